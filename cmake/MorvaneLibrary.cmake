@@ -1,0 +1,26 @@
+# morvane_library(<name> [DEPS ...]): one static library from every source file of the
+# calling folder (sub-folders included), with the project root on the include path.
+function(morvane_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${MORVANE_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# morvane_test(<name> [DEPS ...]): one GoogleTest program from every test source of the
+# calling folder; each test case becomes a CTest test. Tests run with the project root as
+# their working folder so they find ../shared/fixtures as CI has it.
+function(morvane_test name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_executable(${name} ${sources})
+    target_compile_options(${name} PRIVATE ${MORVANE_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} morvane_testsupport GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${name}
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "MORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

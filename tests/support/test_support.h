@@ -1,0 +1,46 @@
+// Helpers shared by every test program: where the fixtures are, temporary folders that
+// clean up after themselves, and a capture of the debugger output.
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The project's root (tests run there) and the shared photo fixtures beside it.
+std::filesystem::path SourceDir();
+std::filesystem::path PhotoFixture(const std::string& name);
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Collects every debug line written while it lives.
+class DebugCapture {
+public:
+    DebugCapture();
+    ~DebugCapture();
+    DebugCapture(const DebugCapture&) = delete;
+    DebugCapture& operator=(const DebugCapture&) = delete;
+    std::vector<std::string> lines() const;
+    std::string text() const;
+    bool contains(const std::string& fragment) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+} // namespace testsupport
