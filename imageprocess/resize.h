@@ -1,7 +1,9 @@
 // Resampling of 1-, 3- and 4-channel images with 8- or 16-bit samples to a new size, by one
 // of seven methods. The image function checks and allocates; the twin kernels work on raw
 // buffers (a negative source stride means bottom-up rows), build per-axis weight tables once
-// per call and run one or two passes of a row worker through the tile runner.
+// per call and run a row worker through the tile runner. The separable methods filter each
+// source row along x once (into samples of the image's type, rounded like any output) and
+// then each output row along y from those rows; an axis that keeps its length is copied.
 #pragma once
 
 #include <immintrin.h>
@@ -78,8 +80,8 @@ struct ResampleState {
     bool identity = false;
 
     // Fills the tables of the current method and direction. The offset unit is the pixel's
-    // size in bytes (horizontal taps); vertical taps are multiplied by `rowStride`, the stride
-    // of the image the vertical pass reads. False when memory runs out.
+    // size in bytes (horizontal taps); vertical taps are multiplied by `rowStride` (1: row
+    // numbers). False when memory runs out.
     static bool BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t newWidth,
                              std::int32_t newHeight, std::int32_t rowStride, std::int32_t offsetUnit,
                              ResampleState& state);
