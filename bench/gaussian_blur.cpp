@@ -18,7 +18,6 @@ void GaussianBlurOurs(benchmark::State& state)
         if (!ImageProcess::FastGaussianBlurImage(picture, blurred, 0, 0, 4.0 * sigma, nullptr)) // sigma = radius / 4
             state.SkipWithError("blur failed");
 }
-BENCHMARK(GaussianBlurOurs)->ArgName("sigma")->Arg(2)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef MORVANE_HAVE_OPENCV
 void GaussianBlurOpenCV(benchmark::State& state)
@@ -29,8 +28,24 @@ void GaussianBlurOpenCV(benchmark::State& state)
     for (auto _ : state)
         cv::GaussianBlur(picture, blurred, cv::Size(0, 0), sigma);
 }
-BENCHMARK(GaussianBlurOpenCV)->ArgName("sigma")->Arg(2)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
+
+// Each sigma's pair runs back to back, so that both meet the same load.
+const int registered = [] {
+    for (int sigma : {2, 10, 40}) {
+        benchmark::RegisterBenchmark("GaussianBlurOurs", GaussianBlurOurs)
+            ->Apply(yardstick::Configure)
+            ->ArgName("sigma")
+            ->Arg(sigma);
+#ifdef MORVANE_HAVE_OPENCV
+        benchmark::RegisterBenchmark("GaussianBlurOpenCV", GaussianBlurOpenCV)
+            ->Apply(yardstick::Configure)
+            ->ArgName("sigma")
+            ->Arg(sigma);
+#endif
+    }
+    return 0;
+}();
 
 } // namespace
 

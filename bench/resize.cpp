@@ -20,8 +20,7 @@ void Resize(benchmark::State& state, int method)
 }
 void QuarterAreaOurs(benchmark::State& state) { Resize(state, ImageProcess::RESAMPLE_BOX); }
 void QuarterLanczosOurs(benchmark::State& state) { Resize(state, ImageProcess::RESAMPLE_AUTO_LANCZOS); }
-BENCHMARK(QuarterAreaOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(QuarterLanczosOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(QuarterAreaOurs)->Apply(yardstick::Configure);
 
 #ifdef MORVANE_HAVE_OPENCV
 void ResizeOpenCV(benchmark::State& state, int interpolation)
@@ -34,8 +33,11 @@ void ResizeOpenCV(benchmark::State& state, int interpolation)
 }
 void QuarterAreaOpenCV(benchmark::State& state) { ResizeOpenCV(state, cv::INTER_AREA); }
 void QuarterLanczosOpenCV(benchmark::State& state) { ResizeOpenCV(state, cv::INTER_LANCZOS4); }
-BENCHMARK(QuarterAreaOpenCV)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(QuarterLanczosOpenCV)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(QuarterAreaOpenCV)->Apply(yardstick::Configure);
+#endif
+BENCHMARK(QuarterLanczosOurs)->Apply(yardstick::Configure);
+#ifdef MORVANE_HAVE_OPENCV
+BENCHMARK(QuarterLanczosOpenCV)->Apply(yardstick::Configure);
 #endif
 
 } // namespace

@@ -15,7 +15,7 @@ void QuarterTurnOurs(benchmark::State& state)
         if (!picture.Rotate90(turned, true, nullptr))
             state.SkipWithError("turn failed");
 }
-BENCHMARK(QuarterTurnOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(QuarterTurnOurs)->Apply(yardstick::Configure);
 
 #ifdef MORVANE_HAVE_OPENCV
 void QuarterTurnOpenCV(benchmark::State& state)
@@ -25,7 +25,7 @@ void QuarterTurnOpenCV(benchmark::State& state)
     for (auto _ : state)
         cv::rotate(picture, turned, cv::ROTATE_90_CLOCKWISE);
 }
-BENCHMARK(QuarterTurnOpenCV)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(QuarterTurnOpenCV)->Apply(yardstick::Configure);
 #endif
 
 } // namespace

@@ -65,17 +65,18 @@ inline const cv::Mat& OpenCvPicture()
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Keeps each benchmark's median over its repetitions (the machine may be shared).
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                times[run.run_name.str()] = run.GetAdjustedRealTime();
     }
 
     void PrintRatios() const
     {
-        std::printf("\nratio ours / OpenCV (wall time; below 1 means ours is faster)\n");
+        std::printf("\nratio ours / OpenCV (median wall time; below 1 means ours is faster)\n");
         for (const auto& [name, time] : times) {
             const auto at = name.find("Ours");
             if (at == std::string::npos)
@@ -92,6 +93,12 @@ public:
 private:
     std::map<std::string, double> times;
 };
+
+// Every benchmark of these programs: wall time in milliseconds, the median of five runs.
+inline void Configure(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+}
 
 inline int Main(int argc, char** argv)
 {
