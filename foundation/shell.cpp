@@ -69,12 +69,8 @@ bool RenameFSObjects(const std::filesystem::path& folder, const char* oldName, c
     if (std::strcmp(oldName, newName) == 0)
         return true;
     const auto from = folder / oldName;
-    if (!IsPlainName(oldName) || !IsPlainName(newName)) {
-        ReportError("RenameFSObjects", "Rename item: %s, to %s", from.c_str(), newName);
-        ReportError("RenameFSObjects", ErrorFormat, static_cast<unsigned>(E_INVALIDARG), "RenameItem");
-        return false;
-    }
-    const HRESULT hr = platform::RenameItem(from, folder / newName);
+    const HRESULT hr = IsPlainName(oldName) && IsPlainName(newName) ? platform::RenameItem(from, folder / newName)
+                                                                    : E_INVALIDARG;
     if (Failed(hr)) {
         ReportError("RenameFSObjects", "Rename item: %s, to %s", from.c_str(), newName);
         ReportError("RenameFSObjects", ErrorFormat, static_cast<unsigned>(hr), "RenameItem");
