@@ -150,8 +150,6 @@ TEST_F(ExifToolDriver, ASilentToolTimesOutAndTheNextRequestStartsAFreshOne)
 
 TEST_F(ExifToolDriver, ALateAnswerNeverReachesTheNextCaller)
 {
-    settings.answerWait = 1000;
-    Configure();
     ASSERT_TRUE(Execute({"-echo", "warm"})); // the tool's start-up is not part of the timing below
     const auto gate = dir / "gate";
     // The tool keeps talking, so it is not cut off, but answers only after its caller gave up.
