@@ -322,3 +322,12 @@ bool OFGBRunStrip(const TILE_JOB& job, std::int32_t height, std::int32_t channel
 
 } // namespace
 } // namespace ImageProcess
+
+// Defines one worker of the pass (the strip's columns, the pass data as user data).
+#define MORVANE_OFGB_DEFINE_WORKER(name, Isa, Sample)                                                                 \
+    bool ImageProcess::name(std::int32_t, TILE_JOB* job, std::int32_t, std::int32_t height, std::int32_t channels,  \
+                            std::int32_t, std::int32_t stride, unsigned char* pixels, void* userData,               \
+                            const CSelectedRegion*, std::int32_t, std::int32_t, TileProgressCallback)               \
+    {                                                                                                               \
+        return OFGBRunStrip<Isa, Sample>(*job, height, channels, stride, pixels, userData);                         \
+    }

@@ -9,6 +9,7 @@
 #include "foundation/diagnostics.h"
 #include "foundation/pixel_sampling.h"
 #include "foundation/selected_region.h"
+#include "imageprocess/buffer_rows.h"
 #include "imageprocess/pixel_vectors.h"
 
 namespace ImageProcess {
@@ -19,20 +20,7 @@ namespace pv = pixel_vectors;
 constexpr int kLanczosTaps = 7;
 constexpr double kPi = 3.141592653589793;
 
-// Rows of a buffer from its first row, whatever the sign of the stride (negative: the rows
-// lie bottom-up from the pointer the caller gave).
-struct Rows {
-    const unsigned char* first;
-    std::ptrdiff_t stride;
-    const unsigned char* Row(std::int64_t y) const { return first + y * stride; }
-};
-
-Rows MakeRows(const unsigned char* pixels, std::int32_t height, std::int32_t stride)
-{
-    if (stride < 0)
-        return {pixels + static_cast<std::ptrdiff_t>(height - 1) * -static_cast<std::ptrdiff_t>(stride), stride};
-    return {pixels, stride};
-}
+using Rows = BufferRows<const unsigned char>;
 
 // Methods 5 and 6 choose a filter per axis from its scale.
 std::int32_t PassMethod(std::int32_t method, double scale)
@@ -402,7 +390,7 @@ template <typename Sample, int C>
 void RunStrip(const ResamplePasses& passes, const TILE_JOB2& job, TileProgressCallback progress)
 {
     const IntRect& strip = job.strip;
-    const Rows source = MakeRows(job.pixelsB, job.heightB, job.strideB);
+    const Rows source = MakeBufferRows<const unsigned char>(job.pixelsB, job.heightB, job.strideB);
     const int stripHeight = strip.bottom - strip.top;
     const auto report = [&](int y) {
         if (progress != nullptr)
@@ -502,7 +490,7 @@ bool ResampleBuffer(std::int32_t sourceWidth, std::int32_t sourceHeight, std::in
     const auto stride = static_cast<std::int32_t>(destinationStride);
     const std::int64_t pixelBytes = kSample * channels;
 
-    const Rows source = MakeRows(sourcePixels, sourceHeight, sourceStride);
+    const Rows source = MakeBufferRows(sourcePixels, sourceHeight, sourceStride);
     if (newWidth == sourceWidth && newHeight == sourceHeight) {
         for (int y = 0; y < sourceHeight; ++y)
             std::memcpy(destinationPixels + static_cast<std::ptrdiff_t>(y) * stride, source.Row(y),

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "foundation/aligned_array.h"
 #include "foundation/image_data_info.h"
@@ -87,16 +88,7 @@ struct ResampleState {
                              ResampleState& state);
 };
 
-// The row workers: one strip of image A (written) from image B (read), the state as user data.
-#define MORVANE_RESAMPLE_WORKER(name)                                                                                 \
-    bool name(std::int32_t stripNumber, TILE_JOB2* job, std::int32_t width, std::int32_t height,                    \
-              std::int32_t channels, std::int32_t bytesPerPixel, std::int32_t stride, unsigned char* pixels,         \
-              std::int32_t widthB, std::int32_t heightB, std::int32_t channelsB, std::int32_t bytesPerPixelB,        \
-              std::int32_t strideB, unsigned char* pixelsB, std::int32_t offsetX, std::int32_t offsetY,              \
-              void* userData, const CSelectedRegion* region, std::int32_t regionShiftX, std::int32_t regionShiftY,   \
-              TileProgressCallback progress)
-MORVANE_RESAMPLE_WORKER(ResampleRows8);
-MORVANE_RESAMPLE_WORKER(ResampleRows16);
-#undef MORVANE_RESAMPLE_WORKER
+// The row workers (TileWorker2): one strip of image A (written) from image B (read).
+std::remove_pointer_t<TileWorker2> ResampleRows8, ResampleRows16;
 
 } // namespace ImageProcess
