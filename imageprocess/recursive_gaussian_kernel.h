@@ -2,7 +2,8 @@
 // the third-order recursion over groups of lines, written transposed into the pass
 // destination. Included only by the SSE4.1 and the AVX translation units, each of which
 // instantiates it for its own instruction set; everything here has internal linkage so the
-// two builds never meet at link time.
+// two builds never meet at link time. The AVX unit includes it inside a region compiled for
+// AVX, after every other header, so that no shared inline code is built for AVX.
 //
 // A group fills four vector registers: one line per lane for grey images, or one line per
 // four lanes (its pixel's channels plus the sample after them) for colour images. Both
@@ -62,7 +63,7 @@ struct SseIsa {
     static constexpr bool kStreamFloats = false;
 };
 
-#ifdef __AVX__
+#ifdef MORVANE_OFGB_AVX
 struct AvxIsa {
     using V = __m256d;
     static constexpr int kLanes = 4;
