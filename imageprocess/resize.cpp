@@ -113,11 +113,6 @@ template <typename Sample, int C>
 void HorizontalRow(const ResampleState& st, const unsigned char* source, std::int32_t sourceWidth, Sample* out,
                    std::int32_t newWidth)
 {
-    constexpr std::ptrdiff_t kPixel = sizeof(Sample) * C;
-    if (st.identity) {
-        std::memcpy(out, source, static_cast<size_t>(newWidth) * kPixel);
-        return;
-    }
     switch (st.method) {
     case RESAMPLE_BILINEAR_SEPARABLE:
         for (int i = 0; i < newWidth; ++i) {

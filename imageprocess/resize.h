@@ -4,6 +4,7 @@
 // per call and run a row worker through the tile runner. The separable methods filter each
 // source row along x once (into samples of the image's type, rounded like any output) and
 // then each output row along y from those rows; an axis that keeps its length is copied.
+// Progress: after each output row of the last strip, (row within the strip, strip height).
 #pragma once
 
 #include <immintrin.h>
@@ -23,7 +24,7 @@ enum ResampleMethod : std::int32_t {
     RESAMPLE_NEAREST = 0,            // nearest source pixel to the output pixel's centre
     RESAMPLE_BILINEAR_SAMPLED = 1,   // a mirrored bilinear sample at the output pixel's centre
     RESAMPLE_BILINEAR = 2,           // bilinear in both axes at once, 16.16 fixed point
-    RESAMPLE_BILINEAR_SEPARABLE = 3, // the same weights, one axis per pass
+    RESAMPLE_BILINEAR_SEPARABLE = 3, // the same weights, one axis after the other
     RESAMPLE_BOX = 4,                // the mean of the source pixels an output pixel covers
     RESAMPLE_AUTO = 5,               // per axis: 3 up to a scale of 2, else 4
     RESAMPLE_AUTO_LANCZOS = 6,       // per axis: Lanczos-3 when it grows or keeps its size, else as 5
