@@ -3,49 +3,23 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <string>
 
 #include "tests/support/test_support.h"
 
 namespace {
 
-// Points the profile folders at a temporary tree for one test and puts the environment back.
+// Points the profile folders at a temporary tree for one test.
 class ProfileFolders {
 public:
-    ProfileFolders()
-    {
-        Save("XDG_DATA_DIRS", savedDirs_);
-        Save("XDG_DATA_HOME", savedHome_);
-        setenv("XDG_DATA_DIRS", (root_.path() / "sys1").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root_.path() / "home").c_str(), 1);
-    }
-    ~ProfileFolders()
-    {
-        Restore("XDG_DATA_DIRS", savedDirs_);
-        Restore("XDG_DATA_HOME", savedHome_);
-    }
     std::filesystem::path System() const { return root_.path() / "sys1" / "color" / "icc"; }
     std::filesystem::path User() const { return root_.path() / "home" / "icc"; }
 
 private:
-    static void Save(const char* name, std::optional<std::string>& out)
-    {
-        if (const char* value = std::getenv(name))
-            out = value;
-    }
-    static void Restore(const char* name, const std::optional<std::string>& value)
-    {
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
     testsupport::TempDir root_;
-    std::optional<std::string> savedDirs_;
-    std::optional<std::string> savedHome_;
+    testsupport::ScopedEnv dirs_{"XDG_DATA_DIRS", (root_.path() / "sys1").string()};
+    testsupport::ScopedEnv home_{"XDG_DATA_HOME", (root_.path() / "home").string()};
 };
 
 void WriteProfile(const std::filesystem::path& path, cmsProfileClassSignature deviceClass)
