@@ -1,5 +1,6 @@
 #include "imageprocess/color_convert.h"
 
+#include <limits>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -27,7 +28,7 @@ template <typename T>
 constexpr int kDepth = std::is_same_v<T, std::uint8_t> ? 1 : (std::is_same_v<T, std::uint16_t> ? 2 : 4);
 
 template <typename T>
-constexpr T kOpaque = std::is_same_v<T, float> ? T(1) : T(~T(0));
+constexpr T kOpaque = std::numeric_limits<T>::is_integer ? std::numeric_limits<T>::max() : T(1);
 
 template <typename S, typename D>
 inline D Rescale(S v)
@@ -214,3 +215,15 @@ bool ConvertImageBetweenProfiles(CImageDataInfo& destination, const CImageDataIn
 }
 
 } // namespace ImageProcess::ColorProfile
+
+bool CImageDataInfo::ConvertColors(const CImageDataInfo& source, std::int32_t x, std::int32_t y,
+                                   const ImageProcess::ColorProfile::TRANSFORM_ENTRY* entry,
+                                   TileProgressCallback progress)
+{
+    if (!IsValid(true) || !source.IsValid(true))
+        return false;
+    return ImageProcess::ColorProfile::ConvertImage(width, height, channels, bytesPerChannel, stride, GetData(),
+                                                    source.width, source.height, source.channels,
+                                                    source.bytesPerChannel, source.stride, source.GetData(), x, y,
+                                                    entry, progress);
+}

@@ -109,7 +109,8 @@ TEST(ColorTransforms, TransformRowsAgreesWithLittleCms)
     ASSERT_TRUE(Transforms::TransformRows(entry, SLOT_BGRA_16, source.data(), ours.data(), 5, 2, 48));
 
     cmsHTRANSFORM reference = cmsCreateTransform(SRGB().GetHandle(), TYPE_BGRA_16, AdobeRGB().GetHandle(),
-                                                 TYPE_BGRA_16, INTENT_RELATIVE_COLORIMETRIC, kTransformFlags);
+                                                 TYPE_BGRA_16, INTENT_RELATIVE_COLORIMETRIC,
+                                                 TransformSlotFlags(SLOT_BGRA_16, kTransformFlags));
     cmsDoTransformLineStride(reference, source.data(), theirs.data(), 5, 2, 48, 48, 0, 0);
     cmsDeleteTransform(reference);
     EXPECT_EQ(ours, theirs);
