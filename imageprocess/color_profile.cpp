@@ -9,6 +9,7 @@
 
 #include "foundation/diagnostics.h"
 #include "foundation/locks.h"
+#include "foundation/wic_wrappers.h"
 #include "imageprocess/color_transforms.h"
 #include "platform/color/builtin_profiles.h"
 
@@ -154,6 +155,16 @@ std::uint32_t Profile::SaveToMemory(std::vector<std::uint8_t>& out) const
         return 0;
     }
     return size;
+}
+
+HRESULT Profile::ToWICColorContext(CWICColorContext& context) const
+{
+    std::vector<std::uint8_t> bytes;
+    if (SaveToMemory(bytes) == 0) {
+        context.Release();
+        return E_FAIL;
+    }
+    return context.CreateFromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
 }
 
 Profile& Profile::Assign(const Profile& source)
