@@ -1,0 +1,23 @@
+// The AVX workers of the recursive Gaussian. Only the code between the target pragmas is
+// built for AVX (everything it includes is included before them), and it runs only when the
+// processor reports AVX.
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "foundation/aligned_array.h"
+#include "imageprocess/recursive_gaussian.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx")
+#define MORVANE_OFGB_AVX 1
+#include "imageprocess/recursive_gaussian_kernel.h"
+
+MORVANE_OFGB_DEFINE_WORKER(OFGBWorker8_AVX, AvxIsa, std::uint8_t)
+MORVANE_OFGB_DEFINE_WORKER(OFGBWorker16_AVX, AvxIsa, std::uint16_t)
+MORVANE_OFGB_DEFINE_WORKER(OFGBWorkerF_AVX, AvxIsa, float)
+
+#pragma GCC pop_options

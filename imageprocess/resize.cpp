@@ -1,0 +1,705 @@
+#include "imageprocess/resize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "foundation/diagnostics.h"
+#include "foundation/pixel_sampling.h"
+#include "foundation/selected_region.h"
+#include "imageprocess/buffer_rows.h"
+#include "imageprocess/pixel_vectors.h"
+
+namespace ImageProcess {
+namespace {
+
+namespace pv = pixel_vectors;
+
+constexpr int kLanczosTaps = 7;
+constexpr double kPi = 3.141592653589793;
+
+using Rows = BufferRows<const unsigned char>;
+
+// Methods 5 and 6 choose a filter per axis from its scale.
+std::int32_t PassMethod(std::int32_t method, double scale)
+{
+    if (method == RESAMPLE_AUTO || (method == RESAMPLE_AUTO_LANCZOS && scale > 1.0))
+        return scale <= 2.0 ? RESAMPLE_BILINEAR_SEPARABLE : RESAMPLE_BOX;
+    return method;
+}
+
+struct BilinearPair {
+    int i0, i1;
+    unsigned int w0, w1;
+};
+
+BilinearPair MakeBilinearPair(double t, double scale, int length)
+{
+    BilinearPair pair;
+    pair.i0 = static_cast<int>(std::floor(t));
+    pair.i1 = pair.i0 + 1;
+    // Shrinking keeps both weights between 16384 and 49152, so each output mixes its two
+    // neighbours more evenly.
+    const double w0 = scale <= 1.0 ? std::nearbyint((pair.i1 - t) * 65536.0)
+                                   : std::nearbyint((pair.i1 - t) * 32768.0) + 16384.0;
+    pair.w0 = static_cast<unsigned int>(std::clamp(w0, 0.0, 65536.0));
+    pair.w1 = 65536u - pair.w0;
+    if (pair.i0 < 0)
+        pair.i0 += 1;
+    else if (pair.i1 >= length)
+        pair.i1 -= 1;
+    pair.i0 = std::clamp(pair.i0, 0, length - 1);
+    pair.i1 = std::clamp(pair.i1, 0, length - 1);
+    return pair;
+}
+
+int LanczosWeight(double x)
+{
+    if (x == 0.0)
+        return 1000;
+    if (x >= 3.0)
+        return 0;
+    const double px = kPi * x;
+    return static_cast<int>(std::nearbyint(1000.0 * 3.0 * std::sin(px) * std::sin(px / 3.0) / (px * px)));
+}
+
+// ---- loads and stores of eight consecutive samples as two registers of four int32 ----
+
+template <typename Sample>
+inline void Load8(const Sample* p, __m128i& lo, __m128i& hi)
+{
+    if constexpr (sizeof(Sample) == 1) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        lo = _mm_cvtepu8_epi32(v);
+        hi = _mm_cvtepu8_epi32(_mm_srli_si128(v, 4));
+    } else {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        lo = _mm_cvtepu16_epi32(v);
+        hi = _mm_cvtepu16_epi32(_mm_srli_si128(v, 8));
+    }
+}
+
+template <typename Sample>
+inline void Store8(Sample* p, __m128i lo, __m128i hi)
+{
+    const __m128i words = _mm_packus_epi32(lo, hi);
+    if constexpr (sizeof(Sample) == 1)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(words, words));
+    else
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), words);
+}
+
+template <typename Sample>
+constexpr std::uint32_t kSampleMax = sizeof(Sample) == 1 ? 255u : 65535u;
+
+// Box sums above this many samples could overflow 32 bits; they take a 64-bit road.
+template <typename Sample>
+constexpr int kBoxFastCount = sizeof(Sample) == 1 ? 8388608 : 32768;
+
+// The box mean of a sum, as the fast road computes it: single precision times the reciprocal,
+// rounded to nearest with ties to even, saturated.
+template <typename Sample>
+inline Sample BoxMean(std::int64_t sum, float reciprocal)
+{
+    const float mean = std::nearbyint(static_cast<float>(sum) * reciprocal);
+    return static_cast<Sample>(std::clamp(mean, 0.0f, static_cast<float>(kSampleMax<Sample>)));
+}
+
+// ---- the horizontal filter: one row of new width from one source row ----
+
+template <typename Sample, int C>
+void HorizontalRow(const ResampleState& st, const unsigned char* source, std::int32_t sourceWidth, Sample* out,
+                   std::int32_t newWidth)
+{
+    switch (st.method) {
+    case RESAMPLE_BILINEAR_SEPARABLE:
+        for (int i = 0; i < newWidth; ++i) {
+            const __m128i a = pv::Load<Sample, C>(reinterpret_cast<const Sample*>(source + st.passOffsets[2 * i]));
+            const __m128i b = pv::Load<Sample, C>(reinterpret_cast<const Sample*>(source + st.passOffsets[2 * i + 1]));
+            const __m128i r = pv::Interpolate(a, _mm_set1_epi32(static_cast<int>(st.passWeights[2 * i])), b,
+                                              _mm_set1_epi32(static_cast<int>(st.passWeights[2 * i + 1])));
+            pv::Store<Sample, C>(out + static_cast<std::ptrdiff_t>(i) * C, r);
+        }
+        break;
+    case RESAMPLE_BOX:
+        for (int i = 0; i < newWidth; ++i) {
+            const int start = st.boxStarts[i], count = st.boxCounts[i];
+            const auto* p = reinterpret_cast<const Sample*>(source) + static_cast<std::ptrdiff_t>(start) * C;
+            if (count > kBoxFastCount<Sample>) {
+                for (int c = 0; c < C; ++c) {
+                    std::int64_t sum = 0;
+                    for (int k = 0; k < count; ++k)
+                        sum += p[static_cast<std::ptrdiff_t>(k) * C + c];
+                    out[static_cast<std::ptrdiff_t>(i) * C + c] = BoxMean<Sample>(sum, _mm_cvtss_f32(st.boxReciprocals[i].lanes));
+                }
+                continue;
+            }
+            __m128i sum = _mm_setzero_si128();
+            int k = 0;
+            if constexpr (C == 3) {
+                // Three-channel pixels load as four samples while the fourth still lies in the row.
+                const int wide = std::min(count, sourceWidth - 1 - start);
+                for (; k < wide; ++k) {
+                    __m128i v;
+                    if constexpr (sizeof(Sample) == 1)
+                        {
+                        std::int32_t bytes;
+                        std::memcpy(&bytes, p + 3 * k, 4);
+                        v = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes));
+                    }
+                    else
+                        v = _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 3 * k)));
+                    sum = _mm_add_epi32(sum, v);
+                }
+            }
+            for (; k < count; ++k)
+                sum = _mm_add_epi32(sum, pv::Load<Sample, C>(p + static_cast<std::ptrdiff_t>(k) * C));
+            const __m128i mean = _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sum), st.boxReciprocals[i].lanes));
+            pv::Store<Sample, C>(out + static_cast<std::ptrdiff_t>(i) * C, mean);
+        }
+        break;
+    case RESAMPLE_AUTO_LANCZOS:
+        for (int i = 0; i < newWidth; ++i) {
+            const int first = st.lanczosRanges[2 * i], last = st.lanczosRanges[2 * i + 1];
+            const int* weights = &st.lanczosWeights[static_cast<size_t>(i) * kLanczosTaps];
+            const int sum = st.lanczosSums[i];
+            const auto* p = reinterpret_cast<const Sample*>(source) + static_cast<std::ptrdiff_t>(first) * C;
+            for (int c = 0; c < C; ++c) {
+                std::int32_t acc = 0;
+                for (int j = 0; j <= last - first; ++j)
+                    acc += static_cast<std::int32_t>(p[j * C + c]) * weights[j];
+                out[static_cast<std::ptrdiff_t>(i) * C + c] =
+                    static_cast<Sample>(std::clamp<std::int32_t>(acc / sum, 0, kSampleMax<Sample>));
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- the vertical filter: one output row from filtered rows ----
+
+// The horizontally filtered source rows an output row needs, computed once per strip and
+// kept while later output rows may still need them. Rows are asked for in order, and no
+// filter holds more than seven at once, so eight slots in arrival order suffice.
+template <typename Sample, int C>
+class FilteredRows {
+public:
+    FilteredRows(const ResampleState& rows, const Rows& source, std::int32_t sourceWidth, std::int32_t newWidth)
+        : rows(rows), source(source), sourceWidth(sourceWidth), newWidth(newWidth)
+    {
+        if (!rows.identity)
+            storage.resize(static_cast<size_t>(kSlots) * newWidth * C);
+    }
+
+    const Sample* Row(int r)
+    {
+        if (rows.identity)
+            return reinterpret_cast<const Sample*>(source.Row(r));
+        for (int i = 0; i < kSlots; ++i)
+            if (tags[i] == r)
+                return Slot(i);
+        const int slot = next;
+        next = (next + 1) % kSlots;
+        tags[slot] = r;
+        HorizontalRow<Sample, C>(rows, source.Row(r), sourceWidth, Slot(slot), newWidth);
+        return Slot(slot);
+    }
+
+private:
+    static constexpr int kSlots = 8;
+    Sample* Slot(int i) { return storage.data() + static_cast<size_t>(i) * newWidth * C; }
+
+    const ResampleState& rows;
+    Rows source;
+    std::int32_t sourceWidth, newWidth;
+    std::vector<Sample> storage;
+    int tags[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int next = 0;
+};
+
+template <typename Sample>
+void InterpolateRows(const Sample* a, const Sample* b, std::uint32_t w0, std::uint32_t w1, Sample* out, int samples)
+{
+    const __m128i vw0 = _mm_set1_epi32(static_cast<int>(w0)), vw1 = _mm_set1_epi32(static_cast<int>(w1));
+    int s = 0;
+    for (; s + 8 <= samples; s += 8) {
+        __m128i alo, ahi, blo, bhi;
+        Load8(a + s, alo, ahi);
+        Load8(b + s, blo, bhi);
+        Store8(out + s, pv::Interpolate(alo, vw0, blo, vw1), pv::Interpolate(ahi, vw0, bhi, vw1));
+    }
+    for (; s < samples; ++s)
+        out[s] = static_cast<Sample>((a[s] * w0 + b[s] * w1 + 32768u) >> 16);
+}
+
+template <typename Sample>
+void AddRow(std::int32_t* sums, const Sample* row, int samples)
+{
+    int s = 0;
+    for (; s + 8 <= samples; s += 8) {
+        __m128i lo, hi;
+        Load8(row + s, lo, hi);
+        auto* acc = reinterpret_cast<__m128i*>(sums + s);
+        _mm_storeu_si128(acc, _mm_add_epi32(_mm_loadu_si128(acc), lo));
+        _mm_storeu_si128(acc + 1, _mm_add_epi32(_mm_loadu_si128(acc + 1), hi));
+    }
+    for (; s < samples; ++s)
+        sums[s] += row[s];
+}
+
+template <typename Sample>
+void BoxMeans(const std::int32_t* sums, float reciprocal, Sample* out, int samples)
+{
+    const __m128 vr = _mm_set1_ps(reciprocal);
+    int s = 0;
+    for (; s + 8 <= samples; s += 8) {
+        const auto* acc = reinterpret_cast<const __m128i*>(sums + s);
+        Store8(out + s, _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_loadu_si128(acc)), vr)),
+               _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_loadu_si128(acc + 1)), vr)));
+    }
+    for (; s < samples; ++s)
+        out[s] = BoxMean<Sample>(sums[s], reciprocal);
+}
+
+// One output row of the vertical filter. `sums` holds a row of 32-bit sums (64-bit `wide`
+// sums for boxes too tall for 32 bits).
+template <typename Sample, int C>
+void VerticalRow(const ResampleState& columns, FilteredRows<Sample, C>& filtered, int j, Sample* out, int samples,
+                 std::int32_t* sums, std::vector<std::int64_t>& wide)
+{
+    if (columns.identity) {
+        std::memcpy(out, filtered.Row(j), samples * sizeof(Sample));
+        return;
+    }
+    switch (columns.method) {
+    case RESAMPLE_BILINEAR_SEPARABLE: {
+        const Sample* a = filtered.Row(columns.passOffsets[2 * j]);
+        const Sample* b = filtered.Row(columns.passOffsets[2 * j + 1]);
+        InterpolateRows(a, b, columns.passWeights[2 * j], columns.passWeights[2 * j + 1], out, samples);
+        break;
+    }
+    case RESAMPLE_BOX: {
+        const int start = columns.boxStarts[j], count = columns.boxCounts[j];
+        const float reciprocal = _mm_cvtss_f32(columns.boxReciprocals[j].lanes);
+        if (count > kBoxFastCount<Sample>) {
+            wide.assign(static_cast<size_t>(samples), 0);
+            for (int k = 0; k < count; ++k) {
+                const Sample* row = filtered.Row(start + k);
+                for (int s = 0; s < samples; ++s)
+                    wide[s] += row[s];
+            }
+            for (int s = 0; s < samples; ++s)
+                out[s] = BoxMean<Sample>(wide[s], reciprocal);
+            break;
+        }
+        const Sample* first = filtered.Row(start);
+        for (int s = 0; s < samples; ++s)
+            sums[s] = first[s];
+        for (int k = 1; k < count; ++k)
+            AddRow(sums, filtered.Row(start + k), samples);
+        BoxMeans(sums, reciprocal, out, samples);
+        break;
+    }
+    case RESAMPLE_AUTO_LANCZOS: {
+        const int first = columns.lanczosRanges[2 * j], last = columns.lanczosRanges[2 * j + 1];
+        const int* weights = &columns.lanczosWeights[static_cast<size_t>(j) * kLanczosTaps];
+        const int sum = columns.lanczosSums[j];
+        std::fill(sums, sums + samples, 0);
+        for (int k = 0; k <= last - first; ++k) {
+            const Sample* row = filtered.Row(first + k);
+            const int w = weights[k];
+            for (int s = 0; s < samples; ++s)
+                sums[s] += static_cast<std::int32_t>(row[s]) * w;
+        }
+        for (int s = 0; s < samples; ++s)
+            out[s] = static_cast<Sample>(std::clamp<std::int32_t>(sums[s] / sum, 0, kSampleMax<Sample>));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- one-pass methods: output rows straight from the source ----
+
+template <typename Sample, int C>
+void OnePassRow(const ResampleState& st, const Rows& source, std::int32_t sourceWidth, std::int32_t sourceHeight,
+                const unsigned char* sourcePixels, std::int32_t sourceStride, std::int32_t y, Sample* out,
+                std::int32_t newWidth, std::int32_t newHeight, const std::vector<int>& nearestColumns)
+{
+    constexpr std::ptrdiff_t kPixel = sizeof(Sample) * C;
+    switch (st.method) {
+    case RESAMPLE_NEAREST: {
+        const std::int64_t row = ((2 * std::int64_t{y} + 1) * sourceHeight) / (2 * std::int64_t{newHeight});
+        const unsigned char* line = source.Row(row);
+        for (int i = 0; i < newWidth; ++i)
+            std::memcpy(out + static_cast<std::ptrdiff_t>(i) * C, line + nearestColumns[i] * kPixel, kPixel);
+        break;
+    }
+    case RESAMPLE_BILINEAR_SAMPLED:
+        for (int i = 0; i < newWidth; ++i) {
+            Sample* pixel = out + static_cast<std::ptrdiff_t>(i) * C;
+            if constexpr (sizeof(Sample) == 1)
+                SampleBilinearMirror8(sourceWidth, sourceHeight, C, sourceStride, sourcePixels, st.xCentres[i],
+                                      st.yCentres[y], pixel);
+            else
+                SampleBilinearMirror16(sourceWidth, sourceHeight, C, sourceStride, sourcePixels, st.xCentres[i],
+                                       st.yCentres[y], pixel);
+        }
+        break;
+    case RESAMPLE_BILINEAR: {
+        const unsigned char* top = source.Row(st.bilinearYIndices[2 * y]);
+        const unsigned char* bottom = source.Row(st.bilinearYIndices[2 * y + 1]);
+        const __m128i wy0 = _mm_set1_epi32(static_cast<int>(st.bilinearYWeights[2 * y]));
+        const __m128i wy1 = _mm_set1_epi32(static_cast<int>(st.bilinearYWeights[2 * y + 1]));
+        for (int i = 0; i < newWidth; ++i) {
+            const std::ptrdiff_t x0 = st.bilinearXIndices[2 * i] * kPixel, x1 = st.bilinearXIndices[2 * i + 1] * kPixel;
+            const __m128i wx0 = _mm_set1_epi32(static_cast<int>(st.bilinearXWeights[2 * i]));
+            const __m128i wx1 = _mm_set1_epi32(static_cast<int>(st.bilinearXWeights[2 * i + 1]));
+            const __m128i upper = pv::Interpolate(pv::Load<Sample, C>(reinterpret_cast<const Sample*>(top + x0)), wx0,
+                                                  pv::Load<Sample, C>(reinterpret_cast<const Sample*>(top + x1)), wx1);
+            const __m128i lower =
+                pv::Interpolate(pv::Load<Sample, C>(reinterpret_cast<const Sample*>(bottom + x0)), wx0,
+                                pv::Load<Sample, C>(reinterpret_cast<const Sample*>(bottom + x1)), wx1);
+            pv::Store<Sample, C>(out + static_cast<std::ptrdiff_t>(i) * C, pv::Interpolate(upper, wy0, lower, wy1));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// What the row worker reads: the tables of a one-pass method, or those of the two axes of
+// a separable method.
+struct ResamplePasses {
+    const ResampleState* rows = nullptr;    // one-pass methods, or the horizontal filter
+    const ResampleState* columns = nullptr; // the vertical filter of a separable method
+};
+
+template <typename Sample, int C>
+void RunStrip(const ResamplePasses& passes, const TILE_JOB2& job, TileProgressCallback progress)
+{
+    const IntRect& strip = job.strip;
+    const Rows source = MakeBufferRows<const unsigned char>(job.pixelsB, job.heightB, job.strideB);
+    const int stripHeight = strip.bottom - strip.top;
+    const auto report = [&](int y) {
+        if (progress != nullptr)
+            progress(static_cast<std::uint32_t>(y - strip.top), static_cast<std::uint32_t>(stripHeight));
+    };
+
+    if (passes.columns != nullptr) {
+        // Separable: each output row from the horizontally filtered source rows it needs. The
+        // filtered rows hold samples of the image's type, rounded like any output.
+        FilteredRows<Sample, C> filtered(*passes.rows, source, job.widthB, job.width);
+        const int samples = job.width * C;
+        std::vector<std::int32_t> sums(static_cast<size_t>(samples));
+        std::vector<std::int64_t> wide;
+        for (int y = strip.top; y < strip.bottom; ++y) {
+            auto* out = reinterpret_cast<Sample*>(job.pixels + static_cast<std::ptrdiff_t>(y) * job.stride);
+            VerticalRow<Sample, C>(*passes.columns, filtered, y, out, samples, sums.data(), wide);
+            report(y);
+        }
+        return;
+    }
+
+    const ResampleState& st = *passes.rows;
+    std::vector<int> nearestColumns;
+    if (st.method == RESAMPLE_NEAREST) {
+        nearestColumns.resize(static_cast<size_t>(job.width));
+        for (int i = 0; i < job.width; ++i)
+            nearestColumns[i] = static_cast<int>(((2 * std::int64_t{i} + 1) * job.widthB) / (2 * std::int64_t{job.width}));
+    }
+    for (int y = strip.top; y < strip.bottom; ++y) {
+        auto* out = reinterpret_cast<Sample*>(job.pixels + static_cast<std::ptrdiff_t>(y) * job.stride);
+        OnePassRow<Sample, C>(st, source, job.widthB, job.heightB, job.pixelsB, job.strideB, y, out, job.width,
+                              job.height, nearestColumns);
+        report(y);
+    }
+}
+
+template <typename Sample>
+bool ResampleRows(TILE_JOB2* job, void* userData, TileProgressCallback progress)
+{
+    const ResamplePasses& passes = *static_cast<const ResamplePasses*>(userData);
+    switch (job->channels) {
+    case 1: RunStrip<Sample, 1>(passes, *job, progress); break;
+    case 3: RunStrip<Sample, 3>(passes, *job, progress); break;
+    case 4: RunStrip<Sample, 4>(passes, *job, progress); break;
+    default: break;
+    }
+    return true;
+}
+
+bool IsSeparable(std::int32_t method)
+{
+    return method == RESAMPLE_BILINEAR_SEPARABLE || method == RESAMPLE_BOX || method == RESAMPLE_AUTO ||
+           method == RESAMPLE_AUTO_LANCZOS;
+}
+
+// Scales, offsets, centres and method of one state; false when memory runs out.
+bool PrepareState(ResampleState& st, std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t newWidth,
+                  std::int32_t newHeight, std::int32_t method, bool vertical)
+{
+    st.scaleX = static_cast<double>(sourceWidth) / newWidth;
+    st.scaleY = static_cast<double>(sourceHeight) / newHeight;
+    st.offsetX = (st.scaleX - 1.0) * 0.5;
+    st.offsetY = (st.scaleY - 1.0) * 0.5;
+    st.method = method;
+    st.vertical = vertical;
+    if (!st.xCentres.resize(static_cast<size_t>(newWidth)) || !st.yCentres.resize(static_cast<size_t>(newHeight)))
+        return false;
+    for (int i = 0; i < newWidth; ++i)
+        st.xCentres[i] = i * st.scaleX + st.offsetX;
+    for (int j = 0; j < newHeight; ++j)
+        st.yCentres[j] = j * st.scaleY + st.offsetY;
+    return true;
+}
+
+template <typename Sample>
+bool ResampleBuffer(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t channels,
+                    std::int32_t sourceStride, const unsigned char* sourcePixels, std::int32_t newWidth,
+                    std::int32_t newHeight, unsigned char* destinationPixels, std::size_t destinationBytes,
+                    std::int32_t method, TileProgressCallback progress)
+{
+    constexpr std::int64_t kSample = sizeof(Sample);
+    if (destinationPixels == nullptr || destinationBytes == 0 || newWidth <= 0 || newHeight <= 0 ||
+        destinationBytes % static_cast<std::size_t>(newHeight) != 0)
+        return false;
+    const std::size_t destinationStride = destinationBytes / static_cast<std::size_t>(newHeight);
+    if (channels != 1 && channels != 3 && channels != 4)
+        return false;
+    const std::int64_t rowBytes = kSample * channels * newWidth;
+    if (destinationStride < static_cast<std::size_t>(rowBytes) ||
+        destinationStride > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        return false;
+    if (sourcePixels == nullptr || sourceWidth <= 0 || sourceHeight <= 0 ||
+        std::abs(std::int64_t{sourceStride}) < kSample * channels * sourceWidth)
+        return false;
+    if (method < RESAMPLE_NEAREST || method > RESAMPLE_AUTO_LANCZOS)
+        return false;
+    const auto stride = static_cast<std::int32_t>(destinationStride);
+    const std::int64_t pixelBytes = kSample * channels;
+
+    const Rows source = MakeBufferRows(sourcePixels, sourceHeight, sourceStride);
+    if (newWidth == sourceWidth && newHeight == sourceHeight) {
+        for (int y = 0; y < sourceHeight; ++y)
+            std::memcpy(destinationPixels + static_cast<std::ptrdiff_t>(y) * stride, source.Row(y),
+                        static_cast<size_t>(pixelBytes * sourceWidth));
+        return true;
+    }
+
+    const auto run = sizeof(Sample) == 1 ? RunTiled8x8 : RunTiled16x16;
+    const TileWorker2 worker = sizeof(Sample) == 1 ? ResampleRows8 : ResampleRows16;
+    auto* const source0 = const_cast<unsigned char*>(sourcePixels); // the runner hands it on, never writes it
+    const auto unit = static_cast<std::int32_t>(pixelBytes);
+
+    ResampleState rows, columns;
+    ResamplePasses passes{&rows, nullptr};
+    if (!PrepareState(rows, sourceWidth, sourceHeight, newWidth, newHeight, method, false))
+        return false;
+    if (IsSeparable(method)) {
+        // Both axes' tables; the vertical filter names its taps by row (unit 1).
+        rows.method = PassMethod(method, rows.scaleX);
+        if (!PrepareState(columns, sourceWidth, sourceHeight, newWidth, newHeight, PassMethod(method, rows.scaleY), true) ||
+            !ResampleState::BuildWeights(sourceWidth, sourceHeight, newWidth, newHeight, 1, unit, columns))
+            return false;
+        passes.columns = &columns;
+    }
+    if (!ResampleState::BuildWeights(sourceWidth, sourceHeight, newWidth, newHeight, stride, unit, rows))
+        return false;
+    return run(worker, true, newWidth, newHeight, channels, stride, destinationPixels, sourceWidth, sourceHeight,
+               channels, sourceStride, source0, 0, 0, &passes, nullptr, 0, 0, progress);
+}
+
+} // namespace
+
+bool ResampleState::BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t newWidth,
+                                 std::int32_t newHeight, std::int32_t rowStride, std::int32_t offsetUnit,
+                                 ResampleState& st)
+{
+    st.identity = false;
+    if (st.method == RESAMPLE_BILINEAR) {
+        if (!st.bilinearXWeights.resize(2 * static_cast<size_t>(newWidth)) ||
+            !st.bilinearXIndices.resize(2 * static_cast<size_t>(newWidth)) ||
+            !st.bilinearYWeights.resize(2 * static_cast<size_t>(newHeight)) ||
+            !st.bilinearYIndices.resize(2 * static_cast<size_t>(newHeight)))
+            return false;
+        for (int i = 0; i < newWidth; ++i) {
+            const BilinearPair p = MakeBilinearPair(st.xCentres[i], st.scaleX, sourceWidth);
+            st.bilinearXIndices[2 * i] = p.i0;
+            st.bilinearXIndices[2 * i + 1] = p.i1;
+            st.bilinearXWeights[2 * i] = p.w0;
+            st.bilinearXWeights[2 * i + 1] = p.w1;
+        }
+        for (int j = 0; j < newHeight; ++j) {
+            const BilinearPair p = MakeBilinearPair(st.yCentres[j], st.scaleY, sourceHeight);
+            st.bilinearYIndices[2 * j] = p.i0;
+            st.bilinearYIndices[2 * j + 1] = p.i1;
+            st.bilinearYWeights[2 * j] = p.w0;
+            st.bilinearYWeights[2 * j + 1] = p.w1;
+        }
+        return true;
+    }
+    if (st.method != RESAMPLE_BILINEAR_SEPARABLE && st.method != RESAMPLE_BOX && st.method != RESAMPLE_AUTO_LANCZOS)
+        return true;
+
+    const bool vertical = st.vertical;
+    const int length = vertical ? sourceHeight : sourceWidth;
+    const int outputs = vertical ? newHeight : newWidth;
+    const double scale = vertical ? st.scaleY : st.scaleX;
+    const double* centres = vertical ? st.yCentres.data() : st.xCentres.data();
+    // An axis that keeps its length maps every position to itself under all three filters.
+    st.identity = length == outputs;
+
+    switch (st.method) {
+    case RESAMPLE_BILINEAR_SEPARABLE: {
+        if (!st.passWeights.resize(2 * static_cast<size_t>(outputs)) ||
+            !st.passOffsets.resize(2 * static_cast<size_t>(outputs)))
+            return false;
+        const int unit = vertical ? rowStride : offsetUnit;
+        for (int i = 0; i < outputs; ++i) {
+            const BilinearPair p = MakeBilinearPair(centres[i], scale, length);
+            st.passWeights[2 * i] = p.w0;
+            st.passWeights[2 * i + 1] = p.w1;
+            st.passOffsets[2 * i] = p.i0 * unit;
+            st.passOffsets[2 * i + 1] = p.i1 * unit;
+        }
+        return true;
+    }
+    case RESAMPLE_BOX: {
+        if (!st.boxStarts.resize(static_cast<size_t>(outputs)) || !st.boxCounts.resize(static_cast<size_t>(outputs)) ||
+            !st.boxReciprocals.resize(static_cast<size_t>(outputs)))
+            return false;
+        const double half = scale * 0.5;
+        for (int i = 0; i < outputs; ++i) {
+            int start = i, count = 1;
+            if (!st.identity) {
+                const double t = centres[i];
+                start = static_cast<int>(std::nearbyint(t - half));
+                const int end = static_cast<int>(std::floor(t + half));
+                count = std::max(end, start) - start + 1;
+                // The centre formula keeps boxes inside; the clamps only guard against rounding.
+                start = std::clamp(start, 0, length - 1);
+                count = std::clamp(count, 1, length - start);
+            }
+            st.boxStarts[i] = start;
+            st.boxCounts[i] = count;
+            st.boxReciprocals[i].lanes = _mm_set1_ps(1.0f / static_cast<float>(count));
+        }
+        return true;
+    }
+    default: { // Lanczos-3
+        st.taps = kLanczosTaps;
+        if (!st.lanczosWeights.resize(static_cast<size_t>(outputs) * kLanczosTaps) ||
+            !st.lanczosSums.resize(static_cast<size_t>(outputs)) ||
+            !st.lanczosRanges.resize(2 * static_cast<size_t>(outputs)))
+            return false;
+        for (int i = 0; i < outputs; ++i) {
+            const double t = centres[i];
+            const int c = static_cast<int>(std::nearbyint(t));
+            int first = std::max(0, c - 3);
+            int last = std::min(length - 1, c + 3);
+            if (first > last)
+                first = last = std::clamp(c, 0, length - 1);
+            int* weights = &st.lanczosWeights[static_cast<size_t>(i) * kLanczosTaps];
+            std::fill(weights, weights + kLanczosTaps, 0);
+            int sum = 0;
+            for (int j = first; j <= last; ++j) {
+                weights[j - first] = LanczosWeight(std::fabs(t - j));
+                sum += weights[j - first];
+            }
+            if (sum <= 0) {
+                // Cannot happen with the centre formula (the nearest tap alone outweighs the
+                // rest); kept so that no table can divide by zero.
+                std::fill(weights, weights + kLanczosTaps, 0);
+                first = last = std::clamp(c, 0, length - 1);
+                weights[0] = sum = 1000;
+            }
+            st.lanczosSums[i] = sum;
+            st.lanczosRanges[2 * i] = first;
+            st.lanczosRanges[2 * i + 1] = last;
+        }
+        return true;
+    }
+    }
+}
+
+bool ResampleRows8(std::int32_t, TILE_JOB2* job, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                   unsigned char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, unsigned char*,
+                   std::int32_t, std::int32_t, void* userData, const CSelectedRegion*, std::int32_t, std::int32_t,
+                   TileProgressCallback progress)
+{
+    return ResampleRows<std::uint8_t>(job, userData, progress);
+}
+
+bool ResampleRows16(std::int32_t, TILE_JOB2* job, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                    std::int32_t, unsigned char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                    unsigned char*, std::int32_t, std::int32_t, void* userData, const CSelectedRegion*, std::int32_t,
+                    std::int32_t, TileProgressCallback progress)
+{
+    return ResampleRows<std::uint16_t>(job, userData, progress);
+}
+
+bool ResampleBuffer8(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t channels,
+                     std::int32_t sourceStride, const unsigned char* sourcePixels, std::int32_t newWidth,
+                     std::int32_t newHeight, unsigned char* destinationPixels, std::size_t destinationBytes,
+                     std::int32_t method, TileProgressCallback progress)
+{
+    return ResampleBuffer<std::uint8_t>(sourceWidth, sourceHeight, channels, sourceStride, sourcePixels, newWidth,
+                                        newHeight, destinationPixels, destinationBytes, method, progress);
+}
+
+bool ResampleBuffer16(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t channels,
+                      std::int32_t sourceStride, const unsigned char* sourcePixels, std::int32_t newWidth,
+                      std::int32_t newHeight, unsigned char* destinationPixels, std::size_t destinationBytes,
+                      std::int32_t method, TileProgressCallback progress)
+{
+    return ResampleBuffer<std::uint16_t>(sourceWidth, sourceHeight, channels, sourceStride, sourcePixels, newWidth,
+                                         newHeight, destinationPixels, destinationBytes, method, progress);
+}
+
+bool ResizeImage(const CImageDataInfo& source, CImageDataInfo& destination, std::int32_t newWidth,
+                 std::int32_t newHeight, std::int32_t method, TileProgressCallback progress)
+{
+    CFunctionTimeCost timing("ImageProcess::ResizeImage");
+    if (&source == &destination || !source.IsValid(true) || newWidth <= 0 || newHeight <= 0)
+        return false;
+    // Float images are never resized by the program; refusing them beats producing bytes.
+    if (source.bytesPerChannel != 1 && source.bytesPerChannel != 2)
+        return false;
+    if (method < RESAMPLE_NEAREST || method > RESAMPLE_AUTO_LANCZOS)
+        return false;
+    if (!destination.New(newWidth, newHeight, source.channels, source.bytesPerChannel))
+        return false;
+    const auto kernel = source.bytesPerChannel == 2 ? ResampleBuffer16 : ResampleBuffer8;
+    return kernel(source.width, source.height, source.channels, source.stride, source.GetData(), newWidth, newHeight,
+                  destination.GetData(), static_cast<std::size_t>(destination.stride) * newHeight, method, progress);
+}
+
+} // namespace ImageProcess
+
+bool CSelectedRegion::Scale(CSelectedRegion& destination, double factor) const
+{
+    if (!IsValid() || !std::isfinite(factor) || factor <= 0.0)
+        return false;
+    const double left = std::floor(x * factor), top = std::floor(y * factor);
+    const double right = std::ceil(x * factor + mask.width * factor);
+    const double bottom = std::ceil(y * factor + mask.height * factor);
+    constexpr double kLimit = std::numeric_limits<std::int32_t>::max();
+    if (std::fabs(left) > kLimit || std::fabs(top) > kLimit || right - left > kLimit || bottom - top > kLimit)
+        return false;
+    CSelectedRegionMask scaled;
+    if (!ImageProcess::ResizeImage(mask, scaled, static_cast<std::int32_t>(right - left),
+                                   static_cast<std::int32_t>(bottom - top), ImageProcess::RESAMPLE_AUTO, nullptr) ||
+        !scaled.IsValid(true))
+        return false;
+    destination.x = static_cast<std::int32_t>(left);
+    destination.y = static_cast<std::int32_t>(top);
+    destination.mask.Swap(scaled);
+    return true;
+}
