@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/shell/launch.h"
-#include "tests/foundation/scoped_env.h"
+#include "tests/foundation/test_helpers.h"
 #include "tests/support/test_support.h"
 
 namespace {
