@@ -2,7 +2,6 @@
 
 #include <limits>
 #include <memory>
-#include <new>
 #include <type_traits>
 
 #include "foundation/image_data_info.h"

@@ -93,12 +93,8 @@ int Profile::Attach(cmsHPROFILE profile)
     return 1;
 }
 
-int Profile::OpenFromFile(const char* path)
+int Profile::AttachOpened(cmsHPROFILE opened)
 {
-    if (path == nullptr)
-        return 0;
-    Close();
-    cmsHPROFILE opened = cmsOpenProfileFromFile(path, "r");
     if (opened == nullptr)
         return 0;
     if (Attach(opened))
@@ -107,18 +103,20 @@ int Profile::OpenFromFile(const char* path)
     return 0;
 }
 
+int Profile::OpenFromFile(const char* path)
+{
+    if (path == nullptr)
+        return 0;
+    Close();
+    return AttachOpened(cmsOpenProfileFromFile(path, "r"));
+}
+
 int Profile::OpenFromMemory(const void* bytes, std::uint32_t size)
 {
     if (bytes == nullptr || size == 0)
         return 0;
     Close();
-    cmsHPROFILE opened = cmsOpenProfileFromMem(bytes, size);
-    if (opened == nullptr)
-        return 0;
-    if (Attach(opened))
-        return 1;
-    cmsCloseProfile(opened);
-    return 0;
+    return AttachOpened(cmsOpenProfileFromMem(bytes, size));
 }
 
 int Profile::IsValid() const { return handle != nullptr && description[0] != '\0' ? 1 : 0; }

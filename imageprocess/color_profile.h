@@ -48,6 +48,9 @@ public:
     const char* GetDescription() const { return description; }
 
 private:
+    // Attach for a handle this profile opened itself: one that is refused is closed.
+    int AttachOpened(cmsHPROFILE opened);
+
     cmsHPROFILE handle = nullptr;
     char description[260] = {};
 };

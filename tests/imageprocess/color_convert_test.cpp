@@ -234,17 +234,8 @@ TEST(ColorConvert, ConversionBetweenProfilesFailsWhenNoTransformCanBeMade)
 {
     Initialize();
     Profile grey, empty;
-    {
-        cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
-        cmsHPROFILE handle = cmsCreateGrayProfile(cmsD50_xyY(), curve);
-        cmsFreeToneCurve(curve);
-        cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
-        cmsMLUsetASCII(mlu, "en", "US", "Grey 2.2");
-        cmsWriteTag(handle, cmsSigProfileDescriptionTag, mlu);
-        cmsMLUfree(mlu);
-        const auto bytes = colortest::ProfileBytes(handle);
-        ASSERT_EQ(grey.OpenFromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size())), 1);
-    }
+    const auto greyBytes = colortest::ProfileBytes(colortest::MakeGreyProfile("Grey 2.2"));
+    ASSERT_EQ(grey.OpenFromMemory(greyBytes.data(), static_cast<std::uint32_t>(greyBytes.size())), 1);
     const CImageDataInfo source = Filled(20, 20, 3, 2, 2);
     CImageDataInfo destination(20, 20, 3, 2);
     std::memset(destination.GetData(), 0, static_cast<size_t>(destination.stride) * destination.height);

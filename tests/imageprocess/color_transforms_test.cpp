@@ -84,14 +84,7 @@ TEST(ColorTransforms, TransformLittleCmsRefusesLeavesNoEntry)
 {
     // A grey profile cannot take RGB pixels.
     Profile grey;
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
-    cmsHPROFILE handle = cmsCreateGrayProfile(cmsD50_xyY(), curve);
-    cmsFreeToneCurve(curve);
-    cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(mlu, "en", "US", "Grey 2.2");
-    cmsWriteTag(handle, cmsSigProfileDescriptionTag, mlu);
-    cmsMLUfree(mlu);
-    OpenHandle(grey, handle);
+    OpenHandle(grey, colortest::MakeGreyProfile("Grey 2.2"));
 
     const std::size_t before = Transforms::Instance().EntryCount();
     EXPECT_EQ(Transforms::Get(SRGB(), grey, nullptr), nullptr);
