@@ -13,6 +13,7 @@
 
 #include "foundation/aligned_array.h"
 #include "foundation/wic_pixel_formats.h"
+#include "foundation/wic_wrappers.h"
 
 namespace ImageProcess::ColorProfile {
 struct TRANSFORM_ENTRY;
@@ -82,6 +83,11 @@ public:
     void FreeData();
     // Header to zero, storage dropped, bitmap released.
     void Empty();
+    // Bitmap storage: takes the lock over the whole bitmap unless it is held (a failed lock
+    // is reported and its HRESULT thrown). Without a bitmap it only drops the storage.
+    void PrepareData();
+    // Bitmap storage: the header from the bitmap's facts (all zero without a bitmap).
+    void UpdateHeaderFromBitmap();
 
     unsigned char* GetData();
     const unsigned char* GetData() const;
@@ -133,12 +139,16 @@ public:
     std::int32_t channels = 0;
     std::int32_t bytesPerChannel = 0;
     std::int32_t stride = 0;
-    // 1: pixels live in an imaging bitmap kept locked; anything else: in `buffer`.
+    // 1: pixels live in `bitmap`, held locked by `lock` for the image's life; anything
+    // else: in `buffer`.
     std::uint32_t storageMode = 0;
     sse_array<unsigned char> buffer;
+    CWICBitmap bitmap;
+    CWICLockedBitmapData lock;
 
 private:
     void ZeroHeader();
+    bool HasStorage() const;
 };
 
 // Intersection of a and b into out (out may be a or b). An empty input gives an all-zero out

@@ -159,19 +159,22 @@ bool WorkArea(IntRect& area, std::int32_t width, std::int32_t height, const CSel
     return true;
 }
 
-bool RunTiledImage(TileWorker worker, bool byRows, std::int32_t width, std::int32_t height, std::int32_t channels,
-                   std::int32_t bytesPerChannel, std::int32_t stride, unsigned char* pixels, void* userData,
-                   const CSelectedRegion* region, TileProgressCallback progress)
+// Checks the first image, works out the area, fills the first image's fields of `job` and
+// runs the strips. The region's rectangle is moved by (moveX, moveY) before the cut.
+template <typename Job, typename Worker>
+bool RunOverFirstImage(Worker worker, bool byRows, Job& job, std::int32_t width, std::int32_t height,
+                       std::int32_t channels, std::int32_t bytesPerChannel, std::int32_t stride, unsigned char* pixels,
+                       void* userData, const CSelectedRegion* region, std::int32_t moveX, std::int32_t moveY,
+                       TileProgressCallback progress)
 {
     if (worker == nullptr || width <= 0 || height <= 0 || channels <= 0 || stride <= 0 || pixels == nullptr)
         return false;
     IntRect area;
     bool nothingToDo = false;
-    if (!WorkArea(area, width, height, region, 0, 0, nothingToDo))
+    if (!WorkArea(area, width, height, region, moveX, moveY, nothingToDo))
         return false;
     if (nothingToDo)
         return true;
-    TILE_JOB job;
     job.channels = channels;
     job.bytesPerPixel = channels * bytesPerChannel;
     job.width = width;
@@ -183,6 +186,15 @@ bool RunTiledImage(TileWorker worker, bool byRows, std::int32_t width, std::int3
     return RunStrips(worker, byRows, area, job, progress);
 }
 
+bool RunTiledImage(TileWorker worker, bool byRows, std::int32_t width, std::int32_t height, std::int32_t channels,
+                   std::int32_t bytesPerChannel, std::int32_t stride, unsigned char* pixels, void* userData,
+                   const CSelectedRegion* region, TileProgressCallback progress)
+{
+    TILE_JOB job;
+    return RunOverFirstImage(worker, byRows, job, width, height, channels, bytesPerChannel, stride, pixels, userData,
+                             region, 0, 0, progress);
+}
+
 bool RunTiledPair(TileWorker2 worker, bool byRows, std::int32_t bytesPerChannelA, std::int32_t bytesPerChannelB,
                   std::int32_t widthA, std::int32_t heightA, std::int32_t channelsA, std::int32_t strideA,
                   unsigned char* pixelsA, std::int32_t widthB, std::int32_t heightB, std::int32_t channelsB,
@@ -190,27 +202,12 @@ bool RunTiledPair(TileWorker2 worker, bool byRows, std::int32_t bytesPerChannelA
                   void* userData, const CSelectedRegion* region, std::int32_t regionShiftX, std::int32_t regionShiftY,
                   TileProgressCallback progress)
 {
-    if (worker == nullptr || widthA <= 0 || heightA <= 0 || channelsA <= 0 || strideA <= 0 || pixelsA == nullptr)
-        return false;
+    // The second image may run bottom-up (a negative stride).
     if (widthB <= 0 || heightB <= 0 || channelsB <= 0 || strideB == 0 || pixelsB == nullptr)
         return false;
-    IntRect area;
-    bool nothingToDo = false;
-    if (!WorkArea(area, widthA, heightA, region, regionShiftX - offsetX, regionShiftY - offsetY, nothingToDo))
-        return false;
-    if (nothingToDo)
-        return true;
     TILE_JOB2 job;
-    job.channels = channelsA;
-    job.bytesPerPixel = channelsA * bytesPerChannelA;
-    job.width = widthA;
-    job.height = heightA;
-    job.stride = strideA;
-    job.pixels = pixelsA;
-    job.region = region;
     job.regionShiftX = regionShiftX;
     job.regionShiftY = regionShiftY;
-    job.userData = userData;
     job.offsetX = offsetX;
     job.offsetY = offsetY;
     job.channelsB = channelsB;
@@ -219,7 +216,8 @@ bool RunTiledPair(TileWorker2 worker, bool byRows, std::int32_t bytesPerChannelA
     job.heightB = heightB;
     job.strideB = strideB;
     job.pixelsB = pixelsB;
-    return RunStrips(worker, byRows, area, job, progress);
+    return RunOverFirstImage(worker, byRows, job, widthA, heightA, channelsA, bytesPerChannelA, strideA, pixelsA,
+                             userData, region, regionShiftX - offsetX, regionShiftY - offsetY, progress);
 }
 
 std::int32_t SampleBytes(std::int32_t bytesPerChannel) { return bytesPerChannel == 2 || bytesPerChannel == 4 ? bytesPerChannel : 1; }
