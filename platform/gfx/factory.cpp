@@ -13,6 +13,12 @@ FailureCountdown g_failCreations;
 // Cairo's image surfaces stop at this size in either direction.
 constexpr std::uint32_t kMaximumTargetSide = 32767;
 
+bool Drawable(const PixelBuffer& target)
+{
+    return target.pixels && target.width != 0 && target.height != 0 && target.width <= kMaximumTargetSide &&
+           target.height <= kMaximumTargetSide && target.stride % 4 == 0 && target.stride / 4 >= target.width;
+}
+
 } // namespace
 
 HRESULT Factory::CreatePathGeometry(std::shared_ptr<PathGeometry>& geometry)
@@ -33,10 +39,28 @@ HRESULT Factory::CreateStrokeStyle(const StrokeStyleProperties& properties, std:
 HRESULT Factory::CreateBitmapRenderTarget(const PixelBuffer& target, std::shared_ptr<RenderTarget>& renderTarget)
 {
     renderTarget.reset();
-    if (!target.pixels || target.width == 0 || target.height == 0 || target.width > kMaximumTargetSide ||
-        target.height > kMaximumTargetSide || target.stride % 4 != 0 || target.stride / 4 < target.width)
+    if (!Drawable(target))
         return E_INVALIDARG;
     renderTarget = std::make_shared<RenderTarget>(target);
+    return S_OK;
+}
+
+HRESULT Factory::CreateWicBitmapRenderTarget(const std::shared_ptr<platform::Bitmap>& bitmap,
+                                             std::shared_ptr<RenderTarget>& renderTarget)
+{
+    renderTarget.reset();
+    if (!bitmap || !bitmap->HasPixels())
+        return E_INVALIDARG;
+    platform::PixelFormat format;
+    std::uint32_t width = 0, height = 0;
+    if (Failed(bitmap->GetPixelFormat(format)) || Failed(bitmap->GetSize(width, height)))
+        return E_INVALIDARG;
+    if (format != platform::PixelFormat::Format32bppPBGRA)
+        return D2DERR_UNSUPPORTED_PIXEL_FORMAT;
+    const PixelBuffer target{bitmap->Pixels(), width, height, bitmap->Stride()};
+    if (!Drawable(target))
+        return E_INVALIDARG;
+    renderTarget = std::make_shared<RenderTarget>(target, bitmap);
     return S_OK;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/geometry.h"
 #include "platform/gfx/render_target.h"
+#include "platform/imaging/bitmap.h"
 #include "platform/result.h"
 
 namespace platform::gfx {
@@ -21,6 +22,10 @@ public:
     // null block, a zero or over-large size (more than 32767 pixels either way) or a stride that
     // is not a multiple of 4 or does not hold a row.
     HRESULT CreateBitmapRenderTarget(const PixelBuffer& target, std::shared_ptr<RenderTarget>& renderTarget);
+    // A target drawing into an imaging bitmap of 32bppPBGRA pixels, which it keeps alive.
+    // D2DERR_UNSUPPORTED_PIXEL_FORMAT for any other format; otherwise as above.
+    HRESULT CreateWicBitmapRenderTarget(const std::shared_ptr<platform::Bitmap>& bitmap,
+                                        std::shared_ptr<RenderTarget>& renderTarget);
     // The drawing device over a graphics device (device.h).
     HRESULT CreateDevice(const std::shared_ptr<Device>& device, std::shared_ptr<DrawingDevice>& drawingDevice);
 };

@@ -19,6 +19,7 @@ constexpr double kFlatteningTolerance = 0.01;
 
 struct RenderTarget::Impl {
     PixelBuffer buffer;
+    std::shared_ptr<void> owner;
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     bool drawing = false;
@@ -168,9 +169,10 @@ struct RenderTarget::Impl {
     }
 };
 
-RenderTarget::RenderTarget(const PixelBuffer& target) : impl_(std::make_unique<Impl>())
+RenderTarget::RenderTarget(const PixelBuffer& target, std::shared_ptr<void> owner) : impl_(std::make_unique<Impl>())
 {
     impl_->buffer = target;
+    impl_->owner = std::move(owner);
     impl_->surface = cairo_image_surface_create_for_data(target.pixels, CAIRO_FORMAT_ARGB32,
                                                          static_cast<int>(target.width),
                                                          static_cast<int>(target.height),

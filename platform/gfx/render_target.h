@@ -39,8 +39,9 @@ private:
 
 class RenderTarget {
 public:
-    // Made by Factory::CreateBitmapRenderTarget.
-    explicit RenderTarget(const PixelBuffer& target);
+    // Made by the factory. `owner` (may be null) is kept alive as long as the target: the
+    // holder of the pixel block.
+    explicit RenderTarget(const PixelBuffer& target, std::shared_ptr<void> owner = nullptr);
     ~RenderTarget();
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;
