@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "foundation/diagnostics.h"
 #include "foundation/tile_runner.h"
@@ -131,6 +132,34 @@ bool StrokeCurve(platform::gfx::RenderTarget* target, const platform::gfx::Solid
     return true;
 }
 
+// Makes a path geometry, lets `build` fill its sink, and fills the shape into the region; the
+// region is only replaced when all of that worked. `shape` names the steps in the reports
+// ("create polygon", "open polygon", ...).
+template <typename Build>
+bool FillNewPath(const char* source, const char* shape, CSelectedRegion& region, Build build)
+{
+    platform::gfx::Factory* factory = D2D::CreateD2DFactory();
+    std::shared_ptr<platform::gfx::PathGeometry> geometry;
+    HRESULT hr = factory ? factory->CreatePathGeometry(geometry) : E_FAIL;
+    if (Failed(hr)) {
+        Report(source, hr, (std::string("create ") + shape).c_str());
+        return false;
+    }
+    std::shared_ptr<platform::gfx::GeometrySink> sink;
+    hr = geometry->Open(sink);
+    if (Failed(hr)) {
+        Report(source, hr, (std::string("open ") + shape).c_str());
+        return false;
+    }
+    build(*sink);
+    sink->Close();
+    CSelectedRegion drawn;
+    if (!CreateRegionFromPath(drawn, *geometry))
+        return false;
+    region = std::move(drawn);
+    return true;
+}
+
 } // namespace
 
 bool GetRegionFromBitmap(std::int32_t x, std::int32_t y, CWICBitmap& canvas, CSelectedRegion& region)
@@ -199,67 +228,33 @@ bool CreateRegionFromPath(CSelectedRegion& region, const platform::gfx::Geometry
 
 bool GenerateRegionFromPolygon(CSelectedRegion& region, const POINT* points, std::int32_t count)
 {
-    constexpr const char* source = "ImageProcess::GenerateRegionFromPolygon";
     if (!points || count < 1)
         return false;
     const std::vector<PointF> centres = PixelCentres(points, count);
-    platform::gfx::Factory* factory = D2D::CreateD2DFactory();
-    std::shared_ptr<platform::gfx::PathGeometry> geometry;
-    HRESULT hr = factory ? factory->CreatePathGeometry(geometry) : E_FAIL;
-    if (Failed(hr)) {
-        Report(source, hr, "create polygon");
-        return false;
-    }
-    std::shared_ptr<platform::gfx::GeometrySink> sink;
-    hr = geometry->Open(sink);
-    if (Failed(hr)) {
-        Report(source, hr, "open polygon");
-        return false;
-    }
-    sink->BeginFigure(centres[0], platform::gfx::FigureBegin::Filled);
-    sink->AddLines(centres.data() + 1, static_cast<std::uint32_t>(count - 1));
-    sink->EndFigure(platform::gfx::FigureEnd::Closed);
-    sink->Close();
-    CSelectedRegion drawn;
-    if (!CreateRegionFromPath(drawn, *geometry))
-        return false;
-    region = std::move(drawn);
-    return true;
+    return FillNewPath("ImageProcess::GenerateRegionFromPolygon", "polygon", region,
+                       [&](platform::gfx::GeometrySink& sink) {
+                           sink.BeginFigure(centres[0], platform::gfx::FigureBegin::Filled);
+                           sink.AddLines(centres.data() + 1, static_cast<std::uint32_t>(count - 1));
+                           sink.EndFigure(platform::gfx::FigureEnd::Closed);
+                       });
 }
 
 bool GenerateRegionFromTwoConnectedCurves(CSelectedRegion& region, const POINT* pointsA, std::int32_t countA,
                                           const POINT* pointsB, std::int32_t countB, float tensionA, float tensionB)
 {
-    constexpr const char* source = "ImageProcess::GenerateRegionFromTwoConnectedCurves";
     if (!pointsA || !pointsB || countA < 1 || countB < 1)
         return false;
     const std::vector<PointF> a = PixelCentres(pointsA, countA);
     const std::vector<PointF> b = PixelCentres(pointsB, countB);
-    platform::gfx::Factory* factory = D2D::CreateD2DFactory();
-    std::shared_ptr<platform::gfx::PathGeometry> geometry;
-    HRESULT hr = factory ? factory->CreatePathGeometry(geometry) : E_FAIL;
-    if (Failed(hr)) {
-        Report(source, hr, "create curve");
-        return false;
-    }
-    std::shared_ptr<platform::gfx::GeometrySink> sink;
-    hr = geometry->Open(sink);
-    if (Failed(hr)) {
-        Report(source, hr, "open curve");
-        return false;
-    }
-    CURVE_BUILDER builder;
-    builder.sink = sink.get();
-    sink->BeginFigure(a[0], platform::gfx::FigureBegin::Filled);
-    BuildSmoothCurveSegments(builder, a.data(), countA, false, tensionA);
-    BuildSmoothCurveSegments(builder, b.data(), countB, false, tensionB);
-    sink->EndFigure(platform::gfx::FigureEnd::Open);
-    sink->Close();
-    CSelectedRegion drawn;
-    if (!CreateRegionFromPath(drawn, *geometry))
-        return false;
-    region = std::move(drawn);
-    return true;
+    return FillNewPath("ImageProcess::GenerateRegionFromTwoConnectedCurves", "curve", region,
+                       [&](platform::gfx::GeometrySink& sink) {
+                           CURVE_BUILDER builder;
+                           builder.sink = &sink;
+                           sink.BeginFigure(a[0], platform::gfx::FigureBegin::Filled);
+                           BuildSmoothCurveSegments(builder, a.data(), countA, false, tensionA);
+                           BuildSmoothCurveSegments(builder, b.data(), countB, false, tensionB);
+                           sink.EndFigure(platform::gfx::FigureEnd::Open);
+                       });
 }
 
 bool GenerateRegionFromEllipse(CSelectedRegion& region, const platform::PixelRect& r)

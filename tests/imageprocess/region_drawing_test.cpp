@@ -299,10 +299,17 @@ TEST(RegionDrawing, FailuresLeaveTheTargetRegionAsItWas)
     EXPECT_FALSE(region.IsValid());
 }
 
+// Every call has its own geometry, canvas and curve scratch: shapes drawn on several threads at
+// once come out exactly as drawn alone.
 TEST(RegionDrawing, ThreadsDrawTheSameShapesAtOnce)
 {
     auto draw = [](int seed) {
         std::vector<std::uint16_t> values;
+        std::vector<std::uint8_t> pixels(128 * 4 * 128);
+        std::shared_ptr<platform::gfx::RenderTarget> target;
+        ImageProcess::D2D::CreateD2DFactory()->CreateBitmapRenderTarget({pixels.data(), 128, 128, 512}, target);
+        const platform::gfx::SolidColorBrush white({1, 1, 1, 1});
+        target->BeginDraw();
         for (int i = 0; i < 20; ++i) {
             const int s = seed + i;
             const POINT outline[] = {{s, 2 * s}, {s + 30, 2 * s + 5}, {s + 40, 2 * s + 40}, {s + 10, 2 * s + 35}};
@@ -312,7 +319,10 @@ TEST(RegionDrawing, ThreadsDrawTheSameShapesAtOnce)
             for (int y = 0; y < region.mask.height; ++y)
                 for (int x = 0; x < region.mask.width; ++x)
                     values.push_back(MaskAt(region, x, y));
+            DrawSmoothCurve(target.get(), &white, 1.5f, outline, 4);
         }
+        EXPECT_EQ(target->EndDraw(), S_OK);
+        values.insert(values.end(), pixels.begin(), pixels.end());
         return values;
     };
     std::vector<std::vector<std::uint16_t>> results(4);
