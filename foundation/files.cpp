@@ -69,8 +69,10 @@ bool CopyFileData(const std::filesystem::path& source, const std::filesystem::pa
     platform::AtomicFileWriter out(destination);
     bool ok = out.IsOpen();
     if (ok) {
-        const auto length = std::filesystem::file_size(source, ec);
-        std::vector<unsigned char> block(std::max<std::size_t>(1, std::min<std::uintmax_t>(ec ? CopyBlockBytes : length, CopyBlockBytes)));
+        // One block of the source's size, at most 16 MiB (and at least one byte, to see the end).
+        const std::uintmax_t length = std::filesystem::file_size(source, ec);
+        const std::size_t blockBytes = ec || length > CopyBlockBytes ? CopyBlockBytes : static_cast<std::size_t>(length);
+        std::vector<unsigned char> block(std::max<std::size_t>(blockBytes, 1));
         for (;;) {
             const std::size_t got = std::fread(block.data(), 1, block.size(), in);
             if (got > 0 && !out.Write(block.data(), got)) {

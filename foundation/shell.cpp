@@ -43,7 +43,7 @@ bool DeleteFSObjects(const std::filesystem::path* paths, int count)
     for (int i = 0; i < count; ++i) {
         std::error_code ec;
         if (paths[i].empty() || std::filesystem::symlink_status(paths[i], ec).type() == std::filesystem::file_type::not_found) {
-            DebugPrint("Item: %s\n", paths[i].c_str());
+            ReportError("DeleteFSObjects", "Item: %s", paths[i].c_str());
             ReportError("DeleteFSObjects", ErrorFormat, static_cast<unsigned>(HResultFromWin32(ERROR_FILE_NOT_FOUND)),
                         "SHCreateItemFromParsingName");
             return false;
@@ -53,7 +53,7 @@ bool DeleteFSObjects(const std::filesystem::path* paths, int count)
         std::string reason;
         const HRESULT hr = platform::MoveToTrash(paths[i], &reason);
         if (Failed(hr)) {
-            DebugPrint("Delete item: %s (%s)\n", paths[i].c_str(), reason.c_str());
+            ReportError("DeleteFSObjects", "Delete item: %s (%s)", paths[i].c_str(), reason.c_str());
             ReportError("DeleteFSObjects", ErrorFormat, static_cast<unsigned>(hr), "PerformOperations");
             return false;
         }
@@ -69,14 +69,10 @@ bool RenameFSObjects(const std::filesystem::path& folder, const char* oldName, c
     if (std::strcmp(oldName, newName) == 0)
         return true;
     const auto from = folder / oldName;
-    if (!IsPlainName(oldName) || !IsPlainName(newName)) {
-        DebugPrint("Rename item: %s, to %s\n", from.c_str(), newName);
-        ReportError("RenameFSObjects", ErrorFormat, static_cast<unsigned>(E_INVALIDARG), "RenameItem");
-        return false;
-    }
-    const HRESULT hr = platform::RenameItem(from, folder / newName);
+    const HRESULT hr = IsPlainName(oldName) && IsPlainName(newName) ? platform::RenameItem(from, folder / newName)
+                                                                    : E_INVALIDARG;
     if (Failed(hr)) {
-        DebugPrint("Rename item: %s, to %s\n", from.c_str(), newName);
+        ReportError("RenameFSObjects", "Rename item: %s, to %s", from.c_str(), newName);
         ReportError("RenameFSObjects", ErrorFormat, static_cast<unsigned>(hr), "RenameItem");
         return false;
     }

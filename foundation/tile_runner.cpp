@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "foundation/selected_region.h"
+#include "foundation/strip_threads.h"
 #include "platform/system/processor.h"
 #include "platform/thread/event.h"
 #include "platform/thread/thread.h"
@@ -42,9 +43,10 @@ bool CallWorker(TileWorker2 worker, std::int32_t number, TILE_JOB2* job)
                   job->progress);
 }
 
-// The strip thread's entry (also run inline when the thread count is 1).
+// The strip's work (on its strip thread, or inline when the thread count is 1): a worker
+// that throws has failed its strip.
 template <typename Job, typename Worker>
-std::uint32_t TileThreadProc(StripRun<Job, Worker>* run)
+void TileThreadProc(StripRun<Job, Worker>* run)
 {
     run->result = true;
     try {
@@ -52,8 +54,6 @@ std::uint32_t TileThreadProc(StripRun<Job, Worker>* run)
     } catch (...) {
         run->result = false;
     }
-    run->done.Set();
-    return 0;
 }
 
 std::int32_t ThreadCountForCaller()
@@ -89,15 +89,12 @@ bool RunStrips(Worker worker, bool byRows, const IntRect& area, const Job& proto
         if (n <= 0)
             return false;
 
-        // Everything the strips touch is allocated before the first thread starts; the
-        // threads are declared last so that they are joined before any of it goes away.
+        // Everything the strips touch is allocated before the first strip starts.
         std::vector<Job> jobs(static_cast<std::size_t>(n), prototype);
         std::vector<std::unique_ptr<StripRun<Job, Worker>>> runs;
         runs.reserve(static_cast<std::size_t>(n));
         std::vector<platform::Event*> events;
         events.reserve(static_cast<std::size_t>(n));
-        std::vector<std::unique_ptr<platform::Thread>> handles;
-        handles.reserve(static_cast<std::size_t>(n));
         for (std::int32_t i = 0; i < n; ++i) {
             jobs[i].strip = strips[i];
             jobs[i].progress = (i == n - 1) ? progress : nullptr;
@@ -107,7 +104,6 @@ bool RunStrips(Worker worker, bool byRows, const IntRect& area, const Job& proto
             run->count = n;
             run->job = &jobs[i];
             runs.push_back(std::move(run));
-            handles.push_back(std::make_unique<platform::Thread>());
         }
 
         // A strip whose thread cannot be started would never signal: stop starting, wait for
@@ -117,23 +113,19 @@ bool RunStrips(Worker worker, bool byRows, const IntRect& area, const Job& proto
             StripRun<Job, Worker>* run = runs[i].get();
             bool ok = false;
             try {
-                ok = handles[i]->Start([run] { return TileThreadProc(run); }, true, priority);
+                ok = strip_threads::Start(priority, [run] { TileThreadProc(run); }, run->done);
             } catch (...) {
                 ok = false;
             }
             if (!ok)
                 break;
-            handles[i]->Resume();
             events.push_back(&run->done);
             ++started;
         }
         platform::WaitForAll(events, -1);
         bool result = started == n;
-        for (std::int32_t i = 0; i < started; ++i) {
-            handles[i]->Wait(-1);
-            handles[i]->Close();
+        for (std::int32_t i = 0; i < started; ++i)
             result = result && runs[i]->result;
-        }
         return result;
     } catch (...) {
         return false;

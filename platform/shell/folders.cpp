@@ -1,14 +1,13 @@
 #include "platform/shell/folders.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <vector>
+
+#include "platform/file/private_file.h"
 
 namespace platform {
 namespace {
@@ -78,12 +77,8 @@ std::filesystem::path DataFolder()
         return {};
 
     std::error_code ec;
-    if (std::filesystem::is_directory(folder, ec))
-        return folder;
     std::filesystem::create_directories(folder.parent_path(), ec);
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return {};
-    return std::filesystem::is_directory(folder, ec) ? folder : std::filesystem::path();
+    return MakePrivateFolder(folder) ? folder : std::filesystem::path();
 }
 
 std::filesystem::path GetUserFolder(UserFolder which)

@@ -12,7 +12,8 @@ namespace platform {
 std::filesystem::path ProgramFolder();
 
 // The program's data folder: $MORVANE_DATA_DIR when set, else $XDG_DATA_HOME/Morvane
-// ($HOME/.local/share/Morvane). Created on first need, readable by its owner only.
+// ($HOME/.local/share/Morvane). Made private on every call: created when missing, a real
+// folder of the user's (not a link), readable by its owner only; empty when that fails.
 std::filesystem::path DataFolder();
 
 enum class UserFolder {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/foundation/test_helpers.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -20,8 +21,6 @@ std::string Utf16File(const std::u16string& text)
     }
     return bytes;
 }
-
-void WriteBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // Hexadecimal text of the bytes, each hex letter written as a letter the substitution table
 // maps back onto it (A..F shifted by six).
@@ -49,7 +48,7 @@ const char16_t* const SampleFile =
 TEST(Dictionary, ReadsQuotedEntriesAndKeepsMalformedLinesAsKeys)
 {
     testsupport::TempDir dir;
-    WriteBytes(dir / "app.lc", Utf16File(SampleFile) + "\x41");  // an odd trailing byte
+    WriteText(dir / "app.lc", Utf16File(SampleFile) + "\x41");  // an odd trailing byte
     localization::dictionary texts;
     ASSERT_TRUE(texts.Load(dir / "app.lc", false));
 
@@ -82,10 +81,10 @@ TEST(Dictionary, LookupsOfUnknownKeysShowTheKey)
 TEST(Dictionary, FilesLoadInOrderAndTheLastDefinitionWins)
 {
     testsupport::TempDir dir;
-    WriteBytes(dir / "com.lc", Utf16File(u"\"IDS_A\"=\"one\"\n\"IDS_B\"=\"keep\"\n\"IDS_A\"=\"two\"\n"));
-    WriteBytes(dir / "app.lc", Utf16File(u"\"IDS_A\"=\"three\"\n"));
-    WriteBytes(dir / "bom-only.lc", "\xFF\xFE");
-    WriteBytes(dir / "empty.lc", "");
+    WriteText(dir / "com.lc", Utf16File(u"\"IDS_A\"=\"one\"\n\"IDS_B\"=\"keep\"\n\"IDS_A\"=\"two\"\n"));
+    WriteText(dir / "app.lc", Utf16File(u"\"IDS_A\"=\"three\"\n"));
+    WriteText(dir / "bom-only.lc", "\xFF\xFE");
+    WriteText(dir / "empty.lc", "");
     localization::dictionary texts;
     ASSERT_TRUE(texts.Load(dir / "com.lc", false));
     EXPECT_STREQ(texts.GetText("IDS_A"), "two");
@@ -104,8 +103,8 @@ TEST(Dictionary, FilesLoadInOrderAndTheLastDefinitionWins)
 TEST(Dictionary, HexadecimalFormReadsLikeThePlainForm)
 {
     testsupport::TempDir dir;
-    WriteBytes(dir / "hex.lc", HexForm(Utf16File(u"\"IDS_HEX\"=\"from hex \u00E9\"\n")));
-    WriteBytes(dir / "bad.lc", "0G1");
+    WriteText(dir / "hex.lc", HexForm(Utf16File(u"\"IDS_HEX\"=\"from hex \u00E9\"\n")));
+    WriteText(dir / "bad.lc", "0G1");
     localization::dictionary texts;
     ASSERT_TRUE(texts.Load(dir / "hex.lc", true));
     EXPECT_STREQ(texts.GetText("IDS_HEX"), "from hex \xC3\xA9");
@@ -116,11 +115,11 @@ TEST(Dictionary, HexadecimalFormReadsLikeThePlainForm)
 TEST(Dictionary, TranslationsWithOtherPlaceholdersFallBackToEnglish)
 {
     testsupport::TempDir dir;
-    WriteBytes(dir / "en.lc", Utf16File(u"\"IDS_OPEN\"=\"Cannot open %@ (%d)\"\n"
+    WriteText(dir / "en.lc", Utf16File(u"\"IDS_OPEN\"=\"Cannot open %@ (%d)\"\n"
                                         u"\"IDS_SAVED\"=\"Saved %d of %d\"\n"
                                         u"\"IDS_ONLY_EN\"=\"English only\"\n"
                                         u"\"IDS_DONE\"=\"100%% done\"\n"));
-    WriteBytes(dir / "app.lc", Utf16File(u"\"IDS_OPEN\"=\"Impossible d'ouvrir %@ (%d)\"\n"
+    WriteText(dir / "app.lc", Utf16File(u"\"IDS_OPEN\"=\"Impossible d'ouvrir %@ (%d)\"\n"
                                          u"\"IDS_SAVED\"=\"%s %d %n\"\n"
                                          u"\"IDS_DONE\"=\"termin\u00E9 %d\"\n"));
     localization::dictionary texts;

@@ -1,13 +1,37 @@
-// Scoped changes of the process for one test: an environment variable, and a file-size
-// limit that makes writes fail as a full disk would.
+// Helpers of the file tests: whole files as strings, counting a folder's entries, and scoped
+// changes of the process for one test (an environment variable, a file-size limit that makes
+// writes fail as a full disk would).
 #pragma once
 
 #include <sys/resource.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
+
+inline std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+inline void WriteText(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::size_t CountEntries(const std::filesystem::path& folder)
+{
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+}
 
 class ScopedEnv {
 public:
