@@ -74,8 +74,9 @@ public:
     void FillEllipse(const Ellipse& ellipse, const SolidColorBrush& brush);
     void DrawEllipse(const Ellipse& ellipse, const SolidColorBrush& brush, float strokeWidth = 1.0f,
                      const StrokeStyle* style = nullptr);
-    // The layout's text with its top-left corner at the origin (its box's corner; the text sits
-    // in the box as the layout's alignments say).
+    // The layout's text with its box's top-left corner at the origin; the text sits in the box
+    // as the layout's alignments say. Text that neither wraps nor is trimmed may run past the
+    // box: nothing is clipped.
     void DrawTextLayout(PointF origin, const TextLayout& layout, const SolidColorBrush& brush);
 
 private:

@@ -191,15 +191,9 @@ void RenderTextLayout(cairo_t* cr, const TextLayout& layout, PointF origin)
     PangoPass pass;
     float x = 0.0f, y = 0.0f;
     Configure(pass, layout, x, y, nullptr);
-    cairo_save(cr);
-    if (Bounded(layout.GetMaxWidth()) && Bounded(layout.GetMaxHeight())) {
-        // Text that is not trimmed is clipped to its box.
-        cairo_rectangle(cr, origin.x, origin.y, layout.GetMaxWidth(), layout.GetMaxHeight());
-        cairo_clip(cr);
-    }
     cairo_move_to(cr, origin.x + x, origin.y + y);
     pango_cairo_show_layout(cr, pass.layout);
-    cairo_restore(cr);
+    cairo_new_path(cr);
 }
 
 HRESULT TextFactory::CreateTextFormat(const std::string& family, int weight, FontStyle style, float size,

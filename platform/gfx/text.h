@@ -59,7 +59,7 @@ public:
     HRESULT SetWordWrapping(WordWrapping wrapping);
     WordWrapping GetWordWrapping() const { return wordWrapping_; }
     // Text is cut with the sign when there is one and the granularity is not None; without a
-    // sign it is only clipped.
+    // sign it is left whole (a caller that wants it cut off clips the drawing).
     HRESULT SetTrimming(const Trimming& trimming, std::shared_ptr<TrimmingSign> sign);
     const Trimming& GetTrimming() const { return trimming_; }
     const std::shared_ptr<TrimmingSign>& GetTrimmingSign() const { return sign_; }

@@ -85,16 +85,19 @@ TEST(GfxText, AlignmentsPlaceTheTextInItsBox)
     EXPECT_NEAR(centred.top + centred.height / 2.0f, height / 2.0f, 0.5f);
 }
 
-TEST(GfxText, DrawnTextStaysInsideItsBox)
+TEST(GfxText, WrappedTextIsDrawnInsideItsBox)
 {
-    const std::uint32_t w = 200, h = 60, stride = w * 4;
+    const std::uint32_t w = 200, h = 80, stride = w * 4;
     std::vector<std::uint8_t> pixels(stride * h);
     Factory factory;
     std::shared_ptr<RenderTarget> target;
     ASSERT_EQ(factory.CreateBitmapRenderTarget({pixels.data(), w, h, stride}, target), S_OK);
     TextFactory text;
     std::shared_ptr<TextLayout> layout;
-    ASSERT_EQ(text.CreateTextLayout(kSentence, *SegoeFormat(), 100.0f, 30.0f, layout), S_OK);
+    ASSERT_EQ(text.CreateTextLayout(kSentence, *SegoeFormat(11.0f), 100.0f, 60.0f, layout), S_OK);
+    TextMetrics metrics;
+    layout->GetMetrics(metrics);
+    ASSERT_LE(metrics.height, 60.0f);
     target->BeginDraw();
     target->Clear({0, 0, 0, 1});
     target->DrawTextLayout({20.0f, 10.0f}, *layout, SolidColorBrush({1, 1, 1, 1}));
@@ -103,7 +106,8 @@ TEST(GfxText, DrawnTextStaysInsideItsBox)
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x) {
             const bool ink = pixels[y * stride + x * 4] != 0;
-            const bool inBox = x >= 20 && x < 120 && y >= 10 && y < 40;
+            // A glyph's anti-aliased edge may touch the pixel next to the box.
+            const bool inBox = x >= 19 && x <= 120 && y >= 9 && y <= 70;
             (inBox ? inside : outside) += ink ? 1 : 0;
         }
     EXPECT_GT(inside, 50);
