@@ -244,32 +244,36 @@ TEST(SmoothCurves, TwoConnectedCurvesCloseWithAStraightEdge)
 
 TEST(SmoothCurves, IntegerCurveIsTheFloatCurveThroughPixelCentres)
 {
-    std::vector<POINT> points;
-    std::vector<PointF> centres;
-    for (int i = 0; i < 19; ++i) {
-        const POINT p{20 + i * 10, 100 + static_cast<int>(60 * std::sin(i * 0.35))};
-        points.push_back(p);
-        centres.push_back({p.x + 0.5f, p.y + 0.5f});
-    }
-    auto draw = [&](bool integer) {
+    auto draw = [](const std::vector<POINT>& points, const std::vector<PointF>& centres, bool integer) {
         std::vector<std::uint8_t> pixels(256 * 4 * 200);
         std::shared_ptr<platform::gfx::RenderTarget> target;
         ImageProcess::D2D::CreateD2DFactory()->CreateBitmapRenderTarget({pixels.data(), 256, 200, 1024}, target);
         const platform::gfx::SolidColorBrush white({1, 1, 1, 1});
+        const auto count = static_cast<std::int32_t>(points.size());
         target->BeginDraw();
         if (integer)
-            DrawSmoothCurve(target.get(), &white, 3.0f, points.data(), 19);
+            DrawSmoothCurve(target.get(), &white, 3.0f, points.data(), count);
         else
-            DrawSmoothCurveF(target.get(), &white, 3.0f, centres.data(), 19, 0.7f);
+            DrawSmoothCurveF(target.get(), &white, 3.0f, centres.data(), count, 0.7f);
         EXPECT_EQ(target->EndDraw(), S_OK);
         return pixels;
     };
-    const auto integer = draw(true);
-    EXPECT_EQ(integer, draw(false));
-    std::size_t ink = 0;
-    for (std::size_t i = 0; i < integer.size(); i += 4)
-        ink += integer[i] != 0;
-    EXPECT_GT(ink, 19u * 10u * 3u); // about 180 pixels long, 3 wide
+    // 19 points as for a face contour, and more than the longest outline any caller draws.
+    for (const int count : {19, 42}) {
+        std::vector<POINT> points;
+        std::vector<PointF> centres;
+        for (int i = 0; i < count; ++i) {
+            const POINT p{20 + i * 5, 100 + static_cast<int>(60 * std::sin(i * 0.35))};
+            points.push_back(p);
+            centres.push_back({p.x + 0.5f, p.y + 0.5f});
+        }
+        const auto integer = draw(points, centres, true);
+        EXPECT_EQ(integer, draw(points, centres, false)) << count;
+        std::size_t ink = 0;
+        for (std::size_t i = 0; i < integer.size(); i += 4)
+            ink += integer[i] != 0;
+        EXPECT_GT(ink, static_cast<std::size_t>(count) * 5u * 3u) << count; // 5 pixels a point, 3 wide
+    }
 }
 
 TEST(RegionDrawing, FailuresLeaveTheTargetRegionAsItWas)
