@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include "platform/imaging/imaging_factory.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -29,10 +30,10 @@ ByteVector ProfileBytes(cmsHPROFILE profile)
 ByteVector SrgbProfile() { return ProfileBytes(cmsCreate_sRGBProfile()); }
 
 // PNG refuses a colour profile on a grey picture, as it should.
-ByteVector ProfileFor(PixelLayout layout)
+ByteVector ProfileFor(PixelFormat layout)
 {
-    if (layout != PixelLayout::Gray8 && layout != PixelLayout::Gray16 &&
-        layout != PixelLayout::GrayFloat32)
+    if (layout != PixelFormat::Format8bppGray && layout != PixelFormat::Format16bppGray &&
+        layout != PixelFormat::Format32bppGrayFloat)
         return SrgbProfile();
     cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
     ByteVector bytes = ProfileBytes(cmsCreateGrayProfile(cmsD50_xyY(), curve));
@@ -42,12 +43,12 @@ ByteVector ProfileFor(PixelLayout layout)
 
 // A picture whose every sample differs from its neighbours, so swapped channels, shifted
 // rows or a wrong byte order all show.
-ByteVector Pattern(PixelLayout layout, std::uint32_t w, std::uint32_t h, std::uint32_t stride)
+ByteVector Pattern(PixelFormat layout, std::uint32_t w, std::uint32_t h, std::uint32_t stride)
 {
     ByteVector pixels(static_cast<std::size_t>(stride) * h, 0);
     std::size_t rowBytes = (static_cast<std::size_t>(w) * BitsPerPixel(layout) + 7) / 8;
-    bool isFloat = layout == PixelLayout::RgbFloat96 || layout == PixelLayout::GrayFloat32 ||
-                   layout == PixelLayout::RgbaFloat128;
+    bool isFloat = layout == PixelFormat::Format96bppRGBFloat || layout == PixelFormat::Format32bppGrayFloat ||
+                   layout == PixelFormat::Format128bppRGBAFloat;
     bool wide = BitsPerPixel(layout) == 16 || BitsPerPixel(layout) == 48 || BitsPerPixel(layout) == 64;
     for (std::uint32_t y = 0; y < h; ++y) {
         std::uint8_t* row = &pixels[static_cast<std::size_t>(y) * stride];
@@ -80,11 +81,11 @@ ByteVector Smooth(std::uint32_t channels, std::uint32_t w, std::uint32_t h)
 }
 
 struct EncodeArgs {
-    EncodeArgs(Container c, PixelLayout l, std::uint32_t w, std::uint32_t h, const ByteVector* p,
+    EncodeArgs(Container c, PixelFormat l, std::uint32_t w, std::uint32_t h, const ByteVector* p,
                std::uint32_t s)
         : container(c), layout(l), width(w), height(h), pixels(p), stride(s) {}
     Container container;
-    PixelLayout layout;
+    PixelFormat layout;
     std::uint32_t width, height;
     const ByteVector* pixels;
     std::uint32_t stride;
@@ -98,7 +99,7 @@ struct EncodeArgs {
 
 // Encodes through the public calls in the order the file layer makes them; returns the
 // layout the encoder answered with.
-PixelLayout Encode(const EncodeArgs& a, ByteVector& out)
+PixelFormat Encode(const EncodeArgs& a, ByteVector& out)
 {
     auto target = std::make_shared<ByteVector>();
     std::unique_ptr<ImageEncoder> encoder;
@@ -117,7 +118,7 @@ PixelLayout Encode(const EncodeArgs& a, ByteVector& out)
     EXPECT_EQ(frame->Initialize(options.get()), S_OK);
     EXPECT_EQ(frame->SetSize(a.width, a.height), S_OK);
     EXPECT_EQ(frame->SetResolution(a.dpi, a.dpi), S_OK);
-    PixelLayout layout = a.layout;
+    PixelFormat layout = a.layout;
     EXPECT_EQ(frame->SetPixelLayout(layout), S_OK);
     if (!a.icc.empty()) {
         EXPECT_EQ(frame->SetColorProfile(a.icc), S_OK);
@@ -151,13 +152,13 @@ std::unique_ptr<FrameDecoder> DecodeFrame(Container container, const ByteVector&
 ByteVector CopyAll(FrameDecoder& frame, std::uint32_t stride, HRESULT expected = S_OK)
 {
     ByteVector pixels(static_cast<std::size_t>(stride) * frame.Height(), 0);
-    EXPECT_EQ(frame.CopyPixels(nullptr, stride, pixels.size(), pixels.data()), expected);
+    EXPECT_EQ(frame.CopyPixels(nullptr, stride, static_cast<std::uint32_t>(pixels.size()), pixels.data()), expected);
     return pixels;
 }
 
 struct LosslessCase {
     Container container;
-    PixelLayout layout;
+    PixelFormat layout;
     std::uint8_t tiffCompression;
 };
 
@@ -183,15 +184,15 @@ TEST_P(LosslessRoundTrip, PixelsProfileAndResolutionComeBack)
     EXPECT_EQ(frame->Height(), h);
     EXPECT_NEAR(frame->DpiX(), 300.0, 0.01);
     EXPECT_EQ(frame->Color().iccProfile, args.icc);
-    PixelLayout expected = c.layout == PixelLayout::Gray8 && c.container == Container::Bmp
-                               ? PixelLayout::Indexed8 // grey BMPs hold a grey palette
+    PixelFormat expected = c.layout == PixelFormat::Format8bppGray && c.container == Container::Bmp
+                               ? PixelFormat::Format8bppIndexed // grey BMPs hold a grey palette
                                : c.layout;
-    ASSERT_EQ(frame->Layout(), expected);
+    ASSERT_EQ(frame->Format(), expected);
     ByteVector back = CopyAll(*frame, stride);
     std::size_t rowBytes = w * BitsPerPixel(c.layout) / 8;
     for (std::uint32_t y = 0; y < h; ++y)
         ASSERT_EQ(std::memcmp(&back[y * stride], &pixels[y * stride], rowBytes), 0) << "row " << y;
-    if (expected == PixelLayout::Indexed8) {
+    if (expected == PixelFormat::Format8bppIndexed) {
         EXPECT_EQ(frame->Palette()[200], 0xFFC8C8C8u);
     }
 }
@@ -199,28 +200,28 @@ TEST_P(LosslessRoundTrip, PixelsProfileAndResolutionComeBack)
 INSTANTIATE_TEST_SUITE_P(
     Codecs, LosslessRoundTrip,
     testing::Values(
-        LosslessCase{Container::Png, PixelLayout::Gray8, 0}, LosslessCase{Container::Png, PixelLayout::Gray16, 0},
-        LosslessCase{Container::Png, PixelLayout::Bgr24, 0}, LosslessCase{Container::Png, PixelLayout::Bgra32, 0},
-        LosslessCase{Container::Png, PixelLayout::Rgb48, 0}, LosslessCase{Container::Png, PixelLayout::Rgba64, 0},
-        LosslessCase{Container::Tiff, PixelLayout::Gray8, TiffCompressionNone},
-        LosslessCase{Container::Tiff, PixelLayout::Gray16, TiffCompressionLZW},
-        LosslessCase{Container::Tiff, PixelLayout::Bgr24, TiffCompressionZIP},
-        LosslessCase{Container::Tiff, PixelLayout::Bgra32, TiffCompressionLZW},
-        LosslessCase{Container::Tiff, PixelLayout::Rgb48, TiffCompressionZIP},
-        LosslessCase{Container::Tiff, PixelLayout::Rgba64, TiffCompressionNone},
-        LosslessCase{Container::Tiff, PixelLayout::GrayFloat32, TiffCompressionZIP},
-        LosslessCase{Container::Tiff, PixelLayout::RgbFloat96, TiffCompressionNone},
-        LosslessCase{Container::Bmp, PixelLayout::Bgr24, 0}, LosslessCase{Container::Bmp, PixelLayout::Bgr32, 0},
-        LosslessCase{Container::Bmp, PixelLayout::Bgra32, 0}, LosslessCase{Container::Bmp, PixelLayout::Gray8, 0}),
+        LosslessCase{Container::Png, PixelFormat::Format8bppGray, 0}, LosslessCase{Container::Png, PixelFormat::Format16bppGray, 0},
+        LosslessCase{Container::Png, PixelFormat::Format24bppBGR, 0}, LosslessCase{Container::Png, PixelFormat::Format32bppBGRA, 0},
+        LosslessCase{Container::Png, PixelFormat::Format48bppRGB, 0}, LosslessCase{Container::Png, PixelFormat::Format64bppRGBA, 0},
+        LosslessCase{Container::Tiff, PixelFormat::Format8bppGray, TiffCompressionNone},
+        LosslessCase{Container::Tiff, PixelFormat::Format16bppGray, TiffCompressionLZW},
+        LosslessCase{Container::Tiff, PixelFormat::Format24bppBGR, TiffCompressionZIP},
+        LosslessCase{Container::Tiff, PixelFormat::Format32bppBGRA, TiffCompressionLZW},
+        LosslessCase{Container::Tiff, PixelFormat::Format48bppRGB, TiffCompressionZIP},
+        LosslessCase{Container::Tiff, PixelFormat::Format64bppRGBA, TiffCompressionNone},
+        LosslessCase{Container::Tiff, PixelFormat::Format32bppGrayFloat, TiffCompressionZIP},
+        LosslessCase{Container::Tiff, PixelFormat::Format96bppRGBFloat, TiffCompressionNone},
+        LosslessCase{Container::Bmp, PixelFormat::Format24bppBGR, 0}, LosslessCase{Container::Bmp, PixelFormat::Format32bppBGR, 0},
+        LosslessCase{Container::Bmp, PixelFormat::Format32bppBGRA, 0}, LosslessCase{Container::Bmp, PixelFormat::Format8bppGray, 0}),
     [](const testing::TestParamInfo<LosslessCase>& info) {
         return std::string(ContainerName(info.param.container)) + "_" +
-               PixelLayoutName(info.param.layout) + "_c" + std::to_string(info.param.tiffCompression);
+               PixelFormatName(info.param.layout) + "_c" + std::to_string(info.param.tiffCompression);
     });
 
 TEST(JpegCodec, ColourAndGreyRoundTripCloselyWithProfileAndResolution)
 {
-    for (PixelLayout layout : {PixelLayout::Bgr24, PixelLayout::Gray8}) {
-        std::uint32_t channels = layout == PixelLayout::Gray8 ? 1 : 3;
+    for (PixelFormat layout : {PixelFormat::Format24bppBGR, PixelFormat::Format8bppGray}) {
+        std::uint32_t channels = layout == PixelFormat::Format8bppGray ? 1 : 3;
         const std::uint32_t w = 64, h = 48, stride = w * channels;
         ByteVector pixels = Smooth(channels, w, h);
         EncodeArgs args{Container::Jpeg, layout, w, h, &pixels, stride};
@@ -230,14 +231,14 @@ TEST(JpegCodec, ColourAndGreyRoundTripCloselyWithProfileAndResolution)
         ASSERT_EQ(Encode(args, file), layout);
         auto frame = DecodeFrame(Container::Jpeg, file);
         ASSERT_TRUE(frame);
-        EXPECT_EQ(frame->Layout(), layout);
+        EXPECT_EQ(frame->Format(), layout);
         EXPECT_EQ(frame->DpiX(), 240.0);
         EXPECT_EQ(frame->Color().iccProfile, args.icc);
         ByteVector back = CopyAll(*frame, stride);
         double error = 0;
         for (std::size_t i = 0; i < back.size(); ++i)
             error += std::abs(back[i] - pixels[i]);
-        EXPECT_LT(error / back.size(), 3.0) << PixelLayoutName(layout);
+        EXPECT_LT(error / back.size(), 3.0) << PixelFormatName(layout);
     }
 }
 
@@ -251,9 +252,9 @@ TEST(JpegCodec, SixteenBitRequestIsAnsweredWithTwentyFourBit)
     std::unique_ptr<EncoderOptions> options;
     ASSERT_EQ(encoder->CreateNewFrame(frame, options), S_OK);
     ASSERT_EQ(frame->Initialize(options.get()), S_OK);
-    PixelLayout layout = PixelLayout::Rgb48;
+    PixelFormat layout = PixelFormat::Format48bppRGB;
     EXPECT_EQ(frame->SetPixelLayout(layout), S_OK);
-    EXPECT_EQ(layout, PixelLayout::Bgr24);
+    EXPECT_EQ(layout, PixelFormat::Format24bppBGR);
 }
 
 TEST(JpegCodec, MetadataBlocksAndThumbnailTravel)
@@ -261,13 +262,13 @@ TEST(JpegCodec, MetadataBlocksAndThumbnailTravel)
     const std::uint32_t tw = 32, th = 24;
     ByteVector small = Smooth(3, tw, th);
     ByteVector thumbFile;
-    Encode(EncodeArgs(Container::Jpeg, PixelLayout::Bgr24, tw, th, &small, tw * 3), thumbFile);
+    Encode(EncodeArgs(Container::Jpeg, PixelFormat::Format24bppBGR, tw, th, &small, tw * 3), thumbFile);
     auto thumbFrame = DecodeFrame(Container::Jpeg, thumbFile);
     ASSERT_TRUE(thumbFrame);
 
     const std::uint32_t w = 320, h = 240;
     ByteVector pixels = Smooth(3, w, h);
-    EncodeArgs args{Container::Jpeg, PixelLayout::Bgr24, w, h, &pixels, w * 3};
+    EncodeArgs args{Container::Jpeg, PixelFormat::Format24bppBGR, w, h, &pixels, w * 3};
     args.thumbnail = thumbFrame.get();
     // An EXIF block whose EXIF directory says ColorSpace 2 (Adobe RGB).
     args.metadata.exif = {'I', 'I', 42, 0, 8, 0, 0, 0,
@@ -300,10 +301,10 @@ TEST(TiffCodec, ThumbnailIsAReducedDirectoryNotAFrame)
     const std::uint32_t w = 40, h = 30;
     ByteVector small = Smooth(3, 8, 6);
     ByteVector thumbFile;
-    Encode(EncodeArgs(Container::Jpeg, PixelLayout::Bgr24, 8, 6, &small, 24), thumbFile);
+    Encode(EncodeArgs(Container::Jpeg, PixelFormat::Format24bppBGR, 8, 6, &small, 24), thumbFile);
     auto thumbFrame = DecodeFrame(Container::Jpeg, thumbFile);
     ByteVector pixels = Smooth(3, w, h);
-    EncodeArgs args{Container::Tiff, PixelLayout::Bgr24, w, h, &pixels, w * 3};
+    EncodeArgs args{Container::Tiff, PixelFormat::Format24bppBGR, w, h, &pixels, w * 3};
     args.thumbnail = thumbFrame.get();
     args.tiffCompression = TiffCompressionLZW;
     ByteVector file;
@@ -317,7 +318,7 @@ TEST(TiffCodec, ThumbnailIsAReducedDirectoryNotAFrame)
     EXPECT_EQ(frame->Compression(), TiffCompression::Lzw);
     ASSERT_EQ(frame->GetThumbnail(thumbnail), S_OK);
     EXPECT_EQ(thumbnail->Width(), 8u);
-    EXPECT_EQ(thumbnail->Layout(), PixelLayout::Bgr24);
+    EXPECT_EQ(thumbnail->Format(), PixelFormat::Format24bppBGR);
     ByteVector thumbPixels = CopyAll(*thumbnail, 24);
     ByteVector expected = CopyAll(*thumbFrame, 24);
     EXPECT_EQ(thumbPixels, expected);
@@ -330,7 +331,7 @@ TEST(Codecs, EachDecoderSaysNotThisFormatForTheOthers)
     const Container all[] = {Container::Bmp, Container::Jpeg, Container::Png, Container::Tiff};
     for (Container written : all) {
         ByteVector file;
-        Encode(EncodeArgs(written, PixelLayout::Bgr24, w, h, &pixels, w * 3), file);
+        Encode(EncodeArgs(written, PixelFormat::Format24bppBGR, w, h, &pixels, w * 3), file);
         for (Container tried : all) {
             std::unique_ptr<ImageDecoder> decoder;
             HRESULT hr = OpenDecoder(tried, std::make_shared<const ByteVector>(file), decoder);
@@ -352,7 +353,7 @@ TEST(Codecs, CutFilesFailInsteadOfGivingMadeUpRows)
     ByteVector pixels = Smooth(3, w, h);
     for (Container c : {Container::Bmp, Container::Jpeg, Container::Png, Container::Tiff}) {
         ByteVector file;
-        Encode(EncodeArgs(c, PixelLayout::Bgr24, w, h, &pixels, w * 3), file);
+        Encode(EncodeArgs(c, PixelFormat::Format24bppBGR, w, h, &pixels, w * 3), file);
         file.resize(file.size() * 2 / 3);
         testsupport::DebugCapture capture;
         std::unique_ptr<ImageDecoder> decoder;
@@ -372,18 +373,18 @@ TEST(Codecs, CutFilesFailInsteadOfGivingMadeUpRows)
 TEST(Codecs, PartialCopiesMatchTheWholeFrame)
 {
     const std::uint32_t w = 50, h = 40;
-    ByteVector pixels = Pattern(PixelLayout::Bgr24, w, h, w * 3);
+    ByteVector pixels = Pattern(PixelFormat::Format24bppBGR, w, h, w * 3);
     ByteVector file;
-    Encode(EncodeArgs(Container::Png, PixelLayout::Bgr24, w, h, &pixels, w * 3), file);
+    Encode(EncodeArgs(Container::Png, PixelFormat::Format24bppBGR, w, h, &pixels, w * 3), file);
     auto frame = DecodeFrame(Container::Png, file);
-    Rect rect{10, 5, 20, 7};
+    PixelRect rect{10, 5, 20, 7};
     ByteVector part(20 * 3 * 7);
     ASSERT_EQ(frame->CopyPixels(&rect, 60, part.size(), part.data()), S_OK);
     for (int y = 0; y < 7; ++y)
         EXPECT_EQ(std::memcmp(&part[y * 60], &pixels[(y + 5) * w * 3 + 30], 60), 0);
-    Rect outside{40, 0, 20, 1};
+    PixelRect outside{40, 0, 20, 1};
     EXPECT_EQ(frame->CopyPixels(&outside, 60, part.size(), part.data()), E_INVALIDARG);
-    EXPECT_EQ(frame->CopyPixels(nullptr, w * 3, w * 3 * h - 1, part.data()), E_INVALIDARG);
+    EXPECT_EQ(frame->CopyPixels(nullptr, w * 3, w * 3 * h - 1, part.data()), WINCODEC_ERR_INSUFFICIENTBUFFER);
 }
 
 TEST(Codecs, EncoderRefusesOptionsAndCallsOutOfOrder)
@@ -408,7 +409,7 @@ TEST(Codecs, EncoderRefusesOptionsAndCallsOutOfOrder)
     EXPECT_EQ(frame->SetSize(4, 4), WINCODEC_ERR_WRONGSTATE); // before Initialize
     ASSERT_EQ(frame->Initialize(options.get()), S_OK);
     ASSERT_EQ(frame->SetSize(4, 2), S_OK);
-    PixelLayout layout = PixelLayout::Bgr24;
+    PixelFormat layout = PixelFormat::Format24bppBGR;
     ASSERT_EQ(frame->SetPixelLayout(layout), S_OK);
     ByteVector row(12, 7);
     ASSERT_EQ(frame->WritePixels(1, 12, row.size(), row.data()), S_OK);
@@ -451,7 +452,7 @@ TEST(BmpCodec, PaletteIndexPastThePaletteIsOpaqueBlackAndRowOrderIsHonoured)
     for (bool topDown : {false, true}) {
         auto frame = DecodeFrame(Container::Bmp, PaletteBmp(topDown));
         ASSERT_TRUE(frame);
-        EXPECT_EQ(frame->Layout(), PixelLayout::Indexed8);
+        EXPECT_EQ(frame->Format(), PixelFormat::Format8bppIndexed);
         ASSERT_EQ(frame->Palette().size(), 256u);
         EXPECT_EQ(frame->Palette()[3], 0xFF303030u);
         EXPECT_EQ(frame->Palette()[200], 0xFF000000u);
@@ -479,11 +480,11 @@ TEST(BmpCodec, RunLengthRowsDecode)
 
 TEST(CodecFixtures, PhotosReportTheirLayouts)
 {
-    struct Case { const char* name; Container container; PixelLayout layout; std::uint32_t w, h; };
+    struct Case { const char* name; Container container; PixelFormat layout; std::uint32_t w, h; };
     const Case cases[] = {
-        {"astronaut.png", Container::Png, PixelLayout::Bgr24, 512, 512},
-        {"coffee.png", Container::Png, PixelLayout::Bgr24, 600, 400},
-        {"chessboard_GRAY_U16.tif", Container::Tiff, PixelLayout::Gray16, 200, 200},
+        {"astronaut.png", Container::Png, PixelFormat::Format24bppBGR, 512, 512},
+        {"coffee.png", Container::Png, PixelFormat::Format24bppBGR, 600, 400},
+        {"chessboard_GRAY_U16.tif", Container::Tiff, PixelFormat::Format16bppGray, 200, 200},
     };
     for (const Case& c : cases) {
         SharedBytes bytes;
@@ -492,7 +493,7 @@ TEST(CodecFixtures, PhotosReportTheirLayouts)
         ASSERT_EQ(OpenDecoder(c.container, bytes, decoder), S_OK);
         std::unique_ptr<FrameDecoder> frame;
         ASSERT_EQ(decoder->GetFrame(0, frame), S_OK);
-        EXPECT_EQ(frame->Layout(), c.layout) << c.name;
+        EXPECT_EQ(frame->Format(), c.layout) << c.name;
         EXPECT_EQ(frame->Width(), c.w);
         EXPECT_EQ(frame->Height(), c.h);
         std::uint32_t stride = c.w * BitsPerPixel(c.layout) / 8;
@@ -539,7 +540,7 @@ TEST(CodecFiles, MissingAndUnwritablePathsGiveTheirCodes)
     ASSERT_EQ(encoder->CreateNewFrame(frame, options), S_OK);
     ASSERT_EQ(frame->Initialize(options.get()), S_OK);
     ASSERT_EQ(frame->SetSize(3, 2), S_OK);
-    PixelLayout layout = PixelLayout::Bgr24;
+    PixelFormat layout = PixelFormat::Format24bppBGR;
     ASSERT_EQ(frame->SetPixelLayout(layout), S_OK);
     ByteVector pixels = Pattern(layout, 3, 2, 9);
     ASSERT_EQ(frame->WritePixels(2, 9, pixels.size(), pixels.data()), S_OK);
@@ -552,6 +553,49 @@ TEST(CodecFiles, MissingAndUnwritablePathsGiveTheirCodes)
     std::unique_ptr<FrameDecoder> read;
     ASSERT_EQ(decoder->GetFrame(0, read), S_OK);
     EXPECT_EQ(CopyAll(*read, 9), pixels);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CodecFrames, AreSourcesOfTheImagingLayerWithTheirColourContexts)
+{
+    const std::uint32_t w = 9, h = 7;
+    ByteVector pixels = Pattern(PixelFormat::Format24bppBGR, w, h, w * 3);
+    EncodeArgs args(Container::Png, PixelFormat::Format24bppBGR, w, h, &pixels, w * 3);
+    args.icc = SrgbProfile();
+    args.dpi = 150.0;
+    ByteVector file;
+    Encode(args, file);
+    std::shared_ptr<platform::BitmapSource> frame = DecodeFrame(Container::Png, file);
+    std::shared_ptr<platform::Bitmap> bitmap;
+    ASSERT_EQ(platform::ImagingFactory::Instance().CreateBitmapFromSource(frame, bitmap), S_OK);
+    double dpiX = 0, dpiY = 0;
+    bitmap->GetResolution(dpiX, dpiY);
+    EXPECT_NEAR(dpiX, 150.0, 0.02); // PNG keeps dots per metre
+    for (std::uint32_t y = 0; y < h; ++y)
+        EXPECT_EQ(std::memcmp(bitmap->Pixels() + y * bitmap->Stride(), &pixels[y * w * 3], w * 3), 0);
+
+    std::vector<std::shared_ptr<platform::ColorContext>> contexts;
+    ASSERT_EQ(static_cast<FrameDecoder&>(*frame).GetColorContexts(contexts), S_OK);
+    ASSERT_EQ(contexts.size(), 1u);
+    platform::ColorContextType type;
+    contexts[0]->GetType(type);
+    EXPECT_EQ(type, platform::ColorContextType::Profile);
+
+    // A JPEG that only names Adobe RGB in its EXIF block gives an EXIF colour-space context.
+    ByteVector smooth = Smooth(3, 8, 8);
+    EncodeArgs jpeg(Container::Jpeg, PixelFormat::Format24bppBGR, 8, 8, &smooth, 24);
+    jpeg.metadata.exif = {'M', 'M', 0, 42, 0, 0, 0, 8,
+                          0, 1, 0x87, 0x69, 0, 4, 0, 0, 0, 1, 0, 0, 0, 26, 0, 0, 0, 0,
+                          0, 1, 0xA0, 0x01, 0, 3, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0};
+    Encode(jpeg, file);
+    DecodeFrame(Container::Jpeg, file)->GetColorContexts(contexts);
+    ASSERT_EQ(contexts.size(), 1u);
+    std::uint32_t space = 0;
+    EXPECT_EQ(contexts[0]->GetExifColorSpace(space), S_OK);
+    EXPECT_EQ(space, 2u);
 }
 
 } // namespace

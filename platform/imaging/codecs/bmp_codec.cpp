@@ -101,9 +101,9 @@ public:
         } else if (h_.bits == 16) {
             h_.masks[0] = 0x7C00; h_.masks[1] = 0x03E0; h_.masks[2] = 0x001F;
         }
-        layout_ = ChooseLayout();
+        format_ = ChooseLayout();
 
-        if (h_.bits <= 8 && layout_ != PixelLayout::Other) {
+        if (h_.bits <= 8 && format_ != PixelFormat::Null) {
             std::size_t entrySize = core ? 3 : 4;
             std::size_t count = colorsUsed ? colorsUsed : std::size_t{1} << h_.bits;
             count = std::min<std::size_t>(count, std::size_t{1} << h_.bits);
@@ -112,7 +112,7 @@ public:
                 palette_.push_back(kOpaqueBlack | static_cast<std::uint32_t>(e[2]) << 16 |
                                    static_cast<std::uint32_t>(e[1]) << 8 | e[0]);
             }
-            PadPalette(palette_, layout_);
+            PadPalette(palette_, format_);
         }
         if (infoSize >= 124 && Get32(info + 56) == kProfileEmbedded) {
             std::uint64_t at = 14 + static_cast<std::uint64_t>(Get32(info + 112));
@@ -125,9 +125,9 @@ public:
     }
 
 protected:
-    HRESULT DecodeAll(std::uint32_t stride, std::uint8_t* buffer) override
+    HRESULT DecodeAll(std::uint32_t stride, std::uint8_t* buffer) const override
     {
-        if (layout_ == PixelLayout::Other)
+        if (format_ == PixelFormat::Null)
             return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
         const auto& b = *bytes_;
         if (h_.dataOffset >= b.size())
@@ -135,10 +135,10 @@ protected:
         if (h_.compression == kRle8 || h_.compression == kRle4)
             return DecodeRle(stride, buffer);
         std::uint64_t needed = static_cast<std::uint64_t>(h_.fileStride) * (h_.height - 1) +
-                               RowBytes(layout_, h_.width);
+                               RowBytes(format_, h_.width);
         if (needed > b.size() - h_.dataOffset)
             return Bad("the pixel data end early", WINCODEC_ERR_BADIMAGE);
-        const std::size_t rowBytes = RowBytes(layout_, h_.width);
+        const std::size_t rowBytes = RowBytes(format_, h_.width);
         for (std::uint32_t y = 0; y < h_.height; ++y) {
             std::uint32_t fileRow = h_.topDown ? y : h_.height - 1 - y;
             std::memcpy(buffer + static_cast<std::size_t>(y) * stride,
@@ -148,42 +148,42 @@ protected:
     }
 
 private:
-    HRESULT Bad(const char* reason, HRESULT hr = WINCODEC_ERR_BADHEADER)
+    HRESULT Bad(const char* reason, HRESULT hr = WINCODEC_ERR_BADHEADER) const
     {
         ReportCodecError(Container::Bmp, "%s", reason);
         return hr;
     }
 
-    PixelLayout ChooseLayout() const
+    PixelFormat ChooseLayout() const
     {
         const std::uint32_t c = h_.compression;
         switch (h_.bits) {
-        case 1: return c == kRgb ? PixelLayout::Indexed1 : PixelLayout::Other;
-        case 4: return c == kRgb || c == kRle4 ? PixelLayout::Indexed4 : PixelLayout::Other;
-        case 8: return c == kRgb || c == kRle8 ? PixelLayout::Indexed8 : PixelLayout::Other;
+        case 1: return c == kRgb ? PixelFormat::Format1bppIndexed : PixelFormat::Null;
+        case 4: return c == kRgb || c == kRle4 ? PixelFormat::Format4bppIndexed : PixelFormat::Null;
+        case 8: return c == kRgb || c == kRle8 ? PixelFormat::Format8bppIndexed : PixelFormat::Null;
         case 16:
             if (h_.masks[0] == 0x7C00 && h_.masks[1] == 0x03E0 && h_.masks[2] == 0x001F)
-                return PixelLayout::Bgr555;
+                return PixelFormat::Format16bppBGR555;
             if (h_.masks[0] == 0xF800 && h_.masks[1] == 0x07E0 && h_.masks[2] == 0x001F)
-                return PixelLayout::Bgr565;
-            return PixelLayout::Other;
-        case 24: return c == kRgb ? PixelLayout::Bgr24 : PixelLayout::Other;
+                return PixelFormat::Format16bppBGR565;
+            return PixelFormat::Null;
+        case 24: return c == kRgb ? PixelFormat::Format24bppBGR : PixelFormat::Null;
         case 32:
             if (c == kRgb)
-                return PixelLayout::Bgr32;
+                return PixelFormat::Format32bppBGR;
             if (h_.masks[0] == 0x00FF0000 && h_.masks[1] == 0x0000FF00 && h_.masks[2] == 0x000000FF)
-                return h_.masks[3] == 0xFF000000u ? PixelLayout::Bgra32 : PixelLayout::Bgr32;
-            return PixelLayout::Other;
-        default: return PixelLayout::Other;
+                return h_.masks[3] == 0xFF000000u ? PixelFormat::Format32bppBGRA : PixelFormat::Format32bppBGR;
+            return PixelFormat::Null;
+        default: return PixelFormat::Null;
         }
     }
 
     // Run-length coded rows: pixels a run skips stay index 0; data that breaks off is damage.
-    HRESULT DecodeRle(std::uint32_t stride, std::uint8_t* buffer)
+    HRESULT DecodeRle(std::uint32_t stride, std::uint8_t* buffer) const
     {
         const auto& b = *bytes_;
         const bool four = h_.compression == kRle4;
-        const std::size_t rowBytes = RowBytes(layout_, h_.width);
+        const std::size_t rowBytes = RowBytes(format_, h_.width);
         for (std::uint32_t y = 0; y < h_.height; ++y)
             std::memset(buffer + static_cast<std::size_t>(y) * stride, 0, rowBytes);
         auto put = [&](std::uint32_t x, std::uint32_t fileRow, std::uint8_t index) {
@@ -267,22 +267,22 @@ public:
     explicit BmpFrameEncoder(OutputStream& stream) : FrameEncoderBase(Container::Bmp, stream) {}
 
 protected:
-    PixelLayout ChooseLayout(PixelLayout wanted) const override
+    PixelFormat ChooseLayout(PixelFormat wanted) const override
     {
         switch (wanted) {
-        case PixelLayout::Gray8: case PixelLayout::Bgr24: case PixelLayout::Bgr32:
-        case PixelLayout::Bgra32:
+        case PixelFormat::Format8bppGray: case PixelFormat::Format24bppBGR: case PixelFormat::Format32bppBGR:
+        case PixelFormat::Format32bppBGRA:
             return wanted;
-        default: return PixelLayout::Bgr24;
+        default: return PixelFormat::Format24bppBGR;
         }
     }
 
     HRESULT BeginRows() override
     {
-        const bool alpha = layout_ == PixelLayout::Bgra32;
+        const bool alpha = format_ == PixelFormat::Format32bppBGRA;
         const std::uint32_t infoSize = alpha ? 124 : 40;
-        const std::uint16_t bits = static_cast<std::uint16_t>(BitsPerPixel(layout_));
-        const std::uint32_t paletteSize = layout_ == PixelLayout::Gray8 ? 256 * 4 : 0;
+        const std::uint16_t bits = static_cast<std::uint16_t>(BitsPerPixel(format_));
+        const std::uint32_t paletteSize = format_ == PixelFormat::Format8bppGray ? 256 * 4 : 0;
         fileStride_ = ((static_cast<std::size_t>(width_) * bits + 31) / 32) * 4;
         dataOffset_ = 14 + infoSize + paletteSize;
         std::uint64_t fileSize = dataOffset_ + static_cast<std::uint64_t>(fileStride_) * height_;
@@ -326,7 +326,7 @@ protected:
     HRESULT WriteRows(std::uint32_t lineCount, std::uint32_t stride,
                       const std::uint8_t* pixels) override
     {
-        const std::size_t rowBytes = RowBytes(layout_, width_);
+        const std::size_t rowBytes = RowBytes(format_, width_);
         static const std::uint8_t padding[4] = {0, 0, 0, 0};
         for (std::uint32_t i = 0; i < lineCount; ++i) {
             std::uint32_t y = rowsWritten_ + i;

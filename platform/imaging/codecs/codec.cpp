@@ -21,40 +21,10 @@ const char* ContainerName(Container container)
     return "?";
 }
 
-std::uint32_t BitsPerPixel(PixelLayout layout)
+std::uint32_t BitsPerPixel(PixelFormat format)
 {
-    switch (layout) {
-    case PixelLayout::Other: return 0;
-    case PixelLayout::Indexed1: case PixelLayout::BlackWhite: return 1;
-    case PixelLayout::Indexed2: case PixelLayout::Gray2: return 2;
-    case PixelLayout::Indexed4: case PixelLayout::Gray4: return 4;
-    case PixelLayout::Indexed8: case PixelLayout::Gray8: return 8;
-    case PixelLayout::Gray16: case PixelLayout::Bgr555: case PixelLayout::Bgr565: return 16;
-    case PixelLayout::Bgr24: case PixelLayout::Rgb24: return 24;
-    case PixelLayout::GrayFloat32: case PixelLayout::Bgr32: case PixelLayout::Bgra32:
-    case PixelLayout::Pbgra32: case PixelLayout::Rgba32: case PixelLayout::Prgba32:
-    case PixelLayout::Cmyk32: return 32;
-    case PixelLayout::Rgb48: case PixelLayout::Bgr48: return 48;
-    case PixelLayout::Rgba64: case PixelLayout::Prgba64: case PixelLayout::Bgra64:
-    case PixelLayout::Pbgra64: case PixelLayout::Cmyk64: return 64;
-    case PixelLayout::RgbFloat96: return 96;
-    case PixelLayout::RgbaFloat128: case PixelLayout::PrgbaFloat128: return 128;
-    }
-    return 0;
-}
-
-const char* PixelLayoutName(PixelLayout layout)
-{
-    static const char* const names[] = {
-        "Other", "1bppIndexed", "2bppIndexed", "4bppIndexed", "8bppIndexed", "BlackWhite",
-        "2bppGray", "4bppGray", "8bppGray", "16bppGray", "32bppGrayFloat", "24bppBGR",
-        "24bppRGB", "32bppBGR", "32bppBGRA", "32bppPBGRA", "32bppRGBA", "32bppPRGBA",
-        "48bppRGB", "48bppBGR", "64bppRGBA", "64bppPRGBA", "64bppBGRA", "64bppPBGRA",
-        "96bppRGBFloat", "128bppRGBAFloat", "128bppPRGBAFloat", "32bppCMYK", "64bppCMYK",
-        "16bppBGR555", "16bppBGR565",
-    };
-    auto index = static_cast<std::size_t>(layout);
-    return index < sizeof(names) / sizeof(names[0]) ? names[index] : "?";
+    std::uint32_t bits = 0, channels = 0;
+    return Succeeded(GetPixelFormatInfo(format, bits, channels)) ? bits : 0;
 }
 
 void ReportCodecError(Container container, const char* format, ...)
@@ -72,19 +42,19 @@ void ReportCodecError(Container container, const char* format, ...)
     WriteDebugOutput(line);
 }
 
-std::size_t RowBytes(PixelLayout layout, std::uint32_t width)
+std::size_t RowBytes(PixelFormat layout, std::uint32_t width)
 {
     return (static_cast<std::size_t>(width) * BitsPerPixel(layout) + 7) / 8;
 }
 
-void PadPalette(std::vector<std::uint32_t>& palette, PixelLayout layout)
+void PadPalette(std::vector<std::uint32_t>& palette, PixelFormat layout)
 {
     std::size_t entries = 0;
     switch (layout) {
-    case PixelLayout::Indexed1: entries = 2; break;
-    case PixelLayout::Indexed2: entries = 4; break;
-    case PixelLayout::Indexed4: entries = 16; break;
-    case PixelLayout::Indexed8: entries = 256; break;
+    case PixelFormat::Format1bppIndexed: entries = 2; break;
+    case PixelFormat::Format2bppIndexed: entries = 4; break;
+    case PixelFormat::Format4bppIndexed: entries = 16; break;
+    case PixelFormat::Format8bppIndexed: entries = 256; break;
     default: return;
     }
     if (palette.size() > entries)
@@ -110,50 +80,81 @@ bool HasSignature(const Bytes& bytes, const void* signature, std::size_t size)
 
 // ---- Decoding --------------------------------------------------------------------------
 
-HRESULT FrameDecoder::CopyPixels(const Rect* rect, std::uint32_t stride, std::size_t bufferSize,
-                                 std::uint8_t* buffer)
+HRESULT FrameDecoder::GetSize(std::uint32_t& width, std::uint32_t& height) const
 {
-    if (layout_ == PixelLayout::Other)
+    width = width_;
+    height = height_;
+    return S_OK;
+}
+
+HRESULT FrameDecoder::GetPixelFormat(PixelFormat& format) const
+{
+    format = format_;
+    return S_OK;
+}
+
+HRESULT FrameDecoder::GetResolution(double& dpiX, double& dpiY) const
+{
+    dpiX = dpiX_;
+    dpiY = dpiY_;
+    return S_OK;
+}
+
+HRESULT FrameDecoder::CopyPixels(const PixelRect* rect, std::uint32_t stride, std::uint32_t bufferSize,
+                                 std::uint8_t* buffer) const
+{
+    if (format_ == PixelFormat::Null)
         return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
-    Rect whole{0, 0, static_cast<std::int32_t>(width_), static_cast<std::int32_t>(height_)};
-    const Rect& r = rect ? *rect : whole;
-    if (r.x < 0 || r.y < 0 || r.width < 0 || r.height < 0 ||
-        static_cast<std::uint64_t>(r.x) + r.width > width_ ||
-        static_cast<std::uint64_t>(r.y) + r.height > height_)
-        return E_INVALIDARG;
-    std::uint32_t bits = BitsPerPixel(layout_);
-    // Sub-byte rows can only be cut where a byte starts.
+    const std::uint32_t bits = BitsPerPixel(format_);
+    PixelRect r;
+    HRESULT hr = platform::CheckCopyRequest(width_, height_, bits, rect, stride, bufferSize, buffer, r);
+    if (Failed(hr) || r.width == 0 || r.height == 0)
+        return hr;
+    // Sub-byte rows are only cut where a byte starts.
     if ((static_cast<std::uint64_t>(r.x) * bits) % 8 != 0)
         return E_INVALIDARG;
-    std::size_t rowBytes = RowBytes(layout_, static_cast<std::uint32_t>(r.width));
-    if (!buffer || !BufferHolds(stride, bufferSize, static_cast<std::uint32_t>(r.height), rowBytes))
-        return E_INVALIDARG;
-    if (r.width == 0 || r.height == 0)
-        return S_OK;
 
-    bool wholeFrame = r.x == 0 && r.y == 0 && r.width == whole.width && r.height == whole.height;
+    bool wholeFrame = r.x == 0 && r.y == 0 && static_cast<std::uint32_t>(r.width) == width_ &&
+                      static_cast<std::uint32_t>(r.height) == height_;
     if (wholeFrame && cache_.empty())
         return DecodeAll(stride, buffer); // the common case: straight into the caller's rows
 
     if (cache_.empty()) {
-        std::size_t fullRow = RowBytes(layout_, width_);
+        std::size_t fullRow = RowBytes(format_, width_);
         std::vector<std::uint8_t> cache;
         try {
             cache.resize(fullRow * height_);
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
-        HRESULT hr = DecodeAll(static_cast<std::uint32_t>(fullRow), cache.data());
+        hr = DecodeAll(static_cast<std::uint32_t>(fullRow), cache.data());
         if (Failed(hr))
             return hr;
         cache_ = std::move(cache);
         cacheStride_ = static_cast<std::uint32_t>(fullRow);
     }
-    std::size_t offset = static_cast<std::size_t>(r.x) * bits / 8;
+    const std::size_t offset = static_cast<std::size_t>(r.x) * bits / 8;
+    const std::size_t rowBytes = RowBytes(format_, static_cast<std::uint32_t>(r.width));
     for (std::int32_t row = 0; row < r.height; ++row)
         std::memcpy(buffer + static_cast<std::size_t>(row) * stride,
                     cache_.data() + static_cast<std::size_t>(r.y + row) * cacheStride_ + offset,
                     rowBytes);
+    return S_OK;
+}
+
+HRESULT FrameDecoder::GetColorContexts(std::vector<std::shared_ptr<ColorContext>>& contexts) const
+{
+    contexts.clear();
+    if (!color_.HasProfile() && color_.exifColorSpace == 0)
+        return S_OK;
+    auto context = std::make_shared<ColorContext>();
+    HRESULT hr = color_.HasProfile()
+                     ? context->InitializeFromMemory(color_.iccProfile.data(),
+                                                     static_cast<std::uint32_t>(color_.iccProfile.size()))
+                     : context->InitializeFromExifColorSpace(color_.exifColorSpace);
+    if (Failed(hr))
+        return S_OK; // a profile that does not read is no colour information
+    contexts.push_back(std::move(context));
     return S_OK;
 }
 
@@ -417,13 +418,13 @@ HRESULT FrameEncoderBase::SetResolution(double dpiX, double dpiY)
     return S_OK;
 }
 
-HRESULT FrameEncoderBase::SetPixelLayout(PixelLayout& layout)
+HRESULT FrameEncoderBase::SetPixelLayout(PixelFormat& layout)
 {
     if (!initialized_ || begun_)
         return WINCODEC_ERR_WRONGSTATE;
     layout = ChooseLayout(layout);
-    layout_ = layout;
-    return layout == PixelLayout::Other ? WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT : S_OK;
+    format_ = layout;
+    return layout == PixelFormat::Null ? WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT : S_OK;
 }
 
 HRESULT FrameEncoderBase::SetColorProfile(const std::vector<std::uint8_t>& icc)
@@ -438,6 +439,20 @@ HRESULT FrameEncoderBase::SetColorProfile(const std::vector<std::uint8_t>& icc)
     return S_OK;
 }
 
+HRESULT FrameEncoder::SetColorContext(const ColorContext& context)
+{
+    platform::ColorContextType type;
+    if (Failed(context.GetType(type)) || type != platform::ColorContextType::Profile)
+        return WINCODEC_ERR_UNSUPPORTEDOPERATION;
+    std::uint32_t size = 0;
+    HRESULT hr = context.GetProfileBytes(0, nullptr, size);
+    if (Failed(hr))
+        return hr;
+    std::vector<std::uint8_t> icc(size);
+    hr = context.GetProfileBytes(size, icc.data(), size);
+    return Failed(hr) ? hr : SetColorProfile(icc);
+}
+
 HRESULT FrameEncoderBase::SetThumbnail(FrameDecoder& thumbnail)
 {
     if (!initialized_ || begun_)
@@ -445,22 +460,22 @@ HRESULT FrameEncoderBase::SetThumbnail(FrameDecoder& thumbnail)
     if (!TakesThumbnail())
         return WINCODEC_ERR_UNSUPPORTEDOPERATION;
     std::uint32_t w = thumbnail.Width(), h = thumbnail.Height();
-    PixelLayout in = thumbnail.Layout();
-    if (in != PixelLayout::Bgr24 && in != PixelLayout::Rgb24 && in != PixelLayout::Gray8)
+    PixelFormat in = thumbnail.Format();
+    if (in != PixelFormat::Format24bppBGR && in != PixelFormat::Format24bppRGB && in != PixelFormat::Format8bppGray)
         return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
     if (w == 0 || h == 0 || w > 65535 || h > 65535)
         return E_INVALIDARG;
     std::vector<std::uint8_t> source(RowBytes(in, w) * h);
     HRESULT hr = thumbnail.CopyPixels(nullptr, static_cast<std::uint32_t>(RowBytes(in, w)),
-                                      source.size(), source.data());
+                                      static_cast<std::uint32_t>(source.size()), source.data());
     if (Failed(hr))
         return hr;
     std::vector<std::uint8_t> bgr(static_cast<std::size_t>(w) * h * 3);
     for (std::size_t i = 0, n = static_cast<std::size_t>(w) * h; i < n; ++i) {
         std::uint8_t* d = &bgr[i * 3];
-        if (in == PixelLayout::Gray8) {
+        if (in == PixelFormat::Format8bppGray) {
             d[0] = d[1] = d[2] = source[i];
-        } else if (in == PixelLayout::Rgb24) {
+        } else if (in == PixelFormat::Format24bppRGB) {
             d[0] = source[i * 3 + 2]; d[1] = source[i * 3 + 1]; d[2] = source[i * 3];
         } else {
             std::memcpy(d, &source[i * 3], 3);
@@ -486,11 +501,11 @@ HRESULT FrameEncoderBase::SetMetadata(const MetadataBlocks& blocks)
 HRESULT FrameEncoderBase::WritePixels(std::uint32_t lineCount, std::uint32_t stride,
                                       std::size_t bufferSize, const std::uint8_t* pixels)
 {
-    if (!initialized_ || committed_ || failed_ || width_ == 0 || layout_ == PixelLayout::Other)
+    if (!initialized_ || committed_ || failed_ || width_ == 0 || format_ == PixelFormat::Null)
         return WINCODEC_ERR_WRONGSTATE;
     if (lineCount == 0)
         return S_OK;
-    if (!pixels || !BufferHolds(stride, bufferSize, lineCount, RowBytes(layout_, width_)))
+    if (!pixels || !BufferHolds(stride, bufferSize, lineCount, RowBytes(format_, width_)))
         return E_INVALIDARG;
     if (lineCount > height_ - rowsWritten_)
         return WINCODEC_ERR_VALUEOUTOFRANGE; // more rows than the frame has

@@ -4,9 +4,9 @@
 // - A decoder opened on a file of another container fails with WINCODEC_ERR_UNKNOWNIMAGEFORMAT
 //   ("not this format") and nothing else, so callers can try the next container. Only the
 //   signature is checked when opening; a damaged header shows when a frame is asked for.
-// - A frame reports the pixel layout the file holds natively (the layouts below); files
-//   whose samples have no such layout (CMYK, 16-bit 5-6-5, ...) report PixelLayout::Other
-//   and cannot be copied. Rows are top-down whatever the file's row order.
+// - A frame reports the pixel format the file holds natively; files whose samples have no
+//   format of the imaging layer report PixelFormat::Null, and formats the codec does not
+//   copy (CMYK) fail to copy. Rows are top-down whatever the file's row order.
 // - Palettes are 32-bit words, blue in the lowest byte, then green, red, alpha. A palette
 //   always has an entry for every index the layout can hold: entries the file does not
 //   define are opaque black, so no index ever reads an undefined colour.
@@ -29,6 +29,9 @@
 #include <vector>
 
 #include "platform/com/propvariant.h"
+#include "platform/imaging/bitmap.h"
+#include "platform/imaging/color_context.h"
+#include "platform/imaging/pixel_format.h"
 #include "platform/result.h"
 
 namespace platform::codecs {
@@ -37,21 +40,13 @@ enum class Container { Bmp, Jpeg, Png, Tiff };
 
 const char* ContainerName(Container container);
 
-// Native sample layouts, named after the pixel formats the program's file layer accepts.
-// Byte order within a pixel is as named (Bgr24: blue first); 16-bit and float samples are
-// native-endian. "P" layouts carry premultiplied alpha.
-enum class PixelLayout {
-    Other,
-    Indexed1, Indexed2, Indexed4, Indexed8,
-    BlackWhite, Gray2, Gray4, Gray8, Gray16, GrayFloat32,
-    Bgr24, Rgb24, Bgr32, Bgra32, Pbgra32, Rgba32, Prgba32,
-    Rgb48, Bgr48, Rgba64, Prgba64, Bgra64, Pbgra64,
-    RgbFloat96, RgbaFloat128, PrgbaFloat128,
-    Cmyk32, Cmyk64, Bgr555, Bgr565,
-};
+using platform::BitmapSource;
+using platform::ColorContext;
+using platform::PixelFormat;
+using platform::PixelRect;
 
-std::uint32_t BitsPerPixel(PixelLayout layout);
-const char* PixelLayoutName(PixelLayout layout);
+// Bits per pixel of a format; 0 for Null.
+std::uint32_t BitsPerPixel(PixelFormat format);
 
 // TIFF compression as the file layer codes it.
 enum class TiffCompression { None = 0, Lzw = 1, Zip = 2, Other = 3 };
@@ -74,17 +69,14 @@ struct MetadataBlocks {
     bool Empty() const { return exif.empty() && xmp.empty() && iptc.empty(); }
 };
 
-struct Rect {
-    std::int32_t x = 0, y = 0, width = 0, height = 0;
-};
-
-class FrameDecoder {
+// A decoded frame is a pixel source of the imaging layer: a bitmap can be made from it, and
+// a converter or scaler can read it. Pixels are decoded on the first read; a read of part of
+// the frame keeps the whole frame decoded for the reads after it.
+class FrameDecoder : public BitmapSource {
 public:
-    virtual ~FrameDecoder() = default;
-
     std::uint32_t Width() const { return width_; }
     std::uint32_t Height() const { return height_; }
-    PixelLayout Layout() const { return layout_; }
+    PixelFormat Format() const { return format_; }
     double DpiX() const { return dpiX_; }
     double DpiY() const { return dpiY_; }
     const std::vector<std::uint32_t>& Palette() const { return palette_; }
@@ -92,28 +84,33 @@ public:
     const MetadataBlocks& Metadata() const { return metadata_; }
     TiffCompression Compression() const { return compression_; }
 
-    // Copies a rectangle (null: the whole frame) in the native layout into the buffer,
-    // rows `stride` bytes apart. E_INVALIDARG for a rectangle outside the frame, a short
-    // stride or buffer; WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT for PixelLayout::Other.
-    HRESULT CopyPixels(const Rect* rect, std::uint32_t stride, std::size_t bufferSize,
-                       std::uint8_t* buffer);
+    HRESULT GetSize(std::uint32_t& width, std::uint32_t& height) const override;
+    HRESULT GetPixelFormat(PixelFormat& format) const override;
+    HRESULT GetResolution(double& dpiX, double& dpiY) const override;
+    // Copies a rectangle (null: the whole frame) in the frame's own format, as every pixel
+    // source does; WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT for formats this codec does not copy.
+    HRESULT CopyPixels(const PixelRect* rect, std::uint32_t stride, std::uint32_t bufferSize,
+                       std::uint8_t* buffer) const override;
+
+    // The frame's colour as colour contexts: none, one ICC profile, or one EXIF colour space.
+    HRESULT GetColorContexts(std::vector<std::shared_ptr<ColorContext>>& contexts) const;
 
     // The file's own small picture of this frame (EXIF thumbnail of a JPEG, reduced-image
     // directory of a TIFF); WINCODEC_ERR_CODECNOTHUMBNAIL when there is none.
     virtual HRESULT GetThumbnail(std::unique_ptr<FrameDecoder>& thumbnail);
 
-    // The encoded bytes when this frame is a whole baseline JPEG (so a JPEG thumbnail can be
-    // embedded without re-encoding); empty otherwise.
+    // The encoded file when this frame is a JPEG (so a JPEG thumbnail can be embedded without
+    // coding it again); empty otherwise.
     virtual const std::vector<std::uint8_t>& JpegBytes() const;
 
 protected:
     // Decodes the whole frame into rows `stride` bytes apart; called at most once per
     // CopyPixels of the whole frame, or once to fill the cache for partial copies.
-    virtual HRESULT DecodeAll(std::uint32_t stride, std::uint8_t* buffer) = 0;
+    virtual HRESULT DecodeAll(std::uint32_t stride, std::uint8_t* buffer) const = 0;
 
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
-    PixelLayout layout_ = PixelLayout::Other;
+    PixelFormat format_ = PixelFormat::Null;
     double dpiX_ = 96.0;
     double dpiY_ = 96.0;
     std::vector<std::uint32_t> palette_;
@@ -122,8 +119,8 @@ protected:
     TiffCompression compression_ = TiffCompression::None;
 
 private:
-    std::vector<std::uint8_t> cache_;
-    std::uint32_t cacheStride_ = 0;
+    mutable std::vector<std::uint8_t> cache_;
+    mutable std::uint32_t cacheStride_ = 0;
 };
 
 class ImageDecoder {
@@ -195,8 +192,11 @@ public:
     virtual HRESULT SetResolution(double dpiX, double dpiY) = 0;
     // Asks for a layout; the encoder answers with the closest it writes (for example a JPEG
     // asked for Rgb48 answers Bgr24), and rows are then taken in the answered layout.
-    virtual HRESULT SetPixelLayout(PixelLayout& layout) = 0;
+    virtual HRESULT SetPixelLayout(PixelFormat& layout) = 0;
     virtual HRESULT SetColorProfile(const std::vector<std::uint8_t>& icc) = 0;
+    // The same from a colour context; only a profile context is embedded (an EXIF colour
+    // space has no bytes of its own to store), others give WINCODEC_ERR_UNSUPPORTEDOPERATION.
+    HRESULT SetColorContext(const ColorContext& context);
     // Embeds a small picture (JPEG: as the EXIF thumbnail; TIFF: as a reduced-image
     // directory). WINCODEC_ERR_UNSUPPORTEDOPERATION for containers that hold none.
     virtual HRESULT SetThumbnail(FrameDecoder& thumbnail) = 0;

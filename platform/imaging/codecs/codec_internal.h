@@ -14,11 +14,11 @@ using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 void ReportCodecError(Container container, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
-std::size_t RowBytes(PixelLayout layout, std::uint32_t width);
+std::size_t RowBytes(PixelFormat layout, std::uint32_t width);
 
 // Every palette has 2^bits entries; those the file leaves out are opaque black.
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
-void PadPalette(std::vector<std::uint32_t>& palette, PixelLayout layout);
+void PadPalette(std::vector<std::uint32_t>& palette, PixelFormat layout);
 
 // A whole-frame copy must fit: at least `height` rows of `stride` bytes, except the last.
 bool BufferHolds(std::uint32_t stride, std::size_t bufferSize, std::uint32_t height,
@@ -61,7 +61,7 @@ public:
     HRESULT Initialize(const EncoderOptions* options) override;
     HRESULT SetSize(std::uint32_t width, std::uint32_t height) override;
     HRESULT SetResolution(double dpiX, double dpiY) override;
-    HRESULT SetPixelLayout(PixelLayout& layout) override;
+    HRESULT SetPixelLayout(PixelFormat& layout) override;
     HRESULT SetColorProfile(const std::vector<std::uint8_t>& icc) override;
     HRESULT SetThumbnail(FrameDecoder& thumbnail) override;
     HRESULT SetMetadata(const MetadataBlocks& blocks) override;
@@ -70,7 +70,7 @@ public:
     HRESULT Commit() override;
 
 protected:
-    virtual PixelLayout ChooseLayout(PixelLayout wanted) const = 0;
+    virtual PixelFormat ChooseLayout(PixelFormat wanted) const = 0;
     virtual HRESULT BeginRows() = 0;
     virtual HRESULT WriteRows(std::uint32_t lineCount, std::uint32_t stride,
                               const std::uint8_t* pixels) = 0;
@@ -87,7 +87,7 @@ protected:
     std::uint32_t height_ = 0;
     double dpiX_ = 96.0;
     double dpiY_ = 96.0;
-    PixelLayout layout_ = PixelLayout::Other;
+    PixelFormat format_ = PixelFormat::Null;
     std::vector<std::uint8_t> icc_;
     std::unique_ptr<FrameDecoder> thumbnailSource_;
     std::vector<std::uint8_t> thumbnailJpeg_;

@@ -182,13 +182,13 @@ public:
         width_ = facts.width;
         height_ = facts.height;
         if (facts.components == 1)
-            layout_ = PixelLayout::Gray8;
+            format_ = PixelFormat::Format8bppGray;
         else if (facts.components == 3)
-            layout_ = PixelLayout::Bgr24;
+            format_ = PixelFormat::Format24bppBGR;
         else if (facts.components == 4)
-            layout_ = PixelLayout::Cmyk32;
+            format_ = PixelFormat::Format32bppCMYK;
         else
-            layout_ = PixelLayout::Other;
+            format_ = PixelFormat::Null;
         if (facts.jfif && facts.densityX > 0 && facts.densityY > 0 &&
             (facts.densityUnit == 1 || facts.densityUnit == 2)) {
             double scale = facts.densityUnit == 2 ? 2.54 : 1.0;
@@ -223,12 +223,12 @@ public:
     const std::vector<std::uint8_t>& JpegBytes() const override { return *bytes_; }
 
 protected:
-    HRESULT DecodeAll(std::uint32_t stride, std::uint8_t* buffer) override
+    HRESULT DecodeAll(std::uint32_t stride, std::uint8_t* buffer) const override
     {
-        if (layout_ != PixelLayout::Gray8 && layout_ != PixelLayout::Bgr24)
+        if (format_ != PixelFormat::Format8bppGray && format_ != PixelFormat::Format24bppBGR)
             return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
         ErrorManager err;
-        if (!DecodeRows(*bytes_, layout_ == PixelLayout::Gray8, stride, buffer, err)) {
+        if (!DecodeRows(*bytes_, format_ == PixelFormat::Format8bppGray, stride, buffer, err)) {
             ReportCodecError(Container::Jpeg, "%s", err.message);
             return WINCODEC_ERR_BADIMAGE;
         }
@@ -304,9 +304,9 @@ public:
     }
 
 protected:
-    PixelLayout ChooseLayout(PixelLayout wanted) const override
+    PixelFormat ChooseLayout(PixelFormat wanted) const override
     {
-        return wanted == PixelLayout::Gray8 ? PixelLayout::Gray8 : PixelLayout::Bgr24;
+        return wanted == PixelFormat::Format8bppGray ? PixelFormat::Format8bppGray : PixelFormat::Format24bppBGR;
     }
     bool TakesThumbnail() const override { return true; }
     bool TakesMetadata() const override { return true; }
@@ -364,7 +364,7 @@ private:
         auto encoded = std::make_shared<std::vector<std::uint8_t>>();
         std::unique_ptr<OutputStream> memory = CreateMemoryStream(encoded);
         JpegFrameEncoder small(*memory);
-        PixelLayout layout = PixelLayout::Bgr24;
+        PixelFormat layout = PixelFormat::Format24bppBGR;
         std::uint32_t stride = thumbnailWidth_ * 3;
         if (Failed(small.Initialize(nullptr)) ||
             Failed(small.SetSize(thumbnailWidth_, thumbnailHeight_)) ||
@@ -405,7 +405,7 @@ private:
         info_.dest = &dest_->pub;
         info_.image_width = width_;
         info_.image_height = height_;
-        bool grey = layout_ == PixelLayout::Gray8;
+        bool grey = format_ == PixelFormat::Format8bppGray;
         info_.input_components = grey ? 1 : 3;
         info_.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
         jpeg_set_defaults(&info_);

@@ -112,36 +112,36 @@ void CollectFacts(png_structp png, png_infop info, Facts& facts)
     }
 }
 
-PixelLayout LayoutOf(const Facts& f)
+PixelFormat LayoutOf(const Facts& f)
 {
     bool wide = f.bitDepth == 16;
     switch (f.colorType) {
     case PNG_COLOR_TYPE_GRAY:
         if (f.hasTrns)
-            return wide ? PixelLayout::Rgba64 : PixelLayout::Bgra32;
+            return wide ? PixelFormat::Format64bppRGBA : PixelFormat::Format32bppBGRA;
         switch (f.bitDepth) {
-        case 1: return PixelLayout::BlackWhite;
-        case 2: return PixelLayout::Gray2;
-        case 4: return PixelLayout::Gray4;
-        case 8: return PixelLayout::Gray8;
-        default: return PixelLayout::Gray16;
+        case 1: return PixelFormat::FormatBlackWhite;
+        case 2: return PixelFormat::Format2bppGray;
+        case 4: return PixelFormat::Format4bppGray;
+        case 8: return PixelFormat::Format8bppGray;
+        default: return PixelFormat::Format16bppGray;
         }
     case PNG_COLOR_TYPE_PALETTE:
         switch (f.bitDepth) {
-        case 1: return PixelLayout::Indexed1;
-        case 2: return PixelLayout::Indexed2;
-        case 4: return PixelLayout::Indexed4;
-        default: return PixelLayout::Indexed8;
+        case 1: return PixelFormat::Format1bppIndexed;
+        case 2: return PixelFormat::Format2bppIndexed;
+        case 4: return PixelFormat::Format4bppIndexed;
+        default: return PixelFormat::Format8bppIndexed;
         }
     case PNG_COLOR_TYPE_RGB:
         if (f.hasTrns)
-            return wide ? PixelLayout::Rgba64 : PixelLayout::Bgra32;
-        return wide ? PixelLayout::Rgb48 : PixelLayout::Bgr24;
+            return wide ? PixelFormat::Format64bppRGBA : PixelFormat::Format32bppBGRA;
+        return wide ? PixelFormat::Format48bppRGB : PixelFormat::Format24bppBGR;
     case PNG_COLOR_TYPE_GRAY_ALPHA:
     case PNG_COLOR_TYPE_RGB_ALPHA:
-        return wide ? PixelLayout::Rgba64 : PixelLayout::Bgra32;
+        return wide ? PixelFormat::Format64bppRGBA : PixelFormat::Format32bppBGRA;
     }
-    return PixelLayout::Other;
+    return PixelFormat::Null;
 }
 
 bool ReadFacts(const std::vector<std::uint8_t>& bytes, Reader& reader, Facts& facts)
@@ -164,7 +164,7 @@ bool ReadFacts(const std::vector<std::uint8_t>& bytes, Reader& reader, Facts& fa
 }
 
 // Reads every row, in the layout LayoutOf gives, into the caller's rows.
-bool ReadRows(const std::vector<std::uint8_t>& bytes, Reader& reader, PixelLayout layout,
+bool ReadRows(const std::vector<std::uint8_t>& bytes, Reader& reader, PixelFormat layout,
               png_bytep* rows)
 {
     reader = Reader{&bytes, 0, {0}};
@@ -187,11 +187,11 @@ bool ReadRows(const std::vector<std::uint8_t>& bytes, Reader& reader, PixelLayou
         png_set_tRNS_to_alpha(png);
     }
     if (!paletted && (color & PNG_COLOR_MASK_COLOR) == 0 &&
-        (layout == PixelLayout::Bgra32 || layout == PixelLayout::Rgba64))
+        (layout == PixelFormat::Format32bppBGRA || layout == PixelFormat::Format64bppRGBA))
         png_set_gray_to_rgb(png);
     if (depth == 16)
         png_set_swap(png); // samples are stored big-endian
-    if (layout == PixelLayout::Bgr24 || layout == PixelLayout::Bgra32)
+    if (layout == PixelFormat::Format24bppBGR || layout == PixelFormat::Format32bppBGRA)
         png_set_bgr(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
@@ -215,9 +215,9 @@ public:
         }
         width_ = facts.width;
         height_ = facts.height;
-        layout_ = LayoutOf(facts);
+        format_ = LayoutOf(facts);
         palette_ = std::move(facts.palette);
-        PadPalette(palette_, layout_);
+        PadPalette(palette_, format_);
         dpiX_ = facts.dpiX;
         dpiY_ = facts.dpiY;
         color_.iccProfile = std::move(facts.icc);
@@ -226,13 +226,13 @@ public:
     }
 
 protected:
-    HRESULT DecodeAll(std::uint32_t stride, std::uint8_t* buffer) override
+    HRESULT DecodeAll(std::uint32_t stride, std::uint8_t* buffer) const override
     {
         std::vector<png_bytep> rows(height_);
         for (std::uint32_t y = 0; y < height_; ++y)
             rows[y] = buffer + static_cast<std::size_t>(y) * stride;
         Reader reader;
-        if (!ReadRows(*bytes_, reader, layout_, rows.data())) {
+        if (!ReadRows(*bytes_, reader, format_, rows.data())) {
             ReportCodecError(Container::Png, "%s", reader.message[0] ? reader.message : "no memory");
             return WINCODEC_ERR_BADIMAGE;
         }
@@ -303,16 +303,16 @@ public:
     }
 
 protected:
-    PixelLayout ChooseLayout(PixelLayout wanted) const override
+    PixelFormat ChooseLayout(PixelFormat wanted) const override
     {
         switch (wanted) {
-        case PixelLayout::Gray8: case PixelLayout::Gray16: case PixelLayout::Bgr24:
-        case PixelLayout::Bgra32: case PixelLayout::Rgb48: case PixelLayout::Rgba64:
+        case PixelFormat::Format8bppGray: case PixelFormat::Format16bppGray: case PixelFormat::Format24bppBGR:
+        case PixelFormat::Format32bppBGRA: case PixelFormat::Format48bppRGB: case PixelFormat::Format64bppRGBA:
             return wanted;
-        case PixelLayout::Rgba32: return PixelLayout::Bgra32;
-        case PixelLayout::Bgr48: return PixelLayout::Rgb48;
-        case PixelLayout::Bgra64: return PixelLayout::Rgba64;
-        default: return PixelLayout::Bgr24;
+        case PixelFormat::Format32bppRGBA: return PixelFormat::Format32bppBGRA;
+        case PixelFormat::Format48bppBGR: return PixelFormat::Format48bppRGB;
+        case PixelFormat::Format64bppBGRA: return PixelFormat::Format64bppRGBA;
+        default: return PixelFormat::Format24bppBGR;
         }
     }
 
@@ -329,12 +329,12 @@ protected:
         Tolerate(png_);
         png_set_write_fn(png_, &writer_, WriteData, FlushData);
         int color = PNG_COLOR_TYPE_RGB, depth = 8;
-        switch (layout_) {
-        case PixelLayout::Gray8: color = PNG_COLOR_TYPE_GRAY; break;
-        case PixelLayout::Gray16: color = PNG_COLOR_TYPE_GRAY; depth = 16; break;
-        case PixelLayout::Bgra32: color = PNG_COLOR_TYPE_RGB_ALPHA; break;
-        case PixelLayout::Rgb48: depth = 16; break;
-        case PixelLayout::Rgba64: color = PNG_COLOR_TYPE_RGB_ALPHA; depth = 16; break;
+        switch (format_) {
+        case PixelFormat::Format8bppGray: color = PNG_COLOR_TYPE_GRAY; break;
+        case PixelFormat::Format16bppGray: color = PNG_COLOR_TYPE_GRAY; depth = 16; break;
+        case PixelFormat::Format32bppBGRA: color = PNG_COLOR_TYPE_RGB_ALPHA; break;
+        case PixelFormat::Format48bppRGB: depth = 16; break;
+        case PixelFormat::Format64bppRGBA: color = PNG_COLOR_TYPE_RGB_ALPHA; depth = 16; break;
         default: break;
         }
         png_set_IHDR(png_, info_, width_, height_, depth, color, PNG_INTERLACE_NONE,
@@ -349,7 +349,7 @@ protected:
         png_write_info(png_, info_);
         if (depth == 16)
             png_set_swap(png_);
-        if (layout_ == PixelLayout::Bgr24 || layout_ == PixelLayout::Bgra32)
+        if (format_ == PixelFormat::Format24bppBGR || format_ == PixelFormat::Format32bppBGRA)
             png_set_bgr(png_);
         return S_OK;
     }

@@ -127,7 +127,7 @@ struct Directory {
     RowTurn turn = RowTurn::Copy;
 };
 
-PixelLayout ChooseReadLayout(TIFF* tif, Directory& d)
+PixelFormat ChooseReadLayout(TIFF* tif, Directory& d)
 {
     std::uint16_t extraCount = 0;
     std::uint16_t* extra = nullptr;
@@ -136,9 +136,9 @@ PixelLayout ChooseReadLayout(TIFF* tif, Directory& d)
     bool isFloat = d.format == SAMPLEFORMAT_IEEEFP;
     bool isUint = d.format == SAMPLEFORMAT_UINT;
     if (isFloat && d.bits != 32)
-        return PixelLayout::Other;
+        return PixelFormat::Null;
     if (!isFloat && !isUint)
-        return PixelLayout::Other;
+        return PixelFormat::Null;
 
     switch (d.photometric) {
     case PHOTOMETRIC_MINISBLACK:
@@ -147,63 +147,63 @@ PixelLayout ChooseReadLayout(TIFF* tif, Directory& d)
             d.turn = RowTurn::Invert;
         if (d.samples == 1) {
             if (isFloat)
-                return PixelLayout::GrayFloat32;
+                return PixelFormat::Format32bppGrayFloat;
             switch (d.bits) {
-            case 1: return PixelLayout::BlackWhite;
-            case 2: return PixelLayout::Gray2;
-            case 4: return PixelLayout::Gray4;
-            case 8: return PixelLayout::Gray8;
-            case 16: return PixelLayout::Gray16;
-            default: return PixelLayout::Other;
+            case 1: return PixelFormat::FormatBlackWhite;
+            case 2: return PixelFormat::Format2bppGray;
+            case 4: return PixelFormat::Format4bppGray;
+            case 8: return PixelFormat::Format8bppGray;
+            case 16: return PixelFormat::Format16bppGray;
+            default: return PixelFormat::Null;
             }
         }
         if (d.samples == 2 && isUint && d.photometric == PHOTOMETRIC_MINISBLACK && extraCount == 1) {
             if (d.bits == 8) {
                 d.turn = RowTurn::GreyAlphaTo8;
-                return premultiplied ? PixelLayout::Pbgra32 : PixelLayout::Bgra32;
+                return premultiplied ? PixelFormat::Format32bppPBGRA : PixelFormat::Format32bppBGRA;
             }
             if (d.bits == 16) {
                 d.turn = RowTurn::GreyAlphaTo16;
-                return premultiplied ? PixelLayout::Prgba64 : PixelLayout::Rgba64;
+                return premultiplied ? PixelFormat::Format64bppPRGBA : PixelFormat::Format64bppRGBA;
             }
         }
-        return PixelLayout::Other;
+        return PixelFormat::Null;
     case PHOTOMETRIC_PALETTE:
         if (d.samples != 1 || !isUint)
-            return PixelLayout::Other;
+            return PixelFormat::Null;
         switch (d.bits) {
-        case 1: return PixelLayout::Indexed1;
-        case 2: return PixelLayout::Indexed2;
-        case 4: return PixelLayout::Indexed4;
-        case 8: return PixelLayout::Indexed8;
-        default: return PixelLayout::Other;
+        case 1: return PixelFormat::Format1bppIndexed;
+        case 2: return PixelFormat::Format2bppIndexed;
+        case 4: return PixelFormat::Format4bppIndexed;
+        case 8: return PixelFormat::Format8bppIndexed;
+        default: return PixelFormat::Null;
         }
     case PHOTOMETRIC_RGB:
         if (d.samples == 3) {
             if (isFloat)
-                return PixelLayout::RgbFloat96;
+                return PixelFormat::Format96bppRGBFloat;
             if (d.bits == 8) {
                 d.turn = RowTurn::SwapRedBlue;
-                return PixelLayout::Bgr24;
+                return PixelFormat::Format24bppBGR;
             }
-            return d.bits == 16 ? PixelLayout::Rgb48 : PixelLayout::Other;
+            return d.bits == 16 ? PixelFormat::Format48bppRGB : PixelFormat::Null;
         }
         if (d.samples == 4 && extraCount == 1) {
             if (isFloat)
-                return premultiplied ? PixelLayout::PrgbaFloat128 : PixelLayout::RgbaFloat128;
+                return premultiplied ? PixelFormat::Format128bppPRGBAFloat : PixelFormat::Format128bppRGBAFloat;
             if (d.bits == 8) {
                 d.turn = RowTurn::SwapRedBlue;
-                return premultiplied ? PixelLayout::Pbgra32 : PixelLayout::Bgra32;
+                return premultiplied ? PixelFormat::Format32bppPBGRA : PixelFormat::Format32bppBGRA;
             }
             if (d.bits == 16)
-                return premultiplied ? PixelLayout::Prgba64 : PixelLayout::Rgba64;
+                return premultiplied ? PixelFormat::Format64bppPRGBA : PixelFormat::Format64bppRGBA;
         }
-        return PixelLayout::Other;
+        return PixelFormat::Null;
     case PHOTOMETRIC_SEPARATED:
         if (d.samples == 4 && isUint)
-            return d.bits == 8 ? PixelLayout::Cmyk32 : d.bits == 16 ? PixelLayout::Cmyk64
-                                                                   : PixelLayout::Other;
-        return PixelLayout::Other;
+            return d.bits == 8 ? PixelFormat::Format32bppCMYK : d.bits == 16 ? PixelFormat::Null
+                                                                   : PixelFormat::Null;
+        return PixelFormat::Null;
     default:
         break;
     }
@@ -211,9 +211,9 @@ PixelLayout ChooseReadLayout(TIFF* tif, Directory& d)
     char reason[1024];
     if (TIFFRGBAImageOK(tif, reason)) {
         d.rgbaReader = true;
-        return PixelLayout::Bgra32;
+        return PixelFormat::Format32bppBGRA;
     }
-    return PixelLayout::Other;
+    return PixelFormat::Null;
 }
 
 TiffCompression CompressionOf(std::uint16_t compression)
@@ -227,7 +227,7 @@ TiffCompression CompressionOf(std::uint16_t compression)
     }
 }
 
-void TurnRow(const Directory& d, PixelLayout layout, const std::uint8_t* in, std::uint8_t* out,
+void TurnRow(const Directory& d, PixelFormat layout, const std::uint8_t* in, std::uint8_t* out,
              std::size_t fileRowBytes)
 {
     const std::uint32_t w = d.width;
@@ -390,7 +390,7 @@ public:
             d.photometric = PHOTOMETRIC_RGB;
             ycbcrAsRgb_ = true;
         }
-        layout_ = ChooseReadLayout(t, d);
+        format_ = ChooseReadLayout(t, d);
         compression_ = CompressionOf(d.compression);
         ReadPalette(t);
         ReadResolution(t);
@@ -420,10 +420,10 @@ public:
     }
 
 protected:
-    HRESULT DecodeAll(std::uint32_t stride, std::uint8_t* buffer) override
+    HRESULT DecodeAll(std::uint32_t stride, std::uint8_t* buffer) const override
     {
-        if (layout_ == PixelLayout::Other || layout_ == PixelLayout::Cmyk32 ||
-            layout_ == PixelLayout::Cmyk64)
+        if (format_ == PixelFormat::Null || format_ == PixelFormat::Format32bppCMYK ||
+            format_ == PixelFormat::Null)
             return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
         Handle handle;
         handle.bytes = bytes_.get();
@@ -437,7 +437,7 @@ protected:
             const std::size_t fileRowBytes =
                 (static_cast<std::size_t>(dir_.width) * dir_.samples * dir_.bits + 7) / 8;
             ok = ReadFileRows(tif.get(), dir_, [&](std::uint32_t y, const std::uint8_t* row) {
-                TurnRow(dir_, layout_, row, buffer + static_cast<std::size_t>(y) * stride, fileRowBytes);
+                TurnRow(dir_, format_, row, buffer + static_cast<std::size_t>(y) * stride, fileRowBytes);
             });
         }
         if (!ok) {
@@ -465,7 +465,7 @@ private:
             for (std::size_t i = 0; i < entries; ++i)
                 palette_.push_back(kOpaqueBlack | to8(red[i]) << 16 | to8(green[i]) << 8 | to8(blue[i]));
         }
-        PadPalette(palette_, layout_);
+        PadPalette(palette_, format_);
     }
 
     void ReadResolution(TIFF* t)
@@ -481,7 +481,7 @@ private:
         }
     }
 
-    bool ReadThroughRgba(TIFF* t, std::uint32_t stride, std::uint8_t* buffer)
+    bool ReadThroughRgba(TIFF* t, std::uint32_t stride, std::uint8_t* buffer) const
     {
         std::vector<std::uint32_t> raster(static_cast<std::size_t>(width_) * height_);
         if (!TIFFReadRGBAImageOriented(t, width_, height_, raster.data(), ORIENTATION_TOPLEFT, 0))
@@ -567,20 +567,20 @@ public:
     }
 
 protected:
-    PixelLayout ChooseLayout(PixelLayout wanted) const override
+    PixelFormat ChooseLayout(PixelFormat wanted) const override
     {
         switch (wanted) {
-        case PixelLayout::Gray8: case PixelLayout::Gray16: case PixelLayout::GrayFloat32:
-        case PixelLayout::Bgr24: case PixelLayout::Rgb24: case PixelLayout::Bgra32:
-        case PixelLayout::Rgba32: case PixelLayout::Pbgra32: case PixelLayout::Prgba32:
-        case PixelLayout::Rgb48: case PixelLayout::Rgba64: case PixelLayout::Prgba64:
-        case PixelLayout::RgbFloat96: case PixelLayout::RgbaFloat128:
-        case PixelLayout::PrgbaFloat128:
+        case PixelFormat::Format8bppGray: case PixelFormat::Format16bppGray: case PixelFormat::Format32bppGrayFloat:
+        case PixelFormat::Format24bppBGR: case PixelFormat::Format24bppRGB: case PixelFormat::Format32bppBGRA:
+        case PixelFormat::Format32bppRGBA: case PixelFormat::Format32bppPBGRA: case PixelFormat::Format32bppPRGBA:
+        case PixelFormat::Format48bppRGB: case PixelFormat::Format64bppRGBA: case PixelFormat::Format64bppPRGBA:
+        case PixelFormat::Format96bppRGBFloat: case PixelFormat::Format128bppRGBAFloat:
+        case PixelFormat::Format128bppPRGBAFloat:
             return wanted;
-        case PixelLayout::Bgr48: return PixelLayout::Rgb48;
-        case PixelLayout::Bgra64: return PixelLayout::Rgba64;
-        case PixelLayout::Pbgra64: return PixelLayout::Prgba64;
-        default: return PixelLayout::Bgr24;
+        case PixelFormat::Format48bppBGR: return PixelFormat::Format48bppRGB;
+        case PixelFormat::Format64bppBGRA: return PixelFormat::Format64bppRGBA;
+        case PixelFormat::Format64bppPBGRA: return PixelFormat::Format64bppPRGBA;
+        default: return PixelFormat::Format24bppBGR;
         }
     }
     bool TakesThumbnail() const override { return true; }
@@ -602,23 +602,23 @@ protected:
         tif_.reset(OpenTiff(handle_, "w"));
         if (!tif_)
             return Fail();
-        SetImageFields(layout_, width_, height_);
+        SetImageFields(format_, width_, height_);
         if (!icc_.empty())
             TIFFSetField(tif_.get(), TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(icc_.size()),
                          icc_.data());
         TIFFSetField(tif_.get(), TIFFTAG_XRESOLUTION, dpiX_);
         TIFFSetField(tif_.get(), TIFFTAG_YRESOLUTION, dpiY_);
         TIFFSetField(tif_.get(), TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-        swap_ = layout_ == PixelLayout::Bgr24 || layout_ == PixelLayout::Bgra32 ||
-                layout_ == PixelLayout::Pbgra32;
-        row_.resize(RowBytes(layout_, width_));
+        swap_ = format_ == PixelFormat::Format24bppBGR || format_ == PixelFormat::Format32bppBGRA ||
+                format_ == PixelFormat::Format32bppPBGRA;
+        row_.resize(RowBytes(format_, width_));
         return S_OK;
     }
 
     HRESULT WriteRows(std::uint32_t lineCount, std::uint32_t stride,
                       const std::uint8_t* pixels) override
     {
-        const std::size_t step = BitsPerPixel(layout_) / 8;
+        const std::size_t step = BitsPerPixel(format_) / 8;
         for (std::uint32_t i = 0; i < lineCount; ++i) {
             const std::uint8_t* in = pixels + static_cast<std::size_t>(i) * stride;
             if (swap_) {
@@ -646,7 +646,7 @@ protected:
             return Fail();
         if (!thumbnailPixels_.empty()) {
             // A reduced-image directory after the photo, in the photo's compression.
-            SetImageFields(PixelLayout::Rgb24, thumbnailWidth_, thumbnailHeight_);
+            SetImageFields(PixelFormat::Format24bppRGB, thumbnailWidth_, thumbnailHeight_);
             TIFFSetField(tif_.get(), TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
             std::vector<std::uint8_t> rgb(static_cast<std::size_t>(thumbnailWidth_) * 3);
             for (std::uint32_t y = 0; y < thumbnailHeight_; ++y) {
@@ -669,27 +669,27 @@ protected:
     }
 
 private:
-    void SetImageFields(PixelLayout layout, std::uint32_t width, std::uint32_t height)
+    void SetImageFields(PixelFormat layout, std::uint32_t width, std::uint32_t height)
     {
         TIFF* t = tif_.get();
         std::uint16_t samples = 3, bits = 8, format = SAMPLEFORMAT_UINT;
         std::uint16_t photometric = PHOTOMETRIC_RGB;
         std::uint16_t alpha = 0; // 0 none, else the extra-sample kind
         switch (layout) {
-        case PixelLayout::Gray8: samples = 1; photometric = PHOTOMETRIC_MINISBLACK; break;
-        case PixelLayout::Gray16: samples = 1; bits = 16; photometric = PHOTOMETRIC_MINISBLACK; break;
-        case PixelLayout::GrayFloat32:
+        case PixelFormat::Format8bppGray: samples = 1; photometric = PHOTOMETRIC_MINISBLACK; break;
+        case PixelFormat::Format16bppGray: samples = 1; bits = 16; photometric = PHOTOMETRIC_MINISBLACK; break;
+        case PixelFormat::Format32bppGrayFloat:
             samples = 1; bits = 32; format = SAMPLEFORMAT_IEEEFP; photometric = PHOTOMETRIC_MINISBLACK;
             break;
-        case PixelLayout::Bgra32: case PixelLayout::Rgba32: samples = 4; alpha = EXTRASAMPLE_UNASSALPHA; break;
-        case PixelLayout::Pbgra32: case PixelLayout::Prgba32: samples = 4; alpha = EXTRASAMPLE_ASSOCALPHA; break;
-        case PixelLayout::Rgb48: bits = 16; break;
-        case PixelLayout::Rgba64: samples = 4; bits = 16; alpha = EXTRASAMPLE_UNASSALPHA; break;
-        case PixelLayout::Prgba64: samples = 4; bits = 16; alpha = EXTRASAMPLE_ASSOCALPHA; break;
-        case PixelLayout::RgbFloat96: bits = 32; format = SAMPLEFORMAT_IEEEFP; break;
-        case PixelLayout::RgbaFloat128:
+        case PixelFormat::Format32bppBGRA: case PixelFormat::Format32bppRGBA: samples = 4; alpha = EXTRASAMPLE_UNASSALPHA; break;
+        case PixelFormat::Format32bppPBGRA: case PixelFormat::Format32bppPRGBA: samples = 4; alpha = EXTRASAMPLE_ASSOCALPHA; break;
+        case PixelFormat::Format48bppRGB: bits = 16; break;
+        case PixelFormat::Format64bppRGBA: samples = 4; bits = 16; alpha = EXTRASAMPLE_UNASSALPHA; break;
+        case PixelFormat::Format64bppPRGBA: samples = 4; bits = 16; alpha = EXTRASAMPLE_ASSOCALPHA; break;
+        case PixelFormat::Format96bppRGBFloat: bits = 32; format = SAMPLEFORMAT_IEEEFP; break;
+        case PixelFormat::Format128bppRGBAFloat:
             samples = 4; bits = 32; format = SAMPLEFORMAT_IEEEFP; alpha = EXTRASAMPLE_UNASSALPHA; break;
-        case PixelLayout::PrgbaFloat128:
+        case PixelFormat::Format128bppPRGBAFloat:
             samples = 4; bits = 32; format = SAMPLEFORMAT_IEEEFP; alpha = EXTRASAMPLE_ASSOCALPHA; break;
         default: break; // 8-bit RGB
         }
