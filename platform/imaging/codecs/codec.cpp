@@ -21,6 +21,29 @@ const char* ContainerName(Container container)
     return "?";
 }
 
+const Guid& ContainerId(Container container)
+{
+    switch (container) {
+    case Container::Bmp: return platform::kContainerFormatBmp;
+    case Container::Jpeg: return platform::kContainerFormatJpeg;
+    case Container::Png: return platform::kContainerFormatPng;
+    case Container::Tiff: return platform::kContainerFormatTiff;
+    }
+    static const Guid none;
+    return none;
+}
+
+bool ContainerFromId(const Guid& id, Container& container)
+{
+    for (Container c : {Container::Bmp, Container::Jpeg, Container::Png, Container::Tiff}) {
+        if (ContainerId(c) == id) {
+            container = c;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::uint32_t BitsPerPixel(PixelFormat format)
 {
     std::uint32_t bits = 0, channels = 0;

@@ -31,6 +31,7 @@
 #include "platform/com/propvariant.h"
 #include "platform/imaging/bitmap.h"
 #include "platform/imaging/color_context.h"
+#include "platform/imaging/format_ids.h"
 #include "platform/imaging/pixel_format.h"
 #include "platform/result.h"
 
@@ -39,9 +40,13 @@ namespace platform::codecs {
 enum class Container { Bmp, Jpeg, Png, Tiff };
 
 const char* ContainerName(Container container);
+// The container's identifier, and back; false for identifiers of no codec here (HEIF).
+const Guid& ContainerId(Container container);
+bool ContainerFromId(const Guid& id, Container& container);
 
 using platform::BitmapSource;
 using platform::ColorContext;
+using platform::Guid;
 using platform::PixelFormat;
 using platform::PixelRect;
 
