@@ -697,3 +697,95 @@ TEST(PngCodec, GreyWithATransparentValueGainsAlpha)
 }
 
 } // namespace
+
+namespace {
+
+// A little-endian TIFF made byte by byte: one directory of SHORT/LONG entries (values of
+// more than four bytes go after it), then the strips of pixel data.
+struct TiffEntry {
+    std::uint16_t tag;
+    std::uint16_t type; // 3 SHORT, 4 LONG
+    std::vector<std::uint32_t> values;
+};
+
+ByteVector HandMadeTiff(std::vector<TiffEntry> entries, const std::vector<ByteVector>& strips)
+{
+    auto put16 = [](ByteVector& b, std::uint16_t v) { b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); };
+    auto put32 = [&](ByteVector& b, std::uint32_t v) { put16(b, std::uint16_t(v)); put16(b, std::uint16_t(v >> 16)); };
+    std::vector<std::uint32_t> offsets(strips.size()), counts;
+    for (const ByteVector& strip : strips)
+        counts.push_back(static_cast<std::uint32_t>(strip.size()));
+    entries.push_back({273, 4, offsets}); // StripOffsets, filled in below
+    entries.push_back({279, 4, counts});  // StripByteCounts
+    std::sort(entries.begin(), entries.end(), [](const TiffEntry& a, const TiffEntry& b) { return a.tag < b.tag; });
+    auto bytesOf = [](const TiffEntry& e) { return static_cast<std::uint32_t>(e.values.size()) * (e.type == 3 ? 2 : 4); };
+    const std::uint32_t extraAt = 8 + 2 + 12 * static_cast<std::uint32_t>(entries.size()) + 4;
+    std::uint32_t stripAt = extraAt;
+    for (const TiffEntry& e : entries)
+        stripAt += bytesOf(e) > 4 ? bytesOf(e) : 0;
+    for (TiffEntry& e : entries)
+        if (e.tag == 273)
+            for (std::size_t i = 0; i < strips.size(); ++i, stripAt += counts[i - 1])
+                e.values[i] = stripAt;
+
+    ByteVector out = {'I', 'I', 42, 0};
+    put32(out, 8);
+    put16(out, static_cast<std::uint16_t>(entries.size()));
+    ByteVector extra;
+    for (const TiffEntry& e : entries) {
+        put16(out, e.tag);
+        put16(out, e.type);
+        put32(out, static_cast<std::uint32_t>(e.values.size()));
+        ByteVector value;
+        for (std::uint32_t v : e.values)
+            e.type == 3 ? put16(value, static_cast<std::uint16_t>(v)) : put32(value, v);
+        if (value.size() <= 4) {
+            value.resize(4, 0);
+            out.insert(out.end(), value.begin(), value.end());
+        } else {
+            put32(out, extraAt + static_cast<std::uint32_t>(extra.size()));
+            extra.insert(extra.end(), value.begin(), value.end());
+        }
+    }
+    put32(out, 0);
+    out.insert(out.end(), extra.begin(), extra.end());
+    for (const ByteVector& strip : strips)
+        out.insert(out.end(), strip.begin(), strip.end());
+    return out;
+}
+
+TEST(TiffCodec, PalettesPlanesAndWhiteIsZeroAreRead)
+{
+    // 8-bit palette: entry 1 is (red 0x1200, green 0x3400, blue 0x5600) in 16-bit map values.
+    std::vector<std::uint32_t> colormap(3 * 256, 0);
+    colormap[1] = 0x1200;
+    colormap[256 + 1] = 0x3400;
+    colormap[512 + 1] = 0x5600;
+    ByteVector file = HandMadeTiff({{256, 3, {2}}, {257, 3, {1}}, {258, 3, {8}}, {262, 3, {3}},
+                                    {277, 3, {1}}, {278, 3, {1}}, {320, 3, colormap}},
+                                   {{1, 255}});
+    auto frame = DecodeFrame(Container::Tiff, file);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->Format(), PixelFormat::Format8bppIndexed);
+    ASSERT_EQ(frame->Palette().size(), 256u);
+    EXPECT_EQ(frame->Palette()[1], 0xFF123456u);
+    EXPECT_EQ(CopyAll(*frame, 2), (ByteVector{1, 255}));
+
+    // RGB in separate planes: two pixels, one strip per plane.
+    file = HandMadeTiff({{256, 3, {2}}, {257, 3, {1}}, {258, 3, {8, 8, 8}}, {262, 3, {2}},
+                         {277, 3, {3}}, {278, 3, {1}}, {284, 3, {2}}},
+                        {{10, 11}, {20, 21}, {30, 31}});
+    frame = DecodeFrame(Container::Tiff, file);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->Format(), PixelFormat::Format24bppBGR);
+    EXPECT_EQ(CopyAll(*frame, 6), (ByteVector{30, 20, 10, 31, 21, 11}));
+
+    // Grey where white is zero comes back with black as zero.
+    file = HandMadeTiff({{256, 3, {2}}, {257, 3, {1}}, {258, 3, {8}}, {262, 3, {0}}, {277, 3, {1}}, {278, 3, {1}}},
+                        {{0, 200}});
+    frame = DecodeFrame(Container::Tiff, file);
+    EXPECT_EQ(frame->Format(), PixelFormat::Format8bppGray);
+    EXPECT_EQ(CopyAll(*frame, 2), (ByteVector{255, 55}));
+}
+
+} // namespace
