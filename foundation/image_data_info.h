@@ -91,10 +91,10 @@ public:
 
     unsigned char* GetData();
     const unsigned char* GetData() const;
-    // Sizes non-zero, channels 1, 3 or 4, stride a multiple of 32 and wide enough; with
-    // `withData` the storage must exist too.
+    // Sizes positive, channels 1, 3 or 4, stride a multiple of 32 and wide enough; with
+    // `withData` the storage must also exist and hold every row.
     bool IsValid(bool withData = true) const;
-    // Exchanges contents with an image of the same storage mode.
+    // Exchanges everything: header, storage mode, buffer, bitmap and lock.
     void Swap(CImageDataInfo& other);
 
     // Null outside the image or when it is not valid with data.
