@@ -21,7 +21,7 @@ const char* ContainerName(Container container)
     return "?";
 }
 
-const Guid& ContainerId(Container container)
+const GUID& ContainerId(Container container)
 {
     switch (container) {
     case Container::Bmp: return platform::kContainerFormatBmp;
@@ -29,11 +29,11 @@ const Guid& ContainerId(Container container)
     case Container::Png: return platform::kContainerFormatPng;
     case Container::Tiff: return platform::kContainerFormatTiff;
     }
-    static const Guid none;
+    static const GUID none{};
     return none;
 }
 
-bool ContainerFromId(const Guid& id, Container& container)
+bool ContainerFromId(const GUID& id, Container& container)
 {
     for (Container c : {Container::Bmp, Container::Jpeg, Container::Png, Container::Tiff}) {
         if (ContainerId(c) == id) {

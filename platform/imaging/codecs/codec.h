@@ -41,12 +41,11 @@ enum class Container { Bmp, Jpeg, Png, Tiff };
 
 const char* ContainerName(Container container);
 // The container's identifier, and back; false for identifiers of no codec here (HEIF).
-const Guid& ContainerId(Container container);
-bool ContainerFromId(const Guid& id, Container& container);
+const GUID& ContainerId(Container container);
+bool ContainerFromId(const GUID& id, Container& container);
 
 using platform::BitmapSource;
 using platform::ColorContext;
-using platform::Guid;
 using platform::PixelFormat;
 using platform::PixelRect;
 
