@@ -169,7 +169,7 @@ bool DecodeRows(const std::vector<std::uint8_t>& bytes, bool grey, std::uint32_t
 
 class JpegFrame : public FrameDecoder {
 public:
-    explicit JpegFrame(Bytes bytes) : bytes_(std::move(bytes)) {}
+    explicit JpegFrame(Bytes bytes) : FrameDecoder(Container::Jpeg, bytes), bytes_(std::move(bytes)) {}
 
     HRESULT Open()
     {

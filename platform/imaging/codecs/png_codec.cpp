@@ -203,7 +203,7 @@ bool ReadRows(const std::vector<std::uint8_t>& bytes, Reader& reader, PixelForma
 
 class PngFrame : public FrameDecoder {
 public:
-    explicit PngFrame(Bytes bytes) : bytes_(std::move(bytes)) {}
+    explicit PngFrame(Bytes bytes) : FrameDecoder(Container::Png, bytes), bytes_(std::move(bytes)) {}
 
     HRESULT Open()
     {
