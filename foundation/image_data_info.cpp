@@ -84,9 +84,50 @@ void CImageDataInfo::Empty()
 {
     ZeroHeader();
     FreeData();
+    bitmap.Release();
 }
 
-void CImageDataInfo::FreeData() { buffer.clear(); }
+void CImageDataInfo::FreeData()
+{
+    if (storageMode == 1)
+        lock.Release();
+    else
+        buffer.clear();
+}
+
+void CImageDataInfo::PrepareData()
+{
+    if (!bitmap) {
+        FreeData();
+        return;
+    }
+    if (lock)
+        return;
+    const HRESULT hr = bitmap.LockRect(lock);
+    if (Failed(hr))
+        ThrowWICFailure("CImageDataInfo::PrepareData", hr, "CWICBitmap::LockRect");
+}
+
+void CImageDataInfo::UpdateHeaderFromBitmap()
+{
+    if (!bitmap) {
+        ZeroHeader();
+        return;
+    }
+    width = static_cast<std::int32_t>(bitmap.width);
+    height = static_cast<std::int32_t>(bitmap.height);
+    channels = static_cast<std::int32_t>(bitmap.channelCount);
+    const auto bytesPerPixel = static_cast<std::uint8_t>(bitmap.bitsPerPixel / 8);
+    bytesPerChannel = bitmap.channelCount == 0 ? 0 : static_cast<std::int32_t>(bytesPerPixel / bitmap.channelCount);
+    stride = static_cast<std::int32_t>(bitmap.stride);
+}
+
+bool CImageDataInfo::HasStorage() const
+{
+    if (storageMode == 1)
+        return static_cast<bool>(bitmap);
+    return !buffer.empty();
+}
 
 bool CImageDataInfo::New(std::int32_t width_, std::int32_t height_, std::int32_t channels_,
                          std::int32_t bytesPerChannel_)
@@ -95,10 +136,21 @@ bool CImageDataInfo::New(std::int32_t width_, std::int32_t height_, std::int32_t
     if (width_ <= 0 || height_ <= 0 || !IsImageChannelCount(channels_) || bytesPerChannel_ <= 0)
         return false;
     if (width == width_ && height == height_ && channels == channels_ && bytesPerChannel == bytesPerChannel_ &&
-        IsValid(true))
+        IsValid(false) && HasStorage()) {
+        if (storageMode == 1)
+            PrepareData();
         return true;
+    }
 
     Empty();
+    if (storageMode == 1) {
+        if (Failed(bitmap.Create(static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_),
+                                 GetWICPixelFormat(channels_, bytesPerChannel_))))
+            return false;
+        PrepareData();
+        UpdateHeaderFromBitmap();
+        return true;
+    }
     const std::uint64_t rowBytes = AlignedStride(static_cast<std::uint64_t>(channels_) * bytesPerChannel_,
                                                  static_cast<std::uint64_t>(width_));
     if (rowBytes == 0 || rowBytes > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
@@ -125,9 +177,9 @@ bool CImageDataInfo::NewMask(std::int32_t width_, std::int32_t height_)
     return true;
 }
 
-unsigned char* CImageDataInfo::GetData() { return buffer.data(); }
+unsigned char* CImageDataInfo::GetData() { return storageMode == 1 ? lock.data : buffer.data(); }
 
-const unsigned char* CImageDataInfo::GetData() const { return buffer.data(); }
+const unsigned char* CImageDataInfo::GetData() const { return storageMode == 1 ? lock.data : buffer.data(); }
 
 bool CImageDataInfo::IsValid(bool withData) const
 {
@@ -140,6 +192,10 @@ bool CImageDataInfo::IsValid(bool withData) const
     if (!withData)
         return true;
     // Storage that does not cover every row would let a kernel run past its end.
+    const std::uint64_t needed = static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(height - 1) + rowBytes;
+    if (storageMode == 1)
+        return lock && lock.data != nullptr && lock.stride == static_cast<std::uint32_t>(stride) &&
+               lock.bufferSize >= needed;
     return buffer.size() >= static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(height);
 }
 
@@ -174,13 +230,16 @@ void CImageDataInfo::Swap(CImageDataInfo& other)
     std::swap(stride, other.stride);
     std::swap(storageMode, other.storageMode);
     buffer.swap(other.buffer);
+    bitmap.Swap(other.bitmap);
+    lock.Swap(other.lock);
 }
 
 const unsigned char* CImageDataInfo::GetPixelPtr(std::int32_t x, std::int32_t y) const
 {
     if (!IsValid(true) || x < 0 || y < 0 || x >= width || y >= height)
         return nullptr;
-    const std::size_t pixelBytes = static_cast<std::size_t>(channels) * static_cast<std::size_t>(bytesPerChannel);
+    const std::size_t pixelBytes = storageMode == 1 ? lock.bitsPerPixel / 8
+                                                    : static_cast<std::size_t>(channels) * bytesPerChannel;
     return GetData() + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
            static_cast<std::size_t>(x) * pixelBytes;
 }

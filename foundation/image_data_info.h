@@ -13,6 +13,11 @@
 
 #include "foundation/aligned_array.h"
 #include "foundation/wic_pixel_formats.h"
+#include "foundation/wic_wrappers.h"
+
+namespace ImageProcess::ColorProfile {
+struct TRANSFORM_ENTRY;
+}
 
 // Four int32, right and bottom exclusive; empty when left >= right or top >= bottom.
 struct IntRect {
@@ -44,6 +49,12 @@ std::uint64_t AlignedStride(std::uint64_t bytesPerPixel, std::uint64_t width);
 // Image storage (stride × height) must stay below this.
 constexpr std::uint64_t kMaxImageStorage = std::uint64_t{1} << 32;
 
+class CSelectedRegion;
+
+// The tile runner's progress callback (tile_runner.h), which the image's own long operations
+// take too.
+using TileProgressCallback = void (*)(std::uint32_t position, std::uint32_t range);
+
 class CImageDataInfo {
 public:
     CImageDataInfo() = default;
@@ -72,13 +83,18 @@ public:
     void FreeData();
     // Header to zero, storage dropped, bitmap released.
     void Empty();
+    // Bitmap storage: takes the lock over the whole bitmap unless it is held (a failed lock
+    // is reported and its HRESULT thrown). Without a bitmap it only drops the storage.
+    void PrepareData();
+    // Bitmap storage: the header from the bitmap's facts (all zero without a bitmap).
+    void UpdateHeaderFromBitmap();
 
     unsigned char* GetData();
     const unsigned char* GetData() const;
-    // Sizes non-zero, channels 1, 3 or 4, stride a multiple of 32 and wide enough; with
-    // `withData` the storage must exist too.
+    // Sizes positive, channels 1, 3 or 4, stride a multiple of 32 and wide enough; with
+    // `withData` the storage must also exist and hold every row.
     bool IsValid(bool withData = true) const;
-    // Exchanges contents with an image of the same storage mode.
+    // Exchanges everything: header, storage mode, buffer, bitmap and lock.
     void Swap(CImageDataInfo& other);
 
     // Null outside the image or when it is not valid with data.
@@ -87,6 +103,24 @@ public:
     // Channels 2, 1, 0 normalised to 0..1 (floats as stored); grey into all three.
     bool GetPixelColor(Vector3d& color, std::int32_t x, std::int32_t y) const;
 
+    // Rectangle copies and lossless turns; defined with their kernels in imageprocess/
+    // (copy_kernels.cpp, rotate_flip.cpp), so code that calls them links morvane_imageprocess.
+    //
+    // Copies the width × height rectangle at (sx, sy) of this image to (dx, dy) of
+    // `destination` (same channels and bytes per channel), cut to both images.
+    bool CopyRect(CImageDataInfo& destination, std::int32_t dx, std::int32_t dy, std::int32_t sx, std::int32_t sy,
+                  std::int32_t width, std::int32_t height) const;
+    // Copies the width × height rectangle at (0, 0) through the region's mask (in this image's
+    // coordinates) to (0, 0) of `destination`: 65535 copies, 0 keeps, values between blend.
+    void CopyMasked(CImageDataInfo& destination, std::int32_t width, std::int32_t height,
+                    const CSelectedRegion& region) const;
+    // A quarter turn (clockwise or not) or a half turn into `destination`, and a mirror in
+    // place (vertical: the rows change order). False when this image is not valid with data,
+    // the destination cannot be allocated or the work fails; a failed mirror changes nothing.
+    bool Rotate90(CImageDataInfo& destination, bool clockwise, TileProgressCallback progress) const;
+    bool Rotate180(CImageDataInfo& destination) const;
+    bool Flip(bool vertical, TileProgressCallback progress);
+
     // The "img" blob: 31 header bytes, then stride × height bytes of rows.
     std::uint32_t GetBlobSize(bool withData) const;
     // Writes GetBlobSize(true) bytes to `out`.
@@ -94,17 +128,27 @@ public:
     // Refuses (false, image unchanged) a blob that is damaged or does not follow the stride rule.
     bool LoadFromBlob(const unsigned char* bytes, std::size_t length);
 
+    // Fills this image from the source's pixels at (x, y) through the colour transform (null:
+    // depth and layout change only). Lives with the colour code (imageprocess/color_convert).
+    bool ConvertColors(const CImageDataInfo& source, std::int32_t x, std::int32_t y,
+                       const ImageProcess::ColorProfile::TRANSFORM_ENTRY* entry,
+                       void (*progress)(std::uint32_t position, std::uint32_t range));
+
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t channels = 0;
     std::int32_t bytesPerChannel = 0;
     std::int32_t stride = 0;
-    // 1: pixels live in an imaging bitmap kept locked; anything else: in `buffer`.
+    // 1: pixels live in `bitmap`, held locked by `lock` for the image's life; anything
+    // else: in `buffer`.
     std::uint32_t storageMode = 0;
     sse_array<unsigned char> buffer;
+    CWICBitmap bitmap;
+    CWICLockedBitmapData lock;
 
 private:
     void ZeroHeader();
+    bool HasStorage() const;
 };
 
 // Intersection of a and b into out (out may be a or b). An empty input gives an all-zero out

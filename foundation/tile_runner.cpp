@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "foundation/selected_region.h"
+#include "foundation/strip_threads.h"
 #include "platform/system/processor.h"
 #include "platform/thread/event.h"
 #include "platform/thread/thread.h"
@@ -42,9 +43,10 @@ bool CallWorker(TileWorker2 worker, std::int32_t number, TILE_JOB2* job)
                   job->progress);
 }
 
-// The strip thread's entry (also run inline when the thread count is 1).
+// The strip's work (on its strip thread, or inline when the thread count is 1): a worker
+// that throws has failed its strip.
 template <typename Job, typename Worker>
-std::uint32_t TileThreadProc(StripRun<Job, Worker>* run)
+void TileThreadProc(StripRun<Job, Worker>* run)
 {
     run->result = true;
     try {
@@ -52,8 +54,6 @@ std::uint32_t TileThreadProc(StripRun<Job, Worker>* run)
     } catch (...) {
         run->result = false;
     }
-    run->done.Set();
-    return 0;
 }
 
 std::int32_t ThreadCountForCaller()
@@ -89,15 +89,12 @@ bool RunStrips(Worker worker, bool byRows, const IntRect& area, const Job& proto
         if (n <= 0)
             return false;
 
-        // Everything the strips touch is allocated before the first thread starts; the
-        // threads are declared last so that they are joined before any of it goes away.
+        // Everything the strips touch is allocated before the first strip starts.
         std::vector<Job> jobs(static_cast<std::size_t>(n), prototype);
         std::vector<std::unique_ptr<StripRun<Job, Worker>>> runs;
         runs.reserve(static_cast<std::size_t>(n));
         std::vector<platform::Event*> events;
         events.reserve(static_cast<std::size_t>(n));
-        std::vector<std::unique_ptr<platform::Thread>> handles;
-        handles.reserve(static_cast<std::size_t>(n));
         for (std::int32_t i = 0; i < n; ++i) {
             jobs[i].strip = strips[i];
             jobs[i].progress = (i == n - 1) ? progress : nullptr;
@@ -107,7 +104,6 @@ bool RunStrips(Worker worker, bool byRows, const IntRect& area, const Job& proto
             run->count = n;
             run->job = &jobs[i];
             runs.push_back(std::move(run));
-            handles.push_back(std::make_unique<platform::Thread>());
         }
 
         // A strip whose thread cannot be started would never signal: stop starting, wait for
@@ -117,23 +113,19 @@ bool RunStrips(Worker worker, bool byRows, const IntRect& area, const Job& proto
             StripRun<Job, Worker>* run = runs[i].get();
             bool ok = false;
             try {
-                ok = handles[i]->Start([run] { return TileThreadProc(run); }, true, priority);
+                ok = strip_threads::Start(priority, [run] { TileThreadProc(run); }, run->done);
             } catch (...) {
                 ok = false;
             }
             if (!ok)
                 break;
-            handles[i]->Resume();
             events.push_back(&run->done);
             ++started;
         }
         platform::WaitForAll(events, -1);
         bool result = started == n;
-        for (std::int32_t i = 0; i < started; ++i) {
-            handles[i]->Wait(-1);
-            handles[i]->Close();
+        for (std::int32_t i = 0; i < started; ++i)
             result = result && runs[i]->result;
-        }
         return result;
     } catch (...) {
         return false;
@@ -159,19 +151,22 @@ bool WorkArea(IntRect& area, std::int32_t width, std::int32_t height, const CSel
     return true;
 }
 
-bool RunTiledImage(TileWorker worker, bool byRows, std::int32_t width, std::int32_t height, std::int32_t channels,
-                   std::int32_t bytesPerChannel, std::int32_t stride, unsigned char* pixels, void* userData,
-                   const CSelectedRegion* region, TileProgressCallback progress)
+// Checks the first image, works out the area, fills the first image's fields of `job` and
+// runs the strips. The region's rectangle is moved by (moveX, moveY) before the cut.
+template <typename Job, typename Worker>
+bool RunOverFirstImage(Worker worker, bool byRows, Job& job, std::int32_t width, std::int32_t height,
+                       std::int32_t channels, std::int32_t bytesPerChannel, std::int32_t stride, unsigned char* pixels,
+                       void* userData, const CSelectedRegion* region, std::int32_t moveX, std::int32_t moveY,
+                       TileProgressCallback progress)
 {
     if (worker == nullptr || width <= 0 || height <= 0 || channels <= 0 || stride <= 0 || pixels == nullptr)
         return false;
     IntRect area;
     bool nothingToDo = false;
-    if (!WorkArea(area, width, height, region, 0, 0, nothingToDo))
+    if (!WorkArea(area, width, height, region, moveX, moveY, nothingToDo))
         return false;
     if (nothingToDo)
         return true;
-    TILE_JOB job;
     job.channels = channels;
     job.bytesPerPixel = channels * bytesPerChannel;
     job.width = width;
@@ -183,6 +178,15 @@ bool RunTiledImage(TileWorker worker, bool byRows, std::int32_t width, std::int3
     return RunStrips(worker, byRows, area, job, progress);
 }
 
+bool RunTiledImage(TileWorker worker, bool byRows, std::int32_t width, std::int32_t height, std::int32_t channels,
+                   std::int32_t bytesPerChannel, std::int32_t stride, unsigned char* pixels, void* userData,
+                   const CSelectedRegion* region, TileProgressCallback progress)
+{
+    TILE_JOB job;
+    return RunOverFirstImage(worker, byRows, job, width, height, channels, bytesPerChannel, stride, pixels, userData,
+                             region, 0, 0, progress);
+}
+
 bool RunTiledPair(TileWorker2 worker, bool byRows, std::int32_t bytesPerChannelA, std::int32_t bytesPerChannelB,
                   std::int32_t widthA, std::int32_t heightA, std::int32_t channelsA, std::int32_t strideA,
                   unsigned char* pixelsA, std::int32_t widthB, std::int32_t heightB, std::int32_t channelsB,
@@ -190,27 +194,12 @@ bool RunTiledPair(TileWorker2 worker, bool byRows, std::int32_t bytesPerChannelA
                   void* userData, const CSelectedRegion* region, std::int32_t regionShiftX, std::int32_t regionShiftY,
                   TileProgressCallback progress)
 {
-    if (worker == nullptr || widthA <= 0 || heightA <= 0 || channelsA <= 0 || strideA <= 0 || pixelsA == nullptr)
-        return false;
+    // The second image may run bottom-up (a negative stride).
     if (widthB <= 0 || heightB <= 0 || channelsB <= 0 || strideB == 0 || pixelsB == nullptr)
         return false;
-    IntRect area;
-    bool nothingToDo = false;
-    if (!WorkArea(area, widthA, heightA, region, regionShiftX - offsetX, regionShiftY - offsetY, nothingToDo))
-        return false;
-    if (nothingToDo)
-        return true;
     TILE_JOB2 job;
-    job.channels = channelsA;
-    job.bytesPerPixel = channelsA * bytesPerChannelA;
-    job.width = widthA;
-    job.height = heightA;
-    job.stride = strideA;
-    job.pixels = pixelsA;
-    job.region = region;
     job.regionShiftX = regionShiftX;
     job.regionShiftY = regionShiftY;
-    job.userData = userData;
     job.offsetX = offsetX;
     job.offsetY = offsetY;
     job.channelsB = channelsB;
@@ -219,7 +208,8 @@ bool RunTiledPair(TileWorker2 worker, bool byRows, std::int32_t bytesPerChannelA
     job.heightB = heightB;
     job.strideB = strideB;
     job.pixelsB = pixelsB;
-    return RunStrips(worker, byRows, area, job, progress);
+    return RunOverFirstImage(worker, byRows, job, widthA, heightA, channelsA, bytesPerChannelA, strideA, pixelsA,
+                             userData, region, regionShiftX - offsetX, regionShiftY - offsetY, progress);
 }
 
 std::int32_t SampleBytes(std::int32_t bytesPerChannel) { return bytesPerChannel == 2 || bytesPerChannel == 4 ? bytesPerChannel : 1; }

@@ -4,8 +4,6 @@
 
 #include "platform/imaging/format_ids.h"
 
-using GUID = platform::Guid;
-
 inline constexpr GUID GUID_NULL{};
 
 inline constexpr GUID GUID_ContainerFormatBmp = platform::kContainerFormatBmp;

@@ -1,7 +1,7 @@
-// The file layer's shared pieces. Every photo reader and writer of the program passes a
-// description of the opened file, ImageFile::IMAGE_FILE_DATA, and returns an
-// ImageFile::ERR_CODE; the accepted containers and pixel formats and the program's own
-// container identifiers are fixed here.
+// The file layer's shared record, result codes and format tables. Every photo reader and
+// writer of the program passes a description of the opened file, ImageFile::IMAGE_FILE_DATA,
+// and returns an ImageFile::ERR_CODE; the accepted containers and pixel formats and the
+// program's own container identifiers are fixed here.
 //
 // Readers reset the record they are given before anything else and fill it as they go; a
 // record is meaningful only when the result was ERR_OK. Texts and paths are UTF-8.

@@ -3,6 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "platform/system/code_pages.h"
+
 namespace ImageFile {
 
 namespace {
@@ -11,39 +13,6 @@ template <typename Map>
 std::unique_ptr<Map> CopyBlock(const std::unique_ptr<Map>& source)
 {
     return source ? std::make_unique<Map>(*source) : nullptr;
-}
-
-// The text as UTF-8 with every byte that does not start or continue a well-formed sequence
-// replaced by U+FFFD, as a decoder of outside text gives it.
-std::string DecodeUtf8(const std::string& bytes)
-{
-    std::string out;
-    out.reserve(bytes.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
-    for (std::size_t i = 0; i < n;) {
-        unsigned char c = s[i];
-        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        bool good = length > 0 && i + length <= n;
-        for (std::size_t k = 1; good && k < length; ++k)
-            good = (s[i + k] & 0xC0) == 0x80;
-        if (good && length > 1) {
-            // No overlong forms, no surrogates, nothing past U+10FFFF.
-            std::uint32_t cp = c & (0x7F >> length);
-            for (std::size_t k = 1; k < length; ++k)
-                cp = cp << 6 | (s[i + k] & 0x3F);
-            static const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-            good = cp >= least[length] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-        }
-        if (good) {
-            out.append(bytes, i, length);
-            i += length;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
 }
 
 void Trim(std::string& text, const char* characters)
@@ -166,10 +135,10 @@ bool PropVariantToText(const GS_COM::CPropVariant& value, std::string& text)
         text = value.AsText().value_or(std::string());
         break;
     case VT_LPSTR:
-        text = DecodeUtf8(value.AsText().value_or(std::string()));
+        text = platform::RepairUtf8(value.AsText().value_or(std::string()));
         break;
     case VT_VECTOR | VT_LPSTR:
-        text = DecodeUtf8(JoinForDisplay(value.AsTextVector()));
+        text = platform::RepairUtf8(JoinForDisplay(value.AsTextVector()));
         break;
     case VT_VECTOR | VT_LPWSTR:
         text = JoinForDisplay(value.AsTextVector());
@@ -234,7 +203,7 @@ std::size_t GetMetadataFormatName(const GUID& format, std::string& name)
         {&GUID_MetadataFormatXMPStruct, "XMPSTRUCT"}, {&GUID_MetadataFormatXMPBag, "XMPBAG"},
         {&GUID_MetadataFormatXMPSeq, "XMPSEQ"}, {&GUID_MetadataFormatXMPAlt, "XMPALT"},
     };
-    if (format.IsNull()) {
+    if (format == GUID_NULL) {
         name = "NULL";
         return name.size();
     }
@@ -246,9 +215,9 @@ std::size_t GetMetadataFormatName(const GUID& format, std::string& name)
     }
     char text[40];
     std::snprintf(text, sizeof(text), "%.8X-%.4X-%.4X-%.2X%.2X-%.2X%.2X%.2X%.2X%.2X%.2X",
-                  format.data1, format.data2, format.data3, format.data4[0], format.data4[1],
-                  format.data4[2], format.data4[3], format.data4[4], format.data4[5],
-                  format.data4[6], format.data4[7]);
+                  format.Data1, format.Data2, format.Data3, format.Data4[0], format.Data4[1],
+                  format.Data4[2], format.Data4[3], format.Data4[4], format.Data4[5],
+                  format.Data4[6], format.Data4[7]);
     name = text;
     return name.size();
 }

@@ -9,6 +9,7 @@
 
 #include "foundation/diagnostics.h"
 #include "foundation/locks.h"
+#include "foundation/wic_wrappers.h"
 #include "imageprocess/color_transforms.h"
 #include "platform/color/builtin_profiles.h"
 
@@ -93,12 +94,8 @@ int Profile::Attach(cmsHPROFILE profile)
     return 1;
 }
 
-int Profile::OpenFromFile(const char* path)
+int Profile::AttachOpened(cmsHPROFILE opened)
 {
-    if (path == nullptr)
-        return 0;
-    Close();
-    cmsHPROFILE opened = cmsOpenProfileFromFile(path, "r");
     if (opened == nullptr)
         return 0;
     if (Attach(opened))
@@ -107,18 +104,20 @@ int Profile::OpenFromFile(const char* path)
     return 0;
 }
 
+int Profile::OpenFromFile(const char* path)
+{
+    if (path == nullptr)
+        return 0;
+    Close();
+    return AttachOpened(cmsOpenProfileFromFile(path, "r"));
+}
+
 int Profile::OpenFromMemory(const void* bytes, std::uint32_t size)
 {
     if (bytes == nullptr || size == 0)
         return 0;
     Close();
-    cmsHPROFILE opened = cmsOpenProfileFromMem(bytes, size);
-    if (opened == nullptr)
-        return 0;
-    if (Attach(opened))
-        return 1;
-    cmsCloseProfile(opened);
-    return 0;
+    return AttachOpened(cmsOpenProfileFromMem(bytes, size));
 }
 
 int Profile::IsValid() const { return handle != nullptr && description[0] != '\0' ? 1 : 0; }
@@ -156,6 +155,16 @@ std::uint32_t Profile::SaveToMemory(std::vector<std::uint8_t>& out) const
         return 0;
     }
     return size;
+}
+
+HRESULT Profile::ToWICColorContext(CWICColorContext& context) const
+{
+    std::vector<std::uint8_t> bytes;
+    if (SaveToMemory(bytes) == 0) {
+        context.Release();
+        return E_FAIL;
+    }
+    return context.CreateFromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
 }
 
 Profile& Profile::Assign(const Profile& source)

@@ -14,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/color/builtin_profiles.h"
 #include "platform/color/system_profiles.h"
+#include "platform/result.h"
+
+class CWICColorContext;
 
 namespace ImageProcess::ColorProfile {
 
@@ -41,6 +45,9 @@ public:
     void Swap(Profile& other);
     // The ICC bytes of the profile; 0 and an empty vector when it is empty or cannot be written.
     std::uint32_t SaveToMemory(std::vector<std::uint8_t>& out) const;
+    // Initialises the colour context from the profile's bytes and returns its result; E_FAIL,
+    // with the context emptied, when the profile cannot be serialised.
+    HRESULT ToWICColorContext(CWICColorContext& context) const;
     // Closes this profile and, when the source is valid, makes it an independent copy.
     Profile& Assign(const Profile& source);
 
@@ -48,6 +55,9 @@ public:
     const char* GetDescription() const { return description; }
 
 private:
+    // Attach for a handle this profile opened itself: one that is refused is closed.
+    int AttachOpened(cmsHPROFILE opened);
+
     cmsHPROFILE handle = nullptr;
     char description[260] = {};
 };
@@ -57,7 +67,7 @@ using ProfileList = std::list<Profile>;
 
 // Number of built-in profiles: 0 "sRGB IEC61966-2.1", 1 "Adobe RGB (1998)", 2 "Display P3",
 // 3 "ProPhoto RGB", 4 "Apple RGB", 5 "ColorMatch RGB", 6 "Wide Gamut RGB".
-constexpr int kStandardProfileCount = 7;
+constexpr int kStandardProfileCount = platform::kBuiltinProfileCount;
 
 // The built-in profile of the index, opened on first use (any thread); any other index gives
 // one shared empty profile. Callers never close or change the profile they get.

@@ -42,6 +42,14 @@ int TransformSlotFor(int bytesPerChannel, int channels)
     }
 }
 
+cmsUInt32Number TransformSlotFlags(int slot, std::int32_t flags)
+{
+    auto result = static_cast<cmsUInt32Number>(flags);
+    if (slot == SLOT_BGR_16 || slot == SLOT_BGRA_16)
+        result |= cmsFLAGS_NOOPTIMIZE;
+    return result;
+}
+
 int TransformSlotPixelBytes(int slot) { return slot >= 0 && slot < SLOT_COUNT ? kSlotPixelBytes[slot] : 0; }
 
 Transforms::~Transforms()
@@ -99,12 +107,13 @@ const TRANSFORM_ENTRY* Transforms::Find(const Profile& source, const Profile& de
     // transform even when it is handed a proof profile.
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
         const cmsUInt32Number format = kSlotFormats[slot];
+        const cmsUInt32Number slotFlags = TransformSlotFlags(slot, flags);
         entry->transforms[slot] =
             withProof ? cmsCreateProofingTransform(source.GetHandle(), format, destination.GetHandle(), format,
                                                    proof->GetHandle(), entry->intent, INTENT_RELATIVE_COLORIMETRIC,
-                                                   static_cast<cmsUInt32Number>(flags))
+                                                   slotFlags)
                       : cmsCreateTransform(source.GetHandle(), format, destination.GetHandle(), format, entry->intent,
-                                           static_cast<cmsUInt32Number>(flags));
+                                           slotFlags);
         if (entry->transforms[slot] == nullptr) {
             DeleteTransforms(*entry);
             return nullptr;

@@ -33,6 +33,12 @@ int TransformSlotPixelBytes(int slot);
 
 constexpr std::int32_t kTransformFlags = cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE;
 
+// The Little CMS flags the transform of a slot is made with, from the entry's flags. The
+// 16-bit slots are not precalculated: Little CMS precalculates a 16-bit transform as a
+// sampled grid, which bends colours next to the edge of the smaller gamut by up to 30 8-bit
+// levels (CameraRGB to sRGB), so they run the profiles' own curves and matrices instead.
+cmsUInt32Number TransformSlotFlags(int slot, std::int32_t flags);
+
 struct TRANSFORM_ENTRY {
     cmsHTRANSFORM transforms[SLOT_COUNT] = {};
     // The key: descriptions of the profiles, intent (always relative colorimetric), whether a

@@ -31,14 +31,6 @@ HRESULT BitmapClipper::GetSize(std::uint32_t& width, std::uint32_t& height) cons
     return S_OK;
 }
 
-HRESULT BitmapClipper::GetPixelFormat(PixelFormat& format) const
-{
-    if (!Initialised())
-        return WINCODEC_ERR_NOTINITIALIZED;
-    format = sourceFormat_;
-    return S_OK;
-}
-
 HRESULT BitmapClipper::CopyPixels(const PixelRect* rect, std::uint32_t stride, std::uint32_t bufferSize,
                                   std::uint8_t* buffer) const
 {

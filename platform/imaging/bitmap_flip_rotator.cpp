@@ -43,14 +43,6 @@ HRESULT BitmapFlipRotator::GetSize(std::uint32_t& width, std::uint32_t& height) 
     return S_OK;
 }
 
-HRESULT BitmapFlipRotator::GetPixelFormat(PixelFormat& format) const
-{
-    if (!Initialised())
-        return WINCODEC_ERR_NOTINITIALIZED;
-    format = sourceFormat_;
-    return S_OK;
-}
-
 HRESULT BitmapFlipRotator::CopyPixels(const PixelRect* rect, std::uint32_t stride, std::uint32_t bufferSize,
                                       std::uint8_t* buffer) const
 {

@@ -105,14 +105,6 @@ HRESULT BitmapScaler::GetSize(std::uint32_t& width, std::uint32_t& height) const
     return S_OK;
 }
 
-HRESULT BitmapScaler::GetPixelFormat(PixelFormat& format) const
-{
-    if (!Initialised())
-        return WINCODEC_ERR_NOTINITIALIZED;
-    format = sourceFormat_;
-    return S_OK;
-}
-
 HRESULT BitmapScaler::Scale() const
 {
     if (!scaled_.empty())

@@ -11,6 +11,14 @@ HRESULT TransformSource::GetResolution(double& dpiX, double& dpiY) const
     return source_->GetResolution(dpiX, dpiY);
 }
 
+HRESULT TransformSource::GetPixelFormat(PixelFormat& format) const
+{
+    if (!Initialised())
+        return WINCODEC_ERR_NOTINITIALIZED;
+    format = sourceFormat_;
+    return S_OK;
+}
+
 HRESULT TransformSource::Adopt(const std::shared_ptr<BitmapSource>& source)
 {
     if (Initialised())

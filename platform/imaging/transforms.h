@@ -18,6 +18,8 @@ namespace platform {
 class TransformSource : public BitmapSource {
 public:
     HRESULT GetResolution(double& dpiX, double& dpiY) const override;
+    // The source's format, unless the transform changes it.
+    HRESULT GetPixelFormat(PixelFormat& format) const override;
 
 protected:
     HRESULT Adopt(const std::shared_ptr<BitmapSource>& source);
@@ -54,7 +56,6 @@ class BitmapScaler : public TransformSource {
 public:
     HRESULT Initialize(const std::shared_ptr<BitmapSource>& source, std::uint32_t width, std::uint32_t height);
     HRESULT GetSize(std::uint32_t& width, std::uint32_t& height) const override;
-    HRESULT GetPixelFormat(PixelFormat& format) const override;
     HRESULT CopyPixels(const PixelRect* rect, std::uint32_t stride, std::uint32_t bufferSize,
                        std::uint8_t* buffer) const override;
 
@@ -72,7 +73,6 @@ class BitmapClipper : public TransformSource {
 public:
     HRESULT Initialize(const std::shared_ptr<BitmapSource>& source, const PixelRect& rect);
     HRESULT GetSize(std::uint32_t& width, std::uint32_t& height) const override;
-    HRESULT GetPixelFormat(PixelFormat& format) const override;
     HRESULT CopyPixels(const PixelRect* rect, std::uint32_t stride, std::uint32_t bufferSize,
                        std::uint8_t* buffer) const override;
 
@@ -93,7 +93,6 @@ class BitmapFlipRotator : public TransformSource {
 public:
     HRESULT Initialize(const std::shared_ptr<BitmapSource>& source, std::uint32_t options);
     HRESULT GetSize(std::uint32_t& width, std::uint32_t& height) const override;
-    HRESULT GetPixelFormat(PixelFormat& format) const override;
     HRESULT CopyPixels(const PixelRect* rect, std::uint32_t stride, std::uint32_t bufferSize,
                        std::uint8_t* buffer) const override;
 

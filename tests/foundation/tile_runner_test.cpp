@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/selected_region.h"
+#include "foundation/strip_threads.h"
 #include "platform/system/processor.h"
 #include "platform/thread/thread.h"
 #include "platform/thread/thread_id.h"
@@ -222,11 +223,47 @@ TEST_F(TileRunnerTest, AThreadThatCannotStartFailsTheRunWithoutHanging)
     Processors(8);
     for (int after : {0, 3}) {
         Seen seen;
+        strip_threads::ReleaseIdle(); // every strip needs a new thread, unless one has finished
         platform::FailThreadCreationsForTesting(1, after);
         EXPECT_FALSE(RunTiled(RecordOne, true, image, &seen, nullptr, nullptr));
         platform::FailThreadCreationsForTesting(0);
-        EXPECT_EQ(seen.calls.load(), after) << "the strips started before the failure ran to their end";
+        // The strips started before the failure ran to their end (a strip thread that had
+        // finished may have taken one more strip); none after it ran.
+        EXPECT_GE(seen.calls.load(), after);
+        EXPECT_LT(seen.calls.load(), after == 0 ? 1 : 8);
     }
+}
+
+bool RecordPriority(std::int32_t, TILE_JOB*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                    unsigned char*, void* userData, const CSelectedRegion*, std::int32_t, std::int32_t,
+                    TileProgressCallback)
+{
+    static_cast<std::atomic<int>*>(userData)->store(platform::CurrentThreadPriority());
+    return true;
+}
+
+TEST_F(TileRunnerTest, StripThreadsAreReusedAndTakeTheCallersPriority)
+{
+    CImageDataInfo image(16, 64, 1, 1);
+    Processors(4);
+    strip_threads::ReleaseIdle();
+    Seen first, second;
+    ASSERT_TRUE(RunTiled(RecordOne, true, image, &first, nullptr, nullptr));
+    ASSERT_TRUE(RunTiled(RecordOne, true, image, &second, nullptr, nullptr));
+    ASSERT_EQ(second.calls.load(), 4);
+    for (platform::ThreadId id : second.threads)
+        EXPECT_NE(std::find(first.threads.begin(), first.threads.end(), id), first.threads.end());
+
+    std::atomic<int> seen{99};
+    platform::Thread caller;
+    ASSERT_TRUE(caller.Start(
+        [&] {
+            RunTiled(RecordPriority, true, image, &seen, nullptr, nullptr);
+            return 0u;
+        },
+        false, platform::kPriorityBelowNormal));
+    caller.Wait(-1);
+    EXPECT_EQ(seen.load(), platform::kPriorityBelowNormal);
 }
 
 TEST_F(TileRunnerTest, TwoImageRunsPassBothImagesAndChecksFirstStride)

@@ -18,7 +18,7 @@ TEST(IMAGE_FILE_DATA, ResetEmptiesAllButThePreview)
     IMAGE_FILE_DATA record;
     EXPECT_EQ(record.resolution, 96.0);
     EXPECT_EQ(record.resolutionUnit, 8u);
-    EXPECT_TRUE(record.containerFormat.IsNull());
+    EXPECT_EQ(record.containerFormat, GUID_NULL);
 
     record.containerFormat = GUID_ContainerFormatPng;
     record.pixelFormat = GUID_WICPixelFormat24bppBGR;
@@ -38,7 +38,7 @@ TEST(IMAGE_FILE_DATA, ResetEmptiesAllButThePreview)
     ASSERT_TRUE(record.profile.IsValid());
 
     record.Reset();
-    EXPECT_TRUE(record.containerFormat.IsNull());
+    EXPECT_EQ(record.containerFormat, GUID_NULL);
     EXPECT_EQ(record.pixelFormat, GUID_WICPixelFormatNull);
     EXPECT_EQ(record.tiffCompression, 0u);
     EXPECT_EQ(record.resolution, 96.0);

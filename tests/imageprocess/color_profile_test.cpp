@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/wic_wrappers.h"
 #include "imageprocess/color_matrix.h"
 #include "imageprocess/color_transforms.h"
 #include "tests/imageprocess/color_test_profiles.h"
@@ -149,6 +150,20 @@ TEST(ColorProfile, AssignMakesAnIndependentCopy)
     Profile empty;
     copy.Assign(empty);
     EXPECT_EQ(copy.IsValid(), 0);
+}
+
+TEST(ColorProfile, ColourContextCarriesTheProfileBytes)
+{
+    CWICColorContext context;
+    ASSERT_EQ(GetStandardProfile(3).ToWICColorContext(context), S_OK);
+    std::vector<std::uint8_t> bytes;
+    GetStandardProfile(3).SaveToMemory(bytes);
+    EXPECT_EQ(context.contextType, 1u);
+    EXPECT_EQ(context.profileSize, bytes.size());
+
+    Profile empty;
+    EXPECT_EQ(empty.ToWICColorContext(context), E_FAIL);
+    EXPECT_FALSE(context) << "the context is emptied";
 }
 
 TEST(ColorProfile, SwapExchangesContents)

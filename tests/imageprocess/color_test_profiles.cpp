@@ -4,18 +4,36 @@
 
 namespace colortest {
 
+namespace {
+
+void Describe(cmsHPROFILE profile, const char* description)
+{
+    if (description == nullptr) {
+        cmsWriteTag(profile, cmsSigProfileDescriptionTag, nullptr); // removes the tag
+        return;
+    }
+    cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(mlu, "en", "US", description);
+    cmsWriteTag(profile, cmsSigProfileDescriptionTag, mlu);
+    cmsMLUfree(mlu);
+}
+
+} // namespace
+
 cmsHPROFILE MakeRgbProfile(const char* description, cmsProfileClassSignature deviceClass)
 {
     cmsHPROFILE profile = cmsCreate_sRGBProfile();
     cmsSetDeviceClass(profile, deviceClass);
-    if (description == nullptr) {
-        cmsWriteTag(profile, cmsSigProfileDescriptionTag, nullptr); // removes the tag
-    } else {
-        cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
-        cmsMLUsetASCII(mlu, "en", "US", description);
-        cmsWriteTag(profile, cmsSigProfileDescriptionTag, mlu);
-        cmsMLUfree(mlu);
-    }
+    Describe(profile, description);
+    return profile;
+}
+
+cmsHPROFILE MakeGreyProfile(const char* description)
+{
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
+    cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+    cmsFreeToneCurve(curve);
+    Describe(profile, description);
     return profile;
 }
 

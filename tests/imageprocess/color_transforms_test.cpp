@@ -84,14 +84,7 @@ TEST(ColorTransforms, TransformLittleCmsRefusesLeavesNoEntry)
 {
     // A grey profile cannot take RGB pixels.
     Profile grey;
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
-    cmsHPROFILE handle = cmsCreateGrayProfile(cmsD50_xyY(), curve);
-    cmsFreeToneCurve(curve);
-    cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(mlu, "en", "US", "Grey 2.2");
-    cmsWriteTag(handle, cmsSigProfileDescriptionTag, mlu);
-    cmsMLUfree(mlu);
-    OpenHandle(grey, handle);
+    OpenHandle(grey, colortest::MakeGreyProfile("Grey 2.2"));
 
     const std::size_t before = Transforms::Instance().EntryCount();
     EXPECT_EQ(Transforms::Get(SRGB(), grey, nullptr), nullptr);
@@ -109,7 +102,8 @@ TEST(ColorTransforms, TransformRowsAgreesWithLittleCms)
     ASSERT_TRUE(Transforms::TransformRows(entry, SLOT_BGRA_16, source.data(), ours.data(), 5, 2, 48));
 
     cmsHTRANSFORM reference = cmsCreateTransform(SRGB().GetHandle(), TYPE_BGRA_16, AdobeRGB().GetHandle(),
-                                                 TYPE_BGRA_16, INTENT_RELATIVE_COLORIMETRIC, kTransformFlags);
+                                                 TYPE_BGRA_16, INTENT_RELATIVE_COLORIMETRIC,
+                                                 TransformSlotFlags(SLOT_BGRA_16, kTransformFlags));
     cmsDoTransformLineStride(reference, source.data(), theirs.data(), 5, 2, 48, 48, 0, 0);
     cmsDeleteTransform(reference);
     EXPECT_EQ(ours, theirs);

@@ -599,3 +599,193 @@ TEST(CodecFrames, AreSourcesOfTheImagingLayerWithTheirColourContexts)
 }
 
 } // namespace
+
+namespace {
+
+// A PNG made byte by byte (stored deflate blocks), for layouts our encoder does not write.
+std::uint32_t Crc(const std::uint8_t* data, std::size_t n, std::uint32_t crc = 0xFFFFFFFFu)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc;
+}
+
+void PutBig32(ByteVector& out, std::uint32_t v)
+{
+    for (int i = 3; i >= 0; --i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void Chunk(ByteVector& png, const char* type, const ByteVector& data)
+{
+    PutBig32(png, static_cast<std::uint32_t>(data.size()));
+    ByteVector body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    PutBig32(png, Crc(body.data(), body.size()) ^ 0xFFFFFFFFu);
+}
+
+ByteVector HandMadePng(std::uint32_t w, std::uint32_t h, std::uint8_t depth, std::uint8_t colorType,
+                       const ByteVector& plte, const ByteVector& trns, const ByteVector& rows)
+{
+    ByteVector png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    ByteVector ihdr;
+    PutBig32(ihdr, w);
+    PutBig32(ihdr, h);
+    ihdr.insert(ihdr.end(), {depth, colorType, 0, 0, 0});
+    Chunk(png, "IHDR", ihdr);
+    if (!plte.empty())
+        Chunk(png, "PLTE", plte);
+    if (!trns.empty())
+        Chunk(png, "tRNS", trns);
+    ByteVector z = {0x78, 0x01, 0x01};
+    auto n = static_cast<std::uint16_t>(rows.size());
+    z.insert(z.end(), {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
+                       static_cast<std::uint8_t>(~n), static_cast<std::uint8_t>(~n >> 8)});
+    z.insert(z.end(), rows.begin(), rows.end());
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t v : rows) {
+        a = (a + v) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBig32(z, b << 16 | a);
+    Chunk(png, "IDAT", z);
+    Chunk(png, "IEND", {});
+    return png;
+}
+
+TEST(PngCodec, PaletteIndexPastThePaletteIsOpaqueBlackAndPaletteAlphaIsKept)
+{
+    ByteVector plte;
+    for (int i = 0; i < 16; ++i)
+        plte.insert(plte.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 2),
+                                 static_cast<std::uint8_t>(i * 3)});
+    // One row: filter byte, then indices 1 and 200.
+    ByteVector png = HandMadePng(2, 1, 8, 3, plte, {255, 128}, {0, 1, 200});
+    auto frame = DecodeFrame(Container::Png, png);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->Format(), PixelFormat::Format8bppIndexed);
+    ASSERT_EQ(frame->Palette().size(), 256u);
+    EXPECT_EQ(frame->Palette()[1], 0x80010203u); // alpha from tRNS, then red, green, blue
+    EXPECT_EQ(frame->Palette()[200], 0xFF000000u);
+    EXPECT_EQ(CopyAll(*frame, 2), (ByteVector{1, 200}));
+}
+
+TEST(PngCodec, GreyWithATransparentValueGainsAlpha)
+{
+    // 16-bit grey, transparent value 0x0102: rows of (filter, two samples).
+    ByteVector png = HandMadePng(2, 1, 16, 0, {}, {0x01, 0x02}, {0, 0x01, 0x02, 0xAB, 0xCD});
+    auto frame = DecodeFrame(Container::Png, png);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->Format(), PixelFormat::Format64bppRGBA);
+    ByteVector px = CopyAll(*frame, 16);
+    auto* s = reinterpret_cast<const std::uint16_t*>(px.data());
+    EXPECT_EQ(s[0], 0x0102);
+    EXPECT_EQ(s[3], 0);      // transparent
+    EXPECT_EQ(s[4], 0xABCD);
+    EXPECT_EQ(s[6], 0xABCD);
+    EXPECT_EQ(s[7], 0xFFFF);
+
+    // 4-bit grey stays 4-bit grey, read most significant bits first.
+    png = HandMadePng(3, 1, 4, 0, {}, {}, {0, 0x1F, 0x80});
+    frame = DecodeFrame(Container::Png, png);
+    EXPECT_EQ(frame->Format(), PixelFormat::Format4bppGray);
+    EXPECT_EQ(CopyAll(*frame, 2), (ByteVector{0x1F, 0x80}));
+}
+
+} // namespace
+
+namespace {
+
+// A little-endian TIFF made byte by byte: one directory of SHORT/LONG entries (values of
+// more than four bytes go after it), then the strips of pixel data.
+struct TiffEntry {
+    std::uint16_t tag;
+    std::uint16_t type; // 3 SHORT, 4 LONG
+    std::vector<std::uint32_t> values;
+};
+
+ByteVector HandMadeTiff(std::vector<TiffEntry> entries, const std::vector<ByteVector>& strips)
+{
+    auto put16 = [](ByteVector& b, std::uint16_t v) { b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); };
+    auto put32 = [&](ByteVector& b, std::uint32_t v) { put16(b, std::uint16_t(v)); put16(b, std::uint16_t(v >> 16)); };
+    std::vector<std::uint32_t> offsets(strips.size()), counts;
+    for (const ByteVector& strip : strips)
+        counts.push_back(static_cast<std::uint32_t>(strip.size()));
+    entries.push_back({273, 4, offsets}); // StripOffsets, filled in below
+    entries.push_back({279, 4, counts});  // StripByteCounts
+    std::sort(entries.begin(), entries.end(), [](const TiffEntry& a, const TiffEntry& b) { return a.tag < b.tag; });
+    auto bytesOf = [](const TiffEntry& e) { return static_cast<std::uint32_t>(e.values.size()) * (e.type == 3 ? 2 : 4); };
+    const std::uint32_t extraAt = 8 + 2 + 12 * static_cast<std::uint32_t>(entries.size()) + 4;
+    std::uint32_t stripAt = extraAt;
+    for (const TiffEntry& e : entries)
+        stripAt += bytesOf(e) > 4 ? bytesOf(e) : 0;
+    for (TiffEntry& e : entries)
+        if (e.tag == 273)
+            for (std::size_t i = 0; i < strips.size(); ++i, stripAt += counts[i - 1])
+                e.values[i] = stripAt;
+
+    ByteVector out = {'I', 'I', 42, 0};
+    put32(out, 8);
+    put16(out, static_cast<std::uint16_t>(entries.size()));
+    ByteVector extra;
+    for (const TiffEntry& e : entries) {
+        put16(out, e.tag);
+        put16(out, e.type);
+        put32(out, static_cast<std::uint32_t>(e.values.size()));
+        ByteVector value;
+        for (std::uint32_t v : e.values)
+            e.type == 3 ? put16(value, static_cast<std::uint16_t>(v)) : put32(value, v);
+        if (value.size() <= 4) {
+            value.resize(4, 0);
+            out.insert(out.end(), value.begin(), value.end());
+        } else {
+            put32(out, extraAt + static_cast<std::uint32_t>(extra.size()));
+            extra.insert(extra.end(), value.begin(), value.end());
+        }
+    }
+    put32(out, 0);
+    out.insert(out.end(), extra.begin(), extra.end());
+    for (const ByteVector& strip : strips)
+        out.insert(out.end(), strip.begin(), strip.end());
+    return out;
+}
+
+TEST(TiffCodec, PalettesPlanesAndWhiteIsZeroAreRead)
+{
+    // 8-bit palette: entry 1 is (red 0x1200, green 0x3400, blue 0x5600) in 16-bit map values.
+    std::vector<std::uint32_t> colormap(3 * 256, 0);
+    colormap[1] = 0x1200;
+    colormap[256 + 1] = 0x3400;
+    colormap[512 + 1] = 0x5600;
+    ByteVector file = HandMadeTiff({{256, 3, {2}}, {257, 3, {1}}, {258, 3, {8}}, {262, 3, {3}},
+                                    {277, 3, {1}}, {278, 3, {1}}, {320, 3, colormap}},
+                                   {{1, 255}});
+    auto frame = DecodeFrame(Container::Tiff, file);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->Format(), PixelFormat::Format8bppIndexed);
+    ASSERT_EQ(frame->Palette().size(), 256u);
+    EXPECT_EQ(frame->Palette()[1], 0xFF123456u);
+    EXPECT_EQ(CopyAll(*frame, 2), (ByteVector{1, 255}));
+
+    // RGB in separate planes: two pixels, one strip per plane.
+    file = HandMadeTiff({{256, 3, {2}}, {257, 3, {1}}, {258, 3, {8, 8, 8}}, {262, 3, {2}},
+                         {277, 3, {3}}, {278, 3, {1}}, {284, 3, {2}}},
+                        {{10, 11}, {20, 21}, {30, 31}});
+    frame = DecodeFrame(Container::Tiff, file);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->Format(), PixelFormat::Format24bppBGR);
+    EXPECT_EQ(CopyAll(*frame, 6), (ByteVector{30, 20, 10, 31, 21, 11}));
+
+    // Grey where white is zero comes back with black as zero.
+    file = HandMadeTiff({{256, 3, {2}}, {257, 3, {1}}, {258, 3, {8}}, {262, 3, {0}}, {277, 3, {1}}, {278, 3, {1}}},
+                        {{0, 200}});
+    frame = DecodeFrame(Container::Tiff, file);
+    EXPECT_EQ(frame->Format(), PixelFormat::Format8bppGray);
+    EXPECT_EQ(CopyAll(*frame, 2), (ByteVector{255, 55}));
+}
+
+} // namespace

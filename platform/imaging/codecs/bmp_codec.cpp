@@ -239,27 +239,6 @@ private:
     Header h_;
 };
 
-class BmpDecoder : public ImageDecoder {
-public:
-    explicit BmpDecoder(Bytes bytes) : bytes_(std::move(bytes)) {}
-    Container GetContainer() const override { return Container::Bmp; }
-    std::uint32_t FrameCount() const override { return 1; }
-    HRESULT GetFrame(std::uint32_t index, std::unique_ptr<FrameDecoder>& frame) override
-    {
-        frame.reset();
-        if (index != 0)
-            return WINCODEC_ERR_FRAMEMISSING;
-        auto bmp = std::make_unique<BmpFrame>(bytes_);
-        HRESULT hr = bmp->Open();
-        if (Succeeded(hr))
-            frame = std::move(bmp);
-        return hr;
-    }
-
-private:
-    Bytes bytes_;
-};
-
 // ---- Writing ---------------------------------------------------------------------------
 
 class BmpFrameEncoder : public FrameEncoderBase {
@@ -357,17 +336,6 @@ private:
     std::uint32_t dataOffset_ = 0;
 };
 
-class BmpEncoder : public EncoderBase {
-public:
-    Container GetContainer() const override { return Container::Bmp; }
-
-protected:
-    std::unique_ptr<FrameEncoder> NewFrame(OutputStream& stream) override
-    {
-        return std::make_unique<BmpFrameEncoder>(stream);
-    }
-};
-
 } // namespace
 
 HRESULT OpenBmpDecoder(Bytes bytes, std::unique_ptr<ImageDecoder>& decoder)
@@ -375,10 +343,13 @@ HRESULT OpenBmpDecoder(Bytes bytes, std::unique_ptr<ImageDecoder>& decoder)
     static const std::uint8_t signature[] = {'B', 'M'};
     if (!HasSignature(bytes, signature, sizeof(signature)))
         return WINCODEC_ERR_UNKNOWNIMAGEFORMAT;
-    decoder = std::make_unique<BmpDecoder>(std::move(bytes));
+    decoder = std::make_unique<SingleFrameDecoder<BmpFrame, Container::Bmp>>(std::move(bytes));
     return S_OK;
 }
 
-std::unique_ptr<ImageEncoder> NewBmpEncoder() { return std::make_unique<BmpEncoder>(); }
+std::unique_ptr<ImageEncoder> NewBmpEncoder()
+{
+    return std::make_unique<SingleFrameEncoder<BmpFrameEncoder, Container::Bmp>>();
+}
 
 } // namespace platform::codecs

@@ -21,7 +21,7 @@ const char* ContainerName(Container container)
     return "?";
 }
 
-const Guid& ContainerId(Container container)
+const GUID& ContainerId(Container container)
 {
     switch (container) {
     case Container::Bmp: return platform::kContainerFormatBmp;
@@ -29,11 +29,11 @@ const Guid& ContainerId(Container container)
     case Container::Png: return platform::kContainerFormatPng;
     case Container::Tiff: return platform::kContainerFormatTiff;
     }
-    static const Guid none;
+    static const GUID none{};
     return none;
 }
 
-bool ContainerFromId(const Guid& id, Container& container)
+bool ContainerFromId(const GUID& id, Container& container)
 {
     for (Container c : {Container::Bmp, Container::Jpeg, Container::Png, Container::Tiff}) {
         if (ContainerId(c) == id) {
@@ -139,22 +139,20 @@ HRESULT FrameDecoder::CopyPixels(const PixelRect* rect, std::uint32_t stride, st
 
     bool wholeFrame = r.x == 0 && r.y == 0 && static_cast<std::uint32_t>(r.width) == width_ &&
                       static_cast<std::uint32_t>(r.height) == height_;
-    if (wholeFrame && cache_.empty())
-        return DecodeAll(stride, buffer); // the common case: straight into the caller's rows
-
-    if (cache_.empty()) {
-        std::size_t fullRow = RowBytes(format_, width_);
-        std::vector<std::uint8_t> cache;
-        try {
-            cache.resize(fullRow * height_);
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
+    try {
+        if (wholeFrame && cache_.empty())
+            return DecodeAll(stride, buffer); // the common case: straight into the caller's rows
+        if (cache_.empty()) {
+            std::size_t fullRow = RowBytes(format_, width_);
+            std::vector<std::uint8_t> cache(fullRow * height_);
+            hr = DecodeAll(static_cast<std::uint32_t>(fullRow), cache.data());
+            if (Failed(hr))
+                return hr;
+            cache_ = std::move(cache);
+            cacheStride_ = static_cast<std::uint32_t>(fullRow);
         }
-        hr = DecodeAll(static_cast<std::uint32_t>(fullRow), cache.data());
-        if (Failed(hr))
-            return hr;
-        cache_ = std::move(cache);
-        cacheStride_ = static_cast<std::uint32_t>(fullRow);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY; // the codec's own row buffers
     }
     const std::size_t offset = static_cast<std::size_t>(r.x) * bits / 8;
     const std::size_t rowBytes = RowBytes(format_, static_cast<std::uint32_t>(r.width));

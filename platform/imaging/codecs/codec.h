@@ -8,14 +8,14 @@
 //   format of the imaging layer report PixelFormat::Null, and formats the codec does not
 //   copy (CMYK) fail to copy. Rows are top-down whatever the file's row order.
 // - Palettes are 32-bit words, blue in the lowest byte, then green, red, alpha. A palette
-//   always has an entry for every index the layout can hold: entries the file does not
+//   always has an entry for every index the format can hold: entries the file does not
 //   define are opaque black, so no index ever reads an undefined colour.
 // - Copying pixels either gives every requested row, complete, or fails: a truncated or
 //   damaged file gives WINCODEC_ERR_BADIMAGE (or WINCODEC_ERR_BADHEADER) and a debug line
 //   "[platform::codecs] <container>: <reason>", never a partly decoded success.
 // - Resolution is in dots per inch; 96 when the file states none.
 // - Metadata blocks are handed over as the file holds them, for the metadata layer.
-// - Encoders write rows one call at a time and produce the file only on Commit; a failed or
+// - Encoders take rows one call at a time and finish the file on Commit; a failed or
 //   abandoned encoder leaves its stream as far as it got, so callers write to a temporary
 //   file first.
 // Decoders and encoders are used by one thread at a time; different ones may run at once.
@@ -41,12 +41,11 @@ enum class Container { Bmp, Jpeg, Png, Tiff };
 
 const char* ContainerName(Container container);
 // The container's identifier, and back; false for identifiers of no codec here (HEIF).
-const Guid& ContainerId(Container container);
-bool ContainerFromId(const Guid& id, Container& container);
+const GUID& ContainerId(Container container);
+bool ContainerFromId(const GUID& id, Container& container);
 
 using platform::BitmapSource;
 using platform::ColorContext;
-using platform::Guid;
 using platform::PixelFormat;
 using platform::PixelRect;
 
@@ -66,7 +65,8 @@ struct ColorDescription {
 
 // Metadata blocks as stored: EXIF as a TIFF structure (no "Exif\0\0" prefix), XMP packet
 // text, IPTC as the Photoshop image-resource block of a JPEG APP13 or the IPTC record of
-// a TIFF. Empty when absent.
+// a TIFF. Empty when absent. A TIFF's own directory is its EXIF carrier and is not copied
+// into `exif`; the metadata layer reads it from the file.
 struct MetadataBlocks {
     std::vector<std::uint8_t> exif;
     std::vector<std::uint8_t> xmp;

@@ -51,6 +51,29 @@ protected:
     bool committed_ = false;
 };
 
+// A decoder of one frame: FrameT(bytes) with HRESULT Open().
+template <typename FrameT, Container kContainer>
+class SingleFrameDecoder : public ImageDecoder {
+public:
+    explicit SingleFrameDecoder(Bytes bytes) : bytes_(std::move(bytes)) {}
+    Container GetContainer() const override { return kContainer; }
+    std::uint32_t FrameCount() const override { return 1; }
+    HRESULT GetFrame(std::uint32_t index, std::unique_ptr<FrameDecoder>& frame) override
+    {
+        frame.reset();
+        if (index != 0)
+            return WINCODEC_ERR_FRAMEMISSING;
+        auto opened = std::make_unique<FrameT>(bytes_);
+        HRESULT hr = opened->Open();
+        if (Succeeded(hr))
+            frame = std::move(opened);
+        return hr;
+    }
+
+private:
+    Bytes bytes_;
+};
+
 // The frame side every container shares: state checks, size, resolution, row counting.
 // Containers implement the layout choice, BeginRows (once, before the first row), the
 // rows themselves and the end of the file.
@@ -101,6 +124,19 @@ protected:
     bool begun_ = false;
     bool committed_ = false;
     bool failed_ = false;
+};
+
+// An encoder whose one frame is a FrameEncoderT(stream).
+template <typename FrameEncoderT, Container kContainer>
+class SingleFrameEncoder : public EncoderBase {
+public:
+    Container GetContainer() const override { return kContainer; }
+
+protected:
+    std::unique_ptr<FrameEncoder> NewFrame(OutputStream& stream) override
+    {
+        return std::make_unique<FrameEncoderT>(stream);
+    }
 };
 
 } // namespace platform::codecs

@@ -78,8 +78,21 @@ struct HeaderFacts {
     MetadataBlocks metadata;
 };
 
-void CollectMarkers(jpeg_decompress_struct& info, HeaderFacts& facts)
+void CollectHeader(jpeg_decompress_struct& info, HeaderFacts& facts)
 {
+    facts.width = info.image_width;
+    facts.height = info.image_height;
+    facts.components = info.num_components;
+    facts.jfif = info.saw_JFIF_marker;
+    facts.densityUnit = info.density_unit;
+    facts.densityX = info.X_density;
+    facts.densityY = info.Y_density;
+    JOCTET* icc = nullptr;
+    unsigned int iccSize = 0;
+    if (jpeg_read_icc_profile(&info, &icc, &iccSize) && icc) {
+        facts.icc.assign(icc, icc + iccSize);
+        std::free(icc);
+    }
     for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
         const std::uint8_t* data = m->data;
         if (m->marker == JPEG_APP0 + 1 && StartsWith(m, kExifId, 6) && facts.metadata.exif.empty()) {
@@ -94,8 +107,10 @@ void CollectMarkers(jpeg_decompress_struct& info, HeaderFacts& facts)
     }
 }
 
-// Returns false with err.message set when the header cannot be read.
-bool ReadHeader(const std::vector<std::uint8_t>& bytes, ErrorManager& err, HeaderFacts& facts)
+// Reads the header into `facts`, or, without facts, decodes every row into the caller's
+// buffer. False with err.message set on any failure.
+bool ReadJpeg(const std::vector<std::uint8_t>& bytes, ErrorManager& err, HeaderFacts* facts, bool grey,
+              std::uint32_t stride, std::uint8_t* buffer)
 {
     jpeg_decompress_struct info;
     InitErrors(err);
@@ -106,46 +121,18 @@ bool ReadHeader(const std::vector<std::uint8_t>& bytes, ErrorManager& err, Heade
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
-    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
-    jpeg_save_markers(&info, JPEG_APP0 + 13, 0xFFFF);
+    if (facts) {
+        jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+        jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
+        jpeg_save_markers(&info, JPEG_APP0 + 13, 0xFFFF);
+    }
     jpeg_read_header(&info, TRUE);
-    if (err.damaged) {
+    if (facts) {
+        if (!err.damaged)
+            CollectHeader(info, *facts);
         jpeg_destroy_decompress(&info);
-        return false;
+        return !err.damaged;
     }
-    facts.width = info.image_width;
-    facts.height = info.image_height;
-    facts.components = info.num_components;
-    facts.jfif = info.saw_JFIF_marker;
-    facts.densityUnit = info.density_unit;
-    facts.densityX = info.X_density;
-    facts.densityY = info.Y_density;
-    JOCTET* icc = nullptr;
-    unsigned int iccSize = 0;
-    if (jpeg_read_icc_profile(&info, &icc, &iccSize) && icc) {
-        facts.icc.assign(icc, icc + iccSize);
-        std::free(icc);
-    }
-    CollectMarkers(info, facts);
-    jpeg_destroy_decompress(&info);
-    return true;
-}
-
-// Decodes every row into the caller's buffer; false with err.message on any failure.
-bool DecodeRows(const std::vector<std::uint8_t>& bytes, bool grey, std::uint32_t stride,
-                std::uint8_t* buffer, ErrorManager& err)
-{
-    jpeg_decompress_struct info;
-    InitErrors(err);
-    info.err = &err.pub;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
     info.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
     jpeg_start_decompress(&info);
     JSAMPROW rows[16];
@@ -175,7 +162,7 @@ public:
     {
         ErrorManager err;
         HeaderFacts facts;
-        if (!ReadHeader(*bytes_, err, facts)) {
+        if (!ReadJpeg(*bytes_, err, &facts, false, 0, nullptr)) {
             ReportCodecError(Container::Jpeg, "%s", err.message);
             return WINCODEC_ERR_BADHEADER;
         }
@@ -228,32 +215,11 @@ protected:
         if (format_ != PixelFormat::Format8bppGray && format_ != PixelFormat::Format24bppBGR)
             return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
         ErrorManager err;
-        if (!DecodeRows(*bytes_, format_ == PixelFormat::Format8bppGray, stride, buffer, err)) {
+        if (!ReadJpeg(*bytes_, err, nullptr, format_ == PixelFormat::Format8bppGray, stride, buffer)) {
             ReportCodecError(Container::Jpeg, "%s", err.message);
             return WINCODEC_ERR_BADIMAGE;
         }
         return S_OK;
-    }
-
-private:
-    Bytes bytes_;
-};
-
-class JpegDecoder : public ImageDecoder {
-public:
-    explicit JpegDecoder(Bytes bytes) : bytes_(std::move(bytes)) {}
-    Container GetContainer() const override { return Container::Jpeg; }
-    std::uint32_t FrameCount() const override { return 1; }
-    HRESULT GetFrame(std::uint32_t index, std::unique_ptr<FrameDecoder>& frame) override
-    {
-        frame.reset();
-        if (index != 0)
-            return WINCODEC_ERR_FRAMEMISSING;
-        auto jpeg = std::make_unique<JpegFrame>(bytes_);
-        HRESULT hr = jpeg->Open();
-        if (Succeeded(hr))
-            frame = std::move(jpeg);
-        return hr;
     }
 
 private:
@@ -447,27 +413,19 @@ private:
     bool created_ = false;
 };
 
-class JpegEncoder : public EncoderBase {
-public:
-    Container GetContainer() const override { return Container::Jpeg; }
-
-protected:
-    std::unique_ptr<FrameEncoder> NewFrame(OutputStream& stream) override
-    {
-        return std::make_unique<JpegFrameEncoder>(stream);
-    }
-};
-
 } // namespace
 
 HRESULT OpenJpegDecoder(Bytes bytes, std::unique_ptr<ImageDecoder>& decoder)
 {
     if (!HasSignature(bytes, kJpegSignature, sizeof(kJpegSignature)))
         return WINCODEC_ERR_UNKNOWNIMAGEFORMAT;
-    decoder = std::make_unique<JpegDecoder>(std::move(bytes));
+    decoder = std::make_unique<SingleFrameDecoder<JpegFrame, Container::Jpeg>>(std::move(bytes));
     return S_OK;
 }
 
-std::unique_ptr<ImageEncoder> NewJpegEncoder() { return std::make_unique<JpegEncoder>(); }
+std::unique_ptr<ImageEncoder> NewJpegEncoder()
+{
+    return std::make_unique<SingleFrameEncoder<JpegFrameEncoder, Container::Jpeg>>();
+}
 
 } // namespace platform::codecs

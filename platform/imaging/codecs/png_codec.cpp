@@ -144,7 +144,9 @@ PixelFormat LayoutOf(const Facts& f)
     return PixelFormat::Null;
 }
 
-bool ReadFacts(const std::vector<std::uint8_t>& bytes, Reader& reader, Facts& facts)
+// Reads the header into `facts`, or, given rows, every row in the layout LayoutOf gives.
+bool ReadPng(const std::vector<std::uint8_t>& bytes, Reader& reader, Facts* facts, PixelFormat layout,
+             png_bytep* rows)
 {
     reader = Reader{&bytes, 0, {0}};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, OnError, OnWarning);
@@ -158,27 +160,11 @@ bool ReadFacts(const std::vector<std::uint8_t>& bytes, Reader& reader, Facts& fa
     Tolerate(png);
     png_set_read_fn(png, &reader, ReadData);
     png_read_info(png, info);
-    CollectFacts(png, info, facts);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-}
-
-// Reads every row, in the layout LayoutOf gives, into the caller's rows.
-bool ReadRows(const std::vector<std::uint8_t>& bytes, Reader& reader, PixelFormat layout,
-              png_bytep* rows)
-{
-    reader = Reader{&bytes, 0, {0}};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, OnError, OnWarning);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
+    if (facts) {
+        CollectFacts(png, info, *facts);
         png_destroy_read_struct(&png, &info, nullptr);
-        return false;
+        return true;
     }
-    Tolerate(png);
-    png_set_read_fn(png, &reader, ReadData);
-    png_read_info(png, info);
     int color = png_get_color_type(png, info);
     int depth = png_get_bit_depth(png, info);
     bool paletted = color == PNG_COLOR_TYPE_PALETTE;
@@ -209,7 +195,7 @@ public:
     {
         Reader reader;
         Facts facts;
-        if (!ReadFacts(*bytes_, reader, facts)) {
+        if (!ReadPng(*bytes_, reader, &facts, PixelFormat::Null, nullptr)) {
             ReportCodecError(Container::Png, "%s", reader.message[0] ? reader.message : "no memory");
             return WINCODEC_ERR_BADHEADER;
         }
@@ -232,32 +218,11 @@ protected:
         for (std::uint32_t y = 0; y < height_; ++y)
             rows[y] = buffer + static_cast<std::size_t>(y) * stride;
         Reader reader;
-        if (!ReadRows(*bytes_, reader, format_, rows.data())) {
+        if (!ReadPng(*bytes_, reader, nullptr, format_, rows.data())) {
             ReportCodecError(Container::Png, "%s", reader.message[0] ? reader.message : "no memory");
             return WINCODEC_ERR_BADIMAGE;
         }
         return S_OK;
-    }
-
-private:
-    Bytes bytes_;
-};
-
-class PngDecoder : public ImageDecoder {
-public:
-    explicit PngDecoder(Bytes bytes) : bytes_(std::move(bytes)) {}
-    Container GetContainer() const override { return Container::Png; }
-    std::uint32_t FrameCount() const override { return 1; }
-    HRESULT GetFrame(std::uint32_t index, std::unique_ptr<FrameDecoder>& frame) override
-    {
-        frame.reset();
-        if (index != 0)
-            return WINCODEC_ERR_FRAMEMISSING;
-        auto png = std::make_unique<PngFrame>(bytes_);
-        HRESULT hr = png->Open();
-        if (Succeeded(hr))
-            frame = std::move(png);
-        return hr;
     }
 
 private:
@@ -384,27 +349,19 @@ private:
     png_infop info_ = nullptr;
 };
 
-class PngEncoder : public EncoderBase {
-public:
-    Container GetContainer() const override { return Container::Png; }
-
-protected:
-    std::unique_ptr<FrameEncoder> NewFrame(OutputStream& stream) override
-    {
-        return std::make_unique<PngFrameEncoder>(stream);
-    }
-};
-
 } // namespace
 
 HRESULT OpenPngDecoder(Bytes bytes, std::unique_ptr<ImageDecoder>& decoder)
 {
     if (!HasSignature(bytes, kPngSignature, sizeof(kPngSignature)))
         return WINCODEC_ERR_UNKNOWNIMAGEFORMAT;
-    decoder = std::make_unique<PngDecoder>(std::move(bytes));
+    decoder = std::make_unique<SingleFrameDecoder<PngFrame, Container::Png>>(std::move(bytes));
     return S_OK;
 }
 
-std::unique_ptr<ImageEncoder> NewPngEncoder() { return std::make_unique<PngEncoder>(); }
+std::unique_ptr<ImageEncoder> NewPngEncoder()
+{
+    return std::make_unique<SingleFrameEncoder<PngFrameEncoder, Container::Png>>();
+}
 
 } // namespace platform::codecs

@@ -739,17 +739,6 @@ private:
     std::vector<std::uint8_t> row_;
 };
 
-class TiffEncoder : public EncoderBase {
-public:
-    Container GetContainer() const override { return Container::Tiff; }
-
-protected:
-    std::unique_ptr<FrameEncoder> NewFrame(OutputStream& stream) override
-    {
-        return std::make_unique<TiffFrameEncoder>(stream);
-    }
-};
-
 } // namespace
 
 HRESULT OpenTiffDecoder(Bytes bytes, std::unique_ptr<ImageDecoder>& decoder)
@@ -766,6 +755,9 @@ HRESULT OpenTiffDecoder(Bytes bytes, std::unique_ptr<ImageDecoder>& decoder)
     return hr;
 }
 
-std::unique_ptr<ImageEncoder> NewTiffEncoder() { return std::make_unique<TiffEncoder>(); }
+std::unique_ptr<ImageEncoder> NewTiffEncoder()
+{
+    return std::make_unique<SingleFrameEncoder<TiffFrameEncoder, Container::Tiff>>();
+}
 
 } // namespace platform::codecs
