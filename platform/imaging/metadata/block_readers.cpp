@@ -14,7 +14,7 @@ enum class DirectoryKind { Ifd, Exif, Gps, Interop };
 
 constexpr std::uint64_t kIrbIptcId = (std::uint64_t(0x3842494D) << 16) | kIptcResource; // "8BIM" 0x0404
 
-const Guid& FormatOf(DirectoryKind kind)
+const GUID& FormatOf(DirectoryKind kind)
 {
     switch (kind) {
     case DirectoryKind::Ifd: return kMetadataFormatIfd;

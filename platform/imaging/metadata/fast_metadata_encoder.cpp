@@ -50,7 +50,7 @@ public:
     OrientationWriter(codecs::Container container, std::optional<std::uint16_t>& orientation, bool& refused)
         : container_(container), orientation_(orientation), refused_(refused) {}
 
-    const Guid& GetContainerFormat() const override { return codecs::ContainerId(container_); }
+    const GUID& GetContainerFormat() const override { return codecs::ContainerId(container_); }
 
     HRESULT SetMetadataByName(const std::string& name, const PropVariant& value) override
     {

@@ -45,7 +45,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/com/guid.h"
+#include "platform/system/guid.h"
 #include "platform/com/propvariant.h"
 #include "platform/imaging/codecs/codec.h"
 #include "platform/result.h"
@@ -54,9 +54,9 @@ namespace platform::metadata {
 
 class MetadataReader : public PropObject {
 public:
-    explicit MetadataReader(const Guid& format) : format_(format) {}
+    explicit MetadataReader(const GUID& format) : format_(format) {}
 
-    const Guid& GetMetadataFormat() const { return format_; }
+    const GUID& GetMetadataFormat() const { return format_; }
     std::uint32_t GetCount() const { return static_cast<std::uint32_t>(items_.size()); }
     // Any of the outputs may be null. E_INVALIDARG for an index past the last item.
     HRESULT GetValueByIndex(std::uint32_t index, PropVariant* schema, PropVariant* id, PropVariant* value) const;
@@ -71,13 +71,13 @@ private:
         PropVariant id;
         PropVariant value;
     };
-    Guid format_;
+    GUID format_{};
     std::vector<Item> items_;
 };
 
 class MetadataBlockReader {
 public:
-    const Guid& GetContainerFormat() const { return container_; }
+    const GUID& GetContainerFormat() const { return container_; }
     std::uint32_t GetCount() const { return static_cast<std::uint32_t>(blocks_.size()); }
     HRESULT GetReaderByIndex(std::uint32_t index, std::shared_ptr<MetadataReader>& reader) const;
 
@@ -86,7 +86,7 @@ private:
     struct Block {
         std::shared_ptr<MetadataReader> reader; // null when its header is unreadable
     };
-    Guid container_;
+    GUID container_{};
     std::vector<Block> blocks_;
 };
 
@@ -95,7 +95,7 @@ HRESULT GetMetadataBlockReader(const codecs::FrameDecoder& frame, std::shared_pt
 
 class MetadataQueryReader : public PropObject {
 public:
-    virtual const Guid& GetContainerFormat() const = 0;
+    virtual const GUID& GetContainerFormat() const = 0;
     // A path of one or more names ("/xmp", "/xmp/dc:subject/{ulong=0}"); a container gives
     // VT_UNKNOWN holding a MetadataQueryReader. WINCODEC_ERR_PROPERTYNOTFOUND otherwise.
     virtual HRESULT GetMetadataByName(const std::string& name, PropVariant& value) const = 0;
@@ -112,7 +112,7 @@ std::shared_ptr<MetadataQueryReader> AsMetadataQueryReader(const PropVariant& va
 
 class MetadataQueryWriter : public PropObject {
 public:
-    virtual const Guid& GetContainerFormat() const = 0;
+    virtual const GUID& GetContainerFormat() const = 0;
     // WINCODEC_ERR_INVALIDQUERYREQUEST for a name this writer has no place for,
     // WINCODEC_ERR_UNEXPECTEDMETADATATYPE for a value that cannot be stored there.
     virtual HRESULT SetMetadataByName(const std::string& name, const PropVariant& value) = 0;
@@ -120,7 +120,7 @@ public:
 
 // A writer of one block (IFD, EXIF, GPS or IPTC), to be set into a frame's writer.
 // WINCODEC_ERR_COMPONENTNOTFOUND for other formats.
-HRESULT CreateQueryWriter(const Guid& format, std::shared_ptr<MetadataQueryWriter>& writer);
+HRESULT CreateQueryWriter(const GUID& format, std::shared_ptr<MetadataQueryWriter>& writer);
 
 // The writer of a JPEG or TIFF frame encoder; WINCODEC_ERR_UNSUPPORTEDOPERATION for others.
 HRESULT GetMetadataQueryWriter(codecs::FrameEncoder& frame, std::shared_ptr<MetadataQueryWriter>& writer);

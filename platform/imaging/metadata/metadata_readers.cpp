@@ -124,7 +124,7 @@ class XmpQueryReader : public MetadataQueryReader {
 public:
     XmpQueryReader(std::shared_ptr<const XmpNode> root, const XmpNode* node) : root_(std::move(root)), node_(node) {}
 
-    const Guid& GetContainerFormat() const override { return node_->format; }
+    const GUID& GetContainerFormat() const override { return node_->format; }
 
     HRESULT GetMetadataByName(const std::string& name, PropVariant& value) const override
     {
@@ -158,10 +158,10 @@ private:
 // JPEG and "/ifd/xmp" in a TIFF.
 class FrameQueryReader : public MetadataQueryReader {
 public:
-    FrameQueryReader(const Guid& container, std::string xmpName, std::shared_ptr<const XmpNode> xmp)
+    FrameQueryReader(const GUID& container, std::string xmpName, std::shared_ptr<const XmpNode> xmp)
         : container_(container), xmpName_(std::move(xmpName)), xmp_(std::move(xmp)) {}
 
-    const Guid& GetContainerFormat() const override { return container_; }
+    const GUID& GetContainerFormat() const override { return container_; }
 
     HRESULT GetMetadataByName(const std::string& name, PropVariant& value) const override
     {
@@ -189,7 +189,7 @@ public:
     }
 
 private:
-    Guid container_;
+    GUID container_{};
     std::string xmpName_;
     std::shared_ptr<const XmpNode> xmp_;
 };

@@ -92,7 +92,7 @@ private:
 
 class IptcWriter : public WriterNode {
 public:
-    const Guid& GetContainerFormat() const override { return kMetadataFormatIPTC; }
+    const GUID& GetContainerFormat() const override { return kMetadataFormatIPTC; }
 
     HRESULT SetMetadataByName(const std::string& query, const PropVariant& value) override
     {
@@ -123,9 +123,9 @@ private:
 
 class DirectoryWriter : public WriterNode {
 public:
-    explicit DirectoryWriter(const Guid& format) : format_(format) {}
+    explicit DirectoryWriter(const GUID& format) : format_(format) {}
 
-    const Guid& GetContainerFormat() const override { return format_; }
+    const GUID& GetContainerFormat() const override { return format_; }
 
     HRESULT SetMetadataByName(const std::string& query, const PropVariant& value) override
     {
@@ -155,7 +155,7 @@ public:
         if (format_ == kMetadataFormatIfd && (steps[0] == "/exif" || steps[0] == "/gps")) {
             const bool exif = steps[0] == "/exif";
             std::shared_ptr<DirectoryWriter>& child = exif ? exif_ : gps_;
-            const Guid& childFormat = exif ? kMetadataFormatExif : kMetadataFormatGps;
+            const GUID& childFormat = exif ? kMetadataFormatExif : kMetadataFormatGps;
             if (steps.size() == 1)
                 return SetChild(child, childFormat, value);
             if (!child)
@@ -176,7 +176,7 @@ public:
     }
 
 private:
-    HRESULT SetChild(std::shared_ptr<DirectoryWriter>& child, const Guid& format, const PropVariant& value)
+    HRESULT SetChild(std::shared_ptr<DirectoryWriter>& child, const GUID& format, const PropVariant& value)
     {
         auto writer = value.Type() == VT_UNKNOWN ? std::dynamic_pointer_cast<DirectoryWriter>(value.AsObject()) : nullptr;
         if (!writer || writer->format_ != format)
@@ -192,7 +192,7 @@ private:
         slot->AttachTo(shared_from_this());
     }
 
-    Guid format_;
+    GUID format_{};
     DirectoryContent content_;
     std::shared_ptr<DirectoryWriter> exif_;
     std::shared_ptr<DirectoryWriter> gps_;
@@ -203,7 +203,7 @@ class FrameWriter : public WriterNode {
 public:
     FrameWriter(codecs::FrameEncoder& frame, codecs::Container container) : frame_(frame), container_(container) {}
 
-    const Guid& GetContainerFormat() const override { return codecs::ContainerId(container_); }
+    const GUID& GetContainerFormat() const override { return codecs::ContainerId(container_); }
 
     HRESULT SetMetadataByName(const std::string& query, const PropVariant& value) override
     {
@@ -282,7 +282,7 @@ private:
 
 } // namespace
 
-HRESULT CreateQueryWriter(const Guid& format, std::shared_ptr<MetadataQueryWriter>& writer)
+HRESULT CreateQueryWriter(const GUID& format, std::shared_ptr<MetadataQueryWriter>& writer)
 {
     writer.reset();
     if (format == kMetadataFormatIfd || format == kMetadataFormatExif || format == kMetadataFormatGps)

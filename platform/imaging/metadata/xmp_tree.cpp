@@ -45,7 +45,7 @@ std::string DocumentPrefix(const std::string& exivPrefix)
     return exivPrefix;
 }
 
-std::shared_ptr<XmpNode> NewNode(std::string name, const Guid& format)
+std::shared_ptr<XmpNode> NewNode(std::string name, const GUID& format)
 {
     auto node = std::make_shared<XmpNode>();
     node->name = std::move(name);
@@ -53,7 +53,7 @@ std::shared_ptr<XmpNode> NewNode(std::string name, const Guid& format)
     return node;
 }
 
-std::shared_ptr<XmpNode> FindOrAdd(XmpNode& parent, const std::string& name, const Guid& format)
+std::shared_ptr<XmpNode> FindOrAdd(XmpNode& parent, const std::string& name, const GUID& format)
 {
     for (auto& child : parent.children)
         if (child->name == name)
@@ -99,7 +99,7 @@ bool SplitPath(std::string_view path, std::vector<std::string>& steps)
     return true;
 }
 
-const Guid& ArrayFormat(Exiv2::XmpValue::XmpArrayType type)
+const GUID& ArrayFormat(Exiv2::XmpValue::XmpArrayType type)
 {
     switch (type) {
     case Exiv2::XmpValue::xaAlt: return kMetadataFormatXMPAlt;
@@ -136,12 +136,12 @@ void AddDatum(XmpNode& root, const Exiv2::Xmpdatum& datum)
     case Exiv2::xmpBag:
     case Exiv2::xmpSeq:
     case Exiv2::xmpAlt: {
-        const Guid& format = value.typeId() == Exiv2::xmpBag   ? kMetadataFormatXMPBag
+        const GUID& format = value.typeId() == Exiv2::xmpBag   ? kMetadataFormatXMPBag
                              : value.typeId() == Exiv2::xmpSeq ? kMetadataFormatXMPSeq
                                                                : kMetadataFormatXMPAlt;
         node = FindOrAdd(*parent, steps.back(), format);
         for (long i = 0; i < value.count(); ++i) {
-            auto item = NewNode(ItemName(i), Guid{});
+            auto item = NewNode(ItemName(i), GUID{});
             item->value = Text(value.toString(i));
             node->children.push_back(std::move(item));
         }
@@ -157,7 +157,7 @@ void AddDatum(XmpNode& root, const Exiv2::Xmpdatum& datum)
             for (const auto& [language, text] : alt->value_) {
                 if ((language == "x-default") != (pass == 0))
                     continue;
-                auto item = NewNode("/" + language, Guid{});
+                auto item = NewNode("/" + language, GUID{});
                 item->value = Text(text);
                 node->children.push_back(std::move(item));
             }
@@ -171,7 +171,7 @@ void AddDatum(XmpNode& root, const Exiv2::Xmpdatum& datum)
         } else if (xmp && xmp->xmpArrayType() != Exiv2::XmpValue::xaNone) {
             FindOrAdd(*parent, steps.back(), ArrayFormat(xmp->xmpArrayType()));
         } else {
-            node = FindOrAdd(*parent, steps.back(), Guid{});
+            node = FindOrAdd(*parent, steps.back(), GUID{});
             if (!node->IsContainer())
                 node->value = Text(value.toString());
         }

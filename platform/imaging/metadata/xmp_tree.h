@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/com/guid.h"
+#include "platform/system/guid.h"
 #include "platform/com/propvariant.h"
 
 namespace platform::metadata {
@@ -16,12 +16,12 @@ namespace platform::metadata {
 struct XmpNode {
     // kMetadataFormatXMP for the root; XMPStruct, XMPBag, XMPSeq or XMPAlt for containers;
     // all zero for a value.
-    Guid format;
+    GUID format{};
     std::string name;  // "/dc:subject", "/{ulong=0}", "/x-default"; empty for the root
     PropVariant value; // VT_LPWSTR for values
     std::vector<std::shared_ptr<XmpNode>> children;
 
-    bool IsContainer() const { return !format.IsNull(); }
+    bool IsContainer() const { return !(format == GUID{}); }
     const XmpNode* Child(const std::string& childName) const;
 };
 
