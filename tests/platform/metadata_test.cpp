@@ -14,6 +14,7 @@
 #include "platform/imaging/metadata/iptc_record.h"
 #include "platform/imaging/metadata/metadata.h"
 #include "platform/imaging/metadata/tiff_values.h"
+#include "tests/support/photo_files.h"
 #include "tests/support/test_support.h"
 
 namespace platform {
@@ -37,60 +38,16 @@ using namespace platform;
 using namespace platform::metadata;
 using codecs::Container;
 
-const std::filesystem::path kExifTool = "/usr/bin/exiftool";
+using testsupport::DecodePhoto;
+using testsupport::HaveExifTool;
+using testsupport::ReadBytes;
+using testsupport::RunExifTool;
 
-// A small grey photo written by our encoder, with `fill` adding metadata through the frame's
-// writer before the rows.
+// A 16 × 8 photo with metadata added through the frame's writer.
 void WritePhoto(const std::filesystem::path& path, Container container,
                 const std::function<void(MetadataQueryWriter&)>& fill = {})
 {
-    std::unique_ptr<codecs::ImageEncoder> encoder;
-    ASSERT_TRUE(Succeeded(codecs::CreateEncoder(container, encoder)));
-    std::unique_ptr<codecs::OutputStream> stream;
-    ASSERT_TRUE(Succeeded(codecs::CreateFileStream(path, stream)));
-    ASSERT_TRUE(Succeeded(encoder->Initialize(std::move(stream))));
-    std::unique_ptr<codecs::FrameEncoder> frame;
-    std::unique_ptr<codecs::EncoderOptions> options;
-    ASSERT_TRUE(Succeeded(encoder->CreateNewFrame(frame, options)));
-    ASSERT_TRUE(Succeeded(frame->Initialize(options.get())));
-    ASSERT_TRUE(Succeeded(frame->SetSize(16, 8)));
-    PixelFormat layout = PixelFormat::Format24bppBGR;
-    ASSERT_TRUE(Succeeded(frame->SetPixelLayout(layout)));
-    if (fill) {
-        std::shared_ptr<MetadataQueryWriter> writer;
-        ASSERT_TRUE(Succeeded(GetMetadataQueryWriter(*frame, writer)));
-        fill(*writer);
-    }
-    std::vector<std::uint8_t> rows(16 * 3 * 8);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        rows[i] = static_cast<std::uint8_t>(i * 7);
-    ASSERT_TRUE(Succeeded(frame->WritePixels(8, 16 * 3, rows.size(), rows.data())));
-    ASSERT_TRUE(Succeeded(frame->Commit()));
-    ASSERT_TRUE(Succeeded(encoder->Commit()));
-}
-
-std::unique_ptr<codecs::FrameDecoder> Decode(const std::filesystem::path& path, Container container)
-{
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
-    std::unique_ptr<codecs::ImageDecoder> decoder;
-    std::unique_ptr<codecs::FrameDecoder> frame;
-    if (Failed(codecs::ReadFileBytes(path, bytes)) || Failed(codecs::OpenDecoder(container, bytes, decoder)) ||
-        Failed(decoder->GetFrame(0, frame)))
-        return nullptr;
-    return frame;
-}
-
-std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string RunExifTool(const std::vector<std::string>& arguments)
-{
-    std::string output;
-    EXPECT_EQ(testsupport::RunProgram(kExifTool, arguments, &output), 0) << output;
-    return output;
+    testsupport::WritePhoto(path, container, 16, 8, {}, fill);
 }
 
 PropVariant Tag(std::uint16_t tag) { return PropVariant::UInt(VT_UI2, tag); }
@@ -167,7 +124,7 @@ class ExifToolPhoto : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::filesystem::exists(kExifTool))
+        if (!HaveExifTool())
             GTEST_SKIP() << "ExifTool is not installed";
         path_ = dir_ / "tagged.jpg";
         WritePhoto(path_, Container::Jpeg);
@@ -187,7 +144,7 @@ protected:
 
 TEST_F(ExifToolPhoto, DirectoriesGiveTheirValuesInTheImagingTypes)
 {
-    auto frame = Decode(path_, Container::Jpeg);
+    auto frame = DecodePhoto(path_, Container::Jpeg);
     ASSERT_TRUE(frame);
     auto ifd = PrimaryDirectory(*frame);
     ASSERT_TRUE(ifd);
@@ -220,7 +177,7 @@ TEST_F(ExifToolPhoto, DirectoriesGiveTheirValuesInTheImagingTypes)
 
 TEST_F(ExifToolPhoto, IptcIsReachedThroughTheResourceBlockByName)
 {
-    auto frame = Decode(path_, Container::Jpeg);
+    auto frame = DecodePhoto(path_, Container::Jpeg);
     ASSERT_TRUE(frame);
     auto iptc = IptcOf(*frame);
     ASSERT_TRUE(iptc);
@@ -233,7 +190,7 @@ TEST_F(ExifToolPhoto, IptcIsReachedThroughTheResourceBlockByName)
 
 TEST_F(ExifToolPhoto, XmpIsATreeInDocumentOrder)
 {
-    auto frame = Decode(path_, Container::Jpeg);
+    auto frame = DecodePhoto(path_, Container::Jpeg);
     ASSERT_TRUE(frame);
     std::shared_ptr<MetadataQueryReader> query;
     ASSERT_TRUE(Succeeded(GetMetadataQueryReader(*frame, query)));
@@ -468,13 +425,13 @@ TEST(MetadataHostileBlocks, XmpThatDoesNotParseIsLeftOut)
     testsupport::TempDir dir;
     const auto path = dir / "broken.jpg";
     WritePhoto(path, Container::Jpeg);
-    if (!std::filesystem::exists(kExifTool))
+    if (!HaveExifTool())
         GTEST_SKIP() << "ExifTool is not installed";
     // A packet cut in the middle of an element.
     std::ofstream(dir / "broken.xmp") << "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/"
                                          "1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' xmlns:dc='http://"
                                          "purl.org/dc/elements/1.1/'><dc:format>image/jpeg</dc:for";
-    auto bytes = FileBytes(path);
+    auto bytes = ReadBytes(path);
     std::ifstream packetFile(dir / "broken.xmp", std::ios::binary);
     const std::string packet((std::istreambuf_iterator<char>(packetFile)), {});
     // APP1 with the XMP identifier right after the SOI marker.
@@ -486,11 +443,10 @@ TEST(MetadataHostileBlocks, XmpThatDoesNotParseIsLeftOut)
     segment.push_back(0);
     segment.insert(segment.end(), packet.begin(), packet.end());
     bytes.insert(bytes.begin() + 2, segment.begin(), segment.end());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    testsupport::WriteBytes(path, bytes);
 
     testsupport::DebugCapture capture;
-    auto frame = Decode(path, Container::Jpeg);
+    auto frame = DecodePhoto(path, Container::Jpeg);
     ASSERT_TRUE(frame);
     ASSERT_FALSE(frame->Metadata().xmp.empty());
     std::shared_ptr<MetadataQueryReader> query;
@@ -642,7 +598,7 @@ void ExpectWrittenValues(const codecs::FrameDecoder& frame)
 
 void ExpectExifToolReads(const std::filesystem::path& path)
 {
-    if (!std::filesystem::exists(kExifTool))
+    if (!HaveExifTool())
         return;
     const std::string out = RunExifTool({"-S", "-n", "-charset", "iptc=UTF8", "-Make", "-XResolution",
                                          "-ResolutionUnit", "-XPAuthor", "-FNumber", "-UserComment", "-ColorSpace",
@@ -666,7 +622,7 @@ TEST(MetadataWriters, JpegFrameStoresTheDirectoriesAndIptcItsWritersHold)
     const auto path = dir / "written.jpg";
     WritePhoto(path, Container::Jpeg,
                [](MetadataQueryWriter& root) { FillDirectories(root, "/app1/ifd", "/app13/irb/8bimiptc/iptc"); });
-    auto frame = Decode(path, Container::Jpeg);
+    auto frame = DecodePhoto(path, Container::Jpeg);
     ASSERT_TRUE(frame);
     ExpectWrittenValues(*frame);
     ExpectExifToolReads(path);
@@ -681,7 +637,7 @@ TEST(MetadataWriters, TiffFrameMergesTheDirectoriesIntoItsOwnAndKeepsItsPixels)
         // The file's own layout wins over what a writer says about it.
         root.SetMetadataByName("/ifd/{ushort=256}", PropVariant::UInt(VT_UI4, 999));
     });
-    auto frame = Decode(path, Container::Tiff);
+    auto frame = DecodePhoto(path, Container::Tiff);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->Width(), 16u);
     std::vector<std::uint8_t> rows(16 * 3 * 8);
@@ -728,8 +684,8 @@ TEST_P(FastEncoder, ChangesOnlyTheTwoBytesOfTheOrientation)
         root.SetMetadataByName(jpeg ? "/app1/ifd/{ushort=271}" : "/ifd/{ushort=271}",
                                PropVariant::Text(VT_LPSTR, std::string("Canon")));
     });
-    const std::vector<std::uint8_t> before = FileBytes(path);
-    auto frame = Decode(path, container);
+    const std::vector<std::uint8_t> before = ReadBytes(path);
+    auto frame = DecodePhoto(path, container);
     ASSERT_TRUE(frame);
 
     std::unique_ptr<FastMetadataEncoder> encoder;
@@ -740,13 +696,13 @@ TEST_P(FastEncoder, ChangesOnlyTheTwoBytesOfTheOrientation)
                                                     PropVariant::UInt(VT_UI2, 6))));
     ASSERT_TRUE(Succeeded(encoder->Commit()));
 
-    const std::vector<std::uint8_t> after = FileBytes(path);
+    const std::vector<std::uint8_t> after = ReadBytes(path);
     ASSERT_EQ(after.size(), before.size());
     std::size_t changed = 0;
     for (std::size_t i = 0; i < before.size(); ++i)
         changed += before[i] != after[i];
     EXPECT_EQ(changed, 1u); // 1 -> 6 changes the low byte only
-    auto again = Decode(path, container);
+    auto again = DecodePhoto(path, container);
     ASSERT_TRUE(again);
     EXPECT_EQ(ValueOf(*PrimaryDirectory(*again), Tag(274)), PropVariant::UInt(VT_UI2, 6));
 }
@@ -759,15 +715,14 @@ TEST_P(FastEncoder, FailsWithoutTouchingAFileThatHasNoRoomForTheChange)
     const auto path = dir / (jpeg ? "plain.jpg" : "plain.tif");
     // No Orientation entry at all (the TIFF encoder writes one, so take it out of the file).
     WritePhoto(path, container);
-    std::vector<std::uint8_t> bytes = FileBytes(path);
+    std::vector<std::uint8_t> bytes = ReadBytes(path);
     if (!jpeg) {
         for (std::size_t i = 0; i + 3 < bytes.size(); ++i)
             if (bytes[i] == 0x12 && bytes[i + 1] == 0x01 && bytes[i + 2] == 3 && bytes[i + 3] == 0)
                 bytes[i] = 0x13; // now tag 275
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        testsupport::WriteBytes(path, bytes);
     }
-    auto frame = Decode(path, container);
+    auto frame = DecodePhoto(path, container);
     ASSERT_TRUE(frame);
     std::unique_ptr<FastMetadataEncoder> encoder;
     ASSERT_TRUE(Succeeded(CreateFastMetadataEncoder(path, *frame, encoder)));
@@ -776,14 +731,14 @@ TEST_P(FastEncoder, FailsWithoutTouchingAFileThatHasNoRoomForTheChange)
     ASSERT_TRUE(Succeeded(writer->SetMetadataByName(jpeg ? "/app1/ifd/{ushort=274}" : "/ifd/{ushort=274}",
                                                     PropVariant::UInt(VT_UI2, 6))));
     EXPECT_EQ(encoder->Commit(), WINCODEC_ERR_TOOMUCHMETADATA);
-    EXPECT_EQ(FileBytes(path), bytes);
+    EXPECT_EQ(ReadBytes(path), bytes);
 
     // Anything but the Orientation is refused outright.
     ASSERT_TRUE(Succeeded(CreateFastMetadataEncoder(path, *frame, encoder)));
     ASSERT_TRUE(Succeeded(encoder->GetMetadataQueryWriter(writer)));
     EXPECT_FALSE(Succeeded(writer->SetMetadataByName("/app1/ifd/{ushort=271}", PropVariant::Text(VT_LPSTR, std::string("x")))));
     EXPECT_EQ(encoder->Commit(), WINCODEC_ERR_TOOMUCHMETADATA);
-    EXPECT_EQ(FileBytes(path), bytes);
+    EXPECT_EQ(ReadBytes(path), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, FastEncoder, ::testing::Values(Container::Jpeg, Container::Tiff),

@@ -92,6 +92,8 @@ public:
     HRESULT GetSize(std::uint32_t& width, std::uint32_t& height) const override;
     HRESULT GetPixelFormat(PixelFormat& format) const override;
     HRESULT GetResolution(double& dpiX, double& dpiY) const override;
+    // The palette of an indexed frame (see Palette()).
+    HRESULT CopyPalette(std::vector<std::uint32_t>& colors) const override;
     // Copies a rectangle (null: the whole frame) in the frame's own format, as every pixel
     // source does; WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT for formats this codec does not copy.
     HRESULT CopyPixels(const PixelRect* rect, std::uint32_t stride, std::uint32_t bufferSize,
