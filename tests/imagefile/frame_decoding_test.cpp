@@ -142,9 +142,10 @@ std::shared_ptr<platform::Bitmap> NumberedBitmap(int w, int h)
 std::shared_ptr<platform::codecs::FrameDecoder> FrameWithOrientation(const std::filesystem::path& path,
                                                                      const platform::PropVariant& orientation)
 {
-    testsupport::WritePhoto(path, Container::Jpeg, 16, 8, {}, [&](platform::metadata::MetadataQueryWriter& w) {
-        w.SetMetadataByName("/app1/ifd/{ushort=274}", orientation);
-    });
+    testsupport::WritePhoto(path, Container::Jpeg, 16, 8, {},
+                            testsupport::WithMetadata([&](platform::metadata::MetadataQueryWriter& w) {
+                                w.SetMetadataByName("/app1/ifd/{ushort=274}", orientation);
+                            }));
     return testsupport::DecodePhoto(path, Container::Jpeg);
 }
 
@@ -209,9 +210,9 @@ TEST(ExifOrientation, OrientationSixJpegReadsUpright)
     // Stored 16 × 8: left half black, right half white. Upright it is 8 × 16, black above white.
     testsupport::WritePhoto(
         path, Container::Jpeg, 16, 8, [](std::uint32_t x, std::uint32_t, std::uint8_t bgr[3]) { bgr[0] = bgr[1] = bgr[2] = x < 8 ? 0 : 255; },
-        [](platform::metadata::MetadataQueryWriter& w) {
+        testsupport::WithMetadata([](platform::metadata::MetadataQueryWriter& w) {
             w.SetMetadataByName("/app1/ifd/{ushort=274}", platform::PropVariant::UInt(platform::VT_UI2, 6));
-        });
+        }));
     std::shared_ptr<DECODER_STREAM> stream;
     std::unique_ptr<platform::codecs::ImageDecoder> decoder;
     std::shared_ptr<platform::codecs::FrameDecoder> frame;

@@ -47,7 +47,7 @@ using testsupport::RunExifTool;
 void WritePhoto(const std::filesystem::path& path, Container container,
                 const std::function<void(MetadataQueryWriter&)>& fill = {})
 {
-    testsupport::WritePhoto(path, container, 16, 8, {}, fill);
+    testsupport::WritePhoto(path, container, 16, 8, {}, fill ? testsupport::WithMetadata(fill) : nullptr);
 }
 
 PropVariant Tag(std::uint16_t tag) { return PropVariant::UInt(VT_UI2, tag); }

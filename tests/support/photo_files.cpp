@@ -11,9 +11,17 @@ namespace testsupport {
 
 using namespace platform;
 
+FramePreparation WithMetadata(std::function<void(metadata::MetadataQueryWriter&)> fill)
+{
+    return [fill = std::move(fill)](codecs::FrameEncoder& frame) {
+        std::shared_ptr<metadata::MetadataQueryWriter> writer;
+        ASSERT_TRUE(Succeeded(metadata::GetMetadataQueryWriter(frame, writer)));
+        fill(*writer);
+    };
+}
+
 void WritePhoto(const std::filesystem::path& path, codecs::Container container, std::uint32_t width,
-                std::uint32_t height, const PixelPattern& pattern,
-                const std::function<void(metadata::MetadataQueryWriter&)>& fill)
+                std::uint32_t height, const PixelPattern& pattern, const FramePreparation& prepare)
 {
     std::unique_ptr<codecs::ImageEncoder> encoder;
     ASSERT_TRUE(Succeeded(codecs::CreateEncoder(container, encoder)));
@@ -28,11 +36,8 @@ void WritePhoto(const std::filesystem::path& path, codecs::Container container, 
     PixelFormat layout = PixelFormat::Format24bppBGR;
     ASSERT_TRUE(Succeeded(frame->SetPixelLayout(layout)));
     ASSERT_EQ(layout, PixelFormat::Format24bppBGR);
-    if (fill) {
-        std::shared_ptr<metadata::MetadataQueryWriter> writer;
-        ASSERT_TRUE(Succeeded(metadata::GetMetadataQueryWriter(*frame, writer)));
-        fill(*writer);
-    }
+    if (prepare)
+        prepare(*frame);
     const std::uint32_t stride = width * 3;
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(stride) * height);
     for (std::uint32_t y = 0; y < height; ++y) {

@@ -17,11 +17,15 @@ namespace testsupport {
 // Blue, green and red of the pixel at (x, y).
 using PixelPattern = std::function<void(std::uint32_t x, std::uint32_t y, std::uint8_t bgr[3])>;
 
-// A width × height 8-bit colour photo; `fill` adds metadata before the rows are written.
+using FramePreparation = std::function<void(platform::codecs::FrameEncoder&)>;
+
+// A width × height 8-bit colour photo; `prepare` sees the frame before its rows are written.
 // Fails the calling test when the photo cannot be written.
 void WritePhoto(const std::filesystem::path& path, platform::codecs::Container container, std::uint32_t width = 16,
-                std::uint32_t height = 8, const PixelPattern& pattern = {},
-                const std::function<void(platform::metadata::MetadataQueryWriter&)>& fill = {});
+                std::uint32_t height = 8, const PixelPattern& pattern = {}, const FramePreparation& prepare = {});
+
+// A preparation that adds metadata through the frame's metadata writer.
+FramePreparation WithMetadata(std::function<void(platform::metadata::MetadataQueryWriter&)> fill);
 
 // Frame 0 of the file; null when it cannot be decoded.
 std::unique_ptr<platform::codecs::FrameDecoder> DecodePhoto(const std::filesystem::path& path,
