@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <thread>
 #include <cstring>
 #include <numeric>
 #include <fstream>
@@ -67,8 +69,8 @@ PropVariant ValueOf(const MetadataReader& reader, const PropVariant& id)
     return value;
 }
 
-// The primary directory of a JPEG frame through its APP1 block.
-std::shared_ptr<MetadataReader> PrimaryDirectory(const codecs::FrameDecoder& frame)
+// The first readable block of the frame with one of these formats.
+std::shared_ptr<MetadataReader> FindBlock(const codecs::FrameDecoder& frame, std::initializer_list<GUID> formats)
 {
     std::shared_ptr<MetadataBlockReader> blocks;
     if (Failed(GetMetadataBlockReader(frame, blocks)))
@@ -77,30 +79,33 @@ std::shared_ptr<MetadataReader> PrimaryDirectory(const codecs::FrameDecoder& fra
         std::shared_ptr<MetadataReader> block;
         if (Failed(blocks->GetReaderByIndex(i, block)))
             continue;
-        if (block->GetMetadataFormat() == kMetadataFormatIfd)
-            return block;
-        if (block->GetMetadataFormat() == kMetadataFormatApp1)
-            return Nested(*block, Tag(0));
+        for (const GUID& format : formats)
+            if (block->GetMetadataFormat() == format)
+                return block;
     }
     return nullptr;
 }
 
+// The primary directory: a TIFF's IFD block, or a JPEG's through its APP1 block.
+std::shared_ptr<MetadataReader> PrimaryDirectory(const codecs::FrameDecoder& frame)
+{
+    auto block = FindBlock(frame, {kMetadataFormatIfd, kMetadataFormatApp1});
+    if (!block || block->GetMetadataFormat() == kMetadataFormatIfd)
+        return block;
+    return Nested(*block, Tag(0));
+}
+
+// The IPTC reader: under a TIFF's directory, or a JPEG's APP13 through its resource blocks.
 std::shared_ptr<MetadataReader> IptcOf(const codecs::FrameDecoder& frame)
 {
-    std::shared_ptr<MetadataBlockReader> blocks;
-    if (Failed(GetMetadataBlockReader(frame, blocks)))
+    auto block = FindBlock(frame, {kMetadataFormatIfd, kMetadataFormatApp13});
+    if (!block)
         return nullptr;
-    for (std::uint32_t i = 0; i < blocks->GetCount(); ++i) {
-        std::shared_ptr<MetadataReader> block;
-        if (Succeeded(blocks->GetReaderByIndex(i, block)) && block->GetMetadataFormat() == kMetadataFormatApp13) {
-            auto irb = Nested(*block, Tag(0));
-            auto bim = irb ? Nested(*irb, PropVariant::UInt(VT_UI8, 0x3842494D0404ull)) : nullptr;
-            return bim ? Nested(*bim, PropVariant::Text(VT_LPWSTR, std::string("iptc"))) : nullptr;
-        }
-        if (Succeeded(blocks->GetReaderByIndex(i, block)) && block->GetMetadataFormat() == kMetadataFormatIfd)
-            return Nested(*block, Tag(33723));
-    }
-    return nullptr;
+    if (block->GetMetadataFormat() == kMetadataFormatIfd)
+        return Nested(*block, Tag(33723));
+    auto irb = Nested(*block, Tag(0));
+    auto bim = irb ? Nested(*irb, PropVariant::UInt(VT_UI8, 0x3842494D0404ull)) : nullptr;
+    return bim ? Nested(*bim, PropVariant::Text(VT_LPWSTR, std::string("iptc"))) : nullptr;
 }
 
 constexpr std::uint64_t Rational(std::uint32_t numerator, std::uint32_t denominator)
@@ -226,6 +231,29 @@ TEST_F(ExifToolPhoto, XmpIsATreeInDocumentOrder)
     ASSERT_TRUE(Succeeded(xmp->GetMetadataByName("/Iptc4xmpCore:CreatorContactInfo", value)));
     EXPECT_EQ(AsMetadataQueryReader(value)->GetContainerFormat(), kMetadataFormatXMPStruct);
     EXPECT_EQ(query->GetMetadataByName("/ifd/xmp", value), WINCODEC_ERR_PROPERTYNOTFOUND);
+}
+
+TEST_F(ExifToolPhoto, SeveralThreadsReadTheXmpAtOnce)
+{
+    auto frame = DecodePhoto(path_, Container::Jpeg);
+    ASSERT_TRUE(frame);
+    std::atomic<int> found{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 10; ++i) {
+                std::shared_ptr<MetadataQueryReader> query;
+                PropVariant value;
+                if (Succeeded(GetMetadataQueryReader(*frame, query)) &&
+                    Succeeded(query->GetMetadataByName("/xmp/photoshop:City", value)) &&
+                    value == PropVariant::Text(VT_LPWSTR, std::string("Paris")))
+                    ++found;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(found, 40);
 }
 
 // ---- Damaged and hostile blocks -----------------------------------------------------------
@@ -567,6 +595,7 @@ void FillDirectories(MetadataQueryWriter& root, const std::string& prefix, const
     ASSERT_TRUE(Succeeded(root.SetMetadataByName(iptcPath, PropVariant::Object(iptc))));
     EXPECT_TRUE(Succeeded(iptc->SetMetadataByName("/{str=Keywords}", PropVariant::TextVector(VT_LPWSTR, {"k1", "k2"}))));
     EXPECT_TRUE(Succeeded(iptc->SetMetadataByName("/{str=City}", PropVariant::Text(VT_LPWSTR, std::string("Köln")))));
+    EXPECT_TRUE(Succeeded(iptc->SetMetadataByName("/{str=Province/State}", PropVariant::Text(VT_LPWSTR, std::string("NRW")))));
     EXPECT_EQ(iptc->SetMetadataByName("/{str=No Such Item}", PropVariant::Text(VT_LPWSTR, std::string("x"))),
               WINCODEC_ERR_UNEXPECTEDMETADATATYPE);
 }
@@ -594,6 +623,8 @@ void ExpectWrittenValues(const codecs::FrameDecoder& frame)
               PropVariant::TextVector(VT_LPWSTR, {"k1", "k2"}));
     EXPECT_EQ(ValueOf(*iptc, PropVariant::Text(VT_LPSTR, std::string("City"))),
               PropVariant::Text(VT_LPWSTR, std::string("Köln")));
+    EXPECT_EQ(ValueOf(*iptc, PropVariant::Text(VT_LPSTR, std::string("Province/State"))),
+              PropVariant::Text(VT_LPWSTR, std::string("NRW")));
 }
 
 void ExpectExifToolReads(const std::filesystem::path& path)

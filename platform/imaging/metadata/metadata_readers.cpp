@@ -5,6 +5,7 @@
 #include "platform/imaging/format_ids.h"
 #include "platform/imaging/metadata/block_readers.h"
 #include "platform/imaging/metadata/metadata.h"
+#include "platform/imaging/metadata/query_names.h"
 #include "platform/imaging/metadata/xmp_tree.h"
 
 namespace platform::metadata {
@@ -95,31 +96,6 @@ std::shared_ptr<MetadataQueryReader> AsMetadataQueryReader(const PropVariant& va
 
 namespace {
 
-// Splits "/a/{ulong=0}/b" into "/a", "/{ulong=0}", "/b". False for an empty name or one
-// without its leading slash.
-bool SplitQuery(std::string_view name, std::vector<std::string>& steps)
-{
-    if (name.empty() || name.front() != '/')
-        return false;
-    while (!name.empty()) {
-        std::size_t end = 1;
-        int braces = 0;
-        for (; end < name.size(); ++end) {
-            if (name[end] == '{')
-                ++braces;
-            else if (name[end] == '}')
-                --braces;
-            else if (name[end] == '/' && braces == 0)
-                break;
-        }
-        if (end == 1)
-            return false;
-        steps.emplace_back(name.substr(0, end));
-        name.remove_prefix(end);
-    }
-    return true;
-}
-
 class XmpQueryReader : public MetadataQueryReader {
 public:
     XmpQueryReader(std::shared_ptr<const XmpNode> root, const XmpNode* node) : root_(std::move(root)), node_(node) {}
@@ -129,7 +105,7 @@ public:
     HRESULT GetMetadataByName(const std::string& name, PropVariant& value) const override
     {
         std::vector<std::string> steps;
-        if (!SplitQuery(name, steps))
+        if (!SplitQueryName(name, steps))
             return WINCODEC_ERR_INVALIDQUERYREQUEST;
         const XmpNode* node = node_;
         for (const std::string& step : steps) {
@@ -166,7 +142,7 @@ public:
     HRESULT GetMetadataByName(const std::string& name, PropVariant& value) const override
     {
         std::vector<std::string> steps;
-        if (!SplitQuery(name, steps))
+        if (!SplitQueryName(name, steps))
             return WINCODEC_ERR_INVALIDQUERYREQUEST;
         if (!xmp_ || name.compare(0, xmpName_.size(), xmpName_) != 0)
             return WINCODEC_ERR_PROPERTYNOTFOUND;

@@ -6,6 +6,7 @@
 #include "platform/imaging/format_ids.h"
 #include "platform/imaging/metadata/block_writers.h"
 #include "platform/imaging/metadata/metadata.h"
+#include "platform/imaging/metadata/query_names.h"
 #include "platform/imaging/metadata/tiff_values.h"
 
 namespace platform::metadata {
@@ -15,35 +16,6 @@ namespace {
 const std::string kPaddingName = "/PaddingSchema:padding";
 // More padding than this would not fit a JPEG's EXIF segment with anything else in it.
 constexpr std::uint64_t kMaxPadding = 0x8000;
-
-// "/a/b/{str=x/y}" -> "/a", "/b", "/{str=x/y}". A first step without its slash is taken as
-// if it had one. False for an empty name or an empty step.
-bool SplitSteps(std::string_view name, std::vector<std::string>& steps)
-{
-    steps.clear();
-    std::string owned;
-    if (!name.empty() && name.front() != '/') {
-        owned = "/" + std::string(name);
-        name = owned;
-    }
-    while (!name.empty()) {
-        std::size_t end = 1;
-        int braces = 0;
-        for (; end < name.size(); ++end) {
-            if (name[end] == '{')
-                ++braces;
-            else if (name[end] == '}')
-                --braces;
-            else if (name[end] == '/' && braces == 0)
-                break;
-        }
-        if (end == 1)
-            return false;
-        steps.emplace_back(name.substr(0, end));
-        name.remove_prefix(end);
-    }
-    return !steps.empty();
-}
 
 std::string Join(const std::vector<std::string>& steps, std::size_t from)
 {
@@ -98,7 +70,7 @@ public:
     {
         std::vector<std::string> steps;
         std::string name;
-        if (!SplitSteps(query, steps) || steps.size() != 1 || !ParseNameStep(steps[0], name))
+        if (!SplitQueryName(query, steps, true) || steps.size() != 1 || !ParseNameStep(steps[0], name))
             return WINCODEC_ERR_INVALIDQUERYREQUEST;
         if (!IsWritableIptcItem(name, value))
             return WINCODEC_ERR_UNEXPECTEDMETADATATYPE;
@@ -130,7 +102,7 @@ public:
     HRESULT SetMetadataByName(const std::string& query, const PropVariant& value) override
     {
         std::vector<std::string> steps;
-        if (!SplitSteps(query, steps))
+        if (!SplitQueryName(query, steps, true))
             return WINCODEC_ERR_INVALIDQUERYREQUEST;
         if (steps.size() == 1 && steps[0] == kPaddingName) {
             if (value.Type() != VT_UI4 && value.Type() != VT_UI2)
@@ -208,7 +180,7 @@ public:
     HRESULT SetMetadataByName(const std::string& query, const PropVariant& value) override
     {
         std::vector<std::string> steps;
-        if (!SplitSteps(query, steps))
+        if (!SplitQueryName(query, steps, true))
             return WINCODEC_ERR_INVALIDQUERYREQUEST;
         const bool jpeg = container_ == codecs::Container::Jpeg;
         const std::vector<std::string> ifdPath = jpeg ? std::vector<std::string>{"/app1", "/ifd"}

@@ -24,13 +24,25 @@ void ExivLog(int, const char* message)
     WriteDebugOutput(line);
 }
 
+// The XMP toolkit inside exiv2 keeps process-wide state (its namespace registry among it);
+// photos are read on several threads at once, so every call into it holds this lock.
+std::recursive_mutex toolkitLock;
+
+void LockToolkit(void*, bool lock)
+{
+    if (lock)
+        toolkitLock.lock();
+    else
+        toolkitLock.unlock();
+}
+
 void SetUpExiv2()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         Exiv2::LogMsg::setHandler(ExivLog);
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
-        Exiv2::XmpParser::initialize();
+        Exiv2::XmpParser::initialize(LockToolkit, nullptr);
     });
 }
 
