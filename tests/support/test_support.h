@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,18 +47,5 @@ private:
 // not be run; what it wrote (standard output and error together) goes to `output`.
 int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                std::string* output = nullptr);
-
-// Sets an environment variable for one scope and puts the old value (or its absence) back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value);
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> saved_;
-};
 
 } // namespace testsupport
