@@ -193,44 +193,44 @@ TEST_F(ExifToolPhoto, IptcIsReachedThroughTheResourceBlockByName)
     EXPECT_EQ(ValueOf(*iptc, text("Caption")), PropVariant::Text(VT_LPWSTR, std::string("Été")));
 }
 
+// The item names of the container under `name`, whose format must be `format`.
+std::vector<std::string> ItemsOf(const MetadataQueryReader& reader, const std::string& name, const GUID& format)
+{
+    std::vector<std::string> names;
+    PropVariant value;
+    EXPECT_TRUE(Succeeded(reader.GetMetadataByName(name, value))) << name;
+    auto nested = AsMetadataQueryReader(value);
+    if (!nested) {
+        ADD_FAILURE() << name << " is not a container";
+        return names;
+    }
+    EXPECT_TRUE(nested->GetContainerFormat() == format) << name;
+    nested->GetEnumerator(names);
+    return names;
+}
+
 TEST_F(ExifToolPhoto, XmpIsATreeInDocumentOrder)
 {
     auto frame = DecodePhoto(path_, Container::Jpeg);
     ASSERT_TRUE(frame);
     std::shared_ptr<MetadataQueryReader> query;
     ASSERT_TRUE(Succeeded(GetMetadataQueryReader(*frame, query)));
-    PropVariant value;
-    ASSERT_TRUE(Succeeded(query->GetMetadataByName("/xmp", value)));
-    auto xmp = AsMetadataQueryReader(value);
-    ASSERT_TRUE(xmp);
-    EXPECT_EQ(xmp->GetContainerFormat(), kMetadataFormatXMP);
-    std::vector<std::string> names;
-    xmp->GetEnumerator(names);
     // ExifTool writes its namespaces in this order.
-    EXPECT_EQ(names, (std::vector<std::string>{"/Iptc4xmpCore:CreatorContactInfo", "/dc:subject", "/dc:title",
-                                               "/photoshop:City"}));
+    EXPECT_EQ(ItemsOf(*query, "/xmp", kMetadataFormatXMP),
+              (std::vector<std::string>{"/Iptc4xmpCore:CreatorContactInfo", "/dc:subject", "/dc:title", "/photoshop:City"}));
+    EXPECT_EQ(ItemsOf(*query, "/xmp/dc:subject", kMetadataFormatXMPBag),
+              (std::vector<std::string>{"/{ulong=0}", "/{ulong=1}"}));
+    EXPECT_EQ(ItemsOf(*query, "/xmp/dc:title", kMetadataFormatXMPAlt), (std::vector<std::string>{"/x-default", "/de"}));
+    EXPECT_EQ(ItemsOf(*query, "/xmp/Iptc4xmpCore:CreatorContactInfo", kMetadataFormatXMPStruct),
+              (std::vector<std::string>{"/Iptc4xmpCore:CiAdrCity"}));
 
-    ASSERT_TRUE(Succeeded(xmp->GetMetadataByName("/dc:subject", value)));
-    auto subject = AsMetadataQueryReader(value);
-    ASSERT_TRUE(subject);
-    EXPECT_EQ(subject->GetContainerFormat(), kMetadataFormatXMPBag);
-    subject->GetEnumerator(names);
-    EXPECT_EQ(names, (std::vector<std::string>{"/{ulong=0}", "/{ulong=1}"}));
-    ASSERT_TRUE(Succeeded(subject->GetMetadataByName("/{ulong=1}", value)));
+    PropVariant value;
+    ASSERT_TRUE(Succeeded(query->GetMetadataByName("/xmp/dc:subject/{ulong=1}", value)));
     EXPECT_EQ(value, PropVariant::Text(VT_LPWSTR, std::string("green")));
-
-    ASSERT_TRUE(Succeeded(xmp->GetMetadataByName("/dc:title", value)));
-    auto title = AsMetadataQueryReader(value);
-    ASSERT_TRUE(title);
-    EXPECT_EQ(title->GetContainerFormat(), kMetadataFormatXMPAlt);
-    title->GetEnumerator(names);
-    EXPECT_EQ(names, (std::vector<std::string>{"/x-default", "/de"}));
-
     ASSERT_TRUE(Succeeded(query->GetMetadataByName("/xmp/Iptc4xmpCore:CreatorContactInfo/Iptc4xmpCore:CiAdrCity", value)));
     EXPECT_EQ(value, PropVariant::Text(VT_LPWSTR, std::string("Lyon")));
-    ASSERT_TRUE(Succeeded(xmp->GetMetadataByName("/Iptc4xmpCore:CreatorContactInfo", value)));
-    EXPECT_EQ(AsMetadataQueryReader(value)->GetContainerFormat(), kMetadataFormatXMPStruct);
     EXPECT_EQ(query->GetMetadataByName("/ifd/xmp", value), WINCODEC_ERR_PROPERTYNOTFOUND);
+    EXPECT_EQ(query->GetMetadataByName("/xmp/dc:nothing", value), WINCODEC_ERR_PROPERTYNOTFOUND);
 }
 
 TEST_F(ExifToolPhoto, SeveralThreadsReadTheXmpAtOnce)
