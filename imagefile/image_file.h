@@ -20,6 +20,14 @@
 #include "imageprocess/color_profile.h"
 #include "platform/system/file_time.h"
 
+namespace platform {
+class BitmapSource;
+class ImagingFactory;
+namespace codecs {
+class FrameDecoder;
+}
+} // namespace platform
+
 namespace ImageFile {
 
 enum ERR_CODE : int {
@@ -79,6 +87,13 @@ struct IMAGE_FILE_DATA {
 
     // Reads a binary PPM file into the image and describes it here.
     ERR_CODE LoadPPM(CImageDataInfo& image, const std::string& path);
+
+    // Fills the colour profile, resolution and its unit, TIFF compression and metadata from a
+    // decoded frame (frame_info.cpp); `resolutionSource` is the bitmap whose resolution counts.
+    // False without container, pixel format or frame, or when the metadata blocks could not
+    // be read.
+    bool ReadFrameInfo(platform::ImagingFactory* factory, const platform::codecs::FrameDecoder* frame,
+                       const platform::BitmapSource* resolutionSource);
 
     GUID containerFormat;
     WICPixelFormatGUID pixelFormat = GUID_WICPixelFormatNull;

@@ -104,6 +104,28 @@ PropVariant PropVariant::UInt64Vector(std::vector<std::uint64_t> items)
     return v;
 }
 
+PropVariant PropVariant::IntegerVector(VarType elementType, std::vector<std::uint64_t> items)
+{
+    switch (elementType) {
+    case VT_UI2: case VT_UI4: case VT_UI8: case VT_I2: case VT_I4: case VT_I8: break;
+    default: throw std::invalid_argument("PropVariant::IntegerVector: not an integer type");
+    }
+    PropVariant v;
+    v.type_ = VT_VECTOR | elementType;
+    v.numbers_ = std::move(items);
+    return v;
+}
+
+PropVariant PropVariant::RealVector(VarType elementType, std::vector<double> items)
+{
+    if (elementType != VT_R4 && elementType != VT_R8)
+        throw std::invalid_argument("PropVariant::RealVector: not a real type");
+    PropVariant v;
+    v.type_ = VT_VECTOR | elementType;
+    v.reals_ = std::move(items);
+    return v;
+}
+
 PropVariant PropVariant::Object(std::shared_ptr<PropObject> object)
 {
     PropVariant v;
@@ -116,7 +138,7 @@ bool operator==(const PropVariant& a, const PropVariant& b)
 {
     return a.type_ == b.type_ && a.signed_ == b.signed_ && a.unsigned_ == b.unsigned_ &&
            a.real_ == b.real_ && a.text_ == b.text_ && a.texts_ == b.texts_ &&
-           a.bytes_ == b.bytes_ && a.numbers_ == b.numbers_ && a.object_ == b.object_;
+           a.bytes_ == b.bytes_ && a.numbers_ == b.numbers_ && a.reals_ == b.reals_ && a.object_ == b.object_;
 }
 
 } // namespace platform

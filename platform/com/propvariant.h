@@ -63,6 +63,11 @@ public:
     static PropVariant Bytes(VarType type, std::vector<std::uint8_t> bytes);
     // VT_VECTOR | VT_UI8 (rationals and the like).
     static PropVariant UInt64Vector(std::vector<std::uint64_t> items);
+    // VT_VECTOR of VT_UI2, UI4, UI8, I2, I4 or I8. Each element is kept as a 64-bit pattern:
+    // unsigned ones zero-extended, signed ones sign-extended (read them back as int64).
+    static PropVariant IntegerVector(VarType elementType, std::vector<std::uint64_t> items);
+    // VT_VECTOR | VT_R4 or VT_VECTOR | VT_R8.
+    static PropVariant RealVector(VarType elementType, std::vector<double> items);
     static PropVariant Object(std::shared_ptr<PropObject> object);
 
     VarType Type() const { return type_; }
@@ -78,7 +83,9 @@ public:
     const std::optional<std::string>& AsText() const { return text_; }
     const std::vector<std::string>& AsTextVector() const { return texts_; }
     const std::vector<std::uint8_t>& AsBytes() const { return bytes_; }
+    // The elements of every integer vector (see IntegerVector).
     const std::vector<std::uint64_t>& AsUInt64Vector() const { return numbers_; }
+    const std::vector<double>& AsRealVector() const { return reals_; }
     const std::shared_ptr<PropObject>& AsObject() const { return object_; }
 
     friend bool operator==(const PropVariant& a, const PropVariant& b);
@@ -92,6 +99,7 @@ private:
     std::vector<std::string> texts_;
     std::vector<std::uint8_t> bytes_;
     std::vector<std::uint64_t> numbers_;
+    std::vector<double> reals_;
     std::shared_ptr<PropObject> object_;
 };
 

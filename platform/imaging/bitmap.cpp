@@ -71,6 +71,18 @@ HRESULT Bitmap::GetResolution(double& dpiX, double& dpiY) const
     return S_OK;
 }
 
+HRESULT BitmapSource::CopyPalette(std::vector<std::uint32_t>& colors) const
+{
+    colors.clear();
+    return WINCODEC_ERR_PALETTEUNAVAILABLE;
+}
+
+HRESULT Bitmap::CopyPalette(std::vector<std::uint32_t>& colors) const
+{
+    colors = palette_;
+    return palette_.empty() ? WINCODEC_ERR_PALETTEUNAVAILABLE : S_OK;
+}
+
 HRESULT Bitmap::SetResolution(double dpiX, double dpiY)
 {
     if (!(dpiX > 0.0) || !(dpiY > 0.0))

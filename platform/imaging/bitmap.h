@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/imaging/pixel_format.h"
 #include "platform/result.h"
@@ -38,6 +39,9 @@ public:
     // initialised.
     virtual HRESULT CopyPixels(const PixelRect* rect, std::uint32_t stride, std::uint32_t bufferSize,
                                std::uint8_t* buffer) const = 0;
+    // The colours of an indexed source, 32-bit words with blue in the lowest byte, then green,
+    // red and alpha; WINCODEC_ERR_PALETTEUNAVAILABLE for a source without a palette.
+    virtual HRESULT CopyPalette(std::vector<std::uint32_t>& colors) const;
 };
 
 class BitmapLock;
@@ -59,6 +63,9 @@ public:
                        std::uint8_t* buffer) const override;
 
     HRESULT SetResolution(double dpiX, double dpiY);
+    // A bitmap made from an indexed source keeps the source's palette.
+    HRESULT CopyPalette(std::vector<std::uint32_t>& colors) const override;
+    void SetPalette(std::vector<std::uint32_t> colors) { palette_ = std::move(colors); }
     // Locks a rectangle (null: the whole bitmap). The lock reaches the bitmap's own rows,
     // for reading and writing whatever the flags say, and keeps the bitmap alive.
     HRESULT Lock(const PixelRect* rect, std::uint32_t flags, std::shared_ptr<BitmapLock>& lock);
@@ -77,6 +84,7 @@ private:
     std::uint32_t stride_;
     double dpiX_ = 96.0;
     double dpiY_ = 96.0;
+    std::vector<std::uint32_t> palette_;
     std::uint8_t* pixels_ = nullptr;
 };
 

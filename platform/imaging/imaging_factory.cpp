@@ -105,6 +105,9 @@ HRESULT ImagingFactory::CreateBitmapFromSource(const std::shared_ptr<BitmapSourc
     if (Failed(hr))
         return hr;
     made->SetResolution(dpiX, dpiY);
+    std::vector<std::uint32_t> palette;
+    if (Succeeded(source->CopyPalette(palette)))
+        made->SetPalette(std::move(palette));
     bitmap = std::move(made);
     return S_OK;
 }

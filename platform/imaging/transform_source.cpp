@@ -11,6 +11,15 @@ HRESULT TransformSource::GetResolution(double& dpiX, double& dpiY) const
     return source_->GetResolution(dpiX, dpiY);
 }
 
+HRESULT TransformSource::CopyPalette(std::vector<std::uint32_t>& colors) const
+{
+    colors.clear();
+    PixelFormat format = PixelFormat::Null;
+    if (!Initialised() || Failed(GetPixelFormat(format)) || format != sourceFormat_)
+        return WINCODEC_ERR_PALETTEUNAVAILABLE;
+    return source_->CopyPalette(colors);
+}
+
 HRESULT TransformSource::GetPixelFormat(PixelFormat& format) const
 {
     if (!Initialised())

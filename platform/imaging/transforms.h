@@ -18,6 +18,8 @@ namespace platform {
 class TransformSource : public BitmapSource {
 public:
     HRESULT GetResolution(double& dpiX, double& dpiY) const override;
+    // The source's palette, while the output keeps the source's format.
+    HRESULT CopyPalette(std::vector<std::uint32_t>& colors) const override;
     // The source's format, unless the transform changes it.
     HRESULT GetPixelFormat(PixelFormat& format) const override;
 

@@ -4,6 +4,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "platform/process/process.h"
 #include "platform/system/debug_output.h"
 
 namespace testsupport {
@@ -65,5 +66,24 @@ std::string DebugCapture::text() const
 }
 
 bool DebugCapture::contains(const std::string& fragment) const { return text().find(fragment) != std::string::npos; }
+
+int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments, std::string* output)
+{
+    platform::Process process;
+    if (!process.Start(program, arguments, platform::ProcessOutput::Pipe))
+        return -1;
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const std::int64_t n = process.Read(buffer, sizeof(buffer), 60000);
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    process.Wait(60000);
+    if (output)
+        *output = std::move(text);
+    return process.ExitCode();
+}
 
 } // namespace testsupport

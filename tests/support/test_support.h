@@ -43,4 +43,9 @@ private:
     std::vector<std::string> lines_;
 };
 
+// Runs a program directly (no shell) and waits for it. Returns its exit code, -1 when it could
+// not be run; what it wrote (standard output and error together) goes to `output`.
+int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+               std::string* output = nullptr);
+
 } // namespace testsupport

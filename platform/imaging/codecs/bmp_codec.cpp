@@ -40,7 +40,7 @@ struct Header {
 
 class BmpFrame : public FrameDecoder {
 public:
-    explicit BmpFrame(Bytes bytes) : bytes_(std::move(bytes)) {}
+    explicit BmpFrame(Bytes bytes) : FrameDecoder(Container::Bmp, bytes), bytes_(std::move(bytes)) {}
 
     HRESULT Open()
     {

@@ -116,6 +116,12 @@ HRESULT FrameDecoder::GetPixelFormat(PixelFormat& format) const
     return S_OK;
 }
 
+HRESULT FrameDecoder::CopyPalette(std::vector<std::uint32_t>& colors) const
+{
+    colors = palette_;
+    return palette_.empty() ? WINCODEC_ERR_PALETTEUNAVAILABLE : S_OK;
+}
+
 HRESULT FrameDecoder::GetResolution(double& dpiX, double& dpiY) const
 {
     dpiX = dpiX_;

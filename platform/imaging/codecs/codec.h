@@ -92,6 +92,8 @@ public:
     HRESULT GetSize(std::uint32_t& width, std::uint32_t& height) const override;
     HRESULT GetPixelFormat(PixelFormat& format) const override;
     HRESULT GetResolution(double& dpiX, double& dpiY) const override;
+    // The palette of an indexed frame (see Palette()).
+    HRESULT CopyPalette(std::vector<std::uint32_t>& colors) const override;
     // Copies a rectangle (null: the whole frame) in the frame's own format, as every pixel
     // source does; WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT for formats this codec does not copy.
     HRESULT CopyPixels(const PixelRect* rect, std::uint32_t stride, std::uint32_t bufferSize,
@@ -108,7 +110,16 @@ public:
     // coding it again); empty otherwise.
     virtual const std::vector<std::uint8_t>& JpegBytes() const;
 
+    // Where the frame came from, for the metadata layer: the container, the whole encoded
+    // file, and for TIFF the offset of the frame's directory in the file (0 otherwise).
+    Container GetContainer() const { return container_; }
+    const std::shared_ptr<const std::vector<std::uint8_t>>& FileBytes() const { return fileBytes_; }
+    std::uint64_t DirectoryOffset() const { return directoryOffset_; }
+
 protected:
+    FrameDecoder(Container container, std::shared_ptr<const std::vector<std::uint8_t>> fileBytes)
+        : container_(container), fileBytes_(std::move(fileBytes)) {}
+
     // Decodes the whole frame into rows `stride` bytes apart; called at most once per
     // CopyPixels of the whole frame, or once to fill the cache for partial copies.
     virtual HRESULT DecodeAll(std::uint32_t stride, std::uint8_t* buffer) const = 0;
@@ -122,6 +133,9 @@ protected:
     ColorDescription color_;
     MetadataBlocks metadata_;
     TiffCompression compression_ = TiffCompression::None;
+    Container container_;
+    std::shared_ptr<const std::vector<std::uint8_t>> fileBytes_;
+    std::uint64_t directoryOffset_ = 0;
 
 private:
     mutable std::vector<std::uint8_t> cache_;
@@ -192,6 +206,7 @@ private:
 class FrameEncoder {
 public:
     virtual ~FrameEncoder() = default;
+    virtual Container GetContainer() const = 0;
     virtual HRESULT Initialize(const EncoderOptions* options) = 0;
     virtual HRESULT SetSize(std::uint32_t width, std::uint32_t height) = 0;
     virtual HRESULT SetResolution(double dpiX, double dpiY) = 0;
@@ -205,7 +220,8 @@ public:
     // Embeds a small picture (JPEG: as the EXIF thumbnail; TIFF: as a reduced-image
     // directory). WINCODEC_ERR_UNSUPPORTEDOPERATION for containers that hold none.
     virtual HRESULT SetThumbnail(FrameDecoder& thumbnail) = 0;
-    // Metadata blocks to store with the frame (JPEG only: EXIF, XMP and IPTC segments).
+    // Metadata blocks to store with the frame: a JPEG's EXIF, XMP and IPTC segments; for a
+    // TIFF, directories and entries merged into its first directory when it is finished.
     virtual HRESULT SetMetadata(const MetadataBlocks& blocks) = 0;
     // Appends lineCount rows, top first, in the answered layout.
     virtual HRESULT WritePixels(std::uint32_t lineCount, std::uint32_t stride,

@@ -81,6 +81,7 @@ class FrameEncoderBase : public FrameEncoder {
 public:
     explicit FrameEncoderBase(Container container, OutputStream& stream)
         : container_(container), stream_(stream) {}
+    Container GetContainer() const override { return container_; }
     HRESULT Initialize(const EncoderOptions* options) override;
     HRESULT SetSize(std::uint32_t width, std::uint32_t height) override;
     HRESULT SetResolution(double dpiX, double dpiY) override;

@@ -156,7 +156,7 @@ bool ReadJpeg(const std::vector<std::uint8_t>& bytes, ErrorManager& err, HeaderF
 
 class JpegFrame : public FrameDecoder {
 public:
-    explicit JpegFrame(Bytes bytes) : bytes_(std::move(bytes)) {}
+    explicit JpegFrame(Bytes bytes) : FrameDecoder(Container::Jpeg, bytes), bytes_(std::move(bytes)) {}
 
     HRESULT Open()
     {

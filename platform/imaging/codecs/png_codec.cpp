@@ -189,7 +189,7 @@ bool ReadPng(const std::vector<std::uint8_t>& bytes, Reader& reader, Facts* fact
 
 class PngFrame : public FrameDecoder {
 public:
-    explicit PngFrame(Bytes bytes) : bytes_(std::move(bytes)) {}
+    explicit PngFrame(Bytes bytes) : FrameDecoder(Container::Png, bytes), bytes_(std::move(bytes)) {}
 
     HRESULT Open()
     {

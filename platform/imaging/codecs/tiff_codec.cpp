@@ -13,6 +13,7 @@
 #include <tiffio.h>
 
 #include "platform/imaging/codecs/codec_internal.h"
+#include "platform/imaging/metadata/tiff_file_metadata.h"
 
 namespace platform::codecs {
 
@@ -353,7 +354,8 @@ bool ReadFileRows(TIFF* tif, const Directory& d, Emit emit)
 
 class TiffFrame : public FrameDecoder {
 public:
-    TiffFrame(Bytes bytes, tdir_t directory) : bytes_(std::move(bytes)), directory_(directory) {}
+    TiffFrame(Bytes bytes, tdir_t directory)
+        : FrameDecoder(Container::Tiff, bytes), bytes_(std::move(bytes)), directory_(directory) {}
 
     HRESULT Open(tdir_t thumbnailDirectory)
     {
@@ -366,6 +368,7 @@ public:
             return WINCODEC_ERR_BADHEADER;
         }
         TIFF* t = tif.get();
+        directoryOffset_ = TIFFCurrentDirOffset(t);
         Directory& d = dir_;
         TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &d.width);
         TIFFGetField(t, TIFFTAG_IMAGELENGTH, &d.height);
@@ -401,9 +404,13 @@ public:
                                      static_cast<std::uint8_t*>(data) + size);
         if (TIFFGetField(t, TIFFTAG_XMLPACKET, &size, &data) && data && size)
             metadata_.xmp.assign(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
-        if (TIFFGetField(t, TIFFTAG_RICHTIFFIPTC, &size, &data) && data && size)
+        if (TIFFGetField(t, TIFFTAG_RICHTIFFIPTC, &size, &data) && data && size) {
+            // Counted in the elements libtiff keeps it as: longs in older versions, bytes now.
+            const TIFFField* field = TIFFFieldWithTag(t, TIFFTAG_RICHTIFFIPTC);
+            const int element = field ? TIFFFieldSetGetSize(field) : 4;
             metadata_.iptc.assign(static_cast<std::uint8_t*>(data),
-                                  static_cast<std::uint8_t*>(data) + size * 4); // counted in longs
+                                  static_cast<std::uint8_t*>(data) + std::size_t(size) * (element > 0 ? element : 1));
+        }
         return S_OK;
     }
 
@@ -584,6 +591,7 @@ protected:
         }
     }
     bool TakesThumbnail() const override { return true; }
+    bool TakesMetadata() const override { return true; }
 
     HRESULT BeginRows() override
     {
@@ -665,7 +673,12 @@ protected:
         TIFF* tif = tif_.release();
         TIFFFlush(tif);
         TIFFClose(tif);
-        return handle_.message.empty() ? S_OK : Fail();
+        if (!handle_.message.empty())
+            return Fail();
+        const HRESULT hr = metadata::StoreTiffMetadata(stream_, metadata_);
+        if (Failed(hr))
+            ReportCodecError(Container::Tiff, "the metadata could not be stored in the file");
+        return hr;
     }
 
 private:

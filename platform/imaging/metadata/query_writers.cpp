@@ -1,0 +1,279 @@
+// The query writers: one per directory or IPTC block, and the frame encoder's root writer that
+// holds them and hands what they hold to the frame as metadata blocks after every change.
+#include <charconv>
+#include <string_view>
+
+#include "platform/imaging/format_ids.h"
+#include "platform/imaging/metadata/block_writers.h"
+#include "platform/imaging/metadata/metadata.h"
+#include "platform/imaging/metadata/query_names.h"
+#include "platform/imaging/metadata/tiff_values.h"
+
+namespace platform::metadata {
+
+namespace {
+
+const std::string kPaddingName = "/PaddingSchema:padding";
+// More padding than this would not fit a JPEG's EXIF segment with anything else in it.
+constexpr std::uint64_t kMaxPadding = 0x8000;
+
+std::string Join(const std::vector<std::string>& steps, std::size_t from)
+{
+    std::string out;
+    for (std::size_t i = from; i < steps.size(); ++i)
+        out += steps[i];
+    return out;
+}
+
+bool ParseTagStep(const std::string& step, std::uint16_t& tag)
+{
+    constexpr std::string_view prefix = "/{ushort=";
+    if (step.size() <= prefix.size() + 1 || step.compare(0, prefix.size(), prefix) != 0 || step.back() != '}')
+        return false;
+    const char* first = step.data() + prefix.size();
+    const char* last = step.data() + step.size() - 1;
+    unsigned value = 0;
+    auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last || value > 0xFFFF)
+        return false;
+    tag = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+bool ParseNameStep(const std::string& step, std::string& name)
+{
+    constexpr std::string_view prefix = "/{str=";
+    if (step.size() <= prefix.size() + 1 || step.compare(0, prefix.size(), prefix) != 0 || step.back() != '}')
+        return false;
+    name = step.substr(prefix.size(), step.size() - prefix.size() - 1);
+    return true;
+}
+
+class WriterNode : public MetadataQueryWriter, public std::enable_shared_from_this<WriterNode> {
+public:
+    virtual void Changed()
+    {
+        if (auto parent = parent_.lock())
+            parent->Changed();
+    }
+    void AttachTo(const std::shared_ptr<WriterNode>& parent) { parent_ = parent; }
+
+private:
+    std::weak_ptr<WriterNode> parent_;
+};
+
+class IptcWriter : public WriterNode {
+public:
+    const GUID& GetContainerFormat() const override { return kMetadataFormatIPTC; }
+
+    HRESULT SetMetadataByName(const std::string& query, const PropVariant& value) override
+    {
+        std::vector<std::string> steps;
+        std::string name;
+        if (!SplitQueryName(query, steps, true) || steps.size() != 1 || !ParseNameStep(steps[0], name))
+            return WINCODEC_ERR_INVALIDQUERYREQUEST;
+        if (!IsWritableIptcItem(name, value))
+            return WINCODEC_ERR_UNEXPECTEDMETADATATYPE;
+        bool replaced = false;
+        for (IptcItem& item : items_) {
+            if (item.name == name) {
+                item.value = value;
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            items_.push_back({name, value});
+        Changed();
+        return S_OK;
+    }
+
+    const std::vector<IptcItem>& Items() const { return items_; }
+
+private:
+    std::vector<IptcItem> items_;
+};
+
+class DirectoryWriter : public WriterNode {
+public:
+    explicit DirectoryWriter(const GUID& format) : format_(format) {}
+
+    const GUID& GetContainerFormat() const override { return format_; }
+
+    HRESULT SetMetadataByName(const std::string& query, const PropVariant& value) override
+    {
+        std::vector<std::string> steps;
+        if (!SplitQueryName(query, steps, true))
+            return WINCODEC_ERR_INVALIDQUERYREQUEST;
+        if (steps.size() == 1 && steps[0] == kPaddingName) {
+            if (value.Type() != VT_UI4 && value.Type() != VT_UI2)
+                return WINCODEC_ERR_UNEXPECTEDMETADATATYPE;
+            if (value.AsUInt() > kMaxPadding)
+                return WINCODEC_ERR_VALUEOUTOFRANGE;
+            content_.padding = static_cast<std::uint32_t>(value.AsUInt());
+            Changed();
+            return S_OK;
+        }
+        std::uint16_t tag = 0;
+        if (steps.size() == 1 && ParseTagStep(steps[0], tag)) {
+            if (IsLayoutTag(tag))
+                return WINCODEC_ERR_INVALIDQUERYREQUEST;
+            TiffField field;
+            if (!ValueToField(tag, value, ByteOrder::Little, field))
+                return WINCODEC_ERR_UNEXPECTEDMETADATATYPE;
+            content_.fields[tag] = std::move(field);
+            Changed();
+            return S_OK;
+        }
+        if (format_ == kMetadataFormatIfd && (steps[0] == "/exif" || steps[0] == "/gps")) {
+            const bool exif = steps[0] == "/exif";
+            std::shared_ptr<DirectoryWriter>& child = exif ? exif_ : gps_;
+            const GUID& childFormat = exif ? kMetadataFormatExif : kMetadataFormatGps;
+            if (steps.size() == 1)
+                return SetChild(child, childFormat, value);
+            if (!child)
+                Adopt(child, std::make_shared<DirectoryWriter>(childFormat));
+            return child->SetMetadataByName(Join(steps, 1), value);
+        }
+        return WINCODEC_ERR_INVALIDQUERYREQUEST;
+    }
+
+    void Collect(MetadataContent& content) const
+    {
+        content.hasIfd = true;
+        content.ifd = content_;
+        if (exif_)
+            content.exif = std::make_unique<DirectoryContent>(exif_->content_);
+        if (gps_)
+            content.gps = std::make_unique<DirectoryContent>(gps_->content_);
+    }
+
+private:
+    HRESULT SetChild(std::shared_ptr<DirectoryWriter>& child, const GUID& format, const PropVariant& value)
+    {
+        auto writer = value.Type() == VT_UNKNOWN ? std::dynamic_pointer_cast<DirectoryWriter>(value.AsObject()) : nullptr;
+        if (!writer || writer->format_ != format)
+            return WINCODEC_ERR_UNEXPECTEDMETADATATYPE;
+        Adopt(child, std::move(writer));
+        Changed();
+        return S_OK;
+    }
+
+    void Adopt(std::shared_ptr<DirectoryWriter>& slot, std::shared_ptr<DirectoryWriter> writer)
+    {
+        slot = std::move(writer);
+        slot->AttachTo(shared_from_this());
+    }
+
+    GUID format_{};
+    DirectoryContent content_;
+    std::shared_ptr<DirectoryWriter> exif_;
+    std::shared_ptr<DirectoryWriter> gps_;
+};
+
+// The root writer of a JPEG or TIFF frame encoder.
+class FrameWriter : public WriterNode {
+public:
+    FrameWriter(codecs::FrameEncoder& frame, codecs::Container container) : frame_(frame), container_(container) {}
+
+    const GUID& GetContainerFormat() const override { return codecs::ContainerId(container_); }
+
+    HRESULT SetMetadataByName(const std::string& query, const PropVariant& value) override
+    {
+        std::vector<std::string> steps;
+        if (!SplitQueryName(query, steps, true))
+            return WINCODEC_ERR_INVALIDQUERYREQUEST;
+        const bool jpeg = container_ == codecs::Container::Jpeg;
+        const std::vector<std::string> ifdPath = jpeg ? std::vector<std::string>{"/app1", "/ifd"}
+                                                      : std::vector<std::string>{"/ifd"};
+        const std::vector<std::string> iptcPath = jpeg ? std::vector<std::string>{"/app13", "/irb", "/8bimiptc", "/iptc"}
+                                                       : std::vector<std::string>{"/ifd", "/iptc"};
+        if (StartsWith(steps, iptcPath)) {
+            if (steps.size() == iptcPath.size()) {
+                auto writer = value.Type() == VT_UNKNOWN ? std::dynamic_pointer_cast<IptcWriter>(value.AsObject()) : nullptr;
+                if (!writer)
+                    return WINCODEC_ERR_UNEXPECTEDMETADATATYPE;
+                Adopt(iptc_, std::move(writer));
+                Changed();
+                return S_OK;
+            }
+            if (!iptc_)
+                Adopt(iptc_, std::make_shared<IptcWriter>());
+            return iptc_->SetMetadataByName(Join(steps, iptcPath.size()), value);
+        }
+        if (StartsWith(steps, ifdPath)) {
+            if (steps.size() == ifdPath.size()) {
+                auto writer = value.Type() == VT_UNKNOWN ? std::dynamic_pointer_cast<DirectoryWriter>(value.AsObject()) : nullptr;
+                if (!writer || writer->GetContainerFormat() != kMetadataFormatIfd)
+                    return WINCODEC_ERR_UNEXPECTEDMETADATATYPE;
+                Adopt(ifd_, std::move(writer));
+                Changed();
+                return S_OK;
+            }
+            if (!ifd_)
+                Adopt(ifd_, std::make_shared<DirectoryWriter>(kMetadataFormatIfd));
+            return ifd_->SetMetadataByName(Join(steps, ifdPath.size()), value);
+        }
+        return WINCODEC_ERR_INVALIDQUERYREQUEST;
+    }
+
+    // Everything held so far goes to the frame; once its rows have begun the frame refuses,
+    // as a file whose header is written cannot take more.
+    void Changed() override
+    {
+        MetadataContent content;
+        if (ifd_)
+            ifd_->Collect(content);
+        if (iptc_)
+            content.iptc = std::make_unique<std::vector<IptcItem>>(iptc_->Items());
+        frame_.SetMetadata(EncodeBlocks(content, container_));
+    }
+
+private:
+    static bool StartsWith(const std::vector<std::string>& steps, const std::vector<std::string>& prefix)
+    {
+        if (steps.size() < prefix.size())
+            return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i)
+            if (steps[i] != prefix[i])
+                return false;
+        return true;
+    }
+
+    template <class W>
+    void Adopt(std::shared_ptr<W>& slot, std::shared_ptr<W> writer)
+    {
+        slot = std::move(writer);
+        slot->AttachTo(shared_from_this());
+    }
+
+    codecs::FrameEncoder& frame_;
+    codecs::Container container_;
+    std::shared_ptr<DirectoryWriter> ifd_;
+    std::shared_ptr<IptcWriter> iptc_;
+};
+
+} // namespace
+
+HRESULT CreateQueryWriter(const GUID& format, std::shared_ptr<MetadataQueryWriter>& writer)
+{
+    writer.reset();
+    if (format == kMetadataFormatIfd || format == kMetadataFormatExif || format == kMetadataFormatGps)
+        writer = std::make_shared<DirectoryWriter>(format);
+    else if (format == kMetadataFormatIPTC)
+        writer = std::make_shared<IptcWriter>();
+    else
+        return WINCODEC_ERR_COMPONENTNOTFOUND;
+    return S_OK;
+}
+
+HRESULT GetMetadataQueryWriter(codecs::FrameEncoder& frame, std::shared_ptr<MetadataQueryWriter>& writer)
+{
+    writer.reset();
+    const codecs::Container container = frame.GetContainer();
+    if (container != codecs::Container::Jpeg && container != codecs::Container::Tiff)
+        return WINCODEC_ERR_UNSUPPORTEDOPERATION;
+    writer = std::make_shared<FrameWriter>(frame, container);
+    return S_OK;
+}
+
+} // namespace platform::metadata
