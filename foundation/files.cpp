@@ -1,0 +1,95 @@
+#include "foundation/files.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/system/file_io.h"
+
+namespace {
+
+constexpr std::size_t CopyBlockBytes = 16u << 20;
+
+} // namespace
+
+bool GetUniqueFileName(std::filesystem::path& out, const std::filesystem::path& folder, const char* suffix,
+                       std::FILE** file)
+{
+    out.clear();
+    if (file)
+        *file = nullptr;
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec))
+        return false;
+    const std::string tail = suffix ? suffix : "";
+    if (tail.find('/') != std::string::npos)
+        return false;
+
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t number = 0;
+        if (!platform::RandomBytes(&number, sizeof number))
+            return false;
+        const auto candidate = folder / (std::to_string(number) + tail);
+        const int fd = platform::CreateNewFile(candidate);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        if (file) {
+            *file = fdopen(fd, "wb");
+            if (!*file) {
+                close(fd);
+                unlink(candidate.c_str());
+                return false;
+            }
+        } else {
+            close(fd);
+        }
+        out = candidate;
+        return true;
+    }
+    return false;
+}
+
+bool CopyFileData(const std::filesystem::path& source, const std::filesystem::path& destination, bool overwrite)
+{
+    if (!platform::IsReadableFile(source))
+        return false;
+    std::error_code ec;
+    if (!overwrite && std::filesystem::symlink_status(destination, ec).type() != std::filesystem::file_type::not_found)
+        return false;
+
+    std::FILE* in = std::fopen(source.c_str(), "rbe");
+    if (!in)
+        return false;
+    platform::AtomicFileWriter out(destination);
+    bool ok = out.IsOpen();
+    if (ok) {
+        // One block of the source's size, at most 16 MiB (and at least one byte, to see the end).
+        const std::uintmax_t length = std::filesystem::file_size(source, ec);
+        const std::size_t blockBytes = ec || length > CopyBlockBytes ? CopyBlockBytes : static_cast<std::size_t>(length);
+        std::vector<unsigned char> block(std::max<std::size_t>(blockBytes, 1));
+        for (;;) {
+            const std::size_t got = std::fread(block.data(), 1, block.size(), in);
+            if (got > 0 && !out.Write(block.data(), got)) {
+                ok = false;
+                break;
+            }
+            if (got < block.size()) {
+                ok = !std::ferror(in);
+                break;
+            }
+        }
+    }
+    std::fclose(in);
+    return ok && out.Commit(overwrite);
+}
+
+void DeleteFolderContents(const std::filesystem::path& folder, bool removeFolder)
+{
+    platform::RemoveFolderContents(folder, removeFolder);
+}

@@ -1,0 +1,25 @@
+// File helpers: a new file under an unpredictable name, a file copy that replaces its target
+// all at once, and emptying a folder.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+
+// Creates a new, empty file in the folder named by a random number and the suffix, readable
+// by the owner only, and returns its path. The file is made exclusively (never an existing
+// name, never through a link), so the name is the caller's alone. With `file` the created
+// file is also handed back open for writing; the caller closes it. False when the folder does
+// not exist, the suffix would leave the folder, or no file could be made.
+bool GetUniqueFileName(std::filesystem::path& out, const std::filesystem::path& folder, const char* suffix,
+                       std::FILE** file = nullptr);
+
+// Copies the bytes of source into destination through a temporary file beside it, renamed
+// over the destination once every block is written and flushed. False (destination as it
+// was) when the source is unreadable, the destination exists and overwrite is false, or any
+// step fails. An empty source gives an empty destination.
+bool CopyFileData(const std::filesystem::path& source, const std::filesystem::path& destination, bool overwrite);
+
+// Deletes everything inside an existing folder, and with removeFolder the folder too. Links
+// are deleted, never followed, and the walk never leaves the folder; a path that is not a
+// folder is left alone; what cannot be deleted stays.
+void DeleteFolderContents(const std::filesystem::path& folder, bool removeFolder);

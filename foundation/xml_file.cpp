@@ -1,0 +1,263 @@
+#include "foundation/xml_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "foundation/scrambled_codec.h"
+#include "foundation/strings.h"
+#include "platform/system/file_io.h"
+
+namespace {
+
+// Settings and presets are small; anything bigger is not one of ours.
+constexpr std::size_t MaxXmlFileBytes = 64u << 20;
+// TinyXML parses, copies, prints and frees recursively: deeper nesting could exhaust the
+// stack, and no file of the program nests more than a few levels.
+constexpr int MaxElementDepth = 256;
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& out)
+{
+    out.clear();
+    std::FILE* file = std::fopen(path.c_str(), "rbe");
+    if (!file)
+        return false;
+    struct stat info {};
+    bool ok = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) &&
+              static_cast<std::uint64_t>(info.st_size) <= MaxXmlFileBytes;
+    if (ok) {
+        out.resize(static_cast<std::size_t>(info.st_size));
+        ok = out.empty() || std::fread(out.data(), out.size(), 1, file) == 1;
+    }
+    std::fclose(file);
+    if (!ok)
+        out.clear();
+    return ok;
+}
+
+// Skips to just past `end`; false when it never comes.
+bool SkipPast(const std::string& text, std::size_t& i, const char* end)
+{
+    const std::size_t at = text.find(end, i);
+    if (at == std::string::npos)
+        return false;
+    i = at + std::strlen(end);
+    return true;
+}
+
+// A conservative count of element nesting, without parsing: comments, sections and
+// declarations are skipped, quoted attribute values may hold '>'.
+bool NestingWithinLimit(const std::string& text)
+{
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] != '<') {
+            ++i;
+            continue;
+        }
+        if (text.compare(i, 4, "<!--") == 0) {
+            if (!SkipPast(text, i, "-->"))
+                return true;
+        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+            if (!SkipPast(text, i, "]]>"))
+                return true;
+        } else if (text.compare(i, 2, "<?") == 0 || text.compare(i, 2, "<!") == 0) {
+            if (!SkipPast(text, i, ">"))
+                return true;
+        } else if (text.compare(i, 2, "</") == 0) {
+            depth = depth > 0 ? depth - 1 : 0;
+            if (!SkipPast(text, i, ">"))
+                return true;
+        } else {
+            char quote = 0;
+            std::size_t j = i + 1;
+            for (; j < text.size(); ++j) {
+                if (quote) {
+                    if (text[j] == quote)
+                        quote = 0;
+                } else if (text[j] == '"' || text[j] == '\'') {
+                    quote = text[j];
+                } else if (text[j] == '>') {
+                    break;
+                }
+            }
+            if (j >= text.size())
+                return true;
+            if (text[j - 1] != '/' && ++depth > MaxElementDepth)
+                return false;
+            i = j + 1;
+        }
+    }
+    return true;
+}
+
+// Line ends become LF as TinyXML's own file loader makes them; the text ends at its first
+// zero byte.
+XmlElementPtr ParseRootElement(std::string text)
+{
+    text.resize(std::strlen(text.c_str()));
+    std::string normal;
+    normal.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            normal += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            normal += text[i];
+        }
+    }
+    if (normal.empty() || !NestingWithinLimit(normal))
+        return nullptr;
+    TiXmlDocument document;
+    document.Parse(normal.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    if (document.Error())
+        return nullptr;
+    const TiXmlElement* root = document.FirstChildElement();
+    return root ? XmlElementPtr(static_cast<TiXmlElement*>(root->Clone())) : nullptr;
+}
+
+void BuildDocument(TiXmlDocument& document, const TiXmlElement& element)
+{
+    document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+    document.InsertEndChild(element);
+}
+
+// TinyXML's own file printer, into memory.
+bool PrintIndented(const TiXmlDocument& document, std::string& out)
+{
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* memory = open_memstream(&buffer, &size);
+    if (!memory)
+        return false;
+    const bool printed = document.SaveFile(memory);
+    const bool closed = std::fclose(memory) == 0;
+    if (printed && closed)
+        out.assign(buffer, size);
+    std::free(buffer);
+    return printed && closed;
+}
+
+bool IsUsable(const TiXmlElement* element) { return element && element->Value() && *element->Value(); }
+
+} // namespace
+
+bool SaveXmlElementToFile(const TiXmlElement* element, const std::filesystem::path& path)
+{
+    if (!IsUsable(element) || path.empty())
+        return false;
+    TiXmlDocument document;
+    BuildDocument(document, *element);
+    std::string text;
+    return PrintIndented(document, text) && platform::WriteFileAtomically(path, text.data(), text.size());
+}
+
+bool SaveXmlElementToFileEx(const std::filesystem::path& path, const TiXmlElement* element, bool scrambled)
+{
+    if (!scrambled)
+        return SaveXmlElementToFile(element, path);
+    if (!IsUsable(element) || path.empty())
+        return false;
+    TiXmlDocument document;
+    BuildDocument(document, *element);
+    TiXmlPrinter printer;
+    printer.SetStreamPrinting();
+    document.Accept(&printer);
+    std::vector<std::uint8_t> stored;
+    // The terminating zero travels with the text.
+    if (!ScrambleData(stored, printer.CStr(), printer.Size() + 1))
+        return false;
+    return platform::WriteFileAtomically(path, stored.data(), stored.size());
+}
+
+XmlElementPtr LoadXmlRootElement(const std::filesystem::path& path)
+{
+    std::string text;
+    if (path.empty() || !ReadWholeFile(path, text))
+        return nullptr;
+    return ParseRootElement(std::move(text));
+}
+
+XmlElementPtr LoadXmlRootElementEx(const std::filesystem::path& path, bool scrambled)
+{
+    if (!scrambled)
+        return LoadXmlRootElement(path);
+    std::string stored;
+    if (path.empty() || !ReadWholeFile(path, stored) || stored.empty())
+        return nullptr;
+    std::vector<std::uint8_t> plain;
+    if (!UnscrambleData(plain, stored.data(), stored.size()))
+        return nullptr;
+    return ParseRootElement(std::string(plain.begin(), plain.end()));
+}
+
+XmlElementPtr NewXmlTextElement(const char* text, const char* name)
+{
+    if (!text || !name || !*name)
+        return nullptr;
+    auto element = std::make_unique<TiXmlElement>(name);
+    element->LinkEndChild(new TiXmlText(text));
+    return element;
+}
+
+XmlElementPtr NewXmlTextElementW(const char* text, const char* name)
+{
+    if (!text)
+        return nullptr;
+    std::string utf8;
+    WideToUTF8(text, utf8);
+    return NewXmlTextElement(utf8.c_str(), name);
+}
+
+XmlElementPtr NewXmlIntElement(std::int32_t value, const char* name)
+{
+    return NewXmlTextElement(std::to_string(value).c_str(), name);
+}
+
+XmlElementPtr NewXmlBoolElement(bool value, const char* name) { return NewXmlTextElement(value ? "1" : "0", name); }
+
+bool GetXmlElementText(std::string& out, const TiXmlElement* element)
+{
+    out.clear();
+    if (!element || !element->FirstChild())
+        return false;
+    const TiXmlText* text = element->FirstChild()->ToText();
+    if (!text)
+        return false;
+    out = text->Value();
+    return true;
+}
+
+namespace {
+
+// Reads like the C library's atoi, but saturates instead of overflowing.
+long ReadDecimal(const std::string& text)
+{
+    errno = 0;
+    return std::strtol(text.c_str(), nullptr, 10);
+}
+
+} // namespace
+
+std::int32_t GetXmlElementInt(const TiXmlElement* element, std::int32_t defaultValue, std::int32_t min, std::int32_t max)
+{
+    std::string text;
+    long value = GetXmlElementText(text, element) ? ReadDecimal(text) : defaultValue;
+    if (value < min)
+        value = min;
+    else if (value > max)
+        value = max;
+    return static_cast<std::int32_t>(value);
+}
+
+bool GetXmlElementBool(const TiXmlElement* element, bool defaultValue)
+{
+    std::string text;
+    return GetXmlElementText(text, element) ? ReadDecimal(text) != 0 : defaultValue;
+}

@@ -1,0 +1,43 @@
+// Every XML file of the program (configuration, settings, batch settings, presets, the
+// application information) is read and written through these helpers over TinyXML. Saving
+// writes one element as a whole UTF-8 document (declaration, four-blank indentation) and
+// replaces the file all at once: a failed save leaves the old file as it was and answers
+// false. The user settings can be stored scrambled (scrambled_codec.h). Loading never throws
+// on bad input: an unreadable, malformed or absurdly nested file gives null. Elements handed
+// out are new objects owned by the caller.
+#pragma once
+
+#include <tinyxml.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+using XmlElementPtr = std::unique_ptr<TiXmlElement>;
+
+bool SaveXmlElementToFile(const TiXmlElement* element, const std::filesystem::path& path);
+bool SaveXmlElementToFileEx(const std::filesystem::path& path, const TiXmlElement* element, bool scrambled);
+
+// A copy of the document's first element.
+XmlElementPtr LoadXmlRootElement(const std::filesystem::path& path);
+// With scrambled set only the scrambled form is accepted; callers that take both forms try
+// the scrambled one first.
+XmlElementPtr LoadXmlRootElementEx(const std::filesystem::path& path, bool scrambled);
+
+// An element holding one text child (an empty text gives an empty text child); null for a
+// null text or a null or empty name. The W form takes the program's text and repairs
+// malformed UTF-8 before it goes into the document.
+XmlElementPtr NewXmlTextElement(const char* text, const char* name);
+XmlElementPtr NewXmlTextElementW(const char* text, const char* name);
+XmlElementPtr NewXmlIntElement(std::int32_t value, const char* name);
+XmlElementPtr NewXmlBoolElement(bool value, const char* name);
+
+// The element's text when its first child is a text; else false with the string empty.
+bool GetXmlElementText(std::string& out, const TiXmlElement* element);
+// The text read as a decimal integer (leading blanks and a sign allowed, reading stops at
+// the first other character, no digits read as 0), or the default without a text; then
+// clamped to [min, max].
+std::int32_t GetXmlElementInt(const TiXmlElement* element, std::int32_t defaultValue, std::int32_t min, std::int32_t max);
+// The default without a text; else whether the text reads as a non-zero decimal integer.
+bool GetXmlElementBool(const TiXmlElement* element, bool defaultValue);

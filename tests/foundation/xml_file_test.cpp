@@ -1,0 +1,218 @@
+#include "foundation/xml_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "foundation/scrambled_codec.h"
+#include "tests/foundation/test_helpers.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Printed(const TiXmlElement& element)
+{
+    TiXmlPrinter printer;
+    element.Accept(&printer);
+    return printer.Str();
+}
+
+XmlElementPtr SampleSettings()
+{
+    auto settings = std::make_unique<TiXmlElement>("settings");
+    settings->LinkEndChild(NewXmlIntElement(-1, "zoom").release());
+    settings->LinkEndChild(NewXmlTextElement("a <b> & \"c\" \xC3\xA9", "folder").release());
+    auto window = std::make_unique<TiXmlElement>("window");
+    window->SetAttribute("state", "max");
+    window->LinkEndChild(NewXmlBoolElement(true, "visible").release());
+    settings->LinkEndChild(window.release());
+    return settings;
+}
+
+TEST(XmlFile, PlainSaveWritesAnIndentedDocumentThatLoadsBackEqual)
+{
+    testsupport::TempDir dir;
+    const auto settings = SampleSettings();
+    ASSERT_TRUE(SaveXmlElementToFile(settings.get(), dir / "settings.xml"));
+    EXPECT_EQ(ReadText(dir / "settings.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+              "<settings>\n"
+              "    <zoom>-1</zoom>\n"
+              "    <folder>a &lt;b&gt; &amp; &quot;c&quot; \xC3\xA9</folder>\n"
+              "    <window state=\"max\">\n"
+              "        <visible>1</visible>\n"
+              "    </window>\n"
+              "</settings>\n");
+    const auto loaded = LoadXmlRootElement(dir / "settings.xml");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(Printed(*loaded), Printed(*settings));
+    EXPECT_FALSE(LoadXmlRootElementEx(dir / "settings.xml", true)) << "the scrambled reader refuses the plain form";
+}
+
+TEST(XmlFile, ScrambledSaveIsHeaderPayloadAndZeroAndLoadsBack)
+{
+    testsupport::TempDir dir;
+    const auto settings = SampleSettings();
+    ASSERT_TRUE(SaveXmlElementToFileEx(dir / "settings.xml", settings.get(), true));
+
+    TiXmlDocument document;
+    document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+    document.InsertEndChild(*settings);
+    TiXmlPrinter printer;
+    printer.SetStreamPrinting();
+    document.Accept(&printer);
+
+    const std::string stored = ReadText(dir / "settings.xml");
+    EXPECT_EQ(stored.size(), printer.Size() + 5);
+    EXPECT_EQ(stored.substr(0, 4), std::string("enc\0", 4));
+    EXPECT_EQ(stored.find("settings"), std::string::npos) << "the text is not readable as it stands";
+
+    const auto loaded = LoadXmlRootElementEx(dir / "settings.xml", true);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(Printed(*loaded), Printed(*settings));
+    EXPECT_FALSE(LoadXmlRootElementEx(dir / "settings.xml", false));
+}
+
+TEST(XmlFile, BrokenFilesLoadAsNull)
+{
+    testsupport::TempDir dir;
+    std::vector<std::uint8_t> scrambledGarbage;
+    ScrambleData(scrambledGarbage, "<a><b></a>", 11);
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<e>";
+    const struct {
+        const char* what;
+        std::string content;
+        bool scrambled;
+    } cases[] = {
+        {"empty", "", false},
+        {"malformed", "<settings><zoom>1</settings>", false},
+        {"no element", "<?xml version=\"1.0\" ?>\n<!-- nothing -->\n", false},
+        {"deep nesting", deep, false},
+        {"scrambled, empty", "", true},
+        {"scrambled, header only", std::string("enc\0", 4), true},
+        {"scrambled, wrong header", std::string("enx\0abcdef", 10), true},
+        {"scrambled, malformed inside", std::string(scrambledGarbage.begin(), scrambledGarbage.end()), true},
+    };
+    for (const auto& c : cases) {
+        WriteText(dir / "file.xml", c.content);
+        EXPECT_FALSE(LoadXmlRootElementEx(dir / "file.xml", c.scrambled)) << c.what;
+    }
+    EXPECT_FALSE(LoadXmlRootElement(dir / "missing.xml"));
+    EXPECT_FALSE(LoadXmlRootElement(fs::path()));
+    EXPECT_FALSE(LoadXmlRootElement(dir.path())) << "a folder";
+}
+
+TEST(XmlFile, WindowsLineEndsAndAByteOrderMarkAreAccepted)
+{
+    testsupport::TempDir dir;
+    WriteText(dir / "configs.xml", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<appConfigs>\r\n<a>x</a>\r\n</appConfigs>\r\n");
+    const auto root = LoadXmlRootElement(dir / "configs.xml");
+    ASSERT_TRUE(root);
+    EXPECT_STREQ(root->Value(), "appConfigs");
+    std::string text;
+    EXPECT_TRUE(GetXmlElementText(text, root->FirstChildElement("a")));
+    EXPECT_EQ(text, "x");
+}
+
+TEST(XmlFile, AFailedSaveLeavesTheOldFileAndSaysSo)
+{
+    testsupport::TempDir dir;
+    const auto target = dir / "settings.xml";
+    WriteText(target, "previous settings");
+    auto big = std::make_unique<TiXmlElement>("settings");
+    big->LinkEndChild(NewXmlTextElement(std::string(256 * 1024, 'x').c_str(), "blob").release());
+    {
+        FileSizeLimit limit(16 * 1024);
+        EXPECT_FALSE(SaveXmlElementToFile(big.get(), target));
+        EXPECT_FALSE(SaveXmlElementToFileEx(target, big.get(), true));
+    }
+    EXPECT_EQ(ReadText(target), "previous settings");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
+    EXPECT_FALSE(SaveXmlElementToFile(big.get(), dir / "missing" / "settings.xml"));
+    EXPECT_FALSE(SaveXmlElementToFile(nullptr, target));
+    EXPECT_FALSE(SaveXmlElementToFile(big.get(), fs::path()));
+    TiXmlElement unnamed("");
+    EXPECT_FALSE(SaveXmlElementToFileEx(target, &unnamed, true));
+}
+
+TEST(XmlElements, IntegerReadingClampsAndDefaults)
+{
+    EXPECT_EQ(GetXmlElementInt(nullptr, 50, 0, 100), 50);
+    EXPECT_EQ(GetXmlElementInt(nullptr, 500, 0, 100), 100) << "a default is clamped too";
+    const struct {
+        const char* text;
+        std::int32_t expected;
+    } cases[] = {{"250", 100}, {"-7", 0}, {"abc", 0}, {"  42px", 42}, {"+17", 17}, {"99999999999999999999", 100}};
+    for (const auto& c : cases) {
+        const auto element = NewXmlTextElement(c.text, "v");
+        EXPECT_EQ(GetXmlElementInt(element.get(), 50, 0, 100), c.expected) << c.text;
+    }
+    EXPECT_EQ(GetXmlElementInt(NewXmlTextElement("-99999999999999999999", "v").get(), 0, INT32_MIN, INT32_MAX), INT32_MIN);
+    TiXmlElement empty("v");
+    EXPECT_EQ(GetXmlElementInt(&empty, 50, 0, 100), 50);
+}
+
+TEST(XmlElements, BoolsAndTexts)
+{
+    for (const char* yes : {"1", "2", " -3"})
+        EXPECT_TRUE(GetXmlElementBool(NewXmlTextElement(yes, "b").get(), false)) << yes;
+    for (const char* no : {"0", "abc", "true"})
+        EXPECT_FALSE(GetXmlElementBool(NewXmlTextElement(no, "b").get(), true)) << no;
+    TiXmlElement empty("b");
+    EXPECT_TRUE(GetXmlElementBool(&empty, true));
+    EXPECT_FALSE(GetXmlElementBool(nullptr, false));
+
+    EXPECT_STREQ(NewXmlIntElement(-1, "n")->GetText(), "-1");
+    EXPECT_STREQ(NewXmlBoolElement(false, "n")->GetText(), "0");
+    EXPECT_FALSE(NewXmlTextElement(nullptr, "n"));
+    EXPECT_FALSE(NewXmlTextElement("x", ""));
+    EXPECT_FALSE(NewXmlIntElement(1, nullptr));
+
+    std::string text = "stale";
+    const auto emptyText = NewXmlTextElement("", "n");
+    ASSERT_TRUE(emptyText);
+    EXPECT_TRUE(GetXmlElementText(text, emptyText.get()));
+    EXPECT_EQ(text, "");
+    auto nested = std::make_unique<TiXmlElement>("outer");
+    nested->LinkEndChild(new TiXmlElement("inner"));
+    EXPECT_FALSE(GetXmlElementText(text, nested.get()));
+    EXPECT_FALSE(GetXmlElementText(text, nullptr));
+
+    const auto repaired = NewXmlTextElementW("Caf\xE9", "n");
+    EXPECT_STREQ(repaired->GetText(), "Caf\xEF\xBF\xBD");
+}
+
+TEST(ScrambledCodec, RoundTripsEveryByteAtEveryLength)
+{
+    std::vector<std::uint8_t> data;
+    for (int length = 1; length <= 300; ++length) {
+        data.push_back(static_cast<std::uint8_t>(length * 37));
+        std::vector<std::uint8_t> stored, back;
+        ASSERT_TRUE(ScrambleData(stored, data.data(), data.size()));
+        ASSERT_EQ(stored.size(), data.size() + 4);
+        ASSERT_TRUE(UnscrambleData(back, stored.data(), stored.size()));
+        ASSERT_EQ(back, data) << length;
+    }
+}
+
+TEST(ScrambledCodec, RefusesWhatIsNotAScrambledBlock)
+{
+    std::vector<std::uint8_t> out{1};
+    EXPECT_FALSE(ScrambleData(out, nullptr, 3));
+    EXPECT_FALSE(ScrambleData(out, "x", 0));
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(UnscrambleData(out, "enc\0", 4));
+    EXPECT_TRUE(UnscrambleData(out, "enc\0\x01", 5));
+    EXPECT_EQ(out.size(), 1u);
+    EXPECT_FALSE(UnscrambleData(out, "enc\x01\x01", 5));
+    EXPECT_FALSE(UnscrambleData(out, "ENC\0\x01", 5));
+    EXPECT_FALSE(UnscrambleData(out, nullptr, 9));
+}
+
+} // namespace
