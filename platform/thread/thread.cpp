@@ -16,6 +16,7 @@ namespace platform {
 namespace {
 
 std::atomic<int> g_failCreations{0};
+std::atomic<int> g_spareCreations{0};
 thread_local int t_priority = kPriorityNormal;
 
 int NiceStep(int priority)
@@ -70,8 +71,13 @@ bool Thread::Start(Body body, bool suspended, int priority)
 {
     if (state_)
         return false;
-    if (g_failCreations.load() > 0 && g_failCreations.fetch_sub(1) > 0)
-        return false;
+    if (g_failCreations.load() > 0) {
+        if (g_spareCreations.load() > 0 && g_spareCreations.fetch_sub(1) > 0) {
+            // still among the creations let through before the failures begin
+        } else if (g_failCreations.fetch_sub(1) > 0) {
+            return false;
+        }
+    }
 
     auto state = std::make_shared<State>();
     state->id = AllocateThreadId();
@@ -188,6 +194,10 @@ void Thread::Detach()
 
 int CurrentThreadPriority() { return t_priority; }
 
-void FailThreadCreationsForTesting(int count) { g_failCreations.store(count); }
+void FailThreadCreationsForTesting(int count, int after)
+{
+    g_spareCreations.store(after);
+    g_failCreations.store(count);
+}
 
 } // namespace platform

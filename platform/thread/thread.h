@@ -55,7 +55,8 @@ private:
 // The priority of the calling thread (threads not started here are normal).
 int CurrentThreadPriority();
 
-// Test hook: the next `count` thread creations fail as if the system refused them.
-void FailThreadCreationsForTesting(int count);
+// Test hook: after `after` more creations succeed, the next `count` fail as if the system
+// refused them.
+void FailThreadCreationsForTesting(int count, int after = 0);
 
 } // namespace platform
