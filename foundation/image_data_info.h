@@ -45,6 +45,12 @@ std::uint64_t AlignedStride(std::uint64_t bytesPerPixel, std::uint64_t width);
 // Image storage (stride × height) must stay below this.
 constexpr std::uint64_t kMaxImageStorage = std::uint64_t{1} << 32;
 
+class CSelectedRegion;
+
+// The tile runner's progress callback (tile_runner.h), which the image's own long operations
+// take too.
+using TileProgressCallback = void (*)(std::uint32_t position, std::uint32_t range);
+
 class CImageDataInfo {
 public:
     CImageDataInfo() = default;
@@ -92,6 +98,24 @@ public:
     const unsigned char* GetPixelPtr(std::int32_t x, std::int32_t y) const;
     // Channels 2, 1, 0 normalised to 0..1 (floats as stored); grey into all three.
     bool GetPixelColor(Vector3d& color, std::int32_t x, std::int32_t y) const;
+
+    // Rectangle copies and lossless turns; defined with their kernels in imageprocess/
+    // (copy_kernels.cpp, rotate_flip.cpp), so code that calls them links morvane_imageprocess.
+    //
+    // Copies the width × height rectangle at (sx, sy) of this image to (dx, dy) of
+    // `destination` (same channels and bytes per channel), cut to both images.
+    bool CopyRect(CImageDataInfo& destination, std::int32_t dx, std::int32_t dy, std::int32_t sx, std::int32_t sy,
+                  std::int32_t width, std::int32_t height) const;
+    // Copies the width × height rectangle at (0, 0) through the region's mask (in this image's
+    // coordinates) to (0, 0) of `destination`: 65535 copies, 0 keeps, values between blend.
+    void CopyMasked(CImageDataInfo& destination, std::int32_t width, std::int32_t height,
+                    const CSelectedRegion& region) const;
+    // A quarter turn (clockwise or not) or a half turn into `destination`, and a mirror in
+    // place (vertical: the rows change order). False when this image is not valid with data,
+    // the destination cannot be allocated or the work fails; a failed mirror changes nothing.
+    bool Rotate90(CImageDataInfo& destination, bool clockwise, TileProgressCallback progress) const;
+    bool Rotate180(CImageDataInfo& destination) const;
+    bool Flip(bool vertical, TileProgressCallback progress);
 
     // The "img" blob: 31 header bytes, then stride × height bytes of rows.
     std::uint32_t GetBlobSize(bool withData) const;

@@ -57,6 +57,12 @@ public:
     // gives false; the minimum of regions that do not meet clears it and gives true.
     bool CombineRegions(const CSelectedRegion* const* regions, std::int32_t count, std::int32_t mode);
 
+    // Feathers this region in place with the recursive Gaussian (growing it by ceil(radius)
+    // on every side first when `grow`), and scales it by a factor into `destination`; both
+    // are defined in imageprocess/ (gaussian_blur.cpp, resize.cpp).
+    bool FastGaussianBlur(double radius, bool grow);
+    bool Scale(CSelectedRegion& destination, double factor) const;
+
     // The "rgn" blob: "rgn", total length, x, y, then the mask's "img" blob.
     bool SaveToBlob(std::vector<unsigned char>& out) const;
     // Reads an "rgn" blob; a damaged blob, or one whose mask is not one 16-bit channel,

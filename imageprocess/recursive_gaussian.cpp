@@ -1,0 +1,103 @@
+#include "imageprocess/recursive_gaussian.h"
+
+#include <cmath>
+
+#include "foundation/diagnostics.h"
+#include "imageprocess/recursive_gaussian_kernel.h"
+
+namespace ImageProcess {
+
+GaussianCoefficients ComputeGaussianCoefficients(float radius)
+{
+    GaussianCoefficients c;
+    c.t = static_cast<std::int32_t>(std::ceil(radius));
+    // Sigma is a quarter of the radius: the Gaussian has fallen to e^-8 at the radius, so
+    // ceil(radius) serves as margin and warm-up. Computed in single precision on purpose.
+    c.sigma = static_cast<double>(0.25f * std::max(radius, 0.1f));
+    const double sigma = c.sigma;
+    if (sigma >= 2.5)
+        c.q = 0.98711 * sigma - 0.96330;
+    else if (sigma >= 0.5)
+        c.q = 3.97156 - 4.14554 * std::sqrt(1.0 - 0.26891 * sigma);
+    else
+        c.q = static_cast<double>(0.1147705f); // the value at sigma 0.5: every radius below 2 blurs alike
+    const double q = c.q, q2 = q * q, q3 = q2 * q;
+    const double b0 = 1.57825 + 2.44413 * q + 1.4281 * q2 + 0.422205 * q3;
+    c.b1 = (2.44413 * q + 2.85619 * q2 + 1.26661 * q3) / b0;
+    c.b2 = -(1.4281 * q2 + 1.26661 * q3) / b0;
+    c.b3 = 0.422205 * q3 / b0;
+    c.B = 1.0 - (c.b1 + c.b2 + c.b3);
+    return c;
+}
+
+#define MORVANE_OFGB_SSE_WORKER(name, Sample)                                                                         \
+    bool name(std::int32_t, TILE_JOB* job, std::int32_t, std::int32_t height, std::int32_t channels, std::int32_t,  \
+              std::int32_t stride, unsigned char* pixels, void* userData, const CSelectedRegion*, std::int32_t,     \
+              std::int32_t, TileProgressCallback)                                                                   \
+    {                                                                                                               \
+        return OFGBRunStrip<SseIsa, Sample>(*job, height, channels, stride, pixels, userData);                      \
+    }
+MORVANE_OFGB_SSE_WORKER(OFGBWorker8_SSE, std::uint8_t)
+MORVANE_OFGB_SSE_WORKER(OFGBWorker16_SSE, std::uint16_t)
+MORVANE_OFGB_SSE_WORKER(OFGBWorkerF_SSE, float)
+#undef MORVANE_OFGB_SSE_WORKER
+
+bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::int32_t x, std::int32_t y, float radius,
+               TileProgressCallback progress)
+{
+    CFunctionTimeCost timing("ImageProcess::OFGBImage");
+    if (!source.IsValid(true) || !destination.IsValid(true) || destination.channels != source.channels ||
+        destination.bytesPerChannel != source.bytesPerChannel)
+        return false;
+    const int bytes = source.bytesPerChannel;
+    if (bytes != 1 && bytes != 2 && bytes != 4)
+        return false;
+    // Radii beyond this would need gigabytes of run buffer per line and blur to a flat colour.
+    if (!(radius >= 0.0f) || radius > 1.0e6f)
+        return false;
+
+    // The rectangle must lie inside the source: pass 2 takes destination column k from source
+    // column x + k, so a clipped rectangle would not line up with the destination.
+    const IntRect rect{x, y, x + destination.width, y + destination.height};
+    if (x < 0 || y < 0 || rect.right > source.width || rect.bottom > source.height)
+        return false;
+
+    const GaussianCoefficients c = ComputeGaussianCoefficients(radius);
+    IntRect band = rect;
+    band.top = std::max(0, rect.top - c.t);
+    band.bottom = std::min(source.height, rect.bottom + c.t);
+
+    const bool avx = IsCPUFeatureSupported(0x80);
+    TileWorker worker;
+    if (bytes == 4)
+        worker = avx ? OFGBWorkerF_AVX : OFGBWorkerF_SSE;
+    else if (bytes == 2)
+        worker = avx ? OFGBWorker16_AVX : OFGBWorker16_SSE;
+    else
+        worker = avx ? OFGBWorker8_AVX : OFGBWorker8_SSE;
+
+    // The band transposed: column k holds source row band.top + k filtered along the row.
+    CImageDataInfo intermediate;
+    if (!intermediate.New(band.Height(), rect.Width(), source.channels, bytes))
+        return false;
+
+    OFGB_PASS_DATA pass1;
+    pass1.source = &source;
+    pass1.rectangle = rect;
+    pass1.t = c.t;
+    pass1.B = c.B;
+    pass1.b1 = c.b1;
+    pass1.b2 = c.b2;
+    pass1.b3 = c.b3;
+    if (!RunTiled(worker, false, intermediate, &pass1, nullptr, progress))
+        return false;
+    if (progress != nullptr)
+        progress(1, 2);
+
+    OFGB_PASS_DATA pass2 = pass1;
+    pass2.source = &intermediate;
+    pass2.rectangle = IntRect{rect.top - band.top, 0, 0, 0};
+    return RunTiled(worker, false, destination, &pass2, nullptr, progress);
+}
+
+} // namespace ImageProcess

@@ -1,0 +1,56 @@
+// The processor-side Gaussian blur: Young and van Vliet's third-order recursive filter, run
+// forwards and backwards along every row and then every column of a rectangle. Each pass
+// writes its result transposed, so the second pass reads rows again. Its cost per pixel does
+// not depend on the radius.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/image_data_info.h"
+#include "foundation/tile_runner.h"
+
+namespace ImageProcess {
+
+// How a blur radius becomes the filter: the warm-up length t = ceil(radius) (rows and
+// columns read beyond the rectangle, and the run-in of every line), sigma = radius / 4 (at
+// least 0.025) and the normalised recursion coefficients, B + b1 + b2 + b3 = 1.
+struct GaussianCoefficients {
+    std::int32_t t = 0;
+    double sigma = 0.0;
+    double q = 0.0;
+    double B = 0.0, b1 = 0.0, b2 = 0.0, b3 = 0.0;
+};
+GaussianCoefficients ComputeGaussianCoefficients(float radius);
+
+// What every worker of one pass reads.
+struct OFGB_PASS_DATA {
+    const CImageDataInfo* source = nullptr; // the image the pass reads its lines from
+    IntRect rectangle;                      // left: first output position; top: line offset
+    std::int32_t t = 0;
+    double B = 0.0, b1 = 0.0, b2 = 0.0, b3 = 0.0;
+};
+
+// Blurs the rectangle (x, y) + destination size of `source` into the whole destination, which
+// has the source's channels and bytes per channel. Note the order: destination first. False,
+// destination untouched, when the rectangle does not lie inside the source, the formats differ,
+// the radius is negative or not finite, or memory runs out. The progress callback, when given,
+// is called once with (1, 2) between the passes.
+bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::int32_t x, std::int32_t y, float radius,
+               TileProgressCallback progress);
+
+// The workers, by sample type and instruction set; OFGBImage picks the AVX ones when the
+// processor has AVX (feature bit 0x80). Both sets give the same output bit for bit.
+#define MORVANE_OFGB_WORKER(name)                                                                                     \
+    bool name(std::int32_t stripNumber, TILE_JOB* job, std::int32_t width, std::int32_t height,                     \
+              std::int32_t channels, std::int32_t bytesPerPixel, std::int32_t stride, unsigned char* pixels,         \
+              void* userData, const CSelectedRegion* region, std::int32_t regionShiftX, std::int32_t regionShiftY,   \
+              TileProgressCallback progress)
+MORVANE_OFGB_WORKER(OFGBWorker8_SSE);
+MORVANE_OFGB_WORKER(OFGBWorker16_SSE);
+MORVANE_OFGB_WORKER(OFGBWorkerF_SSE);
+MORVANE_OFGB_WORKER(OFGBWorker8_AVX);
+MORVANE_OFGB_WORKER(OFGBWorker16_AVX);
+MORVANE_OFGB_WORKER(OFGBWorkerF_AVX);
+#undef MORVANE_OFGB_WORKER
+
+} // namespace ImageProcess

@@ -1,0 +1,324 @@
+// The line filter behind the recursive Gaussian's workers: a forward and a backward run of
+// the third-order recursion over groups of lines, written transposed into the pass
+// destination. Included only by the SSE4.1 and the AVX translation units, each of which
+// instantiates it for its own instruction set; everything here has internal linkage so the
+// two builds never meet at link time.
+//
+// A group fills four vector registers: one line per lane for grey images, or one line per
+// four lanes (its pixel's channels plus the sample after them) for colour images. Both
+// instruction sets evaluate the same double-precision expressions in the same order, so
+// their outputs are bit for bit the same.
+#pragma once
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "foundation/aligned_array.h"
+#include "imageprocess/recursive_gaussian.h"
+
+namespace ImageProcess {
+namespace {
+
+// What a worker needs to filter its columns of one pass, in raw form.
+struct OFGBLines {
+    const unsigned char* source; // the pass source's first row
+    int sourceWidth;             // the line length
+    std::ptrdiff_t sourceStride;
+    int firstLine;               // pass source row of destination column 0
+    unsigned char* destination;  // the pass destination's first row
+    std::ptrdiff_t destinationStride;
+    int outputs;                 // outputs per line: the pass destination's height
+    int o0;                      // first output position along a line
+    int t;                       // warm-up length
+    double B, b1, b2, b3;
+};
+
+struct SseIsa {
+    using V = __m128d;
+    static constexpr int kLanes = 2;
+    static V Set1(double v) { return _mm_set1_pd(v); }
+    static V Add(V a, V b) { return _mm_add_pd(a, b); }
+    static V Mul(V a, V b) { return _mm_mul_pd(a, b); }
+    static V Load(const double* p) { return _mm_load_pd(p); }
+    static void Store(double* p, V v) { _mm_store_pd(p, v); }
+    // Four 32-bit integers or floats to four doubles (two registers).
+    static void FromInt4(__m128i i, V* out)
+    {
+        out[0] = _mm_cvtepi32_pd(i);
+        out[1] = _mm_cvtepi32_pd(_mm_unpackhi_epi64(i, i));
+    }
+    static void FromFloat4(__m128 f, V* out)
+    {
+        out[0] = _mm_cvtps_pd(f);
+        out[1] = _mm_cvtps_pd(_mm_movehl_ps(f, f));
+    }
+    // Four doubles to four 32-bit integers, rounded to nearest with ties to even.
+    static __m128i ToInt4(const V* in) { return _mm_unpacklo_epi64(_mm_cvtpd_epi32(in[0]), _mm_cvtpd_epi32(in[1])); }
+    static __m128 ToFloat4(const V* in) { return _mm_movelh_ps(_mm_cvtpd_ps(in[0]), _mm_cvtpd_ps(in[1])); }
+    static constexpr bool kStreamFloats = false;
+};
+
+#ifdef __AVX__
+struct AvxIsa {
+    using V = __m256d;
+    static constexpr int kLanes = 4;
+    static V Set1(double v) { return _mm256_set1_pd(v); }
+    static V Add(V a, V b) { return _mm256_add_pd(a, b); }
+    static V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
+    static V Load(const double* p) { return _mm256_load_pd(p); }
+    static void Store(double* p, V v) { _mm256_store_pd(p, v); }
+    static void FromInt4(__m128i i, V* out) { out[0] = _mm256_cvtepi32_pd(i); }
+    static void FromFloat4(__m128 f, V* out) { out[0] = _mm256_cvtps_pd(f); }
+    static __m128i ToInt4(const V* in) { return _mm256_cvtpd_epi32(in[0]); }
+    static __m128 ToFloat4(const V* in) { return _mm256_cvtpd_ps(in[0]); }
+    // Whole-cache-line float outputs bypass the cache so the run buffer stays in it.
+    static constexpr bool kStreamFloats = true;
+};
+#endif
+
+// Sample types: four samples to four int32 or floats, and back with rounding and clamping.
+template <typename Sample>
+struct SampleIo;
+
+template <>
+struct SampleIo<std::uint8_t> {
+    template <class Isa>
+    static void LoadPixel(const std::uint8_t* p, typename Isa::V* out)
+    {
+        std::int32_t v;
+        std::memcpy(&v, p, 4);
+        Isa::FromInt4(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(v)), out);
+    }
+    template <class Isa>
+    static void Gather(const std::uint8_t* const* lines, std::ptrdiff_t at, typename Isa::V* out)
+    {
+        Isa::FromInt4(_mm_setr_epi32(lines[0][at], lines[1][at], lines[2][at], lines[3][at]), out);
+    }
+    // The four values as bytes in the low 32 bits.
+    template <class Isa>
+    static void Store(std::uint8_t* p, const typename Isa::V* in, int count)
+    {
+        const __m128i i = Isa::ToInt4(in);
+        const std::uint32_t packed = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(i, i), i)));
+        std::memcpy(p, &packed, static_cast<size_t>(count));
+    }
+};
+
+template <>
+struct SampleIo<std::uint16_t> {
+    template <class Isa>
+    static void LoadPixel(const std::uint16_t* p, typename Isa::V* out)
+    {
+        Isa::FromInt4(_mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))), out);
+    }
+    template <class Isa>
+    static void Gather(const std::uint16_t* const* lines, std::ptrdiff_t at, typename Isa::V* out)
+    {
+        Isa::FromInt4(_mm_setr_epi32(lines[0][at], lines[1][at], lines[2][at], lines[3][at]), out);
+    }
+    template <class Isa>
+    static void Store(std::uint16_t* p, const typename Isa::V* in, int count)
+    {
+        const __m128i i = Isa::ToInt4(in);
+        const std::uint64_t packed = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi32(i, i)));
+        std::memcpy(p, &packed, static_cast<size_t>(count) * 2);
+    }
+};
+
+template <>
+struct SampleIo<float> {
+    template <class Isa>
+    static void LoadPixel(const float* p, typename Isa::V* out)
+    {
+        Isa::FromFloat4(_mm_loadu_ps(p), out);
+    }
+    template <class Isa>
+    static void Gather(const float* const* lines, std::ptrdiff_t at, typename Isa::V* out)
+    {
+        Isa::FromFloat4(_mm_setr_ps(lines[0][at], lines[1][at], lines[2][at], lines[3][at]), out);
+    }
+    template <class Isa>
+    static void Store(float* p, const typename Isa::V* in, int count)
+    {
+        const __m128 f = Isa::ToFloat4(in);
+        if (count == 4) {
+            _mm_storeu_ps(p, f);
+        } else {
+            alignas(16) float values[4];
+            _mm_store_ps(values, f);
+            std::memcpy(p, values, static_cast<size_t>(count) * sizeof(float));
+        }
+    }
+    template <class Isa>
+    static void Stream(float* p, const typename Isa::V* in)
+    {
+        _mm_stream_ps(p, Isa::ToFloat4(in));
+    }
+};
+
+// Filters lines [k, k + n) of the pass (n at most the group size) into destination columns
+// [k, k + n). `buffer` holds (outputs + t + 3) entries of 4 registers each, 64-byte aligned.
+template <class Isa, typename Sample, int Channels>
+void OFGBFilterGroup(const OFGBLines& d, int k, int n, double* buffer)
+{
+    using V = typename Isa::V;
+    constexpr int kRegs = 4;                  // registers per entry
+    constexpr int kDoubles = kRegs * Isa::kLanes;
+    constexpr int kQuads = kDoubles / 4;      // groups of four doubles per entry
+    constexpr int kRegsPerQuad = 4 / Isa::kLanes;
+    constexpr bool kGrey = Channels == 1;
+    constexpr int kGroup = kGrey ? kDoubles : kQuads; // lines per group
+
+    const Sample* lines[kGroup];
+    for (int i = 0; i < kGroup; ++i) {
+        const int line = d.firstLine + k + std::min(i, n - 1); // missing lines repeat the last one
+        lines[i] = reinterpret_cast<const Sample*>(d.source + line * d.sourceStride);
+    }
+
+    const int last = d.sourceWidth - 1;
+    const auto load = [&](int p, V* x) {
+        const std::ptrdiff_t at = std::clamp(p, 0, last);
+        for (int q = 0; q < kQuads; ++q) {
+            if constexpr (kGrey)
+                SampleIo<Sample>::template Gather<Isa>(lines + 4 * q, at, x + q * kRegsPerQuad);
+            else
+                SampleIo<Sample>::template LoadPixel<Isa>(lines[q] + at * Channels, x + q * kRegsPerQuad);
+        }
+    };
+
+    const V B = Isa::Set1(d.B), b1 = Isa::Set1(d.b1), b2 = Isa::Set1(d.b2), b3 = Isa::Set1(d.b3);
+    const int o0 = d.o0;
+    const int o1 = o0 + d.outputs;
+    const int s = std::max(o0 - d.t - 3, -3);
+    const int e = o1 + d.t + 3;
+
+    // Forward run. The first three positions lie before o0 and only seed the recursion.
+    V w1[kRegs], w2[kRegs], w3[kRegs], x[kRegs];
+    load(s, w3);
+    load(s + 1, w2);
+    load(s + 2, w1);
+    for (int p = s + 3; p < e; ++p) {
+        load(p, x);
+        V w[kRegs];
+        for (int r = 0; r < kRegs; ++r)
+            w[r] = Isa::Add(Isa::Add(Isa::Add(Isa::Mul(B, x[r]), Isa::Mul(b1, w1[r])), Isa::Mul(b2, w2[r])),
+                            Isa::Mul(b3, w3[r]));
+        if (p >= o0) {
+            double* entry = buffer + static_cast<std::ptrdiff_t>(p - o0) * kDoubles;
+            for (int r = 0; r < kRegs; ++r)
+                Isa::Store(entry + r * Isa::kLanes, w[r]);
+        }
+        for (int r = 0; r < kRegs; ++r) {
+            w3[r] = w2[r];
+            w2[r] = w1[r];
+            w1[r] = w[r];
+        }
+    }
+
+    // Backward run: the last three forward values start it; outputs from o1 - 1 down to o0.
+    const auto entryAt = [&](int p) { return buffer + static_cast<std::ptrdiff_t>(p - o0) * kDoubles; };
+    V y1[kRegs], y2[kRegs], y3[kRegs];
+    for (int r = 0; r < kRegs; ++r) {
+        y1[r] = Isa::Load(entryAt(e - 3) + r * Isa::kLanes); // y(p + 1) for p = e - 4
+        y2[r] = Isa::Load(entryAt(e - 2) + r * Isa::kLanes);
+        y3[r] = Isa::Load(entryAt(e - 1) + r * Isa::kLanes);
+    }
+    constexpr size_t kPixelBytes = sizeof(Sample) * Channels;
+    unsigned char* const column = d.destination + static_cast<std::ptrdiff_t>(k) * kPixelBytes;
+    const bool full = n == kGroup;
+    bool stream = false;
+    if constexpr (Isa::kStreamFloats && std::is_same_v<Sample, float> && Channels != 3)
+        stream = full && (reinterpret_cast<std::uintptr_t>(column) % 16) == 0 && (d.destinationStride % 16) == 0;
+
+    for (int p = e - 4; p >= o0; --p) {
+        const double* entry = entryAt(p);
+        V y[kRegs];
+        for (int r = 0; r < kRegs; ++r)
+            y[r] = Isa::Add(Isa::Add(Isa::Add(Isa::Mul(B, Isa::Load(entry + r * Isa::kLanes)), Isa::Mul(b1, y1[r])),
+                                     Isa::Mul(b2, y2[r])),
+                            Isa::Mul(b3, y3[r]));
+        for (int r = 0; r < kRegs; ++r) {
+            y3[r] = y2[r];
+            y2[r] = y1[r];
+            y1[r] = y[r];
+        }
+        if (p >= o1)
+            continue;
+
+        Sample* out = reinterpret_cast<Sample*>(column + static_cast<std::ptrdiff_t>(p - o0) * d.destinationStride);
+        if constexpr (kGrey || Channels == 4) {
+            // Grey and four-channel groups write their lines as adjacent samples of one row.
+            if constexpr (std::is_same_v<Sample, float> && Isa::kStreamFloats) {
+                if (stream) {
+                    for (int q = 0; q < kQuads; ++q)
+                        SampleIo<Sample>::template Stream<Isa>(out + 4 * q, y + q * kRegsPerQuad);
+                    continue;
+                }
+            }
+            const int samples = kGrey ? n : n * 4;
+            for (int q = 0; q < kQuads && 4 * q < samples; ++q)
+                SampleIo<Sample>::template Store<Isa>(out + 4 * q, y + q * kRegsPerQuad, std::min(4, samples - 4 * q));
+        } else {
+            // Three channels: each line's fourth lane is never written. All but the last line
+            // may write four samples, since the next line's pixel overwrites the spill.
+            for (int q = 0; q < n; ++q)
+                SampleIo<Sample>::template Store<Isa>(out + 3 * q, y + q * kRegsPerQuad, q + 1 < n ? 4 : 3);
+        }
+    }
+    if (stream)
+        _mm_sfence();
+}
+
+// Filters the columns [c0, c1) of a pass destination group by group.
+template <class Isa, typename Sample>
+void OFGBFilterColumns(const OFGBLines& d, int channels, int c0, int c1, double* buffer)
+{
+    constexpr int kDoubles = 4 * Isa::kLanes;
+    const int group = channels == 1 ? kDoubles : kDoubles / 4;
+    for (int k = c0; k < c1; k += group) {
+        const int n = std::min(group, c1 - k);
+        switch (channels) {
+        case 1: OFGBFilterGroup<Isa, Sample, 1>(d, k, n, buffer); break;
+        case 3: OFGBFilterGroup<Isa, Sample, 3>(d, k, n, buffer); break;
+        default: OFGBFilterGroup<Isa, Sample, 4>(d, k, n, buffer); break;
+        }
+    }
+}
+
+// The body of every worker: the strip's columns of the pass destination, with one run
+// buffer for the whole strip.
+template <class Isa, typename Sample>
+bool OFGBRunStrip(const TILE_JOB& job, std::int32_t height, std::int32_t channels, std::int32_t stride,
+                  unsigned char* pixels, const void* userData)
+{
+    const OFGB_PASS_DATA& pass = *static_cast<const OFGB_PASS_DATA*>(userData);
+    OFGBLines d;
+    d.source = pass.source->GetData();
+    d.sourceWidth = pass.source->width;
+    d.sourceStride = pass.source->stride;
+    d.firstLine = std::max(0, pass.rectangle.top - pass.t);
+    d.destination = pixels;
+    d.destinationStride = stride;
+    d.outputs = height;
+    d.o0 = pass.rectangle.left;
+    d.t = pass.t;
+    d.B = pass.B;
+    d.b1 = pass.b1;
+    d.b2 = pass.b2;
+    d.b3 = pass.b3;
+
+    const size_t entries = static_cast<size_t>(d.outputs) + static_cast<size_t>(d.t) + 3;
+    double* buffer = static_cast<double*>(AlignedAlloc64(entries * 4 * Isa::kLanes * sizeof(double)));
+    if (buffer == nullptr)
+        return false;
+    OFGBFilterColumns<Isa, Sample>(d, channels, job.strip.left, job.strip.right, buffer);
+    AlignedFree64(buffer);
+    return true;
+}
+
+} // namespace
+} // namespace ImageProcess

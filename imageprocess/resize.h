@@ -1,0 +1,100 @@
+// Resampling of 1-, 3- and 4-channel images with 8- or 16-bit samples to a new size, by one
+// of seven methods. The image function checks and allocates; the twin kernels work on raw
+// buffers (a negative source stride means bottom-up rows), build per-axis weight tables once
+// per call and run one or two passes of a row worker through the tile runner.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/aligned_array.h"
+#include "foundation/image_data_info.h"
+#include "foundation/tile_runner.h"
+
+namespace ImageProcess {
+
+// The methods by number; the numbers are the interface.
+enum ResampleMethod : std::int32_t {
+    RESAMPLE_NEAREST = 0,            // nearest source pixel to the output pixel's centre
+    RESAMPLE_BILINEAR_SAMPLED = 1,   // a mirrored bilinear sample at the output pixel's centre
+    RESAMPLE_BILINEAR = 2,           // bilinear in both axes at once, 16.16 fixed point
+    RESAMPLE_BILINEAR_SEPARABLE = 3, // the same weights, one axis per pass
+    RESAMPLE_BOX = 4,                // the mean of the source pixels an output pixel covers
+    RESAMPLE_AUTO = 5,               // per axis: 3 up to a scale of 2, else 4
+    RESAMPLE_AUTO_LANCZOS = 6,       // per axis: Lanczos-3 when it grows or keeps its size, else as 5
+};
+
+// Resamples `source` into `destination` (another image), which takes the new size and the
+// source's format. False, destination unchanged, for an invalid source, a size that is not
+// positive, an unknown method or float samples; false after a failed pass.
+bool ResizeImage(const CImageDataInfo& source, CImageDataInfo& destination, std::int32_t newWidth,
+                 std::int32_t newHeight, std::int32_t method, TileProgressCallback progress);
+
+// The kernels. The destination stride is destinationBytes / newHeight and must hold a row.
+bool ResampleBuffer8(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t channels,
+                     std::int32_t sourceStride, const unsigned char* sourcePixels, std::int32_t newWidth,
+                     std::int32_t newHeight, unsigned char* destinationPixels, std::size_t destinationBytes,
+                     std::int32_t method, TileProgressCallback progress);
+bool ResampleBuffer16(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t channels,
+                      std::int32_t sourceStride, const unsigned char* sourcePixels, std::int32_t newWidth,
+                      std::int32_t newHeight, unsigned char* destinationPixels, std::size_t destinationBytes,
+                      std::int32_t method, TileProgressCallback progress);
+
+// Four single-precision lanes as an array element (a bare __m128 loses its attributes as a
+// template argument).
+struct Float4 {
+    __m128 lanes;
+};
+
+// The tables of one kernel call. Centres are in source pixel coordinates (pixel centres on
+// integers): t(i) = i * scale + (scale - 1) / 2. Fixed-point pairs sum to 65536; Lanczos
+// weights are thousandths.
+struct ResampleState {
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+    std::int32_t method = 0;   // the method of the pass being run
+    bool vertical = false;     // the pass runs along columns
+    fast_array<double, 1> xCentres;
+    fast_array<double, 1> yCentres;
+    fast_array<unsigned int, 1> bilinearXWeights; // method 2: (w0, w1) per output column
+    fast_array<unsigned int, 1> bilinearYWeights;
+    fast_array<int, 1> bilinearXIndices;          // method 2: (i0, i1) per output column
+    fast_array<int, 1> bilinearYIndices;
+    fast_array<unsigned int, 1> passWeights;      // method 3: (w0, w1) per output position
+    fast_array<int, 1> passOffsets;               // method 3: byte offsets of the two taps
+    fast_array<int, 1> boxStarts;                 // method 4
+    fast_array<int, 1> boxCounts;
+    sse_array<Float4> boxReciprocals;             // 1 / count in every lane
+    std::int32_t taps = 0;                        // method 6: 7 once prepared
+    fast_array<int, 1> lanczosWeights;            // 7 slots per output position
+    fast_array<int, 1> lanczosSums;
+    fast_array<int, 1> lanczosRanges;             // first and last source index
+    // The pass maps every source position to itself (an axis that keeps its length): the
+    // rows are copied.
+    bool identity = false;
+
+    // Fills the tables of the current method and direction. The offset unit is the pixel's
+    // size in bytes (horizontal taps); vertical taps are multiplied by `rowStride`, the stride
+    // of the image the vertical pass reads. False when memory runs out.
+    static bool BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t newWidth,
+                             std::int32_t newHeight, std::int32_t rowStride, std::int32_t offsetUnit,
+                             ResampleState& state);
+};
+
+// The row workers: one strip of image A (written) from image B (read), the state as user data.
+#define MORVANE_RESAMPLE_WORKER(name)                                                                                 \
+    bool name(std::int32_t stripNumber, TILE_JOB2* job, std::int32_t width, std::int32_t height,                    \
+              std::int32_t channels, std::int32_t bytesPerPixel, std::int32_t stride, unsigned char* pixels,         \
+              std::int32_t widthB, std::int32_t heightB, std::int32_t channelsB, std::int32_t bytesPerPixelB,        \
+              std::int32_t strideB, unsigned char* pixelsB, std::int32_t offsetX, std::int32_t offsetY,              \
+              void* userData, const CSelectedRegion* region, std::int32_t regionShiftX, std::int32_t regionShiftY,   \
+              TileProgressCallback progress)
+MORVANE_RESAMPLE_WORKER(ResampleRows8);
+MORVANE_RESAMPLE_WORKER(ResampleRows16);
+#undef MORVANE_RESAMPLE_WORKER
+
+} // namespace ImageProcess

@@ -1,0 +1,352 @@
+#include "imageprocess/resize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/pixel_sampling.h"
+#include "foundation/selected_region.h"
+#include "platform/system/processor.h"
+#include "test_images.h"
+
+using namespace ImageProcess;
+using testimages::Get;
+using testimages::Noise;
+using testimages::SamePixels;
+
+namespace {
+
+// ---- the methods read straight from their formulas, one sample at a time ----
+
+struct Axis {
+    int length, outputs;
+    double scale;
+    double Centre(int i) const { return i * scale + (scale - 1.0) * 0.5; }
+};
+
+int AxisMethod(int method, double scale)
+{
+    if (method == 5 || (method == 6 && scale > 1.0))
+        return scale <= 2.0 ? 3 : 4;
+    return method;
+}
+
+// Filters one line of samples along an axis with a two-pass method.
+std::vector<std::int64_t> FilterAxis(const std::vector<std::int64_t>& in, const Axis& axis, int method, int max)
+{
+    std::vector<std::int64_t> out(axis.outputs);
+    for (int i = 0; i < axis.outputs; ++i) {
+        const double t = axis.Centre(i);
+        if (axis.length == axis.outputs) {
+            out[i] = in[i];
+        } else if (method == 3) {
+            int i0 = static_cast<int>(std::floor(t)), i1 = i0 + 1;
+            const long w0 = axis.scale <= 1 ? std::lround(std::nearbyint((i1 - t) * 65536))
+                                            : std::lround(std::nearbyint((i1 - t) * 32768)) + 16384;
+            if (i0 < 0)
+                i0 += 1;
+            else if (i1 >= axis.length)
+                i1 -= 1;
+            out[i] = (in[i0] * w0 + in[i1] * (65536 - w0) + 32768) >> 16;
+        } else if (method == 4) {
+            const int start = static_cast<int>(std::nearbyint(t - axis.scale * 0.5));
+            const int end = static_cast<int>(std::floor(t + axis.scale * 0.5));
+            const int count = std::max(end, start) - start + 1;
+            std::int64_t sum = 0;
+            for (int k = 0; k < count; ++k)
+                sum += in[start + k];
+            out[i] = static_cast<std::int64_t>(std::nearbyint(static_cast<float>(sum) * (1.0f / count)));
+        } else { // Lanczos-3
+            const int c = static_cast<int>(std::nearbyint(t));
+            std::int64_t acc = 0, weights = 0;
+            for (int j = std::max(0, c - 3); j <= std::min(axis.length - 1, c + 3); ++j) {
+                const double x = std::fabs(t - j);
+                const double px = 3.141592653589793 * x;
+                const std::int64_t w =
+                    x == 0 ? 1000 : (x < 3 ? std::llround(std::nearbyint(1000.0 * 3.0 * std::sin(px) * std::sin(px / 3.0) / (px * px))) : 0);
+                acc += in[j] * w;
+                weights += w;
+            }
+            out[i] = std::clamp<std::int64_t>(acc / weights, 0, max);
+        }
+    }
+    return out;
+}
+
+template <typename Sample>
+CImageDataInfo Reference(const CImageDataInfo& src, int nw, int nh, int method)
+{
+    const int C = src.channels, sw = src.width, sh = src.height, max = sizeof(Sample) == 1 ? 255 : 65535;
+    CImageDataInfo out(nw, nh, C, sizeof(Sample));
+    const Axis ax{sw, nw, static_cast<double>(sw) / nw}, ay{sh, nh, static_cast<double>(sh) / nh};
+    if (method <= 2) {
+        for (int y = 0; y < nh; ++y)
+            for (int x = 0; x < nw; ++x) {
+                Sample pixel[4];
+                if (method == 0) {
+                    const int col = static_cast<int>((2LL * x + 1) * sw / (2LL * nw));
+                    const int row = static_cast<int>((2LL * y + 1) * sh / (2LL * nh));
+                    for (int c = 0; c < C; ++c)
+                        pixel[c] = Get<Sample>(src, col, row, c);
+                } else if (method == 1) {
+                    if constexpr (sizeof(Sample) == 1)
+                        SampleBilinearMirror8(sw, sh, C, src.stride, src.GetData(), ax.Centre(x), ay.Centre(y), pixel);
+                    else
+                        SampleBilinearMirror16(sw, sh, C, src.stride, src.GetData(), ax.Centre(x), ay.Centre(y), pixel);
+                } else {
+                    const auto tap = [](double t, double s, int length, int& i0, int& i1) {
+                        i0 = static_cast<int>(std::floor(t));
+                        i1 = i0 + 1;
+                        const long w0 = s <= 1 ? std::lround(std::nearbyint((i1 - t) * 65536))
+                                               : std::lround(std::nearbyint((i1 - t) * 32768)) + 16384;
+                        if (i0 < 0)
+                            i0 += 1;
+                        else if (i1 >= length)
+                            i1 -= 1;
+                        return w0;
+                    };
+                    int x0, x1, y0, y1;
+                    const std::uint32_t wx = tap(ax.Centre(x), ax.scale, sw, x0, x1);
+                    const std::uint32_t wy = tap(ay.Centre(y), ay.scale, sh, y0, y1);
+                    for (int c = 0; c < C; ++c) {
+                        const std::uint32_t top = (Get<Sample>(src, x0, y0, c) * wx + Get<Sample>(src, x1, y0, c) * (65536 - wx) + 32768) >> 16;
+                        const std::uint32_t bottom = (Get<Sample>(src, x0, y1, c) * wx + Get<Sample>(src, x1, y1, c) * (65536 - wx) + 32768) >> 16;
+                        pixel[c] = static_cast<Sample>((top * wy + bottom * (65536 - wy) + 32768) >> 16);
+                    }
+                }
+                for (int c = 0; c < C; ++c)
+                    testimages::Set<Sample>(out, x, y, c, pixel[c]);
+            }
+        return out;
+    }
+    for (int c = 0; c < C; ++c) {
+        std::vector<std::vector<std::int64_t>> rows(sh);
+        for (int y = 0; y < sh; ++y) {
+            std::vector<std::int64_t> line(sw);
+            for (int x = 0; x < sw; ++x)
+                line[x] = Get<Sample>(src, x, y, c);
+            rows[y] = FilterAxis(line, ax, AxisMethod(method, ax.scale), max);
+        }
+        for (int x = 0; x < nw; ++x) {
+            std::vector<std::int64_t> column(sh);
+            for (int y = 0; y < sh; ++y)
+                column[y] = rows[y][x];
+            const auto result = FilterAxis(column, ay, AxisMethod(method, ay.scale), max);
+            for (int y = 0; y < nh; ++y)
+                testimages::Set<Sample>(out, x, y, c, static_cast<Sample>(result[y]));
+        }
+    }
+    return out;
+}
+
+TEST(Resize, EveryMethodMatchesItsFormulaInBothDepths)
+{
+    struct Size {
+        int sw, sh, nw, nh;
+    };
+    // Shrinking past 2 and below it, enlarging, one axis kept, many strips.
+    const Size sizes[] = {{97, 61, 23, 17}, {40, 33, 29, 19}, {13, 11, 41, 37}, {50, 20, 50, 47}, {31, 70, 80, 70},
+                          {120, 90, 30, 45}};
+    for (int method = 0; method <= 6; ++method)
+        for (const Size& s : sizes)
+            for (int channels : {1, 3, 4}) {
+                const unsigned seed = static_cast<unsigned>(method * 100 + channels + s.sw);
+                const CImageDataInfo src8 = Noise(s.sw, s.sh, channels, 1, seed);
+                const CImageDataInfo src16 = Noise(s.sw, s.sh, channels, 2, seed);
+                CImageDataInfo out8, out16;
+                ASSERT_TRUE(ResizeImage(src8, out8, s.nw, s.nh, method, nullptr));
+                ASSERT_TRUE(ResizeImage(src16, out16, s.nw, s.nh, method, nullptr));
+                EXPECT_TRUE(SamePixels(out8, Reference<std::uint8_t>(src8, s.nw, s.nh, method)))
+                    << "8-bit method " << method << " " << s.sw << "x" << s.sh << " -> " << s.nw << "x" << s.nh
+                    << " channels " << channels;
+                EXPECT_TRUE(SamePixels(out16, Reference<std::uint16_t>(src16, s.nw, s.nh, method)))
+                    << "16-bit method " << method << " " << s.sw << "x" << s.sh << " -> " << s.nw << "x" << s.nh
+                    << " channels " << channels;
+            }
+}
+
+CImageDataInfo Row8(std::initializer_list<int> values)
+{
+    CImageDataInfo row(static_cast<int>(values.size()), 1, 1, 1);
+    int x = 0;
+    for (int v : values)
+        testimages::Set<std::uint8_t>(row, x++, 0, 0, static_cast<std::uint8_t>(v));
+    return row;
+}
+
+std::vector<int> Values8(const CImageDataInfo& image)
+{
+    std::vector<int> values;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            values.push_back(Get<std::uint8_t>(image, x, y, 0));
+    return values;
+}
+
+TEST(Resize, HalvingWithAutoAveragesNeighbourPairs)
+{
+    CImageDataInfo square(2, 2, 1, 1);
+    const int a = 10, b = 21, c = 100, d = 7;
+    testimages::Set<std::uint8_t>(square, 0, 0, 0, a);
+    testimages::Set<std::uint8_t>(square, 1, 0, 0, b);
+    testimages::Set<std::uint8_t>(square, 0, 1, 0, c);
+    testimages::Set<std::uint8_t>(square, 1, 1, 0, d);
+    CImageDataInfo out;
+    ASSERT_TRUE(ResizeImage(square, out, 1, 1, RESAMPLE_AUTO, nullptr));
+    EXPECT_EQ(Values8(out), std::vector<int>{(((a + b + 1) >> 1) + ((c + d + 1) >> 1) + 1) >> 1});
+}
+
+TEST(Resize, BoxesAtIntegerFactorsRoundTheirStartsToEven)
+{
+    // Boxes 0-2, 2-5, 6-8 and 8-11.
+    const CImageDataInfo row = Row8({0, 3, 6, 30, 60, 90, 1, 2, 3, 100, 0, 200});
+    for (int method : {RESAMPLE_BOX, RESAMPLE_AUTO}) {
+        CImageDataInfo out;
+        ASSERT_TRUE(ResizeImage(row, out, 4, 1, method, nullptr));
+        EXPECT_EQ(Values8(out), (std::vector<int>{3, 46, 2, 76})) << method;
+    }
+}
+
+TEST(Resize, AnAxisThatKeepsItsLengthIsCopiedByEveryTwoPassMethod)
+{
+    // Only the height changes; columns must not be mixed with their neighbours (the box used
+    // to average every odd column with the one before it).
+    const CImageDataInfo src = Noise(12, 6, 1, 1, 8);
+    for (int method : {RESAMPLE_BILINEAR_SEPARABLE, RESAMPLE_BOX, RESAMPLE_AUTO, RESAMPLE_AUTO_LANCZOS}) {
+        CImageDataInfo tall;
+        ASSERT_TRUE(ResizeImage(src, tall, 12, 12, method, nullptr));
+        CImageDataInfo column(1, 6, 1, 1), columnOut;
+        for (int x = 0; x < 12; ++x) {
+            src.CopyRect(column, 0, 0, x, 0, 1, 6);
+            ASSERT_TRUE(ResizeImage(column, columnOut, 1, 12, method, nullptr));
+            for (int y = 0; y < 12; ++y)
+                ASSERT_EQ(Get<std::uint8_t>(tall, x, y, 0), Get<std::uint8_t>(columnOut, 0, y, 0)) << method << " x " << x;
+        }
+    }
+}
+
+TEST(Resize, SameSizeCopiesAndOneSidedChangesSkipAPass)
+{
+    const CImageDataInfo src = Noise(37, 23, 3, 2, 9);
+    for (int method = 0; method <= 6; ++method) {
+        CImageDataInfo same;
+        ASSERT_TRUE(ResizeImage(src, same, 37, 23, method, nullptr));
+        EXPECT_TRUE(SamePixels(src, same)) << method;
+    }
+    // Width only: the horizontal pass alone, written straight into the destination.
+    CImageDataInfo wide;
+    ASSERT_TRUE(ResizeImage(src, wide, 60, 23, RESAMPLE_AUTO_LANCZOS, nullptr));
+    EXPECT_TRUE(SamePixels(wide, Reference<std::uint16_t>(src, 60, 23, RESAMPLE_AUTO_LANCZOS)));
+}
+
+TEST(Resize, EdgeCasesOfTheFilters)
+{
+    // Enlarging one pixel: both taps name it, every output repeats it.
+    CImageDataInfo one = Row8({77});
+    CImageDataInfo big;
+    ASSERT_TRUE(ResizeImage(one, big, 5, 3, RESAMPLE_BILINEAR, nullptr));
+    EXPECT_EQ(Values8(big), std::vector<int>(15, 77));
+
+    // Nearest neighbour halving picks the odd pixels.
+    CImageDataInfo half;
+    ASSERT_TRUE(ResizeImage(Row8({0, 1, 2, 3, 4, 5, 6, 7}), half, 4, 1, RESAMPLE_NEAREST, nullptr));
+    EXPECT_EQ(Values8(half), (std::vector<int>{1, 3, 5, 7}));
+
+    // Lanczos overshoot at a step clamps to the sample range instead of wrapping.
+    CImageDataInfo stepped;
+    ASSERT_TRUE(ResizeImage(Row8({0, 0, 0, 255, 255, 255}), stepped, 24, 1, RESAMPLE_AUTO_LANCZOS, nullptr));
+    const std::vector<int> values = Values8(stepped);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_LT(values[i], 64) << i;        // a negative lobe stays at 0, not 256 - n
+        EXPECT_GT(values[23 - i], 191) << i;  // an overshoot stays at 255
+    }
+}
+
+TEST(Resize, AHugeBoxSaturatesInsteadOfWrapping)
+{
+    // 40000 white samples in one box: the sum leaves 32 bits' comfortable range and the mean
+    // must still be white, not the low 16 bits of 65536.
+    CImageDataInfo line(40000, 1, 1, 2);
+    for (int x = 0; x < 40000; ++x)
+        testimages::Set<std::uint16_t>(line, x, 0, 0, 65535);
+    CImageDataInfo dot;
+    ASSERT_TRUE(ResizeImage(line, dot, 1, 1, RESAMPLE_BOX, nullptr));
+    EXPECT_EQ(Get<std::uint16_t>(dot, 0, 0, 0), 65535);
+}
+
+TEST(Resize, BottomUpSourcesReadTheirRowsInOrder)
+{
+    const CImageDataInfo src = Noise(30, 20, 3, 1, 10);
+    std::vector<unsigned char> bottomUp(static_cast<size_t>(src.stride) * 20);
+    for (int y = 0; y < 20; ++y)
+        std::memcpy(&bottomUp[static_cast<size_t>(19 - y) * src.stride], src.GetData() + y * src.stride, src.stride);
+    for (int method = 0; method <= 6; ++method) {
+        CImageDataInfo expected, got(11, 7, 3, 1);
+        ASSERT_TRUE(ResizeImage(src, expected, 11, 7, method, nullptr));
+        ASSERT_TRUE(ResampleBuffer8(30, 20, 3, -src.stride, bottomUp.data(), 11, 7, got.GetData(),
+                                    static_cast<size_t>(got.stride) * 7, method, nullptr));
+        EXPECT_TRUE(SamePixels(expected, got)) << method;
+    }
+}
+
+TEST(Resize, RefusesBadInputWithoutTouchingTheDestination)
+{
+    const CImageDataInfo src = Noise(10, 10, 3, 1, 11);
+    CImageDataInfo dst = Noise(4, 4, 3, 1, 12);
+    CImageDataInfo before(4, 4, 3, 1);
+    before = dst;
+    EXPECT_FALSE(ResizeImage(CImageDataInfo(), dst, 5, 5, 2, nullptr));
+    EXPECT_FALSE(ResizeImage(src, dst, 0, 5, 2, nullptr));
+    EXPECT_FALSE(ResizeImage(src, dst, 5, -1, 2, nullptr));
+    EXPECT_FALSE(ResizeImage(src, dst, 5, 5, 7, nullptr));
+    EXPECT_FALSE(ResizeImage(Noise(10, 10, 3, 4, 13), dst, 5, 5, 2, nullptr));
+    EXPECT_TRUE(SamePixels(dst, before));
+
+    std::vector<unsigned char> out(100);
+    EXPECT_FALSE(ResampleBuffer8(10, 10, 3, src.stride, src.GetData(), 5, 3, out.data(), 100, 2, nullptr)); // 100 % 3
+    EXPECT_FALSE(ResampleBuffer8(10, 10, 3, src.stride, src.GetData(), 5, 5, out.data(), 70, 2, nullptr));  // 14 < 15
+    EXPECT_FALSE(ResampleBuffer8(10, 10, 3, src.stride, src.GetData(), 5, 5, nullptr, 100, 2, nullptr));
+}
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> reports;
+void Record(std::uint32_t position, std::uint32_t range) { reports.emplace_back(position, range); }
+
+TEST(Resize, TwoPassProgressFillsBothHalves)
+{
+    const CImageDataInfo src = Noise(20, 20, 1, 1, 14);
+    CImageDataInfo out;
+    reports.clear();
+    platform::SetProcessorCountForTesting(1); // one strip per pass, run inline
+    ASSERT_TRUE(ResizeImage(src, out, 10, 10, RESAMPLE_AUTO, Record));
+    platform::SetProcessorCountForTesting(0);
+    ASSERT_EQ(reports.size(), 30u);
+    EXPECT_EQ(reports.front(), std::make_pair(0u, 40u)); // first row of 20 in pass 1
+    EXPECT_EQ(reports[20], std::make_pair(10u, 20u));    // first column of 10 in pass 2
+    EXPECT_EQ(reports.back(), std::make_pair(19u, 20u));
+}
+
+TEST(RegionScale, MovesAndSizesByTheFactor)
+{
+    CSelectedRegion region;
+    ASSERT_TRUE(region.Create(3, 5, 10, 7, 65535));
+    CSelectedRegion half;
+    ASSERT_TRUE(region.Scale(half, 0.5));
+    EXPECT_EQ(half.x, 1);
+    EXPECT_EQ(half.y, 2);
+    EXPECT_EQ(half.mask.width, 6);  // ceil(1.5 + 5) - 1
+    EXPECT_EQ(half.mask.height, 4); // ceil(2.5 + 3.5) - 2
+    EXPECT_EQ(Get<std::uint16_t>(half.mask, 2, 2, 0), 65535);
+
+    CSelectedRegion untouched;
+    ASSERT_TRUE(untouched.Create(7, 7, 2, 2, 9));
+    EXPECT_FALSE(region.Scale(untouched, 0.0));
+    EXPECT_FALSE(CSelectedRegion().Scale(untouched, 2.0));
+    EXPECT_EQ(untouched.x, 7);
+    EXPECT_EQ(untouched.mask.width, 2);
+}
+
+} // namespace
