@@ -15,6 +15,10 @@
 #include "foundation/wic_pixel_formats.h"
 #include "foundation/wic_wrappers.h"
 
+namespace ImageProcess::ColorProfile {
+struct TRANSFORM_ENTRY;
+}
+
 // Four int32, right and bottom exclusive; empty when left >= right or top >= bottom.
 struct IntRect {
     std::int32_t left = 0;
@@ -123,6 +127,12 @@ public:
     void WriteBlob(unsigned char* out) const;
     // Refuses (false, image unchanged) a blob that is damaged or does not follow the stride rule.
     bool LoadFromBlob(const unsigned char* bytes, std::size_t length);
+
+    // Fills this image from the source's pixels at (x, y) through the colour transform (null:
+    // depth and layout change only). Lives with the colour code (imageprocess/color_convert).
+    bool ConvertColors(const CImageDataInfo& source, std::int32_t x, std::int32_t y,
+                       const ImageProcess::ColorProfile::TRANSFORM_ENTRY* entry,
+                       void (*progress)(std::uint32_t position, std::uint32_t range));
 
     std::int32_t width = 0;
     std::int32_t height = 0;

@@ -1,0 +1,107 @@
+// Converting a 6000 x 4000 16-bit photo from sRGB into CameraRGB: the strip-parallel
+// ConvertImage against one single-threaded Little CMS call over the same buffer with the same
+// transform. The ratio of the two wall times should stay at or below 1.5 / processor count.
+// "work" is the ratio of processor time spent (all threads): on a busy machine the wall ratio
+// suffers from other processes, while work / processors is what an idle machine would give.
+#include <benchmark/benchmark.h>
+#include <lcms2.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <random>
+
+#include "foundation/image_data_info.h"
+#include "foundation/tile_runner.h"
+#include "imageprocess/color_convert.h"
+
+using namespace ImageProcess::ColorProfile;
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+struct Photo {
+    CImageDataInfo source{kWidth, kHeight, 3, 2};
+    CImageDataInfo destination{kWidth, kHeight, 3, 2};
+    Photo()
+    {
+        std::mt19937 random(1);
+        for (int y = 0; y < kHeight; ++y) {
+            auto* row = reinterpret_cast<std::uint16_t*>(source.GetPixelPtr(0, y));
+            for (int i = 0; i < kWidth * 3; ++i)
+                row[i] = static_cast<std::uint16_t>(random());
+        }
+    }
+};
+
+Photo& SharedPhoto()
+{
+    static Photo photo;
+    return photo;
+}
+
+double g_referenceSeconds = 0.0;
+double g_referenceProcessorSeconds = 0.0;
+
+// Processor time of the whole process, every thread included.
+double ProcessorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void BM_OneLittleCmsCall(benchmark::State& state)
+{
+    Initialize();
+    Photo& photo = SharedPhoto();
+    cmsHTRANSFORM transform =
+        cmsCreateTransform(GetStandardProfile(0).GetHandle(), TYPE_BGR_16, CameraRGBProfile.GetHandle(), TYPE_BGR_16,
+                           INTENT_RELATIVE_COLORIMETRIC, TransformSlotFlags(SLOT_BGR_16, kTransformFlags));
+    double best = 1e9;
+    const double processorStart = ProcessorSeconds();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        cmsDoTransformLineStride(transform, photo.source.GetData(), photo.destination.GetData(), kWidth, kHeight,
+                                 photo.source.stride, photo.destination.stride, 0, 0);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        benchmark::ClobberMemory();
+    }
+    g_referenceProcessorSeconds = (ProcessorSeconds() - processorStart) / static_cast<double>(state.iterations());
+    cmsDeleteTransform(transform);
+    g_referenceSeconds = best;
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void BM_ConvertImage(benchmark::State& state)
+{
+    Initialize();
+    Photo& photo = SharedPhoto();
+    double best = 1e9;
+    const double processorStart = ProcessorSeconds();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = photo.destination.ConvertColors(photo.source, 0, 0, SRGBToCameraRGB, nullptr);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!ok)
+            state.SkipWithError("conversion failed");
+        benchmark::ClobberMemory();
+    }
+    const double processorSeconds = (ProcessorSeconds() - processorStart) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    if (g_referenceSeconds > 0.0) {
+        state.counters["work"] = processorSeconds / g_referenceProcessorSeconds;
+        state.counters["ratio"] = best / g_referenceSeconds;
+        state.counters["target"] = 1.5 / GetProcessorCount();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_OneLittleCmsCall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ConvertImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_MAIN();

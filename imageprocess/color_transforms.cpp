@@ -1,0 +1,155 @@
+#include "imageprocess/color_transforms.h"
+
+#include <cstring>
+#include <memory>
+
+namespace ImageProcess::ColorProfile {
+
+namespace {
+
+constexpr cmsUInt32Number kSlotFormats[SLOT_COUNT] = {
+    TYPE_BGR_8, TYPE_BGR_16, TYPE_BGRA_8, TYPE_BGRA_16, TYPE_RGB_FLT, TYPE_RGBA_FLT,
+};
+constexpr int kSlotPixelBytes[SLOT_COUNT] = {3, 6, 4, 8, 12, 16};
+
+bool SameKey(const TRANSFORM_ENTRY& a, const TRANSFORM_ENTRY& b)
+{
+    return a.source == b.source && a.destination == b.destination && a.proof == b.proof && a.intent == b.intent &&
+           a.proofing == b.proofing && a.flags == b.flags;
+}
+
+void DeleteTransforms(TRANSFORM_ENTRY& entry)
+{
+    for (auto& transform : entry.transforms) {
+        if (transform != nullptr)
+            cmsDeleteTransform(transform);
+        transform = nullptr;
+    }
+}
+
+} // namespace
+
+int TransformSlotFor(int bytesPerChannel, int channels)
+{
+    const int alpha = channels > 3 ? 1 : 0;
+    switch (bytesPerChannel) {
+    case 2:
+        return SLOT_BGR_16 + 2 * alpha;
+    case 4:
+        return SLOT_RGB_FLOAT + alpha;
+    default:
+        return SLOT_BGR_8 + 2 * alpha;
+    }
+}
+
+cmsUInt32Number TransformSlotFlags(int slot, std::int32_t flags)
+{
+    auto result = static_cast<cmsUInt32Number>(flags);
+    if (slot == SLOT_BGR_16 || slot == SLOT_BGRA_16)
+        result |= cmsFLAGS_NOOPTIMIZE;
+    return result;
+}
+
+int TransformSlotPixelBytes(int slot) { return slot >= 0 && slot < SLOT_COUNT ? kSlotPixelBytes[slot] : 0; }
+
+Transforms::~Transforms()
+{
+    for (TRANSFORM_ENTRY* entry : entries) {
+        DeleteTransforms(*entry);
+        delete entry;
+    }
+}
+
+Transforms& Transforms::Instance()
+{
+    static Transforms cache;
+    return cache;
+}
+
+std::size_t Transforms::EntryCount()
+{
+    life_lock hold(lock);
+    return entries.size();
+}
+
+const TRANSFORM_ENTRY* Transforms::Get(const Profile& source, const Profile& destination, const Profile* proof)
+{
+    return Instance().Find(source, destination, proof, kTransformFlags);
+}
+
+const TRANSFORM_ENTRY* Transforms::Find(const Profile& source, const Profile& destination, const Profile* proof,
+                                        std::int32_t flags)
+{
+    // The lock covers the search and the creation, so two threads asking for the same pair
+    // get the same entry and nobody finds an entry before all its transforms exist.
+    life_lock hold(lock);
+    if (!source.IsValid() || !destination.IsValid() || (proof != nullptr && !proof->IsValid()) ||
+        source.IsSame(destination))
+        return nullptr;
+
+    auto entry = std::make_unique<TRANSFORM_ENTRY>();
+    entry->source = source.GetDescription();
+    entry->destination = destination.GetDescription();
+    entry->intent = INTENT_RELATIVE_COLORIMETRIC;
+    entry->flags = flags;
+    const bool withProof = proof != nullptr && !proof->IsSame(source) && !proof->IsSame(destination);
+    if (withProof) {
+        entry->proof = proof->GetDescription();
+        entry->proofing = 1;
+    }
+
+    for (TRANSFORM_ENTRY* existing : entries) {
+        if (SameKey(*existing, *entry))
+            return existing;
+    }
+
+    // Without the soft-proofing or gamut-check flags Little CMS makes a plain two-profile
+    // transform even when it is handed a proof profile.
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+        const cmsUInt32Number format = kSlotFormats[slot];
+        const cmsUInt32Number slotFlags = TransformSlotFlags(slot, flags);
+        entry->transforms[slot] =
+            withProof ? cmsCreateProofingTransform(source.GetHandle(), format, destination.GetHandle(), format,
+                                                   proof->GetHandle(), entry->intent, INTENT_RELATIVE_COLORIMETRIC,
+                                                   slotFlags)
+                      : cmsCreateTransform(source.GetHandle(), format, destination.GetHandle(), format, entry->intent,
+                                           slotFlags);
+        if (entry->transforms[slot] == nullptr) {
+            DeleteTransforms(*entry);
+            return nullptr;
+        }
+    }
+    entries.push_back(entry.get());
+    return entry.release();
+}
+
+bool Transforms::TransformRows(const TRANSFORM_ENTRY* entry, int slot, const void* source, void* destination,
+                               std::uint32_t pixels, std::uint32_t rows, std::uint32_t stride)
+{
+    const int pixelBytes = TransformSlotPixelBytes(slot);
+    if (source == nullptr || destination == nullptr || pixels == 0 || stride <= 2 || pixelBytes == 0)
+        return false;
+    const std::uint64_t rowBytes = std::uint64_t{pixels} * static_cast<std::uint64_t>(pixelBytes);
+    // Rows closer together than a row's pixels would overlap.
+    if (rows > 1 && stride < rowBytes)
+        return false;
+    if (rows == 0)
+        return true;
+
+    if (entry == nullptr) {
+        // Only the row's pixels are copied: a row handed in from the middle of an image may
+        // have less than a stride left before the buffer ends.
+        auto* from = static_cast<const std::uint8_t*>(source);
+        auto* to = static_cast<std::uint8_t*>(destination);
+        for (std::uint32_t row = 0; row < rows; ++row)
+            std::memmove(to + std::uint64_t{row} * stride, from + std::uint64_t{row} * stride, rowBytes);
+        return true;
+    }
+    cmsHTRANSFORM transform = entry->transforms[slot];
+    if (transform == nullptr)
+        return false;
+    cmsDoTransformLineStride(transform, source, destination, pixels, rows, stride, stride, 0, 0);
+    return true;
+}
+
+} // namespace ImageProcess::ColorProfile

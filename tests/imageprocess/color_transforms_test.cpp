@@ -1,0 +1,157 @@
+#include "imageprocess/color_transforms.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "tests/imageprocess/color_test_profiles.h"
+
+using namespace ImageProcess::ColorProfile;
+
+namespace {
+
+Profile& SRGB() { return GetStandardProfile(0); }
+Profile& AdobeRGB() { return GetStandardProfile(1); }
+
+void OpenHandle(Profile& profile, cmsHPROFILE handle)
+{
+    const auto bytes = colortest::ProfileBytes(handle);
+    ASSERT_EQ(profile.OpenFromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size())), 1);
+}
+
+} // namespace
+
+TEST(ColorTransforms, NoEntryWhenNothingNeedsConverting)
+{
+    Profile srgbLowerCase, empty;
+    OpenHandle(srgbLowerCase, colortest::MakeRgbProfile("SRGB iec61966-2.1"));
+    EXPECT_EQ(Transforms::Get(SRGB(), SRGB(), nullptr), nullptr);
+    EXPECT_EQ(Transforms::Get(SRGB(), srgbLowerCase, nullptr), nullptr);
+    EXPECT_EQ(Transforms::Get(SRGB(), empty, nullptr), nullptr);
+    EXPECT_EQ(Transforms::Get(empty, SRGB(), nullptr), nullptr);
+    EXPECT_EQ(Transforms::Get(SRGB(), AdobeRGB(), &empty), nullptr);
+}
+
+TEST(ColorTransforms, EqualKeysShareOneEntry)
+{
+    const TRANSFORM_ENTRY* plain = Transforms::Get(SRGB(), AdobeRGB(), nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(Transforms::Get(SRGB(), AdobeRGB(), nullptr), plain);
+    EXPECT_EQ(Transforms::Get(SRGB(), AdobeRGB(), &SRGB()), plain) << "a proof equal to the source is no proof";
+    EXPECT_EQ(plain->source, "sRGB IEC61966-2.1");
+    EXPECT_EQ(plain->destination, "Adobe RGB (1998)");
+    EXPECT_EQ(plain->intent, INTENT_RELATIVE_COLORIMETRIC);
+    EXPECT_EQ(plain->flags, 0x04000040);
+    EXPECT_EQ(plain->proofing, 0);
+
+    const TRANSFORM_ENTRY* proofed = Transforms::Get(SRGB(), AdobeRGB(), &GetStandardProfile(3));
+    ASSERT_NE(proofed, nullptr);
+    EXPECT_NE(proofed, plain);
+    EXPECT_EQ(proofed->proof, "ProPhoto RGB");
+    EXPECT_EQ(proofed->proofing, 1);
+    EXPECT_NE(Transforms::Get(AdobeRGB(), SRGB(), nullptr), plain) << "direction is part of the key";
+}
+
+TEST(ColorTransforms, ThreadsAskingForANewPairAtOnceGetOneEntry)
+{
+    const std::size_t before = Transforms::Instance().EntryCount();
+    std::atomic<bool> go{false};
+    std::vector<const TRANSFORM_ENTRY*> got(12);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < got.size(); ++t) {
+        threads.emplace_back([&, t] {
+            while (!go.load())
+                std::this_thread::yield();
+            got[t] = Transforms::Get(GetStandardProfile(4), GetStandardProfile(6), nullptr);
+        });
+    }
+    go = true;
+    for (auto& thread : threads)
+        thread.join();
+    ASSERT_NE(got[0], nullptr);
+    for (const auto* entry : got) {
+        EXPECT_EQ(entry, got[0]);
+        for (auto* transform : entry->transforms)
+            EXPECT_NE(transform, nullptr) << "an entry is found only when whole";
+    }
+    EXPECT_EQ(Transforms::Instance().EntryCount(), before + 1);
+}
+
+TEST(ColorTransforms, TransformLittleCmsRefusesLeavesNoEntry)
+{
+    // A grey profile cannot take RGB pixels.
+    Profile grey;
+    OpenHandle(grey, colortest::MakeGreyProfile("Grey 2.2"));
+
+    const std::size_t before = Transforms::Instance().EntryCount();
+    EXPECT_EQ(Transforms::Get(SRGB(), grey, nullptr), nullptr);
+    EXPECT_EQ(Transforms::Instance().EntryCount(), before);
+}
+
+TEST(ColorTransforms, TransformRowsAgreesWithLittleCms)
+{
+    const TRANSFORM_ENTRY* entry = Transforms::Get(SRGB(), AdobeRGB(), nullptr);
+    ASSERT_NE(entry, nullptr);
+    // Two rows of five BGRA 16-bit pixels, 48 bytes apart.
+    std::vector<std::uint16_t> source(2 * 24), ours(2 * 24, 0xABCD), theirs(2 * 24, 0xABCD);
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<std::uint16_t>(i * 1361);
+    ASSERT_TRUE(Transforms::TransformRows(entry, SLOT_BGRA_16, source.data(), ours.data(), 5, 2, 48));
+
+    cmsHTRANSFORM reference = cmsCreateTransform(SRGB().GetHandle(), TYPE_BGRA_16, AdobeRGB().GetHandle(),
+                                                 TYPE_BGRA_16, INTENT_RELATIVE_COLORIMETRIC,
+                                                 TransformSlotFlags(SLOT_BGRA_16, kTransformFlags));
+    cmsDoTransformLineStride(reference, source.data(), theirs.data(), 5, 2, 48, 48, 0, 0);
+    cmsDeleteTransform(reference);
+    EXPECT_EQ(ours, theirs);
+    EXPECT_EQ(ours[20], 0xABCD) << "the gap after a row's pixels is not written";
+}
+
+TEST(ColorTransforms, TransformRowsWithoutEntryCopiesOnlyThePixels)
+{
+    std::vector<std::uint8_t> source(64), destination(64, 0xEE);
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<std::uint8_t>(i);
+    // Two rows of 3 BGR pixels, 32 bytes apart: the copy stops at 9 bytes a row.
+    ASSERT_TRUE(Transforms::TransformRows(nullptr, SLOT_BGR_8, source.data(), destination.data(), 3, 2, 32));
+    for (int i = 0; i < 64; ++i) {
+        const bool inRow = (i % 32) < 9;
+        EXPECT_EQ(destination[i], inRow ? source[i] : 0xEE) << i;
+    }
+}
+
+TEST(ColorTransforms, TransformRowsRefusesBadArguments)
+{
+    std::vector<std::uint8_t> a(256), b(256);
+    struct Case {
+        const void* source;
+        void* destination;
+        int slot;
+        std::uint32_t pixels, rows, stride;
+    } cases[] = {
+        {nullptr, b.data(), SLOT_BGR_8, 2, 1, 32},
+        {a.data(), nullptr, SLOT_BGR_8, 2, 1, 32},
+        {a.data(), b.data(), SLOT_BGR_8, 0, 1, 32},
+        {a.data(), b.data(), SLOT_BGR_8, 2, 1, 2},
+        {a.data(), b.data(), SLOT_BGR_8, 20, 2, 32}, // rows would overlap
+        {a.data(), b.data(), SLOT_COUNT, 2, 1, 32},
+        {a.data(), b.data(), -1, 2, 1, 32},
+    };
+    const TRANSFORM_ENTRY* entry = Transforms::Get(SRGB(), AdobeRGB(), nullptr);
+    for (const auto& c : cases) {
+        EXPECT_FALSE(Transforms::TransformRows(nullptr, c.slot, c.source, c.destination, c.pixels, c.rows, c.stride));
+        EXPECT_FALSE(Transforms::TransformRows(entry, c.slot, c.source, c.destination, c.pixels, c.rows, c.stride));
+    }
+}
+
+TEST(ColorTransforms, SlotFollowsDepthAndChannels)
+{
+    struct Case {
+        int bytes, channels, slot;
+    } cases[] = {{1, 1, 0}, {1, 3, 0}, {1, 4, 2}, {2, 3, 1}, {2, 4, 3}, {4, 3, 4}, {4, 4, 5}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TransformSlotFor(c.bytes, c.channels), c.slot) << c.bytes << "x" << c.channels;
+}
