@@ -1,6 +1,7 @@
 #include "nivra/detector_points.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "nivra/iris_locator.h"
 
@@ -55,6 +56,25 @@ void PlaceIris(const GreyImage* image, const EyeOutline& eye, ShapePoint up, Lan
 }
 
 } // namespace
+
+double FaceAngleDegrees(const DetectorPoints& d)
+{
+    auto eyeCentre = [&](int eye) {
+        return 0.5 * ShapePoint{static_cast<double>(d[eye + EYE_OUTER_CORNER].x + d[eye + EYE_INNER_CORNER].x),
+                                static_cast<double>(d[eye + EYE_OUTER_CORNER].y + d[eye + EYE_INNER_CORNER].y)};
+    };
+    const ShapePoint across = eyeCentre(DETECTOR_RIGHT_EYE) - eyeCentre(DETECTOR_LEFT_EYE);
+    if (across.x == 0 && across.y == 0)
+        return 0;
+    // Up is across turned a quarter against the image's clockwise sense: (1, 0) becomes (0, -1).
+    const double upAngle = std::atan2(-across.x, across.y) * 180 / std::numbers::pi;
+    double angle = 270 - (upAngle < 0 ? upAngle + 360 : upAngle);
+    if (angle > 180)
+        angle -= 360;
+    else if (angle <= -180)
+        angle += 360;
+    return angle;
+}
 
 std::vector<ShapePoint> ResampleByArcLength(const ShapePoint* points, int pointCount, int count)
 {

@@ -17,6 +17,10 @@ using DetectorPoints = std::array<LandmarkPoint, DETECTOR_POINT_COUNT>;
 // middle of each eye opening.
 DetectorPoints DetectorPointsFromShape(const Shape68& shape, const GreyImage* image);
 
+// The face's roll in degrees, 0 for an upright face: 270 minus the direction angle of the
+// face's up axis (the line through the eye centres turned towards the brows), in (-180, 180].
+double FaceAngleDegrees(const DetectorPoints& points);
+
 // count points spaced evenly by arc length along the polyline, the first and last on its ends.
 std::vector<ShapePoint> ResampleByArcLength(const ShapePoint* points, int pointCount, int count);
 
