@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <limits>
 
 #include <dlib/image_transforms.h>
+#include <dlib/image_processing.h>
 
 namespace nivra {
 
@@ -90,8 +90,7 @@ void FaceEngine::Load()
         meanShape.clear();
         for (int i = 0; i < SHAPE_POINT_COUNT; ++i)
             meanShape.emplace_back(initial(2 * i), initial(2 * i + 1));
-        detector = dlib::get_frontal_face_detector();
-        ready = true;
+        ready = detector.Load();
     } catch (...) {
         // A damaged or truncated model, or no memory for it: the engine stays without faces.
         ready = false;
@@ -103,16 +102,11 @@ std::vector<DetectedFace> FaceEngine::Detect(const GreyImage& image, bool withSh
     std::vector<DetectedFace> faces;
     if (image.Empty() || !Ready())
         return faces;
-    std::vector<dlib::rectangle> boxes;
-    {
-        std::lock_guard<std::mutex> hold(detectorLock);
-        boxes = detector(image);
-    }
-    for (const dlib::rectangle& box : boxes) {
+    for (const ScoredBox& found : detector.Find(image, 0)) {
         DetectedFace face;
-        face.box = box;
+        face.box = found.box;
         if (withShapes) {
-            face.shape = FitOnce(image, box);
+            face.shape = FitOnce(image, found.box);
             face.hasShape = true;
         }
         faces.push_back(face);
@@ -186,28 +180,20 @@ bool FaceEngine::FindFaceNear(const GreyImage& image, const dlib::rectangle& box
     const dlib::chip_details details(around, dlib::chip_dims(NEAR_CHIP_SIDE, NEAR_CHIP_SIDE));
     dlib::array2d<unsigned char> chip;
     dlib::extract_image_chip(image, details, chip);
-    std::vector<dlib::rect_detection> windows;
-    {
-        std::lock_guard<std::mutex> hold(detectorLock);
-        detector(chip, windows, NEAR_THRESHOLD);
-    }
+    const GreyImage chipView{static_cast<const std::uint8_t*>(dlib::image_data(chip)), chip.nc(), chip.nr(),
+                             dlib::width_step(chip)};
     // The most certain face whose centre lies inside the box.
     const double toImage = around.width() / static_cast<double>(NEAR_CHIP_SIDE);
     const dlib::point_transform_affine chipToImage(dlib::matrix<double, 2, 2>(dlib::identity_matrix<double>(2) * toImage),
                                                    around.tl_corner());
-    const dlib::rectangle* best = nullptr;
-    double bestConfidence = -std::numeric_limits<double>::infinity();
-    for (const dlib::rect_detection& window : windows) {
-        const dlib::dpoint centre = chipToImage(dlib::dcenter(window.rect));
-        if (box.contains(dlib::point(centre)) && window.detection_confidence > bestConfidence) {
-            bestConfidence = window.detection_confidence;
-            best = &window.rect;
+    for (const ScoredBox& window : detector.Find(chipView, NEAR_THRESHOLD)) {
+        if (box.contains(dlib::point(chipToImage(dlib::dcenter(window.box))))) {
+            face = dlib::rectangle(dlib::point(chipToImage(window.box.tl_corner())),
+                                   dlib::point(chipToImage(window.box.br_corner())));
+            return true;
         }
     }
-    if (best == nullptr)
-        return false;
-    face = dlib::rectangle(dlib::point(chipToImage(best->tl_corner())), dlib::point(chipToImage(best->br_corner())));
-    return true;
+    return false;
 }
 
 Shape68 FaceEngine::FitOnce(const GreyImage& image, const dlib::rectangle& box) const

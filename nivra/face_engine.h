@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include <dlib/image_processing.h>
-#include <dlib/image_processing/frontal_face_detector.h>
+#include <dlib/image_processing/shape_predictor.h>
 
 #include "nivra/grey_image.h"
+#include "nivra/hog_detector.h"
 #include "nivra/shape_points.h"
 
 namespace nivra {
@@ -63,8 +63,7 @@ private:
     std::string modelPath;
     std::once_flag loadOnce;
     bool ready = false;
-    std::mutex detectorLock; // the detector keeps scratch state between calls
-    dlib::frontal_face_detector detector;
+    HogDetector detector;
     dlib::shape_predictor predictor;
     std::vector<dlib::dpoint> meanShape; // the model's starting shape in a unit box
 };

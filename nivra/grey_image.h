@@ -1,5 +1,5 @@
-// The library's read-only view of the program's grey detection image (one byte per pixel, rows
-// top-down), with the few ways the library samples it. The view also makes the image usable by
+// The library's read-only view of a grey image (one byte per pixel, rows top-down): the
+// program's detection image, or one of the library's own. The view makes the image usable by
 // dlib's generic image functions without a copy.
 #pragma once
 
@@ -17,8 +17,6 @@ struct GreyImage {
 
     bool Empty() const { return pixels == nullptr || width <= 0 || height <= 0; }
     std::uint8_t At(long x, long y) const { return pixels[y * stride + x]; }
-    // Bilinear sample at a real position; positions outside take the nearest edge pixel.
-    double Sample(double x, double y) const;
 };
 
 // dlib's generic image interface, found by argument-dependent lookup. dlib writes only into

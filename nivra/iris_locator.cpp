@@ -12,12 +12,11 @@ namespace {
 constexpr double MIN_EYE_WIDTH = 10.0;         // pixels, corner to corner
 constexpr double MIN_OPENING_PER_WIDTH = 0.18; // lid to lid, against the eye's width
 constexpr double MIN_VISIBLE_DISC = 0.35;      // part of an iris disc inside the opening
-constexpr int MIN_VISIBLE_RING = 5;            // samples of the whites round a disc
+constexpr int MIN_VISIBLE_RING = 5;            // pixels of the whites round a disc
 constexpr double MIN_CONTRAST = 15.0;          // grey levels between the whites and the iris
 
 constexpr double OPENING_INSET = 0.85; // the opening sampled, against the outline
 constexpr double RING_REACH = 1.6;     // the whites round an iris, in iris radii
-constexpr double SEARCH_STEP = 0.5;    // pixels
 constexpr double TIE_LEVELS = 3.0;     // grey levels within which two candidates are as good
 
 // Even-odd test against a closed outline.
@@ -33,43 +32,48 @@ bool InsidePolygon(const ShapePoint* polygon, int count, double x, double y)
     return inside;
 }
 
-struct Offset {
-    double dx;
-    double dy;
-};
+// The pixels round the eye: their grey and whether they lie inside the opening, so that every
+// candidate reads plain arrays.
+struct Patch {
+    long left = 0, top = 0, width = 0, height = 0;
+    std::vector<int> grey;
+    std::vector<unsigned char> inside;
 
-// Whole-pixel offsets whose distance from the centre lies in (inner, outer].
-std::vector<Offset> Annulus(double inner, double outer)
-{
-    std::vector<Offset> offsets;
-    const int reach = static_cast<int>(std::floor(outer));
-    for (int dy = -reach; dy <= reach; ++dy)
-        for (int dx = -reach; dx <= reach; ++dx) {
-            const double d2 = dx * dx + dy * dy;
-            if (d2 <= outer * outer && (inner < 0 || d2 > inner * inner))
-                offsets.push_back({static_cast<double>(dx), static_cast<double>(dy)});
-        }
-    return offsets;
-}
+    int Index(long x, long y) const { return static_cast<int>((y - top) * width + (x - left)); }
+};
 
 struct Mean {
-    double sum = 0;
+    long sum = 0;
     int count = 0;
-    double Value() const { return sum / count; }
+    double Value() const { return static_cast<double>(sum) / count; }
 };
 
-// The mean grey of the offsets round a centre that fall inside the opening.
-Mean MeanInside(const GreyImage& image, const ShapePoint* opening, ShapePoint centre, const std::vector<Offset>& offsets)
+// The mean grey of the opening's pixels at the offsets (relative indices) from a centre.
+Mean MeanInside(const Patch& patch, int centre, const std::vector<int>& offsets)
 {
     Mean mean;
-    for (const Offset& o : offsets) {
-        const double x = centre.x + o.dx, y = centre.y + o.dy;
-        if (InsidePolygon(opening, 6, x, y)) {
-            mean.sum += image.Sample(x, y);
+    for (const int offset : offsets) {
+        const int i = centre + offset;
+        if (patch.inside[i]) {
+            mean.sum += patch.grey[i];
             ++mean.count;
         }
     }
     return mean;
+}
+
+// Relative indices of the patch's pixels whose distance from the centre lies in (inner, outer].
+std::vector<int> Annulus(const Patch& patch, double inner, double outer)
+{
+    std::vector<int> offsets;
+    const long reach = static_cast<long>(std::floor(outer));
+    for (long dy = -reach; dy <= reach; ++dy)
+        for (long dx = -reach; dx <= reach; ++dx) {
+            const double d2 = static_cast<double>(dx * dx + dy * dy);
+            if (d2 <= outer * outer && (inner < 0 || d2 > inner * inner))
+                offsets.push_back(static_cast<int>(dy * patch.width + dx));
+        }
+    return offsets;
 }
 
 } // namespace
@@ -88,7 +92,7 @@ IrisEstimate LocateIris(const GreyImage* image, const EyeOutline& eye)
     if (opening < MIN_OPENING_PER_WIDTH * width)
         return estimate;
 
-    // Samples count inside the opening drawn a little inwards from the lid points, which often
+    // Pixels count inside the opening drawn a little inwards from the lid points, which often
     // sit on the lashes or on the skin beside the lid.
     const ShapePoint outline[6] = {eye.outer, eye.upperOuter, eye.upperInner, eye.inner, eye.lowerInner, eye.lowerOuter};
     const ShapePoint hub = Midpoint(eye.outer, eye.inner);
@@ -103,19 +107,32 @@ IrisEstimate LocateIris(const GreyImage* image, const EyeOutline& eye)
     }
     const double r = estimate.radius;
     const double reach = RING_REACH * r;
-    if (left - reach < 0 || top - reach < 0 || right + reach > static_cast<double>(image->width - 1) ||
-        bottom + reach > static_cast<double>(image->height - 1))
+    Patch patch;
+    patch.left = static_cast<long>(std::floor(left - reach)) - 1;
+    patch.top = static_cast<long>(std::floor(top - reach)) - 1;
+    const long patchRight = static_cast<long>(std::ceil(right + reach)) + 1;
+    const long patchBottom = static_cast<long>(std::ceil(bottom + reach)) + 1;
+    if (patch.left < 0 || patch.top < 0 || patchRight >= image->width || patchBottom >= image->height)
         return estimate;
+    patch.width = patchRight - patch.left + 1;
+    patch.height = patchBottom - patch.top + 1;
+    patch.grey.resize(static_cast<size_t>(patch.width * patch.height));
+    patch.inside.resize(patch.grey.size());
+    for (long y = patch.top; y <= patchBottom; ++y)
+        for (long x = patch.left; x <= patchRight; ++x) {
+            patch.grey[patch.Index(x, y)] = image->At(x, y);
+            patch.inside[patch.Index(x, y)] = InsidePolygon(polygon, 6, static_cast<double>(x), static_cast<double>(y));
+        }
 
-    // Candidate centres run along the eye's axis over its middle part, and across it over the
+    // Candidate centres lie along the eye's axis over its middle part, and across it over the
     // middle of the opening. The best is the disc of iris size, visible enough, that is darkest
     // against the whites round it. An iris taller than the opening scores as well a little
     // higher or lower, so among candidates within a few grey levels of the best the one nearest
     // the middle of the opening is taken.
-    const std::vector<Offset> disc = Annulus(-1, r);
-    const std::vector<Offset> ring = Annulus(r, reach);
+    const std::vector<int> disc = Annulus(patch, -1, r);
+    const std::vector<int> ring = Annulus(patch, r, reach);
     struct Candidate {
-        ShapePoint centre;
+        long x, y;
         double score;
         double irisMean;
         double offMiddle;
@@ -123,24 +140,28 @@ IrisEstimate LocateIris(const GreyImage* image, const EyeOutline& eye)
     std::vector<Candidate> candidates;
     const ShapePoint along = (1.0 / width) * axis;
     const ShapePoint across = {-along.y, along.x};
-    const ShapePoint middle = estimate.centre - eye.outer;
-    const double middleAcross = middle.x * across.x + middle.y * across.y;
+    const ShapePoint fromOuter = estimate.centre - eye.outer;
+    const double middleAcross = fromOuter.x * across.x + fromOuter.y * across.y;
     const double acrossReach = opening / 3;
     double bestScore = 1e300;
-    for (double t = 0.2 * width; t <= 0.8 * width; t += SEARCH_STEP) {
-        for (double s = middleAcross - acrossReach; s <= middleAcross + acrossReach; s += SEARCH_STEP) {
-            const ShapePoint c = eye.outer + t * along + s * across;
-            const Mean iris = MeanInside(*image, polygon, c, disc);
+    for (long y = static_cast<long>(std::ceil(top)); y <= static_cast<long>(bottom); ++y)
+        for (long x = static_cast<long>(std::ceil(left)); x <= static_cast<long>(right); ++x) {
+            const ShapePoint offset = ShapePoint{static_cast<double>(x), static_cast<double>(y)} - eye.outer;
+            const double t = offset.x * along.x + offset.y * along.y;
+            const double s = offset.x * across.x + offset.y * across.y;
+            if (t < 0.2 * width || t > 0.8 * width || std::abs(s - middleAcross) > acrossReach)
+                continue;
+            const int centre = patch.Index(x, y);
+            const Mean iris = MeanInside(patch, centre, disc);
             if (iris.count == 0 || iris.count < MIN_VISIBLE_DISC * static_cast<double>(disc.size()))
                 continue;
-            const Mean whites = MeanInside(*image, polygon, c, ring);
+            const Mean whites = MeanInside(patch, centre, ring);
             if (whites.count < MIN_VISIBLE_RING)
                 continue;
             const double score = iris.Value() - whites.Value();
-            candidates.push_back({c, score, iris.Value(), std::abs(s - middleAcross)});
+            candidates.push_back({x, y, score, iris.Value(), std::abs(s - middleAcross)});
             bestScore = std::min(bestScore, score);
         }
-    }
     const Candidate* chosen = nullptr;
     for (const Candidate& candidate : candidates)
         if (candidate.score <= bestScore + TIE_LEVELS &&
@@ -152,18 +173,19 @@ IrisEstimate LocateIris(const GreyImage* image, const EyeOutline& eye)
 
     // The rest of the opening must be clearly brighter, or what was found is not an iris.
     Mean rest;
-    for (long y = static_cast<long>(std::ceil(top)); y <= static_cast<long>(bottom); ++y)
-        for (long x = static_cast<long>(std::ceil(left)); x <= static_cast<long>(right); ++x) {
-            const double dx = static_cast<double>(x) - chosen->centre.x, dy = static_cast<double>(y) - chosen->centre.y;
-            if (dx * dx + dy * dy > r * r && InsidePolygon(polygon, 6, static_cast<double>(x), static_cast<double>(y))) {
-                rest.sum += image->At(x, y);
+    for (long y = patch.top; y <= patchBottom; ++y)
+        for (long x = patch.left; x <= patchRight; ++x) {
+            const long dx = x - chosen->x, dy = y - chosen->y;
+            const int i = patch.Index(x, y);
+            if (patch.inside[i] && static_cast<double>(dx * dx + dy * dy) > r * r) {
+                rest.sum += patch.grey[i];
                 ++rest.count;
             }
         }
     if (rest.count < MIN_VISIBLE_RING || rest.Value() - chosen->irisMean < MIN_CONTRAST)
         return estimate;
 
-    estimate.centre = chosen->centre;
+    estimate.centre = {static_cast<double>(chosen->x), static_cast<double>(chosen->y)};
     estimate.refined = true;
     return estimate;
 }
