@@ -6,16 +6,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
-#include <dlib/image_io.h>
 #include <dlib/image_processing.h>
 #include <dlib/image_processing/frontal_face_detector.h>
 
 #include "face/face_detection.h"
 #include "foundation/image_data_info.h"
 #include "imageprocess/color_profile.h"
+#include "tests/face/test_photos.h"
 
 namespace {
 
@@ -32,17 +32,11 @@ struct Setup {
 
     Setup()
     {
-        dlib::array2d<dlib::rgb_pixel> pixels;
         const char* source = std::getenv("MORVANE_SOURCE_DIR");
-        dlib::load_image(pixels, std::string(source != nullptr ? source : ".") + "/../shared/fixtures/photos/astronaut.png");
-        CImageDataInfo photo(static_cast<std::int32_t>(pixels.nc()), static_cast<std::int32_t>(pixels.nr()), 3, 1);
-        for (long y = 0; y < pixels.nr(); ++y)
-            for (long x = 0; x < pixels.nc(); ++x) {
-                unsigned char* p = photo.GetPixelPtr(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
-                p[0] = pixels[y][x].blue;
-                p[1] = pixels[y][x].green;
-                p[2] = pixels[y][x].red;
-            }
+        const std::filesystem::path root = source != nullptr ? source : MORVANE_SOURCE_ROOT;
+        CImageDataInfo photo;
+        if (!facetest::LoadPhoto(root / ".." / "shared" / "fixtures" / "photos" / "astronaut.png", photo))
+            return;
         FACE_DETECT_SCALE scale;
         LoadNivraLibrary(scale);
         const auto& profile = ImageProcess::ColorProfile::GetStandardProfile(0);

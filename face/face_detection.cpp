@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 #include "foundation/diagnostics.h"
 #include "foundation/image_data_info.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr const char* LIBRARY_AVX = "libnivra_avx.so";
 constexpr const char* LIBRARY_PLAIN = "libnivra.so";
 constexpr double DETECTION_SIDE_UNITS = 80.0; // the shorter side is this many units of baseFactor
+constexpr double MAX_DETECTION_SIDE = 1 << 20;
 
 // Written while the library is bound at start-up, before any thread detects; read afterwards.
 FACE_DETECTOR_FUNCS g_functions;
@@ -30,13 +32,18 @@ void ResetScale(FACE_DETECT_SCALE& scale)
     std::atomic_ref<double>(scale.lastScale).store(1.0);
 }
 
-std::int32_t Round(double value) { return static_cast<std::int32_t>(std::rint(value)); }
+// Halves to even, held inside the int32 range.
+std::int32_t Round(double value)
+{
+    constexpr double low = std::numeric_limits<std::int32_t>::min(), high = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::clamp(std::rint(value), low, high));
+}
 
 // The box multiplied by the factor: its corner rounded, its sides rounded and at least 1.
 void ScaleBox(FACE_DETECT_RESULT& face, double factor)
 {
-    const std::int32_t width = std::max(1, Round((face.right - face.left) * factor));
-    const std::int32_t height = std::max(1, Round((face.bottom - face.top) * factor));
+    const std::int32_t width = std::max(1, Round((static_cast<double>(face.right) - face.left) * factor));
+    const std::int32_t height = std::max(1, Round((static_cast<double>(face.bottom) - face.top) * factor));
     face.left = Round(face.left * factor);
     face.top = Round(face.top * factor);
     face.right = face.left + width;
@@ -93,6 +100,10 @@ bool PrepareDetectionImage(FACE_DETECT_SCALE& scale, CImageDataInfo& grey, const
     if (!photo.IsValid(true) || !profile.IsValid())
         return false;
     const double factor = DETECTION_SIDE_UNITS / (std::min(photo.width, photo.height) * scale.baseFactor);
+    // A scale record that was never set, or a photo so narrow that its long side would not fit
+    // an image, gives no grey image.
+    if (!(factor > 0) || photo.width * factor > MAX_DETECTION_SIDE || photo.height * factor > MAX_DETECTION_SIDE)
+        return false;
     const std::int32_t width = Round(photo.width * factor);
     const std::int32_t height = Round(photo.height * factor);
 

@@ -8,6 +8,7 @@
 #include "foundation/image_data_info.h"
 #include "imageprocess/color_profile.h"
 #include "tests/face/test_photos.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST_F(RealLibrary, FindsTheAstronautsFaceAndNoFaceInTheOtherPhotos)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.photo);
         CImageDataInfo photo;
-        ASSERT_TRUE(facetest::LoadPhoto(c.photo, photo));
+        ASSERT_TRUE(facetest::LoadPhoto(testsupport::PhotoFixture(c.photo), photo));
         std::vector<FACE_DETECT_RESULT> faces;
         ASSERT_EQ(DetectFaces(scale, photo, GetStandardProfile(0), faces), c.faces);
         ASSERT_EQ(faces.size(), static_cast<size_t>(c.faces));
@@ -77,7 +78,7 @@ TEST_F(RealLibrary, FindsTheAstronautsFaceAndNoFaceInTheOtherPhotos)
 TEST_F(RealLibrary, FitsTheAstronautsLandmarksInsideABoxAroundTheKeyPoints)
 {
     CImageDataInfo photo;
-    ASSERT_TRUE(facetest::LoadPhoto("astronaut.png", photo));
+    ASSERT_TRUE(facetest::LoadPhoto(testsupport::PhotoFixture("astronaut.png"), photo));
     // Eye line to chin 75 pixels: a square of that side from an eye width above the eyes.
     const IntRect box{187, 85, 262, 160};
     const IntRect cropRect{112, 10, 337, 235};

@@ -238,6 +238,10 @@ TEST_F(Binding, NoGreyImageNoDetection)
     std::vector<FACE_DETECT_RESULT> faces;
     EXPECT_EQ(DetectFaces(scale, empty, sRGB, faces), -1);
     EXPECT_EQ(DetectFaces(scale, Photo(64, 64), invalid, faces), -1);
+    // A strip one pixel high would become a grey image millions of pixels long.
+    EXPECT_EQ(DetectFaces(scale, Photo(5000, 1), sRGB, faces), -1);
+    FACE_DETECT_SCALE unset{0, 1};
+    EXPECT_EQ(DetectFaces(unset, Photo(64, 64), sRGB, faces), -1);
     FACE_DETECT_RESULT request;
     request.right = request.bottom = 10;
     EXPECT_FALSE(FitFaceLandmarks(scale, empty, sRGB, request));
