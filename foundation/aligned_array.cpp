@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/system/large_pages.h"
+
 void* AlignedAlloc64(std::size_t n)
 {
     if (n == 0 || n > static_cast<std::size_t>(-1) - 128)
@@ -15,6 +17,9 @@ void* AlignedAlloc64(std::size_t n)
     const auto start = reinterpret_cast<std::uintptr_t>(raw) + 8;
     const std::uintptr_t aligned = (start + 63) & ~std::uintptr_t{63};
     std::memcpy(reinterpret_cast<void*>(aligned - 8), &raw, sizeof(raw));
+    // Image-sized blocks get large pages: kernels that walk them by columns would otherwise
+    // miss the address-translation caches at every row.
+    platform::AdviseLargePages(reinterpret_cast<void*>(aligned), rounded);
     return reinterpret_cast<void*>(aligned);
 }
 

@@ -131,8 +131,7 @@ public:
     // Fills this image from the source's pixels at (x, y) through the colour transform (null:
     // depth and layout change only). Lives with the colour code (imageprocess/color_convert).
     bool ConvertColors(const CImageDataInfo& source, std::int32_t x, std::int32_t y,
-                       const ImageProcess::ColorProfile::TRANSFORM_ENTRY* entry,
-                       void (*progress)(std::uint32_t position, std::uint32_t range));
+                       const ImageProcess::ColorProfile::TRANSFORM_ENTRY* entry, TileProgressCallback progress);
 
     std::int32_t width = 0;
     std::int32_t height = 0;

@@ -16,7 +16,7 @@ struct PoolThread {
     std::mutex mutex;
     std::condition_variable wake;
     std::function<void()> work;
-    platform::Event* done = nullptr;
+    std::function<void()> finished;
     bool quit = false;
     platform::Thread thread;
 };
@@ -32,7 +32,7 @@ public:
             busy.release();
     }
 
-    bool Start(int priority, std::function<void()> work, platform::Event& done)
+    bool Start(int priority, std::function<void()> work, std::function<void()> finished)
     {
         PoolThread* chosen = nullptr;
         {
@@ -59,7 +59,7 @@ public:
         {
             std::lock_guard<std::mutex> hold(chosen->mutex);
             chosen->work = std::move(work);
-            chosen->done = &done;
+            chosen->finished = std::move(finished);
         }
         chosen->wake.notify_one();
         return true;
@@ -94,24 +94,24 @@ private:
     {
         for (;;) {
             std::function<void()> work;
-            platform::Event* done = nullptr;
+            std::function<void()> finished;
             {
                 std::unique_lock<std::mutex> hold(self.mutex);
                 self.wake.wait(hold, [&] { return self.work != nullptr || self.quit; });
                 if (self.work == nullptr)
                     return 0;
                 work = std::move(self.work);
+                finished = std::move(self.finished);
                 self.work = nullptr;
-                done = self.done;
+                self.finished = nullptr;
             }
             work();
-            work = nullptr;
             // Idle again before the caller hears of it, so its next run finds this thread.
             {
                 std::lock_guard<std::mutex> hold(mutex_);
                 idle_.push_back(&self);
             }
-            done->Set();
+            finished();
         }
     }
 
@@ -128,9 +128,9 @@ Pool& ThePool()
 
 } // namespace
 
-bool Start(int priority, std::function<void()> work, platform::Event& done)
+bool Start(int priority, std::function<void()> work, std::function<void()> finished)
 {
-    return ThePool().Start(priority, std::move(work), done);
+    return ThePool().Start(priority, std::move(work), std::move(finished));
 }
 
 void ReleaseIdle() { ThePool().ReleaseIdle(); }

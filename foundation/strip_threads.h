@@ -6,14 +6,14 @@
 
 #include <functional>
 
-#include "platform/thread/event.h"
 
 namespace strip_threads {
 
-// Runs `work` on a thread of `priority`; once `work` has returned and the thread is idle
-// again, `done` is set. False when no thread was idle and none could be started (then
-// nothing runs and `done` is not set).
-bool Start(int priority, std::function<void()> work, platform::Event& done);
+// Runs `work` on a thread of `priority`, then, with the thread idle again, `finished`; both
+// are destroyed only after `finished` has returned, so what they hold (the event a caller
+// waits on, say) outlives every touch of it. False when no thread was idle and none could be
+// started (then nothing runs).
+bool Start(int priority, std::function<void()> work, std::function<void()> finished);
 
 // Ends and joins every idle thread (the pool is empty afterwards until the next start).
 void ReleaseIdle();

@@ -91,14 +91,16 @@ bool RunStrips(Worker worker, bool byRows, const IntRect& area, const Job& proto
 
         // Everything the strips touch is allocated before the first strip starts.
         std::vector<Job> jobs(static_cast<std::size_t>(n), prototype);
-        std::vector<std::unique_ptr<StripRun<Job, Worker>>> runs;
+        // The strip threads share the run records: a record (and the event in it) goes only
+        // when both sides are done with it, not when the caller's wait returns.
+        std::vector<std::shared_ptr<StripRun<Job, Worker>>> runs;
         runs.reserve(static_cast<std::size_t>(n));
         std::vector<platform::Event*> events;
         events.reserve(static_cast<std::size_t>(n));
         for (std::int32_t i = 0; i < n; ++i) {
             jobs[i].strip = strips[i];
             jobs[i].progress = (i == n - 1) ? progress : nullptr;
-            auto run = std::make_unique<StripRun<Job, Worker>>();
+            auto run = std::make_shared<StripRun<Job, Worker>>();
             run->worker = worker;
             run->number = i + 1;
             run->count = n;
@@ -110,10 +112,11 @@ bool RunStrips(Worker worker, bool byRows, const IntRect& area, const Job& proto
         // the strips already running and fail the call.
         std::int32_t started = 0;
         for (std::int32_t i = 0; i < n; ++i) {
-            StripRun<Job, Worker>* run = runs[i].get();
+            const std::shared_ptr<StripRun<Job, Worker>>& run = runs[i];
             bool ok = false;
             try {
-                ok = strip_threads::Start(priority, [run] { TileThreadProc(run); }, run->done);
+                ok = strip_threads::Start(
+                    priority, [run] { TileThreadProc(run.get()); }, [run] { run->done.Set(); });
             } catch (...) {
                 ok = false;
             }

@@ -6,6 +6,7 @@
 #include "foundation/image_data_info.h"
 #include "foundation/pixel_sampling.h"
 #include "foundation/selected_region.h"
+#include "imageprocess/buffer_rows.h"
 
 namespace ImageProcess {
 namespace {
@@ -21,12 +22,6 @@ struct Box {
     Box Moved(std::int64_t x, std::int64_t y) const { return {left + x, top + y, right + x, bottom + y}; }
 };
 
-inline std::ptrdiff_t RowOffset(std::int64_t row, std::int32_t height, std::int32_t stride)
-{
-    if (stride < 0)
-        return static_cast<std::ptrdiff_t>(height - 1 - row) * -static_cast<std::ptrdiff_t>(stride);
-    return static_cast<std::ptrdiff_t>(row) * stride;
-}
 
 template <typename Sample>
 void BlendSamples(Sample* to, const Sample* from, int channels, std::uint32_t m)
@@ -83,10 +78,12 @@ bool CopyRect(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t 
 
     const size_t pixelBytes = sizeof(Sample) * static_cast<size_t>(channels);
     const size_t rowBytes = pixelBytes * static_cast<size_t>(a.right - a.left);
+    const auto sourceRows = MakeBufferRows(sourcePixels, sourceHeight, sourceStride);
+    const auto destinationRows = MakeBufferRows(destinationPixels, destinationHeight, destinationStride);
     for (std::int64_t y = a.top; y < a.bottom; ++y) {
-        unsigned char* to = destinationPixels + RowOffset(y, destinationHeight, destinationStride) +
+        unsigned char* to = destinationRows.Row(y) +
                             static_cast<std::ptrdiff_t>(a.left) * static_cast<std::ptrdiff_t>(pixelBytes);
-        const unsigned char* from = sourcePixels + RowOffset(y + shiftY, sourceHeight, sourceStride) +
+        const unsigned char* from = sourceRows.Row(y + shiftY) +
                                     static_cast<std::ptrdiff_t>(a.left + shiftX) * static_cast<std::ptrdiff_t>(pixelBytes);
         if (region == nullptr) {
             std::memmove(to, from, rowBytes);

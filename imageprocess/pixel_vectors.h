@@ -33,6 +33,12 @@ inline void Store(Sample* p, __m128i v)
     if constexpr (sizeof(Sample) == 1) {
         const std::uint32_t bytes = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
         std::memcpy(p, &bytes, Channels);
+    } else if constexpr (Channels == 3) {
+        // Two stores straight from the register; going through memory would stall on the reload.
+        const std::uint32_t low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(words));
+        const auto third = static_cast<std::uint16_t>(_mm_extract_epi16(words, 2));
+        std::memcpy(p, &low, 4);
+        std::memcpy(p + 2, &third, 2);
     } else {
         const std::uint64_t packed = static_cast<std::uint64_t>(_mm_cvtsi128_si64(words));
         std::memcpy(p, &packed, Channels * 2);

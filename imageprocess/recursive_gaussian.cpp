@@ -30,17 +30,6 @@ GaussianCoefficients ComputeGaussianCoefficients(float radius)
     return c;
 }
 
-#define MORVANE_OFGB_SSE_WORKER(name, Sample)                                                                         \
-    bool name(std::int32_t, TILE_JOB* job, std::int32_t, std::int32_t height, std::int32_t channels, std::int32_t,  \
-              std::int32_t stride, unsigned char* pixels, void* userData, const CSelectedRegion*, std::int32_t,     \
-              std::int32_t, TileProgressCallback)                                                                   \
-    {                                                                                                               \
-        return OFGBRunStrip<SseIsa, Sample>(*job, height, channels, stride, pixels, userData);                      \
-    }
-MORVANE_OFGB_SSE_WORKER(OFGBWorker8_SSE, std::uint8_t)
-MORVANE_OFGB_SSE_WORKER(OFGBWorker16_SSE, std::uint16_t)
-MORVANE_OFGB_SSE_WORKER(OFGBWorkerF_SSE, float)
-#undef MORVANE_OFGB_SSE_WORKER
 
 bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::int32_t x, std::int32_t y, float radius,
                TileProgressCallback progress)
@@ -101,3 +90,7 @@ bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::i
 }
 
 } // namespace ImageProcess
+
+MORVANE_OFGB_DEFINE_WORKER(OFGBWorker8_SSE, SseIsa, std::uint8_t)
+MORVANE_OFGB_DEFINE_WORKER(OFGBWorker16_SSE, SseIsa, std::uint16_t)
+MORVANE_OFGB_DEFINE_WORKER(OFGBWorkerF_SSE, SseIsa, float)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "foundation/image_data_info.h"
 #include "foundation/tile_runner.h"
@@ -40,17 +41,7 @@ bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::i
 
 // The workers, by sample type and instruction set; OFGBImage picks the AVX ones when the
 // processor has AVX (feature bit 0x80). Both sets give the same output bit for bit.
-#define MORVANE_OFGB_WORKER(name)                                                                                     \
-    bool name(std::int32_t stripNumber, TILE_JOB* job, std::int32_t width, std::int32_t height,                     \
-              std::int32_t channels, std::int32_t bytesPerPixel, std::int32_t stride, unsigned char* pixels,         \
-              void* userData, const CSelectedRegion* region, std::int32_t regionShiftX, std::int32_t regionShiftY,   \
-              TileProgressCallback progress)
-MORVANE_OFGB_WORKER(OFGBWorker8_SSE);
-MORVANE_OFGB_WORKER(OFGBWorker16_SSE);
-MORVANE_OFGB_WORKER(OFGBWorkerF_SSE);
-MORVANE_OFGB_WORKER(OFGBWorker8_AVX);
-MORVANE_OFGB_WORKER(OFGBWorker16_AVX);
-MORVANE_OFGB_WORKER(OFGBWorkerF_AVX);
-#undef MORVANE_OFGB_WORKER
+std::remove_pointer_t<TileWorker> OFGBWorker8_SSE, OFGBWorker16_SSE, OFGBWorkerF_SSE;
+std::remove_pointer_t<TileWorker> OFGBWorker8_AVX, OFGBWorker16_AVX, OFGBWorkerF_AVX;
 
 } // namespace ImageProcess

@@ -1,19 +1,23 @@
-// The AVX workers of the recursive Gaussian; this file alone is compiled for AVX and runs
-// only when the processor reports it.
+// The AVX workers of the recursive Gaussian. Only the code between the target pragmas is
+// built for AVX (everything it includes is included before them), and it runs only when the
+// processor reports AVX.
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "foundation/aligned_array.h"
+#include "imageprocess/recursive_gaussian.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx")
+#define MORVANE_OFGB_AVX 1
 #include "imageprocess/recursive_gaussian_kernel.h"
 
-namespace ImageProcess {
+MORVANE_OFGB_DEFINE_WORKER(OFGBWorker8_AVX, AvxIsa, std::uint8_t)
+MORVANE_OFGB_DEFINE_WORKER(OFGBWorker16_AVX, AvxIsa, std::uint16_t)
+MORVANE_OFGB_DEFINE_WORKER(OFGBWorkerF_AVX, AvxIsa, float)
 
-#define MORVANE_OFGB_AVX_WORKER(name, Sample)                                                                         \
-    bool name(std::int32_t, TILE_JOB* job, std::int32_t, std::int32_t height, std::int32_t channels, std::int32_t,  \
-              std::int32_t stride, unsigned char* pixels, void* userData, const CSelectedRegion*, std::int32_t,     \
-              std::int32_t, TileProgressCallback)                                                                   \
-    {                                                                                                               \
-        return OFGBRunStrip<AvxIsa, Sample>(*job, height, channels, stride, pixels, userData);                      \
-    }
-MORVANE_OFGB_AVX_WORKER(OFGBWorker8_AVX, std::uint8_t)
-MORVANE_OFGB_AVX_WORKER(OFGBWorker16_AVX, std::uint16_t)
-MORVANE_OFGB_AVX_WORKER(OFGBWorkerF_AVX, float)
-#undef MORVANE_OFGB_AVX_WORKER
-
-} // namespace ImageProcess
+#pragma GCC pop_options

@@ -2,7 +2,8 @@
 // the third-order recursion over groups of lines, written transposed into the pass
 // destination. Included only by the SSE4.1 and the AVX translation units, each of which
 // instantiates it for its own instruction set; everything here has internal linkage so the
-// two builds never meet at link time.
+// two builds never meet at link time. The AVX unit includes it inside a region compiled for
+// AVX, after every other header, so that no shared inline code is built for AVX.
 //
 // A group fills four vector registers: one line per lane for grey images, or one line per
 // four lanes (its pixel's channels plus the sample after them) for colour images. Both
@@ -62,7 +63,7 @@ struct SseIsa {
     static constexpr bool kStreamFloats = false;
 };
 
-#ifdef __AVX__
+#ifdef MORVANE_OFGB_AVX
 struct AvxIsa {
     using V = __m256d;
     static constexpr int kLanes = 4;
@@ -322,3 +323,12 @@ bool OFGBRunStrip(const TILE_JOB& job, std::int32_t height, std::int32_t channel
 
 } // namespace
 } // namespace ImageProcess
+
+// Defines one worker of the pass (the strip's columns, the pass data as user data).
+#define MORVANE_OFGB_DEFINE_WORKER(name, Isa, Sample)                                                                 \
+    bool ImageProcess::name(std::int32_t, TILE_JOB* job, std::int32_t, std::int32_t height, std::int32_t channels,  \
+                            std::int32_t, std::int32_t stride, unsigned char* pixels, void* userData,               \
+                            const CSelectedRegion*, std::int32_t, std::int32_t, TileProgressCallback)               \
+    {                                                                                                               \
+        return OFGBRunStrip<Isa, Sample>(*job, height, channels, stride, pixels, userData);                         \
+    }

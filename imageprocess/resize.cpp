@@ -9,6 +9,7 @@
 #include "foundation/diagnostics.h"
 #include "foundation/pixel_sampling.h"
 #include "foundation/selected_region.h"
+#include "imageprocess/buffer_rows.h"
 #include "imageprocess/pixel_vectors.h"
 
 namespace ImageProcess {
@@ -18,24 +19,8 @@ namespace pv = pixel_vectors;
 
 constexpr int kLanczosTaps = 7;
 constexpr double kPi = 3.141592653589793;
-// Columns a vertical pass handles at once: its sums stay in the first-level cache, and it
-// reports progress for them together.
-constexpr int kColumnBlock = 64;
 
-// Rows of a buffer from its first row, whatever the sign of the stride (negative: the rows
-// lie bottom-up from the pointer the caller gave).
-struct Rows {
-    const unsigned char* first;
-    std::ptrdiff_t stride;
-    const unsigned char* Row(std::int64_t y) const { return first + y * stride; }
-};
-
-Rows MakeRows(const unsigned char* pixels, std::int32_t height, std::int32_t stride)
-{
-    if (stride < 0)
-        return {pixels + static_cast<std::ptrdiff_t>(height - 1) * -static_cast<std::ptrdiff_t>(stride), stride};
-    return {pixels, stride};
-}
+using Rows = BufferRows<const unsigned char>;
 
 // Methods 5 and 6 choose a filter per axis from its scale.
 std::int32_t PassMethod(std::int32_t method, double scale)
@@ -122,17 +107,12 @@ inline Sample BoxMean(std::int64_t sum, float reciprocal)
     return static_cast<Sample>(std::clamp(mean, 0.0f, static_cast<float>(kSampleMax<Sample>)));
 }
 
-// ---- pass 1 and one-pass rows: one output row from one (or two) source rows ----
+// ---- the horizontal filter: one row of new width from one source row ----
 
 template <typename Sample, int C>
 void HorizontalRow(const ResampleState& st, const unsigned char* source, std::int32_t sourceWidth, Sample* out,
                    std::int32_t newWidth)
 {
-    constexpr std::ptrdiff_t kPixel = sizeof(Sample) * C;
-    if (st.identity) {
-        std::memcpy(out, source, static_cast<size_t>(newWidth) * kPixel);
-        return;
-    }
     switch (st.method) {
     case RESAMPLE_BILINEAR_SEPARABLE:
         for (int i = 0; i < newWidth; ++i) {
@@ -200,96 +180,147 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
     }
 }
 
-// ---- pass 2: output rows of a block of columns from rows of the intermediate ----
+// ---- the vertical filter: one output row from filtered rows ----
+
+// The horizontally filtered source rows an output row needs, computed once per strip and
+// kept while later output rows may still need them. Rows are asked for in order, and no
+// filter holds more than seven at once, so eight slots in arrival order suffice.
+template <typename Sample, int C>
+class FilteredRows {
+public:
+    FilteredRows(const ResampleState& rows, const Rows& source, std::int32_t sourceWidth, std::int32_t newWidth)
+        : rows(rows), source(source), sourceWidth(sourceWidth), newWidth(newWidth)
+    {
+        if (!rows.identity)
+            storage.resize(static_cast<size_t>(kSlots) * newWidth * C);
+    }
+
+    const Sample* Row(int r)
+    {
+        if (rows.identity)
+            return reinterpret_cast<const Sample*>(source.Row(r));
+        for (int i = 0; i < kSlots; ++i)
+            if (tags[i] == r)
+                return Slot(i);
+        const int slot = next;
+        next = (next + 1) % kSlots;
+        tags[slot] = r;
+        HorizontalRow<Sample, C>(rows, source.Row(r), sourceWidth, Slot(slot), newWidth);
+        return Slot(slot);
+    }
+
+private:
+    static constexpr int kSlots = 8;
+    Sample* Slot(int i) { return storage.data() + static_cast<size_t>(i) * newWidth * C; }
+
+    const ResampleState& rows;
+    Rows source;
+    std::int32_t sourceWidth, newWidth;
+    std::vector<Sample> storage;
+    int tags[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int next = 0;
+};
 
 template <typename Sample>
-void VerticalBlock(const ResampleState& st, const Rows& source, std::int32_t newHeight, unsigned char* destination,
-                   std::ptrdiff_t destinationStride, std::ptrdiff_t firstSample, int samples)
+void InterpolateRows(const Sample* a, const Sample* b, std::uint32_t w0, std::uint32_t w1, Sample* out, int samples)
 {
-    if (st.identity) {
-        for (int j = 0; j < newHeight; ++j)
-            std::memcpy(destination + j * destinationStride + firstSample * static_cast<std::ptrdiff_t>(sizeof(Sample)),
-                        reinterpret_cast<const Sample*>(source.Row(j)) + firstSample, samples * sizeof(Sample));
+    const __m128i vw0 = _mm_set1_epi32(static_cast<int>(w0)), vw1 = _mm_set1_epi32(static_cast<int>(w1));
+    int s = 0;
+    for (; s + 8 <= samples; s += 8) {
+        __m128i alo, ahi, blo, bhi;
+        Load8(a + s, alo, ahi);
+        Load8(b + s, blo, bhi);
+        Store8(out + s, pv::Interpolate(alo, vw0, blo, vw1), pv::Interpolate(ahi, vw0, bhi, vw1));
+    }
+    for (; s < samples; ++s)
+        out[s] = static_cast<Sample>((a[s] * w0 + b[s] * w1 + 32768u) >> 16);
+}
+
+template <typename Sample>
+void AddRow(std::int32_t* sums, const Sample* row, int samples)
+{
+    int s = 0;
+    for (; s + 8 <= samples; s += 8) {
+        __m128i lo, hi;
+        Load8(row + s, lo, hi);
+        auto* acc = reinterpret_cast<__m128i*>(sums + s);
+        _mm_storeu_si128(acc, _mm_add_epi32(_mm_loadu_si128(acc), lo));
+        _mm_storeu_si128(acc + 1, _mm_add_epi32(_mm_loadu_si128(acc + 1), hi));
+    }
+    for (; s < samples; ++s)
+        sums[s] += row[s];
+}
+
+template <typename Sample>
+void BoxMeans(const std::int32_t* sums, float reciprocal, Sample* out, int samples)
+{
+    const __m128 vr = _mm_set1_ps(reciprocal);
+    int s = 0;
+    for (; s + 8 <= samples; s += 8) {
+        const auto* acc = reinterpret_cast<const __m128i*>(sums + s);
+        Store8(out + s, _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_loadu_si128(acc)), vr)),
+               _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_loadu_si128(acc + 1)), vr)));
+    }
+    for (; s < samples; ++s)
+        out[s] = BoxMean<Sample>(sums[s], reciprocal);
+}
+
+// One output row of the vertical filter. `sums` holds a row of 32-bit sums (64-bit `wide`
+// sums for boxes too tall for 32 bits).
+template <typename Sample, int C>
+void VerticalRow(const ResampleState& columns, FilteredRows<Sample, C>& filtered, int j, Sample* out, int samples,
+                 std::int32_t* sums, std::vector<std::int64_t>& wide)
+{
+    if (columns.identity) {
+        std::memcpy(out, filtered.Row(j), samples * sizeof(Sample));
         return;
     }
-    alignas(16) std::int32_t sums[kColumnBlock * 4];
-    for (int j = 0; j < newHeight; ++j) {
-        Sample* out = reinterpret_cast<Sample*>(destination + j * destinationStride) + firstSample;
-        switch (st.method) {
-        case RESAMPLE_BILINEAR_SEPARABLE: {
-            const auto* a = reinterpret_cast<const Sample*>(source.first + st.passOffsets[2 * j]) + firstSample;
-            const auto* b = reinterpret_cast<const Sample*>(source.first + st.passOffsets[2 * j + 1]) + firstSample;
-            const std::uint32_t w0 = st.passWeights[2 * j], w1 = st.passWeights[2 * j + 1];
-            const __m128i vw0 = _mm_set1_epi32(static_cast<int>(w0)), vw1 = _mm_set1_epi32(static_cast<int>(w1));
-            int s = 0;
-            for (; s + 8 <= samples; s += 8) {
-                __m128i alo, ahi, blo, bhi;
-                Load8(a + s, alo, ahi);
-                Load8(b + s, blo, bhi);
-                Store8(out + s, pv::Interpolate(alo, vw0, blo, vw1), pv::Interpolate(ahi, vw0, bhi, vw1));
-            }
-            for (; s < samples; ++s)
-                out[s] = static_cast<Sample>((a[s] * w0 + b[s] * w1 + 32768u) >> 16);
-            break;
-        }
-        case RESAMPLE_BOX: {
-            const int start = st.boxStarts[j], count = st.boxCounts[j];
-            const float reciprocal = _mm_cvtss_f32(st.boxReciprocals[j].lanes);
-            if (count > kBoxFastCount<Sample>) {
-                for (int s = 0; s < samples; ++s) {
-                    std::int64_t sum = 0;
-                    for (int k = 0; k < count; ++k)
-                        sum += reinterpret_cast<const Sample*>(source.Row(start + k))[firstSample + s];
-                    out[s] = BoxMean<Sample>(sum, reciprocal);
-                }
-                break;
-            }
-            const auto* row = reinterpret_cast<const Sample*>(source.Row(start)) + firstSample;
-            for (int s = 0; s < samples; ++s)
-                sums[s] = row[s];
-            for (int k = 1; k < count; ++k) {
-                row = reinterpret_cast<const Sample*>(source.Row(start + k)) + firstSample;
-                int s = 0;
-                for (; s + 8 <= samples; s += 8) {
-                    __m128i lo, hi;
-                    Load8(row + s, lo, hi);
-                    auto* acc = reinterpret_cast<__m128i*>(sums + s);
-                    _mm_store_si128(acc, _mm_add_epi32(_mm_load_si128(acc), lo));
-                    _mm_store_si128(acc + 1, _mm_add_epi32(_mm_load_si128(acc + 1), hi));
-                }
-                for (; s < samples; ++s)
-                    sums[s] += row[s];
-            }
-            const __m128 vr = _mm_set1_ps(reciprocal);
-            int s = 0;
-            for (; s + 8 <= samples; s += 8) {
-                const auto* acc = reinterpret_cast<const __m128i*>(sums + s);
-                Store8(out + s, _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_load_si128(acc)), vr)),
-                       _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_load_si128(acc + 1)), vr)));
-            }
-            for (; s < samples; ++s)
-                out[s] = BoxMean<Sample>(sums[s], reciprocal);
-            break;
-        }
-        case RESAMPLE_AUTO_LANCZOS: {
-            const int first = st.lanczosRanges[2 * j], last = st.lanczosRanges[2 * j + 1];
-            const int* weights = &st.lanczosWeights[static_cast<size_t>(j) * kLanczosTaps];
-            const int sum = st.lanczosSums[j];
-            for (int s = 0; s < samples; ++s)
-                sums[s] = 0;
-            for (int k = 0; k <= last - first; ++k) {
-                const auto* row = reinterpret_cast<const Sample*>(source.Row(first + k)) + firstSample;
-                const int w = weights[k];
+    switch (columns.method) {
+    case RESAMPLE_BILINEAR_SEPARABLE: {
+        const Sample* a = filtered.Row(columns.passOffsets[2 * j]);
+        const Sample* b = filtered.Row(columns.passOffsets[2 * j + 1]);
+        InterpolateRows(a, b, columns.passWeights[2 * j], columns.passWeights[2 * j + 1], out, samples);
+        break;
+    }
+    case RESAMPLE_BOX: {
+        const int start = columns.boxStarts[j], count = columns.boxCounts[j];
+        const float reciprocal = _mm_cvtss_f32(columns.boxReciprocals[j].lanes);
+        if (count > kBoxFastCount<Sample>) {
+            wide.assign(static_cast<size_t>(samples), 0);
+            for (int k = 0; k < count; ++k) {
+                const Sample* row = filtered.Row(start + k);
                 for (int s = 0; s < samples; ++s)
-                    sums[s] += static_cast<std::int32_t>(row[s]) * w;
+                    wide[s] += row[s];
             }
             for (int s = 0; s < samples; ++s)
-                out[s] = static_cast<Sample>(std::clamp<std::int32_t>(sums[s] / sum, 0, kSampleMax<Sample>));
+                out[s] = BoxMean<Sample>(wide[s], reciprocal);
             break;
         }
-        default:
-            break;
+        const Sample* first = filtered.Row(start);
+        for (int s = 0; s < samples; ++s)
+            sums[s] = first[s];
+        for (int k = 1; k < count; ++k)
+            AddRow(sums, filtered.Row(start + k), samples);
+        BoxMeans(sums, reciprocal, out, samples);
+        break;
+    }
+    case RESAMPLE_AUTO_LANCZOS: {
+        const int first = columns.lanczosRanges[2 * j], last = columns.lanczosRanges[2 * j + 1];
+        const int* weights = &columns.lanczosWeights[static_cast<size_t>(j) * kLanczosTaps];
+        const int sum = columns.lanczosSums[j];
+        std::fill(sums, sums + samples, 0);
+        for (int k = 0; k <= last - first; ++k) {
+            const Sample* row = filtered.Row(first + k);
+            const int w = weights[k];
+            for (int s = 0; s < samples; ++s)
+                sums[s] += static_cast<std::int32_t>(row[s]) * w;
         }
+        for (int s = 0; s < samples; ++s)
+            out[s] = static_cast<Sample>(std::clamp<std::int32_t>(sums[s] / sum, 0, kSampleMax<Sample>));
+        break;
+    }
+    default:
+        break;
     }
 }
 
@@ -343,59 +374,89 @@ void OnePassRow(const ResampleState& st, const Rows& source, std::int32_t source
     }
 }
 
+// What the row worker reads: the tables of a one-pass method, or those of the two axes of
+// a separable method.
+struct ResamplePasses {
+    const ResampleState* rows = nullptr;    // one-pass methods, or the horizontal filter
+    const ResampleState* columns = nullptr; // the vertical filter of a separable method
+};
+
 template <typename Sample, int C>
-void RunStrip(const ResampleState& st, const TILE_JOB2& job, TileProgressCallback progress)
+void RunStrip(const ResamplePasses& passes, const TILE_JOB2& job, TileProgressCallback progress)
 {
     const IntRect& strip = job.strip;
-    const Rows source = MakeRows(job.pixelsB, job.heightB, job.strideB);
-    unsigned char* const a = job.pixels;
-    const std::ptrdiff_t strideA = job.stride;
+    const Rows source = MakeBufferRows<const unsigned char>(job.pixelsB, job.heightB, job.strideB);
+    const int stripHeight = strip.bottom - strip.top;
+    const auto report = [&](int y) {
+        if (progress != nullptr)
+            progress(static_cast<std::uint32_t>(y - strip.top), static_cast<std::uint32_t>(stripHeight));
+    };
 
-    if (st.vertical) {
-        const int stripWidth = strip.right - strip.left;
-        for (int x = strip.left; x < strip.right; x += kColumnBlock) {
-            const int end = std::min(strip.right, x + kColumnBlock);
-            VerticalBlock<Sample>(st, source, job.height, a, strideA, static_cast<std::ptrdiff_t>(x) * C, (end - x) * C);
-            if (progress != nullptr)
-                for (int column = x; column < end; ++column)
-                    progress(static_cast<std::uint32_t>(stripWidth + column - strip.left),
-                             static_cast<std::uint32_t>(2 * stripWidth));
+    if (passes.columns != nullptr) {
+        // Separable: each output row from the horizontally filtered source rows it needs. The
+        // filtered rows hold samples of the image's type, rounded like any output.
+        FilteredRows<Sample, C> filtered(*passes.rows, source, job.widthB, job.width);
+        const int samples = job.width * C;
+        std::vector<std::int32_t> sums(static_cast<size_t>(samples));
+        std::vector<std::int64_t> wide;
+        for (int y = strip.top; y < strip.bottom; ++y) {
+            auto* out = reinterpret_cast<Sample*>(job.pixels + static_cast<std::ptrdiff_t>(y) * job.stride);
+            VerticalRow<Sample, C>(*passes.columns, filtered, y, out, samples, sums.data(), wide);
+            report(y);
         }
         return;
     }
 
-    const bool twoPass = st.method == RESAMPLE_BILINEAR_SEPARABLE || st.method == RESAMPLE_BOX ||
-                         st.method == RESAMPLE_AUTO_LANCZOS || st.identity;
-    const int stripHeight = strip.bottom - strip.top;
+    const ResampleState& st = *passes.rows;
     std::vector<int> nearestColumns;
-    if (st.method == RESAMPLE_NEAREST && !twoPass) {
+    if (st.method == RESAMPLE_NEAREST) {
         nearestColumns.resize(static_cast<size_t>(job.width));
         for (int i = 0; i < job.width; ++i)
             nearestColumns[i] = static_cast<int>(((2 * std::int64_t{i} + 1) * job.widthB) / (2 * std::int64_t{job.width}));
     }
     for (int y = strip.top; y < strip.bottom; ++y) {
-        Sample* out = reinterpret_cast<Sample*>(a + y * strideA);
-        if (twoPass)
-            HorizontalRow<Sample, C>(st, source.Row(y), job.widthB, out, job.width);
-        else
-            OnePassRow<Sample, C>(st, source, job.widthB, job.heightB, job.pixelsB, job.strideB, y, out, job.width,
-                                  job.height, nearestColumns);
-        if (progress != nullptr)
-            progress(static_cast<std::uint32_t>(y - strip.top),
-                     static_cast<std::uint32_t>(twoPass ? 2 * stripHeight : stripHeight));
+        auto* out = reinterpret_cast<Sample*>(job.pixels + static_cast<std::ptrdiff_t>(y) * job.stride);
+        OnePassRow<Sample, C>(st, source, job.widthB, job.heightB, job.pixelsB, job.strideB, y, out, job.width,
+                              job.height, nearestColumns);
+        report(y);
     }
 }
 
 template <typename Sample>
 bool ResampleRows(TILE_JOB2* job, void* userData, TileProgressCallback progress)
 {
-    const ResampleState& st = *static_cast<const ResampleState*>(userData);
+    const ResamplePasses& passes = *static_cast<const ResamplePasses*>(userData);
     switch (job->channels) {
-    case 1: RunStrip<Sample, 1>(st, *job, progress); break;
-    case 3: RunStrip<Sample, 3>(st, *job, progress); break;
-    case 4: RunStrip<Sample, 4>(st, *job, progress); break;
+    case 1: RunStrip<Sample, 1>(passes, *job, progress); break;
+    case 3: RunStrip<Sample, 3>(passes, *job, progress); break;
+    case 4: RunStrip<Sample, 4>(passes, *job, progress); break;
     default: break;
     }
+    return true;
+}
+
+bool IsSeparable(std::int32_t method)
+{
+    return method == RESAMPLE_BILINEAR_SEPARABLE || method == RESAMPLE_BOX || method == RESAMPLE_AUTO ||
+           method == RESAMPLE_AUTO_LANCZOS;
+}
+
+// Scales, offsets, centres and method of one state; false when memory runs out.
+bool PrepareState(ResampleState& st, std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t newWidth,
+                  std::int32_t newHeight, std::int32_t method, bool vertical)
+{
+    st.scaleX = static_cast<double>(sourceWidth) / newWidth;
+    st.scaleY = static_cast<double>(sourceHeight) / newHeight;
+    st.offsetX = (st.scaleX - 1.0) * 0.5;
+    st.offsetY = (st.scaleY - 1.0) * 0.5;
+    st.method = method;
+    st.vertical = vertical;
+    if (!st.xCentres.resize(static_cast<size_t>(newWidth)) || !st.yCentres.resize(static_cast<size_t>(newHeight)))
+        return false;
+    for (int i = 0; i < newWidth; ++i)
+        st.xCentres[i] = i * st.scaleX + st.offsetX;
+    for (int j = 0; j < newHeight; ++j)
+        st.yCentres[j] = j * st.scaleY + st.offsetY;
     return true;
 }
 
@@ -424,7 +485,7 @@ bool ResampleBuffer(std::int32_t sourceWidth, std::int32_t sourceHeight, std::in
     const auto stride = static_cast<std::int32_t>(destinationStride);
     const std::int64_t pixelBytes = kSample * channels;
 
-    const Rows source = MakeRows(sourcePixels, sourceHeight, sourceStride);
+    const Rows source = MakeBufferRows(sourcePixels, sourceHeight, sourceStride);
     if (newWidth == sourceWidth && newHeight == sourceHeight) {
         for (int y = 0; y < sourceHeight; ++y)
             std::memcpy(destinationPixels + static_cast<std::ptrdiff_t>(y) * stride, source.Row(y),
@@ -432,66 +493,27 @@ bool ResampleBuffer(std::int32_t sourceWidth, std::int32_t sourceHeight, std::in
         return true;
     }
 
-    ResampleState st;
-    st.scaleX = static_cast<double>(sourceWidth) / newWidth;
-    st.scaleY = static_cast<double>(sourceHeight) / newHeight;
-    st.offsetX = (st.scaleX - 1.0) * 0.5;
-    st.offsetY = (st.scaleY - 1.0) * 0.5;
-    st.method = method;
-    if (!st.xCentres.resize(static_cast<size_t>(newWidth)) || !st.yCentres.resize(static_cast<size_t>(newHeight)))
-        return false;
-    for (int i = 0; i < newWidth; ++i)
-        st.xCentres[i] = i * st.scaleX + st.offsetX;
-    for (int j = 0; j < newHeight; ++j)
-        st.yCentres[j] = j * st.scaleY + st.offsetY;
-
     const auto run = sizeof(Sample) == 1 ? RunTiled8x8 : RunTiled16x16;
     const TileWorker2 worker = sizeof(Sample) == 1 ? ResampleRows8 : ResampleRows16;
     auto* const source0 = const_cast<unsigned char*>(sourcePixels); // the runner hands it on, never writes it
+    const auto unit = static_cast<std::int32_t>(pixelBytes);
 
-    const bool twoPass = method == RESAMPLE_BILINEAR_SEPARABLE || method == RESAMPLE_BOX ||
-                         method == RESAMPLE_AUTO || method == RESAMPLE_AUTO_LANCZOS;
-    if (!twoPass) {
-        if (!ResampleState::BuildWeights(sourceWidth, sourceHeight, newWidth, newHeight, stride,
-                                         static_cast<std::int32_t>(pixelBytes), st))
-            return false;
-        return run(worker, true, newWidth, newHeight, channels, stride, destinationPixels, sourceWidth, sourceHeight,
-                   channels, sourceStride, source0, 0, 0, &st, nullptr, 0, 0, progress);
-    }
-
-    // Pass 2 reads the intermediate, or the source itself when the width keeps its length (pass
-    // 1 would copy it); pass 1 writes straight into the destination when the height keeps its.
-    sse_array<unsigned char> intermediate;
-    const unsigned char* passSource = sourcePixels;
-    std::int32_t passStride = sourceStride;
-    if (newWidth != sourceWidth) {
-        st.vertical = false;
-        st.method = PassMethod(method, st.scaleX);
-        if (!ResampleState::BuildWeights(sourceWidth, sourceHeight, newWidth, newHeight, stride,
-                                         static_cast<std::int32_t>(pixelBytes), st))
-            return false;
-        unsigned char* target = destinationPixels;
-        if (newHeight != sourceHeight) {
-            if (!intermediate.resize(static_cast<size_t>(sourceHeight) * destinationStride))
-                return false;
-            target = intermediate.data();
-        }
-        if (!run(worker, true, newWidth, sourceHeight, channels, stride, target, sourceWidth, sourceHeight, channels,
-                 sourceStride, source0, 0, 0, &st, nullptr, 0, 0, progress))
-            return false;
-        if (newHeight == sourceHeight)
-            return true;
-        passSource = intermediate.data();
-        passStride = stride;
-    }
-
-    st.vertical = true;
-    st.method = PassMethod(method, st.scaleY);
-    if (!ResampleState::BuildWeights(sourceWidth, sourceHeight, newWidth, newHeight, passStride,
-                                     static_cast<std::int32_t>(pixelBytes), st))
+    ResampleState rows, columns;
+    ResamplePasses passes{&rows, nullptr};
+    if (!PrepareState(rows, sourceWidth, sourceHeight, newWidth, newHeight, method, false))
         return false;
-    return run(worker, false, newWidth, newHeight, channels, stride, destinationPixels, newWidth, sourceHeight,
-               channels, passStride, const_cast<unsigned char*>(passSource), 0, 0, &st, nullptr, 0, 0, progress);
+    if (IsSeparable(method)) {
+        // Both axes' tables; the vertical filter names its taps by row (unit 1).
+        rows.method = PassMethod(method, rows.scaleX);
+        if (!PrepareState(columns, sourceWidth, sourceHeight, newWidth, newHeight, PassMethod(method, rows.scaleY), true) ||
+            !ResampleState::BuildWeights(sourceWidth, sourceHeight, newWidth, newHeight, 1, unit, columns))
+            return false;
+        passes.columns = &columns;
+    }
+    if (!ResampleState::BuildWeights(sourceWidth, sourceHeight, newWidth, newHeight, stride, unit, rows))
+        return false;
+    return run(worker, true, newWidth, newHeight, channels, stride, destinationPixels, sourceWidth, sourceHeight,
+               channels, sourceStride, source0, 0, 0, &passes, nullptr, 0, 0, progress);
 }
 
 } // namespace

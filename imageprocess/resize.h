@@ -1,13 +1,17 @@
 // Resampling of 1-, 3- and 4-channel images with 8- or 16-bit samples to a new size, by one
 // of seven methods. The image function checks and allocates; the twin kernels work on raw
 // buffers (a negative source stride means bottom-up rows), build per-axis weight tables once
-// per call and run one or two passes of a row worker through the tile runner.
+// per call and run a row worker through the tile runner. The separable methods filter each
+// source row along x once (into samples of the image's type, rounded like any output) and
+// then each output row along y from those rows; an axis that keeps its length is copied.
+// Progress: after each output row of the last strip, (row within the strip, strip height).
 #pragma once
 
 #include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "foundation/aligned_array.h"
 #include "foundation/image_data_info.h"
@@ -20,7 +24,7 @@ enum ResampleMethod : std::int32_t {
     RESAMPLE_NEAREST = 0,            // nearest source pixel to the output pixel's centre
     RESAMPLE_BILINEAR_SAMPLED = 1,   // a mirrored bilinear sample at the output pixel's centre
     RESAMPLE_BILINEAR = 2,           // bilinear in both axes at once, 16.16 fixed point
-    RESAMPLE_BILINEAR_SEPARABLE = 3, // the same weights, one axis per pass
+    RESAMPLE_BILINEAR_SEPARABLE = 3, // the same weights, one axis after the other
     RESAMPLE_BOX = 4,                // the mean of the source pixels an output pixel covers
     RESAMPLE_AUTO = 5,               // per axis: 3 up to a scale of 2, else 4
     RESAMPLE_AUTO_LANCZOS = 6,       // per axis: Lanczos-3 when it grows or keeps its size, else as 5
@@ -78,23 +82,14 @@ struct ResampleState {
     bool identity = false;
 
     // Fills the tables of the current method and direction. The offset unit is the pixel's
-    // size in bytes (horizontal taps); vertical taps are multiplied by `rowStride`, the stride
-    // of the image the vertical pass reads. False when memory runs out.
+    // size in bytes (horizontal taps); vertical taps are multiplied by `rowStride` (1: row
+    // numbers). False when memory runs out.
     static bool BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t newWidth,
                              std::int32_t newHeight, std::int32_t rowStride, std::int32_t offsetUnit,
                              ResampleState& state);
 };
 
-// The row workers: one strip of image A (written) from image B (read), the state as user data.
-#define MORVANE_RESAMPLE_WORKER(name)                                                                                 \
-    bool name(std::int32_t stripNumber, TILE_JOB2* job, std::int32_t width, std::int32_t height,                    \
-              std::int32_t channels, std::int32_t bytesPerPixel, std::int32_t stride, unsigned char* pixels,         \
-              std::int32_t widthB, std::int32_t heightB, std::int32_t channelsB, std::int32_t bytesPerPixelB,        \
-              std::int32_t strideB, unsigned char* pixelsB, std::int32_t offsetX, std::int32_t offsetY,              \
-              void* userData, const CSelectedRegion* region, std::int32_t regionShiftX, std::int32_t regionShiftY,   \
-              TileProgressCallback progress)
-MORVANE_RESAMPLE_WORKER(ResampleRows8);
-MORVANE_RESAMPLE_WORKER(ResampleRows16);
-#undef MORVANE_RESAMPLE_WORKER
+// The row workers (TileWorker2): one strip of image A (written) from image B (read).
+std::remove_pointer_t<TileWorker2> ResampleRows8, ResampleRows16;
 
 } // namespace ImageProcess

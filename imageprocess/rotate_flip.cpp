@@ -8,6 +8,7 @@
 #include "foundation/aligned_array.h"
 #include "foundation/image_data_info.h"
 #include "foundation/pixel_move.h"
+#include "imageprocess/buffer_rows.h"
 
 namespace ImageProcess {
 namespace {
@@ -22,19 +23,7 @@ void ForwardToBatch(std::uint32_t position, std::uint32_t range)
         report(static_cast<std::int32_t>(position), static_cast<std::int32_t>(range));
 }
 
-// Rows of a buffer from its first row, whatever the sign of the stride.
-struct Rows {
-    const unsigned char* first;
-    std::ptrdiff_t stride;
-    const unsigned char* Row(std::int64_t y) const { return first + y * stride; }
-};
-
-Rows MakeRows(const unsigned char* pixels, std::int32_t height, std::int32_t stride)
-{
-    if (stride < 0)
-        return {pixels + static_cast<std::ptrdiff_t>(height - 1) * -static_cast<std::ptrdiff_t>(stride), stride};
-    return {pixels, stride};
-}
+using Rows = BufferRows<const unsigned char>;
 
 // Quarter turns go through the strip in bands of destination rows and tiles of columns, so
 // that the source rows a tile reads stay in the cache while the band walks across them.
@@ -45,7 +34,7 @@ template <std::size_t P>
 void Rotate90Strip(const TILE_JOB2& job, bool clockwise, std::size_t pixelBytes, TileProgressCallback progress)
 {
     const std::size_t pixel = P != 0 ? P : pixelBytes;
-    const Rows source = MakeRows(job.pixelsB, job.heightB, job.strideB);
+    const Rows source = MakeBufferRows<const unsigned char>(job.pixelsB, job.heightB, job.strideB);
     const int width = job.width, height = job.height; // destination: source height × source width
     const int top = job.strip.top, bottom = job.strip.bottom;
     for (int band = top; band < bottom; band += kBandRows) {
@@ -74,7 +63,7 @@ template <std::size_t P>
 void Rotate180Strip(const TILE_JOB2& job, std::size_t pixelBytes, TileProgressCallback progress)
 {
     const std::size_t pixel = P != 0 ? P : pixelBytes;
-    const Rows source = MakeRows(job.pixelsB, job.heightB, job.strideB);
+    const Rows source = MakeBufferRows<const unsigned char>(job.pixelsB, job.heightB, job.strideB);
     const int top = job.strip.top, bottom = job.strip.bottom;
     for (int y = top; y < bottom; ++y) {
         unsigned char* to = job.pixels + static_cast<std::ptrdiff_t>(y) * job.stride;

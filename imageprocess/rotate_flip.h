@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "foundation/tile_runner.h"
 
@@ -42,20 +43,9 @@ bool FlipImage8(std::int32_t width, std::int32_t height, std::int32_t channels, 
 using BatchProgressFunction = void (*)(std::int32_t position, std::int32_t range);
 void SetBatchProgressFunction(BatchProgressFunction function);
 
-// The workers (image A the destination, B the source; the direction flag as user data).
-#define MORVANE_ROTATE_WORKER(name)                                                                                   \
-    bool name(std::int32_t stripNumber, TILE_JOB2* job, std::int32_t width, std::int32_t height,                    \
-              std::int32_t channels, std::int32_t bytesPerPixel, std::int32_t stride, unsigned char* pixels,         \
-              std::int32_t widthB, std::int32_t heightB, std::int32_t channelsB, std::int32_t bytesPerPixelB,        \
-              std::int32_t strideB, unsigned char* pixelsB, std::int32_t offsetX, std::int32_t offsetY,              \
-              void* userData, const CSelectedRegion* region, std::int32_t regionShiftX, std::int32_t regionShiftY,   \
-              TileProgressCallback progress)
-MORVANE_ROTATE_WORKER(Rotate90Rows16);
-MORVANE_ROTATE_WORKER(Rotate90Rows8);
-MORVANE_ROTATE_WORKER(Rotate180Rows16);
-MORVANE_ROTATE_WORKER(Rotate180Rows8);
-MORVANE_ROTATE_WORKER(FlipRows16);
-MORVANE_ROTATE_WORKER(FlipRows8);
-#undef MORVANE_ROTATE_WORKER
+// The workers (TileWorker2; image A the destination, B the source, the direction flag as user
+// data).
+std::remove_pointer_t<TileWorker2> Rotate90Rows16, Rotate90Rows8, Rotate180Rows16, Rotate180Rows8, FlipRows16,
+    FlipRows8;
 
 } // namespace ImageProcess

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "foundation/image_data_info.h"
 #include "foundation/tile_runner.h"
@@ -28,13 +29,7 @@ struct USM_PARAMS {
 bool USMSharpen(const CImageDataInfo& source, CImageDataInfo& destination, std::int32_t amount, double radius,
                 std::int32_t threshold, const CSelectedRegion* region, TileProgressCallback progress);
 
-#define MORVANE_USM_WORKER(name)                                                                                      \
-    bool name(std::int32_t stripNumber, TILE_JOB* job, std::int32_t width, std::int32_t height,                     \
-              std::int32_t channels, std::int32_t bytesPerPixel, std::int32_t stride, unsigned char* pixels,         \
-              void* userData, const CSelectedRegion* region, std::int32_t regionShiftX, std::int32_t regionShiftY,   \
-              TileProgressCallback progress)
-MORVANE_USM_WORKER(UsmRows8);
-MORVANE_USM_WORKER(UsmRows16);
-#undef MORVANE_USM_WORKER
+// The row workers (TileWorker), the parameters as user data.
+std::remove_pointer_t<TileWorker> UsmRows8, UsmRows16;
 
 } // namespace ImageProcess

@@ -30,6 +30,9 @@ const char* ResultMessage(HRESULT hr)
     case D2DERR_NOT_INITIALIZED: return "The object has not yet been initialized.";
     case D2DERR_UNSUPPORTED_OPERATION: return "The requested operation is not supported.";
     case D2DERR_RECREATE_TARGET: return "There has been a presentation error that may be recoverable.";
+    case D2DERR_BAD_NUMBER: return "The number is invalid.";
+    case D2DERR_UNSUPPORTED_PIXEL_FORMAT: return "The pixel format is not supported.";
+    case DXGI_ERROR_UNSUPPORTED: return "The specified device interface or feature level is not supported on this system.";
     default: break;
     }
     if ((static_cast<std::uint32_t>(hr) & 0xFFFF0000u) == 0x80070000u) {

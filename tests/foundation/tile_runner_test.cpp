@@ -266,6 +266,18 @@ TEST_F(TileRunnerTest, StripThreadsAreReusedAndTakeTheCallersPriority)
     EXPECT_EQ(seen.load(), platform::kPriorityBelowNormal);
 }
 
+// Runs that end as soon as they start: each run's records must outlive its strip threads'
+// last touch of them, whichever side finishes first.
+TEST_F(TileRunnerTest, ManyShortRunsInARow)
+{
+    CImageDataInfo image(16, 64, 1, 1);
+    Processors(4);
+    for (int run = 0; run < 2000; ++run) {
+        Seen seen;
+        ASSERT_TRUE(RunTiled(RecordOne, run % 2 == 0, image, &seen, nullptr, nullptr));
+    }
+}
+
 TEST_F(TileRunnerTest, TwoImageRunsPassBothImagesAndChecksFirstStride)
 {
     CImageDataInfo a(32, 32, 4, 2), b(40, 40, 3, 4);

@@ -12,6 +12,7 @@
 #include "imageprocess/color_matrix.h"
 #include "imageprocess/color_transforms.h"
 #include "tests/imageprocess/color_test_profiles.h"
+#include "tests/foundation/test_helpers.h"
 #include "tests/support/test_support.h"
 
 using namespace ImageProcess::ColorProfile;
@@ -199,8 +200,8 @@ TEST(ColorProfile, LoadStandardProfilesTwiceKeepsSeven)
 TEST(ColorProfile, SystemProfilesLeaveOutCopiesOfBuiltInsAndSortIgnoringCase)
 {
     testsupport::TempDir root;
-    testsupport::ScopedEnv dirs("XDG_DATA_DIRS", (root / "share").string());
-    testsupport::ScopedEnv home("XDG_DATA_HOME", (root / "home").string());
+    ScopedEnv dirs("XDG_DATA_DIRS", (root / "share").string());
+    ScopedEnv home("XDG_DATA_HOME", (root / "home").string());
     const auto folder = root.path() / "share" / "color" / "icc";
 
     std::vector<std::uint8_t> adobe;

@@ -229,7 +229,7 @@ TEST(Resize, AnAxisThatKeepsItsLengthIsCopiedByEveryTwoPassMethod)
     }
 }
 
-TEST(Resize, SameSizeCopiesAndOneSidedChangesSkipAPass)
+TEST(Resize, SameSizeCopiesAndOneSidedChangesFilterOneAxis)
 {
     const CImageDataInfo src = Noise(37, 23, 3, 2, 9);
     for (int method = 0; method <= 6; ++method) {
@@ -237,7 +237,7 @@ TEST(Resize, SameSizeCopiesAndOneSidedChangesSkipAPass)
         ASSERT_TRUE(ResizeImage(src, same, 37, 23, method, nullptr));
         EXPECT_TRUE(SamePixels(src, same)) << method;
     }
-    // Width only: the horizontal pass alone, written straight into the destination.
+    // Width only: the horizontal filter alone.
     CImageDataInfo wide;
     ASSERT_TRUE(ResizeImage(src, wide, 60, 23, RESAMPLE_AUTO_LANCZOS, nullptr));
     EXPECT_TRUE(SamePixels(wide, Reference<std::uint16_t>(src, 60, 23, RESAMPLE_AUTO_LANCZOS)));
@@ -275,6 +275,11 @@ TEST(Resize, AHugeBoxSaturatesInsteadOfWrapping)
         testimages::Set<std::uint16_t>(line, x, 0, 0, 65535);
     CImageDataInfo dot;
     ASSERT_TRUE(ResizeImage(line, dot, 1, 1, RESAMPLE_BOX, nullptr));
+    EXPECT_EQ(Get<std::uint16_t>(dot, 0, 0, 0), 65535);
+    CImageDataInfo column(1, 40000, 1, 2);
+    for (int y = 0; y < 40000; ++y)
+        testimages::Set<std::uint16_t>(column, 0, y, 0, 65535);
+    ASSERT_TRUE(ResizeImage(column, dot, 1, 1, RESAMPLE_BOX, nullptr));
     EXPECT_EQ(Get<std::uint16_t>(dot, 0, 0, 0), 65535);
 }
 
@@ -315,18 +320,17 @@ TEST(Resize, RefusesBadInputWithoutTouchingTheDestination)
 std::vector<std::pair<std::uint32_t, std::uint32_t>> reports;
 void Record(std::uint32_t position, std::uint32_t range) { reports.emplace_back(position, range); }
 
-TEST(Resize, TwoPassProgressFillsBothHalves)
+TEST(Resize, ProgressFollowsTheOutputRowsOfTheLastStrip)
 {
     const CImageDataInfo src = Noise(20, 20, 1, 1, 14);
     CImageDataInfo out;
     reports.clear();
-    platform::SetProcessorCountForTesting(1); // one strip per pass, run inline
+    platform::SetProcessorCountForTesting(1); // one strip, run inline
     ASSERT_TRUE(ResizeImage(src, out, 10, 10, RESAMPLE_AUTO, Record));
     platform::SetProcessorCountForTesting(0);
-    ASSERT_EQ(reports.size(), 30u);
-    EXPECT_EQ(reports.front(), std::make_pair(0u, 40u)); // first row of 20 in pass 1
-    EXPECT_EQ(reports[20], std::make_pair(10u, 20u));    // first column of 10 in pass 2
-    EXPECT_EQ(reports.back(), std::make_pair(19u, 20u));
+    ASSERT_EQ(reports.size(), 10u);
+    EXPECT_EQ(reports.front(), std::make_pair(0u, 10u));
+    EXPECT_EQ(reports.back(), std::make_pair(9u, 10u));
 }
 
 TEST(RegionScale, MovesAndSizesByTheFactor)

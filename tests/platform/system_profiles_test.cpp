@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/foundation/test_helpers.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -18,8 +19,8 @@ public:
 
 private:
     testsupport::TempDir root_;
-    testsupport::ScopedEnv dirs_{"XDG_DATA_DIRS", (root_.path() / "sys1").string()};
-    testsupport::ScopedEnv home_{"XDG_DATA_HOME", (root_.path() / "home").string()};
+    ScopedEnv dirs_{"XDG_DATA_DIRS", (root_.path() / "sys1").string()};
+    ScopedEnv home_{"XDG_DATA_HOME", (root_.path() / "home").string()};
 };
 
 void WriteProfile(const std::filesystem::path& path, cmsProfileClassSignature deviceClass)

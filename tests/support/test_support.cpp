@@ -66,19 +66,4 @@ std::string DebugCapture::text() const
 
 bool DebugCapture::contains(const std::string& fragment) const { return text().find(fragment) != std::string::npos; }
 
-ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name)
-{
-    if (const char* old = std::getenv(name))
-        saved_ = old;
-    setenv(name, value.c_str(), 1);
-}
-
-ScopedEnv::~ScopedEnv()
-{
-    if (saved_)
-        setenv(name_.c_str(), saved_->c_str(), 1);
-    else
-        unsetenv(name_.c_str());
-}
-
 } // namespace testsupport

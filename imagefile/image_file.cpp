@@ -1,0 +1,111 @@
+#include "imagefile/image_file.h"
+
+#include <algorithm>
+
+namespace ImageFile {
+
+const std::array<GUID, 5> SupportedContainerFormats = {
+    GUID_ContainerFormatBmp, GUID_ContainerFormatJpeg, GUID_ContainerFormatPng,
+    GUID_ContainerFormatTiff, GUID_ContainerFormatHeif,
+};
+
+const std::array<WICPixelFormatGUID, 26> SupportedPixelFormats = {
+    GUID_WICPixelFormat1bppIndexed,   GUID_WICPixelFormat2bppIndexed,    GUID_WICPixelFormat4bppIndexed,
+    GUID_WICPixelFormat8bppIndexed,   GUID_WICPixelFormatBlackWhite,     GUID_WICPixelFormat2bppGray,
+    GUID_WICPixelFormat4bppGray,      GUID_WICPixelFormat8bppGray,       GUID_WICPixelFormat16bppGray,
+    GUID_WICPixelFormat24bppBGR,      GUID_WICPixelFormat24bppRGB,       GUID_WICPixelFormat32bppRGBA,
+    GUID_WICPixelFormat32bppPRGBA,    GUID_WICPixelFormat32bppBGR,       GUID_WICPixelFormat32bppBGRA,
+    GUID_WICPixelFormat32bppPBGRA,    GUID_WICPixelFormat32bppGrayFloat, GUID_WICPixelFormat48bppRGB,
+    GUID_WICPixelFormat48bppBGR,      GUID_WICPixelFormat64bppRGBA,      GUID_WICPixelFormat64bppPRGBA,
+    GUID_WICPixelFormat64bppBGRA,     GUID_WICPixelFormat64bppPBGRA,     GUID_WICPixelFormat96bppRGBFloat,
+    GUID_WICPixelFormat128bppRGBAFloat, GUID_WICPixelFormat128bppPRGBAFloat,
+};
+
+bool IsSupportedContainerFormat(const GUID& container)
+{
+    return std::find(SupportedContainerFormats.begin(), SupportedContainerFormats.end(), container) !=
+           SupportedContainerFormats.end();
+}
+
+bool IsSupportedPixelFormat(WICPixelFormatGUID format)
+{
+    return std::find(SupportedPixelFormats.begin(), SupportedPixelFormats.end(), format) !=
+           SupportedPixelFormats.end();
+}
+
+std::uint32_t GetPixelFormatBits(WICPixelFormatGUID format)
+{
+    using F = platform::PixelFormat;
+    switch (format) {
+    case F::Format1bppIndexed: case F::FormatBlackWhite: return 1;
+    case F::Format2bppIndexed: case F::Format2bppGray: return 2;
+    case F::Format4bppIndexed: case F::Format4bppGray: return 4;
+    case F::Format8bppIndexed: case F::Format8bppGray: return 8;
+    case F::Format16bppGray: return 16;
+    case F::Format24bppBGR: case F::Format24bppRGB: return 24;
+    case F::Format32bppBGR: case F::Format32bppBGRA: case F::Format32bppRGBA: case F::Format32bppPBGRA:
+    case F::Format32bppPRGBA: case F::Format32bppGrayFloat: return 32;
+    case F::Format48bppRGB: case F::Format48bppBGR: return 48;
+    case F::Format64bppRGBA: case F::Format64bppBGRA: case F::Format64bppPRGBA: case F::Format64bppPBGRA: return 64;
+    case F::Format96bppRGBFloat: return 96;
+    case F::Format128bppRGBAFloat: case F::Format128bppPRGBAFloat: return 128;
+    default: return 0;
+    }
+}
+
+int GetPixelFormatChannelOrder(WICPixelFormatGUID format)
+{
+    using F = platform::PixelFormat;
+    switch (format) {
+    case F::Format24bppRGB: case F::Format32bppRGBA: case F::Format32bppPRGBA: case F::Format48bppRGB:
+    case F::Format64bppRGBA: case F::Format64bppPRGBA: case F::Format96bppRGBFloat:
+    case F::Format128bppRGBAFloat: case F::Format128bppPRGBAFloat:
+        return 0;
+    case F::Format24bppBGR: case F::Format32bppBGR: case F::Format32bppBGRA: case F::Format32bppPBGRA:
+    case F::Format48bppBGR: case F::Format64bppBGRA: case F::Format64bppPBGRA:
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+bool GetFileLastWriteTime(FILETIME& time, const std::string& path)
+{
+    return !path.empty() && platform::GetFileLastWriteTime(path, time);
+}
+
+void METADATA_TEXTS::Clear()
+{
+    tagTexts.clear();
+    iptcTexts.clear();
+    toolTexts.clear();
+    compositeTexts.clear();
+}
+
+void IMAGE_FILE_DATA::Reset()
+{
+    containerFormat = GUID_NULL;
+    pixelFormat = GUID_WICPixelFormatNull;
+    metadata.Clear();
+    texts.Clear();
+    tiffCompression = 0;
+    resolution = 96.0;
+    resolutionUnit = 8;
+    width = 0;
+    height = 0;
+    profile.Close();
+    path.clear();
+    lastWriteTime = 0;
+    hdrTransfer = 0;
+    isRaw = 0;
+    std::fill(std::begin(rawNumbers), std::end(rawNumbers), 0.0);
+}
+
+IMAGE_FILE_DATA::~IMAGE_FILE_DATA()
+{
+    Reset();
+    previewProfile.Close();
+    preview.Empty();
+}
+
+} // namespace ImageFile

@@ -1,0 +1,102 @@
+// The file layer's shared record, result codes and format tables. Every photo reader and
+// writer of the program passes a description of the opened file, ImageFile::IMAGE_FILE_DATA,
+// and returns an ImageFile::ERR_CODE; the accepted containers and pixel formats and the
+// program's own container identifiers are fixed here.
+//
+// Readers reset the record they are given before anything else and fill it as they go; a
+// record is meaningful only when the result was ERR_OK. Texts and paths are UTF-8.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "foundation/image_data_info.h"
+#include "foundation/wic_format_ids.h"
+#include "foundation/wic_pixel_formats.h"
+#include "imagefile/metadata.h"
+#include "imageprocess/color_profile.h"
+#include "platform/system/file_time.h"
+
+namespace ImageFile {
+
+enum ERR_CODE : int {
+    ERR_UNEXPECTED = -1,              // a failed system call without a code of its own
+    ERR_OK = 0,
+    ERR_BAD_ARGUMENT = 1,             // empty path, invalid image or options
+    ERR_FILE_NOT_ACCESSIBLE = 2,      // missing or unreadable; for writers, not writable
+    ERR_FORMAT_NOT_IDENTIFIED = 3,
+    ERR_FORMAT_NOT_SUPPORTED = 4,     // also: no frame or no size
+    ERR_READ_IMAGE_DATA = 5,
+    ERR_WRITE_IMAGE_DATA = 6,
+    ERR_READ_METADATA = 7,
+    ERR_WRITE_METADATA = 8,
+    ERR_OUT_OF_MEMORY = 9,
+};
+
+using FILETIME = platform::FileTime;
+
+// The program's own container identifiers: they only mark a record.
+inline constexpr GUID GUID_ContainerFormatCameraRaw{
+    0x4d118b6e, 0x1648, 0x451b, {0x9a, 0x07, 0x1e, 0xa0, 0xab, 0xb2, 0x74, 0x61}};
+inline constexpr GUID GUID_ContainerFormatPpm{
+    0x89867597, 0xe384, 0x461d, {0x8b, 0x3d, 0xdf, 0x50, 0xcc, 0x93, 0x1d, 0x30}};
+
+// In the order decoders are tried.
+extern const std::array<GUID, 5> SupportedContainerFormats;
+extern const std::array<WICPixelFormatGUID, 26> SupportedPixelFormats;
+
+bool IsSupportedContainerFormat(const GUID& container);
+bool IsSupportedPixelFormat(WICPixelFormatGUID format);
+
+// Bits per pixel of an accepted format; 0 for any other.
+std::uint32_t GetPixelFormatBits(WICPixelFormatGUID format);
+// 0 red first, 1 blue first, -1 for grey, indexed and black-and-white formats.
+int GetPixelFormatChannelOrder(WICPixelFormatGUID format);
+// The file's last write time; false when the file cannot be opened or its time read.
+bool GetFileLastWriteTime(FILETIME& time, const std::string& path);
+
+// Display texts built from a photo's metadata.
+struct METADATA_TEXTS {
+    void Clear();
+    std::map<std::uint16_t, std::string> tagTexts;
+    std::map<std::string, std::string> iptcTexts;
+    std::map<std::string, std::string> toolTexts;      // "group:tag"
+    std::map<std::string, std::string> compositeTexts; // "LensID" and the like
+};
+
+struct IMAGE_FILE_DATA {
+    IMAGE_FILE_DATA() { Reset(); }
+    ~IMAGE_FILE_DATA();
+    IMAGE_FILE_DATA(const IMAGE_FILE_DATA&) = delete;
+    IMAGE_FILE_DATA& operator=(const IMAGE_FILE_DATA&) = delete;
+
+    // Everything back to empty except `preview` and `previewProfile`: a reader that makes no
+    // preview leaves the previous one in place.
+    void Reset();
+
+    // Reads a binary PPM file into the image and describes it here.
+    ERR_CODE LoadPPM(CImageDataInfo& image, const std::string& path);
+
+    GUID containerFormat;
+    WICPixelFormatGUID pixelFormat = GUID_WICPixelFormatNull;
+    METADATA metadata;
+    METADATA_TEXTS texts;
+    std::uint32_t tiffCompression = 0; // 0 none, 1 LZW, 2 ZIP
+    double resolution = 96.0;
+    std::uint32_t resolutionUnit = 8;  // 8 per inch, 4 per centimetre
+    std::int32_t width = 0;            // as shown, after the orientation tag
+    std::int32_t height = 0;
+    ImageProcess::ColorProfile::Profile profile;
+    std::string path;
+    FILETIME lastWriteTime = 0;
+    std::uint32_t hdrTransfer = 0;
+    std::uint8_t isRaw = 0;
+    double rawNumbers[16] = {};        // 4 multipliers, then the 4 x 3 camera matrix
+    CImageDataInfo preview;
+    ImageProcess::ColorProfile::Profile previewProfile;
+};
+
+} // namespace ImageFile

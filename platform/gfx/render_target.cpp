@@ -1,0 +1,320 @@
+#include "platform/gfx/render_target.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/gfx/text_render.h"
+
+namespace platform::gfx {
+
+namespace {
+
+// Curves are drawn as polygons that stray from them by at most this many pixels. Region masks
+// are read back from these drawings, so the chords must not shave visible area off a shape.
+constexpr double kFlatteningTolerance = 0.01;
+
+} // namespace
+
+struct RenderTarget::Impl {
+    PixelBuffer buffer;
+    std::shared_ptr<void> owner;
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    bool drawing = false;
+    HRESULT error = S_OK;
+    Matrix3x2F transform;
+    AntialiasMode antialias = AntialiasMode::PerPrimitive;
+
+    void Fail(HRESULT hr)
+    {
+        if (Succeeded(error))
+            error = hr;
+    }
+
+    // True when a drawing call may go ahead; a call outside a pass spoils the next EndDraw.
+    bool Ready()
+    {
+        if (!drawing) {
+            Fail(D2DERR_WRONG_STATE);
+            return false;
+        }
+        return Succeeded(error);
+    }
+
+    void ApplyState()
+    {
+        const cairo_matrix_t m{transform.m11, transform.m12, transform.m21, transform.m22, transform.dx, transform.dy};
+        cairo_set_matrix(cr, &m);
+        cairo_set_antialias(cr, antialias == AntialiasMode::Aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
+    }
+
+    void SetSource(const SolidColorBrush& brush)
+    {
+        const ColorF& c = brush.GetColor();
+        cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+    }
+
+    void SetStroke(float width, const StrokeStyle* style)
+    {
+        const StrokeStyleProperties p = style ? style->Properties() : StrokeStyleProperties{};
+        cairo_set_line_width(cr, width);
+        // One cap for both ends: the program's styles never give the two ends different caps.
+        switch (p.startCap) {
+        case CapStyle::Round: cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND); break;
+        case CapStyle::Square:
+        case CapStyle::Triangle: cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE); break;
+        case CapStyle::Flat: cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT); break;
+        }
+        switch (p.lineJoin) {
+        case LineJoin::Round: cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND); break;
+        case LineJoin::Bevel: cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL); break;
+        case LineJoin::Miter:
+        case LineJoin::MiterOrBevel: cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER); break;
+        }
+        cairo_set_miter_limit(cr, p.miterLimit);
+    }
+
+    // Puts the geometry's figures on the cairo path; false (and a failure noted) when the
+    // geometry is not usable.
+    bool AddOutline(const Geometry& geometry, bool fill)
+    {
+        const Outline* outline = nullptr;
+        if (Failed(geometry.GetOutline(outline))) {
+            Fail(D2DERR_WRONG_STATE);
+            return false;
+        }
+        cairo_new_path(cr);
+        for (const OutlineFigure& figure : outline->figures) {
+            if (fill && figure.begin == FigureBegin::Hollow)
+                continue;
+            cairo_move_to(cr, figure.start.x, figure.start.y);
+            for (const OutlineSegment& s : figure.segments) {
+                if (s.bezier)
+                    cairo_curve_to(cr, s.point1.x, s.point1.y, s.point2.x, s.point2.y, s.point3.x, s.point3.y);
+                else
+                    cairo_line_to(cr, s.point3.x, s.point3.y);
+            }
+            if (figure.end == FigureEnd::Closed)
+                cairo_close_path(cr);
+        }
+        cairo_set_fill_rule(cr, outline->fillMode == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
+                                                                       : CAIRO_FILL_RULE_EVEN_ODD);
+        return true;
+    }
+
+    bool AddEllipse(const Ellipse& e)
+    {
+        if (!std::isfinite(e.center.x) || !std::isfinite(e.center.y) || !std::isfinite(e.radiusX) ||
+            !std::isfinite(e.radiusY)) {
+            Fail(D2DERR_BAD_NUMBER);
+            return false;
+        }
+        cairo_new_path(cr);
+        if (e.radiusX == 0.0f || e.radiusY == 0.0f) {
+            // A flat ellipse is the line across it: nothing to fill, a line to stroke.
+            cairo_move_to(cr, e.center.x - e.radiusX, e.center.y - e.radiusY);
+            cairo_line_to(cr, e.center.x + e.radiusX, e.center.y + e.radiusY);
+            return true;
+        }
+        cairo_save(cr);
+        cairo_translate(cr, e.center.x, e.center.y);
+        cairo_scale(cr, std::fabs(e.radiusX), std::fabs(e.radiusY));
+        cairo_arc(cr, 0.0, 0.0, 1.0, 0.0, 2.0 * std::numbers::pi);
+        cairo_close_path(cr);
+        cairo_restore(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        return true;
+    }
+
+    bool AddRectangle(const RectF& r)
+    {
+        if (!std::isfinite(r.left) || !std::isfinite(r.top) || !std::isfinite(r.right) || !std::isfinite(r.bottom)) {
+            Fail(D2DERR_BAD_NUMBER);
+            return false;
+        }
+        cairo_new_path(cr);
+        cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        return true;
+    }
+
+    void NoteCairoStatus()
+    {
+        const cairo_status_t status = cairo_status(cr);
+        if (status == CAIRO_STATUS_SUCCESS)
+            return;
+        Fail(status == CAIRO_STATUS_NO_MEMORY ? E_OUTOFMEMORY : D2DERR_BAD_NUMBER);
+    }
+
+    void Fill(const SolidColorBrush& brush)
+    {
+        SetSource(brush);
+        cairo_fill(cr);
+        NoteCairoStatus();
+    }
+
+    void Stroke(const SolidColorBrush& brush, float width, const StrokeStyle* style)
+    {
+        if (!std::isfinite(width) || width < 0.0f) {
+            cairo_new_path(cr);
+            Fail(D2DERR_BAD_NUMBER);
+            return;
+        }
+        SetSource(brush);
+        SetStroke(width, style);
+        cairo_stroke(cr);
+        NoteCairoStatus();
+    }
+};
+
+RenderTarget::RenderTarget(const PixelBuffer& target, std::shared_ptr<void> owner) : impl_(std::make_unique<Impl>())
+{
+    impl_->buffer = target;
+    impl_->owner = std::move(owner);
+    impl_->surface = cairo_image_surface_create_for_data(target.pixels, CAIRO_FORMAT_ARGB32,
+                                                         static_cast<int>(target.width),
+                                                         static_cast<int>(target.height),
+                                                         static_cast<int>(target.stride));
+    impl_->cr = cairo_create(impl_->surface);
+    cairo_set_tolerance(impl_->cr, kFlatteningTolerance);
+}
+
+RenderTarget::~RenderTarget()
+{
+    cairo_destroy(impl_->cr);
+    cairo_surface_destroy(impl_->surface);
+}
+
+SizeU RenderTarget::GetPixelSize() const { return {impl_->buffer.width, impl_->buffer.height}; }
+
+void RenderTarget::BeginDraw()
+{
+    if (impl_->drawing) {
+        impl_->Fail(D2DERR_WRONG_STATE);
+        return;
+    }
+    impl_->drawing = true;
+    if (cairo_status(impl_->cr) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(impl_->cr);
+        impl_->cr = cairo_create(impl_->surface);
+        cairo_set_tolerance(impl_->cr, kFlatteningTolerance);
+    }
+    // The block may have been written by others since the last pass.
+    cairo_surface_mark_dirty(impl_->surface);
+    impl_->ApplyState();
+}
+
+HRESULT RenderTarget::EndDraw()
+{
+    HRESULT result = impl_->drawing ? impl_->error : D2DERR_WRONG_STATE;
+    if (impl_->drawing)
+        cairo_surface_flush(impl_->surface);
+    if (Succeeded(result) && cairo_surface_status(impl_->surface) != CAIRO_STATUS_SUCCESS)
+        result = E_FAIL;
+    impl_->drawing = false;
+    impl_->error = S_OK;
+    return result;
+}
+
+void RenderTarget::Clear(const ColorF& color)
+{
+    if (!impl_->Ready())
+        return;
+    cairo_t* cr = impl_->cr;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    impl_->NoteCairoStatus();
+}
+
+void RenderTarget::SetTransform(const Matrix3x2F& m)
+{
+    for (float v : {m.m11, m.m12, m.m21, m.m22, m.dx, m.dy}) {
+        if (!std::isfinite(v)) {
+            impl_->Fail(D2DERR_BAD_NUMBER);
+            return;
+        }
+    }
+    impl_->transform = m;
+    impl_->ApplyState();
+}
+
+Matrix3x2F RenderTarget::GetTransform() const { return impl_->transform; }
+
+void RenderTarget::SetAntialiasMode(AntialiasMode mode)
+{
+    impl_->antialias = mode;
+    impl_->ApplyState();
+}
+
+AntialiasMode RenderTarget::GetAntialiasMode() const { return impl_->antialias; }
+
+HRESULT RenderTarget::CreateSolidColorBrush(const ColorF& color, std::shared_ptr<SolidColorBrush>& brush)
+{
+    brush = std::make_shared<SolidColorBrush>(color);
+    return S_OK;
+}
+
+void RenderTarget::FillGeometry(const Geometry& geometry, const SolidColorBrush& brush)
+{
+    if (impl_->Ready() && impl_->AddOutline(geometry, true))
+        impl_->Fill(brush);
+}
+
+void RenderTarget::DrawGeometry(const Geometry& geometry, const SolidColorBrush& brush, float strokeWidth,
+                                const StrokeStyle* style)
+{
+    if (impl_->Ready() && impl_->AddOutline(geometry, false))
+        impl_->Stroke(brush, strokeWidth, style);
+}
+
+void RenderTarget::FillRectangle(const RectF& rect, const SolidColorBrush& brush)
+{
+    if (impl_->Ready() && impl_->AddRectangle(rect))
+        impl_->Fill(brush);
+}
+
+void RenderTarget::DrawRectangle(const RectF& rect, const SolidColorBrush& brush, float strokeWidth,
+                                 const StrokeStyle* style)
+{
+    if (impl_->Ready() && impl_->AddRectangle(rect))
+        impl_->Stroke(brush, strokeWidth, style);
+}
+
+void RenderTarget::FillEllipse(const Ellipse& ellipse, const SolidColorBrush& brush)
+{
+    if (!impl_->Ready() || !impl_->AddEllipse(ellipse))
+        return;
+    if (ellipse.radiusX == 0.0f || ellipse.radiusY == 0.0f) {
+        cairo_new_path(impl_->cr);
+        return;
+    }
+    impl_->Fill(brush);
+}
+
+void RenderTarget::DrawEllipse(const Ellipse& ellipse, const SolidColorBrush& brush, float strokeWidth,
+                               const StrokeStyle* style)
+{
+    if (impl_->Ready() && impl_->AddEllipse(ellipse))
+        impl_->Stroke(brush, strokeWidth, style);
+}
+
+void RenderTarget::DrawTextLayout(PointF origin, const TextLayout& layout, const SolidColorBrush& brush)
+{
+    if (!impl_->Ready())
+        return;
+    if (!std::isfinite(origin.x) || !std::isfinite(origin.y)) {
+        impl_->Fail(D2DERR_BAD_NUMBER);
+        return;
+    }
+    impl_->SetSource(brush);
+    RenderTextLayout(impl_->cr, layout, origin);
+    impl_->NoteCairoStatus();
+}
+
+} // namespace platform::gfx

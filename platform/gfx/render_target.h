@@ -1,0 +1,87 @@
+// A drawing target over a block of 32-bit pixels in memory: blue, green, red, alpha bytes in
+// that order with premultiplied alpha, rows top to bottom, any stride that is a multiple of
+// 4 and holds a row. Drawing happens between BeginDraw and EndDraw; EndDraw reports the first
+// failure of the pass (a call outside a pass, a geometry that is not complete, a drawing error)
+// and leaves every finished pixel in the block. Shapes are anti-aliased unless switched off:
+// an edge pixel receives the share of its area the shape covers. A target belongs to one
+// thread; the block must outlive it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/gfx/geometry.h"
+#include "platform/gfx/types.h"
+#include "platform/result.h"
+
+namespace platform::gfx {
+
+class TextLayout;
+
+struct PixelBuffer {
+    std::uint8_t* pixels = nullptr;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t stride = 0;
+};
+
+enum class AntialiasMode { PerPrimitive, Aliased };
+
+class SolidColorBrush {
+public:
+    explicit SolidColorBrush(const ColorF& color) : color_(color) {}
+    void SetColor(const ColorF& color) { color_ = color; }
+    const ColorF& GetColor() const { return color_; }
+
+private:
+    ColorF color_;
+};
+
+class RenderTarget {
+public:
+    // Made by the factory. `owner` (may be null) is kept alive as long as the target: the
+    // holder of the pixel block.
+    explicit RenderTarget(const PixelBuffer& target, std::shared_ptr<void> owner = nullptr);
+    ~RenderTarget();
+    RenderTarget(const RenderTarget&) = delete;
+    RenderTarget& operator=(const RenderTarget&) = delete;
+
+    SizeU GetPixelSize() const;
+
+    void BeginDraw();
+    // D2DERR_WRONG_STATE without a pass or after misuse within it; D2DERR_BAD_NUMBER for a
+    // coordinate or transform that is not finite; E_OUTOFMEMORY when drawing ran out of memory.
+    HRESULT EndDraw();
+
+    // Sets every pixel to the colour, whatever the transform.
+    void Clear(const ColorF& color);
+    void SetTransform(const Matrix3x2F& transform);
+    Matrix3x2F GetTransform() const;
+    void SetAntialiasMode(AntialiasMode mode);
+    AntialiasMode GetAntialiasMode() const;
+
+    HRESULT CreateSolidColorBrush(const ColorF& color, std::shared_ptr<SolidColorBrush>& brush);
+
+    // Filled figures of the geometry in its fill mode; hollow figures are skipped.
+    void FillGeometry(const Geometry& geometry, const SolidColorBrush& brush);
+    // The outline of every figure, closed figures with a closing edge. A null style strokes
+    // with flat caps and miter joins (limit 10).
+    void DrawGeometry(const Geometry& geometry, const SolidColorBrush& brush, float strokeWidth = 1.0f,
+                      const StrokeStyle* style = nullptr);
+    void FillRectangle(const RectF& rect, const SolidColorBrush& brush);
+    void DrawRectangle(const RectF& rect, const SolidColorBrush& brush, float strokeWidth = 1.0f,
+                       const StrokeStyle* style = nullptr);
+    void FillEllipse(const Ellipse& ellipse, const SolidColorBrush& brush);
+    void DrawEllipse(const Ellipse& ellipse, const SolidColorBrush& brush, float strokeWidth = 1.0f,
+                     const StrokeStyle* style = nullptr);
+    // The layout's text with its box's top-left corner at the origin; the text sits in the box
+    // as the layout's alignments say. Text that neither wraps nor is trimmed may run past the
+    // box: nothing is clipped.
+    void DrawTextLayout(PointF origin, const TextLayout& layout, const SolidColorBrush& brush);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace platform::gfx

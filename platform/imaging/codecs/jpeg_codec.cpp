@@ -1,0 +1,431 @@
+// JPEG on libjpeg-turbo. Colour files decode straight into blue-green-red rows, grey ones
+// into grey rows; four-component (CMYK) files report a layout the file layer refuses.
+// libjpeg reports fatal errors by longjmp: every function that sets the jump point keeps
+// only trivially destructible locals, so nothing is skipped when it jumps.
+#include <algorithm>
+#include <csetjmp>
+#include <cmath>
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "platform/imaging/codecs/codec_internal.h"
+#include "platform/imaging/codecs/exif_block.h"
+
+namespace platform::codecs {
+
+namespace {
+
+constexpr std::uint8_t kJpegSignature[] = {0xFF, 0xD8, 0xFF};
+constexpr char kExifId[] = "Exif\0\0";              // 6 bytes
+constexpr char kXmpId[] = "http://ns.adobe.com/xap/1.0/"; // then a NUL: 29 bytes
+constexpr char kPhotoshopId[] = "Photoshop 3.0";     // then a NUL: 14 bytes
+constexpr std::size_t kMaxMarkerData = 65533;
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool damaged; // a warning that means rows are missing or made up
+};
+
+void OnError(j_common_ptr info)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(info->err);
+    (*info->err->format_message)(info, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+void OnMessage(j_common_ptr info, int level)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(info->err);
+    if (level >= 0)
+        return; // trace messages
+    int code = info->err->msg_code;
+    // A file that ends early, or whose entropy data breaks off, decodes into made-up grey
+    // rows: that is a damaged file, not a photo.
+    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC) {
+        if (!err->damaged)
+            (*info->err->format_message)(info, err->message);
+        err->damaged = true;
+    }
+    info->err->num_warnings++;
+}
+
+void InitErrors(ErrorManager& err)
+{
+    jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.emit_message = OnMessage;
+    err.message[0] = 0;
+    err.damaged = false;
+}
+
+bool StartsWith(const jpeg_saved_marker_ptr marker, const char* id, std::size_t size)
+{
+    return marker->data_length >= size && std::memcmp(marker->data, id, size) == 0;
+}
+
+// Everything the frame learns from the header, read with one throw-away decompressor.
+struct HeaderFacts {
+    std::uint32_t width = 0, height = 0;
+    int components = 0;
+    int densityUnit = 0;
+    std::uint32_t densityX = 0, densityY = 0;
+    bool jfif = false;
+    std::vector<std::uint8_t> icc;
+    MetadataBlocks metadata;
+};
+
+void CollectHeader(jpeg_decompress_struct& info, HeaderFacts& facts)
+{
+    facts.width = info.image_width;
+    facts.height = info.image_height;
+    facts.components = info.num_components;
+    facts.jfif = info.saw_JFIF_marker;
+    facts.densityUnit = info.density_unit;
+    facts.densityX = info.X_density;
+    facts.densityY = info.Y_density;
+    JOCTET* icc = nullptr;
+    unsigned int iccSize = 0;
+    if (jpeg_read_icc_profile(&info, &icc, &iccSize) && icc) {
+        facts.icc.assign(icc, icc + iccSize);
+        std::free(icc);
+    }
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+        const std::uint8_t* data = m->data;
+        if (m->marker == JPEG_APP0 + 1 && StartsWith(m, kExifId, 6) && facts.metadata.exif.empty()) {
+            facts.metadata.exif.assign(data + 6, data + m->data_length);
+        } else if (m->marker == JPEG_APP0 + 1 && StartsWith(m, kXmpId, sizeof(kXmpId)) &&
+                   facts.metadata.xmp.empty()) {
+            facts.metadata.xmp.assign(data + sizeof(kXmpId), data + m->data_length);
+        } else if (m->marker == JPEG_APP0 + 13 && StartsWith(m, kPhotoshopId, sizeof(kPhotoshopId))) {
+            facts.metadata.iptc.insert(facts.metadata.iptc.end(), data + sizeof(kPhotoshopId),
+                                       data + m->data_length);
+        }
+    }
+}
+
+// Reads the header into `facts`, or, without facts, decodes every row into the caller's
+// buffer. False with err.message set on any failure.
+bool ReadJpeg(const std::vector<std::uint8_t>& bytes, ErrorManager& err, HeaderFacts* facts, bool grey,
+              std::uint32_t stride, std::uint8_t* buffer)
+{
+    jpeg_decompress_struct info;
+    InitErrors(err);
+    info.err = &err.pub;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    if (facts) {
+        jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+        jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
+        jpeg_save_markers(&info, JPEG_APP0 + 13, 0xFFFF);
+    }
+    jpeg_read_header(&info, TRUE);
+    if (facts) {
+        if (!err.damaged)
+            CollectHeader(info, *facts);
+        jpeg_destroy_decompress(&info);
+        return !err.damaged;
+    }
+    info.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    jpeg_start_decompress(&info);
+    JSAMPROW rows[16];
+    while (info.output_scanline < info.output_height && !err.damaged) {
+        JDIMENSION want = info.output_height - info.output_scanline;
+        if (want > 16)
+            want = 16;
+        for (JDIMENSION i = 0; i < want; ++i)
+            rows[i] = buffer + static_cast<std::size_t>(info.output_scanline + i) * stride;
+        if (jpeg_read_scanlines(&info, rows, want) == 0)
+            break;
+    }
+    bool complete = info.output_scanline == info.output_height && !err.damaged;
+    if (complete)
+        jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    if (!complete && !err.damaged)
+        std::snprintf(err.message, sizeof(err.message), "the rows end early");
+    return complete && !err.damaged;
+}
+
+class JpegFrame : public FrameDecoder {
+public:
+    explicit JpegFrame(Bytes bytes) : bytes_(std::move(bytes)) {}
+
+    HRESULT Open()
+    {
+        ErrorManager err;
+        HeaderFacts facts;
+        if (!ReadJpeg(*bytes_, err, &facts, false, 0, nullptr)) {
+            ReportCodecError(Container::Jpeg, "%s", err.message);
+            return WINCODEC_ERR_BADHEADER;
+        }
+        width_ = facts.width;
+        height_ = facts.height;
+        if (facts.components == 1)
+            format_ = PixelFormat::Format8bppGray;
+        else if (facts.components == 3)
+            format_ = PixelFormat::Format24bppBGR;
+        else if (facts.components == 4)
+            format_ = PixelFormat::Format32bppCMYK;
+        else
+            format_ = PixelFormat::Null;
+        if (facts.jfif && facts.densityX > 0 && facts.densityY > 0 &&
+            (facts.densityUnit == 1 || facts.densityUnit == 2)) {
+            double scale = facts.densityUnit == 2 ? 2.54 : 1.0;
+            dpiX_ = facts.densityX * scale;
+            dpiY_ = facts.densityY * scale;
+        }
+        color_.iccProfile = std::move(facts.icc);
+        metadata_ = std::move(facts.metadata);
+        if (!color_.HasProfile()) {
+            std::uint32_t space = ReadExifColorSpace(metadata_.exif);
+            if (space == 1 || space == 2)
+                color_.exifColorSpace = space;
+        }
+        return S_OK;
+    }
+
+    HRESULT GetThumbnail(std::unique_ptr<FrameDecoder>& thumbnail) override
+    {
+        thumbnail.reset();
+        std::vector<std::uint8_t> jpeg = ReadExifThumbnail(metadata_.exif);
+        if (jpeg.empty())
+            return WINCODEC_ERR_CODECNOTHUMBNAIL;
+        auto frame = std::make_unique<JpegFrame>(
+            std::make_shared<const std::vector<std::uint8_t>>(std::move(jpeg)));
+        HRESULT hr = frame->Open();
+        if (Failed(hr))
+            return hr;
+        thumbnail = std::move(frame);
+        return S_OK;
+    }
+
+    const std::vector<std::uint8_t>& JpegBytes() const override { return *bytes_; }
+
+protected:
+    HRESULT DecodeAll(std::uint32_t stride, std::uint8_t* buffer) const override
+    {
+        if (format_ != PixelFormat::Format8bppGray && format_ != PixelFormat::Format24bppBGR)
+            return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
+        ErrorManager err;
+        if (!ReadJpeg(*bytes_, err, nullptr, format_ == PixelFormat::Format8bppGray, stride, buffer)) {
+            ReportCodecError(Container::Jpeg, "%s", err.message);
+            return WINCODEC_ERR_BADIMAGE;
+        }
+        return S_OK;
+    }
+
+private:
+    Bytes bytes_;
+};
+
+// ---- Encoding --------------------------------------------------------------------------
+
+struct Destination {
+    jpeg_destination_mgr pub;
+    OutputStream* stream;
+    bool failed;
+    JOCTET buffer[1 << 16];
+};
+
+void DestInit(j_compress_ptr info)
+{
+    auto* dest = reinterpret_cast<Destination*>(info->dest);
+    dest->pub.next_output_byte = dest->buffer;
+    dest->pub.free_in_buffer = sizeof(dest->buffer);
+}
+
+boolean DestEmpty(j_compress_ptr info)
+{
+    auto* dest = reinterpret_cast<Destination*>(info->dest);
+    if (!dest->stream->Write(dest->buffer, sizeof(dest->buffer)))
+        dest->failed = true;
+    dest->pub.next_output_byte = dest->buffer;
+    dest->pub.free_in_buffer = sizeof(dest->buffer);
+    return TRUE;
+}
+
+void DestTerm(j_compress_ptr info)
+{
+    auto* dest = reinterpret_cast<Destination*>(info->dest);
+    std::size_t used = sizeof(dest->buffer) - dest->pub.free_in_buffer;
+    if (used && !dest->stream->Write(dest->buffer, used))
+        dest->failed = true;
+}
+
+class JpegFrameEncoder : public FrameEncoderBase {
+public:
+    explicit JpegFrameEncoder(OutputStream& stream) : FrameEncoderBase(Container::Jpeg, stream) {}
+    ~JpegFrameEncoder() override
+    {
+        if (created_)
+            jpeg_destroy_compress(&info_);
+    }
+
+protected:
+    PixelFormat ChooseLayout(PixelFormat wanted) const override
+    {
+        return wanted == PixelFormat::Format8bppGray ? PixelFormat::Format8bppGray : PixelFormat::Format24bppBGR;
+    }
+    bool TakesThumbnail() const override { return true; }
+    bool TakesMetadata() const override { return true; }
+
+    HRESULT BeginRows() override
+    {
+        std::vector<std::uint8_t> exif = metadata_.exif;
+        if (!thumbnailPixels_.empty() && !AddThumbnail(exif))
+            ReportCodecError(Container::Jpeg, "the thumbnail does not fit; written without it");
+        if (!Start(exif))
+            return Fail(WINCODEC_ERR_GENERIC_ERROR);
+        return S_OK;
+    }
+
+    HRESULT WriteRows(std::uint32_t lineCount, std::uint32_t stride,
+                      const std::uint8_t* pixels) override
+    {
+        if (setjmp(err_.jump))
+            return Fail(WINCODEC_ERR_GENERIC_ERROR);
+        for (std::uint32_t i = 0; i < lineCount; ++i) {
+            JSAMPROW row = const_cast<JSAMPROW>(pixels + static_cast<std::size_t>(i) * stride);
+            jpeg_write_scanlines(&info_, &row, 1);
+        }
+        return dest_->failed ? Fail(WINCODEC_ERR_STREAMREAD) : S_OK;
+    }
+
+    HRESULT Finish() override
+    {
+        if (setjmp(err_.jump))
+            return Fail(WINCODEC_ERR_GENERIC_ERROR);
+        jpeg_finish_compress(&info_);
+        return dest_->failed ? Fail(WINCODEC_ERR_STREAMREAD) : S_OK;
+    }
+
+private:
+    HRESULT Fail(HRESULT hr)
+    {
+        if (err_.message[0])
+            ReportCodecError(Container::Jpeg, "%s", err_.message);
+        else if (hr == WINCODEC_ERR_STREAMREAD)
+            ReportCodecError(Container::Jpeg, "the stream refused the data");
+        return hr;
+    }
+
+    // The thumbnail goes into the EXIF block: the caller's own JPEG when it has one that
+    // fits, otherwise the pixels encoded here.
+    bool AddThumbnail(std::vector<std::uint8_t>& exif)
+    {
+        const std::size_t room = kMaxMarkerData - 6;
+        std::vector<std::uint8_t> with;
+        if (!thumbnailJpeg_.empty() && AttachExifThumbnail(exif, thumbnailJpeg_, room, with)) {
+            exif = std::move(with);
+            return true;
+        }
+        auto encoded = std::make_shared<std::vector<std::uint8_t>>();
+        std::unique_ptr<OutputStream> memory = CreateMemoryStream(encoded);
+        JpegFrameEncoder small(*memory);
+        PixelFormat layout = PixelFormat::Format24bppBGR;
+        std::uint32_t stride = thumbnailWidth_ * 3;
+        if (Failed(small.Initialize(nullptr)) ||
+            Failed(small.SetSize(thumbnailWidth_, thumbnailHeight_)) ||
+            Failed(small.SetPixelLayout(layout)) ||
+            Failed(small.WritePixels(thumbnailHeight_, stride, thumbnailPixels_.size(),
+                                     thumbnailPixels_.data())) ||
+            Failed(small.Commit()))
+            return false;
+        small.Close();
+        if (!AttachExifThumbnail(exif, *encoded, room, with))
+            return false;
+        exif = std::move(with);
+        return true;
+    }
+
+    void Close()
+    {
+        if (created_)
+            jpeg_destroy_compress(&info_);
+        created_ = false;
+    }
+
+    bool Start(const std::vector<std::uint8_t>& exif)
+    {
+        InitErrors(err_);
+        info_.err = &err_.pub;
+        if (setjmp(err_.jump))
+            return false;
+        jpeg_create_compress(&info_);
+        created_ = true;
+        dest_ = static_cast<Destination*>((*info_.mem->alloc_small)(
+            reinterpret_cast<j_common_ptr>(&info_), JPOOL_PERMANENT, sizeof(Destination)));
+        dest_->pub.init_destination = DestInit;
+        dest_->pub.empty_output_buffer = DestEmpty;
+        dest_->pub.term_destination = DestTerm;
+        dest_->stream = &stream_;
+        dest_->failed = false;
+        info_.dest = &dest_->pub;
+        info_.image_width = width_;
+        info_.image_height = height_;
+        bool grey = format_ == PixelFormat::Format8bppGray;
+        info_.input_components = grey ? 1 : 3;
+        info_.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+        jpeg_set_defaults(&info_);
+        int quality = static_cast<int>(std::lround(quality_ * 100.0f));
+        jpeg_set_quality(&info_, quality < 1 ? 1 : quality, TRUE);
+        info_.write_JFIF_header = TRUE;
+        info_.density_unit = 1; // dots per inch
+        info_.X_density = static_cast<UINT16>(std::clamp(std::lround(dpiX_), 1L, 65535L));
+        info_.Y_density = static_cast<UINT16>(std::clamp(std::lround(dpiY_), 1L, 65535L));
+        jpeg_start_compress(&info_, TRUE);
+        WriteBlock(JPEG_APP0 + 1, kExifId, 6, exif);
+        WriteBlock(JPEG_APP0 + 1, kXmpId, sizeof(kXmpId), metadata_.xmp);
+        if (!icc_.empty())
+            jpeg_write_icc_profile(&info_, icc_.data(), static_cast<unsigned int>(icc_.size()));
+        WriteBlock(JPEG_APP0 + 13, kPhotoshopId, sizeof(kPhotoshopId), metadata_.iptc);
+        return !dest_->failed;
+    }
+
+    void WriteBlock(int marker, const char* id, std::size_t idSize,
+                    const std::vector<std::uint8_t>& block)
+    {
+        if (block.empty())
+            return;
+        if (idSize + block.size() > kMaxMarkerData) {
+            ReportCodecError(Container::Jpeg, "a %zu-byte metadata block does not fit a segment; "
+                             "left out", block.size());
+            return;
+        }
+        jpeg_write_m_header(&info_, marker, static_cast<unsigned int>(idSize + block.size()));
+        for (std::size_t i = 0; i < idSize; ++i)
+            jpeg_write_m_byte(&info_, static_cast<std::uint8_t>(id[i]));
+        for (std::uint8_t b : block)
+            jpeg_write_m_byte(&info_, b);
+    }
+
+    jpeg_compress_struct info_{};
+    ErrorManager err_{};
+    Destination* dest_ = nullptr;
+    bool created_ = false;
+};
+
+} // namespace
+
+HRESULT OpenJpegDecoder(Bytes bytes, std::unique_ptr<ImageDecoder>& decoder)
+{
+    if (!HasSignature(bytes, kJpegSignature, sizeof(kJpegSignature)))
+        return WINCODEC_ERR_UNKNOWNIMAGEFORMAT;
+    decoder = std::make_unique<SingleFrameDecoder<JpegFrame, Container::Jpeg>>(std::move(bytes));
+    return S_OK;
+}
+
+std::unique_ptr<ImageEncoder> NewJpegEncoder()
+{
+    return std::make_unique<SingleFrameEncoder<JpegFrameEncoder, Container::Jpeg>>();
+}
+
+} // namespace platform::codecs

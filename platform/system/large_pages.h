@@ -1,0 +1,17 @@
+// Large blocks of pixel memory: asks the system to back a block with large pages. Pixel
+// kernels that walk an image by columns touch a new row, and with small pages a new page, at
+// every step; large pages keep those steps inside the address-translation caches and make
+// first touches of fresh storage cheap. Only advice: the block works the same without it.
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// Blocks smaller than this are left alone.
+constexpr std::size_t kLargePageAdviceMinimum = std::size_t{4} << 20;
+
+// Advises large pages for the whole large-page-aligned part of [block, block + bytes).
+void AdviseLargePages(void* block, std::size_t bytes);
+
+} // namespace platform

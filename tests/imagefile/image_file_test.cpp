@@ -1,0 +1,102 @@
+#include "imagefile/image_file.h"
+
+#include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+using namespace ImageFile;
+
+TEST(IMAGE_FILE_DATA, ResetEmptiesAllButThePreview)
+{
+    IMAGE_FILE_DATA record;
+    EXPECT_EQ(record.resolution, 96.0);
+    EXPECT_EQ(record.resolutionUnit, 8u);
+    EXPECT_EQ(record.containerFormat, GUID_NULL);
+
+    record.containerFormat = GUID_ContainerFormatPng;
+    record.pixelFormat = GUID_WICPixelFormat24bppBGR;
+    record.tiffCompression = 2;
+    record.resolution = 300;
+    record.resolutionUnit = 4;
+    record.width = record.height = 10;
+    record.path = "/a.png";
+    record.lastWriteTime = 5;
+    record.isRaw = 1;
+    record.rawNumbers[15] = 1.5;
+    record.metadata.interopIndex = "R98";
+    record.texts.tagTexts[282] = "300";
+    record.profile.Assign(ImageProcess::ColorProfile::GetStandardProfile(0));
+    record.previewProfile.Assign(ImageProcess::ColorProfile::GetStandardProfile(1));
+    ASSERT_TRUE(record.preview.New(8, 8, 3, 1));
+    ASSERT_TRUE(record.profile.IsValid());
+
+    record.Reset();
+    EXPECT_EQ(record.containerFormat, GUID_NULL);
+    EXPECT_EQ(record.pixelFormat, GUID_WICPixelFormatNull);
+    EXPECT_EQ(record.tiffCompression, 0u);
+    EXPECT_EQ(record.resolution, 96.0);
+    EXPECT_EQ(record.resolutionUnit, 8u);
+    EXPECT_EQ(record.width, 0);
+    EXPECT_EQ(record.path, "");
+    EXPECT_EQ(record.lastWriteTime, 0u);
+    EXPECT_EQ(record.isRaw, 0);
+    EXPECT_EQ(record.rawNumbers[15], 0.0);
+    EXPECT_EQ(record.metadata.interopIndex, "");
+    EXPECT_TRUE(record.texts.tagTexts.empty());
+    EXPECT_FALSE(record.profile.IsValid());
+    EXPECT_TRUE(record.preview.IsValid());
+    EXPECT_TRUE(record.previewProfile.IsValid());
+}
+
+TEST(PixelFormats, BitsAndChannelOrderFollowTheAcceptedList)
+{
+    using F = platform::PixelFormat;
+    EXPECT_EQ(GetPixelFormatBits(F::Format16bppBGR565), 0u);
+    EXPECT_EQ(GetPixelFormatBits(F::Format32bppCMYK), 0u);
+    EXPECT_EQ(GetPixelFormatBits(F::Null), 0u);
+    EXPECT_EQ(GetPixelFormatBits(F::Format32bppGrayFloat), 32u);
+    EXPECT_EQ(GetPixelFormatBits(F::Format48bppBGR), 48u);
+    EXPECT_EQ(GetPixelFormatBits(F::Format128bppPRGBAFloat), 128u);
+    for (WICPixelFormatGUID format : SupportedPixelFormats) {
+        std::uint32_t bits = 0, channels = 0;
+        ASSERT_EQ(platform::GetPixelFormatInfo(format, bits, channels), S_OK);
+        EXPECT_EQ(GetPixelFormatBits(format), bits) << platform::PixelFormatName(format);
+    }
+    for (F grey : {F::Format8bppGray, F::Format16bppGray, F::Format32bppGrayFloat, F::Format1bppIndexed,
+                   F::Format8bppIndexed, F::FormatBlackWhite})
+        EXPECT_EQ(GetPixelFormatChannelOrder(grey), -1) << platform::PixelFormatName(grey);
+    EXPECT_EQ(GetPixelFormatChannelOrder(F::Format48bppRGB), 0);
+    EXPECT_EQ(GetPixelFormatChannelOrder(F::Format128bppRGBAFloat), 0);
+    EXPECT_EQ(GetPixelFormatChannelOrder(F::Format32bppBGR), 1);
+    EXPECT_EQ(GetPixelFormatChannelOrder(F::Format64bppPBGRA), 1);
+
+    EXPECT_EQ(SupportedContainerFormats.front(), GUID_ContainerFormatBmp);
+    EXPECT_EQ(SupportedContainerFormats.back(), GUID_ContainerFormatHeif);
+    EXPECT_FALSE(IsSupportedContainerFormat(GUID_ContainerFormatPpm));
+    EXPECT_FALSE(IsSupportedPixelFormat(F::Format32bppCMYK));
+    EXPECT_TRUE(IsSupportedPixelFormat(F::Format2bppGray));
+}
+
+TEST(GetFileLastWriteTime, CountsHundredNanosecondsSince1601)
+{
+    testsupport::TempDir dir;
+    std::string path = (dir / "a.bin").string();
+    std::ofstream(path) << "x";
+    timespec times[2] = {{1700000000, 500}, {1700000000, 1234567}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    FILETIME time = 0;
+    ASSERT_TRUE(GetFileLastWriteTime(time, path));
+    EXPECT_EQ(time, (1700000000ull + 11644473600ull) * 10000000ull + 12345ull);
+    EXPECT_FALSE(GetFileLastWriteTime(time, (dir / "missing").string()));
+    EXPECT_FALSE(GetFileLastWriteTime(time, dir.path().string()));
+    EXPECT_FALSE(GetFileLastWriteTime(time, ""));
+}
+
+} // namespace
