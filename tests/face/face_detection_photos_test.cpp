@@ -2,11 +2,14 @@
 #include "face/face_detection.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "foundation/image_data_info.h"
 #include "imageprocess/color_profile.h"
+#include "platform/process/process.h"
 #include "tests/face/test_photos.h"
 #include "tests/support/test_support.h"
 
@@ -97,6 +100,58 @@ TEST_F(RealLibrary, FitsTheAstronautsLandmarksInsideABoxAroundTheKeyPoints)
     for (LandmarkPoint& p : request.points)
         p = {p.x + cropRect.left, p.y + cropRect.top};
     ExpectOnTheFeatures(request.points);
+}
+
+// The library reads its model once per process, so a broken model is tried in a process of its
+// own: this test program again, running only the test below with the model path set.
+constexpr const char* kChildVariable = "MORVANE_TEST_BROKEN_MODEL_CHILD";
+
+TEST(BrokenModel, LeavesTheLibraryFindingNoFacesWithoutHarmToTheProgram)
+{
+    if (std::getenv(kChildVariable) != nullptr)
+        GTEST_SKIP() << "runs as the child of the test below";
+    testsupport::TempDir dir;
+    {
+        std::ifstream real("/usr/share/dlib/shape_predictor_68_face_landmarks.dat", std::ios::binary);
+        std::vector<char> head(1 << 20);
+        real.read(head.data(), static_cast<std::streamsize>(head.size()));
+        std::ofstream(dir / "truncated.dat", std::ios::binary).write(head.data(), real.gcount());
+    }
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    for (const char* model : {"missing.dat", "truncated.dat"}) {
+        SCOPED_TRACE(model);
+        setenv("NIVRA_LANDMARK_MODEL", (dir / model).c_str(), 1);
+        setenv(kChildVariable, "1", 1);
+        platform::Process child;
+        ASSERT_TRUE(
+            child.Start(self, {"--gtest_filter=BrokenModel.ChildDetectsNothing"}, platform::ProcessOutput::Discard));
+        ASSERT_EQ(child.Wait(120000), platform::WaitResult::Signaled);
+        unsetenv(kChildVariable);
+        unsetenv("NIVRA_LANDMARK_MODEL");
+        EXPECT_EQ(child.ExitCode(), 0);
+    }
+}
+
+TEST(BrokenModel, ChildDetectsNothing)
+{
+    if (std::getenv(kChildVariable) == nullptr)
+        GTEST_SKIP() << "runs only as the child of the test above";
+    FACE_DETECT_SCALE scale;
+    ForgetNivraLibraryForTesting();
+    LoadNivraLibrary(scale);
+    ASSERT_NE(GetFaceDetectorFuncs().Detect, nullptr);
+    CImageDataInfo photo;
+    ASSERT_TRUE(facetest::LoadPhoto(testsupport::PhotoFixture("astronaut.png"), photo));
+    std::vector<FACE_DETECT_RESULT> faces(1);
+    EXPECT_EQ(DetectFaces(scale, photo, GetStandardProfile(0), faces), 0);
+    EXPECT_TRUE(faces.empty());
+    FACE_DETECT_RESULT request;
+    request.left = 170;
+    request.top = 75;
+    request.right = 270;
+    request.bottom = 175;
+    EXPECT_FALSE(FitFaceLandmarks(scale, photo, GetStandardProfile(0), request));
+    EXPECT_TRUE(request.points.empty());
 }
 
 } // namespace
