@@ -58,16 +58,6 @@ void PrintLittleCmsError(cmsContext, cmsUInt32Number code, const char* text)
     DebugPrint("[LCMS Error] Code: %d, %s\n", static_cast<int>(code), text ? text : "");
 }
 
-bool WriteTextTag(cmsHPROFILE profile, cmsTagSignature tag, const char* text)
-{
-    cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
-    if (mlu == nullptr)
-        return false;
-    const bool ok = cmsMLUsetASCII(mlu, "en", "us", text) && cmsWriteTag(profile, tag, mlu);
-    cmsMLUfree(mlu);
-    return ok;
-}
-
 } // namespace
 
 Profile::~Profile() { Close(); }
@@ -278,8 +268,8 @@ void CreateCameraRGBProfile(bool linear, std::vector<std::uint8_t>& out)
 
     if (profile != nullptr) {
         const char* name = linear ? "Linear CameraRGB" : "CameraRGB";
-        if (WriteTextTag(profile, cmsSigProfileDescriptionTag, name) &&
-            WriteTextTag(profile, cmsSigCopyrightTag, "No copyright, use freely")) {
+        if (platform::WriteProfileText(profile, cmsSigProfileDescriptionTag, name) &&
+            platform::WriteProfileText(profile, cmsSigCopyrightTag, "No copyright, use freely")) {
             cmsUInt32Number size = 0;
             if (cmsSaveProfileToMem(profile, nullptr, &size) && size != 0) {
                 out.resize(size);

@@ -34,16 +34,6 @@ const ProfileRecipe kRecipes[kBuiltinProfileCount] = {
      kGamma22, 2.1},
 };
 
-bool WriteText(cmsHPROFILE profile, cmsTagSignature tag, const char* text)
-{
-    cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
-    if (mlu == nullptr)
-        return false;
-    const bool ok = cmsMLUsetASCII(mlu, "en", "US", text) && cmsWriteTag(profile, tag, mlu);
-    cmsMLUfree(mlu);
-    return ok;
-}
-
 std::vector<std::uint8_t> MakeProfile(const ProfileRecipe& recipe)
 {
     std::vector<std::uint8_t> bytes;
@@ -65,8 +55,8 @@ std::vector<std::uint8_t> MakeProfile(const ProfileRecipe& recipe)
     cmsSetProfileVersion(profile, recipe.version);
     cmsSetDeviceClass(profile, cmsSigDisplayClass);
     cmsUInt32Number size = 0;
-    if (WriteText(profile, cmsSigProfileDescriptionTag, recipe.description) &&
-        WriteText(profile, cmsSigCopyrightTag, "No copyright, use freely") &&
+    if (WriteProfileText(profile, cmsSigProfileDescriptionTag, recipe.description) &&
+        WriteProfileText(profile, cmsSigCopyrightTag, "No copyright, use freely") &&
         cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
         bytes.resize(size);
         if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
@@ -107,6 +97,16 @@ const char* BuiltinProfileDescription(int index)
     if (index < 0 || index >= kBuiltinProfileCount)
         return nullptr;
     return kRecipes[index].description;
+}
+
+bool WriteProfileText(cmsHPROFILE profile, cmsTagSignature tag, const char* text)
+{
+    cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
+    if (mlu == nullptr)
+        return false;
+    const bool ok = cmsMLUsetASCII(mlu, "en", "US", text) && cmsWriteTag(profile, tag, mlu);
+    cmsMLUfree(mlu);
+    return ok;
 }
 
 } // namespace platform

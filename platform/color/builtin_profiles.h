@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <lcms2.h>
+
 namespace platform {
 
 constexpr int kBuiltinProfileCount = 7;
@@ -18,5 +20,8 @@ const std::vector<std::uint8_t>& BuiltinProfileBytes(int index);
 
 // The profile's description; nullptr for an index outside 0..6.
 const char* BuiltinProfileDescription(int index);
+
+// Writes an English text tag (description, copyright) into a profile under construction.
+bool WriteProfileText(cmsHPROFILE profile, cmsTagSignature tag, const char* text);
 
 } // namespace platform

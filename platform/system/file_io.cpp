@@ -95,7 +95,12 @@ AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target) : target
         const std::string token = RandomNameToken();
         if (token.empty())
             return;
-        temporary = target.parent_path() / ("." + target.filename().string() + "." + token + ".tmp");
+        std::string name = ".";
+        name += target.filename().string();
+        name += '.';
+        name += token;
+        name += ".tmp";
+        temporary = target.parent_path() / name;
         // 0666 lets the umask decide, as for any new file; a replaced file's mode is copied below.
         fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
