@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include <dlib/image_transforms.h>
-#include <dlib/image_processing.h>
+#include <dlib/geometry.h>
+#include <dlib/image_transforms/interpolation.h>
 
 namespace nivra {
 
@@ -127,9 +127,8 @@ bool FaceEngine::Fit(const GreyImage& image, const dlib::rectangle& box, Shape68
         return true;
     }
     // The model moves its shape only a little way from where the box puts it. When the detector
-    // sees a face there, fit in the detector's own box.
-    // The detector's boxes of one face vary a little with the scale it was found at, so the
-    // shape still settles from there.
+    // sees a face there, fit in the detector's own box; its boxes of one face vary a little with
+    // the scale it found the face at, so the shape still settles from there.
     dlib::rectangle detected;
     if (FindFaceNear(image, box, detected)) {
         shape = Settle(image, detected).shape;
