@@ -12,6 +12,11 @@ pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 find_package(JPEG REQUIRED)
+# dlib backs our face library (nivra/) only; the program itself never links it.
+pkg_check_modules(DLIB REQUIRED IMPORTED_TARGET dlib-1)
+# dlib's pkg-config file names its BLAS and LAPACK as bare paths, which a link with
+# --no-undefined does not take in; link them as libraries.
+find_package(LAPACK REQUIRED)
 
 if(MORVANE_TESTS)
     find_package(GTest REQUIRED)

@@ -1,0 +1,71 @@
+// The library's face finder: dlib's HOG frontal face detector for the rectangles and its 68-point
+// landmark model for the shapes inside them. The detector and the model are read on first use,
+// once per engine, so that binding the library costs a program nothing at start-up.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <dlib/image_processing/shape_predictor.h>
+
+#include "nivra/grey_image.h"
+#include "nivra/hog_detector.h"
+#include "nivra/shape_points.h"
+
+namespace nivra {
+
+struct DetectedFace {
+    dlib::rectangle box; // inclusive corners, as dlib gives them
+    Shape68 shape{};
+    bool hasShape = false;
+};
+
+class FaceEngine {
+public:
+    explicit FaceEngine(std::string modelPath);
+    FaceEngine(const FaceEngine&) = delete;
+    FaceEngine& operator=(const FaceEngine&) = delete;
+
+    // The engine of the process. Its landmark model is the file NIVRA_LANDMARK_MODEL names, else
+    // the one Debian's dlib data package installs.
+    static FaceEngine& Shared();
+
+    // Reads the detector and the model when nothing has tried yet; false when either could not
+    // be read (a missing or damaged model file), and then the engine finds no faces.
+    bool Ready();
+
+    // The faces of the whole image, most certain first.
+    std::vector<DetectedFace> Detect(const GreyImage& image, bool withShapes);
+
+    // The 68 points of the face inside the box. A box that does not frame the face the way the
+    // detector does is corrected from a first fit and the face fitted again.
+    bool Fit(const GreyImage& image, const dlib::rectangle& box, Shape68& shape);
+
+    // The detector's box for a face whose shape is known: where the model's mean shape, placed
+    // in a box, best covers the shape.
+    dlib::rectangle BoxOfShape(const Shape68& shape) const;
+
+private:
+    struct Settled {
+        Shape68 shape{};
+        dlib::rectangle box; // the box the shape was fitted in
+        bool settled = false; // the shape's own box frames it like that box
+    };
+
+    void Load();
+    // Fits again in the box the last shape implies until the two agree, a few times at most.
+    Settled Settle(const GreyImage& image, dlib::rectangle box) const;
+    // The detector's box of the face around the box's centre, if it sees one.
+    bool FindFaceNear(const GreyImage& image, const dlib::rectangle& box, dlib::rectangle& face);
+    Shape68 FitOnce(const GreyImage& image, const dlib::rectangle& box) const;
+
+    std::string modelPath;
+    std::once_flag loadOnce;
+    bool ready = false;
+    HogDetector detector;
+    dlib::shape_predictor predictor;
+    std::vector<dlib::dpoint> meanShape; // the model's starting shape in a unit box
+};
+
+} // namespace nivra

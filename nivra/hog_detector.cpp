@@ -1,0 +1,45 @@
+#include "nivra/hog_detector.h"
+
+#include <algorithm>
+
+#include <dlib/image_processing/frontal_face_detector.h>
+
+namespace nivra {
+
+struct HogDetector::Filters {
+    dlib::frontal_face_detector detector;
+};
+
+HogDetector::HogDetector() = default;
+HogDetector::~HogDetector() = default;
+
+bool HogDetector::Load()
+{
+    try {
+        auto loaded = std::make_unique<Filters>();
+        loaded->detector = dlib::get_frontal_face_detector();
+        filters = std::move(loaded);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::vector<ScoredBox> HogDetector::Find(const GreyImage& image, double threshold)
+{
+    std::vector<ScoredBox> found;
+    if (filters == nullptr || image.Empty())
+        return found;
+    std::vector<dlib::rect_detection> windows;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        filters->detector(image, windows, threshold);
+    }
+    for (const dlib::rect_detection& window : windows)
+        found.push_back({window.rect, window.detection_confidence});
+    std::stable_sort(found.begin(), found.end(),
+                     [](const ScoredBox& a, const ScoredBox& b) { return a.confidence > b.confidence; });
+    return found;
+}
+
+} // namespace nivra

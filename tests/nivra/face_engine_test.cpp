@@ -1,0 +1,116 @@
+#include "nivra/face_engine.h"
+
+#include <cmath>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "tests/nivra/nivra_test_photos.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using nivra::Shape68;
+using nivra::ShapePoint;
+using nivra::Distance;
+namespace s68 = nivra::shape68;
+
+constexpr const char* kModel = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
+
+// The engine tests share one engine: reading the landmark model is the slow part.
+nivra::FaceEngine& Engine()
+{
+    static nivra::FaceEngine engine(kModel);
+    return engine;
+}
+
+TEST(FaceEngine, FindsTheOneFaceOfAPortraitAndNoneElsewhere)
+{
+    const struct {
+        const char* photo;
+        size_t faces;
+    } cases[] = {{"astronaut.png", 1}, {"chelsea.png", 0}, {"coffee.png", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.photo);
+        const auto photo = nivratest::LoadDetectionPhoto(c.photo);
+        const auto faces = Engine().Detect(photo.View(), true);
+        ASSERT_EQ(faces.size(), c.faces);
+        if (c.faces == 0)
+            continue;
+        // Features measured on the photo by eye; the model's points land within a few pixels.
+        const Shape68& shape = faces[0].shape;
+        ASSERT_TRUE(faces[0].hasShape);
+        const struct {
+            int point;
+            ShapePoint photoPosition;
+        } features[] = {
+            {s68::LEFT_EYE + 0, {193, 101}},   {s68::LEFT_EYE + 3, {210.5, 103}},
+            {s68::RIGHT_EYE + 0, {235.5, 103.5}}, {s68::RIGHT_EYE + 3, {258.5, 103.5}},
+            {s68::OUTER_LIPS + 0, {203, 140}}, {s68::OUTER_LIPS + 6, {244.5, 141}},
+            {s68::JAW_CHIN, {224, 178}},
+        };
+        for (const auto& f : features) {
+            const ShapePoint found = (1 / photo.scale) * shape[f.point];
+            EXPECT_LT(Distance(found, f.photoPosition), 5.0) << "model point " << f.point;
+        }
+        EXPECT_TRUE(faces[0].box.contains(dlib::point(shape[s68::NOSE_TIP].x, shape[s68::NOSE_TIP].y)));
+    }
+}
+
+// Boxes that frame the face their own way (from the eyes down to above the chin, too wide, beside
+// the face) give the points the detector's box gives, within a pixel or two.
+TEST(FaceEngine, FitsInsideBoxesThatFrameTheFaceDifferently)
+{
+    const auto photo = nivratest::LoadDetectionPhoto("astronaut.png");
+    const auto faces = Engine().Detect(photo.View(), true);
+    ASSERT_EQ(faces.size(), 1u);
+    const dlib::rectangle detected = faces[0].box;
+    const dlib::point centre = dlib::center(detected);
+    const dlib::rectangle boxes[] = {
+        detected,
+        dlib::rectangle(235, 107, 329, 201), // eye line less an eye width, down to above the chin
+        dlib::rectangle(232, 124, 327, 217), // eyes to chin
+        dlib::centered_rect(centre, 90, 90),
+        dlib::centered_rect(centre, 250, 250),
+        dlib::grow_rect(detected, 25),
+        dlib::translate_rect(detected, 25, -20),
+        dlib::translate_rect(detected, -30, 25),
+    };
+    for (const dlib::rectangle& box : boxes) {
+        SCOPED_TRACE(box);
+        Shape68 fitted{};
+        ASSERT_TRUE(Engine().Fit(photo.View(), box, fitted));
+        double worst = 0;
+        for (int i = 0; i < nivra::SHAPE_POINT_COUNT; ++i)
+            worst = std::max(worst, Distance(fitted[i], faces[0].shape[i]));
+        EXPECT_LT(worst, 4.0);
+    }
+    Shape68 untouched{};
+    EXPECT_FALSE(Engine().Fit(photo.View(), dlib::rectangle(5000, 5000, 5100, 5100), untouched));
+    EXPECT_FALSE(Engine().Fit(photo.View(), dlib::rectangle(), untouched));
+}
+
+TEST(FaceEngine, WithoutAUsableModelFindsNothingAndFitsNothing)
+{
+    testsupport::TempDir dir;
+    {
+        // The first two megabytes of the real model: a download cut short.
+        std::ifstream real(kModel, std::ios::binary);
+        std::vector<char> head(2 << 20);
+        real.read(head.data(), static_cast<std::streamsize>(head.size()));
+        std::ofstream(dir / "truncated.dat", std::ios::binary).write(head.data(), real.gcount());
+        std::ofstream(dir / "text.dat") << "not a model\n";
+        std::ofstream(dir / "empty.dat");
+    }
+    const auto photo = nivratest::LoadDetectionPhoto("astronaut.png");
+    for (const char* name : {"missing.dat", "truncated.dat", "text.dat", "empty.dat"}) {
+        SCOPED_TRACE(name);
+        nivra::FaceEngine engine((dir / name).string());
+        EXPECT_FALSE(engine.Ready());
+        EXPECT_TRUE(engine.Detect(photo.View(), true).empty());
+        Shape68 shape{};
+        EXPECT_FALSE(engine.Fit(photo.View(), dlib::rectangle(270, 115, 427, 271), shape));
+    }
+}
+
+} // namespace
