@@ -18,8 +18,8 @@
 
 class CSelectedRegion;
 
-// Called by the last strip's worker as it advances through its strip.
-using TileProgressCallback = void (*)(std::uint32_t position, std::uint32_t range);
+// TileProgressCallback (image_data_info.h) is called by the last strip's worker as it
+// advances through its strip.
 
 struct TILE_JOB {
     IntRect strip;                 // the strip, in the image's pixel coordinates
