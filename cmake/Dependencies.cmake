@@ -12,6 +12,16 @@ pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 find_package(JPEG REQUIRED)
+# Parallel loops (platform/parallel), the X server (platform/window), HTTP (platform/http).
+find_package(TBB REQUIRED)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(XI REQUIRED IMPORTED_TARGET xi)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+# The healing mesh's constrained Delaunay triangulation (header-only, over GMP and MPFR).
+find_package(CGAL REQUIRED)
+# Camera RAW and HEIF decoding, called where the photo readers call them.
+pkg_check_modules(LIBRAW REQUIRED IMPORTED_TARGET libraw_r)
+pkg_check_modules(LIBHEIF REQUIRED IMPORTED_TARGET libheif)
 # dlib backs our face library (nivra/) only; the program itself never links it.
 pkg_check_modules(DLIB REQUIRED IMPORTED_TARGET dlib-1)
 # dlib's pkg-config file names its BLAS and LAPACK as bare paths, which a link with

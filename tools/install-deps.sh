@@ -15,6 +15,11 @@ packages=(
     libdlib-dev libdlib-data libopenblas-dev liblapack-dev
     libimage-exiftool-perl rapidjson-dev
     xdg-utils
+    libcgal-dev libgmp-dev libmpfr-dev
+    libtbb-dev
+    libx11-dev libxi-dev xvfb xauth xdotool x11-apps
+    libcurl4-openssl-dev
+    libraw-dev libheif-dev
 )
 packages+=("$@")
 
