@@ -9,6 +9,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "platform/crash/crash_signals.h"
+
 namespace platform {
 namespace {
 
@@ -41,6 +43,7 @@ private:
 
     void Run()
     {
+        PrepareThreadForCrashes();
         pollfd waiting[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_, POLLIN, 0}};
         while (!stopping_) {
             while (!stopping_ && XPending(display_) > 0) {
@@ -60,6 +63,7 @@ private:
             if (!stopping_)
                 poll(waiting, 2, -1);
         }
+        ReleaseThreadCrashStack();
     }
 
     Display* display_;
