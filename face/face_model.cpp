@@ -13,6 +13,8 @@ namespace {
 // Point groups of the two layouts, in slot order.
 constexpr int FRONTAL_GROUPS[] = {19, 8, 8, 6, 6, 3, 3, 8, 22};
 constexpr int PROFILE_GROUPS[] = {7, 8, 6, 3, 9, 15};
+static_assert(19 + 8 + 8 + 6 + 6 + 3 + 3 + 8 + 22 == FRONTAL_SLOT_COUNT);
+static_assert(7 + 8 + 6 + 3 + 9 + 15 == PROFILE_SLOT_COUNT);
 
 template <std::size_t N, std::size_t G>
 void ZeroGroups(LandmarkPoint (&points)[N], const int (&groups)[G])
@@ -39,8 +41,6 @@ void ScaleRegionInto(const CSelectedRegion& source, CSelectedRegion& target, dou
 }
 
 } // namespace
-
-static_assert(sizeof(FRONTAL_GROUPS) / sizeof(int) == 9);
 
 void FACE_MEASURES::Clear()
 {
