@@ -1,6 +1,10 @@
 #include "face/healing_mesh.h"
 
 #include <cmath>
+#include <deque>
+#include <initializer_list>
+#include <memory>
+#include <utility>
 #include <list>
 #include <numbers>
 #include <sstream>
@@ -83,6 +87,35 @@ MeshFacts Inspect(const MeshTriangulation& mesh)
     return facts;
 }
 
+std::vector<MeshPoint> Polygon(std::initializer_list<std::pair<double, double>> points)
+{
+    std::vector<MeshPoint> polygon;
+    for (const auto& [x, y] : points)
+        polygon.emplace_back(x, y);
+    return polygon;
+}
+
+struct Refined {
+    std::unique_ptr<MeshTriangulation> mesh;
+    std::deque<MeshPoint> inserted;
+    CDT_Refiner::Stats stats;
+    std::size_t Skipped() const { return stats.shortSkipped + stats.capSkipped + stats.unlocated + stats.rejected; }
+};
+
+// The polygons must outlive the result.
+Refined TriangulateAndRefine(std::vector<MeshPoint>& outer, std::vector<std::vector<MeshPoint>>& holes,
+                             std::size_t capVertices)
+{
+    Refined refined;
+    refined.mesh = TriangulateOutline(outer, holes);
+    if (refined.mesh != nullptr) {
+        CDT_Refiner refiner(*refined.mesh, refined.inserted, capVertices);
+        refiner.Refine();
+        refined.stats = refiner.GetStats();
+    }
+    return refined;
+}
+
 TEST(HealingMesh, EveryShapeMeshesWholeAndRefinesToTheQualityBound)
 {
     for (const healtest::Shape& shape : healtest::HealingShapes()) {
@@ -108,21 +141,16 @@ TEST(HealingMesh, EveryShapeMeshesWholeAndRefinesToTheQualityBound)
                 perimeter += Perimeter(holes[h]);
                 count += holes[h].size();
             }
-            auto mesh = TriangulateOutline(outer, holes);
-            ASSERT_NE(mesh, nullptr);
-            std::deque<MeshPoint> inserted;
-            CDT_Refiner refiner(*mesh, inserted, count);
-            refiner.Refine();
-            const MeshFacts facts = Inspect(*mesh);
+            const Refined refined = TriangulateAndRefine(outer, holes, count);
+            ASSERT_NE(refined.mesh, nullptr);
+            const MeshFacts facts = Inspect(*refined.mesh);
             EXPECT_EQ(facts.fault, "");
             EXPECT_NEAR(facts.area, area, 1e-6 * area);
             // Split outline edges stay outline edges, and nothing else becomes one.
             EXPECT_NEAR(facts.constrainedLength, perimeter, 1e-6 * perimeter);
-            const CDT_Refiner::Stats& stats = refiner.GetStats();
-            EXPECT_EQ(stats.inserted, inserted.size());
-            const std::size_t skipped = stats.shortSkipped + stats.capSkipped + stats.unlocated + stats.rejected;
-            EXPECT_LE(facts.skinny, skipped);
-            EXPECT_LE(facts.skinny, mesh->triangles.size() / 50 + 2) << "of " << mesh->triangles.size();
+            EXPECT_EQ(refined.stats.inserted, refined.inserted.size());
+            EXPECT_LE(facts.skinny, refined.Skipped());
+            EXPECT_LE(facts.skinny, refined.mesh->triangles.size() / 50 + 2) << "of " << refined.mesh->triangles.size();
         }
     }
 }
@@ -218,49 +246,70 @@ TEST(HealingMesh, ASmallConvexAreaNeedsNoInsertedVertices)
 
 TEST(CDTRefiner, AWellShapedTriangleStaysAsItIs)
 {
-    std::vector<MeshPoint> outer;
-    outer.emplace_back(0.0, 0.0);
-    outer.emplace_back(10.0, 0.0);
-    outer.emplace_back(5.0, 8.66);
+    std::vector<MeshPoint> outer = Polygon({{0.0, 0.0}, {10.0, 0.0}, {5.0, 8.66}});
     std::vector<std::vector<MeshPoint>> holes;
-    auto mesh = TriangulateOutline(outer, holes);
-    ASSERT_NE(mesh, nullptr);
-    std::deque<MeshPoint> inserted;
-    CDT_Refiner refiner(*mesh, inserted, outer.size());
-    refiner.Refine();
-    EXPECT_TRUE(inserted.empty());
-    ASSERT_EQ(mesh->triangles.size(), 1u);
-    EXPECT_EQ(Inspect(*mesh).fault, "");
+    const Refined refined = TriangulateAndRefine(outer, holes, outer.size());
+    ASSERT_NE(refined.mesh, nullptr);
+    EXPECT_TRUE(refined.inserted.empty());
+    ASSERT_EQ(refined.mesh->triangles.size(), 1u);
+    EXPECT_EQ(Inspect(*refined.mesh).fault, "");
 }
 
 TEST(CDTRefiner, AnEncroachedOutlineEdgeIsSplitIntoTwoOutlineEdges)
 {
     // The apex lies within the base's diametral circle.
-    std::vector<MeshPoint> outer;
-    outer.emplace_back(0.0, 0.0);
-    outer.emplace_back(10.0, 0.0);
-    outer.emplace_back(5.0, 2.0);
+    std::vector<MeshPoint> outer = Polygon({{0.0, 0.0}, {10.0, 0.0}, {5.0, 2.0}});
     std::vector<std::vector<MeshPoint>> holes;
-    auto mesh = TriangulateOutline(outer, holes);
-    ASSERT_NE(mesh, nullptr);
-    std::deque<MeshPoint> inserted;
-    CDT_Refiner refiner(*mesh, inserted, outer.size());
-    refiner.Refine();
-    EXPECT_GE(refiner.GetStats().splits, 1u);
-    ASSERT_FALSE(inserted.empty());
-    EXPECT_DOUBLE_EQ(inserted.front().x, 5.0);
-    EXPECT_DOUBLE_EQ(inserted.front().y, 0.0);
-    const MeshFacts facts = Inspect(*mesh);
+    const Refined refined = TriangulateAndRefine(outer, holes, outer.size());
+    ASSERT_NE(refined.mesh, nullptr);
+    EXPECT_GE(refined.stats.splits, 1u);
+    ASSERT_FALSE(refined.inserted.empty());
+    EXPECT_DOUBLE_EQ(refined.inserted.front().x, 5.0);
+    EXPECT_DOUBLE_EQ(refined.inserted.front().y, 0.0);
+    const MeshFacts facts = Inspect(*refined.mesh);
     EXPECT_EQ(facts.fault, "");
     EXPECT_NEAR(facts.area, 10.0, 1e-9);
     EXPECT_NEAR(facts.constrainedLength, 10.0 + 2.0 * std::hypot(5.0, 2.0), 1e-9);
 }
 
+TEST(CDTRefiner, TheGuardsStopTheRefinementAndCountWhatTheyLeave)
+{
+    std::vector<MeshPoint> circle, tiny;
+    for (int i = 0; i < 120; ++i) {
+        const double angle = 2.0 * std::numbers::pi * i / 120.0;
+        circle.emplace_back(40.0 * std::cos(angle), 40.0 * std::sin(angle));
+        tiny.emplace_back(1.5 * std::cos(angle), 1.5 * std::sin(angle)); // edges of 0.08 px
+    }
+    const double half = 200.0 * std::tan(2.5 * std::numbers::pi / 180.0);
+    std::vector<MeshPoint> wedge = Polygon({{0.0, 0.0}, {200.0, -half}, {200.0, half}});
+    const struct {
+        const char* name;
+        std::vector<MeshPoint>& outline;
+        std::size_t capVertices; // sizes the insertion cap
+        std::size_t CDT_Refiner::Stats::*guard;
+    } cases[] = {
+        {"cap", circle, 0, &CDT_Refiner::Stats::capSkipped},
+        {"shortest edge", tiny, 120, &CDT_Refiner::Stats::shortSkipped},
+        {"circumcentres beyond the outline of a 5 degree wedge", wedge, 3, &CDT_Refiner::Stats::unlocated},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<MeshPoint>> holes;
+        const Refined refined = TriangulateAndRefine(c.outline, holes, c.capVertices);
+        ASSERT_NE(refined.mesh, nullptr);
+        EXPECT_GT(refined.stats.*c.guard, 0u);
+        EXPECT_LE(refined.stats.inserted,
+                  CDT_Refiner::kInsertionsPerOutlineVertex * c.capVertices + CDT_Refiner::kMinInsertionCap);
+        const MeshFacts facts = Inspect(*refined.mesh);
+        EXPECT_EQ(facts.fault, "");
+        EXPECT_NEAR(facts.area, PolygonArea(c.outline), 1e-6 * PolygonArea(c.outline));
+        EXPECT_LE(facts.skinny, refined.Skipped());
+    }
+}
+
 TEST(CDTRefiner, ATriangulationWithCrossingOutlinesIsRefused)
 {
-    std::vector<MeshPoint> outer;
-    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {10.0, 10.0}, {10.0, 0.0}, {0.0, 10.0}})
-        outer.emplace_back(x, y);
+    std::vector<MeshPoint> outer = Polygon({{0.0, 0.0}, {10.0, 10.0}, {10.0, 0.0}, {0.0, 10.0}});
     std::vector<std::vector<MeshPoint>> holes;
     EXPECT_EQ(TriangulateOutline(outer, holes), nullptr);
 }
