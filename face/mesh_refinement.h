@@ -22,8 +22,8 @@ namespace ImageProcess {
 class CDT_Refiner {
 public:
     // At most this many insertions per outline vertex, plus kMinInsertionCap for small
-    // outlines: a graded quality mesh of an area needs a few vertices per outline vertex, and
-    // only corners sharper than the refinement can resolve would go on beyond it.
+    // outlines: the graded mesh of a traced area needs fewer than one inserted vertex per
+    // outline vertex, so only corners sharper than the refinement can resolve reach the cap.
     static constexpr std::size_t kInsertionsPerOutlineVertex = 8;
     static constexpr std::size_t kMinInsertionCap = 64;
     // A triangle whose shortest edge is below this (pixels) is not refined further, and no edge
