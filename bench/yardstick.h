@@ -90,7 +90,8 @@ public:
         }
     }
 
-private:
+protected:
+    // Median wall time by benchmark name.
     std::map<std::string, double> times;
 };
 
