@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/selected_region.h"
@@ -52,6 +53,7 @@ void Copy(benchmark::State& state)
 {
     const CImageDataInfo& picture = yardstick::OurPicture();
     CImageDataInfo target(picture.width, picture.height, picture);
+    CopyInBands(picture, target, ChainThreads()); // the pages exist before the timing
     for (auto _ : state)
         if (!CopyInBands(picture, target, ChainThreads()))
             state.SkipWithError("copy failed");
@@ -137,13 +139,15 @@ class CopyRatioReporter : public yardstick::RatioReporter {
 public:
     void PrintCopyRatios() const
     {
-        const auto copy = times.find("Copy");
+        // Names carry the run's settings after the first '/'.
+        const auto base = [](const std::string& name) { return name.substr(0, name.find('/')); };
+        const auto copy = std::find_if(times.begin(), times.end(), [&](const auto& t) { return base(t.first) == "Copy"; });
         if (copy == times.end())
             return;
         std::printf("\nratio to the banded copy (median wall time, %d threads)\n", ChainThreads());
         for (const auto& [name, time] : times)
-            if (name != "Copy")
-                std::printf("  %-16s %6.2f   (%.2f ms vs %.2f ms)\n", name.c_str(), time / copy->second, time,
+            if (base(name) != "Copy")
+                std::printf("  %-16s %6.2f   (%.2f ms vs %.2f ms)\n", base(name).c_str(), time / copy->second, time,
                             copy->second);
     }
 };

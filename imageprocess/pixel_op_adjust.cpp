@@ -18,6 +18,8 @@ namespace {
 
 std::int32_t Mirror(std::int32_t i, std::int32_t n)
 {
+    if (i >= 0 && i < n) [[likely]]
+        return i;
     while (i < 0 || i >= n)
         i = i < 0 ? -i - 1 : 2 * n - i - 1;
     return i;
@@ -57,10 +59,11 @@ TABLE_TARGET Target(const SaturationTable& table, const GRID_POINT& p)
     const SATURATION_CELL& c10 = table[p.y0][p.x1];
     const SATURATION_CELL& c01 = table[p.y1][p.x0];
     const SATURATION_CELL& c11 = table[p.y1][p.x1];
+    // The truncated weights sum to at most 65536, so the sum stays below 2^32.
     const auto sum = [&](std::uint16_t SATURATION_CELL::*field) {
-        const std::uint64_t s = std::uint64_t{p.w00} * (c00.*field) + std::uint64_t{p.w10} * (c10.*field) +
-                                std::uint64_t{p.w01} * (c01.*field) + std::uint64_t{p.w11} * (c11.*field);
-        return static_cast<std::uint32_t>((s + 32768) >> 16);
+        const std::uint32_t s = p.w00 * (c00.*field) + p.w10 * (c10.*field) + p.w01 * (c01.*field) +
+                                p.w11 * (c11.*field);
+        return (s + 32768) >> 16;
     };
     return {sum(&SATURATION_CELL::saturation), sum(&SATURATION_CELL::value)};
 }
@@ -149,6 +152,7 @@ struct Adjust {
     std::uint32_t contrastAmount, contrastRest;
     std::int32_t saturation;
     std::int32_t vibrance;
+    CHANNEL_TABLE<Sample> toneContrast; // tone and contrast as one table, over rows
 
     explicit Adjust(const PIXEL_OP_ADJUST_PARAM& p)
         : whiteBalance(p.temperature != 0 || p.tint != 0), balance(p.gains), tone(p.tone), toneLower(nullptr),
@@ -187,19 +191,34 @@ struct Adjust {
         return (lower * toneRest + toneUpper[c] * toneWeight) / toneSpan;
     }
 
+    std::uint32_t Contrast(std::uint32_t c) const { return (c * contrastRest + contrastAmount * contrastCurve[c]) / 100; }
+
+    // Tone then contrast, channel by channel.
+    std::uint32_t ToneContrast(std::uint32_t c) const
+    {
+        if (tone != 0)
+            c = Tone(c);
+        return contrast != 0 ? Contrast(c) : c;
+    }
+
+    void PrepareRows()
+    {
+        if (tone != 0 || contrast != 0)
+            toneContrast.Build(1, [this](std::uint32_t c, int) { return ToneContrast(c); });
+    }
+
     void operator()(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::int32_t x, std::int32_t y) const
     {
         if (whiteBalance)
             balance(r, g, b, x, y);
-        if (tone != 0) {
-            r = Tone(r);
-            g = Tone(g);
-            b = Tone(b);
-        }
-        if (contrast != 0) {
-            r = (r * contrastRest + contrastAmount * contrastCurve[r]) / 100;
-            g = (g * contrastRest + contrastAmount * contrastCurve[g]) / 100;
-            b = (b * contrastRest + contrastAmount * contrastCurve[b]) / 100;
+        if (toneContrast.Ready()) {
+            r = toneContrast.At(r, 0);
+            g = toneContrast.At(g, 0);
+            b = toneContrast.At(b, 0);
+        } else if (tone != 0 || contrast != 0) {
+            r = ToneContrast(r);
+            g = ToneContrast(g);
+            b = ToneContrast(b);
         }
         if (saturation > 0 || vibrance != 0) {
             std::uint16_t h, s, v;

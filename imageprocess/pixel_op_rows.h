@@ -3,10 +3,13 @@
 // gives the dispatchers (pixel_ops.cpp). Not for callers outside the chain.
 #pragma once
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "foundation/image_data_info.h"
 #include "foundation/pixel_sampling.h"
@@ -130,14 +133,26 @@ bool RunRows(const ROWS& rows, const Kernel& kernel)
     }
 }
 
-// Users of a family's kernel visitor: run it over rows, or on one pixel.
+// Users of a family's kernel visitor: run it over rows, or on one pixel. A kernel with a
+// PrepareRows step (tables of its per-channel formulas, say) gets it once per band, on a
+// copy; the single-pixel path evaluates the formulas directly.
 template <typename Sample>
 struct RowsUse {
     const ROWS& rows;
     template <typename Kernel>
     bool operator()(const Kernel& kernel) const
     {
-        return RunRows<Sample>(rows, kernel);
+        if constexpr (requires(Kernel& k) { k.PrepareRows(); }) {
+            try {
+                Kernel prepared = kernel;
+                prepared.PrepareRows();
+                return RunRows<Sample>(rows, prepared);
+            } catch (...) {
+                return false;
+            }
+        } else {
+            return RunRows<Sample>(rows, kernel);
+        }
     }
 };
 
@@ -152,6 +167,51 @@ struct PixelUse {
     {
         kernel(red, green, blue, x, y);
         return true;
+    }
+};
+
+// A per-channel formula evaluated once for every sample value (one table for all channels,
+// or one per channel: red, green, blue), each value limited to the sample range.
+template <typename Sample>
+struct CHANNEL_TABLE {
+    std::vector<Sample> values;
+
+    template <typename Formula>
+    void Build(int tables, const Formula& formula)
+    {
+        constexpr std::uint32_t size = kFull<Sample> + 1;
+        values.resize(static_cast<std::size_t>(tables) * size);
+        for (int k = 0; k < tables; ++k)
+            for (std::uint32_t c = 0; c < size; ++c)
+                values[k * size + c] = Limit<Sample>(formula(c, k));
+    }
+    bool Ready() const { return !values.empty(); }
+    std::uint32_t At(std::uint32_t c, int table) const { return values[table * (kFull<Sample> + 1) + c]; }
+};
+
+// Kernels whose channels change independently, each by One(sample, channel): table-driven
+// over rows. SameForAll: the formula does not depend on the channel.
+template <typename Sample, typename Derived, bool SameForAll>
+struct PerChannelKernel {
+    CHANNEL_TABLE<Sample> table;
+
+    void PrepareRows()
+    {
+        table.Build(SameForAll ? 1 : 3,
+                    [this](std::uint32_t c, int k) { return static_cast<const Derived*>(this)->One(c, k); });
+    }
+    void operator()(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::int32_t, std::int32_t) const
+    {
+        if (table.Ready()) {
+            r = table.At(r, 0);
+            g = table.At(g, SameForAll ? 0 : 1);
+            b = table.At(b, SameForAll ? 0 : 2);
+            return;
+        }
+        const Derived& d = *static_cast<const Derived*>(this);
+        r = d.One(r, 0);
+        g = d.One(g, 1);
+        b = d.One(b, 2);
     }
 };
 
@@ -211,8 +271,9 @@ inline const Sample* Curve(int k)
 }
 inline const std::uint16_t* Curve16(int k) { return GetPrecalcData()->Curve16(k); }
 
-inline std::int32_t Nearest(float v) { return static_cast<std::int32_t>(std::lrintf(v)); }
-inline std::int32_t Nearest(double v) { return static_cast<std::int32_t>(std::lrint(v)); }
+// To the nearest integer, ties to even (the processor's rounding, without a library call).
+inline std::int32_t Nearest(float v) { return _mm_cvtss_si32(_mm_set_ss(v)); }
+inline std::int32_t Nearest(double v) { return _mm_cvtsd_si32(_mm_set_sd(v)); }
 
 // 16-bit HSV and HSL of a pixel of either sample size (8-bit samples widened by 257), and
 // back (8-bit results are the 16-bit ones shifted right by 8).

@@ -13,19 +13,15 @@ using namespace pixel_ops;
 
 namespace {
 
-// Types 1 and 3: the curve of the amount's sign, blended per channel.
+// Types 1, 3 and 2 with a positive amount: the curve of the amount's sign, blended per channel.
 template <typename Sample>
-struct CurveBlend {
+struct CurveBlend : PerChannelKernel<Sample, CurveBlend<Sample>, true> {
     std::uint32_t amount; // |a|
     std::uint32_t rest;
     const Sample* curve;
 
-    void operator()(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::int32_t, std::int32_t) const
-    {
-        r = (r * rest + amount * curve[r]) / 1000;
-        g = (g * rest + amount * curve[g]) / 1000;
-        b = (b * rest + amount * curve[b]) / 1000;
-    }
+    CurveBlend(std::uint32_t a, std::uint32_t r, const Sample* k) : amount(a), rest(r), curve(k) {}
+    std::uint32_t One(std::uint32_t c, int) const { return (c * rest + amount * curve[c]) / 1000; }
 };
 
 // Type 2 with a negative amount: darken through curve 21, then pull the channels toward the
@@ -51,22 +47,17 @@ struct Deepen {
     }
 };
 
-// Type 15. A negative amount may go below 0; the row loop stores that as 0.
+// Type 15. A negative amount may go below 0, which is stored as 0.
 template <typename Sample>
-struct Shadows {
+struct Shadows : PerChannelKernel<Sample, Shadows<Sample>, true> {
     std::int32_t amount;
     std::int32_t rest;
     const Sample* curve;
 
-    std::uint32_t One(std::uint32_t c) const
+    Shadows(std::int32_t a, std::int32_t r, const Sample* k) : amount(a), rest(r), curve(k) {}
+    std::uint32_t One(std::uint32_t c, int) const
     {
         return static_cast<std::uint32_t>((static_cast<std::int32_t>(c) * rest + amount * curve[c] + 500) / 1000);
-    }
-    void operator()(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::int32_t, std::int32_t) const
-    {
-        r = One(r);
-        g = One(g);
-        b = One(b);
     }
 };
 
@@ -134,43 +125,36 @@ struct Cheek {
 };
 
 template <typename Sample>
-struct Fill {
+struct Fill : PerChannelKernel<Sample, Fill<Sample>, false> {
     std::uint32_t alpha;
-    std::uint32_t red, green, blue;
+    std::uint32_t colour[3]; // red, green, blue
 
-    void operator()(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::int32_t, std::int32_t) const
+    Fill(std::uint32_t a, std::uint32_t red, std::uint32_t green, std::uint32_t blue) : alpha(a), colour{red, green, blue}
     {
-        if (alpha == 65535) {
-            r = red;
-            g = green;
-            b = blue;
-            return;
-        }
-        const std::uint32_t keep = 65535 - alpha;
-        r = (r * keep + red * alpha + 32767) / 65535;
-        g = (g * keep + green * alpha + 32767) / 65535;
-        b = (b * keep + blue * alpha + 32767) / 65535;
+    }
+    std::uint32_t One(std::uint32_t c, int k) const
+    {
+        if (alpha == 65535)
+            return colour[k];
+        return (c * (65535 - alpha) + colour[k] * alpha + 32767) / 65535;
     }
 };
 
 // Type 17: a shift per channel, full at mid-grey and fading to nothing at black and white.
 template <typename Sample>
-struct ColorBalance {
-    std::int32_t red, green, blue;
+struct ColorBalance : PerChannelKernel<Sample, ColorBalance<Sample>, false> {
+    std::int32_t shift[3]; // red, green, blue
 
-    static std::uint32_t One(std::uint32_t c, std::int32_t d)
+    ColorBalance(std::int32_t red, std::int32_t green, std::int32_t blue) : shift{red, green, blue} {}
+    bool None() const { return shift[0] == 0 && shift[1] == 0 && shift[2] == 0; }
+    std::uint32_t One(std::uint32_t c, int k) const
     {
         constexpr std::int32_t full = kFull<Sample>;
         constexpr std::int32_t half = full / 2; // 32767 or 127
         const auto s = static_cast<std::int32_t>(c);
+        const std::int32_t d = shift[k];
         const std::int32_t delta = s > half ? d * (full - s) / (half + 1) : d * s / half;
         return static_cast<std::uint32_t>(std::clamp(s + delta, 0, full));
-    }
-    void operator()(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::int32_t, std::int32_t) const
-    {
-        r = One(r, red);
-        g = One(g, green);
-        b = One(b, blue);
     }
 };
 
@@ -191,11 +175,11 @@ bool VisitTone(const PIXEL_OP& op, const Use& use)
             k = p.amount > 0 ? PCD_CURVE_CONTRAST_UP : PCD_CURVE_CONTRAST_DOWN;
         else if (op.type == PIXEL_OP_DARKEN)
             k = PCD_CURVE_BOOST;
-        return use(CurveBlend<Sample>{amount, rest, Curve<Sample>(k)});
+        return use(CurveBlend<Sample>(amount, rest, Curve<Sample>(k)));
     }
     case PIXEL_OP_SHADOWS: {
         const auto& p = *static_cast<const PIXEL_OP_AMOUNT_PARAM*>(op.param);
-        return use(Shadows<Sample>{p.amount, p.rest, Curve<Sample>(PCD_CURVE_TONE_UP_50)});
+        return use(Shadows<Sample>(p.amount, p.rest, Curve<Sample>(PCD_CURVE_TONE_UP_50)));
     }
     case PIXEL_OP_SATURATION: {
         const auto& p = *static_cast<const PIXEL_OP_AMOUNT_PARAM*>(op.param);
@@ -218,16 +202,16 @@ bool VisitTone(const PIXEL_OP& op, const Use& use)
     case PIXEL_OP_FILL: {
         const auto& p = *static_cast<const PIXEL_OP_FILL_PARAM*>(op.param);
         if constexpr (sizeof(Sample) == 1)
-            return use(Fill<Sample>{p.opacity16, p.red8, p.green8, p.blue8});
+            return use(Fill<Sample>(p.opacity16, p.red8, p.green8, p.blue8));
         else
-            return use(Fill<Sample>{p.opacity16, p.red16, p.green16, p.blue16});
+            return use(Fill<Sample>(p.opacity16, p.red16, p.green16, p.blue16));
     }
     case PIXEL_OP_COLOR_BALANCE: {
         const auto& p = *static_cast<const PIXEL_OP_BALANCE_PARAM*>(op.param);
         const bool eight = sizeof(Sample) == 1;
-        const ColorBalance<Sample> kernel{eight ? p.shiftRed8 : p.shiftRed16, eight ? p.shiftGreen8 : p.shiftGreen16,
-                                          eight ? p.shiftBlue8 : p.shiftBlue16};
-        if (kernel.red == 0 && kernel.green == 0 && kernel.blue == 0)
+        const ColorBalance<Sample> kernel(eight ? p.shiftRed8 : p.shiftRed16, eight ? p.shiftGreen8 : p.shiftGreen16,
+                                          eight ? p.shiftBlue8 : p.shiftBlue16);
+        if (kernel.None())
             return use(Unchanged{});
         return use(kernel);
     }

@@ -7,6 +7,7 @@
 #include "foundation/strip_threads.h"
 #include "platform/system/processor.h"
 #include "platform/thread/thread.h"
+#include "platform/thread/thread_id.h"
 #include "tests/imageprocess/pixel_op_fixture.h"
 
 namespace {
@@ -229,6 +230,35 @@ TEST_F(PixelOpChain, ProgressCountsRowsOfOneEntryAndEntriesOfSeveral)
         ASSERT_TRUE(image.ApplyPixelOps(two, 2, RecordProgress));
         EXPECT_EQ(g_progress, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 2}, {2, 2}}));
     }
+}
+
+TEST_F(PixelOpChain, OneProcessorRunsTheListOnTheCallingThread)
+{
+    static std::vector<platform::ThreadId> seen;
+    seen.clear();
+    platform::SetProcessorCountForTesting(1);
+    CImageDataInfo image = testimages::Noise(8, 40, 3, 2, 4);
+    PIXEL_OP_AMOUNT_PARAM a{false, 300, 0}, b{false, -200, 0};
+    const PIXEL_OP ops[] = {{PIXEL_OP_BRIGHTNESS, &a, nullptr}, {PIXEL_OP_CONTRAST, &b, nullptr}};
+    ASSERT_TRUE(image.ApplyPixelOps(ops, 2, [](std::uint32_t, std::uint32_t) {
+        seen.push_back(platform::CurrentThreadId());
+    }));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], platform::CurrentThreadId());
+    EXPECT_EQ(seen[1], platform::CurrentThreadId());
+}
+
+TEST_F(PixelOpChain, RowLoopsReadBottomUpBuffersFromTheirLastRow)
+{
+    // Two rows of one 16-bit grey pixel, stored bottom-up: row 0 is the second in memory.
+    alignas(32) std::uint16_t rows[2][16] = {{1000}, {2000}};
+    PIXEL_OP_FILL_PARAM fill{1, 1, 1, 1};
+    const PIXEL_OP op{PIXEL_OP_FILL, &fill, nullptr};
+    ASSERT_TRUE(PreparePixelOp(op));
+    ASSERT_TRUE(ApplyPixelOpRows16(2, 1, -32, reinterpret_cast<unsigned char*>(rows), IntRect{0, 0, 1, 1}, op,
+                                   nullptr));
+    EXPECT_EQ(rows[0][0], 1000);
+    EXPECT_EQ(rows[1][0], 65535);
 }
 
 TEST_F(PixelOpChain, AWorkerThatCannotStartFailsTheCallWithoutHanging)
