@@ -359,6 +359,7 @@ bool RunOnThreads(CImageDataInfo& image, std::vector<PIXEL_OP>&& kept, const std
     const int priority = platform::CurrentThreadPriority();
     bool allStarted = true;
     std::vector<platform::Event*> done;
+    done.reserve(static_cast<std::size_t>(n)); // nothing may throw once a worker runs
     for (std::int32_t k = n - 1; k >= 0; --k) {
         PIXEL_OP_WORKER* worker = call->workers[static_cast<std::size_t>(k)].get();
         bool started = false;
