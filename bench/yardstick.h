@@ -95,8 +95,9 @@ public:
         }
     }
 
-private:
+protected:
     std::string otherName;
+    // Median wall time by benchmark name.
     std::map<std::string, double> times;
 };
 
