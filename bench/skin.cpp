@@ -81,7 +81,9 @@ class StageReporter : public yardstick::RatioReporter {
 public:
     void PrintStageRatios() const
     {
-        const auto blur = times.find("Blur/real_time_median");
+        auto blur = times.begin();
+        while (blur != times.end() && blur->first.rfind("Blur", 0) != 0)
+            ++blur;
         if (blur == times.end())
             return;
         std::printf("\nstage / blur at radius 400 (median wall time)\n");
