@@ -33,8 +33,11 @@ struct WindowThread {
                 if (go)
                     go->Wait(-1);
                 Message m;
-                while (platform::GetMessage(m))
+                while (platform::GetMessage(m)) {
+                    if (m.window == 0) // thread messages share the queue
+                        Record::Get().Add(Logged{0, m.message, m.wParam, m.lParam, platform::CurrentThreadId()});
                     platform::DispatchMessage(m);
+                }
                 platform::DestroyWindow(window);
                 return 0u;
             },
@@ -59,6 +62,10 @@ TEST_F(WindowQueue, MessagesRunOnTheMakingThreadInPostOrderFromAnyThread)
     std::thread b([&] { for (int i = 0; i < 50; ++i) platform::PostMessage(worker.window, WM_USER + 2, 0, i); });
     a.join();
     b.join();
+    // Thread messages and window messages keep one order.
+    platform::PostMessage(worker.window, WM_USER + 3, 0, 1);
+    platform::PostThreadMessage(workerId, WM_USER + 3, 0, 2);
+    platform::PostMessage(worker.window, WM_USER + 3, 0, 3);
     // A sent message answers once the worker took it, on the worker's thread.
     EXPECT_EQ(platform::SendMessage(worker.window, WM_USER + 9, 0, 0), 0);
     worker.Stop();
@@ -73,6 +80,11 @@ TEST_F(WindowQueue, MessagesRunOnTheMakingThreadInPostOrderFromAnyThread)
         ASSERT_EQ(s.size(), 50u);
         EXPECT_TRUE(std::is_sorted(s.begin(), s.end()));
     }
+    std::vector<std::pair<HWND, LPARAM>> mixed;
+    for (const Logged& l : Record::Get().All())
+        if (l.message == WM_USER + 3)
+            mixed.emplace_back(l.window, l.lParam);
+    EXPECT_EQ(mixed, (std::vector<std::pair<HWND, LPARAM>>{{worker.window, 1}, {0, 2}, {worker.window, 3}}));
 }
 
 TEST_F(WindowQueue, PeekRemovesByWindowAndMessageAndGoneWindowsLoseTheirMessages)
@@ -205,6 +217,24 @@ TEST_F(WindowQueue, InvalidationsGatherIntoOnePaintWithTheirUnion)
     RECT left{};
     EXPECT_TRUE(platform::GetUpdateRect(w, &left, false));
     EXPECT_EQ(left, (RECT{0, 50, 200, 200}));
+}
+
+TEST_F(WindowQueue, ParentsArePaintedBeforeTheirChildrenAndHiddenWindowsNotAtAll)
+{
+    HWND w = Top({0, 0, 100, 100});
+    HWND child = Child(w, {10, 10, 50, 50});
+    HWND hidden = Child(w, {60, 10, 90, 50}, WS_CHILD);
+    platform::DispatchPendingMessages();
+    platform::InvalidateRect(child, nullptr, false);
+    platform::InvalidateRect(hidden, nullptr, false);
+    platform::InvalidateRect(w, nullptr, false);
+    Record::Get().Clear();
+    platform::DispatchPendingMessages();
+    std::vector<HWND> painted;
+    for (const Logged& l : Record::Get().All())
+        if (l.message == WM_PAINT)
+            painted.push_back(l.window);
+    EXPECT_EQ(painted, (std::vector<HWND>{w, child}));
 }
 
 TEST_F(WindowQueue, AWindowLeftInvalidIsPaintedAgainOnlyAfterAPause)
