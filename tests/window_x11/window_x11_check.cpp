@@ -1,7 +1,7 @@
 // The X11 window check: "run <status file>" shows a 200 × 150 window at (100, 100) on the X
 // display, painted red, green after a left click, and ends on the key 'q', writing what it
 // does to the status file; "pixel <xwd file> <x> <y>" prints the colour of a screen dump's
-// pixel as six hex digits.
+// pixel as six hex digits; "dpi" prints the DPI of the display's monitor.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -83,6 +83,18 @@ int Run(const char* statusPath)
     return 0;
 }
 
+int PrintDpi()
+{
+    std::string error;
+    if (!platform::UseX11Backend(error))
+        return 2;
+    UINT dpiX = 0, dpiY = 0;
+    platform::GetDpiForMonitor(platform::MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), MDT_EFFECTIVE_DPI, &dpiX,
+                               &dpiY);
+    std::printf("%u\n", dpiX);
+    return 0;
+}
+
 std::uint32_t Big32(const std::vector<unsigned char>& b, std::size_t at)
 {
     return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
@@ -125,8 +137,10 @@ int main(int argc, char** argv)
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "run" && argc == 3)
         return Run(argv[2]);
+    if (mode == "dpi")
+        return PrintDpi();
     if (mode == "pixel" && argc == 5)
         return Pixel(argv[2], std::stoi(argv[3]), std::stoi(argv[4]));
-    std::cerr << "usage: window_x11_check run <status file> | pixel <xwd file> <x> <y>\n";
+    std::cerr << "usage: window_x11_check run <status file> | dpi | pixel <xwd file> <x> <y>\n";
     return 1;
 }

@@ -52,4 +52,10 @@ expect_pixel 150 150 00ff00
 xdotool key q
 wait "$pid"
 pid=
+
+# MORVANE_DPI wins over the screen, in steps of 24 and never below 96.
+for pair in 130:120 100:96 50:96 200:192; do
+    got=$(MORVANE_DPI=${pair%%:*} "$program" dpi)
+    [ "$got" = "${pair##*:}" ] || { echo "MORVANE_DPI=${pair%%:*} gave $got"; exit 1; }
+done
 echo "X11 window check passed"
