@@ -109,7 +109,7 @@ platform::gfx::SizeF CTextLayoutCache::Measure(const char* source, int index, st
     platform::gfx::TextMetrics m;
     if (Failed(layout->GetMetrics(m)))
         return {};
-    return {m.width, m.height};
+    return {m.widthWithoutTrailingSpace, m.height};
 }
 
 HRESULT CTextLayoutCache::Draw(platform::gfx::RenderTarget* target, const char* source, int length, int index,

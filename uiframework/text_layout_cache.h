@@ -29,7 +29,7 @@ public:
     // for a null text or metrics or a format index outside 0..8.
     HRESULT Update(const char* text, int length, int formatIndex, std::uint32_t flags, platform::gfx::SizeF box,
                    const UI_METRICS* metrics, bool underlineAll);
-    // The laid-out text's width and height; 0 × 0 for a null or empty text or any failure.
+    // The laid-out text's width (without the spaces that end its lines) and height; 0 × 0 for a null or empty text or any failure.
     platform::gfx::SizeF Measure(const char* text, int formatIndex, std::uint32_t flags, platform::gfx::SizeF box,
                                  const UI_METRICS* metrics);
     // The text with its box at the rectangle. E_INVALIDARG without a target, brush or text;

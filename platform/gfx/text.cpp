@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/gfx/failure_countdown.h"
@@ -90,6 +91,31 @@ void AddUnderlines(PangoLayout* layout, const TextLayout& text)
     pango_attr_list_unref(list);
 }
 
+float WidthWithoutTrailingSpace(PangoLayout* layout)
+{
+    const char* text = pango_layout_get_text(layout);
+    int widest = 0;
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+        auto* line = static_cast<PangoLayoutLine*>(l->data);
+        const char* start = text + line->start_index;
+        const char* end = start + line->length;
+        while (end > start) {
+            const char* previous = g_utf8_find_prev_char(start, end);
+            if (!previous || !g_unichar_isspace(g_utf8_get_char(previous)))
+                break;
+            end = previous;
+        }
+        if (end == start)
+            continue;
+        const char* last = g_utf8_find_prev_char(start, end);
+        int left = 0, right = 0;
+        pango_layout_line_index_to_x(line, line->start_index, FALSE, &left);
+        pango_layout_line_index_to_x(line, static_cast<int>(last - text), TRUE, &right);
+        widest = std::max(widest, std::abs(right - left));
+    }
+    return static_cast<float>(widest) / PANGO_SCALE;
+}
+
 bool Bounded(float side) { return std::isfinite(side) && side > 0.0f; }
 
 // Lays the text out as the layout's settings say; returns where the text's box starts.
@@ -152,6 +178,7 @@ void Configure(PangoPass& pass, const TextLayout& text, float& offsetX, float& o
         metrics->height = height;
         metrics->lineCount = static_cast<std::uint32_t>(pango_layout_get_line_count(pass.layout));
         metrics->trimmed = pango_layout_is_ellipsized(pass.layout);
+        metrics->widthWithoutTrailingSpace = WidthWithoutTrailingSpace(pass.layout);
     }
 }
 

@@ -85,6 +85,8 @@ struct TextMetrics {
     float height = 0.0f;
     std::uint32_t lineCount = 0;
     bool trimmed = false; // part of the text was cut off with the sign
+    // The widest line without the white space that ends it, as text is measured for fitting.
+    float widthWithoutTrailingSpace = 0.0f;
 };
 
 // Characters of a layout's text (code points, not bytes) from the start position on.

@@ -57,6 +57,9 @@ TEST(TextLayoutCache, SameTextSameLayoutUntilTheDpiChanges)
     const gfx::SizeF larger = cache.Measure("Settings", 3, DT_SINGLELINE, big, GetUIMetrics(144, 144));
     EXPECT_NE(cache.layout.get(), layout);
     EXPECT_GT(larger.width, first.width * 1.3f);
+    // Spaces at the end do not count.
+    CTextLayoutCache spaced;
+    EXPECT_FLOAT_EQ(spaced.Measure("Settings   ", 3, DT_SINGLELINE, big, GetUIMetrics(96, 96)).width, first.width);
     EXPECT_EQ(cache.Measure(nullptr, 3, 0, big, GetUIMetrics(96, 96)).width, 0.0f);
     EXPECT_EQ(cache.Measure("", 3, 0, big, GetUIMetrics(96, 96)).height, 0.0f);
     EXPECT_EQ(cache.Measure("x", 9, 0, big, GetUIMetrics(96, 96)).width, 0.0f);
