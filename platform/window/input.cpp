@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "platform/window/backend.h"
-#include "platform/window/pointer_feed.h"
 #include "platform/window/window.h"
 #include "platform/window/window_internal.h"
 
@@ -145,8 +144,8 @@ void InputPointer(PointerButton button, bool down, POINT screen, std::int64_t ti
                   time);
         }
     }
-    if (message == WM_MOUSEMOVE || message == WM_LBUTTONUP)
-        FeedPointerHook(message, screen);
+    // The low-level mouse hooks (mouse_hook.h) read the X server through their own
+    // connection, so window input is not handed to them a second time here.
 }
 
 void InputWheel(int delta, POINT screen, std::int64_t time)
