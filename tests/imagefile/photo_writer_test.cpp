@@ -238,7 +238,17 @@ protected:
         PhotoFolder::SetUp();
         if (!testsupport::HaveExifTool())
             GTEST_SKIP() << "the metadata tool is not installed";
-        testsupport::WritePhoto(Path("source.jpg"), Container::Jpeg, 64, 48);
+        // A camera's maker notes: a block of its own inside EXIF, which only the tool copies.
+        testsupport::WritePhoto(Path("source.jpg"), Container::Jpeg, 64, 48, {},
+                                testsupport::WithMetadata([](platform::metadata::MetadataQueryWriter& w) {
+                                    w.SetMetadataByName("/app1/ifd/{ushort=271}",
+                                                        platform::PropVariant::Text(platform::VT_LPSTR, "Canon"));
+                                    // One entry, CanonModelID (0x10) as a LONG, little-endian.
+                                    w.SetMetadataByName("/app1/ifd/exif/{ushort=37500}",
+                                                        platform::PropVariant::Bytes(
+                                                            platform::VT_BLOB, {1, 0, 0x10, 0, 4, 0, 1, 0, 0, 0, 0x81,
+                                                                                0x02, 0x00, 0x80, 0, 0, 0, 0}));
+                                }));
         testsupport::RunExifTool({"-overwrite_original", "-EXIF:DateTimeOriginal=2021:06:01 12:00:00",
                                   "-EXIF:Artist=Ann", "-EXIF:Copyright=Ann 2021", "-GPSLatitude=48.85",
                                   "-GPSLatitudeRef=N", "-GPSLongitude=2.35", "-GPSLongitudeRef=E",
@@ -267,6 +277,7 @@ protected:
         return object;
     }
     static bool Has(const rapidjson::Document& json, const char* tag) { return json.HasMember(tag); }
+    static bool HasMakerNotes(const rapidjson::Document& json) { return json.HasMember("Canon:CanonModelID"); }
 };
 
 TEST_F(ToolCopy, EverythingComesAcrossWithoutFlags)
@@ -274,8 +285,9 @@ TEST_F(ToolCopy, EverythingComesAcrossWithoutFlags)
     const auto json = Saved(0);
     for (const char* tag : {"ExifIFD:DateTimeOriginal", "IFD0:Artist", "GPS:GPSLatitude", "IPTC:Keywords",
                             "IPTC:City", "XMP-dc:Subject", "XMP-dc:Creator", "XMP-photoshop:City",
-                            "XMP-exif:GPSLatitude", "XMP-xmp:CreateDate"})
+                            "XMP-exif:GPSLatitude", "XMP-xmp:CreateDate", "IFD0:Make"})
         EXPECT_TRUE(Has(json, tag)) << tag;
+    EXPECT_TRUE(HasMakerNotes(json));
     EXPECT_TRUE(TempLeftovers().empty());
 }
 
@@ -287,8 +299,9 @@ TEST_F(ToolCopy, EachFlagTakesItsFieldsOutOfEveryBlock)
     EXPECT_TRUE(Has(location, "XMP-dc:Creator"));
 
     const auto camera = Saved(RemoveCameraAndDate);
-    for (const char* tag : {"ExifIFD:DateTimeOriginal", "XMP-xmp:CreateDate"})
+    for (const char* tag : {"ExifIFD:DateTimeOriginal", "XMP-xmp:CreateDate", "IFD0:Make"})
         EXPECT_FALSE(Has(camera, tag)) << tag;
+    EXPECT_FALSE(HasMakerNotes(camera));
     EXPECT_TRUE(Has(camera, "GPS:GPSLatitude"));
 
     const auto author = Saved(RemoveAuthorAndCopyright);
