@@ -136,11 +136,18 @@ void TurnJpegtran(benchmark::State& state)
 void TurnByReencoding(benchmark::State& state)
 {
     Fixture& f = Shared();
-    for (auto _ : state)
-        if (!f.ready || LosslessTransform(f.untagged.string(), TurnRight, nullptr) != ERR_OK) {
+    const fs::path work = f.folder / "work.jpg";
+    for (auto _ : state) {
+        // A fresh copy each time: the turned file has a tag, and the next turn would use it.
+        state.PauseTiming();
+        std::error_code ec;
+        fs::copy_file(f.untagged, work, fs::copy_options::overwrite_existing, ec);
+        state.ResumeTiming();
+        if (!f.ready || ec || LosslessTransform(work.string(), TurnRight, nullptr) != ERR_OK) {
             state.SkipWithError("the turn failed");
             break;
         }
+    }
 }
 
 BENCHMARK(RoundTripOurs)->Name("Photo24MP/ReadAndSave/Ours")->Unit(benchmark::kMillisecond)->Iterations(4);

@@ -22,6 +22,34 @@ bool OpenableFile(const std::string& path, FILETIME& time)
            GetFileLastWriteTime(time, path);
 }
 
+// The bytes per channel of a frame whose rows the conversion would copy as they are, in the
+// wanted channel order; 0 for every other frame.
+std::int32_t StraightCopyBytes(platform::PixelFormat format, int channelOrder)
+{
+    using F = platform::PixelFormat;
+    if (format == F::Format24bppBGR || format == F::Format48bppBGR)
+        return channelOrder == 1 ? (format == F::Format24bppBGR ? 1 : 2) : 0;
+    if (format == F::Format24bppRGB || format == F::Format48bppRGB)
+        return channelOrder == 0 ? (format == F::Format24bppRGB ? 1 : 2) : 0;
+    return 0;
+}
+
+// An upright frame whose rows need no conversion decodes straight into the image, without a
+// bitmap between them (the same pixels, two full-size copies fewer).
+ERR_CODE DecodeStraight(const platform::codecs::FrameDecoder& frame, std::int32_t bytes, CImageDataInfo& image)
+{
+    if (!image.New(static_cast<std::int32_t>(frame.Width()), static_cast<std::int32_t>(frame.Height()), 3, bytes))
+        return ERR_OUT_OF_MEMORY;
+    const std::uint64_t size = static_cast<std::uint64_t>(image.stride) * static_cast<std::uint64_t>(image.height);
+    const HRESULT hr = frame.CopyPixels(nullptr, static_cast<std::uint32_t>(image.stride),
+                                        static_cast<std::uint32_t>(size), image.GetData());
+    if (Failed(hr)) {
+        image.Empty();
+        return hr == E_OUTOFMEMORY ? ERR_OUT_OF_MEMORY : ERR_READ_IMAGE_DATA;
+    }
+    return ERR_OK;
+}
+
 ERR_CODE RawRoad(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::string& path)
 {
     RequireTempFolder();
@@ -62,11 +90,24 @@ ERR_CODE LoadImageFile(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::
     if (const int result = OpenFrameDecoder(path, factory, stream, decoder, frame, container); result != ERR_OK)
         return static_cast<ERR_CODE>(result);
 
+    const platform::PixelFormat format = frame->Format();
+    const std::int32_t straightBytes = StraightCopyBytes(format, channelOrder);
+    if (straightBytes != 0 && frame->Width() > 0 && frame->Height() > 0 && ReadFrameOrientation(frame.get()) == 1) {
+        if (!IsSupportedContainerFormat(container))
+            return ERR_FORMAT_NOT_SUPPORTED;
+        data.containerFormat = container;
+        data.pixelFormat = format;
+        data.path = path;
+        if (const ERR_CODE result = DecodeStraight(*frame, straightBytes, image); result != ERR_OK)
+            return result;
+        data.width = image.width;
+        data.height = image.height;
+        return data.ReadFrameInfo(factory, frame.get(), frame.get()) ? ERR_OK : ERR_READ_METADATA;
+    }
+
     std::shared_ptr<platform::Bitmap> bitmap;
     if (Failed(factory->CreateBitmapFromSource(frame, bitmap)))
         return ERR_READ_IMAGE_DATA;
-    platform::PixelFormat format = platform::PixelFormat::Null;
-    bitmap->GetPixelFormat(format);
     if (!IsSupportedContainerFormat(container) || !IsSupportedPixelFormat(format))
         return ERR_FORMAT_NOT_SUPPORTED;
     data.containerFormat = container;

@@ -7,6 +7,7 @@
 #include "imagefile/image_file.h"
 #include "imagefile/photo_reader.h"
 #include "imagefile/program_paths.h"
+#include "tests/imagefile/photo_test_support.h"
 #include "tests/support/photo_files.h"
 #include "tests/support/test_support.h"
 
@@ -132,6 +133,7 @@ TEST(InfoTexts, XmpTakesThePlaceOfIptc)
 {
     if (!testsupport::HaveExifTool())
         GTEST_SKIP() << "the metadata tool is not installed";
+    phototest::PatientExifTool();
     testsupport::TempDir dir;
     SetTempFolder(dir / "temp");
     const auto photo = dir / "tagged.jpg";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imagefile/exiftool_driver.h"
 #include "platform/imaging/codecs/codec.h"
 #include "platform/imaging/metadata/metadata.h"
 #include "tests/support/photo_files.h"
@@ -16,6 +17,16 @@ std::vector<std::string> PhotoFolder::TempLeftovers() const
     for (const auto& entry : std::filesystem::directory_iterator(dir / "temp", ec))
         names.push_back(entry.path().filename().string());
     return names;
+}
+
+void PatientExifTool()
+{
+    ImageFile::ExifTool::Release();
+    ImageFile::ExifToolSettings settings;
+    settings.silenceLimit = 60000;
+    settings.answerWait = 120000;
+    settings.readyWait = 60000;
+    ImageFile::ExifTool::Configure(settings);
 }
 
 CImageDataInfo PatternImage(std::int32_t width, std::int32_t height, std::int32_t bytes)

@@ -26,6 +26,10 @@ protected:
     testsupport::TempDir dir;
 };
 
+// Settings for the metadata tool that a busy machine cannot outrun: time-outs are not under
+// test where this is used. Ends a running driver first, so the next request starts one with them.
+void PatientExifTool();
+
 // A 3-channel image with a smooth pattern; 16-bit samples when bytes is 2.
 CImageDataInfo PatternImage(std::int32_t width, std::int32_t height, std::int32_t bytes);
 

@@ -238,6 +238,7 @@ protected:
         PhotoFolder::SetUp();
         if (!testsupport::HaveExifTool())
             GTEST_SKIP() << "the metadata tool is not installed";
+        phototest::PatientExifTool();
         // A camera's maker notes: a block of its own inside EXIF, which only the tool copies.
         testsupport::WritePhoto(Path("source.jpg"), Container::Jpeg, 64, 48, {},
                                 testsupport::WithMetadata([](platform::metadata::MetadataQueryWriter& w) {
