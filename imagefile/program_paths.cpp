@@ -66,7 +66,12 @@ std::string GetSoftwareText()
 void SetSoftwareText(const std::string& text)
 {
     std::lock_guard<std::mutex> hold(Paths().lock);
-    Paths().softwareText = text.substr(0, kSoftwareTextLimit);
+    std::string kept = text.substr(0, kSoftwareTextLimit);
+    // A cut inside a UTF-8 sequence drops the sequence's first bytes too.
+    if (kept.size() < text.size())
+        while (!kept.empty() && (static_cast<unsigned char>(text[kept.size()]) & 0xC0) == 0x80)
+            kept.pop_back();
+    Paths().softwareText = std::move(kept);
 }
 
 void TempFilePath::Reset(std::filesystem::path path)

@@ -120,6 +120,17 @@ TEST_F(PhotoReading, ThumbnailsFitTheBox)
     EXPECT_EQ(image.width, 16);
     EXPECT_EQ(image.height, 8);
 
+    // PPM files by their content, whatever their name, fitted the same way.
+    const std::string header = "P6\n400 300\n255\n";
+    std::vector<std::uint8_t> ppm(header.begin(), header.end());
+    ppm.resize(ppm.size() + 400 * 300 * 3, 90);
+    testsupport::WriteBytes(Path("camera.thumb"), ppm);
+    ASSERT_EQ(LoadPreviewImage(data, image, Path("camera.thumb"), 256, 256), ERR_OK);
+    EXPECT_EQ(data.containerFormat, GUID_ContainerFormatPpm);
+    EXPECT_EQ(image.width, 256);
+    EXPECT_EQ(image.height, 192);
+    EXPECT_EQ(data.width, 256);
+
     // 16-bit photos come back at 8 bits.
     CVCTRL::SAVE_OPTIONS options;
     options.container = GUID_ContainerFormatTiff;

@@ -205,6 +205,23 @@ TEST_F(PhotoWriter, SavesAreReproducible)
     EXPECT_EQ(testsupport::ReadBytes(Path("one.jpg")), testsupport::ReadBytes(Path("two.jpg")));
 }
 
+TEST_F(PhotoWriter, SoftwareTextIsWrittenOnlyOnceSet)
+{
+    CVCTRL::SAVE_OPTIONS options;
+    options.container = GUID_ContainerFormatTiff;
+    const CImageDataInfo image = PatternImage(20, 10, 1);
+    ASSERT_EQ(SaveImageFile(image, METADATA{}, options, Path("plain.tif"), {}), ERR_OK);
+    SetSoftwareText(std::string(98, 'x') + "\u00e9"); // the cut falls inside the last character
+    ASSERT_EQ(SaveImageFile(image, METADATA{}, options, Path("named.tif"), {}), ERR_OK);
+    SetSoftwareText({});
+    IMAGE_FILE_DATA plain, named;
+    CImageDataInfo back;
+    ASSERT_EQ(LoadImageFile(plain, back, Path("plain.tif"), 1, nullptr), ERR_OK);
+    ASSERT_EQ(LoadImageFile(named, back, Path("named.tif"), 1, nullptr), ERR_OK);
+    EXPECT_EQ(plain.metadata.ifd->count(305), 0u);
+    EXPECT_EQ(named.texts.tagTexts[305], std::string(98, 'x'));
+}
+
 TEST(SaveToolArguments, FollowTheSourceAndTheRemovalFlags)
 {
     METADATA none;
