@@ -54,6 +54,10 @@ struct Fixture {
         (*withOrientation.ifd)[274] = platform::PropVariant::UInt(platform::VT_UI2, 1);
         ready = SaveImageFile(image, withOrientation, Options(), tagged.string(), {}) == ERR_OK &&
                 SaveImageFile(image, METADATA{}, Options(), untagged.string(), {}) == ERR_OK;
+        // The metadata tool starts with the first read: not part of any timing.
+        IMAGE_FILE_DATA warm;
+        CImageDataInfo warmImage;
+        ready = ready && LoadImageFile(warm, warmImage, untagged.string(), 1, nullptr) == ERR_OK;
     }
     ~Fixture() { fs::remove_all(folder); }
 
@@ -89,6 +93,38 @@ void RoundTripOurs(benchmark::State& state)
             break;
         }
     }
+}
+
+// The two halves of the round trip apart: the read includes the metadata tool's answer for
+// the information texts, the save the flush of the file put in place.
+void ReadOurs(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        IMAGE_FILE_DATA data;
+        CImageDataInfo image;
+        if (!f.ready || LoadImageFile(data, image, f.untagged.string(), 1, nullptr) != ERR_OK) {
+            state.SkipWithError("the read failed");
+            break;
+        }
+    }
+}
+
+void SaveOurs(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    IMAGE_FILE_DATA data;
+    CImageDataInfo image;
+    if (!f.ready || LoadImageFile(data, image, f.untagged.string(), 1, nullptr) != ERR_OK) {
+        state.SkipWithError("the read failed");
+        return;
+    }
+    const std::string out = (f.folder / "saved.jpg").string();
+    for (auto _ : state)
+        if (SaveImageFile(image, data.metadata, Fixture::Options(), out, f.untagged.string()) != ERR_OK) {
+            state.SkipWithError("the save failed");
+            break;
+        }
 }
 
 void RoundTripTools(benchmark::State& state)
@@ -151,6 +187,8 @@ void TurnByReencoding(benchmark::State& state)
 }
 
 BENCHMARK(RoundTripOurs)->Name("Photo24MP/ReadAndSave/Ours")->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(ReadOurs)->Name("Photo24MP/Read/Ours")->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(SaveOurs)->Name("Photo24MP/Save/Ours")->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(RoundTripTools)->Name("Photo24MP/ReadAndSave/djpeg+cjpeg")->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(TurnByTagOurs)->Name("Photo24MP/TurnByTag/Ours")->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(TurnJpegtran)->Name("Photo24MP/TurnByTag/jpegtran")->Unit(benchmark::kMillisecond)->Iterations(8);
