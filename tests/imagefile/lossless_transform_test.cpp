@@ -2,7 +2,9 @@
 // and the re-encoding road for files without room for the tag.
 #include "imagefile/lossless_transform.h"
 
+#include "imagefile/frame_decoding.h"
 #include "imagefile/photo_reader.h"
+#include "imagefile/photo_writer.h"
 #include "tests/imagefile/photo_test_support.h"
 #include "tests/support/photo_files.h"
 
@@ -43,13 +45,29 @@ TEST_F(Lossless, TurningRightFourTimesChangesOnlyTheTagAndComesBack)
         EXPECT_LE(differing, orientation == 1 ? 0u : 1u); // the tag's low byte, nothing else
         auto frame = testsupport::DecodePhoto(Path("tagged.jpg"), Container::Jpeg);
         ASSERT_TRUE(frame);
-        std::shared_ptr<platform::codecs::FrameDecoder> shared(std::move(frame));
+        EXPECT_EQ(ReadFrameOrientation(frame.get()), orientation);
         IMAGE_FILE_DATA data;
         CImageDataInfo image;
         ASSERT_EQ(LoadImageFile(data, image, Path("tagged.jpg"), 1, nullptr), ERR_OK);
         EXPECT_EQ(image.width, orientation == 6 || orientation == 8 ? 24 : 40);
     }
     EXPECT_EQ(testsupport::ReadBytes(Path("tagged.jpg")), original);
+}
+
+TEST_F(Lossless, TiffFilesTurnByTheirTagToo)
+{
+    METADATA metadata;
+    metadata.ifd = std::make_unique<TagItems>();
+    (*metadata.ifd)[274] = platform::PropVariant::UInt(platform::VT_UI2, 1);
+    CVCTRL::SAVE_OPTIONS options;
+    options.container = GUID_ContainerFormatTiff;
+    ASSERT_EQ(SaveImageFile(phototest::PatternImage(40, 24, 1), metadata, options, Path("photo.tif"), {}), ERR_OK);
+    const auto size = std::filesystem::file_size(Path("photo.tif"));
+    ASSERT_EQ(LosslessTransform(Path("photo.tif"), MirrorLeftRight, nullptr), ERR_OK);
+    EXPECT_EQ(std::filesystem::file_size(Path("photo.tif")), size);
+    auto frame = testsupport::DecodePhoto(Path("photo.tif"), Container::Tiff);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(ReadFrameOrientation(frame.get()), 2u);
 }
 
 TEST_F(Lossless, FilesWithoutRoomForTheTagAreReencodedTurned)
