@@ -43,9 +43,9 @@ void Trim(std::string& text, const char* characters)
     text.erase(0, first);
 }
 
-void RemoveAll(std::string& text, const char* piece)
+void RemoveAll(std::string& text, const char* fragment)
 {
-    ReplaceAll(text, piece, "");
+    ReplaceAll(text, fragment, "");
 }
 
 void Store(std::map<std::uint16_t, std::string>& texts, std::uint16_t tag, std::string text)
