@@ -17,6 +17,8 @@
 namespace platform::gfx {
 
 class TextLayout;
+class Image;
+enum class InterpolationMode : std::uint32_t;
 
 struct PixelBuffer {
     std::uint8_t* pixels = nullptr;
@@ -78,6 +80,9 @@ public:
     // as the layout's alignments say. Text that neither wraps nor is trimmed may run past the
     // box: nothing is clipped.
     void DrawTextLayout(PointF origin, const TextLayout& layout, const SolidColorBrush& brush);
+    // A picture of the effect graph (effects.h) laid over the target source-over, its origin
+    // at `offset` moved by the transform, which may only translate here.
+    void DrawImage(Image& image, PointF offset, InterpolationMode mode);
 
 private:
     struct Impl;
