@@ -78,11 +78,9 @@ HRESULT DrawImageToPixels(const PixelBuffer& target, const Matrix3x2F& transform
         const RectL source{area.left - ax.shift, y0 - ay.shift, area.right - ax.shift + reachX,
                            y1 - ay.shift + reachY};
         const std::size_t stride = static_cast<std::size_t>(source.right - source.left) * 4;
-        std::vector<float> pixels(stride * static_cast<std::size_t>(source.bottom - source.top));
+        const ScratchFloats pixels(stride * static_cast<std::size_t>(source.bottom - source.top));
         image.Render(source, pixels.data(), stride);
-        std::vector<float> blended;
-        if (reachX || reachY)
-            blended.resize(static_cast<std::size_t>(width) * 4);
+        const ScratchFloats blended(reachX || reachY ? static_cast<std::size_t>(width) * 4 : 0);
         for (std::int32_t y = y0; y < y1; ++y) {
             const float* row = pixels.data() + static_cast<std::size_t>(y - y0) * stride;
             if (reachX || reachY) {
@@ -91,7 +89,7 @@ HRESULT DrawImageToPixels(const PixelBuffer& target, const Matrix3x2F& transform
                 for (std::int32_t i = 0; i < 4 * width; ++i) {
                     const float top = row[i] + wx * (row[i + 4 * reachX] - row[i]);
                     const float bottom = next[i] + wx * (next[i + 4 * reachX] - next[i]);
-                    blended[static_cast<std::size_t>(i)] = top + wy * (bottom - top);
+                    blended.data()[i] = top + wy * (bottom - top);
                 }
                 row = blended.data();
             }

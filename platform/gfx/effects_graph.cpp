@@ -4,6 +4,7 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/gfx/effects_internal.h"
 
@@ -34,6 +35,45 @@ std::int32_t StripRows(std::int32_t width)
 {
     // About 256 KiB of float samples per strip.
     return std::clamp<std::int32_t>(16384 / std::max(width, 1), 1, 64);
+}
+
+namespace {
+
+// Buffers larger than this are given back when their lease ends.
+constexpr std::size_t kKeptScratchFloats = std::size_t{1} << 20;
+
+struct ScratchPool {
+    std::vector<std::unique_ptr<float[]>> buffers;
+    std::vector<std::size_t> sizes;
+    std::size_t depth = 0;
+};
+
+thread_local ScratchPool t_scratch;
+
+} // namespace
+
+ScratchFloats::ScratchFloats(std::size_t count)
+{
+    ScratchPool& pool = t_scratch;
+    if (pool.depth == pool.buffers.size()) {
+        pool.buffers.emplace_back();
+        pool.sizes.push_back(0);
+    }
+    if (pool.sizes[pool.depth] < count) {
+        pool.buffers[pool.depth].reset(new float[count]);
+        pool.sizes[pool.depth] = count;
+    }
+    data_ = pool.buffers[pool.depth++].get();
+}
+
+ScratchFloats::~ScratchFloats()
+{
+    ScratchPool& pool = t_scratch;
+    --pool.depth;
+    if (pool.sizes[pool.depth] > kKeptScratchFloats) {
+        pool.buffers[pool.depth].reset();
+        pool.sizes[pool.depth] = 0;
+    }
 }
 
 void FillTransparent(const RectL& rect, float* pixels, std::size_t stride)

@@ -26,6 +26,21 @@ void ForEachStrip(std::int32_t top, std::int32_t bottom, std::int32_t rows,
 // The rows of one strip for pictures `width` pixels wide: small enough to stay in cache.
 std::int32_t StripRows(std::int32_t width);
 
+// Float samples for one step of a strip's work, from buffers each worker thread keeps, so
+// that strips do not allocate and fault in fresh memory. Leases on a thread end in the
+// reverse order of their making (as nested renders do); the contents start undefined.
+class ScratchFloats {
+public:
+    explicit ScratchFloats(std::size_t count);
+    ~ScratchFloats();
+    ScratchFloats(const ScratchFloats&) = delete;
+    ScratchFloats& operator=(const ScratchFloats&) = delete;
+    float* data() const { return data_; }
+
+private:
+    float* data_;
+};
+
 RectL Intersect(const RectL& a, const RectL& b);
 inline bool IsEmpty(const RectL& r) { return r.right <= r.left || r.bottom <= r.top; }
 // Transparent black over the rect's rows of `stride` floats.

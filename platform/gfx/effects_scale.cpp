@@ -111,7 +111,7 @@ public:
             source.bottom = std::max({source.bottom, s.first + 1, s.second + 1});
         }
         const std::size_t sourceStride = static_cast<std::size_t>(source.right - source.left) * 4;
-        std::vector<float> input(sourceStride * static_cast<std::size_t>(source.bottom - source.top));
+        const ScratchFloats input(sourceStride * static_cast<std::size_t>(source.bottom - source.top));
         Input()->Render(source, input.data(), sourceStride);
 
         FillTransparent(rect, pixels, stride);
