@@ -100,31 +100,39 @@ public:
             columns[x - inside.left] = Tap(x, 0);
         for (std::int32_t y = inside.top; y < inside.bottom; ++y)
             rows[y - inside.top] = Tap(y, 1);
-        // The input rows and columns the taps reach.
-        RectL source{input_.right, input_.bottom, input_.left, input_.top};
+        // The input columns the taps reach, and only the rows they read: a strongly reduced
+        // picture reads a few of many rows.
+        std::int32_t left = input_.right, right = input_.left;
         for (const Sample& s : columns) {
-            source.left = std::min({source.left, s.first, s.second});
-            source.right = std::max({source.right, s.first + 1, s.second + 1});
+            left = std::min({left, s.first, s.second});
+            right = std::max({right, s.first + 1, s.second + 1});
         }
-        for (const Sample& s : rows) {
-            source.top = std::min({source.top, s.first, s.second});
-            source.bottom = std::max({source.bottom, s.first + 1, s.second + 1});
-        }
-        const std::size_t sourceStride = static_cast<std::size_t>(source.right - source.left) * 4;
-        const ScratchFloats input(sourceStride * static_cast<std::size_t>(source.bottom - source.top));
-        Input()->Render(source, input.data(), sourceStride);
+        std::vector<std::int32_t> needed;
+        needed.reserve(rows.size() * 2);
+        for (const Sample& s : rows)
+            needed.insert(needed.end(), {s.first, s.second});
+        std::sort(needed.begin(), needed.end());
+        needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
+        const std::size_t sourceStride = static_cast<std::size_t>(right - left) * 4;
+        const ScratchFloats input(sourceStride * needed.size());
+        for (std::size_t j = 0; j < needed.size(); ++j)
+            Input()->Render({left, needed[j], right, needed[j] + 1}, input.data() + j * sourceStride, sourceStride);
+        const auto sourceRow = [&](std::int32_t y) {
+            const auto at = std::lower_bound(needed.begin(), needed.end(), y) - needed.begin();
+            return input.data() + static_cast<std::size_t>(at) * sourceStride;
+        };
 
         FillTransparent(rect, pixels, stride);
         for (std::int32_t y = inside.top; y < inside.bottom; ++y) {
             const Sample& r = rows[y - inside.top];
-            const float* row0 = input.data() + static_cast<std::size_t>(r.first - source.top) * sourceStride;
-            const float* row1 = input.data() + static_cast<std::size_t>(r.second - source.top) * sourceStride;
+            const float* row0 = sourceRow(r.first);
+            const float* row1 = sourceRow(r.second);
             const float w0 = (1.0f - r.weight) * r.keepFirst, w1 = r.weight * r.keepSecond;
             float* out = pixels + static_cast<std::size_t>(y - rect.top) * stride +
                          static_cast<std::size_t>(inside.left - rect.left) * 4;
             for (const Sample& c : columns) {
-                const std::size_t a = static_cast<std::size_t>(c.first - source.left) * 4;
-                const std::size_t b = static_cast<std::size_t>(c.second - source.left) * 4;
+                const std::size_t a = static_cast<std::size_t>(c.first - left) * 4;
+                const std::size_t b = static_cast<std::size_t>(c.second - left) * 4;
                 const float v0 = (1.0f - c.weight) * c.keepFirst, v1 = c.weight * c.keepSecond;
                 for (int k = 0; k < 4; ++k)
                     out[k] = w0 * (v0 * row0[a + k] + v1 * row0[b + k]) + w1 * (v0 * row1[a + k] + v1 * row1[b + k]);

@@ -121,6 +121,8 @@ TEST(D2DRenderer, OnlyOtherLayoutsGoThroughAConverter)
     EXPECT_EQ(renderer.GetBitmap()->GetPixelFormat(), platform::gfx::PixelFormat::B8G8R8A8Unorm);
     ASSERT_EQ(renderer.SetBitmap(nullptr), S_OK);
     EXPECT_EQ(renderer.GetChain().front()->GetInput(0), nullptr);
+    const std::vector<std::uint8_t> black = {0, 0, 0, 255, 0, 0, 0, 255};
+    EXPECT_EQ(Draw(renderer, 2, 1), black) << "without input nothing is drawn, and that is no failure";
 }
 
 TEST(D2DRenderer, BitmapRendererWithoutResourcesOnlyKeepsItsBitmap)
