@@ -34,6 +34,9 @@ constexpr std::uint32_t ERROR_INVALID_DATA = 13;
 constexpr std::uint32_t ERROR_NOT_SUPPORTED = 50;
 constexpr std::uint32_t ERROR_ALREADY_EXISTS = 183;
 constexpr std::uint32_t ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+constexpr std::uint32_t ERROR_INSUFFICIENT_BUFFER = 122;
+// Safe string and buffer copies: the buffer given is too small.
+constexpr HRESULT STRSAFE_E_INSUFFICIENT_BUFFER = HResultFromWin32(ERROR_INSUFFICIENT_BUFFER);
 
 // Imaging component codes.
 constexpr HRESULT WINCODEC_ERR_GENERIC_ERROR = E_FAIL;
@@ -69,6 +72,8 @@ constexpr HRESULT D2DERR_BAD_NUMBER = MakeHResult(0x88990011u);
 constexpr HRESULT D2DERR_RECREATE_TARGET = MakeHResult(0x8899000Cu);
 constexpr HRESULT D2DERR_INVALID_CALL = MakeHResult(0x8899000Au);
 constexpr HRESULT D2DERR_UNSUPPORTED_PIXEL_FORMAT = MakeHResult(0x88990009u);
+constexpr HRESULT D2DERR_CYCLIC_GRAPH = MakeHResult(0x88990024u);
+constexpr HRESULT D2DERR_EFFECT_IS_NOT_REGISTERED = MakeHResult(0x88990028u);
 
 // Graphics device codes.
 constexpr HRESULT DXGI_ERROR_UNSUPPORTED = MakeHResult(0x887A0004u);

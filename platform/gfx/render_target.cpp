@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/gfx/effects_internal.h"
 #include "platform/gfx/text_render.h"
 
 namespace platform::gfx {
@@ -371,6 +372,17 @@ void RenderTarget::DrawTextLayout(PointF origin, const TextLayout& layout, const
     impl_->SetSource(brush);
     RenderTextLayout(impl_->cr, layout, origin);
     impl_->NoteCairoStatus();
+}
+
+void RenderTarget::DrawImage(Image& image, PointF offset, InterpolationMode mode)
+{
+    if (!impl_->Ready())
+        return;
+    cairo_surface_flush(impl_->surface);
+    const HRESULT hr = effects_internal::DrawImageToPixels(impl_->buffer, impl_->transform, image, offset, mode);
+    cairo_surface_mark_dirty(impl_->surface);
+    if (Failed(hr))
+        impl_->Fail(hr);
 }
 
 } // namespace platform::gfx

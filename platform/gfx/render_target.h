@@ -19,6 +19,8 @@
 namespace platform::gfx {
 
 class TextLayout;
+class Image;
+enum class InterpolationMode : std::uint32_t;
 
 struct PixelBuffer {
     std::uint8_t* pixels = nullptr;
@@ -91,6 +93,9 @@ public:
     // as the layout's alignments say. Text that neither wraps nor is trimmed may run past the
     // box: nothing is clipped.
     void DrawTextLayout(PointF origin, const TextLayout& layout, const SolidColorBrush& brush);
+    // A picture of the effect graph (effects.h) laid over the target source-over, its origin
+    // at `offset` moved by the transform, which may only translate here.
+    void DrawImage(Image& image, PointF offset, InterpolationMode mode);
 
 protected:
     // A target over a moving area: `source` gives it (false: nothing to draw into, every

@@ -1,0 +1,327 @@
+// The effect graph: bitmaps in, built-in colour management and scale, drawing into a target,
+// the registry's reading of effect descriptions, and the shader resources.
+#include <lcms2.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/color/builtin_profiles.h"
+#include "platform/gfx/effects.h"
+#include "platform/gfx/factory.h"
+#include "platform/gfx/shader_resources.h"
+#include "platform/imaging/imaging_factory.h"
+
+namespace {
+
+using namespace platform::gfx;
+
+DrawingContext& Context()
+{
+    static DrawingContext context(nullptr);
+    return context;
+}
+
+// A width × height 64bppPRGBA bitmap of opaque colours from `color(x, y, rgb)`.
+template <class Fill>
+std::shared_ptr<Bitmap> Picture16(std::uint32_t width, std::uint32_t height, Fill color, std::uint16_t alpha = 65535)
+{
+    auto bitmap = std::make_shared<Bitmap>(SizeU{width, height}, PixelFormat::R16G16B16A16Unorm);
+    std::vector<std::uint16_t> rows(static_cast<std::size_t>(width) * height * 4);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            std::uint16_t* p = &rows[(static_cast<std::size_t>(y) * width + x) * 4];
+            color(x, y, p);
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<std::uint16_t>(std::lround(p[c] * (alpha / 65535.0)));
+            p[3] = alpha;
+        }
+    EXPECT_EQ(bitmap->CopyFromMemory(nullptr, rows.data(), width * 8), S_OK);
+    return bitmap;
+}
+
+std::shared_ptr<Effect> Make(const GUID& id, const std::shared_ptr<Image>& input)
+{
+    std::shared_ptr<Effect> effect;
+    EXPECT_EQ(CreateEffect(Context(), id, effect), S_OK);
+    EXPECT_EQ(effect->SetInput(0, input), S_OK);
+    return effect;
+}
+
+std::shared_ptr<ColorContext> Builtin(int index)
+{
+    return std::make_shared<ColorContext>(platform::BuiltinProfileBytes(index));
+}
+
+TEST(GfxEffects, BitmapsReadTheirLayoutsAsPremultipliedRgbaFloats)
+{
+    const std::uint8_t bgra[4] = {10, 20, 30, 40};
+    auto source = std::shared_ptr<platform::Bitmap>();
+    ASSERT_EQ(platform::ImagingFactory::Instance().CreateBitmapFromMemory(
+                  1, 1, platform::PixelFormat::Format32bppPBGRA, 4, 4, bgra, source),
+              S_OK);
+    std::shared_ptr<Bitmap> asBgra, asRgba;
+    ASSERT_EQ(CreateBitmapFromWicBitmap(Context(), source, nullptr, asBgra), S_OK);
+    const PixelFormat rgba = PixelFormat::R8G8B8A8Unorm;
+    ASSERT_EQ(CreateBitmapFromWicBitmap(Context(), source, &rgba, asRgba), S_OK);
+    std::vector<float> a, b;
+    ASSERT_EQ(ReadImagePixels(*asBgra, {0, 0, 2, 1}, a), S_OK);
+    ASSERT_EQ(ReadImagePixels(*asRgba, {0, 0, 1, 1}, b), S_OK);
+    EXPECT_FLOAT_EQ(a[0], 30 / 255.0f);
+    EXPECT_FLOAT_EQ(a[2], 10 / 255.0f);
+    EXPECT_FLOAT_EQ(a[3], 40 / 255.0f);
+    EXPECT_EQ(a[7], 0.0f) << "outside the bitmap is transparent";
+    EXPECT_FLOAT_EQ(b[0], 10 / 255.0f) << "the bytes read in the layout asked for";
+
+    const PixelFormat wide = PixelFormat::R16G16B16A16Unorm;
+    EXPECT_EQ(CreateBitmapFromWicBitmap(Context(), source, &wide, asRgba), E_INVALIDARG);
+    std::shared_ptr<platform::Bitmap> grey;
+    ASSERT_EQ(platform::ImagingFactory::Instance().CreateBitmap(2, 2, platform::PixelFormat::Format24bppBGR, grey),
+              S_OK);
+    EXPECT_EQ(CreateBitmapFromWicBitmap(Context(), grey, nullptr, asRgba), D2DERR_UNSUPPORTED_PIXEL_FORMAT);
+    EXPECT_EQ(asBgra->CopyFromMemory(nullptr, bgra, 3), E_INVALIDARG);
+    const RectL outside{0, 0, 2, 1};
+    EXPECT_EQ(asBgra->CopyFromMemory(&outside, bgra, 8), E_INVALIDARG);
+}
+
+// Colour management against Little CMS's own 8-bit transform of the same colours, opaque and
+// half transparent (the effect works on straight colour and premultiplies again).
+TEST(GfxEffects, ColorManagementMatchesLittleCms)
+{
+    const auto levels = [](std::uint32_t x, std::uint32_t y, std::uint16_t* p) {
+        p[0] = static_cast<std::uint16_t>(x * 257);
+        p[1] = static_cast<std::uint16_t>(y * 257);
+        p[2] = static_cast<std::uint16_t>(((x * 7 + y * 3) % 256) * 257);
+    };
+    cmsHPROFILE adobe = cmsOpenProfileFromMem(platform::BuiltinProfileBytes(1).data(),
+                                              static_cast<cmsUInt32Number>(platform::BuiltinProfileBytes(1).size()));
+    cmsHPROFILE srgb = cmsOpenProfileFromMem(platform::BuiltinProfileBytes(0).data(),
+                                             static_cast<cmsUInt32Number>(platform::BuiltinProfileBytes(0).size()));
+    cmsHTRANSFORM reference = cmsCreateTransform(adobe, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0);
+    ASSERT_NE(reference, nullptr);
+    for (const std::uint16_t alpha : {std::uint16_t(65535), std::uint16_t(32768)}) {
+        SCOPED_TRACE(alpha);
+        auto manage = Make(kColorManagementEffect, Picture16(256, 256, levels, alpha));
+        ASSERT_EQ(manage->SetColorContext(kColorManagementSourceContext, Builtin(1)), S_OK);
+        std::vector<float> out;
+        ASSERT_EQ(ReadImagePixels(*manage, {0, 0, 256, 256}, out), S_OK);
+        int worst = 0;
+        for (std::uint32_t y = 0; y < 256; y += 3)
+            for (std::uint32_t x = 0; x < 256; ++x) {
+                std::uint16_t in16[3];
+                levels(x, y, in16);
+                const std::uint8_t in[3] = {std::uint8_t(in16[0] / 257), std::uint8_t(in16[1] / 257),
+                                            std::uint8_t(in16[2] / 257)};
+                std::uint8_t expected[3];
+                cmsDoTransform(reference, in, expected, 1);
+                const float* p = &out[(y * 256 + x) * 4];
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(static_cast<int>(std::lround(p[c] / p[3] * 255)) - expected[c]));
+            }
+        EXPECT_LE(worst, alpha == 65535 ? 1 : 2);
+    }
+    cmsDeleteTransform(reference);
+    cmsCloseProfile(adobe);
+    cmsCloseProfile(srgb);
+}
+
+TEST(GfxEffects, ColorManagementWithoutContextsOrWithEqualOnesChangesNothing)
+{
+    const auto noise = [](std::uint32_t x, std::uint32_t y, std::uint16_t* p) {
+        p[0] = static_cast<std::uint16_t>(x * 4099 + y);
+        p[1] = static_cast<std::uint16_t>(y * 911);
+        p[2] = static_cast<std::uint16_t>(x * y * 31);
+    };
+    auto bitmap = Picture16(16, 8, noise);
+    auto manage = Make(kColorManagementEffect, bitmap);
+    std::vector<float> in, out;
+    ASSERT_EQ(ReadImagePixels(*bitmap, {0, 0, 16, 8}, in), S_OK);
+    ASSERT_EQ(ReadImagePixels(*manage, {0, 0, 16, 8}, out), S_OK);
+    EXPECT_EQ(in, out);
+    ASSERT_EQ(manage->SetColorContext(kColorManagementDestinationContext, Builtin(0)), S_OK);
+    ASSERT_EQ(ReadImagePixels(*manage, {0, 0, 16, 8}, out), S_OK);
+    EXPECT_EQ(in, out) << "a missing source is sRGB";
+
+    EXPECT_EQ(manage->SetValue(kColorManagementSourceIntent, std::uint32_t{4}), E_INVALIDARG);
+    EXPECT_EQ(manage->SetValue(kColorManagementSourceIntent, std::uint16_t{1}), E_INVALIDARG);
+    EXPECT_EQ(manage->SetColorContext(kColorManagementSourceIntent, Builtin(0)), E_INVALIDARG);
+    std::uint32_t intent = 9;
+    ASSERT_EQ(manage->SetValue(kColorManagementDestinationIntent, std::uint32_t{1}), S_OK);
+    ASSERT_EQ(manage->GetValue(kColorManagementDestinationIntent, intent), S_OK);
+    EXPECT_EQ(intent, 1u);
+}
+
+TEST(GfxEffects, ScaleResamplesAboutTheOrigin)
+{
+    // Columns alternate black and white; rows are all alike.
+    const auto stripes = [](std::uint32_t x, std::uint32_t, std::uint16_t* p) {
+        p[0] = p[1] = p[2] = x % 2 ? 65535 : 0;
+    };
+    auto scale = Make(kScaleEffect, Picture16(8, 4, stripes));
+    const float half[2] = {0.5f, 0.5f};
+    ASSERT_EQ(scale->SetValue(kScaleScale, half), S_OK);
+    RectL bounds;
+    ASSERT_EQ(GetImageBounds(*scale, bounds), S_OK);
+    EXPECT_EQ(bounds, (RectL{0, 0, 4, 2}));
+    std::vector<float> out;
+    ASSERT_EQ(ReadImagePixels(*scale, bounds, out), S_OK);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        EXPECT_NEAR(out[i], i % 4 == 3 ? 1.0f : 0.5f, 1e-6f) << "linear takes the mean of each pair";
+
+    ASSERT_EQ(scale->SetValue(kScaleInterpolationMode, std::uint32_t{0}), S_OK);
+    ASSERT_EQ(ReadImagePixels(*scale, bounds, out), S_OK);
+    EXPECT_EQ(out[0], 1.0f) << "nearest takes the pixel under the centre: the odd, white one";
+
+    // Enlarged, the soft border fades the edge pixel into transparency; the hard one keeps it.
+    const float twice[2] = {2.0f, 2.0f};
+    ASSERT_EQ(scale->SetValue(kScaleScale, twice), S_OK);
+    ASSERT_EQ(scale->SetValue(kScaleInterpolationMode, std::uint32_t{1}), S_OK);
+    ASSERT_EQ(ReadImagePixels(*scale, {0, 0, 1, 1}, out), S_OK);
+    EXPECT_NEAR(out[3], 0.5625f, 1e-6f);
+    ASSERT_EQ(scale->SetValue(kScaleBorderMode, std::uint32_t{1}), S_OK);
+    ASSERT_EQ(ReadImagePixels(*scale, {0, 0, 1, 1}, out), S_OK);
+    EXPECT_EQ(out[3], 1.0f);
+
+    const float bad[2] = {0.0f, 1.0f};
+    EXPECT_EQ(scale->SetValue(kScaleScale, bad), E_INVALIDARG);
+    EXPECT_EQ(scale->SetValue(kScaleScale, 1.0f), E_INVALIDARG) << "a scale is two floats";
+    EXPECT_EQ(scale->SetValue(kScaleInterpolationMode, std::uint32_t{6}), E_INVALIDARG);
+    float kept[2];
+    ASSERT_EQ(scale->GetValue(kScaleScale, kept), S_OK);
+    EXPECT_EQ(kept[0], 2.0f);
+}
+
+TEST(GfxEffects, DrawImageLaysThePictureOverTheTargetAtItsOffset)
+{
+    const auto red = [](std::uint32_t, std::uint32_t, std::uint16_t* p) {
+        p[0] = 65535;
+        p[1] = p[2] = 0;
+    };
+    std::vector<std::uint8_t> pixels(8 * 8 * 4, 0);
+    std::shared_ptr<RenderTarget> target;
+    Factory factory;
+    ASSERT_EQ(factory.CreateBitmapRenderTarget({pixels.data(), 8, 8, 32}, target), S_OK);
+    target->BeginDraw();
+    target->Clear({0.0f, 0.0f, 1.0f, 1.0f});
+    auto opaque = Picture16(2, 2, red);
+    auto half = Picture16(2, 2, red, 32768);
+    target->DrawImage(*opaque, {1.0f, 2.0f}, InterpolationMode::NearestNeighbor);
+    target->DrawImage(*half, {5.0f, 5.0f}, InterpolationMode::Linear);
+    target->DrawImage(*opaque, {6.5f, 0.0f}, InterpolationMode::Linear);
+    ASSERT_EQ(target->EndDraw(), S_OK);
+    const auto at = [&](int x, int y, int c) { return static_cast<int>(pixels[(y * 8 + x) * 4 + c]); };
+    EXPECT_EQ(at(1, 2, 2), 255);
+    EXPECT_EQ(at(1, 2, 0), 0);
+    EXPECT_EQ(at(3, 2, 0), 255) << "right of the picture the target stays";
+    EXPECT_EQ(at(5, 5, 2), 128);
+    EXPECT_EQ(at(5, 5, 0), 127) << "half the blue shows through";
+    EXPECT_EQ(at(6, 0, 2), 128) << "half a pixel in, linear blends half";
+    EXPECT_EQ(at(7, 0, 2), 255);
+
+    target->BeginDraw();
+    target->SetTransform(Matrix3x2F::Scale(2.0f, 2.0f));
+    target->DrawImage(*opaque, {}, InterpolationMode::Linear);
+    EXPECT_EQ(target->EndDraw(), D2DERR_UNSUPPORTED_OPERATION);
+}
+
+TEST(GfxEffects, EffectsCreatedByClassIdAndLinked)
+{
+    std::shared_ptr<Effect> effect;
+    const GUID unknown = {0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+    EXPECT_EQ(CreateEffect(Context(), unknown, effect), D2DERR_EFFECT_IS_NOT_REGISTERED);
+    EXPECT_EQ(effect, nullptr);
+
+    auto a = Make(kScaleEffect, nullptr);
+    auto b = Make(kScaleEffect, a);
+    EXPECT_EQ(b->SetInput(1, a), E_INVALIDARG);
+    RectL bounds{1, 1, 2, 2};
+    EXPECT_EQ(GetImageBounds(*b, bounds), S_OK);
+    EXPECT_TRUE(bounds == RectL{}) << "an empty input draws nothing";
+    ASSERT_EQ(a->SetInput(0, b), S_OK);
+    EXPECT_EQ(GetImageBounds(*b, bounds), D2DERR_CYCLIC_GRAPH);
+    a->SetInput(0, nullptr);
+}
+
+EffectImpl* g_none = nullptr;
+HRESULT NoEffect(EffectImpl** effect)
+{
+    *effect = g_none;
+    return E_OUTOFMEMORY;
+}
+HRESULT Store(EffectImpl*, const std::uint8_t*, std::uint32_t) { return S_OK; }
+HRESULT Load(const EffectImpl*, std::uint8_t*, std::uint32_t, std::uint32_t*) { return S_OK; }
+
+TEST(GfxEffects, RegistryReadsTheDescription)
+{
+    const std::string xml =
+        "<?xml version='1.0'?>\r\n<Effect>\r\n"
+        "\t<Property name='DisplayName' type='string' value='Probe'/>\r\n"
+        "\t<Property name='Author' type='string' value='x'/>\r\n"
+        "\t<Inputs>\r\n\t\t<Input name = 'source'/>\r\n\t</Inputs>\r\n"
+        "\t<Property name='Level' type='float'>\r\n"
+        "\t\t<Property name='DisplayName' type='string' value='Level'/>\r\n"
+        "\t\t<Property name='Default' type='float' value='1.5'/>\r\n"
+        "\t\t<Property name='Min' type='float' value='0.0'/>\r\n"
+        "\t</Property>\r\n"
+        "\t<Property name='Where' type='vector2'>\r\n"
+        "\t\t<Property name='Default' type='vector2' value='(2.0, -3.0)'/>\r\n"
+        "\t</Property>\r\n"
+        "</Effect>\r\n";
+    const GUID id = {0x0BADF00D, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+    Factory factory;
+    const PropertyBinding level{"Level", Store, Load};
+    const PropertyBinding stray{"Nothing", Store, Load};
+    EXPECT_EQ(RegisterEffectFromString(factory, id, xml, {&stray, 1}, NoEffect), E_INVALIDARG);
+    EXPECT_EQ(RegisterEffectFromString(factory, id, "<Effect>", {}, NoEffect), E_INVALIDARG);
+    EXPECT_EQ(RegisterEffectFromString(factory, id, xml, {&level, 1}, nullptr), E_INVALIDARG);
+    RegisteredEffectInfo info;
+    EXPECT_EQ(GetRegisteredEffectInfo(id, info), D2DERR_EFFECT_IS_NOT_REGISTERED);
+
+    ASSERT_EQ(RegisterEffectFromString(factory, id, xml, {&level, 1}, NoEffect), S_OK);
+    ASSERT_EQ(GetRegisteredEffectInfo(id, info), S_OK);
+    EXPECT_EQ(info.displayName, "Probe");
+    EXPECT_EQ(info.inputs, std::vector<std::string>{"source"});
+    ASSERT_EQ(info.properties.size(), 2u);
+    float value[2];
+    std::memcpy(value, info.properties[0].defaultValue.data(), 4);
+    EXPECT_EQ(value[0], 1.5f);
+    EXPECT_EQ(info.properties[0].minValue.size(), 4u);
+    EXPECT_TRUE(info.properties[0].maxValue.empty());
+    EXPECT_EQ(info.properties[1].type, PropertyType::Vector2);
+    std::memcpy(value, info.properties[1].defaultValue.data(), 8);
+    EXPECT_EQ(value[1], -3.0f);
+
+    std::shared_ptr<Effect> effect;
+    EXPECT_EQ(CreateEffect(Context(), id, effect), E_OUTOFMEMORY) << "the creation function's failure";
+    EXPECT_EQ(UnregisterEffect(factory, id), S_OK);
+    EXPECT_EQ(UnregisterEffect(factory, id), D2DERR_EFFECT_IS_NOT_REGISTERED);
+}
+
+void Probe(const ShaderRow&) {}
+
+TEST(GfxEffects, ShaderResourcesAndTextures)
+{
+    PixelShader shader = nullptr;
+    ASSERT_EQ(RegisterShaderResource("SHADER_PROBE_PS", Probe), S_OK);
+    ASSERT_EQ(FindShaderResource("shader_Probe_ps", shader), S_OK);
+    EXPECT_EQ(shader, Probe);
+    EXPECT_EQ(FindShaderResource("shader_missing_ps", shader), HResultFromWin32(ERROR_RESOURCE_NAME_NOT_FOUND));
+    EXPECT_EQ(shader, nullptr);
+
+    EffectContext context;
+    std::shared_ptr<ResourceTexture> texture;
+    const float ramp[3] = {0.0f, 1.0f, 4.0f};
+    EXPECT_EQ(context.CreateResourceTexture({3, 2, true, true}, nullptr, 0, texture), E_INVALIDARG);
+    ASSERT_EQ(context.CreateResourceTexture({3, 1, true, true}, ramp, 3, texture), S_OK);
+    EXPECT_FLOAT_EQ(texture->Sample(0.5f), 1.0f) << "the middle texel's centre";
+    EXPECT_FLOAT_EQ(texture->Sample(2.5f / 3.0f - 0.25f / 3.0f), 3.25f) << "linear between texels";
+    EXPECT_FLOAT_EQ(texture->Sample(-1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(texture->Sample(2.0f), 4.0f) << "clamped at the ends";
+    EXPECT_EQ(texture->Update(ramp, 2), E_INVALIDARG);
+}
+
+} // namespace
