@@ -23,3 +23,24 @@ double SelectLidCurvature(CFace::EYE_SAMPLE_POINT** list, std::int32_t count, st
 // found, with the row moved there; 0, row unchanged, when none (or the edge lies at offset 0).
 std::int32_t FindLipEdge(LandmarkPoint row[5], bool upper, const CImageDataInfo& image, const CVector& dir,
                          std::int32_t start, std::int32_t end);
+
+// The iris's extent along the eye, as fractions of the eye width from the outer corner, from
+// the edge c found from the outer corner and d found from the inner one (each with its
+// validity). Edges too far apart for one iris lose the one farther off the eye's middle, whose
+// validity is cleared; two valid edges far enough apart give an interval of the half-width
+// around their middle. Neither valid gives [0, 0].
+void SelectIrisInterval(double& c, bool& cValid, double& d, bool& dValid, double halfWidth, double& irisStart,
+                        double& irisEnd);
+
+// A lid curvature held to what a real lid can have: an upper lid within [-1.2, -0.8], a lower
+// lid at most 0.85.
+double ClampLidCurvature(double f, bool upper);
+
+// Both eyebrows should move alike: when their offsets differ by more than half the margin, the
+// side whose colour range is larger (the left one on a tie) takes the other side's offset.
+void ReconcileEyebrowOffsets(std::int32_t& left, double leftRange, std::int32_t& right, double rightRange,
+                             std::int32_t margin);
+
+// Whether the mouth's height (upper to lower outer lip middle) is plausible for a face whose
+// unit u is a quarter of its size: 1.5u to 4u closed, 2u to 7u open.
+bool MouthHeightPlausible(double height, double u, bool open);
