@@ -437,4 +437,50 @@ TEST(Refinement, MovesEyesEyebrowsAndLipsOntoWhatTheImageShows)
     EXPECT_TRUE(std::equal(std::begin(profileBefore), std::end(profileBefore), profile.profilePoints));
 }
 
+// An open mouth laid out by hand: flat rows, the lip drawn between y = 424 and the lower edge.
+TEST(Refinement, AnOpenMouthsInnerRowsFollowTheOuterOnesAndStayApart)
+{
+    ForgetNivraLibraryForTesting();
+    FACE_DETECT_SCALE scale;
+    Canvas flat(500, 620, kSkin);
+    CFace face;
+    face.InitFromKeyPoints(0, 1, kKeys, 6, flat.image, scale);
+    ASSERT_EQ(face.mouthOpen, 1);
+    const double u = 0.25 * face.measures.faceSize;
+    const int lowerEdge = 424 + static_cast<int>(std::ceil(2.2 * u));
+    LandmarkPoint mouth[22] = {{200, 440}, {300, 440}};
+    const int rowY[4] = {420, 440, 445, lowerEdge + 3};
+    for (int row = 0; row < 4; ++row)
+        for (int k = 0; k < 5; ++k)
+            mouth[2 + 5 * row + k] = {217 + 16 * k, rowY[row]};
+
+    for (const bool lowerDrawn : {true, false}) {
+        SCOPED_TRACE(lowerDrawn ? "lower lip found" : "lower lip not found");
+        Canvas drawn(500, 620, kSkin);
+        drawn.Paint([&](double x, double y) { return x >= 200 && x <= 300 && y >= 424 && (!lowerDrawn || y <= lowerEdge); },
+                    kLip);
+        std::copy(std::begin(mouth), std::end(mouth), face.frontalPoints + FRONTAL_MOUTH);
+        face.RefineLips(drawn.image);
+        const LandmarkPoint* m = face.frontalPoints + FRONTAL_MOUTH;
+        EXPECT_EQ(m[4].y, 424);
+        EXPECT_EQ(m[19].y, lowerDrawn ? lowerEdge : rowY[3]);
+        // Inner rows: the upper one u below the upper lip, the lower one 1.5u above the lower
+        // lip; closer than u/2, the lower goes u/2 further down and the upper u/5 up.
+        double d9 = 424 + u - 440, d14 = lowerDrawn ? lowerEdge - 1.5 * u - 445 : 0;
+        if (std::abs((440 + d9) - (445 + d14)) < 0.5 * u) {
+            d14 += 0.5 * u;
+            d9 -= 0.2 * u;
+        }
+        if (!lowerDrawn)
+            d14 = 0;
+        EXPECT_EQ(m[9].y, 440 + std::lround(d9));
+        EXPECT_EQ(m[8].y, 440 + std::lround(0.875 * d9));
+        EXPECT_EQ(m[7].y, 440 + std::lround(0.578 * d9));
+        EXPECT_EQ(m[14].y, 445 + std::lround(d14));
+        EXPECT_EQ(m[12].y, 445 + std::lround(0.578 * d14));
+        for (int k = 7; k <= 16; ++k)
+            EXPECT_EQ(m[k].x, mouth[k].x);
+    }
+}
+
 } // namespace
