@@ -118,7 +118,7 @@ void CFace::RefineEye(bool left, const CImageDataInfo& image)
     up.SetPolar(1, dir.GetAngle() + (left ? -1 : 1) * std::numbers::pi / 2);
     const CVector down = -up;
     const CVector Ce = (ToVector(eye[2]) + ToVector(eye[3]) + ToVector(eye[4]) + ToVector(eye[5])) * 0.25;
-    const std::int32_t W = static_cast<std::int32_t>(std::ceil(0.05 * w));
+    const std::int32_t W = RoundToInt32(std::ceil(0.05 * w));
     const FaceLine L0 = FaceLine::Along(Ce, up);
     const FaceLine LO = FaceLine::Through(O, Ce);
     const FaceLine LI = FaceLine::Through(I, Ce);
@@ -148,7 +148,7 @@ void CFace::RefineEye(bool left, const CImageDataInfo& image)
 
     // Lid edges above and below the corner line, away from the iris.
     LidSamples upper, lower;
-    const std::int32_t N = static_cast<std::int32_t>(std::ceil(0.75 * w));
+    const std::int32_t N = RoundToInt32(std::ceil(0.75 * w));
     for (int k = 1; k <= LID_SAMPLES; ++k) {
         const double xn = k / 21.0;
         if (irisStart <= xn && xn <= irisEnd)
@@ -201,6 +201,20 @@ void CFace::RefineEye(bool left, const CImageDataInfo& image)
             maxX = std::max(maxX, corner.x);
             maxY = std::max(maxY, corner.y);
         }
+    // Lid lines nearly along the search lines would reach far off; the pupil lies within an eye
+    // width of the eye.
+    std::int64_t eyeMinX = INT32_MAX, eyeMinY = INT32_MAX, eyeMaxX = INT32_MIN, eyeMaxY = INT32_MIN;
+    for (int k = 0; k < 6; ++k) {
+        eyeMinX = std::min<std::int64_t>(eyeMinX, eye[k].x);
+        eyeMinY = std::min<std::int64_t>(eyeMinY, eye[k].y);
+        eyeMaxX = std::max<std::int64_t>(eyeMaxX, eye[k].x);
+        eyeMaxY = std::max<std::int64_t>(eyeMaxY, eye[k].y);
+    }
+    const std::int64_t reach = static_cast<std::int64_t>(std::ceil(w));
+    minX = static_cast<std::int32_t>(std::max<std::int64_t>(minX, eyeMinX - reach));
+    minY = static_cast<std::int32_t>(std::max<std::int64_t>(minY, eyeMinY - reach));
+    maxX = static_cast<std::int32_t>(std::min<std::int64_t>(maxX, eyeMaxX + reach));
+    maxY = static_cast<std::int32_t>(std::min<std::int64_t>(maxY, eyeMaxY + reach));
     double sum = 0, sumX = 0, sumY = 0;
     for (std::int32_t y = minY; y <= maxY; ++y)
         for (std::int32_t x = minX; x <= maxX; ++x) {

@@ -62,7 +62,7 @@ void CFace::RefineEyebrows(const CImageDataInfo& image)
         const CVector B6 = ToVector(B[6]);
         const double reach = std::min(FaceLine::Along(ToVector(E[2]), measures.rightAxis).DistanceTo(B6),
                                       FaceLine::Along(ToVector(E[3]), measures.rightAxis).DistanceTo(B6));
-        const std::int32_t r = static_cast<std::int32_t>(std::floor(0.5 * reach));
+        const std::int64_t r = RoundToInt32(std::floor(0.5 * reach));
         const CVector samples[3] = {(ToVector(B[1]) + ToVector(B[7])) * 0.5, (ToVector(B[2]) + ToVector(B[6])) * 0.5,
                                     (ToVector(B[3]) + ToVector(B[5])) * 0.5};
 
@@ -75,13 +75,13 @@ void CFace::RefineEyebrows(const CImageDataInfo& image)
         double peak = 0, best = 1.0;
         BrowSide& s = found[side];
         s.range = range0;
-        for (std::int32_t o = -r; o <= r; ++o) {
-            const BandReading band = ReadBand(image, samples, up, o);
+        for (std::int64_t o = -r; o <= r; ++o) {
+            const BandReading band = ReadBand(image, samples, up, static_cast<double>(o));
             if (band.inside == 0)
                 continue;
             peak = std::max(peak, band.high);
             if (band.inside == 3 && band.high < best) {
-                s.offset = o;
+                s.offset = static_cast<std::int32_t>(o);
                 best = band.high;
                 s.range = band.high - band.low;
             }

@@ -44,13 +44,17 @@ bool IsLipEdge(const LipColor& ref, const LipColor& now, bool upper)
 }
 
 // Ceil of a distance as an offset, held to a range no face reaches.
-std::int32_t CeilOffset(double distance) { return static_cast<std::int32_t>(std::ceil(std::clamp(distance, -1e6, 1e6))); }
+std::int32_t CeilOffset(double distance)
+{
+    return static_cast<std::int32_t>(std::ceil(std::clamp(distance, -1e6, 1e6)));
+}
 
 // Moves the points by rint of the shift times each factor.
 void ShiftRow(LandmarkPoint* points, const CVector& shift, std::initializer_list<std::pair<int, double>> moves)
 {
     for (const auto& [index, factor] : moves)
-        points[index] = {points[index].x + RoundToInt32(factor * shift.x), points[index].y + RoundToInt32(factor * shift.y)};
+        points[index] = {points[index].x + RoundToInt32(factor * shift.x),
+                         points[index].y + RoundToInt32(factor * shift.y)};
 }
 
 } // namespace
@@ -154,7 +158,9 @@ void CFace::RefineLips(const CImageDataInfo& image)
         // The inner rows behind the outer ones, kept apart.
         const CVector m9 = ToVector(m[9]), m14 = ToVector(m[14]);
         CVector d9 = FaceLine::Along(ToVector(m[4]) + down * u, across).Foot(m9) - m9;
-        CVector d14 = lowerFound ? FaceLine::Along(ToVector(m[19]) + up * (1.5 * u), across).Foot(m14) - m14 : CVector{};
+        CVector d14;
+        if (lowerFound)
+            d14 = FaceLine::Along(ToVector(m[19]) + up * (1.5 * u), across).Foot(m14) - m14;
         if (((m9 + d9) - (m14 + d14)).Length() < 0.5 * u) {
             d14 = d14 + down * (0.5 * u);
             d9 = d9 + up * (0.2 * u);

@@ -27,7 +27,10 @@ CImageDataInfo GreyPhoto(int width, int height, unsigned char level = 0x80)
     return photo;
 }
 
-LandmarkPoint Rounded(double x, double y) { return {static_cast<int>(std::nearbyint(x)), static_cast<int>(std::nearbyint(y))}; }
+LandmarkPoint Rounded(double x, double y)
+{
+    return {static_cast<int>(std::nearbyint(x)), static_cast<int>(std::nearbyint(y))};
+}
 
 // Upright: the left eye frame and the nose frame run along +x and +y of the image.
 struct Upright {

@@ -287,8 +287,8 @@ double CurveAt(std::vector<CVector> points, double x)
         return points.front().y;
     for (size_t k = 1; k < points.size(); ++k)
         if (x <= points[k].x)
-            return points[k - 1].y +
-                   (points[k].y - points[k - 1].y) * (x - points[k - 1].x) / std::max(1e-9, points[k].x - points[k - 1].x);
+            return points[k - 1].y + (points[k].y - points[k - 1].y) * (x - points[k - 1].x) /
+                                         std::max(1e-9, points[k].x - points[k - 1].x);
     return points.back().y;
 }
 
@@ -457,8 +457,9 @@ TEST(Refinement, AnOpenMouthsInnerRowsFollowTheOuterOnesAndStayApart)
     for (const bool lowerDrawn : {true, false}) {
         SCOPED_TRACE(lowerDrawn ? "lower lip found" : "lower lip not found");
         Canvas drawn(500, 620, kSkin);
-        drawn.Paint([&](double x, double y) { return x >= 200 && x <= 300 && y >= 424 && (!lowerDrawn || y <= lowerEdge); },
-                    kLip);
+        drawn.Paint(
+            [&](double x, double y) { return x >= 200 && x <= 300 && y >= 424 && (!lowerDrawn || y <= lowerEdge); },
+            kLip);
         std::copy(std::begin(mouth), std::end(mouth), face.frontalPoints + FRONTAL_MOUTH);
         face.RefineLips(drawn.image);
         const LandmarkPoint* m = face.frontalPoints + FRONTAL_MOUTH;
