@@ -484,4 +484,20 @@ TEST(Refinement, AnOpenMouthsInnerRowsFollowTheOuterOnesAndStayApart)
     }
 }
 
+TEST(Refinement, AnEyeWhoseCornersCoincideIsLeftAlone)
+{
+    ForgetNivraLibraryForTesting();
+    FACE_DETECT_SCALE scale;
+    Canvas flat(500, 620, kSkin);
+    CFace face;
+    face.InitFromKeyPoints(0, 0, kKeys, 6, flat.image, scale);
+    Canvas drawn(500, 620, kSkin);
+    DrawFace(drawn, face);
+    face.frontalPoints[FRONTAL_LEFT_EYE + EYE_INNER_CORNER] = face.frontalPoints[FRONTAL_LEFT_EYE];
+    LandmarkPoint before[FRONTAL_SLOT_COUNT];
+    std::copy(std::begin(face.frontalPoints), std::end(face.frontalPoints), before);
+    face.RefineEye(true, drawn.image);
+    EXPECT_TRUE(std::equal(std::begin(before), std::end(before), face.frontalPoints));
+}
+
 } // namespace
