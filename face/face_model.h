@@ -18,6 +18,8 @@
 #include "foundation/selected_region.h"
 #include "foundation/wic_wrappers.h"
 
+struct FACE_DETECT_SCALE;
+
 template <typename T>
 struct TPoint {
     T x{};
@@ -142,6 +144,19 @@ public:
     int InitFromLandmarks(const std::vector<LandmarkPoint>& points, const CImageDataInfo& image);
     // Recomputes the measures of the face's layout from its points.
     void CalcMeasures();
+
+    // Fits the face from the user's six key points (frontal: outer eye corners, nose, mouth
+    // corners, chin; profile: eye, nose bridge, nose tip, mouth corner, lip front, chin): the
+    // face library's fit when it agrees with them, else the template placement refined on the
+    // image. Refused (face unchanged) for an invalid image, another count or degenerate points.
+    void InitFromKeyPoints(std::int32_t profileFace, std::int32_t mouthIsOpen, const LandmarkPoint* keyPoints,
+                           std::int32_t count, const CImageDataInfo& image, FACE_DETECT_SCALE& detectionScale);
+    // Moves a template-placed frontal face's eyes, eyebrows and lips onto what the image shows;
+    // a profile face is left alone.
+    void RefineEyes(const CImageDataInfo& image);
+    void RefineEye(bool left, const CImageDataInfo& image);
+    void RefineEyebrows(const CImageDataInfo& image);
+    void RefineLips(const CImageDataInfo& image);
 
     // The face blob: written whole or not at all, and read back onto the photo it belongs to
     // (1 rebuilt; 0 refused, the face unchanged, or reset when only the region part is bad).
