@@ -167,6 +167,35 @@ public:
     // or one whose box is a single point, keeps the old one.
     void GenerateThumbnail(const CImageDataInfo& image);
 
+    // Region builders from points (face_curve_regions.cpp). The three curve builders return
+    // false, leaving the region as it was, when the drawing fails. The mouth mask is the area
+    // the skin region loses around the mouth.
+    static bool GenerateCurveRegion(CSelectedRegion& region, const LandmarkPoint* points, double width);
+    static bool GenerateRegionFromCurve(CSelectedRegion& region, const LandmarkPoint* points, int count);
+    static bool GenerateRegionFromClosedCurve(CSelectedRegion& region, const LandmarkPoint* points, int count);
+    void GenerateMouthMaskRegion(CSelectedRegion& region) const;
+
+    // Under one eye of a frontal face (face_eye_bags.cpp): the soft eye bag, the hard heal
+    // area and the crow's feet beside the eye, all within the face region; `side` set for
+    // the left eye. The 11 points are the upper (0-5) and lower (5-10) outline of the heal
+    // area. The result is that of the last region combination.
+    bool GenerateEyeBagAndCrowsFeet(CSelectedRegion& eyeBag, CSelectedRegion& healArea, CSelectedRegion& crowsFeet,
+                                    bool side, LandmarkPoint (&points)[11]) const;
+    // The Lab colour of the skin under an eye bag from three sample points; the bright skin
+    // colour when no sample can be read. Returns `colour`.
+    double* SampleEyeBagColor(double colour[3], const CSelectedRegion& eyeBag, const CImageDataInfo& image,
+                              const LandmarkPoint* samples) const;
+
+    // Skin colour boxes from the cheeks and nose (face_skin_boxes.cpp); also fills
+    // skinBoxCounts with the samples' luma range.
+    void CalcSkinColorBoxes(double skinBox[6], double warmBox[6], const CImageDataInfo& image);
+    // The area inside the jaw line raised over the forehead, clipped to the image; false (the
+    // region unchanged) for a profile face or a failed drawing.
+    bool GenerateSkinRestrictRegion(CSelectedRegion& region, const CImageDataInfo& image) const;
+    // skinToneStats from the face region, limited to the skin-restrict area when there is one
+    // (skin_color_stats.cpp).
+    void CalcSkinToneStats(const CImageDataInfo& image);
+
     std::int32_t fitted = 0;
     std::int32_t profile = 0;
     std::int32_t mouthOpen = 0;

@@ -1,0 +1,101 @@
+#include "face/face_drawing.h"
+
+#include <memory>
+
+#include "foundation/diagnostics.h"
+#include "imageprocess/d2d_brush.h"
+#include "imageprocess/d2d_factory.h"
+#include "imageprocess/region_drawing.h"
+
+namespace facedraw {
+
+namespace {
+
+void Report(const char* source, HRESULT hr, const char* step)
+{
+    ReportError(source, "Error: 0x%.8X. Source: %s", static_cast<unsigned>(hr), step);
+}
+
+} // namespace
+
+bool FillPathIntoRegion(const char* source, CSelectedRegion& region, const PathBuilder& build)
+{
+    platform::gfx::Factory* factory = ImageProcess::D2D::CreateD2DFactory();
+    std::shared_ptr<platform::gfx::PathGeometry> geometry;
+    HRESULT hr = factory ? factory->CreatePathGeometry(geometry) : E_FAIL;
+    if (Failed(hr)) {
+        Report(source, hr, "create curve");
+        return false;
+    }
+    std::shared_ptr<platform::gfx::GeometrySink> sink;
+    hr = geometry->Open(sink);
+    if (Failed(hr)) {
+        Report(source, hr, "open curve");
+        return false;
+    }
+    build(*sink);
+    if (Failed(sink->Close()))
+        return false;
+    CSelectedRegion drawn;
+    if (!ImageProcess::CreateRegionFromPath(drawn, *geometry))
+        return false;
+    region = std::move(drawn);
+    return true;
+}
+
+bool PaintCanvas(const char* source, std::int32_t width, std::int32_t height,
+                 const platform::gfx::Matrix3x2F& transform, bool aliased, const CanvasPainter& paint,
+                 CWICBitmap& canvas)
+{
+    HRESULT hr = E_INVALIDARG;
+    if (width >= 1 && height >= 1)
+        hr = canvas.Create(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                           GUID_WICPixelFormat32bppPBGRA);
+    if (Failed(hr)) {
+        Report(source, hr, "Create canvas bitmap");
+        return false;
+    }
+    platform::gfx::Factory* factory = ImageProcess::D2D::CreateD2DFactory();
+    std::shared_ptr<platform::gfx::RenderTarget> target;
+    hr = factory ? factory->CreateWicBitmapRenderTarget(canvas.object, target) : E_FAIL;
+    if (Failed(hr)) {
+        Report(source, hr, "CreateWicBitmapRenderTarget");
+        return false;
+    }
+    target->BeginDraw();
+    target->Clear({0.0f, 0.0f, 0.0f, 1.0f});
+    target->SetTransform(transform);
+    target->SetAntialiasMode(aliased ? platform::gfx::AntialiasMode::Aliased
+                                     : platform::gfx::AntialiasMode::PerPrimitive);
+    try {
+        ImageProcess::D2D::SolidColorBrush white(target.get(), {1.0f, 1.0f, 1.0f, 1.0f});
+        paint(*target, *white.Get());
+    } catch (HRESULT) {
+        target->EndDraw();
+        return false; // the brush has reported its failure
+    }
+    hr = target->EndDraw();
+    if (Failed(hr)) {
+        Report(source, hr, "EndDraw");
+        return false;
+    }
+    return true;
+}
+
+std::vector<platform::gfx::PointF> PixelCentres(const LandmarkPoint* points, int count)
+{
+    std::vector<platform::gfx::PointF> centres(static_cast<std::size_t>(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i)
+        centres[i] = {static_cast<float>(points[i].x) + 0.5f, static_cast<float>(points[i].y) + 0.5f};
+    return centres;
+}
+
+std::vector<POINT> ToPoints(const LandmarkPoint* points, int count)
+{
+    std::vector<POINT> out(static_cast<std::size_t>(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i)
+        out[i] = {points[i].x, points[i].y};
+    return out;
+}
+
+} // namespace facedraw

@@ -1,0 +1,38 @@
+// Drawing helpers shared by the face's region builders: a path built by the caller and filled
+// into a region, and an opaque black off-screen canvas on which the caller draws in white.
+// Failures are reported under the caller's name as "Error: 0x%.8X. Source: %s" with the step.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "face/face_landmarks.h"
+#include "foundation/selected_region.h"
+#include "foundation/wic_wrappers.h"
+#include "platform/gfx/geometry.h"
+#include "platform/gfx/render_target.h"
+#include "platform/system/point.h"
+
+namespace facedraw {
+
+using PathBuilder = std::function<void(platform::gfx::GeometrySink&)>;
+using CanvasPainter = std::function<void(platform::gfx::RenderTarget&, const platform::gfx::SolidColorBrush&)>;
+
+// Makes a path geometry ("create curve", "open curve" on failure), lets `build` fill its sink and
+// fills the closed sink into the region; the region changes only when every step worked.
+bool FillPathIntoRegion(const char* source, CSelectedRegion& region, const PathBuilder& build);
+
+// A width × height 32-bit canvas cleared to opaque black, drawn on by `paint` with a white
+// brush under the transform (aliased or anti-aliased). Steps "Create canvas bitmap",
+// "CreateWicBitmapRenderTarget" and "EndDraw" are reported.
+bool PaintCanvas(const char* source, std::int32_t width, std::int32_t height,
+                 const platform::gfx::Matrix3x2F& transform, bool aliased, const CanvasPainter& paint,
+                 CWICBitmap& canvas);
+
+// The points moved to their pixel centres.
+std::vector<platform::gfx::PointF> PixelCentres(const LandmarkPoint* points, int count);
+// The points as the drawing code's integer points.
+std::vector<POINT> ToPoints(const LandmarkPoint* points, int count);
+
+} // namespace facedraw

@@ -1,0 +1,145 @@
+// Skin averages, the masked median and the teeth level.
+#include <gtest/gtest.h>
+
+#include "face/face_statistics.h"
+#include "imageprocess/precalc_data.h"
+#include "tests/face/face_builder_fixture.h"
+
+namespace {
+
+using facetest::FlatImage16;
+using facetest::MaskAt;
+
+class FaceStatistics : public facetest::FaceBuilderTest {
+protected:
+    static void Set(CImageDataInfo& image, std::int32_t x, std::int32_t y, std::uint16_t r, std::uint16_t g,
+                    std::uint16_t b)
+    {
+        auto* p = reinterpret_cast<std::uint16_t*>(image.GetPixelPtr(x, y));
+        p[0] = b, p[1] = g, p[2] = r;
+    }
+    static std::uint16_t Max(const CSelectedRegion& region)
+    {
+        std::uint16_t m = 0;
+        for (std::int32_t y = 0; y < region.mask.height; ++y)
+            for (std::int32_t x = 0; x < region.mask.width; ++x)
+                m = std::max(m, MaskAt(region, region.x + x, region.y + y));
+        return m;
+    }
+};
+
+TEST_F(FaceStatistics, MedianTakesTheMaskedWindowOrKeepsThePixel)
+{
+    // One 8-bit channel, values 10 × (x + 1) + y.
+    CImageDataInfo source(6, 4, 1, 1);
+    for (std::int32_t y = 0; y < 4; ++y)
+        for (std::int32_t x = 0; x < 6; ++x)
+            source.GetPixelPtr(x, y)[0] = static_cast<unsigned char>(10 * (x + 1) + y);
+    // Region box over source columns 0..3, rows 0..3 (moved by offset 1, 0); its mask is set
+    // only in its column 1 (source column 1, values 21 and 22) rows 1 and 2.
+    CSelectedRegion region;
+    region.Create(-1, 0, 4, 4, 0);
+    for (int row : {1, 2})
+        reinterpret_cast<std::uint16_t*>(region.mask.GetPixelPtr(1, row))[0] = 65535;
+    CImageDataInfo output;
+    ASSERT_TRUE(ImageProcess::MVMorvane::CalcImageMidValue(output, source, 0, 1, &region, 1, 0));
+    const auto at = [&](int x, int y) { return output.GetPixelPtr(x, y)[0]; };
+    EXPECT_EQ(at(1, 1), 22); // samples 21, 22: index 1 of two
+    EXPECT_EQ(at(2, 0), 21); // one sample
+    EXPECT_EQ(at(3, 3), 43); // no masked sample in the window: its own value
+    EXPECT_EQ(at(5, 2), 62); // outside the region's box: its own value
+    EXPECT_EQ(output.channels, 1);
+
+    // Without a region, the plain 3 × 3 median.
+    ASSERT_TRUE(ImageProcess::MVMorvane::CalcImageMidValue(output, source, 0, 1, nullptr, 0, 0));
+    EXPECT_EQ(at(2, 1), 31);
+    EXPECT_FALSE(ImageProcess::MVMorvane::CalcImageMidValue(output, source, 0, 0, nullptr, 0, 0));
+}
+
+TEST_F(FaceStatistics, TeethLevelIsTheBrightestMaskedLumaAndWhitenessWeighsTheMask)
+{
+    const std::uint16_t* table = ImageProcess::GetPrecalcData()->Curve16(ImageProcess::PCD_CURVE_WHITENESS);
+    CImageDataInfo image = FlatImage16(20, 10, 60000, 58000, 56000);    // white teeth
+    for (std::int32_t x = 10; x < 20; ++x)
+        for (std::int32_t y = 0; y < 10; ++y)
+            Set(image, x, y, 60000, 30000, 10000); // middle below 62.5 % of the largest
+    Set(image, 0, 0, 65535, 65535, 65535);         // brightest, but outside the mask
+    CSelectedRegion teeth;
+    teeth.Create(0, 0, 20, 10, 65535);
+    reinterpret_cast<std::uint16_t*>(teeth.mask.GetPixelPtr(0, 0))[0] = 0;
+    std::uint32_t level = 99;
+    ASSERT_TRUE(CalcTeethLevel(teeth, image, level));
+    EXPECT_EQ(level, (3735u * 56000 + 19235u * 58000 + 9798u * 60000 + 16384) >> 15);
+    const std::uint32_t ratio = 58000u * 65535 / 60000;
+    const std::uint32_t g = (ratio - 40959) * 65535 / 24576;
+    EXPECT_EQ(MaskAt(teeth, 5, 5), table[g]);
+    EXPECT_EQ(MaskAt(teeth, 15, 5), table[0]);
+
+    // The 8-bit twin weighs its teeth alike.
+    CImageDataInfo image8(20, 10, 3, 1);
+    for (std::int32_t y = 0; y < 10; ++y)
+        for (std::int32_t x = 0; x < 20; ++x) {
+            const auto* p = reinterpret_cast<const std::uint16_t*>(image.GetPixelPtr(x, y));
+            unsigned char* q = image8.GetPixelPtr(x, y);
+            for (int c = 0; c < 3; ++c)
+                q[c] = static_cast<unsigned char>(p[c] / 257);
+        }
+    CSelectedRegion teeth8;
+    teeth8.Create(0, 0, 20, 10, 65535);
+    ASSERT_TRUE(CalcTeethLevel(teeth8, image8, level));
+    EXPECT_NEAR(MaskAt(teeth8, 5, 5), MaskAt(teeth, 5, 5), 65535 * 0.03);
+    EXPECT_GT(MaskAt(teeth8, 5, 5), MaskAt(teeth8, 15, 5));
+}
+
+TEST_F(FaceStatistics, SkinMasksMarkDarkSpotsAndOnlyRedderOnesInMaskC)
+{
+    const struct {
+        const char* what;
+        std::uint16_t skin[3], spot[3];
+        bool inC;
+    } cases[] = {
+        {"grey spot on grey", {40000, 40000, 40000}, {30000, 30000, 30000}, false},
+        {"redder, more saturated dark spot", {52000, 40000, 33000}, {42000, 26000, 22000}, true},
+        {"yellower dark spot", {52000, 40000, 33000}, {40000, 34000, 20000}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CImageDataInfo image = FlatImage16(80, 80, c.skin[0], c.skin[1], c.skin[2]);
+        for (std::int32_t y = 38; y < 42; ++y)
+            for (std::int32_t x = 38; x < 42; ++x)
+                Set(image, x, y, c.spot[0], c.spot[1], c.spot[2]);
+        CSelectedRegion face;
+        face.Create(10, 10, 60, 60, 65535);
+        CImageDataInfo median, scratch, fine;
+        CSelectedRegion a, b, cMask;
+        // Face size 30: r0 = 2.4 (full scale); face size 100: r0 = 8 (scaled by a half).
+        for (double S : {30.0, 100.0}) {
+            ASSERT_TRUE(GenerateSkinAvgs(image, face, median, scratch, fine, a, b, cMask, 0.08 * S, 0.6 * S, 0.1 * S));
+            EXPECT_EQ(median.width, 60);
+            EXPECT_EQ(fine.height, 60);
+            EXPECT_EQ(a.GetRect(), (IntRect{10, 10, 70, 70}));
+            EXPECT_GT(MaskAt(a, 40, 40), 0) << S;
+            EXPECT_GT(MaskAt(b, 40, 40), 0) << S;
+            EXPECT_EQ(MaskAt(b, 15, 15), 0) << S;
+            EXPECT_EQ(Max(cMask) > 0, c.inC) << S;
+        }
+    }
+}
+
+TEST_F(FaceStatistics, SkinAveragesOfARegionPartlyOutsideThePhotoCoverTheInsidePart)
+{
+    const CImageDataInfo image = FlatImage16(50, 40, 52000, 40000, 33000);
+    CSelectedRegion face;
+    face.Create(-10, 20, 30, 30, 65535);
+    CImageDataInfo median, scratch, fine;
+    CSelectedRegion a, b, c;
+    ASSERT_TRUE(GenerateSkinAvgs(image, face, median, scratch, fine, a, b, c, 2, 15, 2.5));
+    EXPECT_EQ(a.GetRect(), (IntRect{0, 20, 20, 40}));
+    EXPECT_EQ(median.width, 20);
+    EXPECT_EQ(Max(a), 0);
+    CSelectedRegion empty;
+    EXPECT_FALSE(GenerateSkinAvgs(image, empty, median, scratch, fine, a, b, c, 2, 15, 2.5));
+    EXPECT_EQ(median.width, 20);
+}
+
+} // namespace

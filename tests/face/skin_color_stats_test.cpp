@@ -1,0 +1,189 @@
+// The skin-range test and the skin colour statistics.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "face/skin_color_stats.h"
+#include "face/skin_lab.h"
+#include "imageprocess/precalc_data.h"
+#include "tests/face/face_builder_fixture.h"
+
+namespace {
+
+using facetest::FlatImage16;
+using facetest::MaskAt;
+
+class SkinColorStats : public facetest::FaceBuilderTest {
+protected:
+    static void LabOf(std::uint16_t r, std::uint16_t g, std::uint16_t b, float lab[3])
+    {
+        skinlab::EncodedToLab(r, g, b, ImageProcess::GetPrecalcData()->Curve16(ImageProcess::PCD_CURVE_LINEARIZE),
+                              GetLabConversion(), lab);
+    }
+    static std::uint16_t Weight(std::uint32_t m)
+    {
+        return ImageProcess::GetPrecalcData()->Curve16(ImageProcess::PCD_CURVE_RANGE_WEIGHT)[m];
+    }
+    // A range whose plateau on each axis is [centre + from, centre + to] with ramps of `ramp`.
+    static SKIN_COLOR_RANGE RangeAround(const std::int32_t centre[3], std::int32_t from, std::int32_t to,
+                                        std::int32_t ramp)
+    {
+        SKIN_COLOR_RANGE r;
+        std::int32_t* plateau[3][2] = {{&r.lLow, &r.lHigh}, {&r.uLow, &r.uHigh}, {&r.vLow, &r.vHigh}};
+        std::int32_t* widths[3][2] = {{&r.lRise, &r.lFall}, {&r.uRise, &r.uFall}, {&r.vRise, &r.vFall}};
+        std::int32_t* outer[3][2] = {{&r.lOuterLow, &r.lOuterHigh}, {&r.uOuterLow, &r.uOuterHigh},
+                                     {&r.vOuterLow, &r.vOuterHigh}};
+        for (int a = 0; a < 3; ++a) {
+            *plateau[a][0] = centre[a] + from;
+            *plateau[a][1] = centre[a] + to;
+            *widths[a][0] = *widths[a][1] = ramp;
+            *outer[a][0] = centre[a] + from - ramp;
+            *outer[a][1] = centre[a] + to + ramp;
+        }
+        return r;
+    }
+    // The scaled Lab coordinates of a colour as the test rates them.
+    static void Scaled(std::uint16_t r, std::uint16_t g, std::uint16_t b, std::int32_t out[3])
+    {
+        float lab[3], u, v;
+        LabOf(r, g, b, lab);
+        skinlab::RotateChroma(lab[1], lab[2], u, v);
+        out[0] = static_cast<std::int32_t>(std::lround(lab[0] * 655.35f));
+        out[1] = static_cast<std::int32_t>(std::lround(u * 163.835f));
+        out[2] = static_cast<std::int32_t>(std::lround(v * 163.835f));
+    }
+};
+
+TEST(SkinRangeMembership, PlateauEndsAreFullAndRiseStartIsNothing)
+{
+    const struct {
+        std::int32_t x;
+        std::uint32_t expected;
+    } cases[] = {{100, 0}, {150, 32767}, {200, 65535}, {250, 65535}, {300, 65535}, {325, 32767}, {350, 0}, {99, 0},
+                 {351, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SkinRangeMembership(c.x, 100, 200, 300, 350, 100, 50), c.expected) << c.x;
+}
+
+TEST_F(SkinColorStats, RangeTestWeighsMatchesAndLeavesTheRest)
+{
+    const CImageDataInfo image = FlatImage16(40, 30, 52000, 40000, 33000);
+    std::int32_t centre[3];
+    Scaled(52000, 40000, 33000, centre);
+    const struct {
+        const char* what;
+        SKIN_COLOR_RANGE range;
+        std::uint16_t expected;
+    } cases[] = {
+        {"on the plateau", RangeAround(centre, -10, 10, 100), static_cast<std::uint16_t>((Weight(65535) * 40000u + 32767) / 65535)},
+        {"at the plateau start", RangeAround(centre, 0, 10, 100), static_cast<std::uint16_t>((Weight(65535) * 40000u + 32767) / 65535)},
+        {"half way up the ramp", RangeAround(centre, 50, 60, 100), static_cast<std::uint16_t>((Weight(32767) * 40000u + 32767) / 65535)},
+        {"at the rise start", RangeAround(centre, 100, 110, 100), 7},
+        {"outside", RangeAround(centre, 500, 600, 100), 7},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.what);
+        c.range.maskValue = 40000;
+        CSelectedRegion out;
+        out.Create(5, 5, 20, 10, 7);
+        SKIN_COLOR_RANGE_PARAMS params{&c.range, GetLabConversion()};
+        ASSERT_TRUE(RunTiledInRegion(SkinColorRangeTest, out, image, &params, nullptr));
+        EXPECT_EQ(MaskAt(out, 5, 5), c.expected);
+        EXPECT_EQ(MaskAt(out, 24, 14), c.expected);
+    }
+}
+
+TEST_F(SkinColorStats, RangeTestOnlyLooksWhereTheLimitingRegionIsSet)
+{
+    CImageDataInfo grey(40, 30, 1, 1);
+    for (std::int32_t y = 0; y < 30; ++y)
+        std::fill_n(grey.GetPixelPtr(0, y), 40, 150);
+    std::int32_t centre[3];
+    Scaled(150 * 257, 150 * 257, 150 * 257, centre);
+    const SKIN_COLOR_RANGE range = RangeAround(centre, -10, 10, 100);
+    CSelectedRegion out, limit;
+    out.Create(0, 0, 40, 30, 0);
+    limit.Create(10, 10, 5, 5, 1);
+    SKIN_COLOR_RANGE_PARAMS params{&range, GetLabConversion()};
+    ASSERT_TRUE(RunTiledInRegion(SkinColorRangeTest, out, grey, &params, &limit));
+    EXPECT_EQ(MaskAt(out, 12, 12), Weight(65535));
+    EXPECT_EQ(MaskAt(out, 9, 12), 0);
+    EXPECT_EQ(MaskAt(out, 30, 20), 0);
+}
+
+TEST_F(SkinColorStats, DefaultsComeFromTheBoxAndStayWithoutAFullRegion)
+{
+    const double box[6] = {40, 60, -2, 4, 10, 20};
+    const CImageDataInfo image = FlatImage16(30, 30, 52000, 40000, 33000);
+    CSelectedRegion soft;
+    soft.Create(0, 0, 30, 30, 58981);
+    double stats[12];
+    std::fill_n(stats, 12, -1.0);
+    ImageProcess::CalcSkinColorStats(stats, image, soft, box, 20, GetLabConversion());
+    const double a = (1 + 15) * 0.7071067811865476, b = (15 - 1) * 0.7071067811865476;
+    const double expected[9] = {47, a, b, 50, a, b, 53, a, b};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(stats[i], expected[i], 1e-12) << i;
+    EXPECT_EQ(stats[9], -1.0);
+}
+
+TEST_F(SkinColorStats, OneColourGivesFourEqualStatisticsAtEveryDepth)
+{
+    // Box with a lightness range, and one without (measured with equal weights).
+    const double boxes[2][6] = {{40, 80, -2, 4, 10, 20}, {50, 50, -2, 4, 10, 20}};
+    CImageDataInfo image8(30, 30, 3, 1);
+    for (std::int32_t y = 0; y < 30; ++y)
+        for (std::int32_t x = 0; x < 30; ++x) {
+            unsigned char* p = image8.GetPixelPtr(x, y);
+            p[0] = 130, p[1] = 160, p[2] = 200;
+        }
+    const CImageDataInfo image16 = FlatImage16(30, 30, 200 * 257, 160 * 257, 130 * 257);
+    CSelectedRegion full;
+    full.Create(-5, -5, 50, 50, 65535); // larger than the image: only the inside is read
+    // The colour as the statistics decode it: sRGB transfer, then Lab.
+    const auto decode = [](double x) { return x < 0.0404499 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4); };
+    float expected[3];
+    skinlab::LinearToLab(static_cast<float>(decode(200 / 255.0)), static_cast<float>(decode(160 / 255.0)),
+                         static_cast<float>(decode(130 / 255.0)), GetLabConversion(), expected);
+    for (const auto& box : boxes)
+        for (const CImageDataInfo* image : {static_cast<const CImageDataInfo*>(&image8), &image16}) {
+            double stats[12] = {};
+            ASSERT_TRUE(ImageProcess::MeasureSkinColors(stats, *image, full, box, GetLabConversion()));
+            for (int k = 0; k < 4; ++k)
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_NEAR(stats[3 * k + i], expected[i], 0.05) << k << "," << i;
+        }
+}
+
+TEST_F(SkinColorStats, ASmallFaceIsMeasuredAtFullResolution)
+{
+    // One full pixel of another colour: measured as it stands unless the image is scaled.
+    CImageDataInfo image = FlatImage16(200, 200, 20000, 20000, 20000);
+    auto* odd = reinterpret_cast<std::uint16_t*>(image.GetPixelPtr(101, 101));
+    odd[0] = 33000, odd[1] = 40000, odd[2] = 52000;
+    CSelectedRegion one;
+    one.Create(100, 100, 3, 3, 0);
+    reinterpret_cast<std::uint16_t*>(one.mask.GetPixelPtr(1, 1))[0] = 65535;
+    const double box[6] = {40, 80, -2, 4, 10, 20};
+    double small[12] = {}, large[12] = {};
+    ImageProcess::CalcSkinColorStats(small, image, one, box, 39, GetLabConversion());
+    ImageProcess::CalcSkinColorStats(large, image, one, box, 400, GetLabConversion());
+    EXPECT_GT(small[10], 10.0); // the warm pixel's a*
+    EXPECT_NE(large[10], small[10]);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LabTableIndex, StaysInsideTheTable)
+{
+    const struct {
+        float t;
+        std::int32_t index;
+    } cases[] = {{0.0f, 0}, {1.0f, 65535}, {0.5f, 32768}, {-0.25f, 0}, {1.75f, 65535}, {NAN, 0}, {INFINITY, 65535}};
+    for (const auto& c : cases)
+        EXPECT_EQ(skinlab::LabTableIndex(c.t), c.index) << c.t;
+}
+
+} // namespace
