@@ -322,7 +322,9 @@ bool CImageDataInfo::LoadFromBlob(const unsigned char* bytes, std::size_t length
         AlignedStride(static_cast<std::uint64_t>(blobChannels) * static_cast<std::uint64_t>(blobBytesPerChannel),
                       static_cast<std::uint64_t>(blobWidth));
     const std::uint64_t storedStride = blobStride < 0 ? -static_cast<std::int64_t>(blobStride) : blobStride;
-    if (ruleStride == 0 || storedStride != ruleStride)
+    const std::uint64_t rowBytes = static_cast<std::uint64_t>(blobWidth) * static_cast<std::uint64_t>(blobChannels) *
+                                   static_cast<std::uint64_t>(blobBytesPerChannel);
+    if (ruleStride == 0 || storedStride != ruleStride || rowBytes > storedStride)
         return false;
     if (storedStride * static_cast<std::uint64_t>(blobHeight) != length - kImgHeaderSize)
         return false;

@@ -18,6 +18,15 @@ std::int32_t Saturate(std::int64_t value)
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
+// Whether a width × height mask at (x, y) lies wholly inside the int32 range (right and
+// bottom exclusive), so every coordinate of the region can be written down.
+bool FitsCoordinateRange(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height)
+{
+    constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    return x >= kMin && y >= kMin && x + width <= kMax && y + height <= kMax;
+}
+
 const std::uint16_t* MaskRow(const CImageDataInfo& mask, std::int32_t row)
 {
     return reinterpret_cast<const std::uint16_t*>(mask.GetData() + static_cast<std::size_t>(row) * mask.stride);
@@ -100,7 +109,7 @@ IntRect CSelectedRegion::GetRect() const
 
 bool CSelectedRegion::SetMask(std::int32_t x_, std::int32_t y_, CImageDataInfo& image)
 {
-    if (!image.IsValid(true))
+    if (!image.IsValid(true) || !FitsCoordinateRange(x_, y_, image.width, image.height))
         return false;
     x = x_;
     y = y_;
@@ -112,7 +121,7 @@ bool CSelectedRegion::Create(std::int32_t x_, std::int32_t y_, std::int32_t widt
                              std::uint16_t value)
 {
     Clear();
-    if (!mask.NewMask(width, height))
+    if (!FitsCoordinateRange(x_, y_, width, height) || !mask.NewMask(width, height))
         return false;
     x = x_;
     y = y_;
@@ -126,7 +135,7 @@ bool CSelectedRegion::Create(std::int32_t x_, std::int32_t y_, std::int32_t widt
 
 bool CSelectedRegion::Trim()
 {
-    if (!IsValid())
+    if (!IsValid() || !FitsCoordinateRange(x, y, mask.width, mask.height))
         return false;
     std::int32_t left = mask.width, right = 0, top = -1, bottom = 0;
     for (std::int32_t j = 0; j < mask.height; ++j) {
@@ -160,7 +169,7 @@ bool CSelectedRegion::Trim()
 
 bool CSelectedRegion::ClipTo(std::int32_t width, std::int32_t height)
 {
-    if (!IsValid() || width <= 0 || height <= 0)
+    if (!IsValid() || width <= 0 || height <= 0 || !FitsCoordinateRange(x, y, mask.width, mask.height))
         return false;
     const IntRect box = GetRect();
     IntRect inside;
@@ -188,7 +197,8 @@ bool CSelectedRegion::CombineRegions(const CSelectedRegion* const* regions, std:
     std::vector<const CSelectedRegion*> valid;
     for (std::int32_t i = 0; i < count; ++i) {
         const CSelectedRegion* region = regions[i];
-        if (region == nullptr || !region->IsValid()) {
+        if (region == nullptr || !region->IsValid() ||
+            !FitsCoordinateRange(region->x, region->y, region->mask.width, region->mask.height)) {
             if (i == 0) {
                 Clear();
                 return false;
@@ -293,7 +303,8 @@ bool CSelectedRegion::LoadFromBlob(const unsigned char* bytes, std::size_t lengt
     const bool ok = bytes != nullptr && length > kRgnHeaderSize && bytes[0] == 'r' && bytes[1] == 'g' &&
                     bytes[2] == 'n' && ReadBlobU32(bytes + 3) == length &&
                     loaded.LoadFromBlob(bytes + kRgnHeaderSize, length - kRgnHeaderSize) && loaded.channels == 1 &&
-                    loaded.bytesPerChannel == 2;
+                    loaded.bytesPerChannel == 2 &&
+                    FitsCoordinateRange(ReadBlobI32(bytes + 7), ReadBlobI32(bytes + 11), loaded.width, loaded.height);
     if (!ok) {
         Clear();
         return false;

@@ -114,6 +114,10 @@ XmlElementPtr ParseRootElement(std::string text)
     }
     if (normal.empty() || !NestingWithinLimit(normal))
         return nullptr;
+    // TinyXML steps over a character by the length its lead byte announces, up to four bytes,
+    // before it looks at them: zero bytes after the end keep a text that ends in a lead byte
+    // from being read past its buffer.
+    normal.append(4, '\0');
     TiXmlDocument document;
     document.Parse(normal.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
     if (document.Error())

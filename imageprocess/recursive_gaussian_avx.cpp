@@ -1,6 +1,6 @@
 // The AVX workers of the recursive Gaussian. Only the code between the target pragmas is
-// built for AVX (everything it includes is included before them), and it runs only when the
-// processor reports AVX.
+// built for AVX (everything it includes is included before them; clang gives every function
+// there the target as an attribute), and it runs only when the processor reports AVX.
 #include <immintrin.h>
 
 #include <algorithm>
@@ -11,8 +11,12 @@
 #include "foundation/aligned_array.h"
 #include "imageprocess/recursive_gaussian.h"
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx")
+#endif
 #define MORVANE_OFGB_AVX 1
 #include "imageprocess/recursive_gaussian_kernel.h"
 
@@ -20,4 +24,8 @@ MORVANE_OFGB_DEFINE_WORKER(OFGBWorker8_AVX, AvxIsa, std::uint8_t)
 MORVANE_OFGB_DEFINE_WORKER(OFGBWorker16_AVX, AvxIsa, std::uint16_t)
 MORVANE_OFGB_DEFINE_WORKER(OFGBWorkerF_AVX, AvxIsa, float)
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

@@ -1,6 +1,8 @@
 #include "tests/support/test_support.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 
@@ -19,6 +21,17 @@ std::filesystem::path SourceDir()
 std::filesystem::path PhotoFixture(const std::string& name)
 {
     return SourceDir() / ".." / "shared" / "fixtures" / "photos" / name;
+}
+
+std::filesystem::path DamagedFixture(const std::string& name)
+{
+    return SourceDir() / ".." / "shared" / "fixtures" / "damaged" / name;
+}
+
+std::vector<unsigned char> ReadDamagedFixture(const std::string& name)
+{
+    std::ifstream file(DamagedFixture(name), std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 TempDir::TempDir()

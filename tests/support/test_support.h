@@ -12,6 +12,9 @@ namespace testsupport {
 // The project's root (tests run there) and the shared photo fixtures beside it.
 std::filesystem::path SourceDir();
 std::filesystem::path PhotoFixture(const std::string& name);
+// The damaged inputs beside the photos, and one of them whole (empty when it cannot be read).
+std::filesystem::path DamagedFixture(const std::string& name);
+std::vector<unsigned char> ReadDamagedFixture(const std::string& name);
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {

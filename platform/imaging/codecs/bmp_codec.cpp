@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6;
 constexpr std::uint32_t kProfileEmbedded = 0x4D424544; // 'MBED'
-constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 30;
 
 std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 std::uint32_t Get32(const std::uint8_t* p)
@@ -79,8 +78,6 @@ public:
         h_.topDown = height < 0;
         h_.width = static_cast<std::uint32_t>(width);
         h_.height = static_cast<std::uint32_t>(height < 0 ? -height : height);
-        if (static_cast<std::uint64_t>(h_.width) * h_.height > kMaxPixels)
-            return Bad("more pixels than a photo has");
         width_ = h_.width;
         height_ = h_.height;
         h_.fileStride = ((static_cast<std::size_t>(h_.width) * h_.bits + 31) / 32) * 4;

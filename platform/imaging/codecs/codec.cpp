@@ -101,6 +101,24 @@ bool HasSignature(const Bytes& bytes, const void* signature, std::size_t size)
     return bytes && bytes->size() >= size && std::memcmp(bytes->data(), signature, size) == 0;
 }
 
+HRESULT CheckFrameLimits(const FrameDecoder& frame)
+{
+    const std::uint64_t pixels = static_cast<std::uint64_t>(frame.Width()) * frame.Height();
+    if (pixels > kMaxFramePixels) {
+        ReportCodecError(frame.GetContainer(), "%u x %u pixels are more than a photo has", frame.Width(),
+                         frame.Height());
+        return WINCODEC_ERR_UNSUPPORTEDOPERATION;
+    }
+    const std::uint64_t decoded = static_cast<std::uint64_t>(RowBytes(frame.Format(), frame.Width())) * frame.Height();
+    const std::uint64_t fileBytes = frame.FileBytes() ? frame.FileBytes()->size() : 0;
+    if (decoded > kSmallFrameBytes && decoded / kMaxExpansion > fileBytes) {
+        ReportCodecError(frame.GetContainer(), "%llu bytes of file cannot fill %u x %u pixels",
+                         static_cast<unsigned long long>(fileBytes), frame.Width(), frame.Height());
+        return WINCODEC_ERR_BADIMAGE;
+    }
+    return S_OK;
+}
+
 // ---- Decoding --------------------------------------------------------------------------
 
 HRESULT FrameDecoder::GetSize(std::uint32_t& width, std::uint32_t& height) const

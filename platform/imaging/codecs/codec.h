@@ -4,6 +4,9 @@
 // - A decoder opened on a file of another container fails with WINCODEC_ERR_UNKNOWNIMAGEFORMAT
 //   ("not this format") and nothing else, so callers can try the next container. Only the
 //   signature is checked when opening; a damaged header shows when a frame is asked for.
+// - A frame (or thumbnail) of more than 2^30 pixels is refused when it is asked for with
+//   WINCODEC_ERR_UNSUPPORTEDOPERATION, and one of more than 16 MiB that its file's bytes
+//   could never fill (more than 4096 bytes of pixels per byte) with WINCODEC_ERR_BADIMAGE.
 // - A frame reports the pixel format the file holds natively; files whose samples have no
 //   format of the imaging layer report PixelFormat::Null, and formats the codec does not
 //   copy (CMYK) fail to copy. Rows are top-down whatever the file's row order.

@@ -26,6 +26,16 @@ bool BufferHolds(std::uint32_t stride, std::size_t bufferSize, std::uint32_t hei
 
 bool HasSignature(const Bytes& bytes, const void* signature, std::size_t size);
 
+// The limits every frame passes when it is opened, before anyone allocates its pixels: no
+// more than kMaxFramePixels pixels (far above any camera's; WINCODEC_ERR_UNSUPPORTEDOPERATION),
+// and no more decoded bytes than its file's bytes could give at kMaxExpansion, a ratio above
+// the strongest compression these containers use (WINCODEC_ERR_BADIMAGE): the data of such a
+// frame could never fill it. Frames up to kSmallFrameBytes are always allowed.
+constexpr std::uint64_t kMaxFramePixels = std::uint64_t{1} << 30;
+constexpr std::uint64_t kMaxExpansion = 4096;
+constexpr std::uint64_t kSmallFrameBytes = std::uint64_t{16} << 20;
+HRESULT CheckFrameLimits(const FrameDecoder& frame);
+
 HRESULT OpenBmpDecoder(Bytes bytes, std::unique_ptr<ImageDecoder>& decoder);
 HRESULT OpenJpegDecoder(Bytes bytes, std::unique_ptr<ImageDecoder>& decoder);
 HRESULT OpenPngDecoder(Bytes bytes, std::unique_ptr<ImageDecoder>& decoder);
@@ -65,6 +75,8 @@ public:
             return WINCODEC_ERR_FRAMEMISSING;
         auto opened = std::make_unique<FrameT>(bytes_);
         HRESULT hr = opened->Open();
+        if (Succeeded(hr))
+            hr = CheckFrameLimits(*opened);
         if (Succeeded(hr))
             frame = std::move(opened);
         return hr;

@@ -14,6 +14,7 @@ constexpr std::uint16_t kTagThumbnailLength = 0x0202;
 constexpr std::uint16_t kTagCompression = 0x0103;
 constexpr std::uint16_t kTypeShort = 3;
 constexpr std::uint16_t kTypeLong = 4;
+constexpr std::uint32_t kHeaderSize = 8;
 
 class TiffView {
 public:
@@ -51,14 +52,20 @@ public:
         return v;
     }
 
-    // Offset of the first directory, or of the one after the directory at `ifd`.
-    std::optional<std::uint32_t> FirstIfd() const { return valid_ ? U32(4) : std::nullopt; }
+    // Offset of the first directory, or of the one after the directory at `ifd` (0: none).
+    // No directory starts inside the 8-byte header.
+    std::optional<std::uint32_t> FirstIfd() const
+    {
+        auto at = valid_ ? U32(4) : std::nullopt;
+        return at && *at >= kHeaderSize ? at : std::nullopt;
+    }
     std::optional<std::uint32_t> NextIfd(std::uint32_t ifd) const
     {
         auto count = U16(ifd);
         if (!count)
             return std::nullopt;
-        return U32(ifd + 2 + 12u * *count);
+        auto at = U32(ifd + 2 + 12u * *count);
+        return at && (*at == 0 || *at >= kHeaderSize) ? at : std::nullopt;
     }
 
     // The value of a SHORT or LONG entry of one count.
@@ -110,7 +117,7 @@ std::uint32_t ReadExifColorSpace(const std::vector<std::uint8_t>& exif)
     if (!ifd0)
         return 0;
     auto exifIfd = view.Find(*ifd0, kTagExifIfd);
-    if (!exifIfd)
+    if (!exifIfd || *exifIfd < kHeaderSize)
         return 0;
     return view.Find(*exifIfd, kTagColorSpace).value_or(0);
 }

@@ -201,6 +201,8 @@ public:
         auto frame = std::make_unique<JpegFrame>(
             std::make_shared<const std::vector<std::uint8_t>>(std::move(jpeg)));
         HRESULT hr = frame->Open();
+        if (Succeeded(hr))
+            hr = CheckFrameLimits(*frame);
         if (Failed(hr))
             return hr;
         thumbnail = std::move(frame);

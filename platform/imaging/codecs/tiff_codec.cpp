@@ -357,7 +357,8 @@ public:
     TiffFrame(Bytes bytes, tdir_t directory)
         : FrameDecoder(Container::Tiff, bytes), bytes_(std::move(bytes)), directory_(directory) {}
 
-    HRESULT Open(tdir_t thumbnailDirectory)
+    // `thumbnailDirectory` is the reduced-image directory's index, or -1 for none.
+    HRESULT Open(long thumbnailDirectory)
     {
         thumbnailDirectory_ = thumbnailDirectory;
         Handle handle;
@@ -421,6 +422,8 @@ public:
             return WINCODEC_ERR_CODECNOTHUMBNAIL;
         auto frame = std::make_unique<TiffFrame>(bytes_, static_cast<tdir_t>(thumbnailDirectory_));
         HRESULT hr = frame->Open(-1);
+        if (Succeeded(hr))
+            hr = CheckFrameLimits(*frame);
         if (Succeeded(hr))
             thumbnail = std::move(frame);
         return hr;
@@ -553,6 +556,8 @@ public:
             return WINCODEC_ERR_FRAMEMISSING;
         auto tiff = std::make_unique<TiffFrame>(bytes_, frames_[index]);
         HRESULT hr = tiff->Open(index == 0 ? thumbnail_ : -1);
+        if (Succeeded(hr))
+            hr = CheckFrameLimits(*tiff);
         if (Succeeded(hr))
             frame = std::move(tiff);
         return hr;

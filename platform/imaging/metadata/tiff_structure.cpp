@@ -10,6 +10,8 @@
 
 namespace platform::metadata {
 
+bool TiffDirectory::Empty() const { return fields.empty() && subDirectories.empty(); }
+
 namespace {
 
 // A hostile block can chain directories without a loop (each one new); a real one has a few.

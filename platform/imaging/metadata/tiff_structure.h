@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::metadata {
@@ -120,12 +121,21 @@ struct TiffField {
     std::vector<std::uint8_t> value; // in the byte order of the structure being written
 };
 
+struct TiffSubDirectory;
+
 // A directory to write: its fields, and directories that hang under it by a pointer tag
 // (34665 EXIF, 34853 GPS, 40965 interoperability). Fields are written in tag order.
 struct TiffDirectory {
     std::vector<TiffField> fields;
-    std::vector<std::pair<std::uint16_t, TiffDirectory>> subDirectories;
-    bool Empty() const { return fields.empty() && subDirectories.empty(); }
+    std::vector<TiffSubDirectory> subDirectories;
+    bool Empty() const;
+};
+
+// A directory under its pointer tag, used as a pair of the two.
+struct TiffSubDirectory {
+    TiffSubDirectory(std::uint16_t tag, TiffDirectory directory) : first(tag), second(std::move(directory)) {}
+    std::uint16_t first;
+    TiffDirectory second;
 };
 
 class TiffWriter {

@@ -59,6 +59,8 @@ double Real(const TiffReader& r, const std::uint8_t* p, std::uint16_t type)
 
 std::string TextUpToNul(const std::uint8_t* p, std::size_t size)
 {
+    if (size == 0)
+        return std::string(); // an empty value (its data pointer may be null)
     const void* nul = std::memchr(p, 0, size);
     const std::size_t length = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - p) : size;
     return std::string(reinterpret_cast<const char*>(p), length);

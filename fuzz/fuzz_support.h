@@ -1,0 +1,34 @@
+// What the fuzz targets share: inputs handed to path-based readers as files that live in
+// memory, and the check that stops the process when a promise of a reader is broken.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace fuzz {
+
+// Stops the process with the message when `holds` is false, so the fuzzer keeps the input.
+void Check(bool holds, const char* what);
+
+// A file in memory holding the bytes, named by a path that the program's readers open like
+// any other; removed with the object.
+class MemoryFile {
+public:
+    MemoryFile(const std::uint8_t* data, std::size_t size);
+    ~MemoryFile();
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+// Sends the program's diagnostic lines nowhere, once per process (the default sink writes
+// them only when MORVANE_DEBUG is set).
+void QuietDiagnostics();
+
+} // namespace fuzz

@@ -1,0 +1,280 @@
+// Writes the small seed corpora of the fuzz targets with the program's own writers:
+//   fuzz_seeds <corpus folder>
+// Each target's folder gets a few well-formed inputs that reach deep into its reader.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "foundation/data_pack.h"
+#include "foundation/scrambled_codec.h"
+#include "foundation/selected_region.h"
+#include "platform/imaging/codecs/codec.h"
+#include "platform/imaging/codecs/exif_block.h"
+#include "platform/imaging/metadata/iptc_record.h"
+#include "platform/imaging/metadata/tiff_structure.h"
+#include "tools/datapack/datapack_writer.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using namespace platform::codecs;
+
+namespace {
+
+fs::path gRoot;
+bool gOk = true;
+
+void Seed(const char* target, const std::string& name, const Bytes& bytes)
+{
+    const fs::path folder = gRoot / target;
+    fs::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out || bytes.empty()) {
+        std::fprintf(stderr, "cannot write seed %s/%s\n", target, name.c_str());
+        gOk = false;
+    }
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+void BlobSeeds()
+{
+    const struct {
+        const char* name;
+        std::int32_t w, h, channels, bytesPerChannel;
+    } images[] = {{"bgr8", 3, 2, 3, 1}, {"grey16", 2, 2, 1, 2}, {"rgba-float", 1, 1, 4, 4}};
+    for (const auto& c : images) {
+        CImageDataInfo image(c.w, c.h, c.channels, c.bytesPerChannel);
+        for (std::int32_t i = 0; i < image.stride * image.height; ++i)
+            image.GetData()[i] = static_cast<unsigned char>(i * 7);
+        Bytes blob(image.GetBlobSize(true));
+        image.WriteBlob(blob.data());
+        Seed("img_blob", c.name, blob);
+    }
+    CSelectedRegion region;
+    region.Create(2, 3, 5, 3, 0);
+    auto* values = reinterpret_cast<std::uint16_t*>(region.mask.GetData() + region.mask.stride);
+    values[1] = 65535;
+    values[2] = 1000;
+    Bytes blob;
+    region.SaveToBlob(blob);
+    Seed("rgn_blob", "soft-edge", blob);
+    region.Create(-4, 7, 2, 1, 300);
+    region.SaveToBlob(blob);
+    Seed("rgn_blob", "negative-x", blob);
+}
+
+std::string Utf16(const std::string& ascii)
+{
+    std::string out;
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+void TextFileSeeds()
+{
+    DataPackWriter pack;
+    const Bytes table{1, 2, 3, 4, 5, 6, 7, 8};
+    pack.Add(1, table.data(), table.size());
+    pack.Add(7, "curve", 5);
+    pack.Add(300, table.data(), 1);
+    Seed("data_pack", "three-entries", pack.Build());
+
+    const std::string lines = "\"IDS_OPEN\" = \"Open %s\"\r\n\"IDS_SAVE\" = \"Save \\\"%@\\\"\\n\"\r\nIDS_BARE\r\n";
+    Seed("dictionary", "utf16", Text(Utf16(lines)));
+    Seed("dictionary", "placeholders", Text(Utf16("\"A\" = \"%d of %s\"\r\n")));
+    Seed("dictionary", "hex", Text(Hex(Utf16(lines))));
+
+    const std::string configs =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<appConfigs>\n"
+        "    <IPConfigs><hwAccl>1</hwAccl><vramUsage>high</vramUsage></IPConfigs>\n"
+        "    <IFConfigs><demosaic>ahd</demosaic><cameras>"
+        "<camera model=\"Maker Model\" whiteLevel=\"4000\" demosaic=\"dcb\"/></cameras></IFConfigs>\n"
+        "</appConfigs>\n";
+    Seed("xml", "configs", Text(configs));
+    const std::string settings = "<settings><zoom>-3</zoom><grid>1</grid><name>\xC3\xA9t\xC3\xA9</name></settings>";
+    Seed("xml", "settings", Text(settings));
+    Bytes scrambled;
+    ScrambleData(scrambled, settings.data(), settings.size());
+    Seed("xml", "settings-scrambled", scrambled);
+
+    std::string ppm = "P6\n# a comment\n3 2\n255\n";
+    for (int i = 0; i < 18; ++i)
+        ppm += static_cast<char>(i * 13);
+    Seed("ppm", "3x2", Bytes(ppm.begin(), ppm.end()));
+}
+
+// A small EXIF block: primary directory with Orientation, Make and a pointer to an EXIF
+// directory with ColorSpace and a user comment, and a GPS directory.
+Bytes ExifBlock()
+{
+    using namespace platform::metadata;
+    TiffWriter writer(ByteOrder::Little);
+    auto field = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, Bytes value) {
+        return TiffField{tag, type, count, std::move(value)};
+    };
+    TiffDirectory exif;
+    exif.fields.push_back(field(40961, kTiffShort, 1, {1, 0}));
+    exif.fields.push_back(field(37510, kTiffUndefined, 12, {'A', 'S', 'C', 'I', 'I', 0, 0, 0, 'h', 'i', '!', 0}));
+    exif.fields.push_back(field(33434, kTiffRational, 1, {1, 0, 0, 0, 125, 0, 0, 0}));
+    TiffDirectory gps;
+    gps.fields.push_back(field(1, kTiffAscii, 2, {'N', 0}));
+    TiffDirectory primary;
+    primary.fields.push_back(field(274, kTiffShort, 1, {6, 0}));
+    primary.fields.push_back(field(271, kTiffAscii, 6, {'M', 'a', 'k', 'e', 'r', 0}));
+    primary.subDirectories.emplace_back(34665, exif);
+    primary.subDirectories.emplace_back(34853, gps);
+    return writer.WriteStructure(primary);
+}
+
+Bytes IptcRecord()
+{
+    using platform::PropVariant;
+    std::vector<platform::metadata::IptcItem> items;
+    items.push_back({"Caption-Abstract", PropVariant::Text(platform::VT_LPWSTR, std::string("A portrait"))});
+    items.push_back({"Keywords", PropVariant::TextVector(platform::VT_LPWSTR, {"one", "two"})});
+    return platform::metadata::WriteIptcRecord(items);
+}
+
+Bytes PhotoshopResources(const Bytes& iptc)
+{
+    Bytes out{'8', 'B', 'I', 'M', 4, 4, 0, 0};
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(iptc.size() >> shift));
+    out.insert(out.end(), iptc.begin(), iptc.end());
+    if (out.size() % 2)
+        out.push_back(0);
+    return out;
+}
+
+const std::string kXmp =
+    "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+    "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+    "<dc:subject><rdf:Bag><rdf:li>face</rdf:li></rdf:Bag></dc:subject>"
+    "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>T</rdf:li></rdf:Alt></dc:title>"
+    "</rdf:Description></rdf:RDF></x:xmpmeta>";
+
+struct Picture {
+    Container container;
+    PixelFormat layout;
+    std::uint32_t w, h;
+    std::uint8_t tiffCompression = TiffCompressionDontCare;
+    const FrameDecoder* thumbnail = nullptr;
+    bool metadata = false;
+};
+
+Bytes Encode(const Picture& p)
+{
+    auto target = std::make_shared<Bytes>();
+    std::unique_ptr<ImageEncoder> encoder;
+    std::unique_ptr<FrameEncoder> frame;
+    std::unique_ptr<EncoderOptions> options;
+    if (Failed(CreateEncoder(p.container, encoder)) || Failed(encoder->Initialize(CreateMemoryStream(target))) ||
+        Failed(encoder->CreateNewFrame(frame, options)))
+        return {};
+    if (p.container == Container::Jpeg)
+        options->Write("ImageQuality", platform::PropVariant::Float(0.5f));
+    if (p.container == Container::Tiff)
+        options->Write("TiffCompressionMethod", platform::PropVariant::UInt(platform::VT_UI1, p.tiffCompression));
+    PixelFormat layout = p.layout;
+    if (Failed(frame->Initialize(options.get())) || Failed(frame->SetSize(p.w, p.h)) ||
+        Failed(frame->SetResolution(300, 300)) || Failed(frame->SetPixelLayout(layout)))
+        return {};
+    if (p.thumbnail)
+        frame->SetThumbnail(const_cast<FrameDecoder&>(*p.thumbnail));
+    if (p.metadata) {
+        MetadataBlocks blocks;
+        blocks.exif = ExifBlock();
+        blocks.xmp.assign(kXmp.begin(), kXmp.end());
+        blocks.iptc = p.container == Container::Jpeg ? PhotoshopResources(IptcRecord()) : IptcRecord();
+        frame->SetMetadata(blocks);
+    }
+    const std::size_t rowBytes = (static_cast<std::size_t>(p.w) * BitsPerPixel(layout) + 7) / 8;
+    Bytes row(rowBytes);
+    for (std::uint32_t y = 0; y < p.h; ++y) {
+        for (std::size_t i = 0; i < rowBytes; ++i)
+            row[i] = static_cast<std::uint8_t>(i * 29 + y * 71);
+        if (Failed(frame->WritePixels(1, static_cast<std::uint32_t>(rowBytes), rowBytes, row.data())))
+            return {};
+    }
+    if (Failed(frame->Commit()) || Failed(encoder->Commit()))
+        return {};
+    return *target;
+}
+
+std::unique_ptr<FrameDecoder> Decode(Container container, const Bytes& bytes)
+{
+    std::unique_ptr<ImageDecoder> decoder;
+    std::unique_ptr<FrameDecoder> frame;
+    if (Succeeded(OpenDecoder(container, std::make_shared<const Bytes>(bytes), decoder)))
+        decoder->GetFrame(0, frame);
+    return frame;
+}
+
+void PhotoSeeds()
+{
+    using F = PixelFormat;
+    const Bytes thumbJpeg = Encode({Container::Jpeg, F::Format24bppBGR, 8, 8});
+    const auto thumb = Decode(Container::Jpeg, thumbJpeg);
+    Seed("jpeg_file", "colour-with-metadata-and-thumbnail",
+         Encode({Container::Jpeg, F::Format24bppBGR, 24, 16, TiffCompressionDontCare, thumb.get(), true}));
+    Seed("jpeg_file", "grey", Encode({Container::Jpeg, F::Format8bppGray, 17, 9}));
+    Seed("png_file", "rgba64", Encode({Container::Png, F::Format64bppRGBA, 5, 4}));
+    Seed("png_file", "grey8", Encode({Container::Png, F::Format8bppGray, 9, 3}));
+    Seed("png_file", "palette", Encode({Container::Png, F::Format8bppIndexed, 6, 2}));
+    Seed("tiff_file", "lzw-with-metadata-and-thumbnail",
+         Encode({Container::Tiff, F::Format24bppBGR, 12, 8, TiffCompressionLZW, thumb.get(), true}));
+    Seed("tiff_file", "zip-grey16", Encode({Container::Tiff, F::Format16bppGray, 7, 5, TiffCompressionZIP}));
+    Seed("tiff_file", "plain-rgba", Encode({Container::Tiff, F::Format32bppBGRA, 3, 3, TiffCompressionNone}));
+    Seed("bmp_file", "bgr24", Encode({Container::Bmp, F::Format24bppBGR, 5, 3}));
+    Seed("bmp_file", "bgra32", Encode({Container::Bmp, F::Format32bppBGRA, 2, 2}));
+    // An 8-bit run-length BMP: a run, a literal run, a move, the end of a line and the end.
+    Bytes rle{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 14 + 40 + 8, 0, 0, 0, 40, 0, 0, 0, 6, 0, 0, 0, 3, 0, 0, 0,
+              1, 0, 8, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
+              0, 0, 255, 0, 255, 255, 255, 0,
+              3, 1, 0, 3, 1, 0, 1, 0, 0, 0, 0, 2, 1, 1, 2, 1, 0, 1};
+    rle[2] = static_cast<std::uint8_t>(rle.size());
+    Seed("bmp_file", "rle8", rle);
+
+    const Bytes exif = ExifBlock();
+    Seed("metadata_blocks", "exif", exif);
+    Seed("metadata_blocks", "photoshop-resources", PhotoshopResources(IptcRecord()));
+    Seed("metadata_blocks", "iptc", IptcRecord());
+    Seed("metadata_blocks", "xmp", Text(kXmp));
+
+    Bytes withThumbnail;
+    AttachExifThumbnail(exif, Bytes{0xFF, 0xD8, 0xFF, 0xD9}, 65533, withThumbnail);
+    Seed("exif_thumbnail", "exif-with-thumbnail", withThumbnail);
+    Seed("exif_thumbnail", "exif", exif);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds <corpus folder>\n");
+        return 2;
+    }
+    gRoot = argv[1];
+    BlobSeeds();
+    TextFileSeeds();
+    PhotoSeeds();
+    return gOk ? 0 : 1;
+}

@@ -1,0 +1,26 @@
+#include "fuzz/fuzz_targets.h"
+
+namespace fuzz {
+
+const std::vector<Target>& Targets()
+{
+    static const std::vector<Target> targets{
+        {"img_blob", ImgBlob},         {"rgn_blob", RgnBlob},
+        {"data_pack", DataPack},       {"dictionary", Dictionary},
+        {"xml", Xml},                  {"ppm", Ppm},
+        {"jpeg_file", JpegFile},       {"png_file", PngFile},
+        {"tiff_file", TiffFile},       {"bmp_file", BmpFile},
+        {"metadata_blocks", MetadataBlocks}, {"exif_thumbnail", ExifThumbnail},
+    };
+    return targets;
+}
+
+const Target* FindTarget(const std::string& name)
+{
+    for (const Target& target : Targets())
+        if (name == target.name)
+            return &target;
+    return nullptr;
+}
+
+} // namespace fuzz

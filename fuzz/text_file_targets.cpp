@@ -1,0 +1,102 @@
+// The readers of the program's own text files: the data pack, the language dictionary, and
+// XML (plain and scrambled) with the configuration sections read from it.
+#include <stdexcept>
+#include <vector>
+
+#include "foundation/data_pack.h"
+#include "foundation/dictionary.h"
+#include "foundation/xml_file.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/fuzz_targets.h"
+#include "imagefile/if_configs.h"
+#include "imageprocess/ip_configs.h"
+#include "tools/datapack/datapack_writer.h"
+#include "uiframework/app_configs.h"
+
+namespace fuzz {
+
+void DataPack(const std::uint8_t* data, std::size_t size)
+{
+    MemoryFile file(data, size);
+    if (!file.ok())
+        return;
+    DataPackReader pack;
+    try {
+        if (!pack.Open(file.path()))
+            return;
+    } catch (const std::runtime_error&) {
+        return; // a damaged pack says so
+    }
+    // Every entry reads, and a pack built from what was read holds the same entries.
+    DataPackWriter writer;
+    std::vector<std::uint8_t> bytes;
+    for (const auto& [id, entry] : pack.Index()) {
+        const bool read = pack.ReadEntry(id, bytes);
+        Check(read == (entry.size > 0), "every indexed entry reads");
+        writer.Add(id, bytes.data(), bytes.size());
+    }
+    const std::vector<std::uint8_t> rebuilt = writer.Build();
+    MemoryFile rebuiltFile(rebuilt.data(), rebuilt.size());
+    DataPackReader again;
+    Check(rebuiltFile.ok() && again.Open(rebuiltFile.path()), "a rebuilt pack opens");
+    Check(again.Index().size() == pack.Index().size(), "a rebuilt pack has every entry");
+    std::vector<std::uint8_t> first, second;
+    for (const auto& [id, entry] : pack.Index()) {
+        pack.ReadEntry(id, first);
+        again.ReadEntry(id, second);
+        Check(first == second, "a rebuilt pack holds the same bytes");
+        std::int32_t cachedSize = -1;
+        pack.GetData(id, cachedSize);
+    }
+}
+
+void Dictionary(const std::uint8_t* data, std::size_t size)
+{
+    MemoryFile file(data, size);
+    if (!file.ok())
+        return;
+    // The file in both stored forms, each over an English reference with a placeholder.
+    static const std::uint8_t english[] = {'"', 0, 'A', 0, '"', 0, '=', 0, '"', 0, '%', 0, 's', 0, '"', 0};
+    MemoryFile reference(english, sizeof english);
+    for (const bool hexForm : {false, true}) {
+        localization::dictionary dictionary;
+        dictionary.LoadFallback(reference.path(), false);
+        Check(dictionary.Load(file.path(), hexForm), "a readable file loads");
+        for (const auto& [key, text] : dictionary) {
+            const char* found = dictionary.GetText(key.c_str());
+            if (key.c_str()[0] != '\0') // a key may hold a zero byte
+                Check(found != nullptr, "every key answers");
+            if (found)
+                localization::FormatText(found, {"x", "y"});
+        }
+        localization::FormatText(dictionary.GetText("A"), {"x"});
+    }
+}
+
+void Xml(const std::uint8_t* data, std::size_t size)
+{
+    QuietDiagnostics();
+    MemoryFile file(data, size);
+    if (!file.ok())
+        return;
+    // As the program reads its settings: the scrambled form first, then the plain one.
+    XmlElementPtr root = LoadXmlRootElementEx(file.path(), true);
+    if (!root)
+        root = LoadXmlRootElement(file.path());
+    if (!root)
+        return;
+    ImageFile::IFConfigs imageFile;
+    imageFile.Load(root.get());
+    ImageProcess::IPConfigs imageProcess;
+    imageProcess.Load(root.get());
+    CVCTRL::AppConfigs app;
+    app.Load(root.get());
+    for (const TiXmlElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        std::string text;
+        GetXmlElementText(text, child);
+        GetXmlElementInt(child, 0, -1000, 1000);
+        GetXmlElementBool(child, false);
+    }
+}
+
+} // namespace fuzz
