@@ -1,7 +1,8 @@
 // Shared by the benchmarks that hold our kernels against OpenCV: the test picture (6000 ×
 // 4000, three 16-bit channels, the same noise for both) and a reporter that prints, after
 // the usual table, the ratio of our time to OpenCV's for every pair of benchmarks whose
-// names differ only in "Ours" / "OpenCV". OpenCV is a yardstick, never a dependency.
+// names differ only in "Ours" / "OpenCV" (or another yardstick's name). OpenCV is a yardstick,
+// never a dependency.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/image_data_info.h"
@@ -65,6 +67,9 @@ inline const cv::Mat& OpenCvPicture()
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Pairs "...Ours" with "...<yardstick>".
+    explicit RatioReporter(std::string other = "OpenCV") : otherName(std::move(other)) {}
+
     // Keeps each benchmark's median over its repetitions (the machine may be shared).
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -76,13 +81,13 @@ public:
 
     void PrintRatios() const
     {
-        std::printf("\nratio ours / OpenCV (median wall time; below 1 means ours is faster)\n");
+        std::printf("\nratio ours / %s (median wall time; below 1 means ours is faster)\n", otherName.c_str());
         for (const auto& [name, time] : times) {
             const auto at = name.find("Ours");
             if (at == std::string::npos)
                 continue;
             std::string other = name;
-            other.replace(at, 4, "OpenCV");
+            other.replace(at, 4, otherName);
             const auto found = times.find(other);
             if (found != times.end())
                 std::printf("  %-40s %6.2f   (%.2f ms vs %.2f ms)\n", name.c_str(), time / found->second, time,
@@ -90,7 +95,9 @@ public:
         }
     }
 
-private:
+protected:
+    std::string otherName;
+    // Median wall time by benchmark name.
     std::map<std::string, double> times;
 };
 
@@ -100,10 +107,10 @@ inline void Configure(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
-inline int Main(int argc, char** argv)
+inline int Main(int argc, char** argv, const std::string& other = "OpenCV")
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter(other);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();

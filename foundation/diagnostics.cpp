@@ -97,6 +97,14 @@ int DebugPrintW(const wchar_t* format, va_list args)
     return length;
 }
 
+void DebugTraceW(const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    DebugPrintW(format, args);
+    va_end(args);
+}
+
 int ReportError(const char* source, const char* format, ...)
 {
     std::string text;

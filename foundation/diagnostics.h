@@ -11,6 +11,8 @@ int DebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int DebugPrintV(const char* format, va_list args);
 // Wide text is formatted with the wide formatter and sent as UTF-8.
 int DebugPrintW(const wchar_t* format, va_list args);
+// The wide form of DebugPrint: nothing for a null or empty format.
+void DebugTraceW(const wchar_t* format, ...);
 
 // One error line: "[" source "] " then the formatted text and "\r\n". The source is text,
 // never part of the format.

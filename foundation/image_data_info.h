@@ -18,6 +18,9 @@
 namespace ImageProcess::ColorProfile {
 struct TRANSFORM_ENTRY;
 }
+namespace ImageProcess {
+struct PIXEL_OP;
+}
 
 // Four int32, right and bottom exclusive; empty when left >= right or top >= bottom.
 struct IntRect {
@@ -120,6 +123,11 @@ public:
     bool Rotate90(CImageDataInfo& destination, bool clockwise, TileProgressCallback progress) const;
     bool Rotate180(CImageDataInfo& destination) const;
     bool Flip(bool vertical, TileProgressCallback progress);
+
+    // Runs `count` entries of the pixel-operation chain over this image in place, in list
+    // order (imageprocess/pixel_op_chain.cpp). False for an image that is not valid with data
+    // or not of 8- or 16-bit samples, a null list, a count below 1, or a failed band.
+    bool ApplyPixelOps(const ImageProcess::PIXEL_OP* ops, std::int32_t count, TileProgressCallback progress);
 
     // The "img" blob: 31 header bytes, then stride × height bytes of rows.
     std::uint32_t GetBlobSize(bool withData) const;

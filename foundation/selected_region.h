@@ -60,8 +60,10 @@ public:
     // Feathers this region in place with the recursive Gaussian (growing it by ceil(radius)
     // on every side first when `grow`), and scales it by a factor into `destination`; both
     // are defined in imageprocess/ (gaussian_blur.cpp, resize.cpp).
+    // Scale takes the origin as moved by (shiftX, shiftY) first, so a caller can scale a
+    // region into other coordinates without moving (and so writing) the source.
     bool FastGaussianBlur(double radius, bool grow);
-    bool Scale(CSelectedRegion& destination, double factor) const;
+    bool Scale(CSelectedRegion& destination, double factor, std::int32_t shiftX = 0, std::int32_t shiftY = 0) const;
 
     // The "rgn" blob: "rgn", total length, x, y, then the mask's "img" blob.
     bool SaveToBlob(std::vector<unsigned char>& out) const;

@@ -87,10 +87,7 @@ int OpenFrameDecoder(const std::string& path, platform::ImagingFactory* factory,
     return ERR_OK;
 }
 
-namespace {
-
-// The Orientation of the frame's primary directory; 1 when there is none or it is unreadable.
-std::uint32_t ReadOrientation(const platform::codecs::FrameDecoder* frame)
+std::uint32_t ReadFrameOrientation(const platform::codecs::FrameDecoder* frame)
 {
     std::shared_ptr<platform::metadata::MetadataReader> ifd;
     if (!frame || !GetIfdReader(frame, ifd))
@@ -106,6 +103,8 @@ std::uint32_t ReadOrientation(const platform::codecs::FrameDecoder* frame)
     const std::uint64_t orientation = value.AsUInt();
     return orientation >= 1 && orientation <= 8 ? static_cast<std::uint32_t>(orientation) : 1;
 }
+
+namespace {
 
 struct OrientationSteps {
     std::uint32_t turn; // on the source; kTransformRotate0 for none
@@ -145,7 +144,7 @@ int ApplyExifOrientation(platform::ImagingFactory* factory, const platform::code
                          const std::shared_ptr<platform::Bitmap>& source, std::shared_ptr<platform::Bitmap>& out)
 {
     out = source;
-    const OrientationSteps steps = StepsFor(ReadOrientation(frame));
+    const OrientationSteps steps = StepsFor(ReadFrameOrientation(frame));
     if (steps.turn != platform::kTransformRotate0 || steps.mirror != 0) {
         if (!factory || !out)
             return ERR_UNEXPECTED;

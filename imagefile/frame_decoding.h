@@ -45,6 +45,10 @@ int OpenFrameDecoder(const std::string& path, platform::ImagingFactory* factory,
                      std::unique_ptr<platform::codecs::ImageDecoder>& decoder,
                      std::shared_ptr<platform::codecs::FrameDecoder>& frame, GUID& container);
 
+// The Orientation (274) of the frame's primary directory, 1 to 8; 1 when there is none or it
+// is unreadable.
+std::uint32_t ReadFrameOrientation(const platform::codecs::FrameDecoder* frame);
+
 // The bitmap turned and mirrored to its upright view by the frame's Orientation (274); `out`
 // is `source` itself for orientation 1, a missing tag or an unreadable one.
 int ApplyExifOrientation(platform::ImagingFactory* factory, const platform::codecs::FrameDecoder* frame,

@@ -112,13 +112,11 @@ bool IMAGE_FILE_DATA::ReadFrameInfo(platform::ImagingFactory* factory, const pla
         }
     }
 
-    // The display texts come from the photo-information builder, which is not part of the
-    // program yet; `texts` stays as Reset left it.
-
     if (resolution <= 0.0)
         resolution = 96.0;
     if (!profile.IsValid())
         profile.Assign(ImageProcess::ColorProfile::GetStandardProfile(kStandardSrgb));
+    BuildInfoTexts();
     return true;
 }
 

@@ -87,6 +87,13 @@ struct IMAGE_FILE_DATA {
 
     // Reads a binary PPM file into the image and describes it here.
     ERR_CODE LoadPPM(CImageDataInfo& image, const std::string& path);
+    // Reads a binary PPM file into a picture that fits the box (thumbnails.cpp).
+    ERR_CODE LoadPPMThumbnail(CImageDataInfo& image, const std::string& path, std::int32_t boxWidth,
+                              std::int32_t boxHeight);
+
+    // Builds `texts` from the metadata, the profile, the resolution and what the metadata tool
+    // reads of the file at `path` (info_texts.cpp); the number of texts built.
+    std::size_t BuildInfoTexts();
 
     // Fills the colour profile, resolution and its unit, TIFF compression and metadata from a
     // decoded frame (frame_info.cpp); `resolutionSource` is the bitmap whose resolution counts.

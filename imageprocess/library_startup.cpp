@@ -9,6 +9,7 @@
 #include "foundation/diagnostics.h"
 #include "imageprocess/color_profile.h"
 #include "imageprocess/d2d_device.h"
+#include "imageprocess/lab_conversion.h"
 #include "imageprocess/precalc_data.h"
 #include "platform/shell/folders.h"
 
@@ -80,6 +81,7 @@ HRESULT Initialize(const IPConfigs* configs, const std::filesystem::path& pack)
     CFunctionTimeCost timing("ImageProcess::Initialize");
     // The old table object points into the cache that is about to be refilled.
     g_precalcData.reset();
+    UpdateLabConversion(nullptr);
     g_configs = configs;
 
     DataPackReader& reader = GetDataPackReader();
@@ -96,6 +98,7 @@ HRESULT Initialize(const IPConfigs* configs, const std::filesystem::path& pack)
     }
     try {
         g_precalcData = BuildTables(reader, pack);
+        UpdateLabConversion(g_precalcData.get());
     } catch (const std::exception& error) {
         ReportError("ImageProcess::Initialize", "%s", error.what());
         cache.clear();
@@ -113,6 +116,7 @@ HRESULT Initialize(const IPConfigs* configs, const std::filesystem::path& pack)
 void Release()
 {
     g_precalcData.reset();
+    UpdateLabConversion(nullptr);
     DataPackReader& reader = GetDataPackReader();
     reader.Close();
     reader.GetCache().clear();

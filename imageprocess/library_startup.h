@@ -1,9 +1,9 @@
 // Start-up and release of the image-processing library. Initialize runs once on the window
 // thread before any image is processed: it keeps the library's configuration section, loads
 // every table of the data pack "ip.dat" into memory, builds the table object kernels read
-// (precalc_data.h), starts the colour-profile library and probes the graphics device, whose
-// result is the start-up result. After it, the tables and the configuration are read-only
-// and may be read from any thread without locks.
+// (precalc_data.h) and the program's Lab record (lab_conversion.h), starts the colour-profile
+// library and probes the graphics device, whose result is the start-up result. After it, the
+// tables and the configuration are read-only and may be read from any thread without locks.
 #pragma once
 
 #include <filesystem>

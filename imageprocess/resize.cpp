@@ -683,13 +683,16 @@ bool ResizeImage(const CImageDataInfo& source, CImageDataInfo& destination, std:
 
 } // namespace ImageProcess
 
-bool CSelectedRegion::Scale(CSelectedRegion& destination, double factor) const
+bool CSelectedRegion::Scale(CSelectedRegion& destination, double factor, std::int32_t shiftX,
+                            std::int32_t shiftY) const
 {
     if (!IsValid() || !std::isfinite(factor) || factor <= 0.0)
         return false;
-    const double left = std::floor(x * factor), top = std::floor(y * factor);
-    const double right = std::ceil(x * factor + mask.width * factor);
-    const double bottom = std::ceil(y * factor + mask.height * factor);
+    const double fromX = static_cast<double>(std::int64_t{x} + shiftX);
+    const double fromY = static_cast<double>(std::int64_t{y} + shiftY);
+    const double left = std::floor(fromX * factor), top = std::floor(fromY * factor);
+    const double right = std::ceil(fromX * factor + mask.width * factor);
+    const double bottom = std::ceil(fromY * factor + mask.height * factor);
     constexpr double kLimit = std::numeric_limits<std::int32_t>::max();
     if (std::fabs(left) > kLimit || std::fabs(top) > kLimit || right - left > kLimit || bottom - top > kLimit)
         return false;

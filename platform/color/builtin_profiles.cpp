@@ -34,6 +34,21 @@ const ProfileRecipe kRecipes[kBuiltinProfileCount] = {
      kGamma22, 2.1},
 };
 
+// Every copy of the program makes the same bytes: the header's creation date (a big-endian
+// year, month, day, hour, minute, second at offset 24) is fixed, not the moment of making, so
+// a photo saved twice embeds the same profile.
+void StampCreationDate(std::vector<std::uint8_t>& bytes)
+{
+    static constexpr std::uint16_t kCreated[6] = {2024, 1, 1, 0, 0, 0};
+    constexpr std::size_t kDateOffset = 24;
+    if (bytes.size() < kDateOffset + sizeof(kCreated))
+        return;
+    for (std::size_t i = 0; i < 6; ++i) {
+        bytes[kDateOffset + 2 * i] = static_cast<std::uint8_t>(kCreated[i] >> 8);
+        bytes[kDateOffset + 2 * i + 1] = static_cast<std::uint8_t>(kCreated[i] & 0xFF);
+    }
+}
+
 std::vector<std::uint8_t> MakeProfile(const ProfileRecipe& recipe)
 {
     std::vector<std::uint8_t> bytes;
@@ -63,6 +78,7 @@ std::vector<std::uint8_t> MakeProfile(const ProfileRecipe& recipe)
             bytes.clear();
         else
             bytes.resize(size);
+        StampCreationDate(bytes);
     }
     cmsCloseProfile(profile);
     return bytes;

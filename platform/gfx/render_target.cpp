@@ -26,6 +26,43 @@ struct RenderTarget::Impl {
     HRESULT error = S_OK;
     Matrix3x2F transform;
     AntialiasMode antialias = AntialiasMode::PerPrimitive;
+    RenderTarget::AreaSource source;
+    RenderTarget::AreaDrawn drawn;
+    DrawingArea area;
+    std::uint32_t scratch = 0; // the block of a target that has nowhere to draw
+
+    void MakeSurface(const PixelBuffer& target)
+    {
+        if (cr)
+            cairo_destroy(cr);
+        if (surface)
+            cairo_surface_destroy(surface);
+        buffer = target;
+        surface = cairo_image_surface_create_for_data(target.pixels, CAIRO_FORMAT_ARGB32, static_cast<int>(target.width),
+                                                      static_cast<int>(target.height), static_cast<int>(target.stride));
+        cr = cairo_create(surface);
+        cairo_set_tolerance(cr, kFlatteningTolerance);
+    }
+
+    // Takes the area's current block and clips drawing to what shows of it.
+    void Retarget()
+    {
+        DrawingArea next;
+        if (!source(next) || !next.buffer.pixels || next.buffer.width == 0 || next.buffer.height == 0) {
+            next = DrawingArea{};
+            next.buffer = PixelBuffer{reinterpret_cast<std::uint8_t*>(&scratch), 1, 1, 4};
+        }
+        MakeSurface(next.buffer);
+        cairo_surface_set_device_offset(surface, next.originX, next.originY);
+        cairo_identity_matrix(cr);
+        cairo_new_path(cr);
+        for (const RectF& r : next.visible)
+            cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        if (next.visible.empty())
+            cairo_rectangle(cr, 0, 0, 0, 0);
+        cairo_clip(cr);
+        area = std::move(next);
+    }
 
     void Fail(HRESULT hr)
     {
@@ -181,13 +218,27 @@ RenderTarget::RenderTarget(const PixelBuffer& target, std::shared_ptr<void> owne
     cairo_set_tolerance(impl_->cr, kFlatteningTolerance);
 }
 
+RenderTarget::RenderTarget(AreaSource source, AreaDrawn drawn) : impl_(std::make_unique<Impl>())
+{
+    impl_->source = std::move(source);
+    impl_->drawn = std::move(drawn);
+    impl_->MakeSurface(PixelBuffer{reinterpret_cast<std::uint8_t*>(&impl_->scratch), 1, 1, 4});
+}
+
 RenderTarget::~RenderTarget()
 {
     cairo_destroy(impl_->cr);
     cairo_surface_destroy(impl_->surface);
 }
 
-SizeU RenderTarget::GetPixelSize() const { return {impl_->buffer.width, impl_->buffer.height}; }
+SizeU RenderTarget::GetPixelSize() const
+{
+    if (impl_->source) {
+        DrawingArea now;
+        return impl_->source(now) ? now.size : SizeU{};
+    }
+    return {impl_->buffer.width, impl_->buffer.height};
+}
 
 void RenderTarget::BeginDraw()
 {
@@ -201,6 +252,8 @@ void RenderTarget::BeginDraw()
         impl_->cr = cairo_create(impl_->surface);
         cairo_set_tolerance(impl_->cr, kFlatteningTolerance);
     }
+    if (impl_->source)
+        impl_->Retarget();
     // The block may have been written by others since the last pass.
     cairo_surface_mark_dirty(impl_->surface);
     impl_->ApplyState();
@@ -213,8 +266,11 @@ HRESULT RenderTarget::EndDraw()
         cairo_surface_flush(impl_->surface);
     if (Succeeded(result) && cairo_surface_status(impl_->surface) != CAIRO_STATUS_SUCCESS)
         result = E_FAIL;
+    const bool passed = impl_->drawing && Succeeded(result);
     impl_->drawing = false;
     impl_->error = S_OK;
+    if (passed && impl_->drawn)
+        impl_->drawn(impl_->area);
     return result;
 }
 

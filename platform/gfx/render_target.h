@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/gfx/geometry.h"
 #include "platform/gfx/types.h"
@@ -23,6 +25,17 @@ struct PixelBuffer {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t stride = 0;
+};
+
+// Where a target whose pixels move between passes draws (a window's part of its top-level
+// window's back buffer): asked for at every BeginDraw and size query.
+struct DrawingArea {
+    PixelBuffer buffer;          // the whole block
+    std::int32_t originX = 0;    // where the target's (0, 0) falls in the block
+    std::int32_t originY = 0;
+    SizeU size;                  // the target's size
+    std::vector<RectF> visible;  // target coordinates; drawing elsewhere is dropped
+    std::shared_ptr<void> keep;  // holds the block while it is drawn into
 };
 
 enum class AntialiasMode { PerPrimitive, Aliased };
@@ -78,6 +91,13 @@ public:
     // as the layout's alignments say. Text that neither wraps nor is trimmed may run past the
     // box: nothing is clipped.
     void DrawTextLayout(PointF origin, const TextLayout& layout, const SolidColorBrush& brush);
+
+protected:
+    // A target over a moving area: `source` gives it (false: nothing to draw into, every
+    // drawing is dropped); `drawn` hears of each pass that ended well.
+    using AreaSource = std::function<bool(DrawingArea&)>;
+    using AreaDrawn = std::function<void(const DrawingArea&)>;
+    RenderTarget(AreaSource source, AreaDrawn drawn);
 
 private:
     struct Impl;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/gfx/failure_countdown.h"
@@ -60,6 +61,61 @@ PangoContext* MakeContext()
     return context;
 }
 
+// Underlined runs of characters become underline attributes over their bytes.
+void AddUnderlines(PangoLayout* layout, const TextLayout& text)
+{
+    const std::vector<bool>& marks = text.GetUnderlines();
+    if (std::find(marks.begin(), marks.end(), true) == marks.end())
+        return;
+    PangoAttrList* list = pango_attr_list_new();
+    const char* begin = text.GetText().c_str();
+    const char* end = begin + text.GetText().size();
+    const char* at = begin;
+    for (std::size_t i = 0; i < marks.size() && at < end;) {
+        if (!marks[i]) {
+            at = g_utf8_next_char(at);
+            ++i;
+            continue;
+        }
+        const char* runStart = at;
+        while (i < marks.size() && marks[i] && at < end) {
+            at = g_utf8_next_char(at);
+            ++i;
+        }
+        PangoAttribute* underline = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+        underline->start_index = static_cast<guint>(runStart - begin);
+        underline->end_index = static_cast<guint>(at - begin);
+        pango_attr_list_insert(list, underline);
+    }
+    pango_layout_set_attributes(layout, list);
+    pango_attr_list_unref(list);
+}
+
+float WidthWithoutTrailingSpace(PangoLayout* layout)
+{
+    const char* text = pango_layout_get_text(layout);
+    int widest = 0;
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+        auto* line = static_cast<PangoLayoutLine*>(l->data);
+        const char* start = text + line->start_index;
+        const char* end = start + line->length;
+        while (end > start) {
+            const char* previous = g_utf8_find_prev_char(start, end);
+            if (!previous || !g_unichar_isspace(g_utf8_get_char(previous)))
+                break;
+            end = previous;
+        }
+        if (end == start)
+            continue;
+        const char* last = g_utf8_find_prev_char(start, end);
+        int left = 0, right = 0;
+        pango_layout_line_index_to_x(line, line->start_index, FALSE, &left);
+        pango_layout_line_index_to_x(line, static_cast<int>(last - text), TRUE, &right);
+        widest = std::max(widest, std::abs(right - left));
+    }
+    return static_cast<float>(widest) / PANGO_SCALE;
+}
+
 bool Bounded(float side) { return std::isfinite(side) && side > 0.0f; }
 
 // Lays the text out as the layout's settings say; returns where the text's box starts.
@@ -70,6 +126,7 @@ void Configure(PangoPass& pass, const TextLayout& text, float& offsetX, float& o
     pass.font = MakeFontDescription(text);
     pango_layout_set_font_description(pass.layout, pass.font);
     pango_layout_set_text(pass.layout, text.GetText().c_str(), static_cast<int>(text.GetText().size()));
+    AddUnderlines(pass.layout, text);
 
     const float maxWidth = text.GetMaxWidth();
     const float maxHeight = text.GetMaxHeight();
@@ -121,6 +178,7 @@ void Configure(PangoPass& pass, const TextLayout& text, float& offsetX, float& o
         metrics->height = height;
         metrics->lineCount = static_cast<std::uint32_t>(pango_layout_get_line_count(pass.layout));
         metrics->trimmed = pango_layout_is_ellipsized(pass.layout);
+        metrics->widthWithoutTrailingSpace = WidthWithoutTrailingSpace(pass.layout);
     }
 }
 
@@ -183,6 +241,19 @@ HRESULT TextLayout::GetMetrics(TextMetrics& metrics) const
     float x = 0.0f, y = 0.0f;
     metrics = {};
     Configure(pass, *this, x, y, &metrics);
+    return S_OK;
+}
+
+HRESULT TextLayout::SetUnderline(bool underline, TextRange range)
+{
+    const auto characters = static_cast<std::uint32_t>(g_utf8_strlen(text_.c_str(), static_cast<gssize>(text_.size())));
+    if (range.startPosition >= characters)
+        return S_OK;
+    const std::uint32_t stop = range.startPosition + std::min(range.length, characters - range.startPosition);
+    if (underline && underline_.size() < stop)
+        underline_.resize(stop, false);
+    for (std::uint32_t i = range.startPosition; i < stop && i < underline_.size(); ++i)
+        underline_[i] = underline;
     return S_OK;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -84,6 +85,14 @@ struct TextMetrics {
     float height = 0.0f;
     std::uint32_t lineCount = 0;
     bool trimmed = false; // part of the text was cut off with the sign
+    // The widest line without the white space that ends it, as text is measured for fitting.
+    float widthWithoutTrailingSpace = 0.0f;
+};
+
+// Characters of a layout's text (code points, not bytes) from the start position on.
+struct TextRange {
+    std::uint32_t startPosition = 0;
+    std::uint32_t length = 0;
 };
 
 // A text in a format inside a box of maxWidth × maxHeight pixels. It starts with the format's
@@ -95,9 +104,15 @@ public:
     float GetMaxWidth() const { return maxWidth_; }
     float GetMaxHeight() const { return maxHeight_; }
     HRESULT GetMetrics(TextMetrics& metrics) const;
+    // Underlines (or not) the characters of the range; the part past the text's end is ignored.
+    HRESULT SetUnderline(bool underline, TextRange range);
+    bool GetUnderline(std::uint32_t position) const { return position < underline_.size() && underline_[position]; }
+    // One flag per character; shorter than the text when its last characters are plain.
+    const std::vector<bool>& GetUnderlines() const { return underline_; }
 
 private:
     std::string text_;
+    std::vector<bool> underline_;
     float maxWidth_;
     float maxHeight_;
 };

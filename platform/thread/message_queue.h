@@ -28,10 +28,13 @@ bool PostThreadMessage(ThreadId thread, std::uint32_t message, std::uintptr_t wP
 bool PeekMessage(Message& out, std::uint32_t first, std::uint32_t last, bool remove);
 
 // Waits for the next message of the calling thread in [first, last] and removes it. Returns
-// false when it is the quit message (its exit code is in wParam).
+// false when it is the quit message (its exit code is in wParam). While it waits it runs the
+// calls other threads send to the thread's windows; the paint and timer messages of those
+// windows come when nothing else waits (platform/window/window.h).
 bool GetMessage(Message& out, std::uint32_t first = 0, std::uint32_t last = 0);
 
-// Waits up to the time-out (negative: no limit) until the calling thread's queue has a message.
+// Waits up to the time-out (negative: no limit) until the calling thread's queue has a message
+// (a paint or timer message that is due counts), running sent calls meanwhile.
 bool WaitForMessage(std::int64_t milliseconds);
 
 void PostQuitMessage(int exitCode);

@@ -10,6 +10,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "platform/crash/crash_signals.h"
 #include "platform/thread/message_queue.h"
 
 namespace platform {
@@ -86,6 +87,7 @@ bool Thread::Start(Body body, bool suspended, int priority)
     try {
         state->thread = std::thread([state, body = std::move(body), priority]() mutable {
             AdoptThreadId(state->id);
+            PrepareThreadForCrashes(); // so that even a stack overflow reaches the crash handler
             {
                 std::unique_lock<std::mutex> hold(state->mutex);
                 state->changed.wait(hold, [&] { return state->resumed; });
@@ -94,6 +96,7 @@ bool Thread::Start(Body body, bool suspended, int priority)
                 ApplyPriority(priority);
             const std::uint32_t code = body ? body() : 0;
             body = nullptr; // release what the body holds before the owner sees it ended
+            ReleaseThreadCrashStack();
             DestroyMessageQueue(state->id);
             {
                 std::lock_guard<std::mutex> hold(state->mutex);

@@ -74,4 +74,18 @@ TEST(BuiltinProfiles, ToneCurvesAndPrimariesAreThePublishedOnes)
     }
 }
 
+TEST(BuiltinProfiles, CarryAFixedCreationDateSoSavesAreReproducible)
+{
+    for (int index = 0; index < platform::kBuiltinProfileCount; ++index) {
+        Opened opened(index);
+        ASSERT_TRUE(opened.profile);
+        std::tm created{};
+        ASSERT_TRUE(cmsGetHeaderCreationDateTime(opened.profile, &created));
+        EXPECT_EQ(created.tm_year + 1900, 2024) << index;
+        EXPECT_EQ(created.tm_mon, 0) << index;
+        EXPECT_EQ(created.tm_mday, 1) << index;
+        EXPECT_EQ(created.tm_hour, 0) << index;
+    }
+}
+
 } // namespace

@@ -107,8 +107,12 @@ TEST(IpdatTables, CurvePairsAndLaddersHoldTheirPromises)
         ASSERT_TRUE(i >= down[0][i] && down[0][i] >= down[1][i] && down[1][i] >= down[2][i] && down[2][i] >= down[3][i]);
         ASSERT_TRUE(i < 32768 ? contrastUp[i] <= i && contrastDown[i] >= i : contrastUp[i] >= i && contrastDown[i] <= i) << i;
     }
-    for (int i = 0; i < 256; ++i)
+    // Darkening by curve 21 weighs its colour loss by the luma drop over 16383 (8-bit: 63):
+    // the curve must never raise a sample nor lower it further.
+    for (int i = 0; i < 256; ++i) {
+        ASSERT_LE(deepen8[i], i);
         ASSERT_LE(i - deepen8[i], 63);
+    }
     const auto weight = curve(PCD_CURVE_WHITENESS);
     EXPECT_EQ(weight[24575], 0);
     EXPECT_NEAR(weight[40959], 32768, 2); // a skin pixel exactly at its tone bound: half weight

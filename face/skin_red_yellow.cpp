@@ -1,0 +1,265 @@
+#include "face/skin_red_yellow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "face/region_value.h"
+#include "face/skin_lab.h"
+#include "foundation/diagnostics.h"
+#include "foundation/tile_runner.h"
+#include "imageprocess/gaussian_blur.h"
+#include "imageprocess/lab_conversion.h"
+#include "imageprocess/precalc_data.h"
+
+namespace ImageProcess {
+
+namespace {
+
+constexpr float kLScale = 655.35f;
+constexpr float kABScale = 163.835f;
+
+struct RED_YELLOW_JOB {
+    LAB_CONVERSION_INFO lab;
+    const std::uint16_t* encode = nullptr;
+    const std::uint16_t* linearize = nullptr;
+    const std::uint16_t* redTone = nullptr;
+    const CSelectedRegion* region = nullptr;
+    // Reference colour.
+    float Lr = 0, ar = 0, br = 0, w = 0, ja = 0, jb = 0;
+    std::uint32_t referenceLuma = 0;
+    // Amounts.
+    std::uint64_t kA = 0, kB = 0, kY = 0;
+    // Working images over the grown area P (origin px, py in the source).
+    std::int32_t px = 0, py = 0;
+    CImageDataInfo labImage, targets, amounts, redMask, yellowMask;
+};
+
+template <typename T>
+T* At(const CImageDataInfo& image, std::int32_t x, std::int32_t y)
+{
+    return reinterpret_cast<T*>(const_cast<unsigned char*>(image.GetData()) + static_cast<std::ptrdiff_t>(y) * image.stride) +
+           static_cast<std::ptrdiff_t>(x) * image.channels;
+}
+
+std::int16_t ScaledSigned(float v)
+{
+    return static_cast<std::int16_t>(std::clamp(std::nearbyint(v * kABScale), -32768.0f, 32767.0f));
+}
+
+bool AnalysisWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                    std::int32_t, unsigned char*, std::int32_t, std::int32_t, std::int32_t channelsB, std::int32_t,
+                    std::int32_t strideB, unsigned char* pixelsB, std::int32_t offsetX, std::int32_t offsetY,
+                    void* userData, const CSelectedRegion*, std::int32_t, std::int32_t, TileProgressCallback)
+{
+    const auto& job = *static_cast<const RED_YELLOW_JOB*>(userData);
+    const LAB_CONVERSION_INFO& lab = job.lab;
+    const bool hasRedMask = job.redMask.IsValid(), hasYellowMask = job.yellowMask.IsValid();
+    const std::uint32_t h = job.referenceLuma >> 1;
+    const std::uint32_t top = std::min<std::uint32_t>(2 * job.referenceLuma, 65535);
+    for (std::int32_t y = tile->strip.top; y < tile->strip.bottom; ++y) {
+        const std::int32_t sy = y + offsetY;
+        const auto* row = reinterpret_cast<const std::uint16_t*>(pixelsB + static_cast<std::ptrdiff_t>(sy) * strideB);
+        for (std::int32_t x = tile->strip.left; x < tile->strip.right; ++x) {
+            const std::int32_t sx = x + offsetX;
+            std::uint16_t* amount = At<std::uint16_t>(job.amounts, x, y);
+            amount[0] = amount[1] = amount[2] = 0;
+            if (hasRedMask)
+                *At<std::uint16_t>(job.redMask, x, y) = 0;
+            if (hasYellowMask)
+                *At<std::uint16_t>(job.yellowMask, x, y) = 0;
+            const std::uint32_t weight = RegionValueAt(job.region, sx, sy);
+            if (weight == 0)
+                continue;
+            const std::uint16_t* s = row + static_cast<std::ptrdiff_t>(sx) * channelsB;
+            const float rgb[3] = {job.linearize[s[2]] / 65535.0f, job.linearize[s[1]] / 65535.0f,
+                                  job.linearize[s[0]] / 65535.0f};
+            float f[3];
+            for (int i = 0; i < 3; ++i) {
+                const float v = lab.rgbToXyz[0][i] * rgb[0] + lab.rgbToXyz[1][i] * rgb[1] + lab.rgbToXyz[2][i] * rgb[2];
+                const float index = std::clamp(std::nearbyint(v * lab.inverseWhiteScale[i] * 65535.0f), 0.0f, 65535.0f);
+                f[i] = lab.fTable[static_cast<std::uint32_t>(index)];
+            }
+            const float L = std::clamp(116.0f * f[1] - 16.0f, 0.0f, 100.0f);
+            const float a = std::clamp(500.0f * (f[0] - f[1]), -200.0f, 200.0f);
+            const float b = std::clamp(200.0f * (f[1] - f[2]), -200.0f, 200.0f);
+            auto* labPixel = At<std::uint16_t>(job.labImage, x, y);
+            labPixel[0] = static_cast<std::uint16_t>(std::nearbyint(L * kLScale));
+            labPixel[1] = static_cast<std::uint16_t>(ScaledSigned(a));
+            labPixel[2] = static_cast<std::uint16_t>(ScaledSigned(b));
+
+            const std::uint32_t luma = Luma16(s[2], s[1], s[0]);
+            std::uint32_t g = 0;
+            if (luma <= h)
+                g = 65535;
+            else if (luma < top)
+                g = static_cast<std::uint32_t>(std::uint64_t{top - luma} * 65535u / (top - h));
+
+            const float chroma = std::sqrt(a * a + b * b);
+            const float e = L < job.Lr ? job.w * (1.0f + (job.Lr - L) / job.Lr) : job.w;
+            auto* target = At<std::int16_t>(job.targets, x, y);
+            target[0] = ScaledSigned(chroma * job.ja);
+            target[1] = ScaledSigned(chroma * job.jb);
+            target[2] = ScaledSigned(e * job.ja);
+            target[3] = ScaledSigned(e * job.jb);
+
+            const float dr = (a - job.ar) - (std::fabs(b) - std::fabs(job.br));
+            if (dr >= 0.0f)
+                amount[0] = static_cast<std::uint16_t>(
+                    std::uint64_t{weight} * std::min<std::uint64_t>(static_cast<std::uint64_t>(std::nearbyint(dr * 6553.5f)), 65535) / 65535);
+            const float dy = (b - job.br) - (a - job.ar);
+            if (dy >= 0.0f)
+                amount[1] = static_cast<std::uint16_t>(
+                    std::uint64_t{weight} * std::min<std::uint64_t>(static_cast<std::uint64_t>(std::nearbyint(dy * 3276.75f)), 65535) / 65535);
+            if (hasRedMask && g != 0 && amount[0] != 0)
+                *At<std::uint16_t>(job.redMask, x, y) =
+                    static_cast<std::uint16_t>(std::min<std::uint64_t>((std::uint64_t{g} * amount[0] + 32768) >> 16, 65535));
+            if (hasYellowMask && g != 0 && amount[1] != 0)
+                *At<std::uint16_t>(job.yellowMask, x, y) =
+                    static_cast<std::uint16_t>(std::min<std::uint64_t>((std::uint64_t{g} * amount[1] + 16384) >> 15, 65535));
+        }
+    }
+    return true;
+}
+
+std::uint32_t Mix(std::uint32_t x, std::uint32_t t, std::uint64_t k)
+{
+    if (k >= 65535)
+        return t;
+    return static_cast<std::uint32_t>((t * k + x * (65535 - k) + 32767) / 65535);
+}
+
+bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std::int32_t channels, std::int32_t,
+                 std::int32_t stride, unsigned char* pixels, std::int32_t, std::int32_t, std::int32_t channelsB,
+                 std::int32_t, std::int32_t strideB, unsigned char* pixelsB, std::int32_t offsetX, std::int32_t offsetY,
+                 void* userData, const CSelectedRegion*, std::int32_t, std::int32_t, TileProgressCallback)
+{
+    const auto& job = *static_cast<const RED_YELLOW_JOB*>(userData);
+    const bool hasRedMask = job.redMask.IsValid(), hasYellowMask = job.yellowMask.IsValid();
+    for (std::int32_t y = tile->strip.top; y < tile->strip.bottom; ++y) {
+        const std::int32_t sy = y + offsetY;
+        auto* out = reinterpret_cast<std::uint16_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
+        const auto* row = reinterpret_cast<const std::uint16_t*>(pixelsB + static_cast<std::ptrdiff_t>(sy) * strideB);
+        for (std::int32_t x = tile->strip.left; x < tile->strip.right; ++x) {
+            const std::int32_t sx = x + offsetX;
+            const std::uint32_t weight = RegionValueAt(job.region, sx, sy);
+            if (weight == 0)
+                continue;
+            const std::int32_t wx = sx - job.px, wy = sy - job.py;
+            const std::uint16_t* c0 = row + static_cast<std::ptrdiff_t>(sx) * channelsB;
+            const std::uint16_t* labPixel = At<std::uint16_t>(job.labImage, wx, wy);
+            const std::int16_t* target = At<std::int16_t>(job.targets, wx, wy);
+            const std::uint16_t* amount = At<std::uint16_t>(job.amounts, wx, wy);
+            const float L = labPixel[0] / kLScale;
+            std::uint16_t t1[3], t2[3];
+            LabToEncodedRGB(L, target[0] / kABScale, target[1] / kABScale, job.lab, job.encode, t1);
+            LabToEncodedRGB(L, target[2] / kABScale, target[3] / kABScale, job.lab, job.encode, t2);
+
+            const std::uint64_t k1 = std::max(job.kA * amount[0], job.kY * amount[1]) / 65535;
+            const std::uint64_t kr = hasRedMask ? job.kB * *At<std::uint16_t>(job.redMask, wx, wy) / 65535 : 0;
+            const std::uint64_t ky = hasYellowMask ? job.kY * *At<std::uint16_t>(job.yellowMask, wx, wy) / 65535 : 0;
+            const std::uint64_t k2 = std::max(kr, ky);
+            std::uint16_t* pixel = out + static_cast<std::ptrdiff_t>(x) * channels;
+            for (int c = 0; c < 3; ++c) {
+                // Pixels are blue, green, red; the targets red, green, blue.
+                const std::uint32_t c1 = Mix(c0[c], t1[2 - c], k1);
+                const std::uint32_t c2 = Mix(c1, t2[2 - c], k2);
+                const std::uint32_t c3 = kr > 0 ? Mix(c2, job.redTone[c2], kr) : c2;
+                pixel[c] = static_cast<std::uint16_t>(Mix(c0[c], c3, weight));
+            }
+        }
+    }
+    return true;
+}
+
+bool ReduceArea(CImageDataInfo& destination, const CImageDataInfo& source, RED_YELLOW_JOB& job, const IntRect& area,
+                bool masks, double faceSize, SkinProgressCallback progress)
+{
+    const double radius = 0.5 * faceSize;
+    IntRect grown = area;
+    if (masks) {
+        const auto margin = static_cast<std::int32_t>(std::ceil(radius));
+        grown = IntRect{area.left - margin, area.top - margin, area.right + margin, area.bottom + margin};
+        IntersectIntRect(grown, grown, IntRect{0, 0, source.width, source.height});
+    }
+    job.px = grown.left;
+    job.py = grown.top;
+    const std::int32_t w = grown.Width(), h = grown.Height();
+    if (!job.labImage.New(w, h, 3, 2) || !job.targets.New(w, h, 4, 2) || !job.amounts.New(w, h, 3, 2))
+        return false;
+    if (job.kB != 0 && !job.redMask.NewMask(w, h))
+        return false;
+    if (job.kY != 0 && !job.yellowMask.NewMask(w, h))
+        return false;
+    if (!RunTiled2(AnalysisWorker, true, job.labImage, source, grown.left, grown.top, &job, job.region, 0, 0, nullptr))
+        return false;
+    if (progress != nullptr)
+        progress(1, 3);
+    for (CImageDataInfo* mask : {&job.redMask, &job.yellowMask}) {
+        if (!mask->IsValid())
+            continue;
+        CImageDataInfo blurred;
+        if (!blurred.NewMask(w, h) || !FastGaussianBlurImage(*mask, blurred, 0, 0, radius, nullptr))
+            return false;
+        mask->Swap(blurred);
+    }
+    if (progress != nullptr)
+        progress(2, 3);
+    CImageDataInfo output;
+    if (!output.New(area.Width(), area.Height(), source.channels, 2) ||
+        !source.CopyRect(output, 0, 0, area.left, area.top, area.Width(), area.Height()))
+        return false;
+    if (!RunTiled2(ApplyWorker, true, output, source, area.left, area.top, &job, job.region, 0, 0, nullptr))
+        return false;
+    if (progress != nullptr)
+        progress(3, 3);
+    return output.CopyRect(destination, area.left, area.top, 0, 0, area.Width(), area.Height());
+}
+
+} // namespace
+
+bool SkinReduceRedYellow(CImageDataInfo& destination, const CImageDataInfo& source, std::int32_t redHue,
+                         std::int32_t redMask, std::int32_t yellow, const double reference[3], double faceSize,
+                         const CSelectedRegion* region, SkinProgressCallback progress)
+{
+    CFunctionTimeCost timing("ImageProcess::SkinReduceRedYellow");
+    if (redHue <= 0 && redMask <= 0 && yellow <= 0)
+        return true;
+    const PrecalcData* tables = GetPrecalcData();
+    if (tables == nullptr || !destination.IsValid() || !source.IsValid() || destination.bytesPerChannel != 2 ||
+        source.bytesPerChannel != 2 || source.channels < 3 || destination.channels != source.channels)
+        return false;
+    IntRect area{0, 0, destination.width, destination.height};
+    if (!IntersectIntRect(area, area, IntRect{0, 0, source.width, source.height}))
+        return false;
+
+    auto job = std::make_unique<RED_YELLOW_JOB>();
+    FillLabConversion(job->lab, tables);
+    if (job->lab.fTable == nullptr)
+        return false;
+    job->encode = tables->Curve16(PCD_CURVE_ENCODE);
+    job->linearize = tables->Curve16(PCD_CURVE_LINEARIZE);
+    job->redTone = tables->Curve16(PCD_CURVE_BRIGHTEN);
+    job->region = region;
+    job->kA = (static_cast<std::uint64_t>(std::max(redHue, 0)) * 65535 + 50) / 100;
+    job->kY = (static_cast<std::uint64_t>(std::max(yellow, 0)) * 65535 + 50) / 100;
+    job->kB = (static_cast<std::uint64_t>(std::max(redMask, 0)) * 65535 + 100) / 200;
+
+    job->Lr = static_cast<float>(reference[0]);
+    job->ar = static_cast<float>(reference[1]);
+    job->br = static_cast<float>(reference[2] + 2.5);
+    const double w = std::sqrt(double(job->ar) * job->ar + double(job->br) * job->br);
+    job->w = static_cast<float>(w);
+    if (w != 0.0) {
+        job->ja = static_cast<float>(job->ar / w);
+        job->jb = static_cast<float>(job->br / w);
+    }
+    std::uint16_t rgb[3];
+    LabToEncodedRGB(job->Lr, job->ar, job->br, job->lab, job->encode, rgb);
+    job->referenceLuma = Luma16(rgb[0], rgb[1], rgb[2]);
+    if (region == nullptr) // no region: every amount stays 0 and no pixel changes
+        return source.CopyRect(destination, 0, 0, 0, 0, area.Width(), area.Height());
+    return ReduceArea(destination, source, *job, area, job->kB != 0 || job->kY != 0, faceSize, progress);
+}
+
+} // namespace ImageProcess

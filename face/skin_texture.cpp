@@ -1,0 +1,240 @@
+#include "face/skin_texture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "foundation/diagnostics.h"
+#include "foundation/pixel_sampling.h"
+#include "foundation/tile_runner.h"
+#include "imageprocess/precalc_data.h"
+#include "imageprocess/resize.h"
+
+namespace ImageProcess {
+
+namespace {
+
+constexpr std::int32_t kTileSide = kSkinNoiseTileSide; // 512, rows of 1024 bytes
+constexpr std::uint32_t kOrientationSeed = 0x5EED7E47;
+
+struct TEXTURE_JOB {
+    const SKIN_TEXTURE_PARAMS* params;
+    const CSelectedRegion* region;
+};
+
+std::uint32_t TextureAt(const SKIN_TEXTURE_PARAMS& p, std::int32_t i, std::int32_t j, std::int64_t lx, std::int64_t ly)
+{
+    const std::int64_t t = p.textureSide;
+    const int code = p.orientationCodes[static_cast<std::size_t>((i & 0xFF) * kTextureCodeSide + (j & 0xFF))] & 3;
+    std::int64_t row = ly, column = lx;
+    switch (code) {
+    case 1: row = lx; column = t - 1 - ly; break;
+    case 2: row = t - 1 - lx; column = ly; break;
+    case 3: row = t - 1 - ly; column = t - 1 - lx; break;
+    default: break;
+    }
+    row = (row + t * 65536) % t;
+    column = (column + t * 65536) % t;
+    return p.texturePixels[row * p.textureStride + column];
+}
+
+// The texture sample at region offset (u, v), blended across cell overlaps, and the overlap
+// weight g that deepens the grain where two cells meet.
+std::uint32_t CellSample(const SKIN_TEXTURE_PARAMS& p, std::int64_t u, std::int64_t v, double& g)
+{
+    const std::int64_t o = p.overlap, c = p.textureSide - o;
+    const auto i = static_cast<std::int32_t>(u / c), j = static_cast<std::int32_t>(v / c);
+    const std::int64_t lx = u % c + o, ly = v % c + o;
+    std::uint32_t value = TextureAt(p, i, j, lx, ly);
+    g = 0.0;
+    if (lx >= c) {
+        const std::int64_t s = o - (lx - c), r = lx - c + 1;
+        value = static_cast<std::uint32_t>((s * value + r * TextureAt(p, i + 1, j, lx - c, ly)) / (o + 1));
+        g = static_cast<double>(std::min(s, r)) / static_cast<double>(o + 1);
+    }
+    if (ly >= c) {
+        const std::int64_t h = o - (ly - c);
+        value = static_cast<std::uint32_t>((value * h + (o + 1 - h) * TextureAt(p, i, j + 1, lx, ly - c)) / (o + 1));
+        g += static_cast<double>(std::min(h, o + 1 - h)) / static_cast<double>(o + 1);
+    }
+    return value;
+}
+
+// The textured colour of one pixel on the 16-bit scale (red, green, blue), from deviation δ.
+void TexturedColour(std::uint32_t r, std::uint32_t gr, std::uint32_t b, std::int64_t delta, std::uint16_t out[3])
+{
+    const std::uint32_t mx = std::max({r, gr, b}), mn = std::min({r, gr, b});
+    std::uint32_t hue = 0, saturation = 0;
+    if (mx != mn) {
+        hue = RGBToHue16(r, gr, b, mx, mx - mn);
+        saturation = ((mx - mn) * 65535u + mx / 2) / mx;
+    }
+    const auto newSaturation = static_cast<std::uint32_t>(std::clamp<std::int64_t>(saturation - delta, 0, 65535));
+    const auto newValue = static_cast<std::uint32_t>(std::clamp<std::int64_t>(mx + delta / 2, 0, 65535));
+    HSVToRGB16(hue, newSaturation, newValue, out[0], out[1], out[2]);
+}
+
+template <typename Sample>
+bool TextureRows(const TILE_JOB& tile, const TEXTURE_JOB& job, TileProgressCallback progress)
+{
+    constexpr bool k8 = sizeof(Sample) == 1;
+    const SKIN_TEXTURE_PARAMS& p = *job.params;
+    const CSelectedRegion& region = *job.region;
+    const int channels = tile.channels;
+    const IntRect& strip = tile.strip;
+    for (std::int32_t y = strip.top; y < strip.bottom; ++y) {
+        auto* row = reinterpret_cast<Sample*>(tile.pixels + static_cast<std::ptrdiff_t>(y) * tile.stride);
+        const std::int64_t v = std::int64_t{y} - region.y;
+        const auto* mask = reinterpret_cast<const std::uint16_t*>(region.mask.GetData() +
+                                                                  static_cast<std::ptrdiff_t>(v) * region.mask.stride);
+        for (std::int32_t x = strip.left; x < strip.right; ++x) {
+            const std::int64_t u = std::int64_t{x} - region.x;
+            const std::uint32_t m = mask[u];
+            if (m == 0)
+                continue;
+            Sample* pixel = row + static_cast<std::ptrdiff_t>(x) * channels;
+            double g = 0.0;
+            std::int64_t sample = CellSample(p, u, v, g);
+            if constexpr (k8)
+                sample >>= 8;
+            const std::int64_t delta = std::llround(static_cast<double>(sample - (k8 ? 127 : 32767)) * (1.0 + g));
+            // Work on the 16-bit scale; 8-bit pixels widen and narrow around it.
+            const std::uint32_t widen = k8 ? 257u : 1u;
+            const std::uint32_t red = (channels >= 3 ? pixel[2] : pixel[0]) * widen;
+            const std::uint32_t green = (channels >= 3 ? pixel[1] : pixel[0]) * widen;
+            const std::uint32_t blue = pixel[0] * widen;
+            std::uint16_t rgb[3];
+            TexturedColour(red, green, blue, delta * static_cast<std::int64_t>(widen), rgb);
+
+            const std::uint32_t alpha1 = (m * static_cast<std::uint32_t>(p.strength) + 32767u) / 65535u;
+            std::uint32_t tone;
+            if constexpr (k8) {
+                const std::uint32_t z = std::min<std::uint32_t>(pixel[channels >= 3 ? 1 : 0], 255u - pixel[channels >= 3 ? 1 : 0]);
+                tone = (z * 65535u + 63u) / 127u;
+            } else {
+                const std::uint32_t gv = channels >= 3 ? pixel[1] : pixel[0];
+                tone = (65535u * std::min(gv, 65535u - gv) + 16383u) / 32767u;
+            }
+            const std::uint32_t alpha = static_cast<std::uint32_t>((std::uint64_t{alpha1} * tone + 32767u) / 65535u);
+            if (alpha == 0)
+                continue;
+            Sample colour[4];
+            if (channels >= 3) {
+                colour[0] = static_cast<Sample>(k8 ? (rgb[2] + 128u) / 257u : rgb[2]);
+                colour[1] = static_cast<Sample>(k8 ? (rgb[1] + 128u) / 257u : rgb[1]);
+                colour[2] = static_cast<Sample>(k8 ? (rgb[0] + 128u) / 257u : rgb[0]);
+                if (channels == 4)
+                    colour[3] = pixel[3];
+            } else {
+                // A grey pixel has no saturation to lower: its value carries the grain.
+                const auto value = static_cast<std::uint32_t>(std::clamp<std::int64_t>(
+                    std::int64_t{red} + delta * static_cast<std::int64_t>(widen) / 2, 0, 65535));
+                colour[0] = static_cast<Sample>(k8 ? (value + 128u) / 257u : value);
+            }
+            if constexpr (k8)
+                BlendPixel8(pixel, colour, channels, alpha);
+            else
+                BlendPixel16(pixel, colour, channels, alpha);
+        }
+        if (progress != nullptr)
+            progress(static_cast<std::uint32_t>(y - strip.top + 1), static_cast<std::uint32_t>(strip.bottom - strip.top));
+    }
+    return true;
+}
+
+bool TextureWorker8(std::int32_t, TILE_JOB* tile, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                    std::int32_t, unsigned char*, void* userData, const CSelectedRegion*, std::int32_t, std::int32_t,
+                    TileProgressCallback progress)
+{
+    return TextureRows<std::uint8_t>(*tile, *static_cast<const TEXTURE_JOB*>(userData), progress);
+}
+
+bool TextureWorker16(std::int32_t, TILE_JOB* tile, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                     std::int32_t, unsigned char*, void* userData, const CSelectedRegion*, std::int32_t, std::int32_t,
+                     TileProgressCallback progress)
+{
+    return TextureRows<std::uint16_t>(*tile, *static_cast<const TEXTURE_JOB*>(userData), progress);
+}
+
+} // namespace
+
+bool PrepareSkinTextureParams(double faceSize, std::int32_t amount, std::int32_t size, SKIN_TEXTURE_PARAMS& params)
+{
+    CFunctionTimeCost timing("ImageProcess::PrepareSkinTextureParams");
+    const PrecalcData* tables = GetPrecalcData();
+    if (tables == nullptr || tables->SkinNoiseTile() == nullptr)
+        return false;
+    double d = size > 0 ? faceSize * 0.01 * (1.0 + size * 0.01) : faceSize * 0.01 * (1.0 + size * 0.005);
+    double a = amount * 0.01;
+    if (d < 1.0) {
+        a *= d;
+        d = 1.0;
+    }
+    params.strength = static_cast<std::int32_t>(std::clamp(std::nearbyint(a * 0.25 * 65535.0), 0.0, 16384.0));
+
+    // The tile, one 16-bit sample per pixel in rows of 512 samples.
+    CImageDataInfo tile;
+    if (!tile.New(kTileSide, kTileSide, 1, 2))
+        return false;
+    const std::uint16_t* noise = tables->SkinNoiseTile();
+    for (std::int32_t y = 0; y < kTileSide; ++y)
+        std::copy(noise + static_cast<std::ptrdiff_t>(y) * kTileSide, noise + static_cast<std::ptrdiff_t>(y + 1) * kTileSide,
+                  reinterpret_cast<std::uint16_t*>(tile.GetData() + static_cast<std::ptrdiff_t>(y) * tile.stride));
+
+    std::int32_t side = kTileSide;
+    if (d == 1.0) {
+        params.texture = std::move(tile);
+        params.overlap = 10;
+    } else {
+        const double f = d;
+        auto n = static_cast<std::int32_t>(std::ceil(kTileSide / f));
+        if (n <= 63) {
+            n = 64;
+            side = static_cast<std::int32_t>(std::lround(64 * f));
+            while (side % 4 != 0) {
+                ++n;
+                side = static_cast<std::int32_t>(std::lround(n * f));
+            }
+        }
+        const std::int32_t cut = std::min(n + 3, kTileSide);
+        CImageDataInfo corner, scaled;
+        const auto scaledSide = static_cast<std::int32_t>(std::ceil((n + 3) * f));
+        if (!corner.New(cut, cut, 1, 2) || !tile.CopyRect(corner, 0, 0, 0, 0, cut, cut) ||
+            !ResizeImage(corner, scaled, scaledSide, scaledSide, RESAMPLE_AUTO_LANCZOS, nullptr))
+            return false;
+        side = std::min({side, scaled.width, scaled.height});
+        if (!params.texture.New(side, side, 1, 2) || !scaled.CopyRect(params.texture, 0, 0, 0, 0, side, side))
+            return false;
+        params.overlap = (side + 25) / 50;
+    }
+    params.textureSide = side;
+    params.texturePixels = reinterpret_cast<const std::uint16_t*>(params.texture.GetData());
+    params.textureStride = params.texture.stride / 2;
+    params.orientationCodes.resize(static_cast<std::size_t>(kTextureCodeSide) * kTextureCodeSide);
+    std::mt19937 generator(kOrientationSeed);
+    for (auto& code : params.orientationCodes)
+        code = static_cast<std::uint8_t>(generator() & 3u);
+    return true;
+}
+
+bool AddSkinTexture(CImageDataInfo& image, const CSelectedRegion& region, double faceSize, std::int32_t amount,
+                    std::int32_t size, TileProgressCallback progress)
+{
+    CFunctionTimeCost timing("ImageProcess::AddSkinTexture");
+    if (amount == 0)
+        return true;
+    IntRect box;
+    if (!image.IsValid() || !region.IsValid() ||
+        !IntersectIntRect(box, region.GetRect(), IntRect{0, 0, image.width, image.height}))
+        return false;
+    if (image.bytesPerChannel != 1 && image.bytesPerChannel != 2)
+        return false;
+    SKIN_TEXTURE_PARAMS params;
+    if (!PrepareSkinTextureParams(faceSize, amount, size, params) || params.textureSide <= params.overlap)
+        return false;
+    TEXTURE_JOB job{&params, &region};
+    return RunTiled(image.bytesPerChannel == 2 ? TextureWorker16 : TextureWorker8, true, image, &job, &region,
+                    progress);
+}
+
+} // namespace ImageProcess

@@ -1,0 +1,173 @@
+#include "imagefile/photo_reader.h"
+
+#include <array>
+#include <cstring>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "foundation/com_init.h"
+#include "imagefile/frame_decoding.h"
+#include "imagefile/ppm_file.h"
+#include "imagefile/program_paths.h"
+
+namespace ImageFile {
+
+namespace {
+
+// Exists and may be read, with a readable last write time.
+bool OpenableFile(const std::string& path, FILETIME& time)
+{
+    return ::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), R_OK) == 0 &&
+           GetFileLastWriteTime(time, path);
+}
+
+// The bytes per channel of a frame whose rows the conversion would copy as they are, in the
+// wanted channel order; 0 for every other frame.
+std::int32_t StraightCopyBytes(platform::PixelFormat format, int channelOrder)
+{
+    using F = platform::PixelFormat;
+    if (format == F::Format24bppBGR || format == F::Format48bppBGR)
+        return channelOrder == 1 ? (format == F::Format24bppBGR ? 1 : 2) : 0;
+    if (format == F::Format24bppRGB || format == F::Format48bppRGB)
+        return channelOrder == 0 ? (format == F::Format24bppRGB ? 1 : 2) : 0;
+    return 0;
+}
+
+// An upright frame whose rows need no conversion decodes straight into the image, without a
+// bitmap between them (the same pixels, two full-size copies fewer).
+ERR_CODE DecodeStraight(const platform::codecs::FrameDecoder& frame, std::int32_t bytes, CImageDataInfo& image)
+{
+    if (!image.New(static_cast<std::int32_t>(frame.Width()), static_cast<std::int32_t>(frame.Height()), 3, bytes))
+        return ERR_OUT_OF_MEMORY;
+    const std::uint64_t size = static_cast<std::uint64_t>(image.stride) * static_cast<std::uint64_t>(image.height);
+    const HRESULT hr = frame.CopyPixels(nullptr, static_cast<std::uint32_t>(image.stride),
+                                        static_cast<std::uint32_t>(size), image.GetData());
+    if (Failed(hr)) {
+        image.Empty();
+        return hr == E_OUTOFMEMORY ? ERR_OUT_OF_MEMORY : ERR_READ_IMAGE_DATA;
+    }
+    return ERR_OK;
+}
+
+ERR_CODE RawRoad(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::string& path)
+{
+    RequireTempFolder();
+    data.Reset();
+    image.FreeData();
+    if (!IsRawFileName(path))
+        return ERR_FORMAT_NOT_SUPPORTED;
+    FILETIME time = 0;
+    if (!OpenableFile(path, time))
+        return ERR_FILE_NOT_ACCESSIBLE;
+    // The camera decoder is not part of this build.
+    return ERR_FORMAT_NOT_SUPPORTED;
+}
+
+} // namespace
+
+ERR_CODE LoadImageFile(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::string& path, int channelOrder,
+                       CImageDataInfo* alpha)
+{
+    data.Reset();
+    image.Empty();
+    if (alpha)
+        alpha->Empty();
+    if (path.empty())
+        return ERR_BAD_ARGUMENT;
+    if (!OpenableFile(path, data.lastWriteTime))
+        return ERR_FILE_NOT_ACCESSIBLE;
+
+    std::string extension;
+    GetFileExtension(path, extension);
+    GS_COM::CComAutoInit apartment;
+    platform::ImagingFactory* factory = &platform::ImagingFactory::Instance();
+
+    GUID container = GetContainerFormatFromExtension(extension);
+    std::shared_ptr<DECODER_STREAM> stream;
+    std::unique_ptr<platform::codecs::ImageDecoder> decoder;
+    std::shared_ptr<platform::codecs::FrameDecoder> frame;
+    if (const int result = OpenFrameDecoder(path, factory, stream, decoder, frame, container); result != ERR_OK)
+        return static_cast<ERR_CODE>(result);
+
+    const platform::PixelFormat format = frame->Format();
+    const std::int32_t straightBytes = StraightCopyBytes(format, channelOrder);
+    if (straightBytes != 0 && frame->Width() > 0 && frame->Height() > 0 && ReadFrameOrientation(frame.get()) == 1) {
+        if (!IsSupportedContainerFormat(container))
+            return ERR_FORMAT_NOT_SUPPORTED;
+        data.containerFormat = container;
+        data.pixelFormat = format;
+        data.path = path;
+        if (const ERR_CODE result = DecodeStraight(*frame, straightBytes, image); result != ERR_OK)
+            return result;
+        data.width = image.width;
+        data.height = image.height;
+        return data.ReadFrameInfo(factory, frame.get(), frame.get()) ? ERR_OK : ERR_READ_METADATA;
+    }
+
+    std::shared_ptr<platform::Bitmap> bitmap;
+    if (Failed(factory->CreateBitmapFromSource(frame, bitmap)))
+        return ERR_READ_IMAGE_DATA;
+    if (!IsSupportedContainerFormat(container) || !IsSupportedPixelFormat(format))
+        return ERR_FORMAT_NOT_SUPPORTED;
+    data.containerFormat = container;
+    data.pixelFormat = format;
+    data.path = path;
+
+    std::shared_ptr<platform::Bitmap> upright;
+    if (const int result = ApplyExifOrientation(factory, frame.get(), bitmap, upright); result != ERR_OK)
+        return static_cast<ERR_CODE>(result);
+    bitmap.reset();
+    if (const int result = CopyBitmapToImage(factory, upright, image, channelOrder, alpha); result != ERR_OK)
+        return static_cast<ERR_CODE>(result);
+    data.width = image.width;
+    data.height = image.height;
+    if (!data.ReadFrameInfo(factory, frame.get(), upright.get()))
+        return ERR_READ_METADATA;
+    return ERR_OK;
+}
+
+ERR_CODE LoadRawFile(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::string& path)
+{
+    return RawRoad(data, image, path);
+}
+
+ERR_CODE LoadRawFileDeveloped(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::string& path)
+{
+    // The linear image would be developed into `image`; without the decoder nothing comes.
+    return LoadRawFile(data, image, path);
+}
+
+bool LooksLikeHeifFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::array<char, 12> head{};
+    if (!file.read(head.data(), head.size()))
+        return false;
+    if (std::memcmp(head.data() + 4, "ftyp", 4) != 0)
+        return false;
+    static constexpr const char* kBrands[] = {"heic", "heix", "hevc", "hevx", "heim", "heis",
+                                              "hevm", "hevs", "mif1", "msf1", "avif", "avis"};
+    for (const char* brand : kBrands)
+        if (std::memcmp(head.data() + 8, brand, 4) == 0)
+            return true;
+    return false;
+}
+
+ERR_CODE LoadPhotoByKind(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::string& path,
+                         CImageDataInfo* alpha)
+{
+    if (IsRawFileName(path))
+        return LoadRawFileDeveloped(data, image, path);
+    if (LooksLikeHeifFile(path)) {
+        // The HEIF decoder is not part of this build.
+        data.Reset();
+        image.Empty();
+        return ERR_FORMAT_NOT_SUPPORTED;
+    }
+    if (IsPPMFile(path))
+        return data.LoadPPM(image, path);
+    return LoadImageFile(data, image, path, 1, alpha);
+}
+
+} // namespace ImageFile

@@ -1,0 +1,305 @@
+#include "imagefile/photo_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "foundation/com_init.h"
+#include "foundation/files.h"
+#include "imagefile/exiftool_driver.h"
+#include "imagefile/exiftool_protocol.h"
+#include "imagefile/frame_decoding.h"
+#include "imagefile/metadata_blocks.h"
+#include "imagefile/program_paths.h"
+#include "imageprocess/resize.h"
+
+namespace ImageFile {
+
+namespace {
+
+using platform::PixelFormat;
+using platform::PropVariant;
+using platform::codecs::Container;
+
+constexpr int kStandardSrgb = 0;
+constexpr std::int32_t kThumbnailBox = 256;
+
+bool FileExists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+}
+
+// A unique empty file in the temp folder, held so that it goes on every path.
+bool MakeTempFile(const std::filesystem::path& folder, const char* suffix, TempFilePath& holder)
+{
+    std::filesystem::path path;
+    if (!GetUniqueFileName(path, folder, suffix))
+        return false;
+    holder.Reset(std::filesystem::absolute(path));
+    return true;
+}
+
+float JpegQuality(std::int32_t quality)
+{
+    if (quality == 0)
+        quality = 1;
+    if (quality < 0 || quality > 100)
+        quality = 100;
+    return static_cast<float>(quality) / 100.0f;
+}
+
+std::uint8_t TiffMethod(std::int32_t compression)
+{
+    if (compression == 1)
+        return platform::codecs::TiffCompressionLZW;
+    if (compression == 2)
+        return platform::codecs::TiffCompressionZIP;
+    return platform::codecs::TiffCompressionNone;
+}
+
+std::uint64_t Rational(std::uint32_t numerator, std::uint32_t denominator)
+{
+    return static_cast<std::uint64_t>(denominator) << 32 | numerator;
+}
+
+TagItems& Block(std::unique_ptr<TagItems>& block)
+{
+    if (!block)
+        block = std::make_unique<TagItems>();
+    return *block;
+}
+
+// The source metadata as the save writes it: filtered, with this file's own facts.
+void PrepareMetadata(const METADATA& source, const CVCTRL::SAVE_OPTIONS& options, const CImageDataInfo& image,
+                     bool srgb, METADATA& local)
+{
+    CopyMetadataForSave(static_cast<std::uint32_t>(options.removeMetadata), source, local);
+    TagItems& ifd = Block(local.ifd);
+    const std::string software = GetSoftwareText();
+    if (!software.empty())
+        ifd[305] = PropVariant::Text(platform::VT_LPSTR, software);
+    const double resolution = std::max(options.resolution, 0.0);
+    const auto numerator = static_cast<std::uint32_t>(std::min(std::rint(resolution * 10000.0), 4294967295.0));
+    ifd[282] = PropVariant::UInt(platform::VT_UI8, Rational(numerator, 10000));
+    ifd[283] = PropVariant::UInt(platform::VT_UI8, Rational(numerator, 10000));
+    ifd[296] = PropVariant::UInt(platform::VT_UI2, options.resolutionUnit == 4 ? 3 : 2);
+    ifd[256] = PropVariant::UInt(platform::VT_UI4, static_cast<std::uint32_t>(image.width));
+    ifd[257] = PropVariant::UInt(platform::VT_UI4, static_cast<std::uint32_t>(image.height));
+    TagItems& exif = Block(local.exif);
+    exif[40962] = PropVariant::UInt(platform::VT_UI4, static_cast<std::uint32_t>(image.width));
+    exif[40963] = PropVariant::UInt(platform::VT_UI4, static_cast<std::uint32_t>(image.height));
+    exif[40961] = PropVariant::UInt(platform::VT_UI2, srgb ? 1 : 65535);
+}
+
+// An 8-bit copy of a 16-bit image (a depth change only); false when it cannot be made.
+bool EightBitCopy(const CImageDataInfo& image, CImageDataInfo& out)
+{
+    return out.New(image.width, image.height, image.channels, 1) && out.ConvertColors(image, 0, 0, nullptr, nullptr);
+}
+
+// Embeds a small JPEG of the image; any failure only leaves the file without one.
+void EmbedThumbnail(const CImageDataInfo& image, const std::filesystem::path& folder,
+                    platform::codecs::FrameEncoder& frame, platform::ImagingFactory* factory)
+{
+    const double scale = std::min(static_cast<double>(kThumbnailBox) / image.width,
+                                  static_cast<double>(kThumbnailBox) / image.height);
+    const auto width = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::rint(image.width * scale)));
+    const auto height = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::rint(image.height * scale)));
+    CImageDataInfo small;
+    if (!ImageProcess::ResizeImage(image, small, width, height, ImageProcess::RESAMPLE_AUTO, nullptr))
+        return;
+    if (small.bytesPerChannel == 2) {
+        CImageDataInfo eight;
+        if (EightBitCopy(small, eight))
+            small.Swap(eight);
+        else
+            return; // the thumbnail record writes 8 bits only
+    }
+    TempFilePath jpeg;
+    if (!MakeTempFile(folder, ".jpg", jpeg))
+        return;
+    CVCTRL::SAVE_OPTIONS options;
+    options.container = GUID_ContainerFormatJpeg;
+    options.quality = 95;
+    options.removeMetadata = 255;
+    options.metadataPadding = false;
+    options.embedThumbnail = false;
+    options.profile = &ImageProcess::ColorProfile::GetStandardProfile(kStandardSrgb);
+    if (SaveImageFile(small, METADATA{}, options, jpeg.path().string(), std::string()) != ERR_OK)
+        return;
+    GUID container = GUID_ContainerFormatJpeg;
+    std::shared_ptr<DECODER_STREAM> stream;
+    std::unique_ptr<platform::codecs::ImageDecoder> decoder;
+    std::shared_ptr<platform::codecs::FrameDecoder> thumbnail;
+    if (OpenFrameDecoder(jpeg.path().string(), factory, stream, decoder, thumbnail, container) == ERR_OK)
+        frame.SetThumbnail(*thumbnail);
+}
+
+// Writes the rows in the layout the encoder answered: blue-green-red bytes as the buffer holds
+// them, or 16-bit red-green-blue.
+ERR_CODE WriteRows(platform::codecs::FrameEncoder& frame, const CImageDataInfo& image, PixelFormat layout)
+{
+    const auto rowBytes = static_cast<std::size_t>(image.width) * 3 * image.bytesPerChannel;
+    std::vector<std::uint8_t> row;
+    if (layout == PixelFormat::Format48bppRGB)
+        row.resize(rowBytes);
+    for (std::int32_t y = 0; y < image.height; ++y) {
+        const std::uint8_t* source = image.GetPixelPtr(0, y);
+        if (layout == PixelFormat::Format48bppRGB) {
+            const auto* in = reinterpret_cast<const std::uint16_t*>(source);
+            auto* out = reinterpret_cast<std::uint16_t*>(row.data());
+            for (std::int32_t x = 0; x < image.width * 3; x += 3) {
+                out[x] = in[x + 2];
+                out[x + 1] = in[x + 1];
+                out[x + 2] = in[x];
+            }
+            source = row.data();
+        }
+        if (Failed(frame.WritePixels(1, static_cast<std::uint32_t>(rowBytes), rowBytes, source)))
+            return ERR_WRITE_IMAGE_DATA;
+    }
+    return ERR_OK;
+}
+
+// The metadata tool copies the source photo's XMP and maker notes into the finished file. Its
+// failure costs the file only those tags.
+void CopyToolTags(const METADATA& metadata, std::uint32_t removeFlags, const std::string& sourcePath,
+                  const std::filesystem::path& file)
+{
+    std::error_code ec;
+    const std::filesystem::path source = std::filesystem::absolute(sourcePath, ec);
+    if (ec || !std::filesystem::is_regular_file(source, ec) || IsExifToolNamePattern(source.string()))
+        return;
+    const std::vector<std::string> arguments = BuildSaveToolArguments(metadata, removeFlags, source.string(),
+                                                                      file.string());
+    if (arguments.empty())
+        return;
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments)
+        pointers.push_back(argument.c_str());
+    ExecuteExifTool(static_cast<int>(pointers.size()), pointers.data(), nullptr);
+}
+
+// Encodes the image into `file` (steps up to the committed encoder).
+ERR_CODE Encode(const CImageDataInfo& image, const METADATA& metadata, const CVCTRL::SAVE_OPTIONS& options,
+                Container container, const std::filesystem::path& folder, const std::filesystem::path& file)
+{
+    platform::ImagingFactory* factory = &platform::ImagingFactory::Instance();
+    std::unique_ptr<platform::codecs::OutputStream> stream;
+    if (Failed(platform::codecs::CreateFileStream(file, stream)))
+        return ERR_FILE_NOT_ACCESSIBLE;
+    std::unique_ptr<platform::codecs::ImageEncoder> encoder;
+    if (Failed(platform::codecs::CreateEncoder(container, encoder)))
+        return ERR_FORMAT_NOT_SUPPORTED;
+    if (Failed(encoder->Initialize(std::move(stream))))
+        return ERR_FILE_NOT_ACCESSIBLE;
+    std::unique_ptr<platform::codecs::FrameEncoder> frame;
+    std::unique_ptr<platform::codecs::EncoderOptions> bag;
+    if (Failed(encoder->CreateNewFrame(frame, bag)) || !frame)
+        return ERR_FORMAT_NOT_SUPPORTED;
+
+    if (bag && container == Container::Jpeg)
+        bag->Write("ImageQuality", PropVariant::Float(JpegQuality(options.quality)));
+    if (bag && container == Container::Tiff)
+        bag->Write("TiffCompressionMethod", PropVariant::UInt(platform::VT_UI1, TiffMethod(options.compression)));
+    if (Failed(frame->Initialize(bag.get())))
+        return ERR_FORMAT_NOT_SUPPORTED;
+
+    double dpi = std::max(options.resolution, 0.0);
+    if (options.resolutionUnit == 4)
+        dpi *= 2.54;
+    if (!(dpi > 0.0))
+        dpi = 96.0;
+    frame->SetResolution(dpi, dpi);
+
+    const ImageProcess::ColorProfile::Profile& srgb = ImageProcess::ColorProfile::GetStandardProfile(kStandardSrgb);
+    const ImageProcess::ColorProfile::Profile& chosen =
+        options.profile && options.profile->IsValid() ? *options.profile : srgb;
+    if (container != Container::Bmp) {
+        std::shared_ptr<platform::ColorContext> context;
+        std::vector<std::uint8_t> icc;
+        if (Failed(factory->CreateColorContext(context)) || !context)
+            return ERR_UNEXPECTED;
+        if (chosen.SaveToMemory(icc) != 0 &&
+            Succeeded(context->InitializeFromMemory(icc.data(), static_cast<std::uint32_t>(icc.size()))))
+            frame->SetColorContext(*context);
+    }
+
+    const bool tagged = container == Container::Jpeg || container == Container::Tiff;
+    if (tagged && !options.removeAllMetadata) {
+        try {
+            METADATA local;
+            PrepareMetadata(metadata, options, image, chosen.IsSame(srgb), local);
+            const bool written = container == Container::Jpeg
+                                     ? WriteMetadataToJpegFrame(factory, frame.get(), local, options.metadataPadding)
+                                     : WriteMetadataToTiffFrame(factory, frame.get(), local, options.metadataPadding);
+            if (!written)
+                return ERR_WRITE_METADATA;
+        } catch (...) {
+            return ERR_WRITE_METADATA;
+        }
+    }
+
+    PixelFormat layout = options.sixteenBit ? PixelFormat::Format48bppRGB : PixelFormat::Format24bppBGR;
+    if (Failed(frame->SetSize(static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height))) ||
+        Failed(frame->SetPixelLayout(layout)))
+        return ERR_FORMAT_NOT_SUPPORTED;
+    // Containers without 16-bit samples answer blue-green-red bytes: the image is written at
+    // 8 bits then, never as 16-bit rows read as bytes.
+    const CImageDataInfo* rows = &image;
+    CImageDataInfo eight;
+    if (layout == PixelFormat::Format24bppBGR && image.bytesPerChannel == 2) {
+        if (!EightBitCopy(image, eight))
+            return ERR_OUT_OF_MEMORY;
+        rows = &eight;
+    } else if (layout != PixelFormat::Format24bppBGR && layout != PixelFormat::Format48bppRGB) {
+        return ERR_FORMAT_NOT_SUPPORTED;
+    }
+
+    if (tagged && options.embedThumbnail && (image.width > kThumbnailBox || image.height > kThumbnailBox))
+        EmbedThumbnail(image, folder, *frame, factory);
+
+    if (const ERR_CODE result = WriteRows(*frame, *rows, layout); result != ERR_OK)
+        return result;
+    if (Failed(frame->Commit()) || Failed(encoder->Commit()))
+        return ERR_WRITE_IMAGE_DATA;
+    return ERR_OK;
+}
+
+} // namespace
+
+ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, const CVCTRL::SAVE_OPTIONS& options,
+                       const std::string& target, const std::string& sourcePath)
+{
+    const std::filesystem::path folder = std::filesystem::absolute(RequireTempFolder());
+
+    const std::int32_t bits = image.channels * image.bytesPerChannel * 8;
+    if (target.empty() || !image.IsValid(true) || (options.profile && !options.profile->IsValid()) ||
+        bits != (options.sixteenBit ? 48 : 24))
+        return ERR_BAD_ARGUMENT;
+    Container container;
+    if (!IsSupportedContainerFormat(options.container) ||
+        !platform::codecs::ContainerFromId(options.container, container))
+        return ERR_FORMAT_NOT_SUPPORTED;
+    if (FileExists(target) && ::access(target.c_str(), W_OK) != 0)
+        return ERR_FILE_NOT_ACCESSIBLE;
+
+    TempFilePath temp;
+    if (!MakeTempFile(folder, ".tmp", temp))
+        return ERR_FILE_NOT_ACCESSIBLE;
+    GS_COM::CComAutoInit apartment;
+    if (const ERR_CODE result = Encode(image, metadata, options, container, folder, temp.path()); result != ERR_OK)
+        return result;
+
+    const bool tagged = container == Container::Jpeg || container == Container::Tiff;
+    if (tagged && !options.removeAllMetadata && !sourcePath.empty())
+        CopyToolTags(metadata, static_cast<std::uint32_t>(options.removeMetadata), sourcePath, temp.path());
+
+    return CopyFileData(temp.path(), target, true) ? ERR_OK : ERR_FILE_NOT_ACCESSIBLE;
+}
+
+} // namespace ImageFile

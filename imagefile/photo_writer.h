@@ -1,0 +1,36 @@
+// Writing photo files: a three-channel 8- or 16-bit image as JPEG, TIFF, PNG or BMP with the
+// user's save options, the source photo's metadata (less what the user asked to leave out),
+// an embedded thumbnail and colour profile; and the plain TIFF writer of camera intermediates.
+//
+// A save never costs the user the photo already at the target: the file is encoded into a
+// private temporary file, tagged there, and only then copied beside the target and renamed
+// over it in one step. Before that the target is never opened for writing, and the
+// temporary files are removed on every path.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/image_data_info.h"
+#include "imagefile/image_file.h"
+#include "imagefile/save_options.h"
+
+namespace ImageFile {
+
+// Writes `image` to `target`. `metadata` is what the source photo carried; `sourcePath` (empty:
+// none) names the photo whose XMP and maker notes the metadata tool copies. Throws NoTempFolder
+// without a usable temp folder.
+ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, const CVCTRL::SAVE_OPTIONS& options,
+                       const std::string& target, const std::string& sourcePath);
+
+// A TIFF of the image's rows as they are (red first), without options, metadata or profile;
+// 3 or 4 channels of 1 or 2 bytes. S_OK, or the HRESULT of the step that failed (reported).
+HRESULT saveImageDataToTiffFile(const CImageDataInfo& image, const std::string& path);
+
+// The metadata tool's arguments that copy what the imaging layer does not write (XMP, maker
+// notes) from `sourcePath` into `targetPath`, less what the removal flags leave out. Empty when
+// the source has neither, so the tool need not run. Both paths must be absolute.
+std::vector<std::string> BuildSaveToolArguments(const METADATA& source, std::uint32_t removeFlags,
+                                                const std::string& sourcePath, const std::string& targetPath);
+
+} // namespace ImageFile

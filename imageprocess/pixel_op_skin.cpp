@@ -1,0 +1,368 @@
+// The skin operation of the pixel chain (type 9): evens out bright pores against a smoothed
+// luma reference, softens and lifts wrinkle lines, lifts shadows, pulls shiny spots back
+// toward the face's own skin colour in CIELAB, lightens dark circles, and relights face areas
+// and the whole face through a luma curve. Everything that is the same for every pixel is
+// worked out in preparation.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "imageprocess/lab_conversion.h"
+#include "imageprocess/pixel_op_rows.h"
+
+namespace ImageProcess {
+
+using namespace pixel_ops;
+
+namespace {
+
+constexpr int kForehead = 4;
+
+struct LAB {
+    float l, a, b;
+};
+
+LAB ForwardLab(const LAB_CONVERSION_CONTEXT& lab, float r, float g, float b)
+{
+    float f[3];
+    for (int i = 0; i < 3; ++i) {
+        const float v = (r * lab.rgbToXyz[0][i] + g * lab.rgbToXyz[1][i] + b * lab.rgbToXyz[2][i]) *
+                        lab.inverseWhiteScale[i];
+        f[i] = lab.fTable[std::clamp(Nearest(v * 65535.0f), 0, 65535)];
+    }
+    return {std::clamp(116.0f * f[1] - 16.0f, 0.0f, 100.0f), std::clamp(500.0f * (f[0] - f[1]), -200.0f, 200.0f),
+            std::clamp(200.0f * (f[1] - f[2]), -200.0f, 200.0f)};
+}
+
+float InverseF(float f)
+{
+    const float cube = f * f * f;
+    return cube > 0.00885645f ? cube : 0.12841855f * f - 0.0177129f;
+}
+
+// Linear red, green, blue of a CIELAB colour.
+void InverseLab(const LAB_CONVERSION_CONTEXT& lab, const LAB& c, float rgb[3])
+{
+    const float fy = (c.l + 16.0f) / 116.0f;
+    const float fx = fy + c.a / 500.0f;
+    const float fz = fy - c.b / 200.0f;
+    const float xyz[3] = {InverseF(fx), c.l > 8.0f ? fy * fy * fy : c.l * 0.00110706f, InverseF(fz)};
+    float scaled[3];
+    for (int i = 0; i < 3; ++i)
+        scaled[i] = std::clamp(xyz[i] * lab.whiteScale[i], 0.0f, 1.0f);
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = scaled[0] * lab.xyzToRgb[0][i] + scaled[1] * lab.xyzToRgb[1][i] + scaled[2] * lab.xyzToRgb[2][i];
+}
+
+float Chroma(const LAB& c) { return std::sqrt(c.a * c.a + c.b * c.b); }
+
+template <typename Sample>
+struct Skin {
+    const PIXEL_OP_SKIN_PARAM& p;
+    const LAB_CONVERSION_CONTEXT* lab;
+    IMAGE_READER poreImage;
+    IMAGE_READER colourImage;
+    MASK_READER crowsFeet, wrinkles, shadow, darkCircle[2];
+    MASK_READER areaShadow[kSkinAreaCount], areaHighlight[kSkinAreaCount];
+    bool anyArea = false;
+    const std::uint16_t* boost = Curve16(PCD_CURVE_BOOST);
+    const std::uint16_t* lift = Curve16(PCD_CURVE_LIFT);
+    const std::uint16_t* brighten = Curve16(PCD_CURVE_BRIGHTEN);
+    const std::uint16_t* darken = Curve16(PCD_CURVE_DARKEN);
+    const Sample* shadowCurve = Curve<Sample>(PCD_CURVE_TONE_UP_50);
+    const Sample* linearize = Curve<Sample>(PCD_CURVE_LINEARIZE);
+    const Sample* encode = Curve<Sample>(PCD_CURVE_ENCODE);
+    const Sample* whites;
+    // Shine constants of the references.
+    float sigmaL = 1, sigmaC = 0, brightMark = 0, chromaMark = 0;
+
+    explicit Skin(const PIXEL_OP_SKIN_PARAM& param)
+        : p(param), lab(param.labContext), poreImage(param.poreImage, param.imageX, param.imageY),
+          colourImage(param.colourImage, param.imageX, param.imageY), crowsFeet(param.crowsFeetRegion),
+          wrinkles(param.wrinkleRegion), shadow(param.shadowRegion),
+          darkCircle{MASK_READER(param.darkCircleRegion[0]), MASK_READER(param.darkCircleRegion[1])}
+    {
+        for (int i = 0; i < kSkinAreaCount; ++i) {
+            if (param.areaShadow[i] != 0)
+                areaShadow[i] = MASK_READER(param.areaRegions[i][0]);
+            if (param.areaHighlight[i] != 0)
+                areaHighlight[i] = MASK_READER(param.areaRegions[i][1]);
+            anyArea = anyArea || areaShadow[i].Present() || areaHighlight[i].Present();
+        }
+        if constexpr (sizeof(Sample) == 1)
+            whites = param.whitesCurve8 ? param.whitesCurve8 : Curve<Sample>(PCD_CURVE_WHITES);
+        else
+            whites = param.whitesCurve16 ? param.whitesCurve16 : Curve<Sample>(PCD_CURVE_WHITES);
+        const PIXEL_OP_FLOAT4* ref = param.skinLabF;
+        sigmaL = std::max(1.1f * ref[2].v[0] - ref[0].v[0], 50.0f) / 3.0f;
+        const float chroma1 = std::sqrt(ref[1].v[1] * ref[1].v[1] + ref[1].v[2] * ref[1].v[2]);
+        sigmaC = 0.5f * chroma1;
+        brightMark = 1.1f * ref[2].v[0];
+        chromaMark = 0.25f * chroma1;
+    }
+
+    static std::uint32_t Mix16(std::uint32_t weight, std::uint32_t target, std::uint32_t c)
+    {
+        return static_cast<std::uint32_t>((std::uint64_t{weight} * target + std::uint64_t{65535 - weight} * c + 32767) /
+                                          65535);
+    }
+
+    float Linear(std::uint32_t c) const { return static_cast<float>(linearize[c]) / static_cast<float>(kFull<Sample>); }
+    float Encoded(float l) const
+    {
+        constexpr std::int32_t full = kFull<Sample>;
+        return static_cast<float>(encode[std::clamp(Nearest(l * static_cast<float>(full)), 0, full)]) /
+               static_cast<float>(full);
+    }
+
+    // Shine weight of a reference colour: full when bright and colourless enough.
+    float ShineWeight(const LAB& ref) const
+    {
+        const float el = std::max(brightMark - ref.l, 0.0f) / sigmaL;
+        const float over = std::max(Chroma(ref) - chromaMark, 0.0f);
+        // A colourless reference 1 gives no spread: the factor is 1 up to its mark and 0 above.
+        const float ec = sigmaC > 0.0f ? std::exp(-(over / sigmaC) * (over / sigmaC)) : (over > 0.0f ? 0.0f : 1.0f);
+        return std::exp(-el * el) * ec * p.shineWeight.v[0];
+    }
+
+    void operator()(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::int32_t x, std::int32_t y) const
+    {
+        constexpr std::uint32_t full = kFull<Sample>;
+
+        // 1. Crow's feet raise pores, wrinkles and shadow under their region.
+        std::int32_t pores = p.pores, wrinkle = p.wrinkles, shade = p.shadow;
+        if (p.crowsFeet > 0) {
+            const auto m = static_cast<std::int32_t>(crowsFeet.At(x, y));
+            if (m != 0) {
+                pores = std::min(pores + m * p.crowsFeetPores / 65535, 1000);
+                wrinkle = std::min(wrinkle + m * p.crowsFeetWrinkles / 65535, 1000);
+                shade = std::min(shade + m * p.crowsFeet / 65535, 1000);
+            }
+        }
+
+        // 2. Dark-circle target.
+        const PIXEL_OP_FLOAT4* target = nullptr;
+        std::uint32_t targetMask = 0;
+        if (p.useDarkCircle[0] && (targetMask = darkCircle[0].At(x, y)) >= 128) {
+            target = &p.darkCircleTarget[0];
+        } else if (p.profile == 0 && p.useDarkCircle[1] && (targetMask = darkCircle[1].At(x, y)) >= 128) {
+            target = &p.darkCircleTarget[1];
+        }
+
+        // 3. The colour reference; the steps that read it are skipped where it has no pixel.
+        const unsigned char* refAt = nullptr;
+        std::uint32_t ref[3] = {};
+        std::uint32_t refLuma = 0;
+        if (pores > 0 || wrinkle > 0 || p.shine > 0 || target) {
+            refAt = colourImage.At(x, y);
+            if (refAt) {
+                for (int c = 0; c < 3; ++c)
+                    ref[c] = sizeof(Sample) == 1 ? colourImage.Sample8(refAt, 2 - c) : colourImage.Sample16(refAt, 2 - c);
+                refLuma = Luma(ref[0], ref[1], ref[2]);
+            }
+        }
+
+        // 4. Pores: pixels brighter than the smoothed luma move toward the reference colour
+        // at that luma.
+        const unsigned char* poreAt = refAt && pores > 0 ? poreImage.At(x, y) : nullptr;
+        if (poreAt) {
+            const std::uint32_t m = sizeof(Sample) == 1 ? poreImage.Sample8(poreAt, 0) : poreImage.Sample16(poreAt, 0);
+            const std::uint32_t l = Luma(r, g, b);
+            if (l > m) {
+                const std::uint32_t i = sizeof(Sample) == 1 ? std::min(6 * (l - m), 191u) * 257 : std::min(6 * (l - m), 49151u);
+                const std::uint32_t t = (static_cast<std::uint32_t>(pores) * boost[i] + 500) / 1000;
+                const auto one = [&](std::uint32_t c, std::uint32_t refC) {
+                    const std::uint32_t toward = refLuma == 0 ? 0 : refC * m / refLuma;
+                    // The reference's colour at the smoothed luma may leave the sample range.
+                    return std::min(Mix16(t, toward, c), full);
+                };
+                r = one(r, ref[0]);
+                g = one(g, ref[1]);
+                b = one(b, ref[2]);
+            }
+        }
+
+        // 5. Wrinkles: no more saturated than the reference, then toward the whites curve.
+        if (refAt && wrinkle > 0) {
+            std::uint16_t h, s, v;
+            ToHSV<Sample>(r, g, b, h, s, v);
+            const std::uint32_t a = (static_cast<std::uint32_t>(wrinkle) * lift[wrinkles.At(x, y)] + 500) / 1000;
+            const std::uint32_t d = a * refLuma / full;
+            std::uint32_t s2 = s;
+            if (d > 0) {
+                std::uint16_t rh, rs, rv;
+                ToHSV<Sample>(ref[0], ref[1], ref[2], rh, rs, rv);
+                if (s > rs)
+                    s2 = Mix16(d, rs, s);
+            }
+            FromHSV<Sample>(h, s2, v, r, g, b);
+            if (d > 0) {
+                const auto one = [&](std::uint32_t c) { return d >= 65535 ? whites[c] : Mix16(d, whites[c], c); };
+                r = one(r);
+                g = one(g);
+                b = one(b);
+            }
+        }
+
+        // 6. Shadow lift.
+        if (shade > 0) {
+            const std::uint32_t u = (static_cast<std::uint32_t>(shade) * shadow.At(x, y) + 500) / 1000;
+            if (u > 0) {
+                const auto one = [&](std::uint32_t c) {
+                    return u >= 65535 ? std::uint32_t{shadowCurve[c]} : Mix16(u, shadowCurve[c], c);
+                };
+                r = one(r);
+                g = one(g);
+                b = one(b);
+            }
+        }
+
+        // 7. Shine and dark circles, in CIELAB against the reference.
+        if (refAt && (p.shine > 0 || target)) {
+            constexpr float scale = 1.0f / static_cast<float>(full);
+            float colour[3] = {static_cast<float>(r) * scale, static_cast<float>(g) * scale,
+                               static_cast<float>(b) * scale};
+            const LAB refLab = ForwardLab(*lab, Linear(ref[0]), Linear(ref[1]), Linear(ref[2]));
+            float detail[3];
+            for (int c = 0; c < 3; ++c)
+                detail[c] = (1.0f / (1.0f + std::exp(-32.0f * (colour[c] - static_cast<float>(ref[c]) * scale))) - 0.5f) *
+                            0.125f;
+            if (p.shine > 0) {
+                const float w = ShineWeight(refLab);
+                if (w > 0.0f) {
+                    const PIXEL_OP_FLOAT4* s = p.skinLabF;
+                    const float span = s[2].v[0] - s[1].v[0];
+                    const float rise = refLab.l - 10.0f - s[1].v[0];
+                    const float t = span != 0.0f ? std::clamp(rise / span, 0.0f, 1.0f) : (rise >= 0.0f ? 1.0f : 0.0f);
+                    const LAB mix{(1 - t) * s[1].v[0] + t * s[2].v[0], (1 - t) * s[1].v[1] + t * s[2].v[1],
+                                  (1 - t) * s[1].v[2] + t * s[2].v[2]};
+                    float linear[3];
+                    InverseLab(*lab, mix, linear);
+                    for (int c = 0; c < 3; ++c)
+                        colour[c] = colour[c] * (1.0f - w) + (Encoded(linear[c]) + detail[c]) * w;
+                }
+            }
+            if (target) {
+                const float weight = static_cast<float>(targetMask) * p.darkCircles;
+                for (int c = 0; c < 3; ++c)
+                    colour[c] = std::max(colour[c], colour[c] * (1.0f - weight) + (target->v[c] + detail[c]) * weight);
+            }
+            r = static_cast<std::uint32_t>(Nearest(std::clamp(colour[0], 0.0f, 1.0f) * static_cast<float>(full)));
+            g = static_cast<std::uint32_t>(Nearest(std::clamp(colour[1], 0.0f, 1.0f) * static_cast<float>(full)));
+            b = static_cast<std::uint32_t>(Nearest(std::clamp(colour[2], 0.0f, 1.0f) * static_cast<float>(full)));
+        }
+
+        // 8. Lighting of the areas and the whole face, on luma only.
+        std::int64_t sum = 0;
+        if (anyArea)
+            for (int i = 0; i < kSkinAreaCount; ++i) {
+                if (areaShadow[i].Present())
+                    sum += std::int64_t{areaShadow[i].At(x, y)} * p.areaShadow[i];
+                if (areaHighlight[i].Present())
+                    sum += std::int64_t{areaHighlight[i].At(x, y)} * p.areaHighlight[i];
+            }
+        const auto w = static_cast<std::int32_t>(std::clamp<std::int64_t>((sum >> 16) + p.lighting, -32768, 32768));
+        if (w == 0)
+            return;
+        const YCBCR c = EncodeYCbCr<Sample>(r, g, b);
+        const std::uint16_t* curve = w > 0 ? brighten : darken;
+        const std::int32_t amount = std::abs(w);
+        const std::int32_t y2 = std::clamp((c.y * (32768 - amount) + amount * curve[c.y] + 16384) / 32768, 0, 65535);
+        DecodeYCbCr<Sample>(y2, c.cb, c.cr, r, g, b);
+    }
+};
+
+template <typename Sample, typename Use>
+bool VisitSkin(const PIXEL_OP& op, const Use& use)
+{
+    if (op.type != PIXEL_OP_SKIN)
+        return use(Unchanged{});
+    return use(Skin<Sample>(*static_cast<const PIXEL_OP_SKIN_PARAM*>(op.param)));
+}
+
+bool HasPixels(const CSelectedRegion* region) { return region && region->IsValid(); }
+
+} // namespace
+
+namespace pixel_ops {
+MORVANE_PIXEL_OP_FAMILY_ENTRIES(Skin, VisitSkin)
+} // namespace pixel_ops
+
+bool PrepareSkin(PIXEL_OP_SKIN_PARAM& p)
+{
+    p.pores = std::clamp(p.pores, 0, 1000);
+    p.wrinkles = std::clamp(p.wrinkles, 0, 1000);
+    p.shine = std::clamp(p.shine, 0, 1000);
+    p.shadow = std::clamp(p.shadow, 0, 1000);
+    p.crowsFeet = std::clamp(p.crowsFeet, 0, 1000);
+    p.darkCircles = std::clamp(p.darkCircles, 0.0f, 1.0f);
+    p.lighting = std::clamp(p.lighting, -1000, 1000);
+    bool anyArea = false;
+    for (int i = 0; i < kSkinAreaCount; ++i) {
+        p.areaShadow[i] = std::clamp(p.areaShadow[i], -1000, 1000);
+        p.areaHighlight[i] = std::clamp(p.areaHighlight[i], -1000, 1000);
+        anyArea = anyArea || p.areaShadow[i] != 0 || p.areaHighlight[i] != 0;
+    }
+
+    if (!p.poreImage || !p.poreImage->IsValid(true) || !p.colourImage || !p.colourImage->IsValid(true) ||
+        !HasPixels(p.shadowRegion) || !HasPixels(p.wrinkleRegion) || !HasPixels(p.spareRegion))
+        return false;
+    if (!HasPixels(p.crowsFeetRegion))
+        p.crowsFeet = 0;
+
+    p.useDarkCircle[0] = 0;
+    p.useDarkCircle[1] = 0;
+    if (p.darkCircles > 0.0f) {
+        p.useDarkCircle[0] = p.darkCircleRegion[0] != nullptr;
+        p.useDarkCircle[1] = p.profile == 0 && p.darkCircleRegion[0] && p.darkCircleRegion[1];
+        if (!p.darkCircleRegion[0])
+            p.darkCircles = 0.0f;
+    }
+    // Shine and dark circles work in CIELAB: without the record's table they cannot run.
+    if (!p.labContext || !p.labContext->fTable) {
+        p.shine = 0;
+        p.darkCircles = 0.0f;
+        p.useDarkCircle[0] = 0;
+        p.useDarkCircle[1] = 0;
+    }
+    p.darkCircles = p.darkCircles * 0.8f / 65535.0f;
+
+    if (p.pores == 0 && p.wrinkles == 0 && p.shine == 0 && p.shadow == 0 && p.crowsFeet == 0 &&
+        p.darkCircles == 0.0f && p.lighting == 0 && !anyArea)
+        return false;
+
+    p.lighting = p.lighting * 16384 / 1000;
+    p.crowsFeetPores = static_cast<std::int32_t>(std::lrint(p.crowsFeet * 0.5));
+    p.crowsFeetWrinkles = static_cast<std::int32_t>(std::lrint(p.crowsFeet * 0.8));
+    // A shadow value darkens at full strength and lightens at half; a highlight the other way.
+    for (int i = 0; i < kSkinAreaCount; ++i) {
+        std::int32_t& s = p.areaShadow[i];
+        std::int32_t& h = p.areaHighlight[i];
+        s = s <= 0 ? s * 32768 / 1000 : s * 16384 / 1000;
+        h = h < 0 ? h * 16384 / 1000 : h * 32768 / 1000;
+    }
+    p.areaShadow[kForehead] = (p.areaShadow[kForehead] * 7 + 5) / 10;
+    p.areaHighlight[kForehead] = (p.areaHighlight[kForehead] * 7 + 5) / 10;
+
+    for (float& lane : p.shineWeight.v)
+        lane = static_cast<float>(p.shine) / 1000.0f;
+    for (int k = 0; k < 3; ++k)
+        p.skinLabF[k] = PIXEL_OP_FLOAT4{{static_cast<float>(p.skinLab[k][0]), static_cast<float>(p.skinLab[k][1]),
+                                         static_cast<float>(p.skinLab[k][2]), 1.0f}};
+
+    const std::uint16_t* encode = GetPrecalcData()->Curve16(PCD_CURVE_ENCODE);
+    for (int j = 0; j < 2; ++j) {
+        if (!p.useDarkCircle[j])
+            continue;
+        const LAB lab{std::min(static_cast<float>(p.darkCircleLab[j][0]) + 5.0f, 100.0f),
+                      static_cast<float>(p.darkCircleLab[j][1]), static_cast<float>(p.darkCircleLab[j][2])};
+        float linear[3];
+        InverseLab(*p.labContext, lab, linear);
+        for (int c = 0; c < 3; ++c)
+            p.darkCircleTarget[j].v[c] =
+                static_cast<float>(encode[std::clamp(Nearest(linear[c] * 65535.0f), 0, 65535)]) / 65535.0f;
+    }
+    return true;
+}
+
+} // namespace ImageProcess

@@ -1,0 +1,29 @@
+// A render target that draws into a window: into the window's part of its top-level
+// window's back buffer, clipped to what shows of the window (children and siblings above it
+// are left alone). Its pixel size is always the window's client size; each pass that ends
+// well is presented on the display. It belongs to the window's thread.
+#pragma once
+
+#include <memory>
+
+#include "platform/gfx/render_target.h"
+#include "platform/result.h"
+#include "platform/window/messages.h"
+
+namespace platform::gfx {
+
+class WindowRenderTarget : public RenderTarget {
+public:
+    explicit WindowRenderTarget(HWND window);
+    HWND GetHwnd() const { return window_; }
+    // The size follows the window; kept for callers that resize a target to the client size.
+    HRESULT Resize(SizeU /*size*/) { return S_OK; }
+
+private:
+    HWND window_;
+};
+
+// E_INVALIDARG for a window that does not exist.
+HRESULT CreateWindowRenderTarget(HWND window, std::shared_ptr<WindowRenderTarget>& target);
+
+} // namespace platform::gfx

@@ -1,0 +1,42 @@
+// The display behind the windows, chosen once before the first window: headless (windows
+// live in memory only; what tests use) or X11 (an X window per top-level window). A backend
+// is told what happens to top-level windows and shows their painted pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/system/rect.h"
+#include "platform/window/messages.h"
+
+namespace platform {
+
+struct BackBufferView {
+    const std::uint8_t* pixels = nullptr; // 32bppPBGRA
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t stride = 0;
+};
+
+class WindowBackend {
+public:
+    virtual ~WindowBackend() = default;
+    virtual void TopLevelCreated(HWND /*window*/, const RECT& /*rect*/, const std::string& /*title*/) {}
+    virtual void TopLevelDestroyed(HWND /*window*/) {}
+    virtual void TopLevelShown(HWND /*window*/, bool /*shown*/) {}
+    virtual void TopLevelMoved(HWND /*window*/, const RECT& /*rect*/) {}
+    virtual void TopLevelTitle(HWND /*window*/, const std::string& /*title*/) {}
+    // Shows the area (client coordinates) of the window's back buffer.
+    virtual void Present(HWND /*window*/, const RECT& /*area*/, const BackBufferView& /*buffer*/) {}
+    virtual void CursorChanged(int /*shape*/) {}
+};
+
+// True when the headless backend is (now) in use; false once another was chosen.
+bool UseHeadlessBackend();
+// Connects to the X display ($DISPLAY) and starts its event thread; false with a reason when
+// there is no display or another backend was chosen.
+bool UseX11Backend(std::string& error);
+// The backend in use; the headless one when none was chosen before the first window.
+WindowBackend& Backend();
+
+} // namespace platform

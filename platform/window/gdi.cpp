@@ -1,0 +1,158 @@
+#include "platform/window/gdi.h"
+
+#include <cmath>
+#include <memory>
+
+#include "platform/gfx/text.h"
+#include "platform/window/monitor.h"
+#include "platform/window/window.h"
+
+namespace platform {
+
+struct FontObject {
+    LOGFONT font;
+    bool stock = false;
+};
+
+struct DeviceContext {
+    HWND window = 0;
+    std::string device; // display device contexts only
+    HFONT font = nullptr;
+};
+
+namespace {
+
+// The face every user-interface font of the program asks for.
+const char* const kInterfaceFace = "Segoe UI";
+
+} // namespace
+
+HFONT CreateFontIndirect(const LOGFONT& font) { return new FontObject{font, false}; }
+
+bool DeleteObject(HFONT font)
+{
+    if (!font || font->stock)
+        return false;
+    delete font;
+    return true;
+}
+
+bool GetObject(HFONT font, LOGFONT& out)
+{
+    if (!font)
+        return false;
+    out = font->font;
+    return true;
+}
+
+HFONT GetDefaultFont()
+{
+    static FontObject* font = [] {
+        LOGFONT f;
+        f.lfHeight = -12;
+        f.lfWeight = FW_NORMAL;
+        f.lfCharSet = DEFAULT_CHARSET;
+        f.lfFaceName = kInterfaceFace;
+        return new FontObject{f, true}; // lives until the process ends
+    }();
+    return font;
+}
+
+HDC GetDC(HWND window)
+{
+    if (window && !IsWindow(window))
+        return nullptr;
+    return new DeviceContext{window, {}, GetDefaultFont()};
+}
+
+int ReleaseDC(HWND /*window*/, HDC dc)
+{
+    delete dc;
+    return dc ? 1 : 0;
+}
+
+HDC CreateDC(const std::string& driver, const std::string& device)
+{
+    if (driver != "DISPLAY")
+        return nullptr;
+    for (const MonitorDescription& m : GetMonitors())
+        if (m.name == device)
+            return new DeviceContext{0, device, GetDefaultFont()};
+    return nullptr;
+}
+
+bool DeleteDC(HDC dc)
+{
+    delete dc;
+    return dc != nullptr;
+}
+
+HFONT SelectObject(HDC dc, HFONT font)
+{
+    if (!dc || !font)
+        return nullptr;
+    HFONT old = dc->font;
+    dc->font = font;
+    return old;
+}
+
+int GetDeviceCaps(HDC dc, int index)
+{
+    if (!dc)
+        return 0;
+    MONITORINFOEX info;
+    const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    UINT dpiX = 96, dpiY = 96;
+    GetDpiForMonitor(primary, MDT_EFFECTIVE_DPI, &dpiX, &dpiY);
+    GetMonitorInfo(primary, info);
+    switch (index) {
+    case LOGPIXELSX: return static_cast<int>(dpiX);
+    case LOGPIXELSY: return static_cast<int>(dpiY);
+    case HORZRES: return info.rcMonitor.right - info.rcMonitor.left;
+    case VERTRES: return info.rcMonitor.bottom - info.rcMonitor.top;
+    default: return 0;
+    }
+}
+
+bool GetTextExtentPoint32(HDC dc, const std::string& text, SIZE& size)
+{
+    size = {};
+    if (!dc)
+        return false;
+    const LOGFONT& f = (dc->font ? dc->font : GetDefaultFont())->font;
+    float pixels = f.lfHeight < 0 ? float(-f.lfHeight) : f.lfHeight > 0 ? float(f.lfHeight) * 0.8f : 12.0f;
+    const std::string face = f.lfFaceName.empty() ? std::string(kInterfaceFace) : f.lfFaceName;
+    const gfx::TextFormat format(face, f.lfWeight > 0 ? f.lfWeight : FW_NORMAL,
+                                 f.lfItalic ? gfx::FontStyle::Italic : gfx::FontStyle::Normal, pixels, "");
+    gfx::TextLayout layout(text, format, 0.0f, 0.0f);
+    layout.SetWordWrapping(gfx::WordWrapping::NoWrap);
+    gfx::TextMetrics metrics;
+    if (Failed(layout.GetMetrics(metrics)))
+        return false;
+    size.cx = static_cast<std::int32_t>(std::ceil(metrics.width));
+    size.cy = static_cast<std::int32_t>(std::ceil(metrics.height));
+    return true;
+}
+
+bool GetICMProfile(HDC dc, std::string& path)
+{
+    path.clear();
+    return dc && !dc->device.empty() && GetMonitorProfilePath(dc->device, path);
+}
+
+std::uint32_t GetSysColor(int index)
+{
+    constexpr auto rgb = [](std::uint32_t r, std::uint32_t g, std::uint32_t b) { return r | g << 8 | b << 16; };
+    switch (index) {
+    case COLOR_WINDOW: return rgb(255, 255, 255);
+    case COLOR_WINDOWTEXT: return rgb(0, 0, 0);
+    case COLOR_HIGHLIGHT: return rgb(0, 120, 215);
+    case COLOR_BTNFACE: return rgb(240, 240, 240);
+    case COLOR_BTNSHADOW: return rgb(160, 160, 160);
+    case COLOR_GRAYTEXT: return rgb(109, 109, 109);
+    case COLOR_BTNTEXT: return rgb(0, 0, 0);
+    default: return 0;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,31 @@
+// Input from the display: the backends (and tests, through the headless backend) hand every
+// pointer, wheel and key event here. Pointer events go to the capture window, else to the
+// deepest enabled visible window under the pointer; the wheel and keys go to the focus.
+// Each becomes an input message in the queue of its window's thread, carrying the key state
+// of its moment. Times are the display's milliseconds; they decide double clicks.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/system/point.h"
+#include "platform/window/messages.h"
+
+namespace platform {
+
+// Two presses of a button are a double click (for classes with CS_DBLCLKS) when the second
+// comes at most this many milliseconds after the first and at most this many pixels away
+// on either axis. These are the values desktops default to.
+constexpr std::int64_t kDoubleClickMilliseconds = 500;
+constexpr int kDoubleClickDistance = 4;
+
+enum class PointerButton { None, Left, Right, Middle };
+
+// A move (button None) or a press or release of a button at a screen point.
+void InputPointer(PointerButton button, bool down, POINT screen, std::int64_t time);
+// Wheel turns in multiples of WHEEL_DELTA, positive away from the user.
+void InputWheel(int delta, POINT screen, std::int64_t time);
+// A key press or release (virtual key); characters come separately.
+void InputKey(UINT key, bool down, std::int64_t time);
+void InputChar(std::uint32_t character, std::int64_t time);
+
+} // namespace platform

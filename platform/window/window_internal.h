@@ -1,0 +1,161 @@
+// Inside the window layer only: the window table and the state the window, paint, input and
+// monitor units share. One lock guards it all; window procedures always run without it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/thread/queue_internal.h"
+#include "platform/window/window.h"
+
+namespace platform::window_internal {
+
+struct Timer {
+    std::uintptr_t id = 0;
+    UINT period = 0;
+    std::int64_t due = 0;
+};
+
+struct BackBuffer {
+    std::vector<std::uint8_t> pixels; // 32bppPBGRA, stride width × 4
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+struct WindowData {
+    HWND handle = 0;
+    ThreadId thread = 0;
+    WNDCLASS windowClass;
+    WNDPROC procedure = nullptr;
+    UINT style = 0;
+    UINT exStyle = 0;
+    std::intptr_t id = 0;
+    std::intptr_t userData = 0;
+    std::string text;
+    HWND parent = 0; // child windows only
+    HWND owner = 0;  // top-level windows only
+    std::vector<HWND> children; // topmost first
+    RECT rect;                  // parent client or screen coordinates
+    RECT restoreRect;           // the last normal rectangle while zoomed or iconic
+    bool zoomed = false;
+    bool iconic = false;
+    bool destroying = false;
+    RECT update;
+    bool erase = false;
+    std::int64_t paintHoldUntil = 0;
+    std::vector<Timer> timers;
+    UINT dpi = 96; // top-level windows
+    bool trackLeave = false;
+    std::shared_ptr<BackBuffer> buffer; // top-level windows, made at their first drawing
+
+    bool IsChild() const { return parent != 0; }
+    bool Visible() const { return (style & WS_VISIBLE) != 0; }
+    bool Enabled() const { return (style & WS_DISABLED) == 0; }
+    int Width() const { return rect.right - rect.left; }
+    int Height() const { return rect.bottom - rect.top; }
+};
+
+struct LastPress {
+    HWND window = 0;
+    UINT message = 0;
+    std::int64_t time = 0;
+    POINT point;
+};
+
+struct State {
+    std::mutex mutex;
+    std::map<HWND, std::unique_ptr<WindowData>> windows;
+    std::vector<HWND> topLevels; // topmost first
+    std::map<std::string, WNDCLASS> classes;
+    HWND nextHandle = 0x10;
+    HWND capture = 0;
+    HWND focus = 0;
+    HWND active = 0;
+    POINT cursorPos;
+    queue_internal::KeySnapshot asyncKeys;
+    queue_internal::KeySnapshot toggles;
+    LastPress lastPress;
+    HCURSOR cursor = 0;
+
+    // Callers hold the mutex.
+    WindowData* Find(HWND window)
+    {
+        auto it = windows.find(window);
+        return it == windows.end() ? nullptr : it->second.get();
+    }
+    WindowData* TopLevelOf(WindowData* w)
+    {
+        while (w && w->parent)
+            w = Find(w->parent);
+        return w;
+    }
+    // The window's client origin in screen coordinates.
+    POINT ScreenOrigin(const WindowData* w)
+    {
+        POINT p{0, 0};
+        while (w) {
+            p.x += w->rect.left;
+            p.y += w->rect.top;
+            w = w->parent ? Find(w->parent) : nullptr;
+        }
+        return p;
+    }
+    // The window's client origin in its top-level window's client coordinates.
+    POINT OriginInTopLevel(const WindowData* w)
+    {
+        POINT p{0, 0};
+        while (w && w->parent) {
+            p.x += w->rect.left;
+            p.y += w->rect.top;
+            w = Find(w->parent);
+        }
+        return p;
+    }
+    bool VisibleChain(const WindowData* w)
+    {
+        while (w) {
+            if (!w->Visible())
+                return false;
+            w = w->parent ? Find(w->parent) : nullptr;
+        }
+        return true;
+    }
+};
+
+State& Windows();
+
+// Sets up the queue hooks and the built-in classes once.
+void EnsureStarted();
+
+// Adds the rectangle (client coordinates, null: all) to the window's update area and wakes
+// its thread. Callers hold the mutex.
+void InvalidateLocked(State& s, WindowData& w, const RECT* rect, bool erase);
+// Invalidates the window and all its descendants. Callers hold the mutex.
+void InvalidateTreeLocked(State& s, WindowData& w);
+
+// The queue's paint and timer source, and what happens when a thread takes an input message.
+bool SynthesizeMessage(Message& out, HWND window, UINT first, UINT last, bool remove, std::int64_t& wakeAt);
+void InputTaken(const queue_internal::InputMessage& input);
+// After WM_PAINT was dispatched: a window still invalid waits a pause before its next paint.
+void PaintDispatched(HWND window);
+
+// Sends WM_DPICHANGED when the top-level window's monitor has another DPI than the window.
+void CheckWindowDpi(HWND window);
+
+// The parts of the window's client area (client coordinates) that show on its top-level
+// window. Callers hold the mutex.
+std::vector<RECT> VisibleParts(State& s, WindowData* w);
+
+// The deepest visible window at a screen point, topmost first; with skipDisabled a disabled
+// child is passed over (its parent takes the point) and a disabled top-level window gives 0.
+// Callers hold the mutex.
+HWND HitTestLocked(State& s, POINT screen, bool skipDisabled);
+
+// Registers "ComboBox".
+void RegisterBuiltInClasses();
+
+} // namespace platform::window_internal

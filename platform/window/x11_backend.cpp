@@ -1,0 +1,492 @@
+// The X11 display: one X window per top-level window, its painted areas put from the back
+// buffer, X input turned into window input, the screen as the one monitor with its DPI and
+// display profile.
+#include "platform/window/x11_backend.h"
+
+#include "platform/file/private_file.h"
+#include "platform/window/input.h"
+#include "platform/window/monitor.h"
+#include "platform/window/window.h"
+
+namespace {
+// Named before the X headers, whose macros take the plain name.
+constexpr platform::PointerButton kNoButton = platform::PointerButton::None;
+} // namespace
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// The DPI steps the program's pictures come in.
+constexpr double kDpiStep = 24.0;
+constexpr unsigned kLowestDpi = 96;
+
+unsigned StepDpi(double dpi)
+{
+    const auto stepped = static_cast<unsigned>(std::lround(dpi / kDpiStep) * kDpiStep);
+    return std::max(kLowestDpi, stepped);
+}
+
+// MORVANE_DPI, else the desktop's font DPI (Xft.dpi), else the screen's size in millimetres
+// (the RandR outputs of virtual servers report none that can be trusted).
+unsigned ScreenDpi(Display* display, int screen)
+{
+    if (const char* forced = std::getenv("MORVANE_DPI")) {
+        char* end = nullptr;
+        const double value = std::strtod(forced, &end);
+        if (end != forced && value > 0)
+            return StepDpi(value);
+    }
+    if (const char* resources = XResourceManagerString(display)) {
+        XrmInitialize();
+        if (XrmDatabase db = XrmGetStringDatabase(resources)) {
+            char* type = nullptr;
+            XrmValue value;
+            double dpi = 0;
+            if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+                dpi = std::strtod(value.addr, nullptr);
+            XrmDestroyDatabase(db);
+            if (dpi > 0)
+                return StepDpi(dpi);
+        }
+    }
+    const int millimetres = DisplayHeightMM(display, screen);
+    if (millimetres <= 0)
+        return kLowestDpi;
+    return StepDpi(DisplayHeight(display, screen) * 25.4 / millimetres);
+}
+
+// The root window's display profile, saved where only this user can read it.
+std::string SaveDisplayProfile(Display* display, Window root, PrivateFile& file)
+{
+    const Atom property = XInternAtom(display, "_ICC_PROFILE", True);
+    if (property == None)
+        return {};
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, property, 0, 16 * 1024 * 1024, False, AnyPropertyType, &type, &format, &count,
+                           &remaining, &data) != Success ||
+        !data) {
+        return {};
+    }
+    std::string path;
+    if (format == 8 && count > 128 && file.Create(UserRuntimeFolder(), ".icc") &&
+        file.Append(std::string_view(reinterpret_cast<const char*>(data), count)))
+        path = file.path().string();
+    XFree(data);
+    return path;
+}
+
+unsigned FontCursorFor(int shape)
+{
+    switch (shape) {
+    case IDC_IBEAM: return XC_xterm;
+    case IDC_WAIT: return XC_watch;
+    case IDC_CROSS: return XC_crosshair;
+    case IDC_SIZEWE: return XC_sb_h_double_arrow;
+    case IDC_SIZENS: return XC_sb_v_double_arrow;
+    case IDC_SIZEALL: return XC_fleur;
+    case IDC_HAND: return XC_hand2;
+    default: return XC_left_ptr;
+    }
+}
+
+UINT VirtualKey(KeySym sym)
+{
+    if (sym >= XK_a && sym <= XK_z)
+        return static_cast<UINT>('A' + (sym - XK_a));
+    if (sym >= XK_A && sym <= XK_Z)
+        return static_cast<UINT>('A' + (sym - XK_A));
+    if (sym >= XK_0 && sym <= XK_9)
+        return static_cast<UINT>('0' + (sym - XK_0));
+    if (sym >= XK_F1 && sym <= XK_F12)
+        return static_cast<UINT>(VK_F1 + (sym - XK_F1));
+    switch (sym) {
+    case XK_BackSpace: return VK_BACK;
+    case XK_Tab:
+    case XK_ISO_Left_Tab: return VK_TAB;
+    case XK_Return:
+    case XK_KP_Enter: return VK_RETURN;
+    case XK_Shift_L:
+    case XK_Shift_R: return VK_SHIFT;
+    case XK_Control_L:
+    case XK_Control_R: return VK_CONTROL;
+    case XK_Alt_L:
+    case XK_Alt_R: return VK_MENU;
+    case XK_Escape: return VK_ESCAPE;
+    case XK_space: return VK_SPACE;
+    case XK_Page_Up: return VK_PRIOR;
+    case XK_Page_Down: return VK_NEXT;
+    case XK_End: return VK_END;
+    case XK_Home: return VK_HOME;
+    case XK_Left: return VK_LEFT;
+    case XK_Up: return VK_UP;
+    case XK_Right: return VK_RIGHT;
+    case XK_Down: return VK_DOWN;
+    case XK_Delete: return VK_DELETE;
+    default: return 0;
+    }
+}
+
+// What the event thread hands on once it has let go of the display.
+struct Pending {
+    enum Kind { kPointer, kWheel, kKey, kChar, kExpose, kClose, kConfigure } kind;
+    HWND window = 0;
+    PointerButton button = kNoButton;
+    bool down = false;
+    POINT point;
+    int value = 0;
+    RECT rect;
+    std::int64_t time = 0;
+};
+
+class X11Backend : public WindowBackend {
+public:
+    explicit X11Backend(Display* display) : display_(display), screen_(DefaultScreen(display))
+    {
+        root_ = RootWindow(display_, screen_);
+        deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+        const std::string profile = SaveDisplayProfile(display_, root_, profileFile_);
+        const int width = DisplayWidth(display_, screen_);
+        const int height = DisplayHeight(display_, screen_);
+        SetMonitors({MonitorDescription{"X11-SCREEN-" + std::to_string(screen_), {0, 0, width, height},
+                                        {0, 0, width, height}, true, ScreenDpi(display_, screen_), profile}});
+        if (pipe(wake_) != 0)
+            wake_[0] = wake_[1] = -1;
+        thread_ = std::thread([this] { Run(); });
+    }
+
+    ~X11Backend() override
+    {
+        stop_ = true;
+        if (wake_[1] >= 0 && write(wake_[1], "x", 1) < 0) {
+        }
+        if (thread_.joinable())
+            thread_.join();
+        XCloseDisplay(display_);
+        profileFile_.Remove();
+        if (wake_[0] >= 0) {
+            close(wake_[0]);
+            close(wake_[1]);
+        }
+    }
+
+    void TopLevelCreated(HWND window, const RECT& rect, const std::string& title) override
+    {
+        XLockDisplay(display_);
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                                KeyReleaseMask | StructureNotifyMask;
+        attributes.background_pixel = BlackPixel(display_, screen_);
+        const Window x = XCreateWindow(display_, root_, rect.left, rect.top, Side(rect.right - rect.left),
+                                       Side(rect.bottom - rect.top), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                       CWEventMask | CWBackPixel, &attributes);
+        XStoreName(display_, x, title.c_str());
+        Atom protocols[] = {deleteWindow_};
+        XSetWMProtocols(display_, x, protocols, 1);
+        // Place the window where asked, also under a window manager.
+        XSizeHints hints{};
+        hints.flags = USPosition | PPosition;
+        hints.x = rect.left;
+        hints.y = rect.top;
+        XSetWMNormalHints(display_, x, &hints);
+        if (cursor_)
+            XDefineCursor(display_, x, cursor_);
+        gc_.try_emplace(x, XCreateGC(display_, x, 0, nullptr));
+        XFlush(display_);
+        XUnlockDisplay(display_);
+        std::lock_guard<std::mutex> hold(mutex_);
+        toX_[window] = x;
+        fromX_[x] = window;
+        rects_[window] = rect;
+    }
+
+    void TopLevelDestroyed(HWND window) override
+    {
+        const Window x = Find(window, true);
+        if (!x)
+            return;
+        XLockDisplay(display_);
+        auto gc = gc_.find(x);
+        if (gc != gc_.end()) {
+            XFreeGC(display_, gc->second);
+            gc_.erase(gc);
+        }
+        XDestroyWindow(display_, x);
+        XFlush(display_);
+        XUnlockDisplay(display_);
+    }
+
+    void TopLevelShown(HWND window, bool shown) override
+    {
+        const Window x = Find(window, false);
+        if (!x)
+            return;
+        XLockDisplay(display_);
+        if (shown)
+            XMapRaised(display_, x);
+        else
+            XUnmapWindow(display_, x);
+        XSync(display_, False);
+        XUnlockDisplay(display_);
+    }
+
+    void TopLevelMoved(HWND window, const RECT& rect) override
+    {
+        const Window x = Find(window, false);
+        if (!x)
+            return;
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            rects_[window] = rect;
+        }
+        XLockDisplay(display_);
+        XMoveResizeWindow(display_, x, rect.left, rect.top, Side(rect.right - rect.left), Side(rect.bottom - rect.top));
+        XFlush(display_);
+        XUnlockDisplay(display_);
+    }
+
+    void TopLevelTitle(HWND window, const std::string& title) override
+    {
+        const Window x = Find(window, false);
+        if (!x)
+            return;
+        XLockDisplay(display_);
+        XStoreName(display_, x, title.c_str());
+        XFlush(display_);
+        XUnlockDisplay(display_);
+    }
+
+    void Present(HWND window, const RECT& area, const BackBufferView& buffer) override
+    {
+        const Window x = Find(window, false);
+        if (!x || !buffer.pixels || IsRectEmpty(area))
+            return;
+        XLockDisplay(display_);
+        Visual* visual = DefaultVisual(display_, screen_);
+        const int depth = DefaultDepth(display_, screen_);
+        // The buffer's blue, green, red, alpha bytes are the server's 32-bit pixels on a
+        // little-endian 24-bit true-colour screen; the image only borrows them.
+        XImage* image = XCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+                                     const_cast<char*>(reinterpret_cast<const char*>(buffer.pixels)), buffer.width,
+                                     buffer.height, 32, static_cast<int>(buffer.stride));
+        if (image) {
+            image->byte_order = LSBFirst;
+            XPutImage(display_, x, gc_[x], image, area.left, area.top, area.left, area.top,
+                      static_cast<unsigned>(area.right - area.left), static_cast<unsigned>(area.bottom - area.top));
+            image->data = nullptr;
+            XDestroyImage(image);
+        }
+        XSync(display_, False);
+        XUnlockDisplay(display_);
+    }
+
+    void CursorChanged(int shape) override
+    {
+        XLockDisplay(display_);
+        const Cursor cursor = XCreateFontCursor(display_, FontCursorFor(shape));
+        std::vector<Window> windows;
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            for (const auto& [hwnd, x] : toX_)
+                windows.push_back(x);
+        }
+        for (Window x : windows)
+            XDefineCursor(display_, x, cursor);
+        if (cursor_)
+            XFreeCursor(display_, cursor_);
+        cursor_ = cursor;
+        XFlush(display_);
+        XUnlockDisplay(display_);
+    }
+
+private:
+    static unsigned Side(int length) { return static_cast<unsigned>(std::max(1, length)); }
+
+    Window Find(HWND window, bool forget)
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        auto it = toX_.find(window);
+        if (it == toX_.end())
+            return 0;
+        const Window x = it->second;
+        if (forget) {
+            toX_.erase(it);
+            fromX_.erase(x);
+            rects_.erase(window);
+        }
+        return x;
+    }
+
+    HWND Owner(Window x)
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        auto it = fromX_.find(x);
+        return it == fromX_.end() ? 0 : it->second;
+    }
+
+    void Translate(const XEvent& e, std::vector<Pending>& out)
+    {
+        const HWND window = Owner(e.xany.window);
+        if (!window)
+            return;
+        switch (e.type) {
+        case MotionNotify:
+            out.push_back({Pending::kPointer, window, kNoButton, false, {e.xmotion.x_root, e.xmotion.y_root}, 0,
+                           {}, static_cast<std::int64_t>(e.xmotion.time)});
+            break;
+        case ButtonPress:
+        case ButtonRelease: {
+            const bool down = e.type == ButtonPress;
+            const POINT at{e.xbutton.x_root, e.xbutton.y_root};
+            const auto time = static_cast<std::int64_t>(e.xbutton.time);
+            if (e.xbutton.button == Button4 || e.xbutton.button == Button5) {
+                if (down)
+                    out.push_back({Pending::kWheel, window, kNoButton, false, at,
+                                   e.xbutton.button == Button4 ? WHEEL_DELTA : -WHEEL_DELTA, {}, time});
+                break;
+            }
+            const PointerButton button = e.xbutton.button == Button1   ? PointerButton::Left
+                                         : e.xbutton.button == Button3 ? PointerButton::Right
+                                         : e.xbutton.button == Button2 ? PointerButton::Middle
+                                                                       : kNoButton;
+            if (button != kNoButton)
+                out.push_back({Pending::kPointer, window, button, down, at, 0, {}, time});
+            break;
+        }
+        case KeyPress:
+        case KeyRelease: {
+            XKeyEvent key = e.xkey;
+            char text[8] = {};
+            KeySym sym = NoSymbol;
+            const int length = XLookupString(&key, text, sizeof text, &sym, nullptr);
+            const auto time = static_cast<std::int64_t>(e.xkey.time);
+            if (const UINT vk = VirtualKey(sym))
+                out.push_back({Pending::kKey, window, kNoButton, e.type == KeyPress, {}, static_cast<int>(vk),
+                               {}, time});
+            if (e.type == KeyPress && length == 1 && (static_cast<unsigned char>(text[0]) >= 0x20 || text[0] == '\r' ||
+                                                      text[0] == 0x1B || text[0] == '\b'))
+                out.push_back({Pending::kChar, window, kNoButton, true, {},
+                               static_cast<unsigned char>(text[0]), {}, time});
+            break;
+        }
+        case Expose:
+            out.push_back({Pending::kExpose, window, kNoButton, false, {}, 0,
+                           {e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height},
+                           0});
+            break;
+        case ConfigureNotify: {
+            Window child;
+            int x = 0, y = 0;
+            XTranslateCoordinates(display_, e.xconfigure.window, root_, 0, 0, &x, &y, &child);
+            out.push_back({Pending::kConfigure, window, kNoButton, false, {}, 0,
+                           {x, y, x + e.xconfigure.width, y + e.xconfigure.height}, 0});
+            break;
+        }
+        case ClientMessage:
+            if (static_cast<Atom>(e.xclient.data.l[0]) == deleteWindow_)
+                out.push_back({Pending::kClose, window, kNoButton, false, {}, 0, {}, 0});
+            break;
+        default: break;
+        }
+    }
+
+    void Deliver(const Pending& p)
+    {
+        switch (p.kind) {
+        case Pending::kPointer: InputPointer(p.button, p.down, p.point, p.time); break;
+        case Pending::kWheel: InputWheel(p.value, p.point, p.time); break;
+        case Pending::kKey: InputKey(static_cast<UINT>(p.value), p.down, p.time); break;
+        case Pending::kChar: InputChar(static_cast<std::uint32_t>(p.value), p.time); break;
+        case Pending::kExpose: InvalidateRect(p.window, &p.rect, false); break;
+        case Pending::kClose: PostMessage(p.window, WM_CLOSE, 0, 0); break;
+        case Pending::kConfigure: {
+            RECT known;
+            {
+                std::lock_guard<std::mutex> hold(mutex_);
+                known = rects_[p.window];
+            }
+            // Only what the window manager or the user changed; our own moves come back equal.
+            if (!(known == p.rect)) {
+                {
+                    std::lock_guard<std::mutex> hold(mutex_);
+                    rects_[p.window] = p.rect;
+                }
+                SetWindowPos(p.window, 0, p.rect.left, p.rect.top, p.rect.right - p.rect.left,
+                             p.rect.bottom - p.rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+            break;
+        }
+        }
+    }
+
+    void Run()
+    {
+        const int fd = ConnectionNumber(display_);
+        while (!stop_) {
+            std::vector<Pending> pending;
+            XLockDisplay(display_);
+            while (XPending(display_)) {
+                XEvent e;
+                XNextEvent(display_, &e);
+                Translate(e, pending);
+            }
+            XUnlockDisplay(display_);
+            for (const Pending& p : pending)
+                Deliver(p);
+            pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+            poll(fds, wake_[0] >= 0 ? 2 : 1, 100);
+        }
+    }
+
+    Display* display_;
+    int screen_;
+    Window root_ = 0;
+    Atom deleteWindow_ = 0;
+    Cursor cursor_ = 0;
+    PrivateFile profileFile_;
+    std::mutex mutex_;
+    std::map<HWND, Window> toX_;
+    std::map<Window, HWND> fromX_;
+    std::map<HWND, RECT> rects_;
+    std::map<Window, GC> gc_;
+    int wake_[2] = {-1, -1};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+} // namespace
+
+std::unique_ptr<WindowBackend> CreateX11Backend(std::string& error)
+{
+    static std::once_flag threads;
+    std::call_once(threads, [] { XInitThreads(); });
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        error = "cannot open the X display";
+        return nullptr;
+    }
+    error.clear();
+    return std::make_unique<X11Backend>(display);
+}
+
+} // namespace platform

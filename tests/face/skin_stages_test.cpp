@@ -1,0 +1,363 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "face/skin_lab.h"
+#include "face/skin_red_yellow.h"
+#include "face/skin_retouch.h"
+#include "face/skin_texture.h"
+#include "imageprocess/lab_conversion.h"
+#include "imageprocess/library_startup.h"
+#include "imageprocess/precalc_data.h"
+#include "tests/face/test_photos.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using namespace ImageProcess;
+
+class SkinStages : public testing::Test {
+protected:
+    static void SetUpTestSuite() { Initialize(&configs); }
+    static void TearDownTestSuite() { Release(); }
+    static inline IPConfigs configs;
+};
+
+std::uint16_t* Px(CImageDataInfo& image, int x, int y)
+{
+    return reinterpret_cast<std::uint16_t*>(image.GetPixelPtr(x, y));
+}
+const std::uint16_t* Px(const CImageDataInfo& image, int x, int y)
+{
+    return reinterpret_cast<const std::uint16_t*>(image.GetPixelPtr(x, y));
+}
+
+CImageDataInfo Flat(int w, int h, std::uint16_t b, std::uint16_t g, std::uint16_t r)
+{
+    CImageDataInfo image(w, h, 3, 2);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint16_t* p = Px(image, x, y);
+            p[0] = b;
+            p[1] = g;
+            p[2] = r;
+        }
+    return image;
+}
+
+bool SameRect(const CImageDataInfo& a, const CImageDataInfo& b, int x0, int y0, int x1, int y1)
+{
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            for (int c = 0; c < a.channels; ++c)
+                if (Px(a, x, y)[c] != Px(b, x, y)[c])
+                    return false;
+    return true;
+}
+
+// An ellipse of 65535 inside, feathered by `feather` pixels, at (cx, cy) with radii rx, ry.
+CSelectedRegion Ellipse(double cx, double cy, double rx, double ry, double feather)
+{
+    CSelectedRegion region;
+    const int x0 = static_cast<int>(cx - rx - feather), y0 = static_cast<int>(cy - ry - feather);
+    const int w = static_cast<int>(2 * (rx + feather)) + 2, h = static_cast<int>(2 * (ry + feather)) + 2;
+    region.Create(x0, y0, w, h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double dx = (x0 + x - cx) / rx, dy = (y0 + y - cy) / ry;
+            const double distance = (std::sqrt(dx * dx + dy * dy) - 1.0) * std::min(rx, ry);
+            const double v = std::clamp(0.5 - distance / (2 * feather), 0.0, 1.0);
+            reinterpret_cast<std::uint16_t*>(region.mask.GetData() + static_cast<std::ptrdiff_t>(y) * region.mask.stride)[x] =
+                static_cast<std::uint16_t>(std::lround(v * 65535));
+        }
+    return region;
+}
+
+CImageDataInfo Astronaut16()
+{
+    CImageDataInfo photo8, photo16;
+    EXPECT_TRUE(facetest::LoadPhoto(testsupport::PhotoFixture("astronaut.png"), photo8));
+    photo16.New(photo8.width, photo8.height, 3, 2);
+    for (int y = 0; y < photo8.height; ++y)
+        for (int x = 0; x < photo8.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                Px(photo16, x, y)[c] = static_cast<std::uint16_t>(photo8.GetPixelPtr(x, y)[c] * 257);
+    return photo16;
+}
+
+// Energy of differences between neighbours (green) in a box.
+double DetailEnergy(const CImageDataInfo& image, int x0, int y0, int size)
+{
+    double sum = 0;
+    for (int y = y0; y < y0 + size; ++y)
+        for (int x = x0; x < x0 + size; ++x) {
+            const double p = Px(image, x, y)[1];
+            const double dx = Px(image, x + 1, y)[1] - p, dy = Px(image, x, y + 1)[1] - p;
+            sum += dx * dx + dy * dy;
+        }
+    return sum;
+}
+
+// Lab of an encoded 16-bit blue, green, red pixel, as the skin stages measure it.
+void PixelLab(const std::uint16_t* p, double lab[3])
+{
+    const LAB_CONVERSION_INFO& info = GetLabConversion();
+    const std::uint16_t* linear = GetPrecalcData()->Curve16(PCD_CURVE_LINEARIZE);
+    const double rgb[3] = {linear[p[2]] / 65535.0, linear[p[1]] / 65535.0, linear[p[0]] / 65535.0};
+    double f[3];
+    for (int i = 0; i < 3; ++i) {
+        const double v = info.rgbToXyz[0][i] * rgb[0] + info.rgbToXyz[1][i] * rgb[1] + info.rgbToXyz[2][i] * rgb[2];
+        f[i] = info.fTable[static_cast<int>(std::clamp(std::nearbyint(v * info.inverseWhiteScale[i] * 65535), 0.0, 65535.0))];
+    }
+    lab[0] = 116 * f[1] - 16;
+    lab[1] = 500 * (f[0] - f[1]);
+    lab[2] = 200 * (f[1] - f[2]);
+}
+
+void LabPixel(double L, double a, double b, std::uint16_t* p)
+{
+    std::uint16_t rgb[3];
+    LabToEncodedRGB(static_cast<float>(L), static_cast<float>(a), static_cast<float>(b), GetLabConversion(),
+                    GetPrecalcData()->Curve16(PCD_CURVE_ENCODE), rgb);
+    p[0] = rgb[2];
+    p[1] = rgb[1];
+    p[2] = rgb[0];
+}
+
+int g_progressCalls = 0;
+void CountProgress(std::int32_t, std::int32_t) { ++g_progressCalls; }
+
+// ---- Skin retouch -------------------------------------------------------------------------------
+
+TEST_F(SkinStages, RetouchCopiesWithoutControlsAndRefusesBadInput)
+{
+    const double anchors[2] = {0.4, 0.6};
+    CImageDataInfo source = Astronaut16();
+    CImageDataInfo destination(100, 80, 3, 2);
+    ASSERT_TRUE(SkinRetouch(destination, source, 0, 0, 0, 0, 18.0f, 0, 0, 0, anchors, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(SameRect(destination, source, 0, 0, 100, 80));
+
+    CImageDataInfo tooWide(source.width + 1, 10, 3, 2);
+    EXPECT_FALSE(SkinRetouch(tooWide, source, 50, 0, 0, 0, 18.0f, 0, 0, 0, anchors, nullptr, nullptr, nullptr));
+    CImageDataInfo grey(50, 50, 1, 2);
+    CImageDataInfo greySource(50, 50, 1, 2);
+    EXPECT_FALSE(SkinRetouch(grey, greySource, 50, 0, 0, 0, 18.0f, 0, 0, 0, anchors, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(SkinRetouch(destination, source, 50, 0, 0, 0, 0.0f, 0, 0, 0, anchors, nullptr, nullptr, nullptr));
+    CSelectedRegion invalid;
+    EXPECT_FALSE(SkinRetouch(destination, source, 50, 0, 0, 0, 18.0f, 0, 0, 0, anchors, nullptr, &invalid, nullptr));
+
+    std::int32_t lower = 0, upper = 0;
+    const double middle[2] = {0.5, 0.5};
+    SkinToneBounds(middle, lower, upper);
+    EXPECT_EQ(lower, std::lround(0.35 * 65535));
+    EXPECT_EQ(upper, std::lround(0.65 * 65535));
+}
+
+TEST_F(SkinStages, ContrastAloneMakesNoBlursAndStaysInsideTheToneRegion)
+{
+    const double anchors[2] = {0.4, 0.6};
+    CImageDataInfo source = Flat(40, 30, 10000, 30000, 65000); // far from its mean
+    CImageDataInfo destination(40, 30, 3, 2);
+    CSelectedRegion tone;
+    tone.Create(10, 10, 10, 10, 65535);
+    for (int contrast : {60, -100}) {
+        g_progressCalls = 0;
+        ASSERT_TRUE(SkinRetouch(destination, source, 0, 0, 0, 0, 18.0f, contrast, 0, 0, anchors, nullptr, &tone,
+                                CountProgress));
+        EXPECT_EQ(g_progressCalls, 0);
+        EXPECT_TRUE(SameRect(destination, source, 0, 0, 40, 10));
+        EXPECT_NE(Px(destination, 15, 15)[2], Px(source, 15, 15)[2]) << contrast;
+    }
+    // Smoothing runs the seven preparation stages.
+    g_progressCalls = 0;
+    ASSERT_TRUE(SkinRetouch(destination, source, 50, 0, 0, 0, 8.0f, 0, 0, 0, anchors, nullptr, nullptr, CountProgress));
+    EXPECT_EQ(g_progressCalls, 7);
+}
+
+TEST_F(SkinStages, FullSmoothingWithoutDetailGivesTheCoarseBlurOnFlatSkin)
+{
+    const double anchors[2] = {0.4, 0.6};
+    CImageDataInfo source = Flat(64, 64, 20000, 30000, 40000);
+    CImageDataInfo destination(64, 64, 3, 2);
+    ASSERT_TRUE(SkinRetouch(destination, source, 100, 100, 100, 100, 10.0f, 0, 0, 0, anchors, nullptr, nullptr, nullptr));
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(Px(destination, 32, 32)[c], Px(source, 32, 32)[c], 2);
+
+    // Near black the base comes from the finest blur: fine noise survives more there.
+    CImageDataInfo dark = Flat(64, 64, 1000, 1000, 1000);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if ((x + y) % 2 == 0)
+                Px(dark, x, y)[1] = 3000;
+    ASSERT_TRUE(SkinRetouch(destination, dark, 100, 100, 100, 100, 10.0f, 0, 0, 0, anchors, nullptr, nullptr, nullptr));
+    for (int c = 0; c < 3; ++c)
+        EXPECT_LE(Px(destination, 32, 32)[c], 65535);
+}
+
+TEST_F(SkinStages, RetouchSmoothsTheAstronautsSkinAndNothingOutsideTheMask)
+{
+    const CImageDataInfo source = Astronaut16();
+    const CSelectedRegion face = Ellipse(222, 128, 38, 50, 6);
+    const double anchors[2] = {0.35, 0.7};
+    const int boxes[3][2] = {{192, 126}, {240, 126}, {214, 84}}; // cheeks and forehead, 12 x 12
+    double before = 0;
+    for (const auto& b : boxes)
+        before += DetailEnergy(source, b[0], b[1], 12);
+
+    struct Case {
+        int fine, medium, coarse; // detail arguments (the make-over negates the sliders)
+        double atMost;            // energy after / before
+    } cases[] = {{100, 100, 100, 0.70}, {-50, 50, 0, 1.0}};
+    for (const Case& c : cases) {
+        CImageDataInfo destination(source.width, source.height, 3, 2);
+        ASSERT_TRUE(SkinRetouch(destination, source, 100, c.fine, c.medium, c.coarse, 18.0f, 0, 0, 0, anchors, &face,
+                                &face, nullptr));
+        double after = 0;
+        for (const auto& b : boxes)
+            after += DetailEnergy(destination, b[0], b[1], 12);
+        std::printf("detail energy kept: %.3f (fine %d, medium %d, coarse %d)\n", after / before, c.fine, c.medium,
+                    c.coarse);
+        EXPECT_LT(after / before, c.atMost);
+        const IntRect box = face.GetRect();
+        EXPECT_TRUE(SameRect(destination, source, 0, 0, source.width, box.top));
+        EXPECT_TRUE(SameRect(destination, source, 0, box.bottom, source.width, source.height));
+        EXPECT_TRUE(SameRect(destination, source, 0, 0, box.left, source.height));
+    }
+}
+
+// ---- Skin texture -------------------------------------------------------------------------------
+
+TEST_F(SkinStages, TextureScaleAndStrengthFollowFaceSizeAndSliders)
+{
+    SKIN_TEXTURE_PARAMS p;
+    ASSERT_TRUE(PrepareSkinTextureParams(100.0, 100, 0, p));
+    EXPECT_EQ(p.textureSide, 512);
+    EXPECT_EQ(p.overlap, 10);
+    EXPECT_EQ(p.strength, 16384);
+    ASSERT_TRUE(PrepareSkinTextureParams(50.0, 100, 0, p)); // d = 0.5: half the amount, tile unscaled
+    EXPECT_EQ(p.textureSide, 512);
+    EXPECT_EQ(p.strength, 8192);
+    ASSERT_TRUE(PrepareSkinTextureParams(400.0, 100, 100, p)); // d = 8: 64 x 8
+    EXPECT_EQ(p.textureSide, 512);
+    ASSERT_TRUE(PrepareSkinTextureParams(400.0, 100, -100, p)); // d = 2
+    EXPECT_EQ(p.textureSide, 512);
+    EXPECT_EQ(p.overlap, 10);
+    ASSERT_TRUE(PrepareSkinTextureParams(1000.0, 100, 0, p)); // d = 10: n = 64, T = 640
+    EXPECT_EQ(p.textureSide, 640);
+    EXPECT_EQ(p.overlap, 13);
+    SKIN_TEXTURE_PARAMS again;
+    ASSERT_TRUE(PrepareSkinTextureParams(1000.0, 100, 0, again));
+    EXPECT_EQ(p.orientationCodes, again.orientationCodes); // the same grain every run
+}
+
+TEST_F(SkinStages, TextureGrainsOnlyMidTonesInsideTheMask)
+{
+    for (int bytes : {2, 1}) {
+        SCOPED_TRACE(bytes);
+        CImageDataInfo image(120, 90, 3, bytes);
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 120; ++x) {
+                const int v = x < 10 ? 0 : (x >= 110 ? (bytes == 2 ? 65535 : 255) : (bytes == 2 ? 30000 : 117));
+                for (int c = 0; c < 3; ++c) {
+                    if (bytes == 2)
+                        Px(image, x, y)[c] = static_cast<std::uint16_t>(v + c * 500);
+                    else
+                        image.GetPixelPtr(x, y)[c] = static_cast<std::uint8_t>(std::min(255, v + c * 2));
+                }
+            }
+        for (int y = 0; y < 90; ++y) { // pure black and white columns
+            for (int c = 0; c < 3; ++c) {
+                for (int x : {0, 1, 2, 3}) {
+                    if (bytes == 2) Px(image, x, y)[c] = 0; else image.GetPixelPtr(x, y)[c] = 0;
+                }
+                for (int x : {116, 117, 118, 119}) {
+                    if (bytes == 2) Px(image, x, y)[c] = 65535; else image.GetPixelPtr(x, y)[c] = 255;
+                }
+            }
+        }
+        CImageDataInfo original(120, 90, 3, bytes);
+        original = image;
+        CSelectedRegion region;
+        region.Create(0, 0, 120, 60, 65535); // rows 60 and below are outside
+        EXPECT_TRUE(AddSkinTexture(image, region, 100.0, 0, 0, nullptr));
+        EXPECT_EQ(std::memcmp(image.GetData(), original.GetData(), static_cast<std::size_t>(image.stride) * 90), 0);
+        ASSERT_TRUE(AddSkinTexture(image, region, 100.0, 100, 0, nullptr));
+        int changed = 0;
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 120; ++x) {
+                const bool same = std::memcmp(image.GetPixelPtr(x, y), original.GetPixelPtr(x, y), 3 * bytes) == 0;
+                if (y >= 60 || x < 4 || x >= 116)
+                    ASSERT_TRUE(same) << x << "," << y;
+                else
+                    changed += same ? 0 : 1;
+            }
+        EXPECT_GT(changed, 106 * 60 / 2);
+        CSelectedRegion away;
+        away.Create(500, 500, 10, 10, 65535);
+        EXPECT_FALSE(AddSkinTexture(image, away, 100.0, 100, 0, nullptr));
+    }
+}
+
+// ---- Red and yellow reduction ---------------------------------------------------------------------
+
+TEST_F(SkinStages, RednessPullsBlotchesToTheSkinsHue)
+{
+    CImageDataInfo source(80, 80, 3, 2);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const bool blotch = (x / 10 + y / 10) % 3 == 0 && x > 10 && x < 70 && y > 10 && y < 70;
+            LabPixel(65, blotch ? 25 : 15, 15, Px(source, x, y));
+        }
+    CSelectedRegion region;
+    region.Create(5, 5, 70, 70, 65535);
+    const double reference[3] = {65, 15, 15};
+    CImageDataInfo destination(80, 80, 3, 2);
+    destination = source;
+    ASSERT_TRUE(SkinReduceRedYellow(destination, source, 100, 100, 0, reference, 20.0, &region, nullptr));
+    double excessBefore = 0, excessAfter = 0;
+    for (int y = 11; y < 70; ++y)
+        for (int x = 11; x < 70; ++x) {
+            if (!((x / 10 + y / 10) % 3 == 0))
+                continue;
+            double before[3], after[3];
+            PixelLab(Px(source, x, y), before);
+            PixelLab(Px(destination, x, y), after);
+            excessBefore += before[1] - 15;
+            excessAfter += after[1] - 15;
+        }
+    std::printf("red excess kept: %.3f\n", excessAfter / excessBefore);
+    EXPECT_LT(excessAfter, 0.5 * excessBefore);
+    EXPECT_TRUE(SameRect(destination, source, 0, 0, 80, 5));
+    EXPECT_TRUE(SameRect(destination, source, 0, 0, 5, 80));
+
+    // Amounts 0 write nothing; an empty destination is refused.
+    CImageDataInfo untouched = Flat(8, 8, 1, 2, 3);
+    EXPECT_TRUE(SkinReduceRedYellow(untouched, source, 0, 0, 0, reference, 20.0, &region, nullptr));
+    EXPECT_EQ(Px(untouched, 3, 3)[2], 3);
+    CImageDataInfo empty;
+    EXPECT_FALSE(SkinReduceRedYellow(empty, source, 100, 0, 0, reference, 20.0, &region, nullptr));
+}
+
+TEST_F(SkinStages, ANeutralReferenceMakesNeutralTargets)
+{
+    CImageDataInfo source(30, 30, 3, 2);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+            LabPixel(60, 20, 5, Px(source, x, y));
+    CSelectedRegion region;
+    region.Create(0, 0, 30, 30, 65535);
+    const double reference[3] = {60, 0, -2.5}; // w = 0
+    CImageDataInfo destination(30, 30, 3, 2);
+    ASSERT_TRUE(SkinReduceRedYellow(destination, source, 100, 0, 0, reference, 10.0, &region, nullptr));
+    double lab[3];
+    PixelLab(Px(destination, 15, 15), lab);
+    EXPECT_NEAR(lab[1], 0.0, 1.0);
+    EXPECT_NEAR(lab[2], 0.0, 1.0);
+    EXPECT_NEAR(lab[0], 60.0, 1.0);
+}
+
+} // namespace

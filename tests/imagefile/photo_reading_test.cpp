@@ -1,0 +1,180 @@
+// Reading photos, their thumbnails and their descriptions: the rule by kind, the roads that
+// avoid decoding the photo (their files here cannot be decoded at all), and the fitting rule.
+#include "imagefile/description_reader.h"
+#include "imagefile/photo_reader.h"
+#include "imagefile/photo_writer.h"
+#include "imagefile/thumbnails.h"
+#include "platform/imaging/codecs/jpeg_reduced.h"
+#include "tests/imagefile/photo_test_support.h"
+#include "tests/support/photo_files.h"
+
+namespace {
+
+using namespace ImageFile;
+using phototest::PatternImage;
+using platform::codecs::Container;
+
+class PhotoReading : public phototest::PhotoFolder {
+protected:
+    // A small JPEG file's bytes, to embed as a thumbnail.
+    std::vector<std::uint8_t> SmallJpeg(std::uint32_t width, std::uint32_t height)
+    {
+        testsupport::WritePhoto(dir / "small.jpg", Container::Jpeg, width, height);
+        return testsupport::ReadBytes(dir / "small.jpg");
+    }
+};
+
+TEST_F(PhotoReading, KindsAndFailuresGiveTheirCodes)
+{
+    IMAGE_FILE_DATA data;
+    CImageDataInfo image;
+    EXPECT_EQ(LoadImageFile(data, image, "", 1, nullptr), ERR_BAD_ARGUMENT);
+    EXPECT_EQ(LoadImageFile(data, image, Path("missing.jpg"), 1, nullptr), ERR_FILE_NOT_ACCESSIBLE);
+    testsupport::WriteBytes(Path("noise.jpg"), std::vector<std::uint8_t>(100, 7));
+    EXPECT_EQ(LoadImageFile(data, image, Path("noise.jpg"), 1, nullptr), ERR_FORMAT_NOT_IDENTIFIED);
+    testsupport::WriteBytes(Path("photo.nef"), std::vector<std::uint8_t>(100, 7));
+    EXPECT_EQ(LoadPhotoByKind(data, image, Path("photo.nef"), nullptr), ERR_FORMAT_NOT_SUPPORTED);
+    EXPECT_EQ(LoadPreviewImage(data, image, Path("photo.nef"), 64, 64), ERR_FORMAT_NOT_SUPPORTED);
+    EXPECT_EQ(ReadImageFileMetadata(data, Path("photo.nef")), ERR_FORMAT_NOT_SUPPORTED);
+    testsupport::WriteBytes(Path("phone.jpg"), {0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0});
+    EXPECT_EQ(LoadPhotoByKind(data, image, Path("phone.jpg"), nullptr), ERR_FORMAT_NOT_SUPPORTED);
+    EXPECT_EQ(ReadImageFileMetadata(data, Path("phone.jpg")), ERR_FORMAT_NOT_SUPPORTED);
+
+    // A PPM file under a JPEG name is read as PPM.
+    const std::string header = "P6\n3 2\n255\n";
+    std::vector<std::uint8_t> ppm(header.begin(), header.end());
+    ppm.resize(ppm.size() + 18, 200);
+    testsupport::WriteBytes(Path("ppm.jpg"), ppm);
+    ASSERT_EQ(LoadPhotoByKind(data, image, Path("ppm.jpg"), nullptr), ERR_OK);
+    EXPECT_EQ(data.containerFormat, GUID_ContainerFormatPpm);
+    EXPECT_EQ(image.width, 3);
+}
+
+TEST_F(PhotoReading, OrientationTurnsThePhotoAndItsDescription)
+{
+    testsupport::WritePhoto(Path("turned.jpg"), Container::Jpeg, 40, 30, {},
+                            testsupport::WithMetadata([](platform::metadata::MetadataQueryWriter& w) {
+                                w.SetMetadataByName("/app1/ifd/{ushort=274}",
+                                                    platform::PropVariant::UInt(platform::VT_UI2, 6));
+                            }));
+    IMAGE_FILE_DATA data;
+    CImageDataInfo image;
+    ASSERT_EQ(LoadImageFile(data, image, Path("turned.jpg"), 1, nullptr), ERR_OK);
+    EXPECT_EQ(image.width, 30);
+    EXPECT_EQ(data.width, 30);
+    EXPECT_EQ(data.height, 40);
+    EXPECT_EQ(data.containerFormat, GUID_ContainerFormatJpeg);
+    EXPECT_EQ(data.path, Path("turned.jpg"));
+    EXPECT_NE(data.lastWriteTime, 0u);
+    EXPECT_EQ(data.texts.tagTexts[282], "96.0 dpi");
+}
+
+TEST_F(PhotoReading, DescriptionIsReadWithoutDecodingThePixels)
+{
+    testsupport::WriteBytes(Path("tall.jpg"), phototest::UndecodableJpeg(6000, 4000, {}, 8));
+    IMAGE_FILE_DATA data;
+    ASSERT_EQ(ReadImageFileMetadata(data, Path("tall.jpg")), ERR_OK);
+    EXPECT_EQ(data.width, 4000);
+    EXPECT_EQ(data.height, 6000);
+    EXPECT_EQ(data.pixelFormat, GUID_WICPixelFormat24bppBGR);
+    ASSERT_TRUE(data.metadata.ifd);
+    EXPECT_EQ((*data.metadata.ifd)[274].AsUInt(), 1u);
+    CImageDataInfo image;
+    EXPECT_EQ(LoadImageFile(data, image, Path("tall.jpg"), 1, nullptr), ERR_READ_IMAGE_DATA); // really undecodable
+    EXPECT_EQ(ReadTagsWithExifTool(data, ""), ERR_BAD_ARGUMENT);
+    EXPECT_EQ(ReadTagsWithExifTool(data, Path("gone.jpg")), ERR_FILE_NOT_ACCESSIBLE);
+}
+
+TEST(FitToBox, ShrinksToTheBoxAndNeverEnlarges)
+{
+    const struct {
+        int width, height, box, fittedWidth, fittedHeight;
+    } cases[] = {
+        {400, 300, 256, 256, 192}, {200, 100, 256, 200, 100}, {4000, 3000, 256, 256, 192},
+        {3000, 1, 256, 256, 1},    {300, 400, 256, 192, 256},
+    };
+    for (const auto& c : cases) {
+        int w = 0, h = 0;
+        FitToBox(c.width, c.height, c.box, c.box, w, h);
+        EXPECT_EQ(w, c.fittedWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(h, c.fittedHeight) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(PhotoReading, ThumbnailsFitTheBox)
+{
+    testsupport::WritePhoto(Path("wide.png"), Container::Png, 400, 300);
+    testsupport::WritePhoto(Path("narrow.png"), Container::Png, 200, 100);
+    IMAGE_FILE_DATA data;
+    CImageDataInfo image;
+    ASSERT_EQ(LoadPreviewImage(data, image, Path("wide.png"), 256, 256), ERR_OK);
+    EXPECT_EQ(image.width, 256);
+    EXPECT_EQ(image.height, 192);
+    EXPECT_EQ(data.width, 256);
+    EXPECT_EQ(image.channels, 3);
+    EXPECT_EQ(image.bytesPerChannel, 1);
+    ASSERT_EQ(LoadPreviewImage(data, image, Path("narrow.png"), 256, 256), ERR_OK);
+    EXPECT_EQ(image.width, 200);
+    // A box of 10 counts as 16.
+    ASSERT_EQ(LoadPreviewImage(data, image, Path("narrow.png"), 10, 10), ERR_OK);
+    EXPECT_EQ(image.width, 16);
+    EXPECT_EQ(image.height, 8);
+
+    // PPM files by their content, whatever their name, fitted the same way.
+    const std::string header = "P6\n400 300\n255\n";
+    std::vector<std::uint8_t> ppm(header.begin(), header.end());
+    ppm.resize(ppm.size() + 400 * 300 * 3, 90);
+    testsupport::WriteBytes(Path("camera.thumb"), ppm);
+    ASSERT_EQ(LoadPreviewImage(data, image, Path("camera.thumb"), 256, 256), ERR_OK);
+    EXPECT_EQ(data.containerFormat, GUID_ContainerFormatPpm);
+    EXPECT_EQ(image.width, 256);
+    EXPECT_EQ(image.height, 192);
+    EXPECT_EQ(data.width, 256);
+
+    // 16-bit photos come back at 8 bits.
+    CVCTRL::SAVE_OPTIONS options;
+    options.container = GUID_ContainerFormatTiff;
+    options.sixteenBit = true;
+    ASSERT_EQ(SaveImageFile(PatternImage(60, 40, 2), METADATA{}, options, Path("deep.tif"), {}), ERR_OK);
+    ASSERT_EQ(LoadPreviewImage(data, image, Path("deep.tif"), 256, 256), ERR_OK);
+    EXPECT_EQ(image.bytesPerChannel, 1);
+    EXPECT_EQ(image.width, 60);
+}
+
+TEST_F(PhotoReading, TheEmbeddedThumbnailServesWithoutDecodingThePhoto)
+{
+    testsupport::WriteBytes(Path("camera.jpg"), phototest::UndecodableJpeg(6000, 4000, SmallJpeg(160, 120), 6));
+    IMAGE_FILE_DATA data;
+    CImageDataInfo image;
+    ASSERT_EQ(LoadImageFileThumbnail(data, image, Path("camera.jpg"), 256, 256), ERR_OK);
+    // The thumbnail itself, turned like the photo.
+    EXPECT_EQ(image.width, 120);
+    EXPECT_EQ(image.height, 160);
+    EXPECT_EQ(data.width, 120);
+    // Larger than the box, the thumbnail is scaled: still nothing of the photo is decoded.
+    ASSERT_EQ(LoadImageFileThumbnail(data, image, Path("camera.jpg"), 64, 64), ERR_OK);
+    EXPECT_EQ(image.width, 48);
+    EXPECT_EQ(image.height, 64);
+}
+
+TEST_F(PhotoReading, LargeJpegsDecodeOnlyAsFinelyAsTheBoxNeeds)
+{
+    EXPECT_EQ(platform::codecs::JpegReductionFor(4000, 3000, 256, 192), 8u);
+    EXPECT_EQ(platform::codecs::JpegReductionFor(1000, 750, 256, 192), 2u);
+    EXPECT_EQ(platform::codecs::JpegReductionFor(400, 300, 256, 192), 1u);
+    EXPECT_EQ(platform::codecs::JpegReductionFor(2049, 1537, 256, 192), 8u);
+
+    testsupport::WritePhoto(Path("large.jpg"), Container::Jpeg, 2048, 1536,
+                            [](std::uint32_t x, std::uint32_t, std::uint8_t bgr[3]) {
+                                bgr[0] = bgr[1] = bgr[2] = x < 1024 ? 20 : 230;
+                            });
+    IMAGE_FILE_DATA data;
+    CImageDataInfo image;
+    ASSERT_EQ(LoadImageFileThumbnail(data, image, Path("large.jpg"), 256, 256), ERR_OK);
+    EXPECT_EQ(image.width, 256);
+    EXPECT_EQ(image.height, 192);
+    EXPECT_NEAR(image.GetPixelPtr(10, 100)[1], 20, 4);
+    EXPECT_NEAR(image.GetPixelPtr(250, 100)[1], 230, 4);
+}
+
+} // namespace

@@ -1,0 +1,345 @@
+// Saving photos: what each container keeps, the embedded thumbnail, refused images, a save
+// that fails part-way over an existing photo, the metadata tool's copy with each removal flag,
+// and the plain TIFF writer.
+#include "imagefile/photo_writer.h"
+
+#include <csignal>
+
+#include <sys/resource.h>
+
+#include <rapidjson/document.h>
+
+#include "imagefile/frame_decoding.h"
+#include "imagefile/photo_reader.h"
+#include "tests/imagefile/photo_test_support.h"
+#include "tests/support/photo_files.h"
+
+namespace {
+
+using namespace ImageFile;
+using phototest::PatternImage;
+using platform::codecs::Container;
+
+class PhotoWriter : public phototest::PhotoFolder {};
+
+std::uint64_t Rational(std::uint32_t numerator, std::uint32_t denominator)
+{
+    return std::uint64_t{denominator} << 32 | numerator;
+}
+
+TEST_F(PhotoWriter, EachContainerKeepsSizeDepthProfileAndResolution)
+{
+    const auto& adobe = ImageProcess::ColorProfile::GetStandardProfile(1);
+    const struct {
+        GUID container;
+        const char* name;
+        bool sixteen;
+        int bytesBack;
+        bool profileKept;
+        bool tagged; // resolution in the tags, in the option's own unit
+    } cases[] = {
+        {GUID_ContainerFormatJpeg, "a.jpg", false, 1, true, true},
+        {GUID_ContainerFormatJpeg, "b.jpg", true, 1, true, true},
+        {GUID_ContainerFormatTiff, "c.tif", false, 1, true, true},
+        {GUID_ContainerFormatTiff, "d.tif", true, 2, true, true},
+        {GUID_ContainerFormatPng, "e.png", false, 1, true, false},
+        {GUID_ContainerFormatPng, "f.png", true, 2, true, false},
+        {GUID_ContainerFormatBmp, "g.bmp", false, 1, false, false},
+        {GUID_ContainerFormatBmp, "h.bmp", true, 1, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CImageDataInfo image = PatternImage(40, 30, c.sixteen ? 2 : 1);
+        CVCTRL::SAVE_OPTIONS options;
+        options.container = c.container;
+        options.sixteenBit = c.sixteen;
+        options.resolution = 300;
+        options.resolutionUnit = 4;
+        options.profile = &adobe;
+        ASSERT_EQ(SaveImageFile(image, METADATA{}, options, Path(c.name), std::string()), ERR_OK);
+
+        IMAGE_FILE_DATA data;
+        CImageDataInfo back;
+        ASSERT_EQ(LoadImageFile(data, back, Path(c.name), 1, nullptr), ERR_OK);
+        EXPECT_EQ(back.width, 40);
+        EXPECT_EQ(back.height, 30);
+        EXPECT_EQ(back.channels, 3);
+        EXPECT_EQ(back.bytesPerChannel, c.bytesBack);
+        EXPECT_STREQ(data.profile.GetDescription(), c.profileKept ? "Adobe RGB (1998)" : "sRGB IEC61966-2.1");
+        if (c.tagged) {
+            EXPECT_EQ(data.resolution, 300.0);
+            EXPECT_EQ(data.resolutionUnit, 4u);
+            ASSERT_TRUE(data.metadata.ifd);
+            EXPECT_EQ((*data.metadata.ifd)[282].AsUInt(), Rational(3000000, 10000));
+            EXPECT_EQ((*data.metadata.ifd)[296].AsUInt(), 3u);
+            ASSERT_TRUE(data.metadata.exif);
+            EXPECT_EQ((*data.metadata.exif)[40961].AsUInt(), 65535u);
+        } else {
+            EXPECT_NEAR(data.resolution, 762.0, 0.01);
+        }
+        if (c.container == GUID_ContainerFormatBmp && c.sixteen) {
+            // Written at 8 bits, each sample the 16-bit one scaled, never raw 16-bit bytes.
+            std::uint16_t sample;
+            std::memcpy(&sample, image.GetPixelPtr(39, 0), 2);
+            EXPECT_NEAR(back.GetPixelPtr(39, 0)[0], sample / 257.0, 1.0);
+        }
+        if (c.container == GUID_ContainerFormatPng && c.sixteen) {
+            EXPECT_EQ(std::memcmp(back.GetPixelPtr(7, 5), image.GetPixelPtr(7, 5), 6), 0);
+        }
+    }
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
+TEST_F(PhotoWriter, LargePhotosGetAThumbnailSmallOnesNone)
+{
+    CVCTRL::SAVE_OPTIONS options;
+    ASSERT_EQ(SaveImageFile(PatternImage(4000, 3000, 1), METADATA{}, options, Path("big.jpg"), {}), ERR_OK);
+    ASSERT_EQ(SaveImageFile(PatternImage(200, 150, 1), METADATA{}, options, Path("small.jpg"), {}), ERR_OK);
+    auto big = testsupport::DecodePhoto(Path("big.jpg"), Container::Jpeg);
+    auto small = testsupport::DecodePhoto(Path("small.jpg"), Container::Jpeg);
+    ASSERT_TRUE(big && small);
+    std::unique_ptr<platform::codecs::FrameDecoder> thumbnail;
+    ASSERT_EQ(big->GetThumbnail(thumbnail), S_OK);
+    EXPECT_EQ(thumbnail->Width(), 256u);
+    EXPECT_EQ(thumbnail->Height(), 192u);
+    EXPECT_EQ(small->GetThumbnail(thumbnail), WINCODEC_ERR_CODECNOTHUMBNAIL);
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
+TEST_F(PhotoWriter, RefusedImagesLeaveNoFile)
+{
+    ImageProcess::ColorProfile::Profile closed;
+    const CImageDataInfo four(8, 8, 4, 1), eight = PatternImage(8, 8, 1), sixteen = PatternImage(8, 8, 2);
+    CVCTRL::SAVE_OPTIONS plain, wide, badProfile, heif, other;
+    wide.sixteenBit = true;
+    badProfile.profile = &closed;
+    heif.container = GUID_ContainerFormatHeif;
+    other.container = GUID{0x12345678, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    const struct {
+        const CImageDataInfo* image;
+        const CVCTRL::SAVE_OPTIONS* options;
+        ERR_CODE code;
+    } cases[] = {
+        {&four, &plain, ERR_BAD_ARGUMENT},  {&sixteen, &plain, ERR_BAD_ARGUMENT},
+        {&eight, &wide, ERR_BAD_ARGUMENT},  {&eight, &badProfile, ERR_BAD_ARGUMENT},
+        {&eight, &heif, ERR_FORMAT_NOT_SUPPORTED}, {&eight, &other, ERR_FORMAT_NOT_SUPPORTED},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SaveImageFile(*c.image, METADATA{}, *c.options, Path("out.jpg"), {}), c.code);
+    EXPECT_EQ(SaveImageFile(eight, METADATA{}, plain, "", {}), ERR_BAD_ARGUMENT);
+    EXPECT_FALSE(std::filesystem::exists(Path("out.jpg")));
+    EXPECT_TRUE(TempLeftovers().empty());
+
+    SetTempFolder(dir / "missing" / "temp");
+    EXPECT_THROW(SaveImageFile(eight, METADATA{}, plain, Path("out.jpg"), {}), NoTempFolder);
+}
+
+// A file-size limit for the process (root is not stopped by permission bits); writes past it
+// fail with EFBIG instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limit = previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous{};
+    void (*previousHandler)(int) = nullptr;
+};
+
+TEST_F(PhotoWriter, AFailedSaveLeavesTheOldPhotoAsItWas)
+{
+    const std::vector<std::uint8_t> old(3000, 0x5A);
+    const CImageDataInfo image = PatternImage(600, 400, 2);
+    for (const char* name : {"old.png", "old.tif", "old.jpg"}) {
+        SCOPED_TRACE(name);
+        testsupport::WriteBytes(Path(name), old);
+        CVCTRL::SAVE_OPTIONS options;
+        options.container = GetContainerFormatFromExtension(std::filesystem::path(name).extension().string().substr(1));
+        options.sixteenBit = options.container != GUID_ContainerFormatJpeg;
+        CImageDataInfo eight;
+        const CImageDataInfo* source = &image;
+        if (!options.sixteenBit) {
+            eight = PatternImage(600, 400, 1);
+            source = &eight;
+        }
+        ERR_CODE result;
+        {
+            FileSizeLimit limit(8192);
+            result = SaveImageFile(*source, METADATA{}, options, Path(name), {});
+        }
+        EXPECT_EQ(result, ERR_WRITE_IMAGE_DATA);
+        EXPECT_EQ(testsupport::ReadBytes(Path(name)), old);
+        EXPECT_TRUE(TempLeftovers().empty());
+    }
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 3u); // no file beside the targets either
+
+    // A target that cannot be replaced (a folder) is reported, and nothing is left behind.
+    std::filesystem::create_directory(Path("folder.jpg"));
+    CVCTRL::SAVE_OPTIONS options;
+    EXPECT_EQ(SaveImageFile(PatternImage(20, 10, 1), METADATA{}, options, Path("folder.jpg"), {}),
+              ERR_FILE_NOT_ACCESSIBLE);
+    EXPECT_TRUE(std::filesystem::is_directory(Path("folder.jpg")));
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
+TEST_F(PhotoWriter, SavesAreReproducible)
+{
+    CVCTRL::SAVE_OPTIONS options;
+    const CImageDataInfo image = PatternImage(300, 200, 1);
+    ASSERT_EQ(SaveImageFile(image, METADATA{}, options, Path("one.jpg"), {}), ERR_OK);
+    ASSERT_EQ(SaveImageFile(image, METADATA{}, options, Path("two.jpg"), {}), ERR_OK);
+    EXPECT_EQ(testsupport::ReadBytes(Path("one.jpg")), testsupport::ReadBytes(Path("two.jpg")));
+}
+
+TEST_F(PhotoWriter, SoftwareTextIsWrittenOnlyOnceSet)
+{
+    CVCTRL::SAVE_OPTIONS options;
+    options.container = GUID_ContainerFormatTiff;
+    const CImageDataInfo image = PatternImage(20, 10, 1);
+    ASSERT_EQ(SaveImageFile(image, METADATA{}, options, Path("plain.tif"), {}), ERR_OK);
+    SetSoftwareText(std::string(98, 'x') + "\u00e9"); // the cut falls inside the last character
+    ASSERT_EQ(SaveImageFile(image, METADATA{}, options, Path("named.tif"), {}), ERR_OK);
+    SetSoftwareText({});
+    IMAGE_FILE_DATA plain, named;
+    CImageDataInfo back;
+    ASSERT_EQ(LoadImageFile(plain, back, Path("plain.tif"), 1, nullptr), ERR_OK);
+    ASSERT_EQ(LoadImageFile(named, back, Path("named.tif"), 1, nullptr), ERR_OK);
+    EXPECT_EQ(plain.metadata.ifd->count(305), 0u);
+    EXPECT_EQ(named.texts.tagTexts[305], std::string(98, 'x'));
+}
+
+TEST(SaveToolArguments, FollowTheSourceAndTheRemovalFlags)
+{
+    METADATA none;
+    EXPECT_TRUE(BuildSaveToolArguments(none, 0, "/s.jpg", "/t.tmp").empty());
+
+    METADATA notes;
+    notes.exif = std::make_unique<TagItems>();
+    (*notes.exif)[37500] = platform::PropVariant::Bytes(platform::VT_BLOB, {1, 2, 3});
+    EXPECT_EQ(BuildSaveToolArguments(notes, 0, "/s.jpg", "/t.tmp"),
+              (std::vector<std::string>{"-overwrite_original", "-tagsFromFile", "/s.jpg", "-EXIF:Make", "-EXIF:Model",
+                                        "-MakerNotes", "--photoshop:all", "/t.tmp"}));
+    EXPECT_TRUE(BuildSaveToolArguments(notes, RemoveCameraAndDate, "/s.jpg", "/t.tmp").empty());
+
+    METADATA xmp;
+    xmp.xmp = std::make_unique<METADATA_XMP_NODE>();
+    const auto all = BuildSaveToolArguments(xmp, RemoveCameraAndDate | RemoveAuthorAndCopyright | RemoveLocation,
+                                            "/s.jpg", "/t.tmp");
+    auto has = [&all](const char* item) { return std::find(all.begin(), all.end(), item) != all.end(); };
+    for (const char* item : {"-XMP:all", "--XMP-photoshop:DateCreated", "--XMP-exif:all", "--XMP-xmp:CreateDate",
+                             "--XMP-dc:Creator", "--XMP-xmpRights:all", "--XMP-iptcCore:Creator*",
+                             "--XMP-photoshop:City", "--XMP-exif:GPS*", "--XMP-iptcExt:Location*"})
+        EXPECT_TRUE(has(item)) << item;
+    EXPECT_FALSE(has("-MakerNotes"));
+    EXPECT_EQ(all.back(), "/t.tmp");
+}
+
+class ToolCopy : public phototest::PhotoFolder {
+protected:
+    void SetUp() override
+    {
+        PhotoFolder::SetUp();
+        if (!testsupport::HaveExifTool())
+            GTEST_SKIP() << "the metadata tool is not installed";
+        phototest::PatientExifTool();
+        // A camera's maker notes: a block of its own inside EXIF, which only the tool copies.
+        testsupport::WritePhoto(Path("source.jpg"), Container::Jpeg, 64, 48, {},
+                                testsupport::WithMetadata([](platform::metadata::MetadataQueryWriter& w) {
+                                    w.SetMetadataByName("/app1/ifd/{ushort=271}",
+                                                        platform::PropVariant::Text(platform::VT_LPSTR, "Canon"));
+                                    // One entry, CanonModelID (0x10) as a LONG, little-endian.
+                                    w.SetMetadataByName("/app1/ifd/exif/{ushort=37500}",
+                                                        platform::PropVariant::Bytes(
+                                                            platform::VT_BLOB, {1, 0, 0x10, 0, 4, 0, 1, 0, 0, 0, 0x81,
+                                                                                0x02, 0x00, 0x80, 0, 0, 0, 0}));
+                                }));
+        testsupport::RunExifTool({"-overwrite_original", "-EXIF:DateTimeOriginal=2021:06:01 12:00:00",
+                                  "-EXIF:Artist=Ann", "-EXIF:Copyright=Ann 2021", "-GPSLatitude=48.85",
+                                  "-GPSLatitudeRef=N", "-GPSLongitude=2.35", "-GPSLongitudeRef=E",
+                                  "-IPTC:Keywords=cat", "-IPTC:City=Paris", "-XMP-dc:Subject=cat",
+                                  "-XMP-dc:Creator=Ann", "-XMP-dc:Rights=Ann 2021", "-XMP-photoshop:City=Paris",
+                                  "-XMP-exif:GPSLatitude=48.85 N", "-XMP-xmp:CreateDate=2021:06:01 12:00:00",
+                                  Path("source.jpg")});
+    }
+
+    // The tags ExifTool reads from a saved copy, as one JSON object.
+    rapidjson::Document Saved(std::int32_t flags)
+    {
+        IMAGE_FILE_DATA data;
+        CImageDataInfo image;
+        EXPECT_EQ(LoadImageFile(data, image, Path("source.jpg"), 1, nullptr), ERR_OK);
+        CVCTRL::SAVE_OPTIONS options;
+        options.removeMetadata = flags;
+        const std::string target = Path("saved" + std::to_string(flags) + ".jpg");
+        EXPECT_EQ(SaveImageFile(image, data.metadata, options, target, Path("source.jpg")), ERR_OK);
+        const std::string answer = testsupport::RunExifTool({"-j", "-G1", "-n", target});
+        rapidjson::Document json;
+        json.Parse(answer.c_str());
+        EXPECT_TRUE(json.IsArray() && json.Size() == 1) << answer;
+        rapidjson::Document object;
+        object.CopyFrom(json[0], object.GetAllocator());
+        return object;
+    }
+    static bool Has(const rapidjson::Document& json, const char* tag) { return json.HasMember(tag); }
+    static bool HasMakerNotes(const rapidjson::Document& json) { return json.HasMember("Canon:CanonModelID"); }
+};
+
+TEST_F(ToolCopy, EverythingComesAcrossWithoutFlags)
+{
+    const auto json = Saved(0);
+    for (const char* tag : {"ExifIFD:DateTimeOriginal", "IFD0:Artist", "GPS:GPSLatitude", "IPTC:Keywords",
+                            "IPTC:City", "XMP-dc:Subject", "XMP-dc:Creator", "XMP-photoshop:City",
+                            "XMP-exif:GPSLatitude", "XMP-xmp:CreateDate", "IFD0:Make"})
+        EXPECT_TRUE(Has(json, tag)) << tag;
+    EXPECT_TRUE(HasMakerNotes(json));
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
+TEST_F(ToolCopy, EachFlagTakesItsFieldsOutOfEveryBlock)
+{
+    const auto location = Saved(RemoveLocation);
+    for (const char* tag : {"GPS:GPSLatitude", "XMP-exif:GPSLatitude", "XMP-photoshop:City", "IPTC:City"})
+        EXPECT_FALSE(Has(location, tag)) << tag;
+    EXPECT_TRUE(Has(location, "XMP-dc:Creator"));
+
+    const auto camera = Saved(RemoveCameraAndDate);
+    for (const char* tag : {"ExifIFD:DateTimeOriginal", "XMP-xmp:CreateDate", "IFD0:Make"})
+        EXPECT_FALSE(Has(camera, tag)) << tag;
+    EXPECT_FALSE(HasMakerNotes(camera));
+    EXPECT_TRUE(Has(camera, "GPS:GPSLatitude"));
+
+    const auto author = Saved(RemoveAuthorAndCopyright);
+    for (const char* tag : {"IFD0:Artist", "IFD0:Copyright", "XMP-dc:Creator", "XMP-dc:Rights"})
+        EXPECT_FALSE(Has(author, tag)) << tag;
+    EXPECT_TRUE(Has(author, "XMP-dc:Subject"));
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
+TEST_F(PhotoWriter, PlainTiffKeepsTheRowsAsTheyAre)
+{
+    const CImageDataInfo image = PatternImage(9, 7, 2);
+    ASSERT_EQ(saveImageDataToTiffFile(image, Path("plain.tif")), S_OK);
+    auto frame = testsupport::DecodePhoto(Path("plain.tif"), Container::Tiff);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->Format(), platform::PixelFormat::Format48bppRGB);
+    std::vector<std::uint8_t> rows(9 * 6 * 7);
+    ASSERT_EQ(frame->CopyPixels(nullptr, 9 * 6, static_cast<std::uint32_t>(rows.size()), rows.data()), S_OK);
+    EXPECT_EQ(std::memcmp(rows.data() + 9 * 6 * 3, image.GetPixelPtr(0, 3), 9 * 6), 0);
+    EXPECT_EQ(saveImageDataToTiffFile(CImageDataInfo(), Path("none.tif")), E_INVALIDARG);
+}
+
+} // namespace
