@@ -179,8 +179,10 @@ ERR_CODE ReadHeifColorProfile(heif_image_handle* handle, ImageProcess::ColorProf
             return ERR_FORMAT_NOT_SUPPORTED;
         // "Unspecified" primaries or transfer (code 2, what encoders write by default) describe
         // no colour: the photo opens with the record's default rather than not at all.
-        if (nclx.get()->color_primaries == 2 || nclx.get()->transfer_characteristics == 2)
+        if (nclx.get()->color_primaries == 2 || nclx.get()->transfer_characteristics == 2) {
+            hdr = 0;
             return ERR_OK;
+        }
         const char* primaries = PrimariesDescription(static_cast<int>(nclx.get()->color_primaries));
         if (primaries == nullptr)
             return ERR_FORMAT_NOT_SUPPORTED;

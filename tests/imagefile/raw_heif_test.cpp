@@ -242,7 +242,7 @@ TEST_F(RawAndHeif, NclxDescriptionsBecomeProfiles)
                  {1, 8, true, ERR_OK, "ITU-R BT.709-5 Linear", 0},
                  {2, 2, true, ERR_OK, "", 0}, // unspecified: no profile, the record's default
                  {1, 13, false, ERR_FORMAT_NOT_SUPPORTED, "", 0},
-                 {1, 3, true, ERR_FORMAT_NOT_SUPPORTED, "", 0}};
+                 {1, 11, true, ERR_FORMAT_NOT_SUPPORTED, "", 0}};
     for (const Case& c : cases) {
         testsupport::HEIF_FIXTURE fixture;
         fixture.primaries = c.primaries;
