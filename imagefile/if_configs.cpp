@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <tinyxml.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -85,5 +86,12 @@ void IFConfigs::Load(const TiXmlNode* node)
             entry.demosaic = number;
     }
 }
+
+namespace {
+std::atomic<const IFConfigs*> processConfigs{nullptr};
+}
+
+void SetIFConfigs(const IFConfigs* configs) { processConfigs.store(configs); }
+const IFConfigs* GetIFConfigs() { return processConfigs.load(); }
 
 } // namespace ImageFile

@@ -37,4 +37,9 @@ public:
     std::map<std::string, CAMERA> cameras;
 };
 
+// The section the RAW decoder reads, set by the application at start-up; null until then
+// (the decoder then uses the defaults). The section is read-only once set.
+void SetIFConfigs(const IFConfigs* configs);
+const IFConfigs* GetIFConfigs();
+
 } // namespace ImageFile

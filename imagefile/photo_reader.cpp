@@ -1,6 +1,6 @@
 #include "imagefile/photo_reader.h"
 
-#include <array>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -8,8 +8,13 @@
 
 #include "foundation/com_init.h"
 #include "imagefile/frame_decoding.h"
+#include "imagefile/heif_file.h"
 #include "imagefile/ppm_file.h"
 #include "imagefile/program_paths.h"
+#include "imagefile/raw_decoder.h"
+#include "imagefile/thumbnails.h"
+#include "imageprocess/raw_develop.h"
+#include "imageprocess/raw_direct_out.h"
 
 namespace ImageFile {
 
@@ -48,20 +53,6 @@ ERR_CODE DecodeStraight(const platform::codecs::FrameDecoder& frame, std::int32_
         return hr == E_OUTOFMEMORY ? ERR_OUT_OF_MEMORY : ERR_READ_IMAGE_DATA;
     }
     return ERR_OK;
-}
-
-ERR_CODE RawRoad(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::string& path)
-{
-    RequireTempFolder();
-    data.Reset();
-    image.FreeData();
-    if (!IsRawFileName(path))
-        return ERR_FORMAT_NOT_SUPPORTED;
-    FILETIME time = 0;
-    if (!OpenableFile(path, time))
-        return ERR_FILE_NOT_ACCESSIBLE;
-    // The camera decoder is not part of this build.
-    return ERR_FORMAT_NOT_SUPPORTED;
 }
 
 } // namespace
@@ -129,29 +120,55 @@ ERR_CODE LoadImageFile(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::
 
 ERR_CODE LoadRawFile(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::string& path)
 {
-    return RawRoad(data, image, path);
+    RequireTempFolder();
+    data.Reset();
+    image.FreeData();
+    if (!IsRawFileName(path))
+        return ERR_FORMAT_NOT_SUPPORTED;
+    FILETIME rawTime = 0;
+    if (!OpenableFile(path, rawTime))
+        return ERR_FILE_NOT_ACCESSIBLE;
+
+    RAW_BASE_INFO info;
+    std::string intermediate;
+    if (!LibRawExtractImage(intermediate, path, &info))
+        return ERR_FORMAT_NOT_SUPPORTED;
+    const TempFilePath tiff(intermediate);
+    if (const ERR_CODE result = LoadImageFile(data, image, intermediate, 0, nullptr); result != ERR_OK)
+        return result;
+    if ((image.channels != 3 && image.channels != 4) || image.bytesPerChannel != 2)
+        return ERR_UNEXPECTED;
+
+    data.containerFormat = GUID_ContainerFormatCameraRaw;
+    data.path = path;
+    data.lastWriteTime = rawTime;
+    data.profile.Assign(ImageProcess::ColorProfile::CameraRGBProfile);
+    data.isRaw = 1;
+    std::copy(info.multipliers, info.multipliers + 4, data.rawNumbers);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            data.rawNumbers[4 + r * 3 + c] = info.camXyz[r][c];
+
+    // The camera's own preview sets the development's exposure; a missing one is no error.
+    IMAGE_FILE_DATA previewData;
+    CImageDataInfo preview;
+    if (LoadRawPreview(previewData, preview, path, 256, 256) == ERR_OK) {
+        data.preview.Swap(preview);
+        data.previewProfile.Assign(previewData.profile);
+    }
+    return ERR_OK;
 }
 
 ERR_CODE LoadRawFileDeveloped(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::string& path)
 {
-    // The linear image would be developed into `image`; without the decoder nothing comes.
-    return LoadRawFile(data, image, path);
-}
-
-bool LooksLikeHeifFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::array<char, 12> head{};
-    if (!file.read(head.data(), head.size()))
-        return false;
-    if (std::memcmp(head.data() + 4, "ftyp", 4) != 0)
-        return false;
-    static constexpr const char* kBrands[] = {"heic", "heix", "hevc", "hevx", "heim", "heis",
-                                              "hevm", "hevs", "mif1", "msf1", "avif", "avis"};
-    for (const char* brand : kBrands)
-        if (std::memcmp(head.data() + 8, brand, 4) == 0)
-            return true;
-    return false;
+    CImageDataInfo linear;
+    if (const ERR_CODE result = LoadRawFile(data, linear, path); result != ERR_OK)
+        return result;
+    ImageProcess::RawDevelopState state;
+    if (!ImageProcess::DevelopRawImage(image, state, linear, data.rawNumbers, &data.preview, &data.previewProfile) ||
+        !ImageProcess::RawImageDirectOut(image, image, 0, 0, state))
+        return ERR_FORMAT_NOT_SUPPORTED;
+    return ERR_OK;
 }
 
 ERR_CODE LoadPhotoByKind(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::string& path,
@@ -159,12 +176,8 @@ ERR_CODE LoadPhotoByKind(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std
 {
     if (IsRawFileName(path))
         return LoadRawFileDeveloped(data, image, path);
-    if (LooksLikeHeifFile(path)) {
-        // The HEIF decoder is not part of this build.
-        data.Reset();
-        image.Empty();
-        return ERR_FORMAT_NOT_SUPPORTED;
-    }
+    if (IsHeifFile(path))
+        return OpenHeifFile(data, image, path, alpha);
     if (IsPPMFile(path))
         return data.LoadPPM(image, path);
     return LoadImageFile(data, image, path, 1, alpha);

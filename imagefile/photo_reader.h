@@ -18,16 +18,14 @@ namespace ImageFile {
 ERR_CODE LoadImageFile(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::string& path, int channelOrder,
                        CImageDataInfo* alpha);
 
-// Camera RAW files: the linear camera image, and the developed one. Not available in this
-// build: they answer 4 (not supported) after their checks.
+// Camera RAW files: the linear camera image (16-bit, red first, the camera's colours, described
+// with the working profile, the development numbers and the camera's preview), and the image
+// developed and rendered into the working encoding. Throw NoTempFolder without a temp folder.
 ERR_CODE LoadRawFile(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::string& path);
 ERR_CODE LoadRawFileDeveloped(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::string& path);
 
-// True when the file's brand box says HEIF or AVIF (by content, whatever the name).
-bool LooksLikeHeifFile(const std::string& path);
 
-// The reading rule by kind, blue first: RAW names are developed, HEIF files answer 4 in this
-// build, PPM files go to the PPM reader, everything else to LoadImageFile.
+// The reading rule by kind, blue first: RAW names are developed, HEIF files go to the HEIF reader, PPM files go to the PPM reader, everything else to LoadImageFile.
 ERR_CODE LoadPhotoByKind(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::string& path,
                          CImageDataInfo* alpha);
 

@@ -9,9 +9,11 @@
 #include "foundation/diagnostics.h"
 #include "foundation/strings.h"
 #include "imagefile/frame_decoding.h"
+#include "imagefile/heif_file.h"
 #include "imagefile/photo_reader.h"
 #include "imagefile/ppm_file.h"
 #include "imagefile/program_paths.h"
+#include "imagefile/raw_decoder.h"
 #include "imageprocess/resize.h"
 #include "platform/imaging/codecs/jpeg_reduced.h"
 #include "platform/imaging/transforms.h"
@@ -103,11 +105,9 @@ ERR_CODE LoadPreviewImage(IMAGE_FILE_DATA& data, CImageDataInfo& image, const st
         return ERR_BAD_ARGUMENT;
     if (IsRawFileName(path))
         return LoadRawPreview(data, image, path, boxWidth, boxHeight);
-    if (LooksLikeHeifFile(path)) {
-        // The HEIF decoder is not part of this build.
-        data.Reset();
-        image.Empty();
-        return ERR_FORMAT_NOT_SUPPORTED;
+    if (IsHeifFile(path)) {
+        const std::int32_t box[2] = {boxWidth, boxHeight};
+        return LoadHeifPreview(data, image, path, box);
     }
     if (IsPPMFile(path))
         return data.LoadPPMThumbnail(image, path, boxWidth, boxHeight);
@@ -192,19 +192,32 @@ ERR_CODE LoadImageFileThumbnail(IMAGE_FILE_DATA& data, CImageDataInfo& image, co
     return ERR_OK;
 }
 
-ERR_CODE LoadRawPreview(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::string& path, std::int32_t,
-                        std::int32_t)
+ERR_CODE LoadRawPreview(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::string& path, std::int32_t boxWidth,
+                        std::int32_t boxHeight)
 {
     RequireTempFolder();
     data.Reset();
     image.Empty();
     if (!IsRawFileName(path))
         return ERR_FORMAT_NOT_SUPPORTED;
-    FILETIME time = 0;
-    if (!OpenableFile(path, time))
+    FILETIME rawTime = 0;
+    if (!OpenableFile(path, rawTime))
         return ERR_FILE_NOT_ACCESSIBLE;
-    // The camera decoder is not part of this build.
-    return ERR_FORMAT_NOT_SUPPORTED;
+    boxWidth = std::max(boxWidth, kSmallestBox);
+    boxHeight = std::max(boxHeight, kSmallestBox);
+    std::string written;
+    if (!LibRawExtractPreview(written, path))
+        return ERR_FORMAT_NOT_IDENTIFIED;
+    const TempFilePath preview(written);
+    const ERR_CODE result = IsPPMFile(written) ? data.LoadPPMThumbnail(image, written, boxWidth, boxHeight)
+                                               : LoadImageFileThumbnail(data, image, written, boxWidth, boxHeight);
+    if (result != ERR_OK)
+        return result;
+    data.containerFormat = GUID_ContainerFormatCameraRaw;
+    data.path = path;
+    data.lastWriteTime = rawTime;
+    data.isRaw = 1;
+    return ERR_OK;
 }
 
 ERR_CODE IMAGE_FILE_DATA::LoadPPMThumbnail(CImageDataInfo& image, const std::string& filePath, std::int32_t boxWidth,

@@ -27,7 +27,8 @@ ERR_CODE LoadPreviewImage(IMAGE_FILE_DATA& data, CImageDataInfo& image, const st
 ERR_CODE LoadImageFileThumbnail(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::string& path,
                                 std::int32_t boxWidth, std::int32_t boxHeight);
 
-// The camera RAW road; not available in this build (4 after its checks).
+// The camera RAW road: the camera's embedded preview (or a quick half-size decode), fitted,
+// describing the RAW file. Throws NoTempFolder without a temp folder.
 ERR_CODE LoadRawPreview(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::string& path,
                         std::int32_t boxWidth, std::int32_t boxHeight);
 

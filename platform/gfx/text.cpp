@@ -310,5 +310,5 @@ void FailTextFactoryCreationsForTesting(int count) { g_failCreations.Set(count);
 #if defined(__SANITIZE_ADDRESS__)
 // The font library keeps its font caches until the process ends and never frees them; a leak
 // check that runs at exit would report them in every program that draws text.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libx265.so\n"; }
 #endif

@@ -34,11 +34,12 @@ TEST_F(PhotoReading, KindsAndFailuresGiveTheirCodes)
     EXPECT_EQ(LoadImageFile(data, image, Path("noise.jpg"), 1, nullptr), ERR_FORMAT_NOT_IDENTIFIED);
     testsupport::WriteBytes(Path("photo.nef"), std::vector<std::uint8_t>(100, 7));
     EXPECT_EQ(LoadPhotoByKind(data, image, Path("photo.nef"), nullptr), ERR_FORMAT_NOT_SUPPORTED);
-    EXPECT_EQ(LoadPreviewImage(data, image, Path("photo.nef"), 64, 64), ERR_FORMAT_NOT_SUPPORTED);
+    EXPECT_EQ(LoadPreviewImage(data, image, Path("photo.nef"), 64, 64), ERR_FORMAT_NOT_IDENTIFIED);
     EXPECT_EQ(ReadImageFileMetadata(data, Path("photo.nef")), ERR_FORMAT_NOT_SUPPORTED);
     testsupport::WriteBytes(Path("phone.jpg"), {0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0});
-    EXPECT_EQ(LoadPhotoByKind(data, image, Path("phone.jpg"), nullptr), ERR_FORMAT_NOT_SUPPORTED);
-    EXPECT_EQ(ReadImageFileMetadata(data, Path("phone.jpg")), ERR_FORMAT_NOT_SUPPORTED);
+    // A HEIF brand under a JPEG name goes to the HEIF reader, which cannot read this one.
+    EXPECT_EQ(LoadPhotoByKind(data, image, Path("phone.jpg"), nullptr), ERR_READ_IMAGE_DATA);
+    EXPECT_EQ(ReadImageFileMetadata(data, Path("phone.jpg")), ERR_READ_IMAGE_DATA);
 
     // A PPM file under a JPEG name is read as PPM.
     const std::string header = "P6\n3 2\n255\n";

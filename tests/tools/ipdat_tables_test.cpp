@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "imageprocess/precalc_tables.h"
+#include "imageprocess/raw_tone_model.h"
 #include "tools/ipdat/ipdat_tables.h"
 
 namespace {
@@ -138,19 +139,19 @@ TEST(IpdatTables, FakeRawLevelsDevelopBackToTheEncodedLevel)
     for (const Case c : {Case{PCD_CURVE32_FAKE_RAW, 1.0}, Case{PCD_CURVE32_FAKE_RAW_WIDE, std::log2(7.2416573)}}) {
         const auto levels = Table<float>(PcdCurve32Id(c.k));
         const double s = std::exp2(c.exposure);
-        const double coefficient = ipdat::FilmicWhiteCoefficient(std::min(s, 7.2416573));
+        const double coefficient = ImageProcess::FilmicWhiteCoefficient(std::min(s, 7.2416573));
         EXPECT_EQ(levels[0], 0.0f);
         EXPECT_NEAR(levels[65535], 1.0f, 1e-6);
         for (int j = 1; j < 65536; ++j) {
             ASSERT_GE(levels[j], levels[j - 1]);
             if (j % 251 == 0) {
-                const double developed = ipdat::SrgbEncode(std::min(ipdat::FilmicCurve(levels[j] * s, coefficient), 1.0));
+                const double developed = ImageProcess::SRGBEncode(std::min(ImageProcess::FilmicCurve(levels[j] * s, coefficient), 1.0));
                 ASSERT_NEAR(developed * 65535.0, j, 0.05) << c.k << " at " << j;
             }
         }
     }
-    EXPECT_NEAR(ipdat::FilmicWhiteCoefficient(1.0), 1.81, 1e-6);
-    EXPECT_NEAR(ipdat::FilmicWhiteCoefficient(2.0), 2.195, 1e-6);
+    EXPECT_NEAR(ImageProcess::FilmicWhiteCoefficient(1.0), 1.81, 1e-6);
+    EXPECT_NEAR(ImageProcess::FilmicWhiteCoefficient(2.0), 2.195, 1e-6);
 }
 
 TEST(IpdatTables, WhiteBalanceGridIsNeutralAtItsCentreAndKeepsGreyLuminance)

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "imageprocess/precalc_tables.h"
+#include "imageprocess/raw_tone_model.h"
 
 namespace ipdat {
 
@@ -108,9 +109,9 @@ double LabF(double t)
 std::vector<std::uint8_t> FakeRawLevels(double exposure)
 {
     const double s = std::pow(2.0, exposure);
-    const double w = std::clamp(s, 1.0, static_cast<double>(7.2416573f));
+    const double w = ClampFilmicWhite(s);
     const double c = FilmicWhiteCoefficient(w);
-    return FloatCurve([&](double v) { return std::min(InverseFilmicCurve(SrgbDecode(v), c) / s, 1.0); });
+    return FloatCurve([&](double v) { return std::min(InverseFilmicCurve(SRGBDecode(v), c) / s, 1.0); });
 }
 
 // 103: linear luminance to a log2 scale of 16 stops below white, 4096 codes a stop; the
@@ -245,42 +246,12 @@ std::vector<std::uint8_t> NoiseTile()
 
 } // namespace
 
-// ---- The tone model of RAW development (its constants in single precision) ----------------
-
-double SrgbEncode(double v) { return v >= 0.0031308 ? 1.055 * std::pow(v, 1.0 / 2.4) - 0.055 : 12.92 * v; }
-
-double SrgbDecode(double v)
-{
-    return v >= 1.055 * std::pow(0.0031308, 1.0 / 2.4) - 0.055 ? std::pow((v + 0.055) / 1.055, 2.4) : v / 12.92;
-}
-
-double FilmicCurve(double x, double c)
-{
-    const double a = 2.51f, b = 0.03f, d = 0.59f, e = 0.14f;
-    return x * (a * x + b) / (x * (c * x + d) + e);
-}
-
-double FilmicWhiteCoefficient(double w)
-{
-    const double a = 2.51f, b = 0.03f, d = 0.59f, e = 0.14f;
-    return ((a * w + b) * w - e - d * w) / (w * w);
-}
-
-double InverseFilmicCurve(double y, double c)
-{
-    if (y == 0.0)
-        return 0.0;
-    const double a = 2.51f, d = 0.59f, e = 0.14f, p = 1.4056f, q = 0.0009f, r = 0.0354f, b = 0.03f;
-    const double discriminant = p * y + q - r * y - 4.0 * e * c * y * y + (d * y) * (d * y);
-    return (std::sqrt(discriminant) + d * y - b) / (2.0 * (a - c * y));
-}
-
 double CurveValue(int k, double x)
 {
     switch (k) {
     // The working space's tone curve (the sRGB curve): exact, not designed.
-    case PCD_CURVE_ENCODE: return SrgbEncode(x);
-    case PCD_CURVE_LINEARIZE: return SrgbDecode(x);
+    case PCD_CURVE_ENCODE: return SRGBEncode(x);
+    case PCD_CURVE_LINEARIZE: return SRGBDecode(x);
     // Teeth: the index runs from "middle channel at 62.5 % of the largest" (0) to "grey" (1),
     // so whiteness only counts past 0.375 and is full from 0.875. Skin retouch reads the same
     // curve centred on its tone bound (index 0.625), which then gets half weight and a soft
@@ -341,7 +312,7 @@ Tables BuildTables()
             tables[spec.id] = spec.id == PcdCurveId8(k) ? Curve8(k) : Curve16(k);
         }
     }
-    tables[PcdCurve32Id(PCD_CURVE32_DECODE)] = FloatCurve(SrgbDecode);
+    tables[PcdCurve32Id(PCD_CURVE32_DECODE)] = FloatCurve(SRGBDecode);
     tables[PcdCurve32Id(PCD_CURVE32_FAKE_RAW)] = FakeRawLevels(1.0);
     tables[PcdCurve32Id(PCD_CURVE32_FAKE_RAW_WIDE)] = FakeRawLevels(static_cast<float>(std::log2(7.2416573)));
     tables[kSkinNoiseTileId] = NoiseTile();

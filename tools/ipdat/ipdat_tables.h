@@ -18,11 +18,4 @@ Tables BuildTables();
 // The shapes behind the curve tables, on 0..1: curve k of the program's curve set at x.
 double CurveValue(int k, double x);
 
-// The tone model of RAW development that the fake RAW level tables invert.
-double SrgbEncode(double v);
-double SrgbDecode(double v);
-double FilmicCurve(double x, double c);
-double FilmicWhiteCoefficient(double w);
-double InverseFilmicCurve(double y, double c);
-
 } // namespace ipdat
