@@ -1,5 +1,10 @@
 // Our recursive Gaussian against OpenCV's separable one on a 6000 × 4000 16-bit colour
-// picture, both on every core. Ours costs the same at any sigma; a kernel does not.
+// picture, both on every core. Ours costs the same at any sigma; a kernel does not. Beside
+// them runs the memory floor: a plain copy of the same picture on every core. The blur reads
+// and writes the picture twice, so about twice the copy's time is as fast as it can get.
+#include <cstring>
+
+#include "foundation/tile_runner.h"
 #include "imageprocess/gaussian_blur.h"
 #include "yardstick.h"
 
@@ -19,6 +24,29 @@ void GaussianBlurOurs(benchmark::State& state)
             state.SkipWithError("blur failed");
 }
 
+// Copies the strip's rows of the picture (the user data) into the same rows of the copy.
+bool CopyStrip(std::int32_t, TILE_JOB* job, std::int32_t, std::int32_t, std::int32_t, std::int32_t bytesPerPixel,
+               std::int32_t stride, unsigned char* pixels, void* userData, const CSelectedRegion*, std::int32_t,
+               std::int32_t, TileProgressCallback)
+{
+    const auto& picture = *static_cast<const CImageDataInfo*>(userData);
+    const auto rowBytes = static_cast<size_t>(job->strip.Width()) * static_cast<size_t>(bytesPerPixel);
+    for (std::int32_t y = job->strip.top; y < job->strip.bottom; ++y)
+        std::memcpy(pixels + static_cast<std::ptrdiff_t>(y) * stride + job->strip.left * bytesPerPixel,
+                    picture.GetData() + static_cast<std::ptrdiff_t>(y) * picture.stride + job->strip.left * bytesPerPixel,
+                    rowBytes);
+    return true;
+}
+
+void MemoryFloorCopy(benchmark::State& state)
+{
+    const CImageDataInfo& picture = yardstick::OurPicture();
+    CImageDataInfo copy(picture.width, picture.height, 3, 2);
+    for (auto _ : state)
+        if (!RunTiled(CopyStrip, true, copy, const_cast<CImageDataInfo*>(&picture), nullptr, nullptr))
+            state.SkipWithError("copy failed");
+}
+
 #ifdef MORVANE_HAVE_OPENCV
 void GaussianBlurOpenCV(benchmark::State& state)
 {
@@ -32,6 +60,7 @@ void GaussianBlurOpenCV(benchmark::State& state)
 
 // Each sigma's pair runs back to back, so that both meet the same load.
 const int registered = [] {
+    benchmark::RegisterBenchmark("MemoryFloorCopy", MemoryFloorCopy)->Apply(yardstick::Configure);
     for (int sigma : {2, 10, 40}) {
         benchmark::RegisterBenchmark("GaussianBlurOurs", GaussianBlurOurs)
             ->Apply(yardstick::Configure)
@@ -47,6 +76,30 @@ const int registered = [] {
     return 0;
 }();
 
+// The usual ratios, then each blur's time over the copy's.
+class FloorReporter : public yardstick::RatioReporter {
+public:
+    void PrintFloorRatios() const
+    {
+        const auto floor = times.find("MemoryFloorCopy/repeats:5/real_time");
+        if (floor == times.end())
+            return;
+        std::printf("\nratio ours / memory-floor copy (%.2f ms)\n", floor->second);
+        for (const auto& [name, time] : times)
+            if (name.find("Ours") != std::string::npos)
+                std::printf("  %-40s %6.2f\n", name.c_str(), time / floor->second);
+    }
+};
+
 } // namespace
 
-int main(int argc, char** argv) { return yardstick::Main(argc, argv); }
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    FloorReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    reporter.PrintFloorRatios();
+    benchmark::Shutdown();
+    return 0;
+}

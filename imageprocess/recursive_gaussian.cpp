@@ -1,11 +1,55 @@
 #include "imageprocess/recursive_gaussian.h"
 
 #include <cmath>
+#include <mutex>
 
 #include "foundation/diagnostics.h"
 #include "imageprocess/recursive_gaussian_kernel.h"
 
 namespace ImageProcess {
+namespace {
+
+// The intermediate image of the last large blur, kept for the next one: the preview blurs
+// pictures of the same size again on every change, and fresh storage of that size costs
+// more to fault in than the filter costs to run. One slot, holding the last blur's; a blur
+// that finds it taken or of another size allocates its own.
+constexpr std::uint64_t kKeptIntermediateMinimum = std::uint64_t{4} << 20;
+constexpr std::uint64_t kKeptIntermediateMaximum = std::uint64_t{512} << 20;
+
+struct KeptIntermediate {
+    std::mutex lock;
+    CImageDataInfo image;
+};
+
+KeptIntermediate& Kept()
+{
+    static KeptIntermediate kept;
+    return kept;
+}
+
+// The kept intermediate when it has this size and format; otherwise `image` stays as it is.
+void TakeKeptIntermediate(CImageDataInfo& image, std::int32_t width, std::int32_t height, std::int32_t channels,
+                          std::int32_t bytes)
+{
+    KeptIntermediate& kept = Kept();
+    const std::lock_guard<std::mutex> lock(kept.lock);
+    if (kept.image.width == width && kept.image.height == height && kept.image.channels == channels &&
+        kept.image.bytesPerChannel == bytes)
+        image.Swap(kept.image);
+}
+
+// Keeps `image` for the next blur when its size is worth keeping.
+void KeepIntermediate(CImageDataInfo& image)
+{
+    const std::uint64_t bytes = static_cast<std::uint64_t>(image.stride) * static_cast<std::uint64_t>(image.height);
+    if (bytes < kKeptIntermediateMinimum || bytes > kKeptIntermediateMaximum)
+        return;
+    KeptIntermediate& kept = Kept();
+    const std::lock_guard<std::mutex> lock(kept.lock);
+    image.Swap(kept.image);
+}
+
+} // namespace
 
 GaussianCoefficients ComputeGaussianCoefficients(float radius)
 {
@@ -67,6 +111,7 @@ bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::i
 
     // The band transposed: column k holds source row band.top + k filtered along the row.
     CImageDataInfo intermediate;
+    TakeKeptIntermediate(intermediate, band.Height(), rect.Width(), source.channels, bytes);
     if (!intermediate.New(band.Height(), rect.Width(), source.channels, bytes))
         return false;
 
@@ -86,7 +131,9 @@ bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::i
     OFGB_PASS_DATA pass2 = pass1;
     pass2.source = &intermediate;
     pass2.rectangle = IntRect{rect.top - band.top, 0, 0, 0};
-    return RunTiled(worker, false, destination, &pass2, nullptr, progress);
+    const bool done = RunTiled(worker, false, destination, &pass2, nullptr, progress);
+    KeepIntermediate(intermediate);
+    return done;
 }
 
 } // namespace ImageProcess

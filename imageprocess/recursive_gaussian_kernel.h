@@ -107,6 +107,19 @@ struct SampleIo<std::uint8_t> {
         const std::uint32_t packed = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(i, i), i)));
         std::memcpy(p, &packed, static_cast<size_t>(count));
     }
+    // Four three-channel pixels (each register quad holds one pixel and a spare lane) as
+    // twelve adjacent samples, without touching the samples after them.
+    template <class Isa>
+    static void StoreFourPixels3(std::uint8_t* p, const typename Isa::V* in)
+    {
+        constexpr int kStep = 4 / Isa::kLanes;
+        const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(Isa::ToInt4(in), Isa::ToInt4(in + kStep)),
+                                               _mm_packus_epi32(Isa::ToInt4(in + 2 * kStep), Isa::ToInt4(in + 3 * kStep)));
+        const __m128i packed = _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), packed);
+        const std::uint32_t last = static_cast<std::uint32_t>(_mm_extract_epi32(packed, 2));
+        std::memcpy(p + 8, &last, 4);
+    }
 };
 
 template <>
@@ -127,6 +140,18 @@ struct SampleIo<std::uint16_t> {
         const __m128i i = Isa::ToInt4(in);
         const std::uint64_t packed = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi32(i, i)));
         std::memcpy(p, &packed, static_cast<size_t>(count) * 2);
+    }
+    template <class Isa>
+    static void StoreFourPixels3(std::uint16_t* p, const typename Isa::V* in)
+    {
+        constexpr int kStep = 4 / Isa::kLanes;
+        const __m128i pixels01 = _mm_packus_epi32(Isa::ToInt4(in), Isa::ToInt4(in + kStep));
+        const __m128i pixels23 = _mm_packus_epi32(Isa::ToInt4(in + 2 * kStep), Isa::ToInt4(in + 3 * kStep));
+        const __m128i drop = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1);
+        const __m128i first = _mm_shuffle_epi8(pixels01, drop);  // pixels 0 and 1 in bytes 0-11
+        const __m128i second = _mm_shuffle_epi8(pixels23, drop); // pixels 2 and 3 in bytes 0-11
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(first, _mm_slli_si128(second, 12)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 8), _mm_srli_si128(second, 4));
     }
 };
 
@@ -153,6 +178,21 @@ struct SampleIo<float> {
             _mm_store_ps(values, f);
             std::memcpy(p, values, static_cast<size_t>(count) * sizeof(float));
         }
+    }
+    template <class Isa>
+    static void StoreFourPixels3(float* p, const typename Isa::V* in)
+    {
+        constexpr int kStep = 4 / Isa::kLanes;
+        const __m128 f0 = Isa::ToFloat4(in), f1 = Isa::ToFloat4(in + kStep);
+        const __m128 f2 = Isa::ToFloat4(in + 2 * kStep), f3 = Isa::ToFloat4(in + 3 * kStep);
+        // f0.rgb f1.r | f1.gb f2.rg | f2.b f3.rgb
+        const __m128 a = _mm_blend_ps(f0, _mm_shuffle_ps(f1, f1, _MM_SHUFFLE(0, 0, 0, 0)), 0x8);
+        const __m128 b = _mm_shuffle_ps(f1, f2, _MM_SHUFFLE(1, 0, 2, 1));
+        const __m128 c = _mm_blend_ps(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(f3), 4)),
+                                      _mm_shuffle_ps(f2, f2, _MM_SHUFFLE(2, 2, 2, 2)), 0x1);
+        _mm_storeu_ps(p, a);
+        _mm_storeu_ps(p + 4, b);
+        _mm_storeu_ps(p + 8, c);
     }
     template <class Isa>
     static void Stream(float* p, const typename Isa::V* in)
@@ -263,6 +303,8 @@ void OFGBFilterGroup(const OFGBLines& d, int k, int n, double* buffer)
             const int samples = kGrey ? n : n * 4;
             for (int q = 0; q < kQuads && 4 * q < samples; ++q)
                 SampleIo<Sample>::template Store<Isa>(out + 4 * q, y + q * kRegsPerQuad, std::min(4, samples - 4 * q));
+        } else if (kGroup == 4 && full) {
+            SampleIo<Sample>::template StoreFourPixels3<Isa>(out, y);
         } else {
             // Three channels: each line's fourth lane is never written. All but the last line
             // may write four samples, since the next line's pixel overwrites the spill.
