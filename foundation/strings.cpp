@@ -79,3 +79,54 @@ int SplitStringW(std::vector<std::string>& list, const char* text, const char* d
 }
 
 int SplitString(std::vector<std::string>& list, const char* text) { return SplitStringW(list, text, "-"); }
+
+namespace {
+
+char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Compares the digit runs at a[i] and b[j] by value (any length) and moves past them.
+int CompareNumberRuns(const std::string& a, std::size_t& i, const std::string& b, std::size_t& j)
+{
+    while (i + 1 < a.size() && a[i] == '0' && IsDigit(a[i + 1]))
+        ++i;
+    while (j + 1 < b.size() && b[j] == '0' && IsDigit(b[j + 1]))
+        ++j;
+    std::size_t endA = i, endB = j;
+    while (endA < a.size() && IsDigit(a[endA]))
+        ++endA;
+    while (endB < b.size() && IsDigit(b[endB]))
+        ++endB;
+    int result = 0;
+    if (endA - i != endB - j)
+        result = endA - i < endB - j ? -1 : 1;
+    else
+        result = a.compare(i, endA - i, b, j, endB - j);
+    i = endA;
+    j = endB;
+    return result;
+}
+
+} // namespace
+
+int CompareLogicalW(const std::string& a, const std::string& b)
+{
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            if (const int result = CompareNumberRuns(a, i, b, j); result != 0)
+                return result;
+            continue;
+        }
+        const auto x = static_cast<unsigned char>(FoldCase(a[i]));
+        const auto y = static_cast<unsigned char>(FoldCase(b[j]));
+        if (x != y)
+            return x < y ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    const int bytes = a.compare(b);
+    return bytes < 0 ? -1 : bytes > 0 ? 1 : 0;
+}

@@ -32,6 +32,12 @@ int ReplaceAllW(std::string& text, const char* find, const char* replacement);
 int SplitStringW(std::vector<std::string>& list, const char* text, const char* delimiter);
 int SplitString(std::vector<std::string>& list, const char* text);
 
+// The natural order of names as the desktop sorts them: runs of digits compare as numbers
+// ("item9" before "item10"), A to Z without regard to case, other bytes as they are. Texts
+// equal in that order ("a01", "A1") are told apart by their bytes, so the order is total.
+// Negative, zero or positive like strcmp.
+int CompareLogicalW(const std::string& a, const std::string& b);
+
 // Trace lines that the file layer hands over; they go nowhere.
 inline void TraceStub(const char*, ...) __attribute__((format(printf, 1, 2)));
 inline void TraceStub(const char*, ...) {}

@@ -96,4 +96,29 @@ TEST(Split, KeepsOnlyNonEmptyPiecesInOrder)
     EXPECT_EQ(SplitStringW(list, nullptr, ";"), 0);
 }
 
+TEST(CompareLogical, DigitRunsCompareAsNumbersAndLettersWithoutCase)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    } cases[] = {
+        {"item9", "item10", -1},
+        {"item10", "item9", 1},
+        {"Sky", "sea", 1},
+        {"sky", "Sky", 1}, // equal without case: the bytes decide, so the order stays total
+        {"SKY", "sky", -1},
+        {"a2b", "a10a", -1},
+        {"a007", "a7", -1}, // same number: the bytes decide
+        {"x99999999999999999999999", "x100000000000000000000000", -1}, // no overflow
+        {"abc", "abcd", -1},
+        {"", "a", -1},
+        {"same", "same", 0},
+    };
+    for (const auto& c : cases) {
+        const int result = CompareLogicalW(c.a, c.b);
+        EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " vs " << c.b;
+    }
+}
+
 } // namespace

@@ -11,6 +11,9 @@
 #                 appends "copied" to TARGET and reports one file updated; with "-Broken" among
 #                 the arguments it moves TARGET to TARGET_original, writes "broken" into TARGET
 #                 and reports no file updated
+#   -overwrite_original ... -sep SEP ... TARGET
+#                 a tag write: reports one file updated, or, when FAKE_EXIFTOOL_FAIL_WRITES is
+#                 set in its environment, prints an error line (TARGET is not touched)
 # Each start ("start FILE") and each block ("exec[N] arg|arg|...") is logged, one line each,
 # to the file named by FAKE_EXIFTOOL_LOG.
 use strict;
@@ -44,6 +47,11 @@ $SIG{CONT} = sub { };
 sub Run {
     my ($number, @args) = @_;
     Log("exec$number " . join('|', @args));
+    if ((grep { $_ eq '-overwrite_original' } @args) and (grep { $_ eq '-sep' } @args)) {
+        print $ENV{FAKE_EXIFTOOL_FAIL_WRITES} ? "Error: fake failure\n" : "    1 image files updated\n";
+        print "{ready$number}\n";
+        return;
+    }
     for (my $i = 0; $i < @args; ++$i) {
         my $arg = $args[$i];
         if ($arg eq '-ver') {
