@@ -214,6 +214,20 @@ TEST_F(ReshapeWarpEdges, ItemsThatCannotMoveAnythingAreSkippedSilently)
     ExpectOnlyInside(before, image, changed, [](int, int) { return false; }, 0);
 }
 
+TEST_F(ReshapeWarpEdges, ACircleSizeScaleIsCappedByItsRadius)
+{
+    // A bright pixel on black; radius 1.1 holds it and its four neighbours. Scale 5 is cut to
+    // 1.1, so a neighbour samples k = (1 - 1 / 1.1) × (1.21 - 1) / 1.21 of the way to the centre.
+    CImageDataInfo image =
+        healtest::MakeImage(9, 9, 1, 2, [](int x, int y, int) { return x == 4 && y == 4 ? 65535u : 0u; });
+    const CIRCLE_SIZE_ITEM item{4, 4, 1.1, 5.0, 100};
+    ASSERT_TRUE(RunSize(image, &item, 1, nullptr));
+    const double k = (1 - 1 / 1.1) * (1.21 - 1) / 1.21;
+    EXPECT_NEAR(Sample(image, 5, 4, 0), k * 65535, 2);
+    EXPECT_NEAR(Sample(image, 4, 3, 0), k * 65535, 2);
+    EXPECT_EQ(Sample(image, 4, 4, 0), 65535u);
+}
+
 TEST_F(ReshapeWarpEdges, EachAppliedMoveWritesItsCycleLineAndLaterItemsSeeEarlierOnes)
 {
     CImageDataInfo image = DotImage({3, 2}, 30, 40);
