@@ -1,0 +1,193 @@
+// The reshape drivers: on the astronaut's fitted face, and on a synthetic picture for the
+// work area, the step count and the order of faces.
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/face_reshape_items.h"
+#include "face/face_detection.h"
+#include "imageprocess/color_profile.h"
+#include "tests/face/healing_images.h"
+#include "tests/face/test_photos.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using healtest::Copy;
+
+int steps = 0;
+void CountStep()
+{
+    ++steps;
+}
+
+// Pixels (x, y) where the two images differ in any channel.
+std::vector<std::pair<int, int>> Differences(const CImageDataInfo& a, const CImageDataInfo& b)
+{
+    std::vector<std::pair<int, int>> out;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            for (int c = 0; c < a.channels; ++c)
+                if (healtest::Sample(a, x, y, c) != healtest::Sample(b, x, y, c)) {
+                    out.emplace_back(x, y);
+                    break;
+                }
+    return out;
+}
+
+class ReshapeOnThePhoto : public healtest::WithImageLibrary {
+protected:
+    static void SetUpTestSuite()
+    {
+        WithImageLibrary::SetUpTestSuite();
+        ASSERT_TRUE(facetest::LoadPhoto(testsupport::PhotoFixture("astronaut.png"), Photo()));
+        FACE_DETECT_SCALE scale;
+        ForgetNivraLibraryForTesting();
+        LoadNivraLibrary(scale);
+        std::vector<FACE_DETECT_RESULT> faces;
+        const int found = DetectFaces(scale, Photo(), ImageProcess::ColorProfile::GetStandardProfile(0), faces);
+        ForgetNivraLibraryForTesting();
+        ASSERT_EQ(found, 1);
+        ASSERT_EQ(Face().InitFromLandmarks(faces[0].points, Photo()), 1);
+    }
+    static CImageDataInfo& Photo()
+    {
+        static CImageDataInfo photo;
+        return photo;
+    }
+    static CFace& Face()
+    {
+        static CFace face;
+        return face;
+    }
+    // Runs the driver over the whole photo with one face built from the record.
+    static CImageDataInfo Reshape(const ADJUST_PARAM_RESHAPE& record, FACE_RESHAPE_ITEMS& items)
+    {
+        MVQCalcFaceReshape(items, Face(), record);
+        CImageDataInfo target(Photo().width, Photo().height, Photo());
+        steps = 0;
+        EXPECT_TRUE(MVQProcessReshape(target, Photo(), 0, 0, {items}, CountStep, nullptr));
+        return target;
+    }
+};
+
+TEST_F(ReshapeOnThePhoto, AnAllZeroRecordLeavesThePhotoUnchanged)
+{
+    ADJUST_PARAM_RESHAPE record;
+    FACE_RESHAPE_ITEMS items;
+    testsupport::DebugCapture capture;
+    const CImageDataInfo result = Reshape(record, items);
+    EXPECT_EQ(ReshapeMargin({items}), 0);
+    EXPECT_TRUE(Differences(result, Photo()).empty());
+    EXPECT_EQ(steps, 4);
+    for (const char* line : {"[MVQProcessFace_Reshape] CircleSize: ", "[MVQProcessFace_Reshape] CircleMove: ",
+                             "[MVQProcessFace_Reshape] RectCircleMove: ", "[MVQProcessFace_Reshape] USMSharpen: "})
+        EXPECT_TRUE(capture.contains(line)) << line;
+}
+
+TEST_F(ReshapeOnThePhoto, SlimJawChangesPixelsOnlyWithinItsDiscs)
+{
+    ADJUST_PARAM_RESHAPE record;
+    record.values.slim_jaw = 50;
+    FACE_RESHAPE_ITEMS items;
+    const CImageDataInfo result = Reshape(record, items);
+    ASSERT_EQ(items.circleMoveCount, 2);
+    EXPECT_EQ(items.circleSizeCount + items.rectCircleMoveCount, 0);
+    EXPECT_EQ(steps, 4);
+    const auto changed = Differences(result, Photo());
+    EXPECT_GT(changed.size(), 100u);
+    int outside = 0;
+    for (const auto& [x, y] : changed) {
+        bool inside = false;
+        for (int k = 0; k < 2; ++k) {
+            const CIRCLE_MOVE_ITEM& m = items.circleMove[k];
+            const double s = std::min(0.5 * m.maxShift, m.radius) / std::hypot(m.direction.x, m.direction.y);
+            const double fx = m.x + s * m.direction.x, fy = m.y + s * m.direction.y;
+            inside = inside || std::hypot(x - fx, y - fy) < m.radius;
+        }
+        outside += inside ? 0 : 1;
+    }
+    EXPECT_EQ(outside, 0);
+}
+
+// A 16-bit picture of gentle texture with one circle move, one circle size and one capsule.
+CImageDataInfo Texture()
+{
+    return healtest::MakeImage(160, 120, 3, 2, [](int x, int y, int c) {
+        return static_cast<std::uint32_t>(20000 + 9000 * std::sin(x * 0.31 + c) + 7000 * std::cos(y * 0.23));
+    });
+}
+
+FACE_RESHAPE_ITEMS SomeItems(int dx)
+{
+    FACE_RESHAPE_ITEMS items;
+    items.Add(CIRCLE_SIZE_ITEM{60 + dx, 50, 14, 1.2, 100});
+    CIRCLE_MOVE_ITEM move;
+    move.x = 70 + dx, move.y = 60, move.direction = CVector(0, 1), move.radius = 12, move.maxShift = 9;
+    move.amount = 100;
+    items.Add(move);
+    RECT_CIRCLE_MOVE_ITEM capsule;
+    capsule.x0 = 50 + dx, capsule.y0 = 70, capsule.x1 = 80 + dx, capsule.y1 = 75, capsule.radius = 6;
+    capsule.direction = CVector(1, 0), capsule.maxShift = 4, capsule.amount = 100;
+    items.Add(capsule);
+    return items;
+}
+
+TEST_F(ReshapeOnThePhoto, ATargetRectangleGetsThatPartOfTheWholeResult)
+{
+    const CImageDataInfo source = Texture();
+    const std::vector<FACE_RESHAPE_ITEMS> faces = {SomeItems(0), SomeItems(25)};
+    EXPECT_EQ(ReshapeMargin(faces), 14);
+    CImageDataInfo whole(source.width, source.height, source);
+    steps = 0;
+    ASSERT_TRUE(MVQProcessReshape(whole, source, 0, 0, faces, CountStep, nullptr));
+    EXPECT_EQ(steps, 8);
+    EXPECT_FALSE(Differences(whole, source).empty());
+
+    // A window well around every item: the same pixels as the whole run, up to the far tail
+    // of the sharpening's blur, which sees the work area's edge (a few of 65535 levels).
+    CImageDataInfo part(100, 70, source);
+    ASSERT_TRUE(MVQProcessReshape(part, source, 25, 25, faces, nullptr, nullptr));
+    CImageDataInfo expected(100, 70, source);
+    ASSERT_TRUE(whole.CopyRect(expected, 0, 0, 25, 25, 100, 70));
+    int worst = 0;
+    for (int y = 0; y < part.height; ++y)
+        for (int x = 0; x < part.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(static_cast<int>(healtest::Sample(part, x, y, c)) -
+                                                 static_cast<int>(healtest::Sample(expected, x, y, c))));
+    EXPECT_LE(worst, 8);
+    // Outside every item's reach the window is the source's own.
+    EXPECT_EQ(healtest::Sample(part, 2, 2, 1), healtest::Sample(source, 27, 27, 1));
+    EXPECT_EQ(healtest::Sample(part, 97, 67, 2), healtest::Sample(source, 122, 92, 2));
+}
+
+TEST_F(ReshapeOnThePhoto, TheSecondFaceIsWarpedOnTheResultOfTheFirst)
+{
+    const CImageDataInfo source = Texture();
+    FACE_RESHAPE_ITEMS first, second;
+    CIRCLE_MOVE_ITEM move;
+    move.x = 80, move.y = 60, move.direction = CVector(1, 0), move.radius = 15, move.maxShift = 6;
+    move.amount = 100;
+    first.Add(move);
+    move.x = 86; // where the first move put the centre's content
+    second.Add(move);
+    CImageDataInfo both(source.width, source.height, source), one(source.width, source.height, source);
+    ASSERT_TRUE(MVQProcessReshape(both, source, 0, 0, {first, second}, nullptr, nullptr));
+    ASSERT_TRUE(MVQProcessReshape(one, source, 0, 0, {first}, nullptr, nullptr));
+    CImageDataInfo twice(source.width, source.height, source);
+    ASSERT_TRUE(MVQProcessReshape(twice, one, 0, 0, {second}, nullptr, nullptr));
+    EXPECT_TRUE(Differences(both, twice).empty());
+}
+
+TEST_F(ReshapeOnThePhoto, ATargetOutsideTheSourceIsRefusedUntouched)
+{
+    const CImageDataInfo source = Texture();
+    CImageDataInfo target(20, 20, source);
+    healtest::Put(target, 3, 3, 0, 1234);
+    EXPECT_FALSE(MVQProcessReshape(target, source, 400, 10, {SomeItems(0)}, nullptr, nullptr));
+    EXPECT_EQ(healtest::Sample(target, 3, 3, 0), 1234u);
+}
+
+} // namespace
