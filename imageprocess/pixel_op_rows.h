@@ -14,6 +14,7 @@
 #include "foundation/image_data_info.h"
 #include "foundation/pixel_sampling.h"
 #include "foundation/selected_region.h"
+#include "imageprocess/hsv_batch.h"
 #include "imageprocess/pixel_ops.h"
 #include "imageprocess/precalc_data.h"
 
@@ -53,6 +54,38 @@ inline Sample Blend(std::uint32_t m, Sample result, Sample old)
     return static_cast<Sample>((m * result + (65535u - m) * old + 32767u) / 65535u);
 }
 
+// Writes a kernel's result into the pixel under mask value m (65535 without a mask).
+template <typename Sample, int Channels, bool Masked>
+inline void StorePixel(Sample* p, std::uint32_t m, std::uint32_t red, std::uint32_t green, std::uint32_t blue)
+{
+    if constexpr (Channels == 1) {
+        const Sample v = Limit<Sample>(blue);
+        p[0] = (!Masked || m == 65535) ? v : Blend(m, v, p[0]);
+    } else {
+        const Sample b = Limit<Sample>(blue), g = Limit<Sample>(green), r = Limit<Sample>(red);
+        if (!Masked || m == 65535) {
+            p[0] = b;
+            p[1] = g;
+            p[2] = r;
+        } else {
+            p[0] = Blend(m, b, p[0]);
+            p[1] = Blend(m, g, p[1]);
+            p[2] = Blend(m, r, p[2]);
+        }
+    }
+}
+
+template <bool Masked>
+inline void ReportRow(const ROWS& rows, std::int32_t y)
+{
+    if (!rows.progress)
+        return;
+    if constexpr (Masked)
+        rows.progress(static_cast<std::uint32_t>(y - rows.band.top), static_cast<std::uint32_t>(rows.band.Height()));
+    else
+        rows.progress(static_cast<std::uint32_t>(y + 1), static_cast<std::uint32_t>(rows.height));
+}
+
 template <typename Sample, int Channels, bool Masked, typename Kernel>
 void RunRowsOf(const ROWS& rows, const Kernel& kernel)
 {
@@ -83,38 +116,81 @@ void RunRowsOf(const ROWS& rows, const Kernel& kernel)
                 red = p[2];
             }
             kernel(red, green, blue, x, y);
+            StorePixel<Sample, Channels, Masked>(p, m, red, green, blue);
+        }
+        ReportRow<Masked>(rows, y);
+    }
+}
+
+// A kernel with a Batch step changes a run of pixels at once, given as red, green and blue
+// arrays (a whole number of kHSVBatch long, with as much scratch three times over), to the
+// values its per-pixel form gives; the row loop then reads and writes the pixels as RunRowsOf
+// does.
+template <typename Kernel>
+concept BatchKernel = requires(const Kernel& k, std::uint32_t* c, std::size_t n) { k.Batch(c, c, c, c, n); };
+
+template <typename Sample, int Channels, bool Masked, typename Kernel>
+void RunRowsBatchedOf(const ROWS& rows, const Kernel& kernel)
+{
+    const IntRect& band = rows.band;
+    const CSelectedRegion* region = rows.region;
+    // The band's row as channel arrays, whole batches long: the batches read it long after the
+    // samples were stored.
+    const std::size_t length = static_cast<std::size_t>((band.Width() + kHSVBatch - 1) / kHSVBatch * kHSVBatch);
+    std::vector<std::uint32_t> channels(6 * length);
+    std::uint32_t* const red = channels.data();
+    std::uint32_t* const green = red + length;
+    std::uint32_t* const blue = green + length;
+    for (std::int32_t y = band.top; y < band.bottom; ++y) {
+        Sample* row = reinterpret_cast<Sample*>(RowStart(rows.pixels, rows.height, rows.stride, y)) +
+                      static_cast<std::ptrdiff_t>(band.left) * Channels;
+        const std::uint16_t* mask = nullptr;
+        if constexpr (Masked)
+            mask = reinterpret_cast<const std::uint16_t*>(region->mask.GetData() +
+                                                          static_cast<std::ptrdiff_t>(y - region->y) *
+                                                              region->mask.stride) +
+                   (band.left - region->x);
+        const std::int32_t width = band.Width();
+        for (std::int32_t i = 0; i < width; ++i) {
+            const Sample* p = row + static_cast<std::ptrdiff_t>(i) * Channels;
             if constexpr (Channels == 1) {
-                const Sample v = Limit<Sample>(blue);
-                p[0] = (!Masked || m == 65535) ? v : Blend(m, v, p[0]);
+                red[i] = green[i] = blue[i] = p[0];
             } else {
-                const Sample b = Limit<Sample>(blue), g = Limit<Sample>(green), r = Limit<Sample>(red);
-                if (!Masked || m == 65535) {
-                    p[0] = b;
-                    p[1] = g;
-                    p[2] = r;
-                } else {
-                    p[0] = Blend(m, b, p[0]);
-                    p[1] = Blend(m, g, p[1]);
-                    p[2] = Blend(m, r, p[2]);
-                }
+                blue[i] = p[0];
+                green[i] = p[1];
+                red[i] = p[2];
             }
         }
-        if (rows.progress) {
-            if constexpr (Masked)
-                rows.progress(static_cast<std::uint32_t>(y - band.top), static_cast<std::uint32_t>(band.Height()));
-            else
-                rows.progress(static_cast<std::uint32_t>(y + 1), static_cast<std::uint32_t>(rows.height));
+        kernel.Batch(red, green, blue, blue + length, length);
+        for (std::int32_t i = 0; i < width; ++i) {
+            Sample* p = row + static_cast<std::ptrdiff_t>(i) * Channels;
+            std::uint32_t m = 65535;
+            if constexpr (Masked) {
+                m = mask[i];
+                if (m == 0)
+                    continue;
+            }
+            StorePixel<Sample, Channels, Masked>(p, m, red[i], green[i], blue[i]);
         }
+        ReportRow<Masked>(rows, y);
     }
 }
 
 template <typename Sample, bool Masked, typename Kernel>
 void RunRowsMasked(const ROWS& rows, const Kernel& kernel)
 {
-    switch (rows.channels) {
-    case 1: RunRowsOf<Sample, 1, Masked>(rows, kernel); break;
-    case 3: RunRowsOf<Sample, 3, Masked>(rows, kernel); break;
-    default: RunRowsOf<Sample, 4, Masked>(rows, kernel); break;
+    if constexpr (BatchKernel<Kernel>) {
+        switch (rows.channels) {
+        case 1: RunRowsBatchedOf<Sample, 1, Masked>(rows, kernel); break;
+        case 3: RunRowsBatchedOf<Sample, 3, Masked>(rows, kernel); break;
+        default: RunRowsBatchedOf<Sample, 4, Masked>(rows, kernel); break;
+        }
+    } else {
+        switch (rows.channels) {
+        case 1: RunRowsOf<Sample, 1, Masked>(rows, kernel); break;
+        case 3: RunRowsOf<Sample, 3, Masked>(rows, kernel); break;
+        default: RunRowsOf<Sample, 4, Masked>(rows, kernel); break;
+        }
     }
 }
 
@@ -298,6 +374,34 @@ inline void FromHSV(std::uint32_t h, std::uint32_t s, std::uint32_t v, std::uint
     r = r16 >> kNarrow<Sample>;
     g = g16 >> kNarrow<Sample>;
     b = b16 >> kNarrow<Sample>;
+}
+
+// The same for runs of pixels held as channel arrays (a whole number of kHSVBatch long);
+// ToHSVBatch widens 8-bit samples in place, FromHSVBatch may write over its inputs.
+template <typename Sample>
+inline void ToHSVBatch(std::uint32_t* r, std::uint32_t* g, std::uint32_t* b, std::uint32_t* h, std::uint32_t* s,
+                       std::uint32_t* v, std::size_t count)
+{
+    if constexpr (kWiden<Sample> != 1) {
+        for (std::size_t i = 0; i < count; ++i) {
+            r[i] *= kWiden<Sample>;
+            g[i] *= kWiden<Sample>;
+            b[i] *= kWiden<Sample>;
+        }
+    }
+    RGBToHSV16Batch(r, g, b, h, s, v, count);
+}
+
+template <typename Sample>
+inline void FromHSVBatch(const std::uint32_t* h, const std::uint32_t* s, const std::uint32_t* v, std::uint32_t* r,
+                         std::uint32_t* g, std::uint32_t* b, std::size_t count)
+{
+    HSVToRGB16Batch(h, s, v, r, g, b, count);
+    for (std::size_t i = 0; i < count; ++i) {
+        r[i] >>= kNarrow<Sample>;
+        g[i] >>= kNarrow<Sample>;
+        b[i] >>= kNarrow<Sample>;
+    }
 }
 
 template <typename Sample>

@@ -89,6 +89,14 @@ struct Saturate {
         const std::uint32_t s2 = (s * rest + amount * curve[s] + 500) / 1000;
         FromHSV<Sample>(h, s2, v, r, g, b);
     }
+    void Batch(std::uint32_t* r, std::uint32_t* g, std::uint32_t* b, std::uint32_t* scratch, std::size_t n) const
+    {
+        std::uint32_t *h = scratch, *s = scratch + n, *v = scratch + 2 * n;
+        ToHSVBatch<Sample>(r, g, b, h, s, v, n);
+        for (std::size_t i = 0; i < n; ++i)
+            s[i] = (s[i] * rest + amount * curve[s[i]] + 500) / 1000;
+        FromHSVBatch<Sample>(h, s, v, r, g, b, n);
+    }
 };
 
 // Type 8: a red pixel turns grey between its darker non-red channel and its mean.
@@ -121,6 +129,18 @@ struct Cheek {
         const std::int32_t s2 = (s * rest + 500 + (amount > 0 ? amount * curve[s] : 0)) / 1000;
         const std::uint32_t h2 = static_cast<std::uint32_t>(h + hueShift) & 0xFFFFu;
         FromHSV<Sample>(h2, static_cast<std::uint32_t>(s2), v, r, g, b);
+    }
+    void Batch(std::uint32_t* r, std::uint32_t* g, std::uint32_t* b, std::uint32_t* scratch, std::size_t n) const
+    {
+        std::uint32_t *h = scratch, *s = scratch + n, *v = scratch + 2 * n;
+        ToHSVBatch<Sample>(r, g, b, h, s, v, n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto saturation = static_cast<std::int32_t>(s[i]);
+            s[i] = static_cast<std::uint32_t>(
+                (saturation * rest + 500 + (amount > 0 ? amount * curve[s[i]] : 0)) / 1000);
+            h[i] = static_cast<std::uint32_t>(static_cast<std::int32_t>(h[i]) + hueShift) & 0xFFFFu;
+        }
+        FromHSVBatch<Sample>(h, s, v, r, g, b, n);
     }
 };
 
