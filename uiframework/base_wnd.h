@@ -81,12 +81,13 @@ public:
     POINT lastMousePos{INT_MAX, INT_MAX};
     std::string toolTipText;
 
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The disabled veil applies: dimWhenDisabled and the window or a child ancestor disabled.
     bool ShouldVeil();
     // The background colour of the veil: the parent's when it is a framework window.
     ColorF VeilColor();
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     LRESULT OnNcCreate(WPARAM wParam, LPARAM lParam);
