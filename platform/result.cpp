@@ -32,6 +32,9 @@ const char* ResultMessage(HRESULT hr)
     case D2DERR_RECREATE_TARGET: return "There has been a presentation error that may be recoverable.";
     case D2DERR_BAD_NUMBER: return "The number is invalid.";
     case D2DERR_UNSUPPORTED_PIXEL_FORMAT: return "The pixel format is not supported.";
+    case D2DERR_DISPLAY_STATE_INVALID: return "The display state is invalid.";
+    case DXGI_ERROR_DEVICE_REMOVED: return "The graphics device has been removed.";
+    case DXGI_ERROR_DEVICE_RESET: return "The graphics device has been reset.";
     case DXGI_ERROR_UNSUPPORTED: return "The specified device interface or feature level is not supported on this system.";
     default: break;
     }

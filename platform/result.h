@@ -70,6 +70,7 @@ constexpr HRESULT D2DERR_NOT_INITIALIZED = MakeHResult(0x88990002u);
 constexpr HRESULT D2DERR_UNSUPPORTED_OPERATION = MakeHResult(0x88990003u);
 constexpr HRESULT D2DERR_BAD_NUMBER = MakeHResult(0x88990011u);
 constexpr HRESULT D2DERR_RECREATE_TARGET = MakeHResult(0x8899000Cu);
+constexpr HRESULT D2DERR_DISPLAY_STATE_INVALID = MakeHResult(0x88990006u);
 constexpr HRESULT D2DERR_INVALID_CALL = MakeHResult(0x8899000Au);
 constexpr HRESULT D2DERR_UNSUPPORTED_PIXEL_FORMAT = MakeHResult(0x88990009u);
 constexpr HRESULT D2DERR_CYCLIC_GRAPH = MakeHResult(0x88990024u);
@@ -77,6 +78,9 @@ constexpr HRESULT D2DERR_EFFECT_IS_NOT_REGISTERED = MakeHResult(0x88990028u);
 
 // Graphics device codes.
 constexpr HRESULT DXGI_ERROR_UNSUPPORTED = MakeHResult(0x887A0004u);
+constexpr HRESULT DXGI_ERROR_INVALID_CALL = MakeHResult(0x887A0001u);
+constexpr HRESULT DXGI_ERROR_DEVICE_REMOVED = MakeHResult(0x887A0005u);
+constexpr HRESULT DXGI_ERROR_DEVICE_RESET = MakeHResult(0x887A0007u);
 
 constexpr bool Succeeded(HRESULT hr) { return hr >= 0; }
 constexpr bool Failed(HRESULT hr) { return hr < 0; }

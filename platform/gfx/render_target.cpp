@@ -31,6 +31,9 @@ struct RenderTarget::Impl {
     RenderTarget::AreaDrawn drawn;
     DrawingArea area;
     std::uint32_t scratch = 0; // the block of a target that has nowhere to draw
+    int clips = 0;
+    std::function<HRESULT()> passCheck;
+    std::shared_ptr<const RenderingParams> textParams;
 
     void MakeSurface(const PixelBuffer& target)
     {
@@ -262,17 +265,78 @@ void RenderTarget::BeginDraw()
 
 HRESULT RenderTarget::EndDraw()
 {
+    if (impl_->drawing && impl_->clips > 0) {
+        impl_->Fail(D2DERR_WRONG_STATE);
+        while (impl_->clips > 0) {
+            cairo_restore(impl_->cr);
+            --impl_->clips;
+        }
+        impl_->ApplyState();
+    }
     HRESULT result = impl_->drawing ? impl_->error : D2DERR_WRONG_STATE;
     if (impl_->drawing)
         cairo_surface_flush(impl_->surface);
     if (Succeeded(result) && cairo_surface_status(impl_->surface) != CAIRO_STATUS_SUCCESS)
         result = E_FAIL;
+    if (impl_->drawing && Succeeded(result) && impl_->passCheck)
+        result = impl_->passCheck();
     const bool passed = impl_->drawing && Succeeded(result);
     impl_->drawing = false;
     impl_->error = S_OK;
     if (passed && impl_->drawn)
         impl_->drawn(impl_->area);
     return result;
+}
+
+void RenderTarget::SetPassCheck(std::function<HRESULT()> check) { impl_->passCheck = std::move(check); }
+
+void RenderTarget::SaveDrawingState(DrawingStateBlock& block) const
+{
+    block.transform = impl_->transform;
+    block.antialias = impl_->antialias;
+    block.textParams = impl_->textParams;
+}
+
+void RenderTarget::RestoreDrawingState(const DrawingStateBlock& block)
+{
+    impl_->transform = block.transform;
+    impl_->antialias = block.antialias;
+    impl_->textParams = block.textParams;
+    impl_->ApplyState();
+}
+
+void RenderTarget::SetTextRenderingParams(std::shared_ptr<const RenderingParams> params)
+{
+    impl_->textParams = std::move(params);
+}
+
+std::shared_ptr<const RenderingParams> RenderTarget::GetTextRenderingParams() const { return impl_->textParams; }
+
+void RenderTarget::PushAxisAlignedClip(const RectF& rect, AntialiasMode mode)
+{
+    if (!impl_->drawing) {
+        impl_->Fail(D2DERR_WRONG_STATE);
+        return;
+    }
+    cairo_t* cr = impl_->cr;
+    cairo_save(cr);
+    ++impl_->clips;
+    cairo_new_path(cr);
+    cairo_set_antialias(cr, mode == AntialiasMode::Aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
+    cairo_rectangle(cr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    cairo_clip(cr);
+    impl_->ApplyState(); // drawing keeps the target's own anti-aliasing
+}
+
+void RenderTarget::PopAxisAlignedClip()
+{
+    if (!impl_->drawing || impl_->clips == 0) {
+        impl_->Fail(D2DERR_WRONG_STATE);
+        return;
+    }
+    cairo_restore(impl_->cr);
+    --impl_->clips;
+    impl_->ApplyState();
 }
 
 void RenderTarget::Clear(const ColorF& color)

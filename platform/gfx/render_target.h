@@ -42,6 +42,17 @@ struct DrawingArea {
 
 enum class AntialiasMode { PerPrimitive, Aliased };
 
+struct RenderingParams;
+
+// What SaveDrawingState keeps: the transform, the anti-aliasing mode and the text
+// rendering parameters.
+class DrawingStateBlock {
+public:
+    Matrix3x2F transform;
+    AntialiasMode antialias = AntialiasMode::PerPrimitive;
+    std::shared_ptr<const RenderingParams> textParams;
+};
+
 class SolidColorBrush {
 public:
     explicit SolidColorBrush(const ColorF& color) : color_(color) {}
@@ -75,6 +86,17 @@ public:
     void SetAntialiasMode(AntialiasMode mode);
     AntialiasMode GetAntialiasMode() const;
 
+    void SaveDrawingState(DrawingStateBlock& block) const;
+    void RestoreDrawingState(const DrawingStateBlock& block);
+    // Text drawn afterwards follows these parameters (null: the target's defaults).
+    void SetTextRenderingParams(std::shared_ptr<const RenderingParams> params);
+    std::shared_ptr<const RenderingParams> GetTextRenderingParams() const;
+    // Drawing is clipped to the rectangle (under the transform's translation and scale) until
+    // the matching pop; clips nest. A pop without a push, or a pass ending with a clip still
+    // pushed, is a misuse that fails EndDraw.
+    void PushAxisAlignedClip(const RectF& rect, AntialiasMode mode);
+    void PopAxisAlignedClip();
+
     HRESULT CreateSolidColorBrush(const ColorF& color, std::shared_ptr<SolidColorBrush>& brush);
 
     // Filled figures of the geometry in its fill mode; hollow figures are skipped.
@@ -103,6 +125,9 @@ protected:
     using AreaSource = std::function<bool(DrawingArea&)>;
     using AreaDrawn = std::function<void(const DrawingArea&)>;
     RenderTarget(AreaSource source, AreaDrawn drawn);
+    // Asked at each EndDraw of a pass that went well: a failure it returns becomes the
+    // pass's result (what a lost device reports), and the pass is not shown.
+    void SetPassCheck(std::function<HRESULT()> check);
 
 private:
     struct Impl;

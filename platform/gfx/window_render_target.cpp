@@ -1,11 +1,30 @@
 #include "platform/gfx/window_render_target.h"
 
+#include <mutex>
+
 #include "platform/window/window.h"
 #include "platform/window/window_buffer.h"
 
 namespace platform::gfx {
 
 namespace {
+
+struct InjectedFailure {
+    HRESULT code = S_OK;
+    int count = 0;
+
+    HRESULT Take()
+    {
+        if (count <= 0)
+            return S_OK;
+        --count;
+        return code;
+    }
+};
+
+std::mutex g_hooks;
+InjectedFailure g_creations;
+InjectedFailure g_passes;
 
 bool AreaOf(HWND window, DrawingArea& area)
 {
@@ -36,6 +55,7 @@ WindowRenderTarget::WindowRenderTarget(HWND window)
                    }),
       window_(window)
 {
+    SetPassCheck(&window_target_internal::TakePassFailure);
 }
 
 HRESULT CreateWindowRenderTarget(HWND window, std::shared_ptr<WindowRenderTarget>& target)
@@ -43,8 +63,38 @@ HRESULT CreateWindowRenderTarget(HWND window, std::shared_ptr<WindowRenderTarget
     target.reset();
     if (!IsWindow(window))
         return E_INVALIDARG;
+    if (const HRESULT injected = window_target_internal::TakeCreationFailure(); Failed(injected))
+        return injected;
     target = std::make_shared<WindowRenderTarget>(window);
     return S_OK;
 }
+
+void FailWindowTargetCreationsForTesting(HRESULT code, int count)
+{
+    std::lock_guard<std::mutex> hold(g_hooks);
+    g_creations = {code, count};
+}
+
+void FailWindowTargetPassesForTesting(HRESULT code, int count)
+{
+    std::lock_guard<std::mutex> hold(g_hooks);
+    g_passes = {code, count};
+}
+
+namespace window_target_internal {
+
+HRESULT TakeCreationFailure()
+{
+    std::lock_guard<std::mutex> hold(g_hooks);
+    return g_creations.Take();
+}
+
+HRESULT TakePassFailure()
+{
+    std::lock_guard<std::mutex> hold(g_hooks);
+    return g_passes.Take();
+}
+
+} // namespace window_target_internal
 
 } // namespace platform::gfx

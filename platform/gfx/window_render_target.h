@@ -26,4 +26,16 @@ private:
 // E_INVALIDARG for a window that does not exist.
 HRESULT CreateWindowRenderTarget(HWND window, std::shared_ptr<WindowRenderTarget>& target);
 
+// Test hooks for the loss of the graphics device: the next `count` creations of window
+// targets and swap chains fail with the code, and the next `count` passes on window targets
+// and swap-chain buffers end with it. A count of 0 cancels.
+void FailWindowTargetCreationsForTesting(HRESULT code, int count);
+void FailWindowTargetPassesForTesting(HRESULT code, int count);
+
+namespace window_target_internal {
+// S_OK, or the code of a failure the hooks ask for (one fewer pending).
+HRESULT TakeCreationFailure();
+HRESULT TakePassFailure();
+} // namespace window_target_internal
+
 } // namespace platform::gfx

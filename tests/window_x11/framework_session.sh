@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Inside a virtual X screen: starts the framework window check, reads the window back from
+# the screen with xwd, clicks it with xdotool, and checks the scheme colour changed.
+set -euo pipefail
+program=$1
+pixels=$2
+work=$(mktemp -d)
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+status=$work/status
+
+"$program" run "$status" &
+pid=$!
+
+painted() { grep "^painted " "$status" 2>/dev/null | tail -1 | cut -d' ' -f2; }
+wait_for() {
+    for _ in $(seq 1 300); do
+        grep -q "$1" "$status" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    echo "no '$1' from the program; it said:"
+    cat "$status" 2>/dev/null || true
+    exit 1
+}
+screen_pixel() {
+    xwd -root -silent >"$work/screen.xwd"
+    "$pixels" pixel "$work/screen.xwd" "$1" "$2"
+}
+
+wait_for "^painted "
+first=$(painted)
+sleep 0.3
+got=$(screen_pixel 150 150)
+[ "$got" = "$first" ] || { echo "screen shows $got, the window painted $first"; exit 1; }
+
+xdotool mousemove 160 170 click 1
+wait_for "^clicked 60,70"
+for _ in $(seq 1 300); do
+    [ "$(painted)" != "$first" ] && break
+    sleep 0.1
+done
+second=$(painted)
+[ "$second" != "$first" ] || { echo "the click did not change the colour"; exit 1; }
+sleep 0.3
+got=$(screen_pixel 150 150)
+[ "$got" = "$second" ] || { echo "screen shows $got after the click, the window painted $second"; exit 1; }
+
+xdotool key q
+wait "$pid"
+pid=
+echo "X11 framework window check passed"

@@ -1,0 +1,7 @@
+#include "uiframework/dialog_controls.h"
+
+namespace CVCTRL {
+
+int EnableNcDpiScaling(HWND /*window*/) { return 0; }
+
+} // namespace CVCTRL

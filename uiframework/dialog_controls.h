@@ -1,0 +1,15 @@
+// The framework's classes for the system's standard controls used in dialogs (identity only),
+// its tooltip control, and the request for DPI scaling of window frames.
+#pragma once
+
+#include "platform/appkit/tooltip.h"
+
+namespace CVCTRL {
+
+class CToolTipCtrlEx : public platform::appkit::CToolTipCtrl {};
+
+// The frame of a window follows its monitor's DPI where the system offers it; the desktop
+// draws the frames here, so there is nothing to ask for: 0.
+int EnableNcDpiScaling(HWND window);
+
+} // namespace CVCTRL
