@@ -88,6 +88,13 @@ std::vector<std::uint8_t> UndecodableJpeg(std::uint32_t width, std::uint32_t hei
         }
         if (marker == 0xDA) {
             bytes.resize(at + 2 + length + 16); // the scan header and a few bytes of data
+            // A comment segment before the scan gives the file the size a photo of that frame
+            // could have, so the readers' decompression-bomb rule does not refuse it unread.
+            const std::size_t comment = 60000;
+            std::vector<std::uint8_t> segment = {0xFF, 0xFE, static_cast<std::uint8_t>((comment + 2) >> 8),
+                                                 static_cast<std::uint8_t>((comment + 2) & 0xFF)};
+            segment.resize(4 + comment, ' ');
+            bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), segment.begin(), segment.end());
             bytes.push_back(0xFF);
             bytes.push_back(0xD9);
             return bytes;
