@@ -1,6 +1,8 @@
 #include "foundation/folder_monitor.h"
 
 #include <chrono>
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -96,11 +98,12 @@ protected:
     }
 
     testsupport::TempDir dir;
-    GS_FILE::FolderMonitor monitor;
     std::mutex mutex;
     std::condition_variable arrived;
     std::vector<Seen> seen;
     int probes = 0;
+    // Declared last, so its thread has stopped before what its callback writes to goes.
+    GS_FILE::FolderMonitor monitor;
 };
 
 TEST_F(FolderMonitorTest, EntriesAddedModifiedRenamedAndRemovedAreReported)
@@ -140,7 +143,12 @@ TEST_F(FolderMonitorTest, LostChangesGiveOneRecordWithoutNames)
 {
     StartOn(dir.path());
     platform::SimulateFolderWatchOverflowForTesting();
-    EXPECT_EQ(ChangesBeforeMarker(dir.path()), (std::vector<Seen>{{-1, "", ""}}));
+    WriteText(dir / "after-overflow", ""); // wakes the watch, whose next read overflows
+    const Seen lost{-1, "", ""};
+    std::unique_lock<std::mutex> hold(mutex);
+    ASSERT_TRUE(arrived.wait_for(hold, std::chrono::seconds(10),
+                                 [&] { return std::find(seen.begin(), seen.end(), lost) != seen.end(); }));
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), lost), 1);
 }
 
 TEST_F(FolderMonitorTest, FoldersDifferingInLetterCaseAreDifferentFolders)
