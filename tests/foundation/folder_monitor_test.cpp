@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
