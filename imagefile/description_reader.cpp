@@ -75,7 +75,7 @@ ERR_CODE ReadTagsWithExifTool(IMAGE_FILE_DATA& data, const std::string& path)
     data.Reset();
     if (path.empty())
         return ERR_BAD_ARGUMENT;
-    if (::access(path.c_str(), R_OK) != 0 || !GetFileLastWriteTime(data.lastWriteTime, path))
+    if (!IsReadableFile(path, data.lastWriteTime))
         return ERR_FILE_NOT_ACCESSIBLE;
     data.path = path;
     if (!IsRawFileName(path))

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace ImageFile {
 
 const std::array<GUID, 5> SupportedContainerFormats = {
@@ -72,6 +74,11 @@ int GetPixelFormatChannelOrder(WICPixelFormatGUID format)
 bool GetFileLastWriteTime(FILETIME& time, const std::string& path)
 {
     return !path.empty() && platform::GetFileLastWriteTime(path, time);
+}
+
+bool IsReadableFile(const std::string& path, FILETIME& time)
+{
+    return !path.empty() && ::access(path.c_str(), R_OK) == 0 && GetFileLastWriteTime(time, path);
 }
 
 void METADATA_TEXTS::Clear()

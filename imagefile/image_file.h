@@ -65,6 +65,8 @@ std::uint32_t GetPixelFormatBits(WICPixelFormatGUID format);
 int GetPixelFormatChannelOrder(WICPixelFormatGUID format);
 // The file's last write time; false when the file cannot be opened or its time read.
 bool GetFileLastWriteTime(FILETIME& time, const std::string& path);
+// The file exists, may be read and its last write time can be read (into `time`).
+bool IsReadableFile(const std::string& path, FILETIME& time);
 
 // Display texts built from a photo's metadata.
 struct METADATA_TEXTS {

@@ -20,13 +20,6 @@ namespace ImageFile {
 
 namespace {
 
-// Exists and may be read, with a readable last write time.
-bool OpenableFile(const std::string& path, FILETIME& time)
-{
-    return ::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), R_OK) == 0 &&
-           GetFileLastWriteTime(time, path);
-}
-
 // The bytes per channel of a frame whose rows the conversion would copy as they are, in the
 // wanted channel order; 0 for every other frame.
 std::int32_t StraightCopyBytes(platform::PixelFormat format, int channelOrder)
@@ -66,7 +59,7 @@ ERR_CODE LoadImageFile(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::
         alpha->Empty();
     if (path.empty())
         return ERR_BAD_ARGUMENT;
-    if (!OpenableFile(path, data.lastWriteTime))
+    if (!IsReadableFile(path, data.lastWriteTime))
         return ERR_FILE_NOT_ACCESSIBLE;
 
     std::string extension;
@@ -126,7 +119,7 @@ ERR_CODE LoadRawFile(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::st
     if (!IsRawFileName(path))
         return ERR_FORMAT_NOT_SUPPORTED;
     FILETIME rawTime = 0;
-    if (!OpenableFile(path, rawTime))
+    if (!IsReadableFile(path, rawTime))
         return ERR_FILE_NOT_ACCESSIBLE;
 
     RAW_BASE_INFO info;

@@ -25,11 +25,6 @@ namespace {
 
 constexpr std::int32_t kSmallestBox = 16;
 
-bool OpenableFile(const std::string& path, FILETIME& time)
-{
-    return !path.empty() && ::access(path.c_str(), R_OK) == 0 && GetFileLastWriteTime(time, path);
-}
-
 // Logs reads that take longer than 10 ms.
 class TimeCost {
 public:
@@ -122,7 +117,7 @@ ERR_CODE LoadImageFileThumbnail(IMAGE_FILE_DATA& data, CImageDataInfo& image, co
     image.Empty();
     if (path.empty())
         return ERR_BAD_ARGUMENT;
-    if (!OpenableFile(path, data.lastWriteTime))
+    if (!IsReadableFile(path, data.lastWriteTime))
         return ERR_FILE_NOT_ACCESSIBLE;
     boxWidth = std::max(boxWidth, kSmallestBox);
     boxHeight = std::max(boxHeight, kSmallestBox);
@@ -201,7 +196,7 @@ ERR_CODE LoadRawPreview(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std:
     if (!IsRawFileName(path))
         return ERR_FORMAT_NOT_SUPPORTED;
     FILETIME rawTime = 0;
-    if (!OpenableFile(path, rawTime))
+    if (!IsReadableFile(path, rawTime))
         return ERR_FILE_NOT_ACCESSIBLE;
     boxWidth = std::max(boxWidth, kSmallestBox);
     boxHeight = std::max(boxHeight, kSmallestBox);
