@@ -196,6 +196,22 @@ public:
     // (skin_color_stats.cpp).
     void CalcSkinToneStats(const CImageDataInfo& image);
 
+    // The masks of the face's parts, built in this order after CalcMeasures: eyebrows, eyes,
+    // nose, mouth, the skin region, eye bags, cheeks, contour shading, then the skin samples.
+    // Each builder empties the slots it writes before drawing them.
+    void GenerateEyebrowRegions(const CImageDataInfo& image);      // face_eye_regions.cpp
+    void GenerateEyeRegions(const CImageDataInfo& image);          // face_eye_regions.cpp
+    void GenerateNoseRegion(const CImageDataInfo& image);          // face_eyebag_nose_regions.cpp
+    void GenerateMouthRegions(const CImageDataInfo& image);        // face_mouth_regions.cpp
+    // The skin region into the target, or into slot 0 when the target is null; progress is
+    // called 3 (frontal) or 4 (profile) times when given (face_skin_region.cpp).
+    void GenerateFaceRegion(CSelectedRegion* target, const CImageDataInfo& image, std::int32_t onlyOneFace,
+                            void (*progress)());
+    void GenerateEyeBagRegions(const CImageDataInfo& image);       // face_eyebag_nose_regions.cpp
+    void GenerateCheekRegion();                                    // face_cheek_region.cpp
+    void GenerateFaceContourRegions();                             // face_contour_regions.cpp
+    void SampleSkinColors(const CImageDataInfo& image);            // face_skin_samples.cpp
+
     std::int32_t fitted = 0;
     std::int32_t profile = 0;
     std::int32_t mouthOpen = 0;

@@ -1,0 +1,4 @@
+// Placeholder until the builder lands.
+#include "face/face_model.h"
+
+void CFace::SampleSkinColors(const CImageDataInfo&) {}
