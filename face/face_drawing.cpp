@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "foundation/diagnostics.h"
-#include "imageprocess/d2d_brush.h"
 #include "imageprocess/d2d_factory.h"
 #include "imageprocess/region_drawing.h"
 
@@ -40,45 +39,6 @@ bool FillPathIntoRegion(const char* source, CSelectedRegion& region, const PathB
     if (!ImageProcess::CreateRegionFromPath(drawn, *geometry))
         return false;
     region = std::move(drawn);
-    return true;
-}
-
-bool PaintCanvas(const char* source, std::int32_t width, std::int32_t height,
-                 const platform::gfx::Matrix3x2F& transform, bool aliased, const CanvasPainter& paint,
-                 CWICBitmap& canvas)
-{
-    HRESULT hr = E_INVALIDARG;
-    if (width >= 1 && height >= 1)
-        hr = canvas.Create(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                           GUID_WICPixelFormat32bppPBGRA);
-    if (Failed(hr)) {
-        Report(source, hr, "Create canvas bitmap");
-        return false;
-    }
-    platform::gfx::Factory* factory = ImageProcess::D2D::CreateD2DFactory();
-    std::shared_ptr<platform::gfx::RenderTarget> target;
-    hr = factory ? factory->CreateWicBitmapRenderTarget(canvas.object, target) : E_FAIL;
-    if (Failed(hr)) {
-        Report(source, hr, "CreateWicBitmapRenderTarget");
-        return false;
-    }
-    target->BeginDraw();
-    target->Clear({0.0f, 0.0f, 0.0f, 1.0f});
-    target->SetTransform(transform);
-    target->SetAntialiasMode(aliased ? platform::gfx::AntialiasMode::Aliased
-                                     : platform::gfx::AntialiasMode::PerPrimitive);
-    try {
-        ImageProcess::D2D::SolidColorBrush white(target.get(), {1.0f, 1.0f, 1.0f, 1.0f});
-        paint(*target, *white.Get());
-    } catch (HRESULT) {
-        target->EndDraw();
-        return false; // the brush has reported its failure
-    }
-    hr = target->EndDraw();
-    if (Failed(hr)) {
-        Report(source, hr, "EndDraw");
-        return false;
-    }
     return true;
 }
 
