@@ -19,9 +19,15 @@ namespace facedraw {
 using PathBuilder = std::function<void(platform::gfx::GeometrySink&)>;
 using CanvasPainter = std::function<void(platform::gfx::RenderTarget&, const platform::gfx::SolidColorBrush&)>;
 
-// Makes a path geometry ("create curve", "open curve" on failure), lets `build` fill its sink and
-// fills the closed sink into the region; the region changes only when every step worked.
-bool FillPathIntoRegion(const char* source, CSelectedRegion& region, const PathBuilder& build);
+// Makes a path geometry (the steps reported on failure are `createStep` and `openStep`), lets
+// `build` fill its sink and fills the closed sink into the region; the region changes only when
+// every step worked.
+bool FillPathIntoRegion(const char* source, CSelectedRegion& region, const PathBuilder& build,
+                        const char* createStep = "create curve", const char* openStep = "open curve");
+
+// A region drawn as two halves of the face: the target becomes their sum, or a move of the one
+// half that holds a mask, or empty when neither does. The halves are left empty.
+void SumHalves(CSelectedRegion& target, CSelectedRegion& left, CSelectedRegion& right);
 
 // A width × height 32-bit canvas cleared to opaque black, drawn on by `paint` with a white
 // brush under the transform (aliased or anti-aliased). Steps "Create canvas bitmap",
