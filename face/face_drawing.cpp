@@ -1,6 +1,7 @@
 #include "face/face_drawing.h"
 
 #include <memory>
+#include <utility>
 
 #include "foundation/diagnostics.h"
 #include "imageprocess/d2d_factory.h"
@@ -17,19 +18,20 @@ void Report(const char* source, HRESULT hr, const char* step)
 
 } // namespace
 
-bool FillPathIntoRegion(const char* source, CSelectedRegion& region, const PathBuilder& build)
+bool FillPathIntoRegion(const char* source, CSelectedRegion& region, const PathBuilder& build,
+                        const char* createStep, const char* openStep)
 {
     platform::gfx::Factory* factory = ImageProcess::D2D::CreateD2DFactory();
     std::shared_ptr<platform::gfx::PathGeometry> geometry;
     HRESULT hr = factory ? factory->CreatePathGeometry(geometry) : E_FAIL;
     if (Failed(hr)) {
-        Report(source, hr, "create curve");
+        Report(source, hr, createStep);
         return false;
     }
     std::shared_ptr<platform::gfx::GeometrySink> sink;
     hr = geometry->Open(sink);
     if (Failed(hr)) {
-        Report(source, hr, "open curve");
+        Report(source, hr, openStep);
         return false;
     }
     build(*sink);
@@ -40,6 +42,22 @@ bool FillPathIntoRegion(const char* source, CSelectedRegion& region, const PathB
         return false;
     region = std::move(drawn);
     return true;
+}
+
+void SumHalves(CSelectedRegion& target, CSelectedRegion& left, CSelectedRegion& right)
+{
+    if (left.IsValid() && right.IsValid()) {
+        const CSelectedRegion* both[2] = {&left, &right};
+        target.CombineRegions(both, 2, CSelectedRegion::COMBINE_SUM);
+    } else if (left.IsValid()) {
+        target = std::move(left);
+    } else if (right.IsValid()) {
+        target = std::move(right);
+    } else {
+        target.Clear();
+    }
+    left.Clear();
+    right.Clear();
 }
 
 std::vector<platform::gfx::PointF> PixelCentres(const LandmarkPoint* points, int count)

@@ -20,9 +20,15 @@ namespace facedraw {
 using PathBuilder = std::function<void(platform::gfx::GeometrySink&)>;
 using ImageProcess::CanvasPainter;
 
-// Makes a path geometry ("create curve", "open curve" on failure), lets `build` fill its sink and
-// fills the closed sink into the region; the region changes only when every step worked.
-bool FillPathIntoRegion(const char* source, CSelectedRegion& region, const PathBuilder& build);
+// Makes a path geometry (the steps reported on failure are `createStep` and `openStep`), lets
+// `build` fill its sink and fills the closed sink into the region; the region changes only when
+// every step worked.
+bool FillPathIntoRegion(const char* source, CSelectedRegion& region, const PathBuilder& build,
+                        const char* createStep = "create curve", const char* openStep = "open curve");
+
+// A region drawn as two halves of the face: the target becomes their sum, or a move of the one
+// half that holds a mask, or empty when neither does. The halves are left empty.
+void SumHalves(CSelectedRegion& target, CSelectedRegion& left, CSelectedRegion& right);
 
 // The off-screen canvas the builders draw on.
 using ImageProcess::PaintCanvas;
