@@ -44,7 +44,8 @@ void CFace::GenerateEyeBagRegions(const CImageDataInfo& image)
     if (!profile) {
         healAreas[1].Clear();
         struct Eye {
-            int bag, ring, heal;
+            int bag, ring;
+            int heal; // the heal area and the eyeBagStats entry
             bool left;
         };
         for (const Eye eye : {Eye{PART_LEFT_EYE_BAG, PART_LEFT_EYE_BAG_RING, 0, true},
@@ -102,7 +103,7 @@ void CFace::GenerateEyeBagRegions(const CImageDataInfo& image)
     // The crow's feet: a wedge from the eye corner out towards the temple, turned down by 20°
     // and 30° from the face's across direction (the turns mirror with the facing side).
     const double turn = side == 0 ? 1.0 : -1.0;
-    const CVector M{Q[15].x + RoundToInt32(s * w.x), Q[15].y + RoundToInt32(s * w.y)};
+    const CVector M = ToVector(Q[15]) + CVector(RoundToInt32(s * w.x), RoundToInt32(s * w.y));
     CVector w20 = w;
     w20.Rotate(turn * 20.0 * kDegree);
     CVector w30 = w20;
