@@ -416,7 +416,13 @@ LRESULT CBaseWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     case platform::appkit::WM_CTLCOLORSTATIC: {
-        ctlBrush = platform::appkit::CreateSolidBrush(ToCOLORREF(GetBackgroundColor()));
+        const std::uint32_t background = ToCOLORREF(GetBackgroundColor());
+        if (auto dc = reinterpret_cast<platform::HDC>(wParam)) {
+            platform::SetBkColor(dc, background);
+            platform::SetBkMode(dc, TRANSPARENT);
+        }
+        if (!ctlBrush || platform::appkit::BrushColor(ctlBrush) != background)
+            ctlBrush = platform::appkit::CreateSolidBrush(background);
         return static_cast<LRESULT>(ctlBrush);
     }
     case WM_DROPFILES: {

@@ -1,8 +1,20 @@
 #include "platform/appkit/edit.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "platform/window/control_paint.h"
 
 namespace platform::appkit {
+
+namespace {
+
+// Room between the edit's edge and its text.
+constexpr int kMargin = 2;
+
+} // namespace
 
 bool CEdit::Create(UINT style, const RECT& rect, CWnd* parent, std::intptr_t id)
 {
@@ -18,12 +30,83 @@ void CEdit::GetSel(int& start, int& end) const
     end = HIWORD(packed);
 }
 
-void CEdit::Notify(UINT code)
+void CEdit::Paint()
 {
-    const HWND parent = platform::GetParent(m_hWnd);
-    if (parent)
-        platform::SendMessage(parent, WM_COMMAND, static_cast<WPARAM>(MAKELPARAM(std::uint16_t(GetDlgCtrlID()), std::uint16_t(code))),
-                              static_cast<LPARAM>(m_hWnd));
+    ControlPainter painter(m_hWnd);
+    const RECT client = painter.Client();
+    const UINT style = GetStyle();
+    const bool enabled = IsWindowEnabled(m_hWnd);
+    painter.Fill(client, GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    RECT inner = client;
+    if (style & WS_BORDER) {
+        painter.Frame(client, GetSysColor(COLOR_BTNSHADOW));
+        inner = InflateRect(client, -1, -1);
+    }
+    inner = InflateRect(inner, -kMargin, 0);
+    if (IsRectEmpty(inner))
+        return;
+    const HFONT font = font_ ? font_ : GetDefaultFont();
+    const int line = std::max(1, ControlPainter::LineHeight(font));
+    const int width = inner.right - inner.left;
+    const std::string text = GetWindowText();
+    const std::size_t caret = std::min(selEnd_, text.size());
+    const std::size_t selFrom = std::min({selStart_, selEnd_, text.size()});
+    const std::size_t selTo = std::min(std::max(selStart_, selEnd_), text.size());
+    // The lines, with the one holding the caret kept in view.
+    std::vector<std::pair<std::size_t, std::size_t>> lines; // start, end
+    for (std::size_t start = 0;;) {
+        const std::size_t end = (style & ES_MULTILINE) ? text.find('\n', start) : std::string::npos;
+        lines.emplace_back(start, end == std::string::npos ? text.size() : end);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    int caretLine = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (caret >= lines[i].first && caret <= lines[i].second)
+            caretLine = static_cast<int>(i);
+    const int visibleLines = std::max(1, (inner.bottom - inner.top) / line);
+    scrollY_ = std::clamp(scrollY_, std::max(0, caretLine - visibleLines + 1), caretLine);
+    const auto& [caretStart, caretEnd] = lines[static_cast<std::size_t>(caretLine)];
+    const std::string caretText = text.substr(caretStart, caretEnd - caretStart);
+    const float caretX = ControlPainter::TextWidth(caretText.substr(0, caret - caretStart), font);
+    const float lineWidth = ControlPainter::TextWidth(caretText, font);
+    const bool right = (style & ES_RIGHT) && !(style & ES_MULTILINE);
+    if (!(style & ES_MULTILINE) && (style & ES_AUTOHSCROLL) && !right) {
+        if (caretX - scrollX_ > width - 1)
+            scrollX_ = static_cast<int>(std::ceil(caretX)) - width + 1;
+        if (caretX < scrollX_)
+            scrollX_ = static_cast<int>(caretX);
+        scrollX_ = std::clamp(scrollX_, 0, std::max(0, static_cast<int>(std::ceil(lineWidth)) - width + 1));
+    } else {
+        scrollX_ = 0;
+    }
+    const std::uint32_t textColor = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+    ControlText how;
+    how.valign = gfx::ParagraphAlignment::Near;
+    for (std::size_t i = static_cast<std::size_t>(scrollY_); i < lines.size(); ++i) {
+        const int top = inner.top + (static_cast<int>(i) - scrollY_) * line;
+        if (top >= inner.bottom)
+            break;
+        const auto& [start, end] = lines[i];
+        const std::string shown = text.substr(start, end - start);
+        // A right-aligned line starts where its width ends at the right edge.
+        const float shift = right ? float(width) - ControlPainter::TextWidth(shown, font) : -float(scrollX_);
+        const auto xAt = [&](std::size_t offset) {
+            return inner.left + static_cast<int>(std::lround(shift + ControlPainter::TextWidth(shown.substr(0, offset - start), font)));
+        };
+        const std::size_t from = std::max(selFrom, start), to = std::min(selTo, end);
+        if (focused_ && from < to)
+            painter.Fill({std::max(inner.left, xAt(from)), top, std::min(inner.right, xAt(to)), top + line},
+                         GetSysColor(COLOR_HIGHLIGHT));
+        const int left = inner.left + static_cast<int>(std::lround(shift));
+        painter.Text(shown, {left, top, std::max(inner.right, left + static_cast<int>(std::ceil(ControlPainter::TextWidth(shown, font))) + 1), std::min(top + line, inner.bottom)},
+                     font, textColor, how);
+        if (focused_ && static_cast<int>(i) == caretLine) {
+            const int x = std::clamp(xAt(caret), inner.left, inner.right - 1);
+            painter.Fill({x, top, x + 1, std::min(top + line, inner.bottom)}, GetSysColor(COLOR_WINDOWTEXT));
+        }
+    }
 }
 
 void CEdit::Replace(const std::string& with)
@@ -41,7 +124,7 @@ void CEdit::Replace(const std::string& with)
     selStart_ = selEnd_ = from + insert.size();
     DefWindowProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(&text));
     InvalidateRect(m_hWnd, nullptr, false);
-    Notify(EN_CHANGE);
+    NotifyParent(EN_CHANGE);
 }
 
 LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -58,6 +141,7 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         const auto start = static_cast<std::intptr_t>(wParam), end = static_cast<std::intptr_t>(lParam);
         selStart_ = start < 0 ? size : std::min<std::size_t>(std::size_t(start), size);
         selEnd_ = end < 0 ? size : std::min<std::size_t>(std::size_t(end), size);
+        InvalidateRect(m_hWnd, nullptr, false);
         return 0;
     }
     case EM_SCROLLCARET: scrolled_ = true; return 1;
@@ -65,8 +149,9 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT: {
         const LRESULT result = DefWindowProc(message, wParam, lParam);
         selStart_ = selEnd_ = 0;
+        scrollX_ = scrollY_ = 0;
         InvalidateRect(m_hWnd, nullptr, false);
-        Notify(EN_CHANGE);
+        NotifyParent(EN_CHANGE);
         return result;
     }
     case WM_CHAR:
@@ -84,24 +169,31 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN: {
         const std::size_t size = GetWindowText().size();
         switch (wParam) {
-        case VK_LEFT: selStart_ = selEnd_ = (std::min(selStart_, selEnd_) > 0 && selStart_ == selEnd_) ? selEnd_ - 1 : std::min(selStart_, selEnd_); return 0;
-        case VK_RIGHT: selStart_ = selEnd_ = std::min(size, selStart_ == selEnd_ ? selEnd_ + 1 : std::max(selStart_, selEnd_)); return 0;
-        case VK_HOME: selStart_ = selEnd_ = 0; return 0;
-        case VK_END: selStart_ = selEnd_ = size; return 0;
+        case VK_LEFT: selStart_ = selEnd_ = (std::min(selStart_, selEnd_) > 0 && selStart_ == selEnd_) ? selEnd_ - 1 : std::min(selStart_, selEnd_); break;
+        case VK_RIGHT: selStart_ = selEnd_ = std::min(size, selStart_ == selEnd_ ? selEnd_ + 1 : std::max(selStart_, selEnd_)); break;
+        case VK_HOME: selStart_ = selEnd_ = 0; break;
+        case VK_END: selStart_ = selEnd_ = size; break;
         case VK_DELETE:
             if (selStart_ == selEnd_ && selEnd_ < size)
                 ++selEnd_;
             Replace("");
             return 0;
-        default: break;
+        default: return CControl::WindowProc(message, wParam, lParam);
         }
-        break;
+        InvalidateRect(m_hWnd, nullptr, false);
+        return 0;
     }
-    case WM_SETFOCUS: InvalidateRect(m_hWnd, nullptr, false); Notify(EN_SETFOCUS); return 0;
-    case WM_KILLFOCUS: InvalidateRect(m_hWnd, nullptr, false); Notify(EN_KILLFOCUS); return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        focused_ = message == WM_SETFOCUS;
+        InvalidateRect(m_hWnd, nullptr, false);
+        NotifyParent(focused_ ? EN_SETFOCUS : EN_KILLFOCUS);
+        return 0;
+    case WM_PAINT: Paint(); return 0;
+    case WM_ERASEBKGND: return 1;
     default: break;
     }
-    return CWnd::WindowProc(message, wParam, lParam);
+    return CControl::WindowProc(message, wParam, lParam);
 }
 
 } // namespace platform::appkit
