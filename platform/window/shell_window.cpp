@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "platform/system/hex.h"
 #include "platform/window/backend.h"
 #include "platform/window/window.h"
 
@@ -63,17 +64,6 @@ HWND DropTargetAt(POINT screen)
 }
 
 namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // False for a bad escape or one that gives a NUL.
 bool Unescape(const std::string& in, std::string& out)
