@@ -2,11 +2,13 @@
 // typing and editing keys, and the notifications its parent receives (EN_CHANGE after each
 // change of the text, EN_SETFOCUS, EN_KILLFOCUS). Offsets count bytes of the UTF-8 text.
 // It draws its text on the window colour, the selection while it has the focus, and the
-// caret, scrolled so the caret shows.
+// caret, scrolled so the caret shows; a click places the caret, a drag or Shift selects.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/appkit/control.h"
 
@@ -37,6 +39,21 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Where the text sits: the box inside the margins, the font and its line height, the
+    // lines (start and end offsets), and whether a single line is set against the right.
+    struct Geometry {
+        RECT inner;
+        HFONT font = nullptr;
+        int line = 1;
+        std::string text;
+        std::vector<std::pair<std::size_t, std::size_t>> lines;
+        bool right = false;
+    };
+    Geometry Measure() const;
+    // Where a line's text starts, relative to the box's left edge.
+    float LineShift(const Geometry& g, const std::string& shown) const;
+    // The character boundary nearest a client point.
+    std::size_t OffsetAt(POINT point) const;
     void Replace(const std::string& with);
     void Paint();
 
@@ -44,6 +61,7 @@ private:
     std::size_t limit_ = 30000;
     bool scrolled_ = false;
     bool focused_ = false;
+    // Kept so the caret shows; moved as the edit paints.
     int scrollX_ = 0; // pixels of a single line scrolled out on the left
     int scrollY_ = 0; // lines scrolled out at the top
 };

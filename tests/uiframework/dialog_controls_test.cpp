@@ -229,6 +229,19 @@ TEST_F(DialogControls, EditsShowTheirSelectionOnlyWithTheFocus)
     Pump();
     EXPECT_GT(highlighted(), 10);
     EXPECT_EQ(Pixel(parent.m_hWnd, 205, 12), Opaque(platform::GetSysColor(COLOR_WINDOW)));
+
+    // A click past the text puts the caret at its end; a drag from the start selects it all.
+    int start = -1, end = -1;
+    Click({200, 25});
+    edit.GetSel(start, end);
+    EXPECT_EQ(start, 14);
+    EXPECT_EQ(end, 14);
+    Press({12, 25}, true);
+    platform::InputPointer(platform::PointerButton::None, false, {10 + 200, 10 + 25}, time_ += 10);
+    Press({200, 25}, false);
+    edit.GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 14);
 }
 
 } // namespace
