@@ -223,14 +223,19 @@ public:
 
     void TopLevelCreated(HWND window, const RECT& rect, const std::string& title) override
     {
+        // A pop-up without a caption (a tip, a dropped list) is placed and shown as it is,
+        // with no frame and without taking the focus from the window manager's windows.
+        const auto style = static_cast<UINT>(GetWindowLongPtr(window, GWL_STYLE));
+        const bool bare = (style & WS_POPUP) && !(style & WS_CAPTION);
         XLockDisplay(display_);
         XSetWindowAttributes attributes{};
         attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                                 KeyReleaseMask | StructureNotifyMask;
         attributes.background_pixel = BlackPixel(display_, screen_);
+        attributes.override_redirect = bare ? True : False;
         const Window x = XCreateWindow(display_, root_, rect.left, rect.top, Side(rect.right - rect.left),
                                        Side(rect.bottom - rect.top), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                       CWEventMask | CWBackPixel, &attributes);
+                                       CWEventMask | CWBackPixel | CWOverrideRedirect, &attributes);
         XStoreName(display_, x, title.c_str());
         Atom protocols[] = {deleteWindow_};
         XSetWMProtocols(display_, x, protocols, 1);
