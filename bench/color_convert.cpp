@@ -114,6 +114,8 @@ BENCHMARK(BM_ConvertImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 
 int main(int argc, char** argv)
 {
+    // Conversions run as from the window thread, which gets every processor.
+    SetMainThreadId(platform::CurrentThreadId());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (g_referenceSeconds > 0.0 && g_convertSeconds > 0.0)

@@ -95,6 +95,9 @@ public:
 
 int main(int argc, char** argv)
 {
+    // Blurs and the copy run as from the window thread, which gets every processor (as OpenCV
+    // takes them).
+    SetMainThreadId(platform::CurrentThreadId());
     benchmark::Initialize(&argc, argv);
     FloorReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,5 +1,6 @@
 // Our resize to a quarter of 6000 × 4000 (16-bit colour) against OpenCV's: area averaging
 // (our box method) and our Lanczos method, which shrinks by four with boxes as well.
+#include "foundation/tile_runner.h"
 #include "imageprocess/resize.h"
 #include "yardstick.h"
 
@@ -42,4 +43,9 @@ BENCHMARK(QuarterLanczosOpenCV)->Apply(yardstick::Configure);
 
 } // namespace
 
-int main(int argc, char** argv) { return yardstick::Main(argc, argv); }
+int main(int argc, char** argv)
+{
+    // Resizes run as from the window thread, which gets every processor (as OpenCV takes them).
+    SetMainThreadId(platform::CurrentThreadId());
+    return yardstick::Main(argc, argv);
+}
