@@ -13,7 +13,8 @@ namespace {
 void Resize(benchmark::State& state, int method)
 {
     const CImageDataInfo& picture = yardstick::OurPicture();
-    CImageDataInfo small;
+    // Destinations live across repetitions: a fresh one would time the system's page clearing.
+    static CImageDataInfo small;
     for (auto _ : state)
         if (!ImageProcess::ResizeImage(picture, small, yardstick::kWidth / 4, yardstick::kHeight / 4,
                                        method, nullptr))
@@ -27,7 +28,7 @@ BENCHMARK(QuarterAreaOurs)->Apply(yardstick::Configure);
 void ResizeOpenCV(benchmark::State& state, int interpolation)
 {
     const cv::Mat& picture = yardstick::OpenCvPicture();
-    cv::Mat small;
+    static cv::Mat small;
     for (auto _ : state)
         cv::resize(picture, small, cv::Size(yardstick::kWidth / 4, yardstick::kHeight / 4), 0, 0,
                    interpolation);
