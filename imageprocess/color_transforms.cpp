@@ -119,9 +119,9 @@ const TRANSFORM_ENTRY* Transforms::Find(const Profile& source, const Profile& de
             return nullptr;
         }
     }
-    // Only a plain transform of the two profiles has the matrix-and-curve form.
-    constexpr auto kPlainFlags = static_cast<std::int32_t>(cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
-    if (!withProof && (flags & ~kPlainFlags) == 0)
+    // The tables give what the plain two-profile transform with the usual flags gives (alpha
+    // copied): proofs and other flags keep Little CMS.
+    if (!withProof && flags == kTransformFlags)
         entry->matrixShaper16 = MatrixShaperTransform::Create(source.GetHandle(), destination.GetHandle());
     entries.push_back(entry.get());
     return entry.release();
