@@ -123,54 +123,63 @@ void RunRowsOf(const ROWS& rows, const Kernel& kernel)
 }
 
 // A kernel with a Batch step changes a run of pixels at once, given as red, green and blue
-// arrays (a whole number of kHSVBatch long, with as much scratch three times over), to the
-// values its per-pixel form gives; the row loop then reads and writes the pixels as RunRowsOf
-// does.
+// arrays (a whole number of kHSVBatch long, with as much scratch three times over) starting at
+// image coordinates (x, y), to the values its per-pixel form gives; the row loop then reads
+// and writes the pixels as RunRowsOf does.
 template <typename Kernel>
-concept BatchKernel = requires(const Kernel& k, std::uint32_t* c, std::size_t n) { k.Batch(c, c, c, c, n); };
+concept BatchKernel = requires(const Kernel& k, std::uint32_t* c, std::size_t n, std::int32_t i) {
+    k.Batch(c, c, c, c, n, i, i);
+};
+
+// Pixels per batch run: the run's arrays stay in the first-level cache.
+constexpr std::int32_t kBatchRun = 256;
 
 template <typename Sample, int Channels, bool Masked, typename Kernel>
 void RunRowsBatchedOf(const ROWS& rows, const Kernel& kernel)
 {
+    static_assert(kBatchRun % kHSVBatch == 0);
     const IntRect& band = rows.band;
     const CSelectedRegion* region = rows.region;
-    // The band's row as channel arrays, whole batches long: the batches read it long after the
-    // samples were stored.
-    const std::size_t length = static_cast<std::size_t>((band.Width() + kHSVBatch - 1) / kHSVBatch * kHSVBatch);
-    std::vector<std::uint32_t> channels(6 * length);
+    std::vector<std::uint32_t> channels(6 * kBatchRun);
     std::uint32_t* const red = channels.data();
-    std::uint32_t* const green = red + length;
-    std::uint32_t* const blue = green + length;
+    std::uint32_t* const green = red + kBatchRun;
+    std::uint32_t* const blue = green + kBatchRun;
     for (std::int32_t y = band.top; y < band.bottom; ++y) {
-        Sample* row = reinterpret_cast<Sample*>(RowStart(rows.pixels, rows.height, rows.stride, y)) +
-                      static_cast<std::ptrdiff_t>(band.left) * Channels;
+        Sample* row = reinterpret_cast<Sample*>(RowStart(rows.pixels, rows.height, rows.stride, y));
         const std::uint16_t* mask = nullptr;
         if constexpr (Masked)
             mask = reinterpret_cast<const std::uint16_t*>(region->mask.GetData() +
                                                           static_cast<std::ptrdiff_t>(y - region->y) *
-                                                              region->mask.stride) +
-                   (band.left - region->x);
-        const std::int32_t width = band.Width();
-        for (std::int32_t i = 0; i < width; ++i) {
-            const Sample* p = row + static_cast<std::ptrdiff_t>(i) * Channels;
-            if constexpr (Channels == 1) {
-                red[i] = green[i] = blue[i] = p[0];
-            } else {
-                blue[i] = p[0];
-                green[i] = p[1];
-                red[i] = p[2];
+                                                              region->mask.stride) -
+                   region->x;
+        for (std::int32_t left = band.left; left < band.right; left += kBatchRun) {
+            const std::int32_t width = std::min(kBatchRun, band.right - left);
+            const std::size_t length = static_cast<std::size_t>((width + kHSVBatch - 1) / kHSVBatch * kHSVBatch);
+            Sample* run = row + static_cast<std::ptrdiff_t>(left) * Channels;
+            for (std::int32_t i = 0; i < width; ++i) {
+                const Sample* p = run + static_cast<std::ptrdiff_t>(i) * Channels;
+                if constexpr (Channels == 1) {
+                    red[i] = green[i] = blue[i] = p[0];
+                } else {
+                    blue[i] = p[0];
+                    green[i] = p[1];
+                    red[i] = p[2];
+                }
             }
-        }
-        kernel.Batch(red, green, blue, blue + length, length);
-        for (std::int32_t i = 0; i < width; ++i) {
-            Sample* p = row + static_cast<std::ptrdiff_t>(i) * Channels;
-            std::uint32_t m = 65535;
-            if constexpr (Masked) {
-                m = mask[i];
-                if (m == 0)
-                    continue;
+            // The tail of a partial batch holds black pixels; nothing stores them.
+            for (std::size_t i = static_cast<std::size_t>(width); i < length; ++i)
+                red[i] = green[i] = blue[i] = 0;
+            kernel.Batch(red, green, blue, blue + kBatchRun, length, left, y);
+            for (std::int32_t i = 0; i < width; ++i) {
+                Sample* p = run + static_cast<std::ptrdiff_t>(i) * Channels;
+                std::uint32_t m = 65535;
+                if constexpr (Masked) {
+                    m = mask[left + i];
+                    if (m == 0)
+                        continue;
+                }
+                StorePixel<Sample, Channels, Masked>(p, m, red[i], green[i], blue[i]);
             }
-            StorePixel<Sample, Channels, Masked>(p, m, red[i], green[i], blue[i]);
         }
         ReportRow<Masked>(rows, y);
     }
@@ -547,6 +556,13 @@ struct MASK_READER {
         stride = region->mask.stride;
     }
     bool Present() const { return pixels != nullptr; }
+    // Row y of the mask (its first value is at x = left), or null outside the mask.
+    const std::uint16_t* Row(std::int32_t y) const
+    {
+        if (!pixels || y < top || y >= top + height)
+            return nullptr;
+        return reinterpret_cast<const std::uint16_t*>(pixels + static_cast<std::ptrdiff_t>(y - top) * stride);
+    }
     std::uint32_t At(std::int32_t x, std::int32_t y) const
     {
         const std::int32_t i = x - left, j = y - top;

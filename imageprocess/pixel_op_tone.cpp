@@ -89,7 +89,8 @@ struct Saturate {
         const std::uint32_t s2 = (s * rest + amount * curve[s] + 500) / 1000;
         FromHSV<Sample>(h, s2, v, r, g, b);
     }
-    void Batch(std::uint32_t* r, std::uint32_t* g, std::uint32_t* b, std::uint32_t* scratch, std::size_t n) const
+    void Batch(std::uint32_t* r, std::uint32_t* g, std::uint32_t* b, std::uint32_t* scratch, std::size_t n, std::int32_t,
+               std::int32_t) const
     {
         std::uint32_t *h = scratch, *s = scratch + n, *v = scratch + 2 * n;
         ToHSVBatch<Sample>(r, g, b, h, s, v, n);
@@ -130,7 +131,8 @@ struct Cheek {
         const std::uint32_t h2 = static_cast<std::uint32_t>(h + hueShift) & 0xFFFFu;
         FromHSV<Sample>(h2, static_cast<std::uint32_t>(s2), v, r, g, b);
     }
-    void Batch(std::uint32_t* r, std::uint32_t* g, std::uint32_t* b, std::uint32_t* scratch, std::size_t n) const
+    void Batch(std::uint32_t* r, std::uint32_t* g, std::uint32_t* b, std::uint32_t* scratch, std::size_t n, std::int32_t,
+               std::int32_t) const
     {
         std::uint32_t *h = scratch, *s = scratch + n, *v = scratch + 2 * n;
         ToHSVBatch<Sample>(r, g, b, h, s, v, n);
