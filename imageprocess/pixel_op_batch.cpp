@@ -88,14 +88,16 @@ __m256i Gather16(const std::uint16_t* table, __m256i index)
                              table[at[6]], table[at[7]]);
 }
 
-// Truncated quotients of non-negative 32-bit lanes below 2^31.
-__m256i Quotient(__m256i n, __m256i d)
+// Truncated quotients of non-negative lanes n below 2^30 by d of 1..65535, given 1 / d as a
+// float: the estimate is within one of the quotient, and one correction step each way makes
+// it exact.
+__m256i Quotient(__m256i n, __m256i d, __m256 inverse)
 {
-    const __m128i low = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(n)),
-                                                          _mm256_cvtepi32_pd(_mm256_castsi256_si128(d))));
-    const __m128i high = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(n, 1)),
-                                                           _mm256_cvtepi32_pd(_mm256_extracti128_si256(d, 1))));
-    return _mm256_set_m128i(high, low);
+    __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), inverse));
+    const __m256i r = _mm256_sub_epi32(n, _mm256_mullo_epi32(q, d));
+    q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(_mm256_setzero_si256(), r));       // r < 0: one less
+    q = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(r, _mm256_sub_epi32(d, Set(1)))); // r >= d: one more
+    return q;
 }
 
 // Unsigned 32-bit lanes divided by 100.
@@ -150,15 +152,12 @@ void Targets(const GRID_POINT8& p, __m256i pair, TARGET8& first, TARGET8& second
 {
     const auto* words = reinterpret_cast<const long long*>(PairWords());
     const __m256i base = _mm256_mullo_epi32(pair, Set(kCells));
-    // Both tables' cells of every lane in one 64-bit load each.
+    // A 64-bit gather serves four lanes: lanes 0, 1, 4, 5 go first and 2, 3, 6, 7 second,
+    // so that taking the halves apart puts every lane back in its place.
     const auto cells = [&](__m256i index, __m256i& a, __m256i& b) {
-        alignas(32) std::int32_t at[kHSVBatch];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(base, index));
-        const auto pairOf = [&](int k, int l) {
-            return _mm_set_epi64x(words[at[l]], words[at[k]]);
-        };
-        const __m256 low = _mm256_castsi256_ps(_mm256_setr_m128i(pairOf(0, 1), pairOf(4, 5)));
-        const __m256 high = _mm256_castsi256_ps(_mm256_setr_m128i(pairOf(2, 3), pairOf(6, 7)));
+        const __m256i at = _mm256_permute4x64_epi64(_mm256_add_epi32(base, index), _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256 low = _mm256_castsi256_ps(_mm256_i32gather_epi64(words, _mm256_castsi256_si128(at), 8));
+        const __m256 high = _mm256_castsi256_ps(_mm256_i32gather_epi64(words, _mm256_extracti128_si256(at, 1), 8));
         a = _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
         b = _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
     };
@@ -185,7 +184,7 @@ void Targets(const GRID_POINT8& p, __m256i pair, TARGET8& first, TARGET8& second
 // u) + second u) / span, and saturation and value moved toward it by amount percent; grey
 // and black pixels kept.
 void TableStep(std::uint32_t* saturation, std::uint32_t* value, __m256i pair, __m256i u, __m256i span,
-               std::int32_t amount)
+               __m256 spanInverse, std::int32_t amount)
 {
     const __m256i s = Load(saturation), v = Load(value);
     const GRID_POINT8 p = GridPoint(s, v);
@@ -193,7 +192,7 @@ void TableStep(std::uint32_t* saturation, std::uint32_t* value, __m256i pair, __
     Targets(p, pair, ta, tb);
     const __m256i rest = _mm256_sub_epi32(span, u);
     const auto mix = [&](__m256i x, __m256i y) {
-        return Quotient(_mm256_add_epi32(_mm256_mullo_epi32(x, rest), _mm256_mullo_epi32(y, u)), span);
+        return Quotient(_mm256_add_epi32(_mm256_mullo_epi32(x, rest), _mm256_mullo_epi32(y, u)), span, spanInverse);
     };
     const __m256i targetS = mix(ta.saturation, tb.saturation), targetV = mix(ta.value, tb.value);
     const __m256i amountV = Set(amount), restV = Set(100 - amount);
@@ -221,7 +220,7 @@ void VibranceTableAVX2(const std::uint32_t* hue, std::uint32_t* saturation, std:
     const __m256i zero = _mm256_setzero_si256(), one = Set(1);
     for (std::size_t i = 0; i < count; i += kHSVBatch) {
         if (amount < 0) {
-            TableStep(saturation + i, value + i, Set(PAIR_REDUCE), zero, one, -amount);
+            TableStep(saturation + i, value + i, Set(PAIR_REDUCE), zero, one, SetF(1.0f), -amount);
             continue;
         }
         // The warm table up to 5461, the other one from 9103 to 54613, mixed in between.
@@ -234,7 +233,10 @@ void VibranceTableAVX2(const std::uint32_t* hue, std::uint32_t* saturation, std:
         const __m256i u = Select(rising, _mm256_sub_epi32(h, Set(5462)),
                                  Select(falling, _mm256_sub_epi32(Set(65536), h), zero));
         const __m256i span = Select(rising, Set(3640), Select(falling, Set(10922), one));
-        TableStep(saturation + i, value + i, pair, u, span, amount);
+        const __m256 inverse = _mm256_blendv_ps(
+            _mm256_blendv_ps(SetF(1.0f), SetF(1.0f / 10922.0f), _mm256_castsi256_ps(falling)), SetF(1.0f / 3640.0f),
+            _mm256_castsi256_ps(rising));
+        TableStep(saturation + i, value + i, pair, u, span, inverse, amount);
     }
 }
 
@@ -245,18 +247,20 @@ void SaturationTableAVX2(const std::uint32_t* hue, std::uint32_t* saturation, st
         const __m256i h = Load(hue + i);
         // 0 degrees and 300 to 360 on one table, 120 to 180 on another; mixed in between.
         __m256i pair = Set(PAIR_0), u = _mm256_setzero_si256(), span = Set(1);
+        __m256 inverse = SetF(1.0f);
         const auto segment = [&](std::int32_t from, std::int32_t to, std::int32_t segmentPair, std::int32_t length) {
             const __m256i in = Within(h, from, to);
             pair = Select(in, Set(segmentPair), pair);
             u = Select(in, _mm256_sub_epi32(Set(to), h), u);
             span = Select(in, Set(length), span);
+            inverse = _mm256_blendv_ps(inverse, SetF(1.0f / static_cast<float>(length)), _mm256_castsi256_ps(in));
         };
         segment(1, 10922, PAIR_60_0, 10922);
         segment(10923, 21845, PAIR_120_60, 10922);
         segment(32769, 43690, PAIR_240_120, 10922);
         segment(43691, 54613, PAIR_0_240, 10923);
         pair = Select(Within(h, 21846, 32768), Set(PAIR_120), pair);
-        TableStep(saturation + i, value + i, pair, u, span, amount);
+        TableStep(saturation + i, value + i, pair, u, span, inverse, amount);
     }
 }
 

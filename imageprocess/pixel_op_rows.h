@@ -185,9 +185,31 @@ void RunRowsBatchedOf(const ROWS& rows, const Kernel& kernel)
     }
 }
 
+// A kernel with a TableRow step changes each sample of a row on its own, through a table of
+// values already limited to the sample range: unmasked rows go through it in place.
+template <typename Sample, int Channels, typename Kernel>
+void RunTableRowsOf(const ROWS& rows, const Kernel& kernel)
+{
+    for (std::int32_t y = rows.band.top; y < rows.band.bottom; ++y) {
+        Sample* row = reinterpret_cast<Sample*>(RowStart(rows.pixels, rows.height, rows.stride, y)) +
+                      static_cast<std::ptrdiff_t>(rows.band.left) * Channels;
+        kernel.template TableRow<Channels>(row, rows.band.Width());
+        ReportRow<false>(rows, y);
+    }
+}
+
 template <typename Sample, bool Masked, typename Kernel>
 void RunRowsMasked(const ROWS& rows, const Kernel& kernel)
 {
+    if constexpr (!Masked && requires(const Kernel& k, Sample* p) { k.template TableRow<3>(p, 0); }) {
+        if (kernel.TableReady()) {
+            switch (rows.channels) {
+            case 1: RunTableRowsOf<Sample, 1>(rows, kernel); return;
+            case 3: RunTableRowsOf<Sample, 3>(rows, kernel); return;
+            default: RunTableRowsOf<Sample, 4>(rows, kernel); return;
+            }
+        }
+    }
     if constexpr (BatchKernel<Kernel>) {
         switch (rows.channels) {
         case 1: RunRowsBatchedOf<Sample, 1, Masked>(rows, kernel); break;
@@ -297,6 +319,24 @@ struct PerChannelKernel {
         r = d.One(r, 0);
         g = d.One(g, 1);
         b = d.One(b, 2);
+    }
+
+    bool TableReady() const { return table.Ready(); }
+    // A row of `count` pixels in place (blue, green, red in memory; one channel as blue).
+    template <int Channels>
+    void TableRow(Sample* p, std::int32_t count) const
+    {
+        constexpr std::size_t size = kFull<Sample> + 1;
+        const Sample* red = table.values.data();
+        const Sample* green = SameForAll ? red : red + size;
+        const Sample* blue = SameForAll ? red : red + 2 * size;
+        for (std::int32_t i = 0; i < count; ++i, p += Channels) {
+            p[0] = blue[p[0]];
+            if constexpr (Channels >= 3) {
+                p[1] = green[p[1]];
+                p[2] = red[p[2]];
+            }
+        }
     }
 };
 

@@ -87,6 +87,15 @@ TEST_F(RowBatches, AdjustAndWhiteBalanceRowsMatchTheirPixelForm)
     ExpectRowsMatchPixels<std::uint8_t>(PIXEL_OP_WHITE_BALANCE, balance, 300, 3);
 }
 
+// Per-channel kernels run unmasked rows through their tables in place.
+TEST_F(RowBatches, TableRowsMatchTheirPixelForm)
+{
+    ExpectRowsMatchPixels<std::uint16_t>(PIXEL_OP_BRIGHTNESS, PIXEL_OP_AMOUNT_PARAM{false, -400, 0});
+    ExpectRowsMatchPixels<std::uint8_t>(PIXEL_OP_CONTRAST, PIXEL_OP_AMOUNT_PARAM{false, 300, 0});
+    ExpectRowsMatchPixels<std::uint16_t>(PIXEL_OP_FILL, PIXEL_OP_FILL_PARAM{0.8, 0.3, 0.2, 0.4});
+    ExpectRowsMatchPixels<std::uint8_t>(PIXEL_OP_COLOR_BALANCE, PIXEL_OP_BALANCE_PARAM{200, -0.6, 0.9});
+}
+
 // The skin operation's lighting over area masks that reach past the picture's edges, with and
 // without the steps before it (references covering part of the picture).
 template <typename Sample>
