@@ -292,7 +292,15 @@ struct Adjust {
     {
         if (whiteBalance)
             balance.Batch(r, g, b, scratch, n, x, y);
-        if (tone != 0 || contrast != 0) {
+        bool toned = false;
+        if constexpr (sizeof(Sample) == 2) {
+            if (toneContrast.Ready() && HasAVX2Batches()) {
+                for (std::uint32_t* c : {r, g, b})
+                    LookupAVX2(toneContrast.values.data(), c, n);
+                toned = true;
+            }
+        }
+        if (!toned && (tone != 0 || contrast != 0)) {
             for (std::size_t i = 0; i < n; ++i) {
                 r[i] = toneContrast.Ready() ? toneContrast.At(r[i], 0) : ToneContrast(r[i]);
                 g[i] = toneContrast.Ready() ? toneContrast.At(g[i], 0) : ToneContrast(g[i]);

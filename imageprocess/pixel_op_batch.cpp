@@ -100,14 +100,19 @@ __m256i Quotient(__m256i n, __m256i d, __m256 inverse)
     return q;
 }
 
-// Unsigned 32-bit lanes divided by 100.
-__m256i DivideBy100(__m256i v)
+// Unsigned 32-bit lanes divided by a constant through its multiplier and shift (those the
+// compiler uses for the same division).
+template <std::uint32_t Magic, int Shift>
+__m256i DivideBy(__m256i v)
 {
-    const __m256i magic = Set(0x51EB851F);
-    const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(v, magic), 37);
-    const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(v, 32), magic), 37);
+    const __m256i magic = Set(static_cast<std::int32_t>(Magic));
+    const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(v, magic), Shift);
+    const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(v, 32), magic), Shift);
     return _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));
 }
+
+__m256i DivideBy100(__m256i v) { return DivideBy<0x51EB851Fu, 37>(v); }
+__m256i DivideBy1000(__m256i v) { return DivideBy<0x10624DD3u, 38>(v); }
 
 // The four cells around a saturation and value on the 17 x 17 grid and their 16.16 weights.
 struct GRID_POINT8 {
@@ -264,6 +269,25 @@ void SaturationTableAVX2(const std::uint32_t* hue, std::uint32_t* saturation, st
     }
 }
 
+void CurveBlendAVX2(const std::uint16_t* curve, std::uint32_t rest, std::uint32_t amount, std::uint32_t* saturation,
+                    std::size_t count)
+{
+    const __m256i restV = Set(static_cast<std::int32_t>(rest)), amountV = Set(static_cast<std::int32_t>(amount));
+    for (std::size_t i = 0; i < count; i += kHSVBatch) {
+        const __m256i s = Load(saturation + i);
+        __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(s, restV), Set(500));
+        if (curve)
+            sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(amountV, Gather16(curve, s)));
+        Store(saturation + i, DivideBy1000(sum));
+    }
+}
+
+void LookupAVX2(const std::uint16_t* table, std::uint32_t* values, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; i += kHSVBatch)
+        Store(values + i, Gather16(table, Load(values + i)));
+}
+
 namespace {
 
 // Output component i of m applied to (a, b, c), summed as COLOR_MATRIX::Apply does.
@@ -298,6 +322,17 @@ void WhiteBalanceAVX2(const WHITE_BALANCE_STEP& step, std::uint32_t* red, std::u
         Store(red + i, out(0));
         Store(green + i, out(1));
         Store(blue + i, out(2));
+    }
+}
+
+void LightWeightsAVX2(const double* sums, std::int32_t lighting, std::int32_t* weights, std::size_t count)
+{
+    const __m256d scale = _mm256_set1_pd(1.0 / 65536.0), base = _mm256_set1_pd(lighting);
+    const __m256d low = _mm256_set1_pd(-32768.0), high = _mm256_set1_pd(32768.0);
+    for (std::size_t i = 0; i < count; i += 4) {
+        const __m256d w = _mm256_add_pd(_mm256_floor_pd(_mm256_mul_pd(_mm256_loadu_pd(sums + i), scale)), base);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(weights + i),
+                         _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(w, low), high)));
     }
 }
 

@@ -17,6 +17,14 @@ void VibranceTableAVX2(const std::uint32_t* hue, std::uint32_t* saturation, std:
 void SaturationTableAVX2(const std::uint32_t* hue, std::uint32_t* saturation, std::uint32_t* value,
                          std::int32_t amount, std::size_t count);
 
+// Saturations moved toward a curve by per mille amounts: (s rest + amount curve[s] + 500) /
+// 1000 for s of 0..65535 (a null curve counts as all zeros).
+void CurveBlendAVX2(const std::uint16_t* curve, std::uint32_t rest, std::uint32_t amount, std::uint32_t* saturation,
+                    std::size_t count);
+
+// Values through a table of 16-bit entries, in place.
+void LookupAVX2(const std::uint16_t* table, std::uint32_t* values, std::size_t count);
+
 // The white balance in linear light: samples 0..full through `linearize` (scaled by 1 / full)
 // into the cone-like space, scaled by gains 0..2, lifted by the darkest channel through gain
 // 3, back through `inverse` and out through `encode` (both curves of full + 1 entries).
@@ -30,6 +38,10 @@ struct WHITE_BALANCE_STEP {
 };
 void WhiteBalanceAVX2(const WHITE_BALANCE_STEP& step, std::uint32_t* red, std::uint32_t* green, std::uint32_t* blue,
                       std::size_t count);
+
+// The skin operation's lighting weights from sums of area masks times their amounts (exact
+// integers held as doubles): floor(sum / 65536) + lighting, limited to -32768..32768.
+void LightWeightsAVX2(const double* sums, std::int32_t lighting, std::int32_t* weights, std::size_t count);
 
 // The luma relighting of the skin operation: where weight is not 0, the pixel's full-range
 // luma moves by |weight| / 32768 toward `brighten` (weight above 0) or `darken`, its chroma

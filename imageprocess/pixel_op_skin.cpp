@@ -299,25 +299,37 @@ struct Skin {
         return static_cast<std::int32_t>(std::clamp<std::int64_t>((sum >> 16) + p.lighting, -32768, 32768));
     }
 
-    // ... the same for a run of n pixels from (x, y), each area's mask row read once...
+    // ... the same for a run of n pixels from (x, y), each area's mask row read once. The sums
+    // run in double precision, where every term and sum is exact (all stay below 2^36), so
+    // that the loops vectorise.
     void LightWeights(std::int32_t x, std::int32_t y, std::size_t n, std::int32_t* weights) const
     {
-        std::int64_t sums[kBatchRun] = {};
+        double sums[kBatchRun] = {};
         const auto add = [&](const MASK_READER& mask, std::int32_t amount) {
             const std::uint16_t* row = mask.Row(y);
             if (!row)
                 return;
-            const std::int32_t from = std::max(x, mask.left), to = std::min(x + static_cast<std::int32_t>(n), mask.left + mask.width);
-            for (std::int32_t i = from; i < to; ++i)
-                sums[i - x] += std::int64_t{row[i - mask.left]} * amount;
+            const std::int32_t from = std::max(x, mask.left);
+            const std::int32_t to = std::min(x + static_cast<std::int32_t>(n), mask.left + mask.width);
+            const std::uint16_t* values = row + (from - mask.left);
+            double* out = sums + (from - x);
+            const auto a = static_cast<double>(amount);
+            for (std::int32_t i = 0; i < to - from; ++i)
+                out[i] += static_cast<double>(values[i]) * a;
         };
         if (anyArea)
             for (int i = 0; i < kSkinAreaCount; ++i) {
                 add(areaShadow[i], p.areaShadow[i]);
                 add(areaHighlight[i], p.areaHighlight[i]);
             }
+        if (HasAVX2Batches()) {
+            LightWeightsAVX2(sums, p.lighting, weights, n);
+            return;
+        }
+        const auto lighting = static_cast<double>(p.lighting);
         for (std::size_t i = 0; i < n; ++i)
-            weights[i] = static_cast<std::int32_t>(std::clamp<std::int64_t>((sums[i] >> 16) + p.lighting, -32768, 32768));
+            weights[i] = static_cast<std::int32_t>(
+                std::clamp(std::floor(sums[i] * (1.0 / 65536.0)) + lighting, -32768.0, 32768.0));
     }
 
     // ... and the change it makes.
