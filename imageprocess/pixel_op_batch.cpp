@@ -78,8 +78,8 @@ __m256i Within(__m256i v, std::int32_t a, std::int32_t b)
                                Set(-1));
 }
 
-// Entries of a table of 16-bit values, looked up one by one (faster than a gather on the
-// processors at hand).
+// Entries of a table of 16-bit values, looked up one by one: a 32-bit gather would read past
+// the table's last entry.
 __m256i Gather16(const std::uint16_t* table, __m256i index)
 {
     alignas(32) std::uint32_t at[kHSVBatch];
