@@ -1,0 +1,151 @@
+// Every region of a face, built in the program's order on a face detected and fitted on a real
+// portrait, lies on its feature; a face saved and read back rebuilds the same regions.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "face/face_detection.h"
+#include "imageprocess/color_convert.h"
+#include "tests/face/face_builder_fixture.h"
+#include "tests/face/test_photos.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using facetest::MaskAt;
+
+// The program's build order for the regions of a face on a photo of one face.
+void BuildRegions(CFace& face, const CImageDataInfo& image)
+{
+    face.CalcMeasures();
+    face.GenerateEyebrowRegions(image);
+    face.GenerateEyeRegions(image);
+    face.GenerateNoseRegion(image);
+    face.GenerateMouthRegions(image);
+    face.GenerateFaceRegion(nullptr, image, 1, nullptr);
+    face.GenerateEyeBagRegions(image);
+    face.GenerateCheekRegion();
+    face.GenerateFaceContourRegions();
+    face.SampleSkinColors(image);
+}
+
+bool SameRegion(const CSelectedRegion& a, const CSelectedRegion& b)
+{
+    if (a.IsValid() != b.IsValid() || a.GetRect() != b.GetRect())
+        return false;
+    for (std::int32_t y = a.y; y < a.GetRect().bottom; ++y)
+        for (std::int32_t x = a.x; x < a.GetRect().right; ++x)
+            if (MaskAt(a, x, y) != MaskAt(b, x, y))
+                return false;
+    return true;
+}
+
+class RegionsOnAPhoto : public facetest::FaceBuilderTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(facetest::LoadPhoto(testsupport::PhotoFixture("astronaut.png"), image));
+        FACE_DETECT_SCALE scale;
+        ForgetNivraLibraryForTesting();
+        LoadNivraLibrary(scale);
+        ASSERT_NE(GetFaceDetectorFuncs().Detect, nullptr);
+        std::vector<FACE_DETECT_RESULT> faces;
+        ASSERT_EQ(DetectFaces(scale, image, ImageProcess::ColorProfile::GetStandardProfile(0), faces), 1);
+        ForgetNivraLibraryForTesting();
+        ASSERT_EQ(face.InitFromLandmarks(faces[0].points, image), 1);
+        ASSERT_EQ(face.profile, 0);
+        // The regions are built on the photo in the working colour space.
+        CImageDataInfo working;
+        ASSERT_TRUE(working.New(image.width, image.height, 3, 2));
+        namespace cp = ImageProcess::ColorProfile;
+        ASSERT_TRUE(cp::ConvertImageBetweenProfiles(working, image, 0, 0, cp::GetStandardProfile(0),
+                                                    cp::CameraRGBProfile, nullptr, nullptr));
+        image = std::move(working);
+        BuildRegions(face, image);
+    }
+
+    // A point moved along the face's up axis by k face sizes.
+    LandmarkPoint Up(const LandmarkPoint& p, double k) const
+    {
+        const CVector v = face.measures.upAxis * (k * face.measures.faceSize);
+        return {p.x + static_cast<int>(v.x), p.y + static_cast<int>(v.y)};
+    }
+    static LandmarkPoint Between(const LandmarkPoint& a, const LandmarkPoint& b)
+    {
+        return {(a.x + b.x) / 2, (a.y + b.y) / 2};
+    }
+
+    CImageDataInfo image;
+    CFace face;
+};
+
+TEST_F(RegionsOnAPhoto, SkinCoversTheFaceAndNotTheFlagTheSuitOrTheBackground)
+{
+    const CSelectedRegion& skin = face.partRegions[PART_FACE];
+    ASSERT_TRUE(skin.IsValid());
+    const LandmarkPoint* P = face.frontalPoints;
+    const LandmarkPoint forehead = Up(Between(P[35], P[41]), 1.0);
+    for (const LandmarkPoint& p : {Between(P[35], P[61]), Between(P[41], P[62]), forehead})
+        EXPECT_GT(MaskAt(skin, p.x, p.y), 50000) << p.x << "," << p.y;
+    // The red stripes and the blue field of the flag, the orange suit and the dark background
+    // right of the helmet: on average hardly touched (feathered edges of nearby skin-coloured
+    // things reach some of their pixels).
+    const struct {
+        const char* what;
+        IntRect area;
+        bool (*is)(const Vector3d& c);
+    } others[] = {
+        {"red stripes", {0, 0, 90, 250},
+         [](const Vector3d& c) { return c.x > 0.35 && c.y < 0.7 * c.x && c.z < 0.7 * c.x && std::abs(c.y - c.z) < 0.1; }},
+        {"blue field", {0, 0, 70, 120}, [](const Vector3d& c) { return c.z > 1.3 * c.x && c.z > 0.2; }},
+        {"orange suit", {20, 280, 360, 512},
+         [](const Vector3d& c) { return c.x > 0.5 && c.y < 0.75 * c.x && c.y > 0.25 * c.x && c.z < 0.45 * c.x; }},
+        {"dark background", {360, 270, 512, 512}, [](const Vector3d& c) { return c.x + c.y + c.z < 0.3; }},
+    };
+    for (const auto& other : others) {
+        double sum = 0;
+        int count = 0;
+        for (std::int32_t y = other.area.top; y < other.area.bottom; ++y)
+            for (std::int32_t x = other.area.left; x < other.area.right; ++x) {
+                Vector3d c;
+                if (image.GetPixelColor(c, x, y) && other.is(c)) {
+                    sum += MaskAt(skin, x, y);
+                    ++count;
+                }
+            }
+        ASSERT_GT(count, 1000) << other.what;
+        EXPECT_LT(sum / count, 0.05 * 65535) << other.what;
+    }
+    EXPECT_EQ(face.faceRegionRect.width, skin.mask.width);
+    EXPECT_EQ(face.onlyOneFace, 1);
+
+    // 28 samples, all skin-coloured: reddish and brighter than the dark background.
+    ASSERT_EQ(face.skinSamples.size(), 28u);
+    EXPECT_GT(face.skinMean.x, face.skinMean.z);
+    EXPECT_GT(face.skinMean.x, 0.4);
+    EXPECT_TRUE(face.skinAvgImage1.IsValid());
+    EXPECT_EQ(face.skinAvgOrigin.x, std::max(skin.x, 0));
+}
+
+TEST_F(RegionsOnAPhoto, ASavedFaceReadBackRebuildsTheSameRegions)
+{
+    std::vector<unsigned char> blob;
+    ASSERT_TRUE(face.SaveData(blob));
+    CFace loaded;
+    ASSERT_EQ(loaded.LoadData(blob.data(), blob.size(), image), 1);
+    for (int k = 0; k < FACE_PART_REGION_COUNT; ++k)
+        EXPECT_TRUE(SameRegion(loaded.partRegions[k], face.partRegions[k])) << "part " << k;
+    for (int k = 0; k < FACE_CONTOUR_REGION_COUNT; ++k)
+        EXPECT_TRUE(SameRegion(loaded.contourRegions[k], face.contourRegions[k])) << "contour " << k;
+    for (int k = 0; k < 2; ++k)
+        EXPECT_TRUE(SameRegion(loaded.healAreas[k], face.healAreas[k])) << "heal " << k;
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(SameRegion(loaded.skinSampleRegions[k], face.skinSampleRegions[k])) << "sample " << k;
+    ASSERT_EQ(loaded.skinSamples.size(), face.skinSamples.size());
+    EXPECT_EQ(loaded.skinMean.x, face.skinMean.x);
+    EXPECT_EQ(loaded.teethLevel, face.teethLevel);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(loaded.eyeBagStats[0][k], face.eyeBagStats[0][k]);
+}
+
+} // namespace
