@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "face/face_detection.h"
 #include "imageprocess/color_convert.h"
-#include "tests/face/face_builder_fixture.h"
-#include "tests/face/test_photos.h"
-#include "tests/support/test_support.h"
+#include "tests/face/astronaut_face.h"
+#include "tests/face/region_checks.h"
 
 namespace {
 
@@ -29,31 +27,17 @@ void BuildRegions(CFace& face, const CImageDataInfo& image)
     face.SampleSkinColors(image);
 }
 
+// The same mask values everywhere (each at most the other).
 bool SameRegion(const CSelectedRegion& a, const CSelectedRegion& b)
 {
-    if (a.IsValid() != b.IsValid() || a.GetRect() != b.GetRect())
-        return false;
-    for (std::int32_t y = a.y; y < a.GetRect().bottom; ++y)
-        for (std::int32_t x = a.x; x < a.GetRect().right; ++x)
-            if (MaskAt(a, x, y) != MaskAt(b, x, y))
-                return false;
-    return true;
+    return a.IsValid() == b.IsValid() && facetest::WithinRegion(a, b) && facetest::WithinRegion(b, a);
 }
 
 class RegionsOnAPhoto : public facetest::FaceBuilderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(facetest::LoadPhoto(testsupport::PhotoFixture("astronaut.png"), image));
-        FACE_DETECT_SCALE scale;
-        ForgetNivraLibraryForTesting();
-        LoadNivraLibrary(scale);
-        ASSERT_NE(GetFaceDetectorFuncs().Detect, nullptr);
-        std::vector<FACE_DETECT_RESULT> faces;
-        ASSERT_EQ(DetectFaces(scale, image, ImageProcess::ColorProfile::GetStandardProfile(0), faces), 1);
-        ForgetNivraLibraryForTesting();
-        ASSERT_EQ(face.InitFromLandmarks(faces[0].points, image), 1);
-        ASSERT_EQ(face.profile, 0);
+        ASSERT_NO_FATAL_FAILURE(facetest::FitAstronaut(image, face));
         // The regions are built on the photo in the working colour space.
         CImageDataInfo working;
         ASSERT_TRUE(working.New(image.width, image.height, 3, 2));
@@ -125,6 +109,23 @@ TEST_F(RegionsOnAPhoto, SkinCoversTheFaceAndNotTheFlagTheSuitOrTheBackground)
     EXPECT_GT(face.skinMean.x, 0.4);
     EXPECT_TRUE(face.skinAvgImage1.IsValid());
     EXPECT_EQ(face.skinAvgOrigin.x, std::max(skin.x, 0));
+}
+
+TEST_F(RegionsOnAPhoto, TheCheeksAndTheContourShadingLieOnTheFaceInsideTheSkin)
+{
+    const LandmarkPoint* P = face.frontalPoints;
+    const CSelectedRegion* R = face.partRegions;
+    for (const LandmarkPoint& cheek : {Between(P[35], P[61]), Between(P[41], P[62])})
+        EXPECT_GT(MaskAt(R[PART_CHEEKS], cheek.x, cheek.y), 0) << cheek.x << "," << cheek.y;
+    // The cheeks and every contour-shading region stay inside the skin.
+    const CSelectedRegion& skin = R[PART_FACE];
+    std::vector<std::pair<int, const CSelectedRegion*>> inSkin{{-1, &R[PART_CHEEKS]}};
+    for (int k = 0; k < FACE_CONTOUR_REGION_COUNT; ++k)
+        if (face.contourRegions[k].IsValid())
+            inSkin.push_back({k, &face.contourRegions[k]});
+    EXPECT_GE(inSkin.size(), 12u);
+    for (const auto& [contour, region] : inSkin)
+        EXPECT_TRUE(facetest::WithinRegion(*region, skin)) << "contour region " << contour << " (-1: the cheeks)";
 }
 
 TEST_F(RegionsOnAPhoto, ASavedFaceReadBackRebuildsTheSameRegions)

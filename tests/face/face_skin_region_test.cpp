@@ -7,7 +7,7 @@
 #include "face/face_detection.h"
 #include "face/face_rounding.h"
 #include "face/face_skin_region.h"
-#include "tests/face/face_builder_fixture.h"
+#include "tests/face/region_checks.h"
 
 namespace {
 
@@ -34,17 +34,6 @@ protected:
         face.InitFromKeyPoints(1, mouthOpen, keys, 6, photo, scale);
         ASSERT_EQ(face.fitted, 1);
         ASSERT_EQ(face.side, facingLeft ? 1 : 0);
-    }
-
-    static bool SameRegion(const CSelectedRegion& a, const CSelectedRegion& b)
-    {
-        if (a.GetRect() != b.GetRect())
-            return false;
-        for (std::int32_t y = a.y; y < a.GetRect().bottom; ++y)
-            for (std::int32_t x = a.x; x < a.GetRect().right; ++x)
-                if (MaskAt(a, x, y) != MaskAt(b, x, y))
-                    return false;
-        return true;
     }
 };
 
@@ -223,7 +212,8 @@ TEST_F(SkinRegion, AProfileOutlineFollowsTheMouthPointsOfItsMouthState)
         face.profilePoints[c.slot].y += 10;
         face.CalcMeasures();
         face.GenerateFaceRegion(nullptr, photo, 0, nullptr);
-        EXPECT_EQ(!SameRegion(before, face.partRegions[PART_FACE]), c.changes);
+        const CSelectedRegion& after = face.partRegions[PART_FACE];
+        EXPECT_EQ(!(facetest::WithinRegion(before, after) && facetest::WithinRegion(after, before)), c.changes);
     }
 }
 
