@@ -6,11 +6,13 @@
 
 #include "imageprocess/color_convert.h"
 #include "tests/face/astronaut_face.h"
+#include "tests/face/part_regions_support.h"
 #include "tests/face/region_checks.h"
 
 namespace {
 
 using facetest::MaskAt;
+using facetest::SameRegion;
 
 // The program's build order for the regions of a face on a photo of one face.
 void BuildRegions(CFace& face, const CImageDataInfo& image)
@@ -25,12 +27,6 @@ void BuildRegions(CFace& face, const CImageDataInfo& image)
     face.GenerateCheekRegion();
     face.GenerateFaceContourRegions();
     face.SampleSkinColors(image);
-}
-
-// The same mask values everywhere (each at most the other).
-bool SameRegion(const CSelectedRegion& a, const CSelectedRegion& b)
-{
-    return a.IsValid() == b.IsValid() && facetest::WithinRegion(a, b) && facetest::WithinRegion(b, a);
 }
 
 class RegionsOnAPhoto : public facetest::FaceBuilderTest {
@@ -109,6 +105,60 @@ TEST_F(RegionsOnAPhoto, SkinCoversTheFaceAndNotTheFlagTheSuitOrTheBackground)
     EXPECT_GT(face.skinMean.x, 0.4);
     EXPECT_TRUE(face.skinAvgImage1.IsValid());
     EXPECT_EQ(face.skinAvgOrigin.x, std::max(skin.x, 0));
+}
+
+TEST_F(RegionsOnAPhoto, BrowsEyesIrisesLipsNoseSidesAndEyeBagsLieOnTheirFeatures)
+{
+    const LandmarkPoint* P = face.frontalPoints;
+    const CSelectedRegion* R = face.partRegions;
+    const auto centroid = [&](int first, int count) {
+        LandmarkPoint sum;
+        for (int k = first; k < first + count; ++k)
+            sum.x += P[k].x, sum.y += P[k].y;
+        return LandmarkPoint{sum.x / count, sum.y / count};
+    };
+    const auto wedge = [&](int side) {
+        const LandmarkPoint second = side == 56 ? LandmarkPoint{(P[53].x + 2 * P[56].x) / 3, (P[53].y + 2 * P[56].y) / 3}
+                                                : Between(P[58], P[53]);
+        return LandmarkPoint{(P[side].x + second.x + P[57].x) / 3, (P[side].y + second.y + P[57].y) / 3};
+    };
+    const struct {
+        const char* what;
+        int slot;
+        LandmarkPoint at;
+    } onFeature[] = {
+        {"left brow", PART_LEFT_EYEBROW, centroid(19, 8)},
+        {"right brow", PART_RIGHT_EYEBROW, centroid(27, 8)},
+        {"left eye", PART_LEFT_EYE, Between(P[35], P[36])},
+        {"left eye's outer corner", PART_LEFT_EYE, P[35]},
+        {"left eye's inner corner", PART_LEFT_EYE, P[36]},
+        {"right eye", PART_RIGHT_EYE, Between(P[41], P[42])},
+        {"right eye's outer corner", PART_RIGHT_EYE, P[41]},
+        {"right eye's inner corner", PART_RIGHT_EYE, P[42]},
+        {"left iris", PART_LEFT_IRIS, P[47]},
+        {"right iris", PART_RIGHT_IRIS, P[50]},
+        {"upper lip", PART_LIPS, Between(P[65], P[70])},
+        {"lower lip", PART_LIPS, Between(P[75], P[80])},
+        {"left nose side", PART_NOSE_SIDES, wedge(56)},
+        {"right nose side", PART_NOSE_SIDES, wedge(58)},
+    };
+    for (const auto& part : onFeature)
+        EXPECT_GT(MaskAt(R[part.slot], part.at.x, part.at.y), 0) << part.what;
+    // Brows, irises and lips keep off the cheeks.
+    for (int slot : {PART_EYEBROWS, PART_IRISES, PART_LIPS})
+        EXPECT_EQ(MaskAt(R[slot], Between(P[35], P[61]).x, Between(P[35], P[61]).y), 0) << slot;
+
+    // The eye bags lie under their eyes.
+    const CVector up = face.measures.upAxis;
+    for (const int side : {0, 1}) {
+        const CSelectedRegion& bag = R[side == 0 ? PART_LEFT_EYE_BAG : PART_RIGHT_EYE_BAG];
+        ASSERT_TRUE(bag.IsValid()) << side;
+        const LandmarkPoint* eye = P + (side == 0 ? 35 : 41);
+        const double cx = bag.x + bag.mask.width / 2.0 - (eye[0].x + eye[1].x) / 2.0;
+        const double cy = bag.y + bag.mask.height / 2.0 - (eye[0].y + eye[1].y) / 2.0;
+        EXPECT_LT(cx * up.x + cy * up.y, 0.0) << side;
+        EXPECT_LT(std::abs(cx), face.measures.faceSize) << side;
+    }
 }
 
 TEST_F(RegionsOnAPhoto, TheCheeksAndTheContourShadingLieOnTheFaceInsideTheSkin)

@@ -7,7 +7,7 @@
 #include "face/face_detection.h"
 #include "face/face_rounding.h"
 #include "face/face_skin_region.h"
-#include "tests/face/region_checks.h"
+#include "tests/face/part_regions_support.h"
 
 namespace {
 
@@ -212,8 +212,7 @@ TEST_F(SkinRegion, AProfileOutlineFollowsTheMouthPointsOfItsMouthState)
         face.profilePoints[c.slot].y += 10;
         face.CalcMeasures();
         face.GenerateFaceRegion(nullptr, photo, 0, nullptr);
-        const CSelectedRegion& after = face.partRegions[PART_FACE];
-        EXPECT_EQ(!(facetest::WithinRegion(before, after) && facetest::WithinRegion(after, before)), c.changes);
+        EXPECT_EQ(!facetest::SameRegion(before, face.partRegions[PART_FACE]), c.changes);
     }
 }
 
