@@ -112,46 +112,85 @@ inline std::int32_t AddBand(std::int32_t low, std::int32_t high, std::int32_t d,
     return add + (high * d + 50) / 100;
 }
 
-std::int64_t ToneCurveBlend(const std::uint16_t* curve, std::int64_t w, std::int64_t weight)
+// Per-sample copies of the per-pixel values of one row segment, so that smoothing and tone run
+// as flat loops over samples; the curve lookups are the only steps left one sample at a time.
+struct ROW_SCRATCH {
+    std::vector<std::uint16_t> e1, e2, e3, dark, amount, base, tone, mean, shadowWeight, highlightWeight, looked;
+    std::vector<std::uint32_t> w;
+    void Resize(std::size_t n)
+    {
+        for (auto* v : {&e1, &e2, &e3, &dark, &amount, &base, &tone, &mean, &shadowWeight, &highlightWeight, &looked})
+            v->resize(n);
+        w.resize(n);
+    }
+};
+
+// Contrast around each pixel's mean: w from the pixel samples p.
+void ContrastSamples(const SKIN_RETOUCH_PARAMS& k, const std::uint16_t* __restrict p,
+                     const std::uint16_t* __restrict mean, std::uint32_t* __restrict w, std::int32_t n)
 {
-    return (curve[w] * weight + w * (65535 - weight) + 32767) / 65535;
+    const auto amount = static_cast<std::uint32_t>(std::abs(k.contrast));
+    const auto factor = static_cast<std::uint32_t>(k.contrastFactor);
+    if (k.contrast == 0) {
+        for (std::int32_t i = 0; i < n; ++i)
+            w[i] = p[i];
+        return;
+    }
+    const auto contrast = [&](std::uint32_t v, std::uint32_t m) {
+        return m < 32768 ? (v * m + 16384) >> 15 : 65535 - (((65535 - v) * (65535 - m) + 16384) >> 15);
+    };
+    if (k.contrast > 0) {
+        for (std::int32_t i = 0; i < n; ++i)
+            w[i] = (contrast(p[i], mean[i]) * amount + p[i] * factor + 50) / 100;
+        return;
+    }
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::uint32_t v = p[i], o = contrast(v, mean[i]);
+        const std::int32_t t = static_cast<std::int32_t>(v * factor) +
+                               static_cast<std::int32_t>(amount) * (2 * static_cast<std::int32_t>(v) - static_cast<std::int32_t>(o)) + 100;
+        w[i] = static_cast<std::uint32_t>(std::clamp(t / 200, 0, 65535));
+    }
 }
 
-void TonePixel(const COMPOSITE_JOB& job, std::int64_t p[3], std::int64_t v, std::uint32_t b)
+// One tone curve, blended in by the pixel's weight, then mixed with w by the slider: the shadow
+// and highlight steps differ only in where the slider's rounding falls.
+void ToneCurveSamples(const std::uint16_t* curve, const std::uint16_t* __restrict weight, std::int32_t amount,
+                      std::int32_t factor, bool shadowRounding, std::uint32_t* __restrict w,
+                      std::uint16_t* __restrict looked, std::int32_t n)
+{
+    for (std::int32_t i = 0; i < n; ++i)
+        looked[i] = curve[w[i]];
+    const auto a = static_cast<std::uint32_t>(std::abs(amount));
+    const auto f = static_cast<std::uint32_t>(factor);
+    // Raising: (t a + w f + r) / d; lowering: (w f + t a + r') / d'.
+    const bool hundredths = (amount > 0) != shadowRounding;
+    const auto blend = [&](std::int32_t i) { return Div65535(std::uint32_t{looked[i]} * weight[i] + w[i] * (65535u - weight[i]) + 32767); };
+    if (hundredths)
+        for (std::int32_t i = 0; i < n; ++i)
+            w[i] = (blend(i) * a + w[i] * f + 50) / 100;
+    else
+        for (std::int32_t i = 0; i < n; ++i)
+            w[i] = (blend(i) * a + w[i] * f + 100) / 200;
+}
+
+// Contrast, shadow and highlight of the samples `out` of one row segment, blended in by the
+// tone region's value.
+void ToneSamples(const COMPOSITE_JOB& job, ROW_SCRATCH& scratch, std::uint16_t* __restrict out, std::int32_t n)
 {
     const SKIN_RETOUCH_PARAMS& k = *job.params;
-    std::int64_t q[3] = {p[0], p[1], p[2]};
-    const std::int64_t mean = (q[0] + q[1] + q[2] + 1) / 3;
-    std::int64_t shadowWeight = 0, highlightWeight = 0;
+    std::uint32_t* w = scratch.w.data();
+    ContrastSamples(k, out, scratch.mean.data(), w, n);
     if (k.shadow != 0)
-        shadowWeight = job.weightCurve[Clamp16(k.lower - v + 40959)];
+        ToneCurveSamples(k.shadow > 0 ? job.toneCurveA : job.toneCurveB, scratch.shadowWeight.data(), k.shadow,
+                         k.shadowFactor, true, w, scratch.looked.data(), n);
     if (k.highlight != 0)
-        highlightWeight = job.weightCurve[Clamp16(v - k.upper + 40960)];
-    for (int c = 0; c < 3; ++c) {
-        std::int64_t w = q[c];
-        if (k.contrast != 0) {
-            const std::int64_t o = mean < 32768 ? (w * mean + 16384) >> 15
-                                                : 65535 - (((65535 - w) * (65535 - mean) + 16384) >> 15);
-            if (k.contrast > 0)
-                w = (o * k.contrast + w * k.contrastFactor + 50) / 100;
-            else
-                w = Clamp16((w * k.contrastFactor + std::abs(k.contrast) * (2 * w - o) + 100) / 200);
-        }
-        if (k.shadow != 0) {
-            const std::int64_t t = ToneCurveBlend(k.shadow > 0 ? job.toneCurveA : job.toneCurveB, w, shadowWeight);
-            w = k.shadow > 0 ? (t * k.shadow + w * k.shadowFactor + 100) / 200
-                             : (w * k.shadowFactor + t * std::abs(k.shadow) + 50) / 100;
-        }
-        if (k.highlight != 0) {
-            const std::int64_t t =
-                ToneCurveBlend(k.highlight > 0 ? job.toneCurveA : job.toneCurveB, w, highlightWeight);
-            w = k.highlight > 0 ? (t * k.highlight + w * k.highlightFactor + 50) / 100
-                                : (w * k.highlightFactor + t * std::abs(k.highlight) + 100) / 200;
-        }
-        q[c] = Clamp16(w);
+        ToneCurveSamples(k.highlight > 0 ? job.toneCurveA : job.toneCurveB, scratch.highlightWeight.data(),
+                         k.highlight, k.highlightFactor, false, w, scratch.looked.data(), n);
+    const std::uint16_t* __restrict tone = scratch.tone.data();
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::uint32_t b = tone[i];
+        out[i] = static_cast<std::uint16_t>(Div65535(out[i] * (65535 - b) + w[i] * b + 32767));
     }
-    for (int c = 0; c < 3; ++c)
-        p[c] = b < 65535 ? (p[c] * (65535 - b) + q[c] * b + 32767) / 65535 : q[c];
 }
 
 // The columns [left, right) of a row where the region may hold values above 0.
@@ -167,17 +206,6 @@ void RegionSpan(const CSelectedRegion* region, std::int32_t y, std::int32_t& lef
     left = static_cast<std::int32_t>(std::max<std::int64_t>(left, region->x));
     right = static_cast<std::int32_t>(std::min<std::int64_t>(right, std::int64_t{region->x} + region->mask.width));
 }
-
-// Per-sample copies of the per-pixel values of one row segment, so that the smoothing runs as
-// one flat loop over samples.
-struct ROW_SCRATCH {
-    std::vector<std::uint16_t> e1, e2, e3, dark, amount, base;
-    void Resize(std::size_t n)
-    {
-        for (auto* v : {&e1, &e2, &e3, &dark, &amount, &base})
-            v->resize(n);
-    }
-};
 
 struct SMOOTH_CONSTANTS {
     std::uint32_t smoothing;
@@ -281,16 +309,25 @@ bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, 
         }
         if (!toneChanges || toneLeft >= toneRight)
             continue;
-        for (std::int32_t x = toneLeft; x < toneRight; ++x) {
-            const std::uint32_t t = RegionValueAt(job.toneRegion, x, y);
-            if (t == 0)
-                continue;
-            const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(x - workLeft) * channels;
-            std::int64_t p[3] = {out[i], out[i + 1], out[i + 2]};
-            TonePixel(job, p, job.stagesRan ? scratch.base[static_cast<std::size_t>(i) + 1] : src[i + 1], t);
-            for (int c = 0; c < 3; ++c)
-                out[i + c] = static_cast<std::uint16_t>(p[c]);
+        // The tone needs the base's green (the source's without blurs) and the pixel's mean.
+        const std::int32_t skip = (toneLeft - workLeft) * channels;
+        const std::uint16_t* base = job.stagesRan ? scratch.base.data() + skip : src + skip;
+        std::uint16_t* toned = out + skip;
+        for (std::int32_t x = 0; x < toneRight - toneLeft; ++x) {
+            const std::int32_t i = x * channels;
+            const auto t = static_cast<std::uint16_t>(RegionValueAt(job.toneRegion, toneLeft + x, y));
+            const auto mean = static_cast<std::uint16_t>((std::uint32_t{toned[i]} + toned[i + 1] + toned[i + 2] + 1) / 3);
+            const std::int32_t v = base[i + 1];
+            const std::uint16_t shadowWeight = k.shadow != 0 ? job.weightCurve[Clamp16(k.lower - v + 40959)] : 0;
+            const std::uint16_t highlightWeight = k.highlight != 0 ? job.weightCurve[Clamp16(v - k.upper + 40960)] : 0;
+            for (int c = 0; c < channels; ++c) {
+                scratch.tone[i + c] = c < 3 ? t : 0; // a fourth channel stays as it is
+                scratch.mean[i + c] = mean;
+                scratch.shadowWeight[i + c] = shadowWeight;
+                scratch.highlightWeight[i + c] = highlightWeight;
+            }
         }
+        ToneSamples(job, scratch, toned, (toneRight - toneLeft) * channels);
     }
     return true;
 }
