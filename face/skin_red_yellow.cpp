@@ -30,9 +30,11 @@ struct RED_YELLOW_JOB {
     std::uint32_t referenceLuma = 0;
     // Amounts.
     std::uint64_t kA = 0, kB = 0, kY = 0;
-    // Working images over the grown area P (origin px, py in the source).
+    // The red and yellow masks over the grown area P (origin px, py in the source); empty when
+    // their amount is 0.
     std::int32_t px = 0, py = 0;
-    CImageDataInfo labImage, targets, amounts, redMask, yellowMask;
+    CImageDataInfo redMask, yellowMask;
+    const CImageDataInfo* source = nullptr;
 };
 
 template <typename T>
@@ -47,76 +49,87 @@ std::int16_t ScaledSigned(float v)
     return static_cast<std::int16_t>(std::clamp(std::nearbyint(v * kABScale), -32768.0f, 32767.0f));
 }
 
-bool AnalysisWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                    std::int32_t, unsigned char*, std::int32_t, std::int32_t, std::int32_t channelsB, std::int32_t,
-                    std::int32_t strideB, unsigned char* pixelsB, std::int32_t offsetX, std::int32_t offsetY,
-                    void* userData, const CSelectedRegion*, std::int32_t, std::int32_t, TileProgressCallback)
+// What one skin pixel (blue, green, red) of region value `weight` > 0 says, in the fixed point
+// both passes share: its lightness, the two targets (its own chroma and the reference chroma,
+// both on the reference hue) and how much redder and yellower than the reference it is.
+struct PIXEL_ANALYSIS {
+    std::uint16_t lightness = 0; // L* x 655.35
+    std::int16_t target[4] = {}; // a*, b* of each target, x 163.835
+    std::uint16_t red = 0, yellow = 0;
+};
+
+void AnalysePixel(const RED_YELLOW_JOB& job, const std::uint16_t* s, std::uint32_t weight, PIXEL_ANALYSIS& out)
+{
+    const LAB_CONVERSION_INFO& lab = job.lab;
+    const float rgb[3] = {job.linearize[s[2]] / 65535.0f, job.linearize[s[1]] / 65535.0f,
+                          job.linearize[s[0]] / 65535.0f};
+    float f[3];
+    for (int i = 0; i < 3; ++i) {
+        const float v = lab.rgbToXyz[0][i] * rgb[0] + lab.rgbToXyz[1][i] * rgb[1] + lab.rgbToXyz[2][i] * rgb[2];
+        const float index = std::clamp(std::nearbyint(v * lab.inverseWhiteScale[i] * 65535.0f), 0.0f, 65535.0f);
+        f[i] = lab.fTable[static_cast<std::uint32_t>(index)];
+    }
+    const float L = std::clamp(116.0f * f[1] - 16.0f, 0.0f, 100.0f);
+    const float a = std::clamp(500.0f * (f[0] - f[1]), -200.0f, 200.0f);
+    const float b = std::clamp(200.0f * (f[1] - f[2]), -200.0f, 200.0f);
+    out.lightness = static_cast<std::uint16_t>(std::nearbyint(L * kLScale));
+
+    const float chroma = std::sqrt(a * a + b * b);
+    const float e = L < job.Lr ? job.w * (1.0f + (job.Lr - L) / job.Lr) : job.w;
+    out.target[0] = ScaledSigned(chroma * job.ja);
+    out.target[1] = ScaledSigned(chroma * job.jb);
+    out.target[2] = ScaledSigned(e * job.ja);
+    out.target[3] = ScaledSigned(e * job.jb);
+
+    out.red = out.yellow = 0;
+    const float dr = (a - job.ar) - (std::fabs(b) - std::fabs(job.br));
+    if (dr >= 0.0f)
+        out.red = static_cast<std::uint16_t>(
+            std::uint64_t{weight} * std::min<std::uint64_t>(static_cast<std::uint64_t>(std::nearbyint(dr * 6553.5f)), 65535) / 65535);
+    const float dy = (b - job.br) - (a - job.ar);
+    if (dy >= 0.0f)
+        out.yellow = static_cast<std::uint16_t>(
+            std::uint64_t{weight} * std::min<std::uint64_t>(static_cast<std::uint64_t>(std::nearbyint(dy * 3276.75f)), 65535) / 65535);
+}
+
+// The red and yellow masks before their blur, over the whole grown area: the amounts where the
+// pixel is not much brighter than the reference (gate g), 0 elsewhere and outside the region.
+bool MaskWorker(std::int32_t, TILE_JOB* tile, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                unsigned char*, void* userData, const CSelectedRegion*, std::int32_t, std::int32_t,
+                TileProgressCallback)
 {
     const auto& job = *static_cast<const RED_YELLOW_JOB*>(userData);
-    const LAB_CONVERSION_INFO& lab = job.lab;
+    const CImageDataInfo& source = *job.source;
     const bool hasRedMask = job.redMask.IsValid(), hasYellowMask = job.yellowMask.IsValid();
     const std::uint32_t h = job.referenceLuma >> 1;
     const std::uint32_t top = std::min<std::uint32_t>(2 * job.referenceLuma, 65535);
     for (std::int32_t y = tile->strip.top; y < tile->strip.bottom; ++y) {
-        const std::int32_t sy = y + offsetY;
-        const auto* row = reinterpret_cast<const std::uint16_t*>(pixelsB + static_cast<std::ptrdiff_t>(sy) * strideB);
+        const std::int32_t sy = y + job.py;
         for (std::int32_t x = tile->strip.left; x < tile->strip.right; ++x) {
-            const std::int32_t sx = x + offsetX;
-            std::uint16_t* amount = At<std::uint16_t>(job.amounts, x, y);
-            amount[0] = amount[1] = amount[2] = 0;
-            if (hasRedMask)
-                *At<std::uint16_t>(job.redMask, x, y) = 0;
-            if (hasYellowMask)
-                *At<std::uint16_t>(job.yellowMask, x, y) = 0;
+            const std::int32_t sx = x + job.px;
+            std::uint16_t red = 0, yellow = 0;
             const std::uint32_t weight = RegionValueAt(job.region, sx, sy);
-            if (weight == 0)
-                continue;
-            const std::uint16_t* s = row + static_cast<std::ptrdiff_t>(sx) * channelsB;
-            const float rgb[3] = {job.linearize[s[2]] / 65535.0f, job.linearize[s[1]] / 65535.0f,
-                                  job.linearize[s[0]] / 65535.0f};
-            float f[3];
-            for (int i = 0; i < 3; ++i) {
-                const float v = lab.rgbToXyz[0][i] * rgb[0] + lab.rgbToXyz[1][i] * rgb[1] + lab.rgbToXyz[2][i] * rgb[2];
-                const float index = std::clamp(std::nearbyint(v * lab.inverseWhiteScale[i] * 65535.0f), 0.0f, 65535.0f);
-                f[i] = lab.fTable[static_cast<std::uint32_t>(index)];
+            if (weight != 0) {
+                const std::uint16_t* s = At<const std::uint16_t>(source, sx, sy);
+                const std::uint32_t luma = Luma16(s[2], s[1], s[0]);
+                std::uint32_t g = 0;
+                if (luma <= h)
+                    g = 65535;
+                else if (luma < top)
+                    g = static_cast<std::uint32_t>(std::uint64_t{top - luma} * 65535u / (top - h));
+                if (g != 0) {
+                    PIXEL_ANALYSIS pixel;
+                    AnalysePixel(job, s, weight, pixel);
+                    if (pixel.red != 0)
+                        red = static_cast<std::uint16_t>(std::min<std::uint64_t>((std::uint64_t{g} * pixel.red + 32768) >> 16, 65535));
+                    if (pixel.yellow != 0)
+                        yellow = static_cast<std::uint16_t>(std::min<std::uint64_t>((std::uint64_t{g} * pixel.yellow + 16384) >> 15, 65535));
+                }
             }
-            const float L = std::clamp(116.0f * f[1] - 16.0f, 0.0f, 100.0f);
-            const float a = std::clamp(500.0f * (f[0] - f[1]), -200.0f, 200.0f);
-            const float b = std::clamp(200.0f * (f[1] - f[2]), -200.0f, 200.0f);
-            auto* labPixel = At<std::uint16_t>(job.labImage, x, y);
-            labPixel[0] = static_cast<std::uint16_t>(std::nearbyint(L * kLScale));
-            labPixel[1] = static_cast<std::uint16_t>(ScaledSigned(a));
-            labPixel[2] = static_cast<std::uint16_t>(ScaledSigned(b));
-
-            const std::uint32_t luma = Luma16(s[2], s[1], s[0]);
-            std::uint32_t g = 0;
-            if (luma <= h)
-                g = 65535;
-            else if (luma < top)
-                g = static_cast<std::uint32_t>(std::uint64_t{top - luma} * 65535u / (top - h));
-
-            const float chroma = std::sqrt(a * a + b * b);
-            const float e = L < job.Lr ? job.w * (1.0f + (job.Lr - L) / job.Lr) : job.w;
-            auto* target = At<std::int16_t>(job.targets, x, y);
-            target[0] = ScaledSigned(chroma * job.ja);
-            target[1] = ScaledSigned(chroma * job.jb);
-            target[2] = ScaledSigned(e * job.ja);
-            target[3] = ScaledSigned(e * job.jb);
-
-            const float dr = (a - job.ar) - (std::fabs(b) - std::fabs(job.br));
-            if (dr >= 0.0f)
-                amount[0] = static_cast<std::uint16_t>(
-                    std::uint64_t{weight} * std::min<std::uint64_t>(static_cast<std::uint64_t>(std::nearbyint(dr * 6553.5f)), 65535) / 65535);
-            const float dy = (b - job.br) - (a - job.ar);
-            if (dy >= 0.0f)
-                amount[1] = static_cast<std::uint16_t>(
-                    std::uint64_t{weight} * std::min<std::uint64_t>(static_cast<std::uint64_t>(std::nearbyint(dy * 3276.75f)), 65535) / 65535);
-            if (hasRedMask && g != 0 && amount[0] != 0)
-                *At<std::uint16_t>(job.redMask, x, y) =
-                    static_cast<std::uint16_t>(std::min<std::uint64_t>((std::uint64_t{g} * amount[0] + 32768) >> 16, 65535));
-            if (hasYellowMask && g != 0 && amount[1] != 0)
-                *At<std::uint16_t>(job.yellowMask, x, y) =
-                    static_cast<std::uint16_t>(std::min<std::uint64_t>((std::uint64_t{g} * amount[1] + 16384) >> 15, 65535));
+            if (hasRedMask)
+                *At<std::uint16_t>(job.redMask, x, y) = red;
+            if (hasYellowMask)
+                *At<std::uint16_t>(job.yellowMask, x, y) = yellow;
         }
     }
     return true;
@@ -129,6 +142,7 @@ std::uint32_t Mix(std::uint32_t x, std::uint32_t t, std::uint64_t k)
     return static_cast<std::uint32_t>((t * k + x * (65535 - k) + 32767) / 65535);
 }
 
+// Every pixel of the output: a copy of the source outside the region, the reduced colour in it.
 bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std::int32_t channels, std::int32_t,
                  std::int32_t stride, unsigned char* pixels, std::int32_t, std::int32_t, std::int32_t channelsB,
                  std::int32_t, std::int32_t strideB, unsigned char* pixelsB, std::int32_t offsetX, std::int32_t offsetY,
@@ -140,6 +154,9 @@ bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std:
         const std::int32_t sy = y + offsetY;
         auto* out = reinterpret_cast<std::uint16_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
         const auto* row = reinterpret_cast<const std::uint16_t*>(pixelsB + static_cast<std::ptrdiff_t>(sy) * strideB);
+        std::copy(row + static_cast<std::ptrdiff_t>(tile->strip.left + offsetX) * channelsB,
+                  row + static_cast<std::ptrdiff_t>(tile->strip.right + offsetX) * channelsB,
+                  out + static_cast<std::ptrdiff_t>(tile->strip.left) * channels);
         for (std::int32_t x = tile->strip.left; x < tile->strip.right; ++x) {
             const std::int32_t sx = x + offsetX;
             const std::uint32_t weight = RegionValueAt(job.region, sx, sy);
@@ -147,15 +164,14 @@ bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std:
                 continue;
             const std::int32_t wx = sx - job.px, wy = sy - job.py;
             const std::uint16_t* c0 = row + static_cast<std::ptrdiff_t>(sx) * channelsB;
-            const std::uint16_t* labPixel = At<std::uint16_t>(job.labImage, wx, wy);
-            const std::int16_t* target = At<std::int16_t>(job.targets, wx, wy);
-            const std::uint16_t* amount = At<std::uint16_t>(job.amounts, wx, wy);
-            const float L = labPixel[0] / kLScale;
+            PIXEL_ANALYSIS analysis;
+            AnalysePixel(job, c0, weight, analysis);
+            const float L = analysis.lightness / kLScale;
             std::uint16_t t1[3], t2[3];
-            LabToEncodedRGB(L, target[0] / kABScale, target[1] / kABScale, job.lab, job.encode, t1);
-            LabToEncodedRGB(L, target[2] / kABScale, target[3] / kABScale, job.lab, job.encode, t2);
+            LabToEncodedRGB(L, analysis.target[0] / kABScale, analysis.target[1] / kABScale, job.lab, job.encode, t1);
+            LabToEncodedRGB(L, analysis.target[2] / kABScale, analysis.target[3] / kABScale, job.lab, job.encode, t2);
 
-            const std::uint64_t k1 = std::max(job.kA * amount[0], job.kY * amount[1]) / 65535;
+            const std::uint64_t k1 = std::max(job.kA * analysis.red, job.kY * analysis.yellow) / 65535;
             const std::uint64_t kr = hasRedMask ? job.kB * *At<std::uint16_t>(job.redMask, wx, wy) / 65535 : 0;
             const std::uint64_t ky = hasYellowMask ? job.kY * *At<std::uint16_t>(job.yellowMask, wx, wy) / 65535 : 0;
             const std::uint64_t k2 = std::max(kr, ky);
@@ -173,10 +189,11 @@ bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std:
 }
 
 bool ReduceArea(CImageDataInfo& destination, const CImageDataInfo& source, RED_YELLOW_JOB& job, const IntRect& area,
-                bool masks, double faceSize, SkinProgressCallback progress)
+                double faceSize, SkinProgressCallback progress)
 {
     const double radius = 0.5 * faceSize;
     IntRect grown = area;
+    const bool masks = job.kB != 0 || job.kY != 0;
     if (masks) {
         const auto margin = static_cast<std::int32_t>(std::ceil(radius));
         grown = IntRect{area.left - margin, area.top - margin, area.right + margin, area.bottom + margin};
@@ -184,32 +201,34 @@ bool ReduceArea(CImageDataInfo& destination, const CImageDataInfo& source, RED_Y
     }
     job.px = grown.left;
     job.py = grown.top;
+    job.source = &source;
     const std::int32_t w = grown.Width(), h = grown.Height();
-    if (!job.labImage.New(w, h, 3, 2) || !job.targets.New(w, h, 4, 2) || !job.amounts.New(w, h, 3, 2))
+    // The mask pass writes every sample of the masks, each blur every sample of the spare.
+    if (job.kB != 0 && !job.redMask.New(w, h, 1, 2))
         return false;
-    if (job.kB != 0 && !job.redMask.NewMask(w, h))
+    if (job.kY != 0 && !job.yellowMask.New(w, h, 1, 2))
         return false;
-    if (job.kY != 0 && !job.yellowMask.NewMask(w, h))
-        return false;
-    if (!RunTiled2(AnalysisWorker, true, job.labImage, source, grown.left, grown.top, &job, job.region, 0, 0, nullptr))
+    if (masks && !RunTiled(MaskWorker, true, job.kB != 0 ? job.redMask : job.yellowMask, &job, nullptr, nullptr))
         return false;
     if (progress != nullptr)
         progress(1, 3);
-    for (CImageDataInfo* mask : {&job.redMask, &job.yellowMask}) {
-        if (!mask->IsValid())
-            continue;
-        CImageDataInfo blurred;
-        if (!blurred.NewMask(w, h) || !FastGaussianBlurImage(*mask, blurred, 0, 0, radius, nullptr))
+    if (masks) {
+        CImageDataInfo spare;
+        if (!spare.New(w, h, 1, 2))
             return false;
-        mask->Swap(blurred);
+        for (CImageDataInfo* mask : {&job.redMask, &job.yellowMask}) {
+            if (!mask->IsValid())
+                continue;
+            if (!FastGaussianBlurImage(*mask, spare, 0, 0, radius, nullptr))
+                return false;
+            mask->Swap(spare);
+        }
     }
     if (progress != nullptr)
         progress(2, 3);
     CImageDataInfo output;
     if (!output.New(area.Width(), area.Height(), source.channels, 2) ||
-        !source.CopyRect(output, 0, 0, area.left, area.top, area.Width(), area.Height()))
-        return false;
-    if (!RunTiled2(ApplyWorker, true, output, source, area.left, area.top, &job, job.region, 0, 0, nullptr))
+        !RunTiled2(ApplyWorker, true, output, source, area.left, area.top, &job, nullptr, 0, 0, nullptr))
         return false;
     if (progress != nullptr)
         progress(3, 3);
@@ -259,7 +278,7 @@ bool SkinReduceRedYellow(CImageDataInfo& destination, const CImageDataInfo& sour
     job->referenceLuma = Luma16(rgb[0], rgb[1], rgb[2]);
     if (region == nullptr) // no region: every amount stays 0 and no pixel changes
         return source.CopyRect(destination, 0, 0, 0, 0, area.Width(), area.Height());
-    return ReduceArea(destination, source, *job, area, job->kB != 0 || job->kY != 0, faceSize, progress);
+    return ReduceArea(destination, source, *job, area, faceSize, progress);
 }
 
 } // namespace ImageProcess
