@@ -51,14 +51,16 @@ std::int16_t ScaledSigned(float v)
 
 // What one skin pixel (blue, green, red) of region value `weight` > 0 says, in the fixed point
 // both passes share: its lightness, the two targets (its own chroma and the reference chroma,
-// both on the reference hue) and how much redder and yellower than the reference it is.
+// both on the reference hue) and how much redder and yellower than the reference it is. The
+// mask pass needs only the amounts.
 struct PIXEL_ANALYSIS {
+    float L = 0, a = 0, b = 0;
+    std::uint16_t red = 0, yellow = 0;
     std::uint16_t lightness = 0; // L* x 655.35
     std::int16_t target[4] = {}; // a*, b* of each target, x 163.835
-    std::uint16_t red = 0, yellow = 0;
 };
 
-void AnalysePixel(const RED_YELLOW_JOB& job, const std::uint16_t* s, std::uint32_t weight, PIXEL_ANALYSIS& out)
+void AnalyseAmounts(const RED_YELLOW_JOB& job, const std::uint16_t* s, std::uint32_t weight, PIXEL_ANALYSIS& out)
 {
     const LAB_CONVERSION_INFO& lab = job.lab;
     const float rgb[3] = {job.linearize[s[2]] / 65535.0f, job.linearize[s[1]] / 65535.0f,
@@ -72,15 +74,9 @@ void AnalysePixel(const RED_YELLOW_JOB& job, const std::uint16_t* s, std::uint32
     const float L = std::clamp(116.0f * f[1] - 16.0f, 0.0f, 100.0f);
     const float a = std::clamp(500.0f * (f[0] - f[1]), -200.0f, 200.0f);
     const float b = std::clamp(200.0f * (f[1] - f[2]), -200.0f, 200.0f);
-    out.lightness = static_cast<std::uint16_t>(std::nearbyint(L * kLScale));
-
-    const float chroma = std::sqrt(a * a + b * b);
-    const float e = L < job.Lr ? job.w * (1.0f + (job.Lr - L) / job.Lr) : job.w;
-    out.target[0] = ScaledSigned(chroma * job.ja);
-    out.target[1] = ScaledSigned(chroma * job.jb);
-    out.target[2] = ScaledSigned(e * job.ja);
-    out.target[3] = ScaledSigned(e * job.jb);
-
+    out.L = L;
+    out.a = a;
+    out.b = b;
     out.red = out.yellow = 0;
     const float dr = (a - job.ar) - (std::fabs(b) - std::fabs(job.br));
     if (dr >= 0.0f)
@@ -90,6 +86,18 @@ void AnalysePixel(const RED_YELLOW_JOB& job, const std::uint16_t* s, std::uint32
     if (dy >= 0.0f)
         out.yellow = static_cast<std::uint16_t>(
             std::uint64_t{weight} * std::min<std::uint64_t>(static_cast<std::uint64_t>(std::nearbyint(dy * 3276.75f)), 65535) / 65535);
+}
+
+void AnalyseTargets(const RED_YELLOW_JOB& job, PIXEL_ANALYSIS& out)
+{
+    const float L = out.L, a = out.a, b = out.b;
+    out.lightness = static_cast<std::uint16_t>(std::nearbyint(L * kLScale));
+    const float chroma = std::sqrt(a * a + b * b);
+    const float e = L < job.Lr ? job.w * (1.0f + (job.Lr - L) / job.Lr) : job.w;
+    out.target[0] = ScaledSigned(chroma * job.ja);
+    out.target[1] = ScaledSigned(chroma * job.jb);
+    out.target[2] = ScaledSigned(e * job.ja);
+    out.target[3] = ScaledSigned(e * job.jb);
 }
 
 // The red and yellow masks before their blur, over the whole grown area: the amounts where the
@@ -119,7 +127,7 @@ bool MaskWorker(std::int32_t, TILE_JOB* tile, std::int32_t, std::int32_t, std::i
                     g = static_cast<std::uint32_t>(std::uint64_t{top - luma} * 65535u / (top - h));
                 if (g != 0) {
                     PIXEL_ANALYSIS pixel;
-                    AnalysePixel(job, s, weight, pixel);
+                    AnalyseAmounts(job, s, weight, pixel);
                     if (pixel.red != 0)
                         red = static_cast<std::uint16_t>(std::min<std::uint64_t>((std::uint64_t{g} * pixel.red + 32768) >> 16, 65535));
                     if (pixel.yellow != 0)
@@ -165,16 +173,20 @@ bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std:
             const std::int32_t wx = sx - job.px, wy = sy - job.py;
             const std::uint16_t* c0 = row + static_cast<std::ptrdiff_t>(sx) * channelsB;
             PIXEL_ANALYSIS analysis;
-            AnalysePixel(job, c0, weight, analysis);
-            const float L = analysis.lightness / kLScale;
-            std::uint16_t t1[3], t2[3];
-            LabToEncodedRGB(L, analysis.target[0] / kABScale, analysis.target[1] / kABScale, job.lab, job.encode, t1);
-            LabToEncodedRGB(L, analysis.target[2] / kABScale, analysis.target[3] / kABScale, job.lab, job.encode, t2);
-
+            AnalyseAmounts(job, c0, weight, analysis);
             const std::uint64_t k1 = std::max(job.kA * analysis.red, job.kY * analysis.yellow) / 65535;
             const std::uint64_t kr = hasRedMask ? job.kB * *At<std::uint16_t>(job.redMask, wx, wy) / 65535 : 0;
             const std::uint64_t ky = hasYellowMask ? job.kY * *At<std::uint16_t>(job.yellowMask, wx, wy) / 65535 : 0;
             const std::uint64_t k2 = std::max(kr, ky);
+            if (k1 == 0 && k2 == 0) // every mix below would give the source back
+                continue;
+            AnalyseTargets(job, analysis);
+            const float L = analysis.lightness / kLScale;
+            std::uint16_t t1[3] = {}, t2[3] = {};
+            if (k1 != 0)
+                LabToEncodedRGB(L, analysis.target[0] / kABScale, analysis.target[1] / kABScale, job.lab, job.encode, t1);
+            if (k2 != 0)
+                LabToEncodedRGB(L, analysis.target[2] / kABScale, analysis.target[3] / kABScale, job.lab, job.encode, t2);
             std::uint16_t* pixel = out + static_cast<std::ptrdiff_t>(x) * channels;
             for (int c = 0; c < 3; ++c) {
                 // Pixels are blue, green, red; the targets red, green, blue.
