@@ -128,10 +128,10 @@ bool MaskWorker(std::int32_t, TILE_JOB* tile, std::int32_t, std::int32_t, std::i
                 if (g != 0) {
                     PIXEL_ANALYSIS pixel;
                     AnalyseAmounts(job, s, weight, pixel);
-                    if (pixel.red != 0)
-                        red = static_cast<std::uint16_t>(std::min<std::uint64_t>((std::uint64_t{g} * pixel.red + 32768) >> 16, 65535));
-                    if (pixel.yellow != 0)
-                        yellow = static_cast<std::uint16_t>(std::min<std::uint64_t>((std::uint64_t{g} * pixel.yellow + 16384) >> 15, 65535));
+                    const std::uint64_t redGated = (std::uint64_t{g} * pixel.red + 32768) >> 16;
+                    const std::uint64_t yellowGated = (std::uint64_t{g} * pixel.yellow + 16384) >> 15;
+                    red = static_cast<std::uint16_t>(std::min<std::uint64_t>(redGated, 65535));
+                    yellow = static_cast<std::uint16_t>(std::min<std::uint64_t>(yellowGated, 65535));
                 }
             }
             if (hasRedMask)

@@ -43,8 +43,8 @@ struct EDGE_JOB {
 // 0 elsewhere. Rounded quotient >= T is the same as (max - min) 65535 + min / 2 >= T min, so
 // no division is needed. A channel at 0 counts as an edge.
 template <int Channels>
-void EdgeRow(const std::uint16_t* __restrict p, const std::uint16_t* __restrict q, std::uint16_t* __restrict out, std::int32_t left,
-             std::int32_t right, std::uint32_t threshold)
+void EdgeRow(const std::uint16_t* __restrict p, const std::uint16_t* __restrict q, std::uint16_t* __restrict out,
+             std::int32_t left, std::int32_t right, std::uint32_t threshold)
 {
     for (std::int32_t x = left; x < right; ++x) {
         const std::uint16_t* a = p + static_cast<std::ptrdiff_t>(x) * Channels;
@@ -53,7 +53,8 @@ void EdgeRow(const std::uint16_t* __restrict p, const std::uint16_t* __restrict 
         for (int c = 0; c < 3; ++c) {
             const std::uint32_t mn = std::min(a[c], b[c]);
             const std::uint32_t mx = std::min<std::uint32_t>(std::max(a[c], b[c]), 2 * mn);
-            edge |= static_cast<std::uint32_t>(mn == 0) | static_cast<std::uint32_t>((mx - mn) * 65535u + (mn >> 1) >= threshold * mn);
+            const bool far = (mx - mn) * 65535u + (mn >> 1) >= threshold * mn;
+            edge |= static_cast<std::uint32_t>(mn == 0) | static_cast<std::uint32_t>(far);
         }
         out[x] = static_cast<std::uint16_t>(edge * 65535u);
     }
@@ -146,8 +147,8 @@ void ContrastSamples(const SKIN_RETOUCH_PARAMS& k, const std::uint16_t* __restri
     }
     for (std::int32_t i = 0; i < n; ++i) {
         const std::uint32_t v = p[i], o = contrast(v, mean[i]);
-        const std::int32_t t = static_cast<std::int32_t>(v * factor) +
-                               static_cast<std::int32_t>(amount) * (2 * static_cast<std::int32_t>(v) - static_cast<std::int32_t>(o)) + 100;
+        const auto away = 2 * static_cast<std::int32_t>(v) - static_cast<std::int32_t>(o); // may be below 0
+        const std::int32_t t = static_cast<std::int32_t>(v * factor) + static_cast<std::int32_t>(amount) * away + 100;
         w[i] = static_cast<std::uint32_t>(std::clamp(t / 200, 0, 65535));
     }
 }
@@ -164,7 +165,9 @@ void ToneCurveSamples(const std::uint16_t* curve, const std::uint16_t* __restric
     const auto f = static_cast<std::uint32_t>(factor);
     // Raising: (t a + w f + r) / d; lowering: (w f + t a + r') / d'.
     const bool hundredths = (amount > 0) != shadowRounding;
-    const auto blend = [&](std::int32_t i) { return Div65535(std::uint32_t{looked[i]} * weight[i] + w[i] * (65535u - weight[i]) + 32767); };
+    const auto blend = [&](std::int32_t i) {
+        return Div65535(std::uint32_t{looked[i]} * weight[i] + w[i] * (65535u - weight[i]) + 32767);
+    };
     if (hundredths)
         for (std::int32_t i = 0; i < n; ++i)
             w[i] = (blend(i) * a + w[i] * f + 50) / 100;
