@@ -54,43 +54,93 @@ std::int16_t ScaledSigned(float v)
 // both on the reference hue) and how much redder and yellower than the reference it is. The
 // mask pass needs only the amounts.
 struct PIXEL_ANALYSIS {
-    float L = 0, a = 0, b = 0;
-    std::uint16_t red = 0, yellow = 0;
     std::uint16_t lightness = 0; // L* x 655.35
     std::int16_t target[4] = {}; // a*, b* of each target, x 163.835
 };
 
-void AnalyseAmounts(const RED_YELLOW_JOB& job, const std::uint16_t* s, std::uint32_t weight, PIXEL_ANALYSIS& out)
-{
-    const LAB_CONVERSION_INFO& lab = job.lab;
-    const float rgb[3] = {job.linearize[s[2]] / 65535.0f, job.linearize[s[1]] / 65535.0f,
-                          job.linearize[s[0]] / 65535.0f};
-    float f[3];
-    for (int i = 0; i < 3; ++i) {
-        const float v = lab.rgbToXyz[0][i] * rgb[0] + lab.rgbToXyz[1][i] * rgb[1] + lab.rgbToXyz[2][i] * rgb[2];
-        const float index = std::clamp(std::nearbyint(v * lab.inverseWhiteScale[i] * 65535.0f), 0.0f, 65535.0f);
-        f[i] = lab.fTable[static_cast<std::uint32_t>(index)];
+// The Lab colour and the amounts of a run of pixels, one entry per pixel, in stages: the
+// arithmetic runs as flat loops over the run and only the table lookups go one at a time.
+struct ROW_AMOUNTS {
+    std::vector<std::uint16_t> linear[3]; // red, green, blue through the linearising curve
+    std::vector<std::int32_t> index[3];   // of the f(t) table, for X, Y, Z
+    std::vector<float> f[3];
+    std::vector<float> L, a, b;
+    std::vector<std::uint32_t> weight, red, yellow;
+
+    explicit ROW_AMOUNTS(std::size_t n)
+    {
+        for (int k = 0; k < 3; ++k) {
+            linear[k].resize(n);
+            index[k].resize(n);
+            f[k].resize(n);
+        }
+        for (auto* v : {&L, &a, &b})
+            v->resize(n);
+        for (auto* v : {&weight, &red, &yellow})
+            v->resize(n);
     }
-    const float L = std::clamp(116.0f * f[1] - 16.0f, 0.0f, 100.0f);
-    const float a = std::clamp(500.0f * (f[0] - f[1]), -200.0f, 200.0f);
-    const float b = std::clamp(200.0f * (f[1] - f[2]), -200.0f, 200.0f);
-    out.L = L;
-    out.a = a;
-    out.b = b;
-    out.red = out.yellow = 0;
-    const float dr = (a - job.ar) - (std::fabs(b) - std::fabs(job.br));
-    if (dr >= 0.0f)
-        out.red = static_cast<std::uint16_t>(
-            std::uint64_t{weight} * std::min<std::uint64_t>(static_cast<std::uint64_t>(std::nearbyint(dr * 6553.5f)), 65535) / 65535);
-    const float dy = (b - job.br) - (a - job.ar);
-    if (dy >= 0.0f)
-        out.yellow = static_cast<std::uint16_t>(
-            std::uint64_t{weight} * std::min<std::uint64_t>(static_cast<std::uint64_t>(std::nearbyint(dy * 3276.75f)), 65535) / 65535);
+};
+
+// L*, a*, b* from the f(t) values of X, Y, Z; the red and yellow excess over the reference
+// (a*r, b*r) on a 0..65535 scale, times the region's weight.
+void AmountsOf(const float* __restrict f0, const float* __restrict f1, const float* __restrict f2,
+               const std::uint32_t* __restrict weight, float ar, float br, std::int32_t n, float* __restrict Ls,
+               float* __restrict as, float* __restrict bs, std::uint32_t* __restrict reds,
+               std::uint32_t* __restrict yellows)
+{
+    const float brMagnitude = std::fabs(br);
+    for (std::int32_t i = 0; i < n; ++i) {
+        const float L = skinlab::Clamp(116.0f * f1[i] - 16.0f, 0.0f, 100.0f);
+        const float a = skinlab::Clamp(500.0f * (f0[i] - f1[i]), -200.0f, 200.0f);
+        const float b = skinlab::Clamp(200.0f * (f1[i] - f2[i]), -200.0f, 200.0f);
+        Ls[i] = L;
+        as[i] = a;
+        bs[i] = b;
+        const float dr = (a - ar) - (std::fabs(b) - brMagnitude);
+        const float dy = (b - br) - (a - ar);
+        const auto redLevel = static_cast<std::int32_t>(skinlab::Clamp(std::nearbyint(dr * 6553.5f), 0.0f, 65535.0f));
+        const auto yellowLevel = static_cast<std::int32_t>(skinlab::Clamp(std::nearbyint(dy * 3276.75f), 0.0f, 65535.0f));
+        const std::uint32_t red = weight[i] * static_cast<std::uint32_t>(redLevel) / 65535u;
+        const std::uint32_t yellow = weight[i] * static_cast<std::uint32_t>(yellowLevel) / 65535u;
+        reds[i] = dr >= 0.0f ? red : 0;
+        yellows[i] = dy >= 0.0f ? yellow : 0;
+    }
 }
 
-void AnalyseTargets(const RED_YELLOW_JOB& job, PIXEL_ANALYSIS& out)
+// Pixels (blue, green, red) from `s`, n of them, whose region values are in rows.weight from
+// entry `at` on; the results go to the same entries.
+void AnalyseAmounts(const RED_YELLOW_JOB& job, const std::uint16_t* s, std::int32_t channels, std::int32_t n,
+                    ROW_AMOUNTS& rows, std::int32_t at)
 {
-    const float L = out.L, a = out.a, b = out.b;
+    const LAB_CONVERSION_INFO& lab = job.lab;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::uint16_t* p = s + static_cast<std::ptrdiff_t>(i) * channels;
+        rows.linear[0][i] = job.linearize[p[2]];
+        rows.linear[1][i] = job.linearize[p[1]];
+        rows.linear[2][i] = job.linearize[p[0]];
+    }
+    for (int k = 0; k < 3; ++k) {
+        const float m0 = lab.rgbToXyz[0][k], m1 = lab.rgbToXyz[1][k], m2 = lab.rgbToXyz[2][k];
+        const float inverse = lab.inverseWhiteScale[k];
+        const std::uint16_t* __restrict r = rows.linear[0].data();
+        const std::uint16_t* __restrict g = rows.linear[1].data();
+        const std::uint16_t* __restrict b = rows.linear[2].data();
+        std::int32_t* __restrict index = rows.index[k].data();
+        for (std::int32_t i = 0; i < n; ++i) {
+            const float v = m0 * (r[i] / 65535.0f) + m1 * (g[i] / 65535.0f) + m2 * (b[i] / 65535.0f);
+            index[i] = static_cast<std::int32_t>(skinlab::Clamp(std::nearbyint(v * inverse * 65535.0f), 0.0f, 65535.0f));
+        }
+        for (std::int32_t i = 0; i < n; ++i)
+            rows.f[k][i] = lab.fTable[index[i]];
+    }
+    AmountsOf(rows.f[0].data(), rows.f[1].data(), rows.f[2].data(), rows.weight.data() + at, job.ar, job.br, n,
+              rows.L.data() + at, rows.a.data() + at, rows.b.data() + at, rows.red.data() + at,
+              rows.yellow.data() + at);
+}
+
+void AnalyseTargets(const RED_YELLOW_JOB& job, const ROW_AMOUNTS& rows, std::int32_t i, PIXEL_ANALYSIS& out)
+{
+    const float L = rows.L[i], a = rows.a[i], b = rows.b[i];
     out.lightness = static_cast<std::uint16_t>(std::nearbyint(L * kLScale));
     const float chroma = std::sqrt(a * a + b * b);
     const float e = L < job.Lr ? job.w * (1.0f + (job.Lr - L) / job.Lr) : job.w;
@@ -98,6 +148,24 @@ void AnalyseTargets(const RED_YELLOW_JOB& job, PIXEL_ANALYSIS& out)
     out.target[1] = ScaledSigned(chroma * job.jb);
     out.target[2] = ScaledSigned(e * job.ja);
     out.target[3] = ScaledSigned(e * job.jb);
+}
+
+// The region's values along a row (source coordinates) into rows.weight; the columns from the
+// first to the last value above 0, empty (first == last) when there is none.
+void RowWeights(const CSelectedRegion* region, std::int32_t sx, std::int32_t sy, std::int32_t n, ROW_AMOUNTS& rows,
+                std::int32_t& first, std::int32_t& last)
+{
+    first = n;
+    last = 0;
+    for (std::int32_t i = 0; i < n; ++i) {
+        rows.weight[i] = RegionValueAt(region, sx + i, sy);
+        if (rows.weight[i] != 0) {
+            first = std::min(first, i);
+            last = i + 1;
+        }
+    }
+    if (first >= last)
+        first = last = 0;
 }
 
 // The red and yellow masks before their blur, over the whole grown area: the amounts where the
@@ -111,33 +179,35 @@ bool MaskWorker(std::int32_t, TILE_JOB* tile, std::int32_t, std::int32_t, std::i
     const bool hasRedMask = job.redMask.IsValid(), hasYellowMask = job.yellowMask.IsValid();
     const std::uint32_t h = job.referenceLuma >> 1;
     const std::uint32_t top = std::min<std::uint32_t>(2 * job.referenceLuma, 65535);
+    const std::int32_t width = tile->strip.Width();
+    ROW_AMOUNTS rows(static_cast<std::size_t>(width));
     for (std::int32_t y = tile->strip.top; y < tile->strip.bottom; ++y) {
-        const std::int32_t sy = y + job.py;
-        for (std::int32_t x = tile->strip.left; x < tile->strip.right; ++x) {
-            const std::int32_t sx = x + job.px;
+        const std::int32_t sy = y + job.py, sx = tile->strip.left + job.px;
+        std::int32_t first = 0, last = 0;
+        RowWeights(job.region, sx, sy, width, rows, first, last);
+        const std::uint16_t* s = At<const std::uint16_t>(source, sx, sy);
+        if (first < last)
+            AnalyseAmounts(job, s + static_cast<std::ptrdiff_t>(first) * source.channels, source.channels,
+                           last - first, rows, first);
+        for (std::int32_t i = 0; i < width; ++i) {
             std::uint16_t red = 0, yellow = 0;
-            const std::uint32_t weight = RegionValueAt(job.region, sx, sy);
-            if (weight != 0) {
-                const std::uint16_t* s = At<const std::uint16_t>(source, sx, sy);
-                const std::uint32_t luma = Luma16(s[2], s[1], s[0]);
+            if (rows.weight[i] != 0) {
+                const std::uint16_t* p = s + static_cast<std::ptrdiff_t>(i) * source.channels;
+                const std::uint32_t luma = Luma16(p[2], p[1], p[0]);
                 std::uint32_t g = 0;
                 if (luma <= h)
                     g = 65535;
                 else if (luma < top)
                     g = static_cast<std::uint32_t>(std::uint64_t{top - luma} * 65535u / (top - h));
-                if (g != 0) {
-                    PIXEL_ANALYSIS pixel;
-                    AnalyseAmounts(job, s, weight, pixel);
-                    const std::uint64_t redGated = (std::uint64_t{g} * pixel.red + 32768) >> 16;
-                    const std::uint64_t yellowGated = (std::uint64_t{g} * pixel.yellow + 16384) >> 15;
-                    red = static_cast<std::uint16_t>(std::min<std::uint64_t>(redGated, 65535));
-                    yellow = static_cast<std::uint16_t>(std::min<std::uint64_t>(yellowGated, 65535));
-                }
+                const std::uint64_t redGated = (std::uint64_t{g} * rows.red[i] + 32768) >> 16;
+                const std::uint64_t yellowGated = (std::uint64_t{g} * rows.yellow[i] + 16384) >> 15;
+                red = static_cast<std::uint16_t>(std::min<std::uint64_t>(redGated, 65535));
+                yellow = static_cast<std::uint16_t>(std::min<std::uint64_t>(yellowGated, 65535));
             }
             if (hasRedMask)
-                *At<std::uint16_t>(job.redMask, x, y) = red;
+                *At<std::uint16_t>(job.redMask, tile->strip.left + i, y) = red;
             if (hasYellowMask)
-                *At<std::uint16_t>(job.yellowMask, x, y) = yellow;
+                *At<std::uint16_t>(job.yellowMask, tile->strip.left + i, y) = yellow;
         }
     }
     return true;
@@ -158,6 +228,8 @@ bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std:
 {
     const auto& job = *static_cast<const RED_YELLOW_JOB*>(userData);
     const bool hasRedMask = job.redMask.IsValid(), hasYellowMask = job.yellowMask.IsValid();
+    const std::int32_t width = tile->strip.Width();
+    ROW_AMOUNTS rows(static_cast<std::size_t>(width));
     for (std::int32_t y = tile->strip.top; y < tile->strip.bottom; ++y) {
         const std::int32_t sy = y + offsetY;
         auto* out = reinterpret_cast<std::uint16_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
@@ -165,22 +237,27 @@ bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std:
         std::copy(row + static_cast<std::ptrdiff_t>(tile->strip.left + offsetX) * channelsB,
                   row + static_cast<std::ptrdiff_t>(tile->strip.right + offsetX) * channelsB,
                   out + static_cast<std::ptrdiff_t>(tile->strip.left) * channels);
-        for (std::int32_t x = tile->strip.left; x < tile->strip.right; ++x) {
-            const std::int32_t sx = x + offsetX;
-            const std::uint32_t weight = RegionValueAt(job.region, sx, sy);
+        const std::int32_t sx0 = tile->strip.left + offsetX;
+        std::int32_t first = 0, last = 0;
+        RowWeights(job.region, sx0, sy, width, rows, first, last);
+        if (first < last)
+            AnalyseAmounts(job, row + static_cast<std::ptrdiff_t>(sx0 + first) * channelsB, channelsB, last - first,
+                           rows, first);
+        for (std::int32_t i = first; i < last; ++i) {
+            const std::uint32_t weight = rows.weight[i];
             if (weight == 0)
                 continue;
+            const std::int32_t x = tile->strip.left + i, sx = sx0 + i;
             const std::int32_t wx = sx - job.px, wy = sy - job.py;
             const std::uint16_t* c0 = row + static_cast<std::ptrdiff_t>(sx) * channelsB;
-            PIXEL_ANALYSIS analysis;
-            AnalyseAmounts(job, c0, weight, analysis);
-            const std::uint64_t k1 = std::max(job.kA * analysis.red, job.kY * analysis.yellow) / 65535;
+            const std::uint64_t k1 = std::max(job.kA * rows.red[i], job.kY * rows.yellow[i]) / 65535;
             const std::uint64_t kr = hasRedMask ? job.kB * *At<std::uint16_t>(job.redMask, wx, wy) / 65535 : 0;
             const std::uint64_t ky = hasYellowMask ? job.kY * *At<std::uint16_t>(job.yellowMask, wx, wy) / 65535 : 0;
             const std::uint64_t k2 = std::max(kr, ky);
             if (k1 == 0 && k2 == 0) // every mix below would give the source back
                 continue;
-            AnalyseTargets(job, analysis);
+            PIXEL_ANALYSIS analysis;
+            AnalyseTargets(job, rows, i, analysis);
             const float L = analysis.lightness / kLScale;
             std::uint16_t t1[3] = {}, t2[3] = {};
             if (k1 != 0)
