@@ -1,5 +1,7 @@
 #include "face/skin_red_yellow.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -43,20 +45,6 @@ T* At(const CImageDataInfo& image, std::int32_t x, std::int32_t y)
     return reinterpret_cast<T*>(const_cast<unsigned char*>(image.GetData()) + static_cast<std::ptrdiff_t>(y) * image.stride) +
            static_cast<std::ptrdiff_t>(x) * image.channels;
 }
-
-std::int16_t ScaledSigned(float v)
-{
-    return static_cast<std::int16_t>(std::clamp(std::nearbyint(v * kABScale), -32768.0f, 32767.0f));
-}
-
-// What one skin pixel (blue, green, red) of region value `weight` > 0 says, in the fixed point
-// both passes share: its lightness, the two targets (its own chroma and the reference chroma,
-// both on the reference hue) and how much redder and yellower than the reference it is. The
-// mask pass needs only the amounts.
-struct PIXEL_ANALYSIS {
-    std::uint16_t lightness = 0; // L* x 655.35
-    std::int16_t target[4] = {}; // a*, b* of each target, x 163.835
-};
 
 // The Lab colour and the amounts of a run of pixels, one entry per pixel, in stages: the
 // arithmetic runs as flat loops over the run and only the table lookups go one at a time.
@@ -138,17 +126,128 @@ void AnalyseAmounts(const RED_YELLOW_JOB& job, const std::uint16_t* s, std::int3
               rows.yellow.data() + at);
 }
 
-void AnalyseTargets(const RED_YELLOW_JOB& job, const ROW_AMOUNTS& rows, std::int32_t i, PIXEL_ANALYSIS& out)
+// The two targets of a run of pixels as the fixed point stores them (lightness L* x 655.35 and
+// a*, b* x 163.835, read back as floats): the pixel's own chroma and the reference chroma, both
+// on the reference hue, the second deeper for pixels darker than the reference.
+void TargetsOf(const RED_YELLOW_JOB& job, const float* __restrict Ls, const float* __restrict as,
+               const float* __restrict bs, std::int32_t n, float* __restrict lightness, float* __restrict a1,
+               float* __restrict b1, float* __restrict a2, float* __restrict b2)
 {
-    const float L = rows.L[i], a = rows.a[i], b = rows.b[i];
-    out.lightness = static_cast<std::uint16_t>(std::nearbyint(L * kLScale));
-    const float chroma = std::sqrt(a * a + b * b);
-    const float e = L < job.Lr ? job.w * (1.0f + (job.Lr - L) / job.Lr) : job.w;
-    out.target[0] = ScaledSigned(chroma * job.ja);
-    out.target[1] = ScaledSigned(chroma * job.jb);
-    out.target[2] = ScaledSigned(e * job.ja);
-    out.target[3] = ScaledSigned(e * job.jb);
+    const float Lr = job.Lr, w = job.w, ja = job.ja, jb = job.jb;
+    const auto stored = [](float v) {
+        return static_cast<float>(static_cast<std::int32_t>(skinlab::Clamp(std::nearbyint(v * kABScale), -32768.0f, 32767.0f))) /
+               kABScale;
+    };
+    // Four pixels at a time in the same single-precision steps as the scalar tail below (the
+    // compiler keeps the FP selects as branches, so the loop is written out).
+    const __m128 lScale = _mm_set1_ps(kLScale), abScale = _mm_set1_ps(kABScale);
+    const __m128 low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f);
+    const auto storedBlock = [&](__m128 v) {
+        const __m128 r = _mm_round_ps(_mm_mul_ps(v, abScale), _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
+        return _mm_div_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_min_ps(high, _mm_max_ps(low, r)))), abScale);
+    };
+    std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 L = _mm_loadu_ps(Ls + i), a = _mm_loadu_ps(as + i), b = _mm_loadu_ps(bs + i);
+        const __m128 q = _mm_round_ps(_mm_mul_ps(L, lScale), _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
+        _mm_storeu_ps(lightness + i, _mm_div_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(q)), lScale));
+        const __m128 chroma = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(a, a), _mm_mul_ps(b, b)));
+        const __m128 vLr = _mm_set1_ps(Lr), vw = _mm_set1_ps(w);
+        const __m128 deeper = _mm_mul_ps(vw, _mm_add_ps(_mm_set1_ps(1.0f), _mm_div_ps(_mm_sub_ps(vLr, L), vLr)));
+        const __m128 e = _mm_blendv_ps(vw, deeper, _mm_cmplt_ps(L, vLr));
+        _mm_storeu_ps(a1 + i, storedBlock(_mm_mul_ps(chroma, _mm_set1_ps(ja))));
+        _mm_storeu_ps(b1 + i, storedBlock(_mm_mul_ps(chroma, _mm_set1_ps(jb))));
+        _mm_storeu_ps(a2 + i, storedBlock(_mm_mul_ps(e, _mm_set1_ps(ja))));
+        _mm_storeu_ps(b2 + i, storedBlock(_mm_mul_ps(e, _mm_set1_ps(jb))));
+    }
+    for (; i < n; ++i) {
+        const float L = Ls[i], a = as[i], b = bs[i];
+        lightness[i] = static_cast<float>(static_cast<std::int32_t>(std::nearbyint(L * kLScale))) / kLScale;
+        const float chroma = std::sqrt(a * a + b * b);
+        const float deeper = w * (1.0f + (Lr - L) / Lr);
+        const float e = L < Lr ? deeper : w;
+        a1[i] = stored(chroma * ja);
+        b1[i] = stored(chroma * jb);
+        a2[i] = stored(e * ja);
+        b2[i] = stored(e * jb);
+    }
 }
+
+// The encoded-curve indices (red, green, blue) of a run of Lab colours: LabToEncodedRGB before
+// its table lookup.
+void EncodedLevels(const LAB_CONVERSION_INFO& lab, const float* __restrict Ls, const float* __restrict as,
+                   const float* __restrict bs, std::int32_t n, std::int32_t* __restrict red,
+                   std::int32_t* __restrict green, std::int32_t* __restrict blue)
+{
+    const auto inverse = [](float f) {
+        const float cube = f * f * f;
+        const float line = 0.12841855f * f - 0.017712904f;
+        return cube > 0.008856452f ? cube : line;
+    };
+    const float white[3] = {lab.whiteScale[0], lab.whiteScale[1], lab.whiteScale[2]};
+    float m[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            m[r][k] = lab.xyzToRgb[r][k];
+    // Four colours at a time in the same single-precision steps as the scalar tail below.
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    const auto inverseBlock = [](__m128 f) {
+        const __m128 cube = _mm_mul_ps(_mm_mul_ps(f, f), f);
+        const __m128 line = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(0.12841855f), f), _mm_set1_ps(0.017712904f));
+        return _mm_blendv_ps(line, cube, _mm_cmpgt_ps(cube, _mm_set1_ps(0.008856452f)));
+    };
+    std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 L = _mm_loadu_ps(Ls + i);
+        const __m128 fy = _mm_add_ps(_mm_mul_ps(L, _mm_set1_ps(0.00862069f)), _mm_set1_ps(0.13793103f));
+        const __m128 fx = _mm_add_ps(fy, _mm_mul_ps(_mm_loadu_ps(as + i), _mm_set1_ps(0.002f)));
+        const __m128 fz = _mm_sub_ps(fy, _mm_mul_ps(_mm_loadu_ps(bs + i), _mm_set1_ps(0.005f)));
+        const __m128 cubeY = _mm_mul_ps(_mm_mul_ps(fy, fy), fy), lineY = _mm_mul_ps(L, _mm_set1_ps(0.0011070565f));
+        const __m128 yRaw = _mm_blendv_ps(lineY, cubeY, _mm_cmpgt_ps(L, _mm_set1_ps(8.0f)));
+        const __m128 x = _mm_min_ps(one, _mm_max_ps(zero, _mm_mul_ps(inverseBlock(fx), _mm_set1_ps(white[0]))));
+        const __m128 y = _mm_min_ps(one, _mm_max_ps(zero, _mm_mul_ps(yRaw, _mm_set1_ps(white[1]))));
+        const __m128 z = _mm_min_ps(one, _mm_max_ps(zero, _mm_mul_ps(inverseBlock(fz), _mm_set1_ps(white[2]))));
+        std::int32_t* const out[3] = {red, green, blue};
+        for (int k = 0; k < 3; ++k) {
+            const __m128 linear = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[0][k]), x), _mm_mul_ps(_mm_set1_ps(m[1][k]), y)),
+                                             _mm_mul_ps(_mm_set1_ps(m[2][k]), z));
+            const __m128 scaled = _mm_mul_ps(_mm_min_ps(one, _mm_max_ps(zero, linear)), _mm_set1_ps(65535.0f));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k] + i),
+                             _mm_cvttps_epi32(_mm_round_ps(scaled, _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC)));
+        }
+    }
+    for (; i < n; ++i) {
+        const float L = Ls[i];
+        const float fy = L * 0.00862069f + 0.13793103f;
+        const float fx = fy + as[i] * 0.002f;
+        const float fz = fy - bs[i] * 0.005f;
+        const float cubeY = fy * fy * fy, lineY = L * 0.0011070565f;
+        const float x = skinlab::Clamp(inverse(fx) * white[0], 0.0f, 1.0f);
+        const float y = skinlab::Clamp((L > 8.0f ? cubeY : lineY) * white[1], 0.0f, 1.0f);
+        const float z = skinlab::Clamp(inverse(fz) * white[2], 0.0f, 1.0f);
+        const auto level = [&](int k) {
+            const float linear = m[0][k] * x + m[1][k] * y + m[2][k] * z;
+            return static_cast<std::int32_t>(std::nearbyint(skinlab::Clamp(linear, 0.0f, 1.0f) * 65535.0f));
+        };
+        red[i] = level(0);
+        green[i] = level(1);
+        blue[i] = level(2);
+    }
+}
+
+// Per-pixel work space of the apply pass: both targets and their curve indices.
+struct ROW_TARGETS {
+    std::vector<float> lightness, a1, b1, a2, b2;
+    std::vector<std::int32_t> level[2][3];
+    explicit ROW_TARGETS(std::size_t n)
+    {
+        for (auto* v : {&lightness, &a1, &b1, &a2, &b2})
+            v->resize(n);
+        for (auto& target : level)
+            for (auto& v : target)
+                v.resize(n);
+    }
+};
 
 // The region's values along a row (source coordinates) into rows.weight; the columns from the
 // first to the last value above 0, empty (first == last) when there is none.
@@ -230,6 +329,7 @@ bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std:
     const bool hasRedMask = job.redMask.IsValid(), hasYellowMask = job.yellowMask.IsValid();
     const std::int32_t width = tile->strip.Width();
     ROW_AMOUNTS rows(static_cast<std::size_t>(width));
+    ROW_TARGETS targets(static_cast<std::size_t>(width));
     for (std::int32_t y = tile->strip.top; y < tile->strip.bottom; ++y) {
         const std::int32_t sy = y + offsetY;
         auto* out = reinterpret_cast<std::uint16_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
@@ -243,7 +343,17 @@ bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std:
         if (first < last)
             AnalyseAmounts(job, row + static_cast<std::ptrdiff_t>(sx0 + first) * channelsB, channelsB, last - first,
                            rows, first);
-        for (std::int32_t i = first; i < last; ++i) {
+        if (first >= last)
+            continue;
+        const std::int32_t n = last - first;
+        TargetsOf(job, rows.L.data() + first, rows.a.data() + first, rows.b.data() + first, n,
+                  targets.lightness.data(), targets.a1.data(), targets.b1.data(), targets.a2.data(), targets.b2.data());
+        EncodedLevels(job.lab, targets.lightness.data(), targets.a1.data(), targets.b1.data(), n,
+                      targets.level[0][0].data(), targets.level[0][1].data(), targets.level[0][2].data());
+        EncodedLevels(job.lab, targets.lightness.data(), targets.a2.data(), targets.b2.data(), n,
+                      targets.level[1][0].data(), targets.level[1][1].data(), targets.level[1][2].data());
+        for (std::int32_t j = 0; j < n; ++j) {
+            const std::int32_t i = first + j;
             const std::uint32_t weight = rows.weight[i];
             if (weight == 0)
                 continue;
@@ -256,14 +366,11 @@ bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std:
             const std::uint64_t k2 = std::max(kr, ky);
             if (k1 == 0 && k2 == 0) // every mix below would give the source back
                 continue;
-            PIXEL_ANALYSIS analysis;
-            AnalyseTargets(job, rows, i, analysis);
-            const float L = analysis.lightness / kLScale;
-            std::uint16_t t1[3] = {}, t2[3] = {};
-            if (k1 != 0)
-                LabToEncodedRGB(L, analysis.target[0] / kABScale, analysis.target[1] / kABScale, job.lab, job.encode, t1);
-            if (k2 != 0)
-                LabToEncodedRGB(L, analysis.target[2] / kABScale, analysis.target[3] / kABScale, job.lab, job.encode, t2);
+            // Targets red, green, blue.
+            const std::uint16_t t1[3] = {job.encode[targets.level[0][0][j]], job.encode[targets.level[0][1][j]],
+                                         job.encode[targets.level[0][2][j]]};
+            const std::uint16_t t2[3] = {job.encode[targets.level[1][0][j]], job.encode[targets.level[1][1][j]],
+                                         job.encode[targets.level[1][2][j]]};
             std::uint16_t* pixel = out + static_cast<std::ptrdiff_t>(x) * channels;
             for (int c = 0; c < 3; ++c) {
                 // Pixels are blue, green, red; the targets red, green, blue.
