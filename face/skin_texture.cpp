@@ -72,6 +72,15 @@ std::uint32_t CellSample(const SKIN_TEXTURE_PARAMS& p, std::int32_t i, std::int3
     return value;
 }
 
+// std::llround without the library call, for |x| well below 2^52 (x minus its integer part is
+// then exact): halves round away from zero.
+inline std::int64_t RoundHalfAway(double x)
+{
+    const double whole = std::trunc(x);
+    const double part = x - whole;
+    return static_cast<std::int64_t>(whole) + (part >= 0.5 ? 1 : 0) - (part <= -0.5 ? 1 : 0);
+}
+
 // The textured colour of one pixel on the 16-bit scale (red, green, blue), from deviation δ.
 void TexturedColour(std::uint32_t r, std::uint32_t gr, std::uint32_t b, std::int64_t delta, std::uint16_t out[3])
 {
@@ -127,7 +136,7 @@ bool TextureRows(const TILE_JOB& tile, const TEXTURE_JOB& job, TileProgressCallb
             std::int64_t sample = CellSample(p, cell.index, cellRow.index, cell.local, cellRow.local, g);
             if constexpr (k8)
                 sample >>= 8;
-            const std::int64_t delta = std::llround(static_cast<double>(sample - (k8 ? 127 : 32767)) * (1.0 + g));
+            const std::int64_t delta = RoundHalfAway(static_cast<double>(sample - (k8 ? 127 : 32767)) * (1.0 + g));
             // Work on the 16-bit scale; 8-bit pixels widen and narrow around it.
             const std::uint32_t widen = k8 ? 257u : 1u;
             const std::uint32_t red = (channels >= 3 ? pixel[2] : pixel[0]) * widen;
