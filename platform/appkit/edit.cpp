@@ -125,7 +125,7 @@ void CEdit::Paint()
         if (top >= inner.bottom)
             break;
         const int bottom = std::min(top + g.line, inner.bottom);
-        const auto& [start, end] = g.lines[i];
+        const std::size_t start = g.lines[i].first, end = g.lines[i].second;
         const std::string shown = text.substr(start, end - start);
         const float shift = LineShift(g, shown);
         const auto xAt = [&](std::size_t offset) {
