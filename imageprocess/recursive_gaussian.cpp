@@ -100,14 +100,11 @@ bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::i
     band.top = std::max(0, rect.top - c.t);
     band.bottom = std::min(source.height, rect.bottom + c.t);
 
-    const bool avx = IsCPUFeatureSupported(0x80);
-    TileWorker worker;
-    if (bytes == 4)
-        worker = avx ? OFGBWorkerF_AVX : OFGBWorkerF_SSE;
-    else if (bytes == 2)
-        worker = avx ? OFGBWorker16_AVX : OFGBWorker16_SSE;
-    else
-        worker = avx ? OFGBWorker8_AVX : OFGBWorker8_SSE;
+    const TileWorker workers[3][3] = {{OFGBWorker8_SSE, OFGBWorker16_SSE, OFGBWorkerF_SSE},
+                                      {OFGBWorker8_AVX, OFGBWorker16_AVX, OFGBWorkerF_AVX},
+                                      {OFGBWorker8_AVX512, OFGBWorker16_AVX512, OFGBWorkerF_AVX512}};
+    const int isa = IsCPUFeatureSupported(0x400) ? 2 : IsCPUFeatureSupported(0x80) ? 1 : 0;
+    const TileWorker worker = workers[isa][bytes == 4 ? 2 : bytes - 1];
 
     // The band transposed: column k holds source row band.top + k filtered along the row.
     CImageDataInfo intermediate;

@@ -39,9 +39,11 @@ struct OFGB_PASS_DATA {
 bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::int32_t x, std::int32_t y, float radius,
                TileProgressCallback progress);
 
-// The workers, by sample type and instruction set; OFGBImage picks the AVX ones when the
-// processor has AVX (feature bit 0x80). Both sets give the same output bit for bit.
+// The workers, by sample type and instruction set; OFGBImage picks the AVX-512 ones when the
+// processor has the AVX-512 foundation (feature bit 0x400), else the AVX ones when it has AVX
+// (feature bit 0x80). Every set gives the same output bit for bit.
 std::remove_pointer_t<TileWorker> OFGBWorker8_SSE, OFGBWorker16_SSE, OFGBWorkerF_SSE;
 std::remove_pointer_t<TileWorker> OFGBWorker8_AVX, OFGBWorker16_AVX, OFGBWorkerF_AVX;
+std::remove_pointer_t<TileWorker> OFGBWorker8_AVX512, OFGBWorker16_AVX512, OFGBWorkerF_AVX512;
 
 } // namespace ImageProcess

@@ -1,14 +1,15 @@
 // The line filter behind the recursive Gaussian's workers: a forward and a backward run of
 // the third-order recursion over groups of lines, written transposed into the pass
-// destination. Included only by the SSE4.1 and the AVX translation units, each of which
-// instantiates it for its own instruction set; everything here has internal linkage so the
-// two builds never meet at link time. The AVX unit includes it inside a region compiled for
-// AVX, after every other header, so that no shared inline code is built for AVX.
+// destination. Included only by the SSE4.1, the AVX and the AVX-512 translation units, each
+// of which instantiates it for its own instruction set; everything here has internal linkage
+// so the builds never meet at link time. The AVX and AVX-512 units include it inside a region
+// compiled for their set, after every other header, so that no shared inline code is built
+// for them.
 //
 // A group fills four vector registers: one line per lane for grey images, or one line per
-// four lanes (its pixel's channels plus the sample after them) for colour images. Both
-// instruction sets evaluate the same double-precision expressions in the same order, so
-// their outputs are bit for bit the same.
+// four lanes (its pixel's channels plus the sample after them) for colour images. Every
+// instruction set evaluates the same double-precision expressions in the same order, without
+// fused multiply-adds, so their outputs are bit for bit the same.
 #pragma once
 
 #include <immintrin.h>
@@ -38,6 +39,9 @@ struct OFGBLines {
     double B, b1, b2, b3;
 };
 
+// An instruction set's registers of doubles, and how packs of four 32-bit integers or floats
+// (a pixel, or one sample of four lines) widen into them and narrow back, rounded to nearest
+// with ties to even. `Widen` fills `Regs` registers from Regs * kLanes / 4 packs.
 struct SseIsa {
     using V = __m128d;
     static constexpr int kLanes = 2;
@@ -46,20 +50,34 @@ struct SseIsa {
     static V Mul(V a, V b) { return _mm_mul_pd(a, b); }
     static V Load(const double* p) { return _mm_load_pd(p); }
     static void Store(double* p, V v) { _mm_store_pd(p, v); }
-    // Four 32-bit integers or floats to four doubles (two registers).
-    static void FromInt4(__m128i i, V* out)
+    template <int Regs>
+    static void Widen(const __m128i* packs, V* out)
     {
-        out[0] = _mm_cvtepi32_pd(i);
-        out[1] = _mm_cvtepi32_pd(_mm_unpackhi_epi64(i, i));
+        for (int q = 0; q < Regs / 2; ++q) {
+            out[2 * q] = _mm_cvtepi32_pd(packs[q]);
+            out[2 * q + 1] = _mm_cvtepi32_pd(_mm_unpackhi_epi64(packs[q], packs[q]));
+        }
     }
-    static void FromFloat4(__m128 f, V* out)
+    template <int Regs>
+    static void Widen(const __m128* packs, V* out)
     {
-        out[0] = _mm_cvtps_pd(f);
-        out[1] = _mm_cvtps_pd(_mm_movehl_ps(f, f));
+        for (int q = 0; q < Regs / 2; ++q) {
+            out[2 * q] = _mm_cvtps_pd(packs[q]);
+            out[2 * q + 1] = _mm_cvtps_pd(_mm_movehl_ps(packs[q], packs[q]));
+        }
     }
-    // Four doubles to four 32-bit integers, rounded to nearest with ties to even.
-    static __m128i ToInt4(const V* in) { return _mm_unpacklo_epi64(_mm_cvtpd_epi32(in[0]), _mm_cvtpd_epi32(in[1])); }
-    static __m128 ToFloat4(const V* in) { return _mm_movelh_ps(_mm_cvtpd_ps(in[0]), _mm_cvtpd_ps(in[1])); }
+    template <int Regs>
+    static void Narrow(const V* in, __m128i* packs)
+    {
+        for (int q = 0; q < Regs / 2; ++q)
+            packs[q] = _mm_unpacklo_epi64(_mm_cvtpd_epi32(in[2 * q]), _mm_cvtpd_epi32(in[2 * q + 1]));
+    }
+    template <int Regs>
+    static void Narrow(const V* in, __m128* packs)
+    {
+        for (int q = 0; q < Regs / 2; ++q)
+            packs[q] = _mm_movelh_ps(_mm_cvtpd_ps(in[2 * q]), _mm_cvtpd_ps(in[2 * q + 1]));
+    }
     static constexpr bool kStreamFloats = false;
 };
 
@@ -72,49 +90,109 @@ struct AvxIsa {
     static V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
     static V Load(const double* p) { return _mm256_load_pd(p); }
     static void Store(double* p, V v) { _mm256_store_pd(p, v); }
-    static void FromInt4(__m128i i, V* out) { out[0] = _mm256_cvtepi32_pd(i); }
-    static void FromFloat4(__m128 f, V* out) { out[0] = _mm256_cvtps_pd(f); }
-    static __m128i ToInt4(const V* in) { return _mm256_cvtpd_epi32(in[0]); }
-    static __m128 ToFloat4(const V* in) { return _mm256_cvtpd_ps(in[0]); }
+    template <int Regs>
+    static void Widen(const __m128i* packs, V* out)
+    {
+        for (int q = 0; q < Regs; ++q)
+            out[q] = _mm256_cvtepi32_pd(packs[q]);
+    }
+    template <int Regs>
+    static void Widen(const __m128* packs, V* out)
+    {
+        for (int q = 0; q < Regs; ++q)
+            out[q] = _mm256_cvtps_pd(packs[q]);
+    }
+    template <int Regs>
+    static void Narrow(const V* in, __m128i* packs)
+    {
+        for (int q = 0; q < Regs; ++q)
+            packs[q] = _mm256_cvtpd_epi32(in[q]);
+    }
+    template <int Regs>
+    static void Narrow(const V* in, __m128* packs)
+    {
+        for (int q = 0; q < Regs; ++q)
+            packs[q] = _mm256_cvtpd_ps(in[q]);
+    }
     // Whole-cache-line float outputs bypass the cache so the run buffer stays in it.
     static constexpr bool kStreamFloats = true;
 };
 #endif
 
-// Sample types: four samples to four int32 or floats, and back with rounding and clamping.
+#ifdef MORVANE_OFGB_AVX512
+// Twice the lanes of AVX: the recursion waits on its own previous values, so more lines side
+// by side keep the arithmetic units busy. The conversions round as the others do; their
+// masked forms (every lane kept) only spare the compiler an undefined pass-through operand.
+struct Avx512Isa {
+    using V = __m512d;
+    static constexpr int kLanes = 8;
+    static V Set1(double v) { return _mm512_set1_pd(v); }
+    static V Add(V a, V b) { return _mm512_add_pd(a, b); }
+    static V Mul(V a, V b) { return _mm512_mul_pd(a, b); }
+    static V Load(const double* p) { return _mm512_load_pd(p); }
+    static void Store(double* p, V v) { _mm512_store_pd(p, v); }
+    template <int Regs>
+    static void Widen(const __m128i* packs, V* out)
+    {
+        for (int q = 0; q < Regs; ++q)
+            out[q] = _mm512_maskz_cvtepi32_pd(0xFF, _mm256_inserti128_si256(_mm256_castsi128_si256(packs[2 * q]), packs[2 * q + 1], 1));
+    }
+    template <int Regs>
+    static void Widen(const __m128* packs, V* out)
+    {
+        for (int q = 0; q < Regs; ++q)
+            out[q] = _mm512_maskz_cvtps_pd(0xFF, _mm256_insertf128_ps(_mm256_castps128_ps256(packs[2 * q]), packs[2 * q + 1], 1));
+    }
+    template <int Regs>
+    static void Narrow(const V* in, __m128i* packs)
+    {
+        for (int q = 0; q < Regs; ++q) {
+            const __m256i i = _mm512_maskz_cvtpd_epi32(0xFF, in[q]);
+            packs[2 * q] = _mm256_castsi256_si128(i);
+            packs[2 * q + 1] = _mm256_extracti128_si256(i, 1);
+        }
+    }
+    template <int Regs>
+    static void Narrow(const V* in, __m128* packs)
+    {
+        for (int q = 0; q < Regs; ++q) {
+            const __m256 f = _mm512_maskz_cvtpd_ps(0xFF, in[q]);
+            packs[2 * q] = _mm256_castps256_ps128(f);
+            packs[2 * q + 1] = _mm256_extractf128_ps(f, 1);
+        }
+    }
+    static constexpr bool kStreamFloats = true;
+};
+#endif
+
+// Sample types: four samples to a pack of four int32 or floats, and back with clamping.
 template <typename Sample>
 struct SampleIo;
 
 template <>
 struct SampleIo<std::uint8_t> {
-    template <class Isa>
-    static void LoadPixel(const std::uint8_t* p, typename Isa::V* out)
+    using Pack = __m128i;
+    static Pack LoadPixel(const std::uint8_t* p)
     {
         std::int32_t v;
         std::memcpy(&v, p, 4);
-        Isa::FromInt4(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(v)), out);
+        return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(v));
     }
-    template <class Isa>
-    static void Gather(const std::uint8_t* const* lines, std::ptrdiff_t at, typename Isa::V* out)
+    static Pack Gather(const std::uint8_t* const* lines, std::ptrdiff_t at)
     {
-        Isa::FromInt4(_mm_setr_epi32(lines[0][at], lines[1][at], lines[2][at], lines[3][at]), out);
+        return _mm_setr_epi32(lines[0][at], lines[1][at], lines[2][at], lines[3][at]);
     }
     // The four values as bytes in the low 32 bits.
-    template <class Isa>
-    static void Store(std::uint8_t* p, const typename Isa::V* in, int count)
+    static void Store(std::uint8_t* p, Pack i, int count)
     {
-        const __m128i i = Isa::ToInt4(in);
         const std::uint32_t packed = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(i, i), i)));
         std::memcpy(p, &packed, static_cast<size_t>(count));
     }
-    // Four three-channel pixels (each register quad holds one pixel and a spare lane) as
-    // twelve adjacent samples, without touching the samples after them.
-    template <class Isa>
-    static void StoreFourPixels3(std::uint8_t* p, const typename Isa::V* in)
+    // Four three-channel pixels (each pack holds one pixel and a spare lane) as twelve
+    // adjacent samples, without touching the samples after them.
+    static void StoreFourPixels3(std::uint8_t* p, const Pack* in)
     {
-        constexpr int kStep = 4 / Isa::kLanes;
-        const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(Isa::ToInt4(in), Isa::ToInt4(in + kStep)),
-                                               _mm_packus_epi32(Isa::ToInt4(in + 2 * kStep), Isa::ToInt4(in + 3 * kStep)));
+        const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(in[0], in[1]), _mm_packus_epi32(in[2], in[3]));
         const __m128i packed = _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(p), packed);
         const std::uint32_t last = static_cast<std::uint32_t>(_mm_extract_epi32(packed, 2));
@@ -124,29 +202,24 @@ struct SampleIo<std::uint8_t> {
 
 template <>
 struct SampleIo<std::uint16_t> {
-    template <class Isa>
-    static void LoadPixel(const std::uint16_t* p, typename Isa::V* out)
+    using Pack = __m128i;
+    static Pack LoadPixel(const std::uint16_t* p)
     {
-        Isa::FromInt4(_mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))), out);
+        return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
     }
-    template <class Isa>
-    static void Gather(const std::uint16_t* const* lines, std::ptrdiff_t at, typename Isa::V* out)
+    static Pack Gather(const std::uint16_t* const* lines, std::ptrdiff_t at)
     {
-        Isa::FromInt4(_mm_setr_epi32(lines[0][at], lines[1][at], lines[2][at], lines[3][at]), out);
+        return _mm_setr_epi32(lines[0][at], lines[1][at], lines[2][at], lines[3][at]);
     }
-    template <class Isa>
-    static void Store(std::uint16_t* p, const typename Isa::V* in, int count)
+    static void Store(std::uint16_t* p, Pack i, int count)
     {
-        const __m128i i = Isa::ToInt4(in);
         const std::uint64_t packed = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi32(i, i)));
         std::memcpy(p, &packed, static_cast<size_t>(count) * 2);
     }
-    template <class Isa>
-    static void StoreFourPixels3(std::uint16_t* p, const typename Isa::V* in)
+    static void StoreFourPixels3(std::uint16_t* p, const Pack* in)
     {
-        constexpr int kStep = 4 / Isa::kLanes;
-        const __m128i pixels01 = _mm_packus_epi32(Isa::ToInt4(in), Isa::ToInt4(in + kStep));
-        const __m128i pixels23 = _mm_packus_epi32(Isa::ToInt4(in + 2 * kStep), Isa::ToInt4(in + 3 * kStep));
+        const __m128i pixels01 = _mm_packus_epi32(in[0], in[1]);
+        const __m128i pixels23 = _mm_packus_epi32(in[2], in[3]);
         const __m128i drop = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1);
         const __m128i first = _mm_shuffle_epi8(pixels01, drop);  // pixels 0 and 1 in bytes 0-11
         const __m128i second = _mm_shuffle_epi8(pixels23, drop); // pixels 2 and 3 in bytes 0-11
@@ -157,20 +230,14 @@ struct SampleIo<std::uint16_t> {
 
 template <>
 struct SampleIo<float> {
-    template <class Isa>
-    static void LoadPixel(const float* p, typename Isa::V* out)
+    using Pack = __m128;
+    static Pack LoadPixel(const float* p) { return _mm_loadu_ps(p); }
+    static Pack Gather(const float* const* lines, std::ptrdiff_t at)
     {
-        Isa::FromFloat4(_mm_loadu_ps(p), out);
+        return _mm_setr_ps(lines[0][at], lines[1][at], lines[2][at], lines[3][at]);
     }
-    template <class Isa>
-    static void Gather(const float* const* lines, std::ptrdiff_t at, typename Isa::V* out)
+    static void Store(float* p, Pack f, int count)
     {
-        Isa::FromFloat4(_mm_setr_ps(lines[0][at], lines[1][at], lines[2][at], lines[3][at]), out);
-    }
-    template <class Isa>
-    static void Store(float* p, const typename Isa::V* in, int count)
-    {
-        const __m128 f = Isa::ToFloat4(in);
         if (count == 4) {
             _mm_storeu_ps(p, f);
         } else {
@@ -179,12 +246,9 @@ struct SampleIo<float> {
             std::memcpy(p, values, static_cast<size_t>(count) * sizeof(float));
         }
     }
-    template <class Isa>
-    static void StoreFourPixels3(float* p, const typename Isa::V* in)
+    static void StoreFourPixels3(float* p, const Pack* in)
     {
-        constexpr int kStep = 4 / Isa::kLanes;
-        const __m128 f0 = Isa::ToFloat4(in), f1 = Isa::ToFloat4(in + kStep);
-        const __m128 f2 = Isa::ToFloat4(in + 2 * kStep), f3 = Isa::ToFloat4(in + 3 * kStep);
+        const __m128 f0 = in[0], f1 = in[1], f2 = in[2], f3 = in[3];
         // f0.rgb f1.r | f1.gb f2.rg | f2.b f3.rgb
         const __m128 a = _mm_blend_ps(f0, _mm_shuffle_ps(f1, f1, _MM_SHUFFLE(0, 0, 0, 0)), 0x8);
         const __m128 b = _mm_shuffle_ps(f1, f2, _MM_SHUFFLE(1, 0, 2, 1));
@@ -194,11 +258,7 @@ struct SampleIo<float> {
         _mm_storeu_ps(p + 4, b);
         _mm_storeu_ps(p + 8, c);
     }
-    template <class Isa>
-    static void Stream(float* p, const typename Isa::V* in)
-    {
-        _mm_stream_ps(p, Isa::ToFloat4(in));
-    }
+    static void Stream(float* p, Pack f) { _mm_stream_ps(p, f); }
 };
 
 // Filters lines [k, k + n) of the pass (n at most the group size) into destination columns
@@ -210,7 +270,6 @@ void OFGBFilterGroup(const OFGBLines& d, int k, int n, double* buffer)
     constexpr int kRegs = 4;                  // registers per entry
     constexpr int kDoubles = kRegs * Isa::kLanes;
     constexpr int kQuads = kDoubles / 4;      // groups of four doubles per entry
-    constexpr int kRegsPerQuad = 4 / Isa::kLanes;
     constexpr bool kGrey = Channels == 1;
     constexpr int kGroup = kGrey ? kDoubles : kQuads; // lines per group
 
@@ -221,14 +280,18 @@ void OFGBFilterGroup(const OFGBLines& d, int k, int n, double* buffer)
     }
 
     const int last = d.sourceWidth - 1;
+    using Io = SampleIo<Sample>;
+    using Pack = typename Io::Pack;
     const auto load = [&](int p, V* x) {
         const std::ptrdiff_t at = std::clamp(p, 0, last);
+        Pack packs[kQuads];
         for (int q = 0; q < kQuads; ++q) {
             if constexpr (kGrey)
-                SampleIo<Sample>::template Gather<Isa>(lines + 4 * q, at, x + q * kRegsPerQuad);
+                packs[q] = Io::Gather(lines + 4 * q, at);
             else
-                SampleIo<Sample>::template LoadPixel<Isa>(lines[q] + at * Channels, x + q * kRegsPerQuad);
+                packs[q] = Io::LoadPixel(lines[q] + at * Channels);
         }
+        Isa::template Widen<kRegs>(packs, x);
     };
 
     const V B = Isa::Set1(d.B), b1 = Isa::Set1(d.b1), b2 = Isa::Set1(d.b2), b3 = Isa::Set1(d.b3);
@@ -269,6 +332,8 @@ void OFGBFilterGroup(const OFGBLines& d, int k, int n, double* buffer)
         y3[r] = Isa::Load(entryAt(e - 1) + r * Isa::kLanes);
     }
     constexpr size_t kPixelBytes = sizeof(Sample) * Channels;
+    constexpr std::ptrdiff_t kGroupBytes = static_cast<std::ptrdiff_t>(kPixelBytes) * kGroup;
+    constexpr int kPrefetchAhead = 16;
     unsigned char* const column = d.destination + static_cast<std::ptrdiff_t>(k) * kPixelBytes;
     const bool full = n == kGroup;
     bool stream = false;
@@ -291,25 +356,38 @@ void OFGBFilterGroup(const OFGBLines& d, int k, int n, double* buffer)
             continue;
 
         Sample* out = reinterpret_cast<Sample*>(column + static_cast<std::ptrdiff_t>(p - o0) * d.destinationStride);
+        // Every output lands in another row: fetch a row some steps ahead so the write meets it in cache.
+        if (p - o0 >= kPrefetchAhead) {
+            const unsigned char* ahead = reinterpret_cast<const unsigned char*>(out) - kPrefetchAhead * d.destinationStride;
+            _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + kGroupBytes - 1), _MM_HINT_T0);
+        }
+        Pack packs[kQuads];
+        Isa::template Narrow<kRegs>(y, packs);
         if constexpr (kGrey || Channels == 4) {
             // Grey and four-channel groups write their lines as adjacent samples of one row.
             if constexpr (std::is_same_v<Sample, float> && Isa::kStreamFloats) {
                 if (stream) {
                     for (int q = 0; q < kQuads; ++q)
-                        SampleIo<Sample>::template Stream<Isa>(out + 4 * q, y + q * kRegsPerQuad);
+                        Io::Stream(out + 4 * q, packs[q]);
                     continue;
                 }
             }
             const int samples = kGrey ? n : n * 4;
             for (int q = 0; q < kQuads && 4 * q < samples; ++q)
-                SampleIo<Sample>::template Store<Isa>(out + 4 * q, y + q * kRegsPerQuad, std::min(4, samples - 4 * q));
-        } else if (kGroup == 4 && full) {
-            SampleIo<Sample>::template StoreFourPixels3<Isa>(out, y);
+                Io::Store(out + 4 * q, packs[q], std::min(4, samples - 4 * q));
         } else {
+            if constexpr (kGroup % 4 == 0) {
+                if (full) {
+                    for (int q = 0; q < kGroup; q += 4)
+                        Io::StoreFourPixels3(out + 3 * q, packs + q);
+                    continue;
+                }
+            }
             // Three channels: each line's fourth lane is never written. All but the last line
             // may write four samples, since the next line's pixel overwrites the spill.
             for (int q = 0; q < n; ++q)
-                SampleIo<Sample>::template Store<Isa>(out + 3 * q, y + q * kRegsPerQuad, q + 1 < n ? 4 : 3);
+                Io::Store(out + 3 * q, packs[q], q + 1 < n ? 4 : 3);
         }
     }
     if (stream)

@@ -49,6 +49,7 @@ std::uint32_t ReadProcessorFeatures()
             unsigned lo = 0, hi = 0;
             __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
             leaves.osSavesYmm = (lo & 0x6u) == 0x6u;
+            leaves.osSavesZmm = (lo & 0xE6u) == 0xE6u;
         }
     }
     if (leaves.highestLeaf >= 7) {
@@ -118,12 +119,17 @@ std::uint32_t FeatureMaskFromCpuid(const CpuidLeaves& leaves)
     }
     if (leaves.highestLeaf >= 7 && (leaves.leaf7Ebx & (1u << 5)))
         mask |= kFeatureAVX2;
+    if (leaves.highestLeaf >= 7 && (leaves.leaf7Ebx & (1u << 16)))
+        mask |= kFeatureAVX512F;
     // The processor may have AVX while the system does not save the upper register halves
     // (OSXSAVE clear, or XCR0 without the AVX state): using them then corrupts other threads'
     // registers or faults, so the 256-bit instruction sets count as absent.
     const bool osxsave = (leaves.leaf1Ecx & (1u << 27)) != 0;
     if (!osxsave || !leaves.osSavesYmm)
-        mask &= ~(kFeatureAVX | kFeatureAVX2 | kFeatureFMA);
+        mask &= ~(kFeatureAVX | kFeatureAVX2 | kFeatureFMA | kFeatureAVX512F);
+    // Likewise the 512-bit registers.
+    if (!osxsave || !leaves.osSavesZmm)
+        mask &= ~kFeatureAVX512F;
     return mask;
 }
 

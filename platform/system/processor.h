@@ -8,8 +8,8 @@
 namespace platform {
 
 // Bits of the processor-feature mask. A bit is set only when the processor has the feature
-// and, for the instruction sets that use the 256-bit registers (AVX, AVX2, FMA), the
-// operating system also saves those registers across thread switches.
+// and, for the instruction sets that use the 256-bit registers (AVX, AVX2, FMA) or the 512-bit
+// ones (AVX-512), the operating system also saves those registers across thread switches.
 constexpr std::uint32_t kFeatureMMX = 0x1;
 constexpr std::uint32_t kFeatureSSE = 0x2;
 constexpr std::uint32_t kFeatureSSE2 = 0x4;
@@ -20,6 +20,7 @@ constexpr std::uint32_t kFeatureSSE42 = 0x40;
 constexpr std::uint32_t kFeatureAVX = 0x80;
 constexpr std::uint32_t kFeatureAVX2 = 0x100;
 constexpr std::uint32_t kFeatureFMA = 0x200;
+constexpr std::uint32_t kFeatureAVX512F = 0x400; // the AVX-512 foundation
 
 // Logical processors this process may run on (its affinity respected), at least 1.
 int ProcessorCount();
@@ -32,13 +33,16 @@ std::uint32_t ProcessorFeatures();
 void SetProcessorFeaturesForTesting(const std::uint32_t* mask);
 
 // The raw cpuid part of the mask and the operating-system check, apart, so the combination
-// can be tested on any machine. `osSavesYmm` is whether XCR0 has the SSE and AVX state bits.
+// can be tested on any machine. `osSavesYmm` is whether XCR0 has the SSE and AVX state bits,
+// `osSavesZmm` whether it also has the three AVX-512 ones (mask registers, upper halves of
+// zmm0-15, zmm16-31).
 struct CpuidLeaves {
     std::uint32_t highestLeaf = 0;
     std::uint32_t leaf1Ecx = 0;
     std::uint32_t leaf1Edx = 0;
     std::uint32_t leaf7Ebx = 0;
     bool osSavesYmm = false;
+    bool osSavesZmm = false;
 };
 std::uint32_t FeatureMaskFromCpuid(const CpuidLeaves& leaves);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -74,18 +75,31 @@ std::vector<Sample> Reference(const CImageDataInfo& src, int x0, int y0, int wid
     return out;
 }
 
-// Runs every test once with the SSE4.1 workers and, where the processor has it, once with AVX.
-class RecursiveGaussian : public ::testing::TestWithParam<bool> {
+// The feature masks that pick each instruction set's workers, and what a machine needs for them.
+struct InstructionSet {
+    const char* name;
+    std::uint32_t mask;
+};
+const InstructionSet kInstructionSets[] = {
+    {"Sse", platform::kFeatureSSE41},
+    {"Avx", platform::kFeatureSSE41 | platform::kFeatureAVX},
+    {"Avx512", platform::kFeatureSSE41 | platform::kFeatureAVX | platform::kFeatureAVX512F},
+};
+
+void PrintTo(const InstructionSet& set, std::ostream* os) { *os << set.name; }
+
+bool MachineHas(const InstructionSet& set) { return (platform::ProcessorFeatures() & set.mask) == set.mask; }
+
+// Runs every test once with each instruction set's workers the processor has.
+class RecursiveGaussian : public ::testing::TestWithParam<InstructionSet> {
 protected:
     void SetUp() override
     {
-        if (GetParam() && (platform::ProcessorFeatures() & platform::kFeatureAVX) == 0)
-            GTEST_SKIP() << "no AVX here";
-        mask = GetParam() ? platform::kFeatureAVX | platform::kFeatureSSE41 : platform::kFeatureSSE41;
-        platform::SetProcessorFeaturesForTesting(&mask);
+        if (!MachineHas(GetParam()))
+            GTEST_SKIP() << "no " << GetParam().name << " here";
+        platform::SetProcessorFeaturesForTesting(&GetParam().mask);
     }
     void TearDown() override { platform::SetProcessorFeaturesForTesting(nullptr); }
-    std::uint32_t mask = 0;
 };
 
 template <typename Sample>
@@ -121,25 +135,27 @@ TEST_P(RecursiveGaussian, MatchesTheLineByLineFilterForEveryFormat)
     ExpectMatchesReference<std::uint8_t>(1, 40, 90, 0, 60, 40, 30, 37.5f, 5);    // warm-up longer than the band
 }
 
-INSTANTIATE_TEST_SUITE_P(InstructionSets, RecursiveGaussian, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Avx" : "Sse"; });
+INSTANTIATE_TEST_SUITE_P(InstructionSets, RecursiveGaussian, ::testing::ValuesIn(kInstructionSets),
+                         [](const auto& info) { return info.param.name; });
 
-TEST(RecursiveGaussianWorkers, AvxAndSseGiveTheSameBytes)
+TEST(RecursiveGaussianWorkers, EveryInstructionSetGivesTheSameBytes)
 {
-    if ((platform::ProcessorFeatures() & platform::kFeatureAVX) == 0)
-        GTEST_SKIP() << "no AVX here";
-    const std::uint32_t sse = platform::kFeatureSSE41, avx = platform::kFeatureSSE41 | platform::kFeatureAVX;
-    // A larger picture split into many strips, every format.
+    // A larger picture split into many strips, every format, against the SSE4.1 workers.
     for (int bytes : {1, 2, 4})
         for (int channels : {1, 3, 4}) {
             const CImageDataInfo src = Noise(301, 97, channels, bytes, 11);
-            CImageDataInfo withSse(301, 97, channels, bytes), withAvx(301, 97, channels, bytes);
-            platform::SetProcessorFeaturesForTesting(&sse);
+            CImageDataInfo withSse(301, 97, channels, bytes);
+            platform::SetProcessorFeaturesForTesting(&kInstructionSets[0].mask);
             ASSERT_TRUE(OFGBImage(withSse, src, 0, 0, 6.5f, nullptr));
-            platform::SetProcessorFeaturesForTesting(&avx);
-            ASSERT_TRUE(OFGBImage(withAvx, src, 0, 0, 6.5f, nullptr));
+            for (const InstructionSet& set : kInstructionSets) {
+                if (!MachineHas(set))
+                    continue;
+                CImageDataInfo out(301, 97, channels, bytes);
+                platform::SetProcessorFeaturesForTesting(&set.mask);
+                ASSERT_TRUE(OFGBImage(out, src, 0, 0, 6.5f, nullptr));
+                EXPECT_TRUE(SamePixels(withSse, out)) << set.name << ", " << bytes << " bytes, " << channels << " channels";
+            }
             platform::SetProcessorFeaturesForTesting(nullptr);
-            EXPECT_TRUE(SamePixels(withSse, withAvx)) << bytes << " bytes, " << channels << " channels";
         }
 }
 
