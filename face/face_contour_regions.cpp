@@ -1,4 +1,176 @@
-// Placeholder until the builder lands.
-#include "face/face_model.h"
+// The contour-shading regions of a frontal face: for nose, cheek, jaw, chin, forehead, eye and
+// lip one shadow and one highlight, each drawn through its laid-out points, feathered by a
+// multiple of the face size and limited to the skin region.
+#include <vector>
 
-void CFace::GenerateFaceContourRegions() {}
+#include "face/face_contour_layout.h"
+#include "face/face_drawing.h"
+#include "face/face_lines.h"
+#include "face/face_rounding.h"
+#include "imageprocess/gaussian_blur.h"
+#include "imageprocess/region_drawing.h"
+
+namespace {
+
+using platform::gfx::PointF;
+
+constexpr const char* kSource = "CFace::GenerateFaceContourRegions";
+constexpr const char* kCreatePath = "create path";
+constexpr const char* kOpenPath = "open path";
+
+enum ContourRegion : int {
+    NOSE_SHADOW, NOSE_HIGHLIGHT, CHEEK_SHADOW, CHEEK_HIGHLIGHT, JAW_SHADOW, JAW_HIGHLIGHT, CHIN_SHADOW,
+    CHIN_HIGHLIGHT, FOREHEAD_SHADOW, FOREHEAD_HIGHLIGHT, EYE_SHADOW, EYE_HIGHLIGHT, LIP_SHADOW, LIP_HIGHLIGHT,
+};
+
+void Feather(CSelectedRegion& region, bool drawn, double radius)
+{
+    if (drawn)
+        region.FastGaussianBlur(radius, true);
+}
+
+void Polygon(CSelectedRegion& region, const LandmarkPoint* points, int count, double radius)
+{
+    const std::vector<POINT> corners = facedraw::ToPoints(points, count);
+    Feather(region, ImageProcess::GenerateRegionFromPolygon(region, corners.data(), count), radius);
+}
+
+void TwoCurves(CSelectedRegion& region, const LandmarkPoint* first, int firstCount, const LandmarkPoint* second,
+               int secondCount, float secondTension, double radius)
+{
+    const std::vector<POINT> a = facedraw::ToPoints(first, firstCount);
+    const std::vector<POINT> b = facedraw::ToPoints(second, secondCount);
+    Feather(region,
+            ImageProcess::GenerateRegionFromTwoConnectedCurves(region, a.data(), firstCount, b.data(), secondCount,
+                                                               0.5f, secondTension),
+            radius);
+}
+
+void Path(CSelectedRegion& region, const facedraw::PathBuilder& build, double radius)
+{
+    Feather(region, facedraw::FillPathIntoRegion(kSource, region, build, kCreatePath, kOpenPath), radius);
+}
+
+PointF Centre(const LandmarkPoint& p) { return {static_cast<float>(p.x) + 0.5f, static_cast<float>(p.y) + 0.5f}; }
+PointF ToPointF(const CVector& v) { return {static_cast<float>(v.x), static_cast<float>(v.y)}; }
+
+// Between the upper lid and the eyebrow: the top edge S1, S2, S3, then the lid from the outer
+// corner back to the inner one.
+void EyeShadowPath(platform::gfx::GeometrySink& sink, const LandmarkPoint (&S)[8])
+{
+    const PointF top[3] = {Centre(S[1]), Centre(S[2]), Centre(S[3])};
+    const PointF lid[4] = {Centre(S[4]), Centre(S[5]), Centre(S[6]), Centre(S[7])};
+    CURVE_BUILDER curves;
+    curves.sink = &sink;
+    sink.BeginFigure(top[0], platform::gfx::FigureBegin::Filled);
+    BuildSmoothCurveSegments(curves, top, 3, false, 0.7f);
+    sink.AddLine(lid[0]);
+    BuildSmoothCurveSegments(curves, lid, 4, false, 0.7f);
+    sink.EndFigure(platform::gfx::FigureEnd::Closed);
+}
+
+// A dome from the right end over the top to the left end, closed through the point between
+// the eyebrows.
+void ForeheadHighlightPath(platform::gfx::GeometrySink& sink, const CONTOUR_LAYOUT& layout)
+{
+    const LandmarkPoint* T = layout.forehead;
+    const platform::gfx::BezierSegment arch[2] = {
+        {Centre(T[0]), Centre(layout.foreheadControls[0]), Centre(T[1])},
+        {Centre(layout.foreheadControls[1]), Centre(T[2]), Centre(T[2])},
+    };
+    sink.BeginFigure(Centre(T[0]), platform::gfx::FigureBegin::Filled);
+    sink.AddBeziers(arch, 2);
+    sink.AddLine(Centre(T[3]));
+    sink.EndFigure(platform::gfx::FigureEnd::Closed);
+}
+
+// The band between the lower arch Q0, Q1, Q2 and the upper arch Q3, Q4, Q5, its controls the
+// feet of the end points on the level of each arch's top.
+void ForeheadShadowPath(platform::gfx::GeometrySink& sink, const CONTOUR_LAYOUT& layout, const CVector& rightAxis)
+{
+    CVector Q[6];
+    for (int i = 0; i < 6; ++i)
+        Q[i] = ToVector(layout.foreheadShadow[i]) + CVector{0.5, 0.5};
+    const FaceLine lower = FaceLine::Along(Q[1], rightAxis);
+    const FaceLine upper = FaceLine::Along(Q[4], rightAxis);
+    const PointF F0 = ToPointF(lower.Foot(Q[0])), F2 = ToPointF(lower.Foot(Q[2]));
+    const PointF F3 = ToPointF(upper.Foot(Q[3])), F5 = ToPointF(upper.Foot(Q[5]));
+    const platform::gfx::BezierSegment lowerArch[2] = {{ToPointF(Q[0]), F0, ToPointF(Q[1])},
+                                                       {F2, ToPointF(Q[2]), ToPointF(Q[2])}};
+    const platform::gfx::BezierSegment upperArch[2] = {{F3, F3, ToPointF(Q[4])}, {F5, F5, ToPointF(Q[5])}};
+    sink.BeginFigure(ToPointF(Q[0]), platform::gfx::FigureBegin::Filled);
+    sink.AddBeziers(lowerArch, 2);
+    sink.AddLine(ToPointF(Q[3]));
+    sink.AddBeziers(upperArch, 2);
+    sink.EndFigure(platform::gfx::FigureEnd::Closed);
+}
+
+} // namespace
+
+void CFace::GenerateFaceContourRegions()
+{
+    if (profile)
+        return;
+    for (CSelectedRegion& region : contourRegions)
+        region.Clear();
+    CONTOUR_LAYOUT layout;
+    CalcContourLayout(*this, layout);
+    const double s = measures.faceSize;
+    CSelectedRegion halves[2];
+    const auto sumHalves = [&](int j) { facedraw::SumHalves(contourRegions[j], halves[0], halves[1]); };
+
+    for (int k = 0; k < 2; ++k)
+        Polygon(halves[k], layout.sides[k].noseShadow, 4, s);
+    sumHalves(NOSE_SHADOW);
+    Polygon(contourRegions[NOSE_HIGHLIGHT], layout.noseHighlight, 4, 0.5 * s);
+
+    for (int k = 0; k < 2; ++k) {
+        const LandmarkPoint* o = layout.sides[k].cheekHighlight;
+        const LandmarkPoint back[3] = {o[2], o[3], o[0]};
+        TwoCurves(halves[k], o, 3, back, 3, 0.5f, 2 * s);
+    }
+    sumHalves(CHEEK_HIGHLIGHT);
+    for (int k = 0; k < 2; ++k)
+        Polygon(halves[k], layout.sides[k].cheekShadow, 7, 2 * s);
+    sumHalves(CHEEK_SHADOW);
+
+    for (int k = 0; k < 2; ++k)
+        Feather(halves[k], GenerateRegionFromCurve(halves[k], layout.sides[k].jawShadow, 6), 2 * s);
+    sumHalves(JAW_SHADOW);
+    for (int k = 0; k < 2; ++k)
+        if (layout.sides[k].jawHighlight)
+            Feather(halves[k], GenerateRegionFromClosedCurve(halves[k], layout.sides[k].jawHighlightCurve, 4),
+                    2 * s);
+    sumHalves(JAW_HIGHLIGHT);
+
+    for (int k = 0; k < 2; ++k)
+        Path(halves[k], [&](platform::gfx::GeometrySink& sink) { EyeShadowPath(sink, layout.sides[k].eyeShadow); },
+             s);
+    sumHalves(EYE_SHADOW);
+    for (int k = 0; k < 2; ++k) {
+        const LandmarkPoint* S = layout.sides[k].eyeShadow;
+        const LandmarkPoint* tail = layout.sides[k].eyeHighlightTail;
+        const LandmarkPoint down[3] = {S[3], tail[0], tail[1]};
+        TwoCurves(halves[k], S + 1, 3, down, 3, 0.7f, s);
+    }
+    sumHalves(EYE_HIGHLIGHT);
+
+    Path(contourRegions[FOREHEAD_HIGHLIGHT],
+         [&](platform::gfx::GeometrySink& sink) { ForeheadHighlightPath(sink, layout); }, 2 * s);
+    Path(contourRegions[FOREHEAD_SHADOW],
+         [&](platform::gfx::GeometrySink& sink) { ForeheadShadowPath(sink, layout, measures.rightAxis); }, 2 * s);
+
+    Feather(contourRegions[CHIN_HIGHLIGHT],
+            GenerateRegionFromClosedCurve(contourRegions[CHIN_HIGHLIGHT], layout.chinHighlight, 4), 2 * s);
+    Polygon(contourRegions[CHIN_SHADOW], layout.chinShadow, 18, 4 * s);
+    TwoCurves(contourRegions[LIP_SHADOW], layout.lipShadow, 5, layout.lipShadow + 4, 3, 0.5f, 0.4 * s);
+    Polygon(contourRegions[LIP_HIGHLIGHT], layout.lipHighlight, 8, 0.4 * s);
+
+    // Shading stays on the skin; without a skin region the shapes are kept as drawn.
+    const CSelectedRegion& skin = partRegions[PART_FACE];
+    for (CSelectedRegion& region : contourRegions)
+        if (region.IsValid()) {
+            const CSelectedRegion* both[2] = {&region, &skin};
+            region.CombineRegions(both, 2, CSelectedRegion::COMBINE_MINIMUM);
+        }
+}

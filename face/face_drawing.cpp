@@ -1,9 +1,9 @@
 #include "face/face_drawing.h"
 
 #include <memory>
+#include <utility>
 
 #include "foundation/diagnostics.h"
-#include "imageprocess/d2d_brush.h"
 #include "imageprocess/d2d_factory.h"
 #include "imageprocess/region_drawing.h"
 
@@ -18,19 +18,20 @@ void Report(const char* source, HRESULT hr, const char* step)
 
 } // namespace
 
-bool FillPathIntoRegion(const char* source, CSelectedRegion& region, const PathBuilder& build)
+bool FillPathIntoRegion(const char* source, CSelectedRegion& region, const PathBuilder& build,
+                        const char* createStep, const char* openStep)
 {
     platform::gfx::Factory* factory = ImageProcess::D2D::CreateD2DFactory();
     std::shared_ptr<platform::gfx::PathGeometry> geometry;
     HRESULT hr = factory ? factory->CreatePathGeometry(geometry) : E_FAIL;
     if (Failed(hr)) {
-        Report(source, hr, "create curve");
+        Report(source, hr, createStep);
         return false;
     }
     std::shared_ptr<platform::gfx::GeometrySink> sink;
     hr = geometry->Open(sink);
     if (Failed(hr)) {
-        Report(source, hr, "open curve");
+        Report(source, hr, openStep);
         return false;
     }
     build(*sink);
@@ -43,43 +44,20 @@ bool FillPathIntoRegion(const char* source, CSelectedRegion& region, const PathB
     return true;
 }
 
-bool PaintCanvas(const char* source, std::int32_t width, std::int32_t height,
-                 const platform::gfx::Matrix3x2F& transform, bool aliased, const CanvasPainter& paint,
-                 CWICBitmap& canvas)
+void SumHalves(CSelectedRegion& target, CSelectedRegion& left, CSelectedRegion& right)
 {
-    HRESULT hr = E_INVALIDARG;
-    if (width >= 1 && height >= 1)
-        hr = canvas.Create(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                           GUID_WICPixelFormat32bppPBGRA);
-    if (Failed(hr)) {
-        Report(source, hr, "Create canvas bitmap");
-        return false;
+    if (left.IsValid() && right.IsValid()) {
+        const CSelectedRegion* both[2] = {&left, &right};
+        target.CombineRegions(both, 2, CSelectedRegion::COMBINE_SUM);
+    } else if (left.IsValid()) {
+        target = std::move(left);
+    } else if (right.IsValid()) {
+        target = std::move(right);
+    } else {
+        target.Clear();
     }
-    platform::gfx::Factory* factory = ImageProcess::D2D::CreateD2DFactory();
-    std::shared_ptr<platform::gfx::RenderTarget> target;
-    hr = factory ? factory->CreateWicBitmapRenderTarget(canvas.object, target) : E_FAIL;
-    if (Failed(hr)) {
-        Report(source, hr, "CreateWicBitmapRenderTarget");
-        return false;
-    }
-    target->BeginDraw();
-    target->Clear({0.0f, 0.0f, 0.0f, 1.0f});
-    target->SetTransform(transform);
-    target->SetAntialiasMode(aliased ? platform::gfx::AntialiasMode::Aliased
-                                     : platform::gfx::AntialiasMode::PerPrimitive);
-    try {
-        ImageProcess::D2D::SolidColorBrush white(target.get(), {1.0f, 1.0f, 1.0f, 1.0f});
-        paint(*target, *white.Get());
-    } catch (HRESULT) {
-        target->EndDraw();
-        return false; // the brush has reported its failure
-    }
-    hr = target->EndDraw();
-    if (Failed(hr)) {
-        Report(source, hr, "EndDraw");
-        return false;
-    }
-    return true;
+    left.Clear();
+    right.Clear();
 }
 
 std::vector<platform::gfx::PointF> PixelCentres(const LandmarkPoint* points, int count)

@@ -10,6 +10,7 @@
 #include "face/face_landmarks.h"
 #include "foundation/selected_region.h"
 #include "foundation/wic_wrappers.h"
+#include "imageprocess/region_drawing.h"
 #include "platform/gfx/geometry.h"
 #include "platform/gfx/render_target.h"
 #include "platform/system/point.h"
@@ -17,18 +18,20 @@
 namespace facedraw {
 
 using PathBuilder = std::function<void(platform::gfx::GeometrySink&)>;
-using CanvasPainter = std::function<void(platform::gfx::RenderTarget&, const platform::gfx::SolidColorBrush&)>;
+using ImageProcess::CanvasPainter;
 
-// Makes a path geometry ("create curve", "open curve" on failure), lets `build` fill its sink and
-// fills the closed sink into the region; the region changes only when every step worked.
-bool FillPathIntoRegion(const char* source, CSelectedRegion& region, const PathBuilder& build);
+// Makes a path geometry (the steps reported on failure are `createStep` and `openStep`), lets
+// `build` fill its sink and fills the closed sink into the region; the region changes only when
+// every step worked.
+bool FillPathIntoRegion(const char* source, CSelectedRegion& region, const PathBuilder& build,
+                        const char* createStep = "create curve", const char* openStep = "open curve");
 
-// A width × height 32-bit canvas cleared to opaque black, drawn on by `paint` with a white
-// brush under the transform (aliased or anti-aliased). Steps "Create canvas bitmap",
-// "CreateWicBitmapRenderTarget" and "EndDraw" are reported.
-bool PaintCanvas(const char* source, std::int32_t width, std::int32_t height,
-                 const platform::gfx::Matrix3x2F& transform, bool aliased, const CanvasPainter& paint,
-                 CWICBitmap& canvas);
+// A region drawn as two halves of the face: the target becomes their sum, or a move of the one
+// half that holds a mask, or empty when neither does. The halves are left empty.
+void SumHalves(CSelectedRegion& target, CSelectedRegion& left, CSelectedRegion& right);
+
+// The off-screen canvas the builders draw on.
+using ImageProcess::PaintCanvas;
 
 // The points moved to their pixel centres.
 std::vector<platform::gfx::PointF> PixelCentres(const LandmarkPoint* points, int count);

@@ -32,11 +32,20 @@ struct FaceLine {
     }
 };
 
-// Where the two lines cross; (0, 0) for parallel or unusable lines.
-inline CVector CrossLines(const FaceLine& l1, const FaceLine& l2)
+// Where the two lines cross; false, with `at` left alone, for parallel or unusable lines.
+inline bool CrossLinesAt(const FaceLine& l1, const FaceLine& l2, CVector& at)
 {
     const double det = l1.a * l2.b - l2.a * l1.b;
     if (!l1.usable || !l2.usable || det == 0)
-        return {};
-    return {(l1.b * l2.c - l2.b * l1.c) / det, (l2.a * l1.c - l1.a * l2.c) / det};
+        return false;
+    at = {(l1.b * l2.c - l2.b * l1.c) / det, (l2.a * l1.c - l1.a * l2.c) / det};
+    return true;
+}
+
+// Where the two lines cross; (0, 0) for parallel or unusable lines.
+inline CVector CrossLines(const FaceLine& l1, const FaceLine& l2)
+{
+    CVector at;
+    CrossLinesAt(l1, l2, at);
+    return at;
 }

@@ -35,5 +35,6 @@ void TiffFile(const std::uint8_t* data, std::size_t size);
 void BmpFile(const std::uint8_t* data, std::size_t size);
 void MetadataBlocks(const std::uint8_t* data, std::size_t size);
 void ExifThumbnail(const std::uint8_t* data, std::size_t size);
+void FaceBlob(const std::uint8_t* data, std::size_t size);
 
 } // namespace fuzz

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "face/face_model.h"
+#include "face/face_templates.h"
 #include "foundation/data_pack.h"
 #include "foundation/scrambled_codec.h"
 #include "foundation/selected_region.h"
@@ -14,6 +16,8 @@
 #include "platform/imaging/codecs/exif_block.h"
 #include "platform/imaging/metadata/iptc_record.h"
 #include "platform/imaging/metadata/tiff_structure.h"
+#include "imageprocess/color_profile.h"
+#include "tests/face/synthetic_face.h"
 #include "tools/datapack/datapack_writer.h"
 
 namespace fs = std::filesystem;
@@ -266,6 +270,39 @@ void PhotoSeeds()
 
 } // namespace
 
+// A frontal face fitted from a drawn detection and a profile face placed by hand, on a photo
+// the size of the one the face-blob target loads onto.
+void FaceSeeds()
+{
+    ImageProcess::ColorProfile::Initialize();
+    CImageDataInfo photo(640, 480, 3, 2);
+    CFace frontal;
+    facetest::DetectionLayout layout;
+    layout.leftOuter = {250, 180};
+    layout.rightOuter = {390, 180};
+    layout.nose = {320, 262};
+    layout.chin = {320, 400};
+    Bytes blob;
+    if (frontal.InitFromLandmarks(facetest::MakeDetection(layout), photo) == 1 &&
+        frontal.partRegions[PART_FACE].Create(280, 200, 40, 30, 50000) && frontal.SaveData(blob))
+        Seed("face_blob", "frontal", blob);
+    else
+        gOk = false;
+
+    CFace profile;
+    profile.profile = 1;
+    profile.fitted = 1;
+    for (int k = 0; k < PROFILE_POINTS_MOUTH_CLOSED; ++k)
+        profile.profilePoints[k] = {200 + 4 * k, 100 + 6 * k};
+    BlendProfileTemplate(profile.profileTemplate, 0.5);
+    profile.CalcMeasures();
+    blob.clear();
+    if (profile.partRegions[PART_FACE].Create(220, 150, 40, 30, 65535) && profile.SaveData(blob))
+        Seed("face_blob", "profile", blob);
+    else
+        gOk = false;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -276,5 +313,6 @@ int main(int argc, char** argv)
     BlobSeeds();
     TextFileSeeds();
     PhotoSeeds();
+    FaceSeeds();
     return gOk ? 0 : 1;
 }

@@ -28,15 +28,12 @@ const char* const kRawCarrierExclusions[] = {"-all", "--ImageWidth", "--ImageHei
 ERR_CODE DescribeFrame(IMAGE_FILE_DATA& data, const std::string& path, bool raw)
 {
     GS_COM::CComAutoInit apartment;
-    std::string extension;
-    GetFileExtension(path, extension);
     platform::ImagingFactory* factory = &platform::ImagingFactory::Instance();
-    GUID container = GetContainerFormatFromExtension(extension);
-    std::shared_ptr<DECODER_STREAM> stream;
-    std::unique_ptr<platform::codecs::ImageDecoder> decoder;
-    std::shared_ptr<platform::codecs::FrameDecoder> frame;
-    if (const int result = OpenFrameDecoder(path, factory, stream, decoder, frame, container); result != ERR_OK)
+    OPENED_FRAME opened;
+    if (const int result = OpenPhotoFrame(path, factory, opened); result != ERR_OK)
         return static_cast<ERR_CODE>(result);
+    const std::shared_ptr<platform::codecs::FrameDecoder>& frame = opened.frame;
+    const GUID container = opened.container;
     // The frame stands for its bitmap: its size and format are known without decoding it.
     if (!IsSupportedContainerFormat(container) || !IsSupportedPixelFormat(frame->Format()))
         return ERR_FORMAT_NOT_SUPPORTED;

@@ -158,4 +158,12 @@ int ApplyExifOrientation(platform::ImagingFactory* factory, const platform::code
     return out ? ERR_OK : ERR_UNEXPECTED;
 }
 
+int OpenPhotoFrame(const std::string& path, platform::ImagingFactory* factory, OPENED_FRAME& opened)
+{
+    std::string extension;
+    GetFileExtension(path, extension);
+    opened.container = GetContainerFormatFromExtension(extension);
+    return OpenFrameDecoder(path, factory, opened.stream, opened.decoder, opened.frame, opened.container);
+}
+
 } // namespace ImageFile

@@ -45,6 +45,17 @@ int OpenFrameDecoder(const std::string& path, platform::ImagingFactory* factory,
                      std::unique_ptr<platform::codecs::ImageDecoder>& decoder,
                      std::shared_ptr<platform::codecs::FrameDecoder>& frame, GUID& container);
 
+// A photo's decoder and first frame, with the container that took the file.
+struct OPENED_FRAME {
+    std::shared_ptr<DECODER_STREAM> stream;
+    std::unique_ptr<platform::codecs::ImageDecoder> decoder;
+    std::shared_ptr<platform::codecs::FrameDecoder> frame;
+    GUID container{};
+};
+
+// OpenFrameDecoder with the container the file's extension names tried first.
+int OpenPhotoFrame(const std::string& path, platform::ImagingFactory* factory, OPENED_FRAME& opened);
+
 // The Orientation (274) of the frame's primary directory, 1 to 8; 1 when there is none or it
 // is unreadable.
 std::uint32_t ReadFrameOrientation(const platform::codecs::FrameDecoder* frame);

@@ -62,17 +62,13 @@ ERR_CODE LoadImageFile(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::
     if (!IsReadableFile(path, data.lastWriteTime))
         return ERR_FILE_NOT_ACCESSIBLE;
 
-    std::string extension;
-    GetFileExtension(path, extension);
     GS_COM::CComAutoInit apartment;
     platform::ImagingFactory* factory = &platform::ImagingFactory::Instance();
-
-    GUID container = GetContainerFormatFromExtension(extension);
-    std::shared_ptr<DECODER_STREAM> stream;
-    std::unique_ptr<platform::codecs::ImageDecoder> decoder;
-    std::shared_ptr<platform::codecs::FrameDecoder> frame;
-    if (const int result = OpenFrameDecoder(path, factory, stream, decoder, frame, container); result != ERR_OK)
+    OPENED_FRAME opened;
+    if (const int result = OpenPhotoFrame(path, factory, opened); result != ERR_OK)
         return static_cast<ERR_CODE>(result);
+    const std::shared_ptr<platform::codecs::FrameDecoder>& frame = opened.frame;
+    const GUID container = opened.container;
 
     const platform::PixelFormat format = frame->Format();
     const std::int32_t straightBytes = StraightCopyBytes(format, channelOrder);

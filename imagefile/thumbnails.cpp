@@ -122,16 +122,13 @@ ERR_CODE LoadImageFileThumbnail(IMAGE_FILE_DATA& data, CImageDataInfo& image, co
     boxWidth = std::max(boxWidth, kSmallestBox);
     boxHeight = std::max(boxHeight, kSmallestBox);
 
-    std::string extension;
-    GetFileExtension(path, extension);
     GS_COM::CComAutoInit apartment;
     platform::ImagingFactory* factory = &platform::ImagingFactory::Instance();
-    GUID container = GetContainerFormatFromExtension(extension);
-    std::shared_ptr<DECODER_STREAM> stream;
-    std::unique_ptr<platform::codecs::ImageDecoder> decoder;
-    std::shared_ptr<platform::codecs::FrameDecoder> frame;
-    if (const int result = OpenFrameDecoder(path, factory, stream, decoder, frame, container); result != ERR_OK)
+    OPENED_FRAME opened;
+    if (const int result = OpenPhotoFrame(path, factory, opened); result != ERR_OK)
         return static_cast<ERR_CODE>(result);
+    const std::shared_ptr<platform::codecs::FrameDecoder>& frame = opened.frame;
+    const GUID container = opened.container;
     // The frame itself stands for the photo's bitmap: nothing is decoded until a road needs it.
     if (!IsSupportedContainerFormat(container) || !IsSupportedPixelFormat(frame->Format()))
         return ERR_FORMAT_NOT_SUPPORTED;

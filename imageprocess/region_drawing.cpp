@@ -41,43 +41,15 @@ std::vector<PointF> PixelCentres(const POINT* points, std::int32_t count)
 
 // Opaque black canvas, the shape in opaque white with the transform given, read back at
 // (x, y). Steps that fail are reported under `source`.
-template <typename Draw>
 bool DrawCanvas(const char* source, std::int32_t x, std::int32_t y, double width, double height,
-                const platform::gfx::Matrix3x2F& transform, CSelectedRegion& region, Draw draw)
+                const platform::gfx::Matrix3x2F& transform, CSelectedRegion& region, const CanvasPainter& draw)
 {
+    const bool fits = width >= 1.0 && height >= 1.0 && width <= std::numeric_limits<std::int32_t>::max() &&
+                      height <= std::numeric_limits<std::int32_t>::max();
     CWICBitmap canvas;
-    HRESULT hr = E_INVALIDARG;
-    if (width >= 1.0 && height >= 1.0 && width <= std::numeric_limits<std::int32_t>::max() &&
-        height <= std::numeric_limits<std::int32_t>::max())
-        hr = canvas.Create(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                           GUID_WICPixelFormat32bppPBGRA);
-    if (Failed(hr)) {
-        Report(source, hr, "Create canvas bitmap");
+    if (!PaintCanvas(source, fits ? static_cast<std::int32_t>(width) : 0, fits ? static_cast<std::int32_t>(height) : 0,
+                     transform, false, draw, canvas))
         return false;
-    }
-    platform::gfx::Factory* factory = D2D::CreateD2DFactory();
-    std::shared_ptr<platform::gfx::RenderTarget> target;
-    hr = factory ? factory->CreateWicBitmapRenderTarget(canvas.object, target) : E_FAIL;
-    if (Failed(hr)) {
-        Report(source, hr, "CreateWicBitmapRenderTarget");
-        return false;
-    }
-    target->BeginDraw();
-    target->Clear({0.0f, 0.0f, 0.0f, 1.0f});
-    target->SetTransform(transform);
-    try {
-        D2D::SolidColorBrush white(target.get(), {1.0f, 1.0f, 1.0f, 1.0f});
-        draw(*target, *white.Get());
-    } catch (HRESULT thrown) {
-        target->EndDraw();
-        return false; // the brush has reported its failure
-    }
-    hr = target->EndDraw();
-    if (Failed(hr)) {
-        Report(source, hr, "EndDraw");
-        return false;
-    }
-    target.reset();
     return GetRegionFromBitmap(x, y, canvas, region);
 }
 
@@ -161,6 +133,45 @@ bool FillNewPath(const char* source, const char* shape, CSelectedRegion& region,
 }
 
 } // namespace
+
+bool PaintCanvas(const char* source, std::int32_t width, std::int32_t height,
+                 const platform::gfx::Matrix3x2F& transform, bool aliased, const CanvasPainter& paint,
+                 CWICBitmap& canvas)
+{
+    HRESULT hr = E_INVALIDARG;
+    if (width >= 1 && height >= 1)
+        hr = canvas.Create(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                           GUID_WICPixelFormat32bppPBGRA);
+    if (Failed(hr)) {
+        Report(source, hr, "Create canvas bitmap");
+        return false;
+    }
+    platform::gfx::Factory* factory = D2D::CreateD2DFactory();
+    std::shared_ptr<platform::gfx::RenderTarget> target;
+    hr = factory ? factory->CreateWicBitmapRenderTarget(canvas.object, target) : E_FAIL;
+    if (Failed(hr)) {
+        Report(source, hr, "CreateWicBitmapRenderTarget");
+        return false;
+    }
+    target->BeginDraw();
+    target->Clear({0.0f, 0.0f, 0.0f, 1.0f});
+    target->SetTransform(transform);
+    target->SetAntialiasMode(aliased ? platform::gfx::AntialiasMode::Aliased
+                                     : platform::gfx::AntialiasMode::PerPrimitive);
+    try {
+        D2D::SolidColorBrush white(target.get(), {1.0f, 1.0f, 1.0f, 1.0f});
+        paint(*target, *white.Get());
+    } catch (HRESULT) {
+        target->EndDraw();
+        return false; // the brush has reported its failure
+    }
+    hr = target->EndDraw();
+    if (Failed(hr)) {
+        Report(source, hr, "EndDraw");
+        return false;
+    }
+    return true;
+}
 
 bool GetRegionFromBitmap(std::int32_t x, std::int32_t y, CWICBitmap& canvas, CSelectedRegion& region)
 {

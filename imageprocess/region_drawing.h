@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "foundation/selected_region.h"
@@ -39,6 +40,15 @@ struct CURVE_BUILDER {
 };
 
 namespace ImageProcess {
+
+using CanvasPainter = std::function<void(platform::gfx::RenderTarget&, const platform::gfx::SolidColorBrush&)>;
+
+// A width × height 32-bit canvas cleared to opaque black, drawn on by `paint` with a white
+// brush under the transform (aliased or anti-aliased). Steps "Create canvas bitmap",
+// "CreateWicBitmapRenderTarget" and "EndDraw" are reported under `source`.
+bool PaintCanvas(const char* source, std::int32_t width, std::int32_t height,
+                 const platform::gfx::Matrix3x2F& transform, bool aliased, const CanvasPainter& paint,
+                 CWICBitmap& canvas);
 
 // The region becomes a mask of the canvas's size at (x, y) from the first byte of each pixel
 // (0 → 0, 255 → 65535, b → b × 257).

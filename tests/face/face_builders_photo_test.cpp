@@ -1,11 +1,9 @@
 // The region builders and skin measures on a face fitted on a real portrait.
 #include <gtest/gtest.h>
 
-#include "face/face_detection.h"
 #include "face/face_statistics.h"
+#include "tests/face/astronaut_face.h"
 #include "tests/face/face_builder_fixture.h"
-#include "tests/face/test_photos.h"
-#include "tests/support/test_support.h"
 
 namespace {
 
@@ -15,18 +13,9 @@ class BuildersOnAPhoto : public facetest::FaceBuilderTest {};
 
 TEST_F(BuildersOnAPhoto, TheAstronautsSkinAreaEyeBagsAndSkinTones)
 {
-    FACE_DETECT_SCALE scale;
-    ForgetNivraLibraryForTesting();
-    LoadNivraLibrary(scale);
-    ASSERT_NE(GetFaceDetectorFuncs().Detect, nullptr);
     CImageDataInfo image;
-    ASSERT_TRUE(facetest::LoadPhoto(testsupport::PhotoFixture("astronaut.png"), image));
-    std::vector<FACE_DETECT_RESULT> faces;
-    ASSERT_EQ(DetectFaces(scale, image, ImageProcess::ColorProfile::GetStandardProfile(0), faces), 1);
-    ForgetNivraLibraryForTesting();
     CFace face;
-    ASSERT_EQ(face.InitFromLandmarks(faces[0].points, image), 1);
-    ASSERT_EQ(face.profile, 0);
+    ASSERT_NO_FATAL_FAILURE(facetest::FitAstronaut(image, face));
     const double S = face.measures.faceSize;
     const CVector up = face.measures.upAxis;
     const LandmarkPoint* P = face.frontalPoints;

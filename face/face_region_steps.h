@@ -1,0 +1,77 @@
+// The small steps the face-part builders repeat: copying landmark points into drawing points,
+// feathering, joining and limiting part regions, and cutting them to the photo. An empty
+// region stays empty through every step, so a drawing that failed leaves its slot empty.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "face/face_landmarks.h"
+#include "foundation/image_data_info.h"
+#include "foundation/selected_region.h"
+#include "platform/system/point.h"
+
+namespace facesteps {
+
+inline POINT ToPOINT(const LandmarkPoint& p) { return {p.x, p.y}; }
+
+// The points of `from` at the listed indices.
+template <std::size_t N>
+void PickPoints(POINT (&out)[N], const LandmarkPoint* from, const int (&indices)[N])
+{
+    for (std::size_t i = 0; i < N; ++i)
+        out[i] = ToPOINT(from[indices[i]]);
+}
+template <std::size_t N>
+void PickPoints(LandmarkPoint (&out)[N], const LandmarkPoint* from, const int (&indices)[N])
+{
+    for (std::size_t i = 0; i < N; ++i)
+        out[i] = from[indices[i]];
+}
+
+// Feathers with growing; an empty region is left empty rather than blurred into a zero box.
+inline void Feather(CSelectedRegion& region, double radius)
+{
+    if (region.IsValid())
+        region.FastGaussianBlur(radius, true);
+}
+
+inline void ClipToImage(CSelectedRegion& region, const CImageDataInfo& image)
+{
+    if (region.IsValid())
+        region.ClipTo(image.width, image.height);
+}
+
+// Position and mask of the source; an empty source empties the target.
+inline void CopyRegion(CSelectedRegion& target, const CSelectedRegion& source)
+{
+    if (!source.IsValid()) {
+        target.Clear();
+        return;
+    }
+    target.x = source.x;
+    target.y = source.y;
+    target.mask = source.mask;
+}
+
+// target = first (op) second; either may be the target itself. An empty first region empties
+// the target; an empty second one counts as zero everywhere.
+inline void Combine(CSelectedRegion& target, const CSelectedRegion& first, const CSelectedRegion& second,
+                    std::int32_t mode)
+{
+    const CSelectedRegion* both[2] = {&first, &second};
+    target.CombineRegions(both, 2, mode);
+}
+
+// target = the minimum of the two: empty when either is empty, since a region limited to
+// nothing holds nothing.
+inline void Limit(CSelectedRegion& target, const CSelectedRegion& region, const CSelectedRegion& limit)
+{
+    if (!region.IsValid() || !limit.IsValid()) {
+        target.Clear();
+        return;
+    }
+    Combine(target, region, limit, CSelectedRegion::COMBINE_MINIMUM);
+}
+
+} // namespace facesteps
