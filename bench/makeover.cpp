@@ -2,8 +2,9 @@
 // 16 bits, each against our own Gaussian blur of its work area at radius S (the face size) in
 // the same run. Targets: the make-over (a typical record) at most 25 blurs, the reshape
 // (slim_jaw, enlarge_l and enlarge_r at 50) at most 4. The face is fitted and given its regions
-// on the photo at its own size and then scaled, as the program scales faces. Stage shares: the
-// make-over's from the time between its step reports, the reshape's from its stages run alone.
+// (tests/app/face_regions.h) on the photo at its own size and then scaled, as the program
+// scales faces. Stage shares: the make-over's from the time between its step reports, the
+// reshape's from its stages run alone.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,7 +15,6 @@
 #include "app/face_reshape_items.h"
 #include "app/makeover.h"
 #include "bench/yardstick.h"
-#include "tests/app/stand_in_regions.h"
 #include "face/face_detection.h"
 #include "foundation/selected_region.h"
 #include "imageprocess/color_profile.h"
@@ -22,6 +22,7 @@
 #include "imageprocess/library_startup.h"
 #include "imageprocess/resize.h"
 #include "imageprocess/unsharp_mask.h"
+#include "tests/app/face_regions.h"
 #include "tests/face/test_photos.h"
 
 namespace {
@@ -56,17 +57,7 @@ struct Setup {
             !wide.ConvertColors(small, 0, 0, nullptr, nullptr) || fitted.InitFromLandmarks(faces[0].points, wide) != 1 ||
             !ImageProcess::ResizeImage(wide, photo, kSide, kSide, ImageProcess::RESAMPLE_AUTO_LANCZOS, nullptr))
             return;
-        fitted.GenerateEyebrowRegions(wide);
-        fitted.GenerateEyeRegions(wide);
-        fitted.GenerateNoseRegion(wide);
-        fitted.GenerateMouthRegions(wide);
-        fitted.GenerateFaceRegion(nullptr, wide, 1, nullptr);
-        fitted.GenerateEyeBagRegions(wide);
-        fitted.GenerateCheekRegion();
-        fitted.GenerateFaceContourRegions();
-        fitted.SampleSkinColors(wide);
-        if (!fitted.partRegions[PART_FACE].IsValid())
-            apptest::BuildStandInRegions(fitted, wide);
+        apptest::BuildFaceRegions(fitted, wide);
         CFace::Scale(fitted, face, static_cast<double>(kSide) / small.width);
 
         ADJUST_PARAM_RESHAPE reshape;

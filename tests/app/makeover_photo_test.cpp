@@ -9,7 +9,7 @@
 #include "app/makeover.h"
 #include "app/makeover_pixel_ops.h"
 #include "tests/app/astronaut_fixture.h"
-#include "tests/app/stand_in_regions.h"
+#include "tests/app/face_regions.h"
 
 namespace {
 
@@ -23,19 +23,7 @@ protected:
         CImageDataInfo& wide = Wide();
         ASSERT_TRUE(wide.New(Photo().width, Photo().height, 3, 2));
         ASSERT_TRUE(wide.ConvertColors(Photo(), 0, 0, nullptr, nullptr));
-        // The region build order of a photo with one face.
-        CFace& face = Face();
-        face.GenerateEyebrowRegions(wide);
-        face.GenerateEyeRegions(wide);
-        face.GenerateNoseRegion(wide);
-        face.GenerateMouthRegions(wide);
-        face.GenerateFaceRegion(nullptr, wide, 1, nullptr);
-        face.GenerateEyeBagRegions(wide);
-        face.GenerateCheekRegion();
-        face.GenerateFaceContourRegions();
-        face.SampleSkinColors(wide);
-        if (!face.partRegions[PART_FACE].IsValid())
-            apptest::BuildStandInRegions(face, wide);
+        apptest::BuildFaceRegions(Face(), wide);
     }
     static CImageDataInfo& Wide()
     {
@@ -61,7 +49,8 @@ TEST_F(MakeoverOnThePhoto, TheDefaultRecordLeavesThePhotoByteIdenticalAndMakesNo
 TEST_F(MakeoverOnThePhoto, SmoothingLipColourTeethWhiteningAndEyeSharpeningChangeNothingOutsideTheFaceRegion)
 {
     const CSelectedRegion& skin = Face().partRegions[PART_FACE];
-    ASSERT_TRUE(skin.IsValid());
+    for (int slot : {PART_FACE, PART_LEFT_EYE, PART_RIGHT_EYE, PART_LIPS})
+        ASSERT_TRUE(Face().partRegions[slot].IsValid()) << slot;
     ADJUST_PARAM_MAKEOVER record;
     record.values.smoothing = 70;
     record.values.lip_saturation = 40;
