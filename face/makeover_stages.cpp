@@ -38,9 +38,9 @@ void SharpenEyebrow(CImageDataInfo& image, std::int32_t amount, double faceSize,
 {
     if (amount <= 0 || !region.IsValid())
         return;
-    CImageDataInfo source;
-    source = image;
-    ImageProcess::USMSharpen(source, image, amount, kDetailRadius * faceSize, 6, &region, progress);
+    // The unsharp mask takes its blur before it changes a pixel, so the image is its own
+    // unchanged source.
+    ImageProcess::USMSharpen(image, image, amount, kDetailRadius * faceSize, 6, &region, progress);
 }
 
 void FillSkinFaceData(ImageProcess::PIXEL_OP_SKIN_PARAM& p, const CFace& face)

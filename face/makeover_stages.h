@@ -22,8 +22,9 @@ struct MAKEOVER_EYE_CROP {
 // 0.05 × faceSize. An invalid region or a box outside the image leaves the crop empty.
 void MakeEyeCrop(MAKEOVER_EYE_CROP& crop, const CImageDataInfo& image, const CSelectedRegion& eye, double faceSize);
 
-// Sharpens the image from a copy of itself inside the region (amount in percent, radius
-// 0.05 × faceSize, threshold 6). An invalid region or an amount of 0 or less changes nothing.
+// Sharpens the image inside the region (amount in percent, radius 0.05 × faceSize, threshold
+// 6), every pixel from the image as it was. An invalid region or an amount of 0 or less
+// changes nothing.
 void SharpenEyebrow(CImageDataInfo& image, std::int32_t amount, double faceSize, const CSelectedRegion& region,
                     TileProgressCallback progress);
 
