@@ -8,12 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "face/face_detection.h"
 #include "face/face_model.h"
-#include "imageprocess/color_profile.h"
+#include "tests/face/astronaut_face.h"
 #include "tests/face/healing_images.h"
-#include "tests/face/test_photos.h"
-#include "tests/support/test_support.h"
 
 namespace apptest {
 
@@ -37,15 +34,7 @@ protected:
     static void SetUpTestSuite()
     {
         WithImageLibrary::SetUpTestSuite();
-        ASSERT_TRUE(facetest::LoadPhoto(testsupport::PhotoFixture("astronaut.png"), Photo()));
-        FACE_DETECT_SCALE scale;
-        ForgetNivraLibraryForTesting();
-        LoadNivraLibrary(scale);
-        std::vector<FACE_DETECT_RESULT> faces;
-        const int found = DetectFaces(scale, Photo(), ImageProcess::ColorProfile::GetStandardProfile(0), faces);
-        ForgetNivraLibraryForTesting();
-        ASSERT_EQ(found, 1);
-        ASSERT_EQ(Face().InitFromLandmarks(faces[0].points, Photo()), 1);
+        ASSERT_NO_FATAL_FAILURE(facetest::FitAstronaut(Photo(), Face()));
     }
     static CImageDataInfo& Photo()
     {
