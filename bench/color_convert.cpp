@@ -1,6 +1,6 @@
 // Converting a 6000 x 4000 16-bit photo from sRGB into CameraRGB: the strip-parallel
 // ConvertImage against one single-threaded Little CMS call over the same buffer with the same
-// transform. The ratio of the two wall times should stay at or below 1.5 / processor count.
+// transform. The ratio of the two wall times should stay at or below 1.2 / processor count.
 // "work" is the ratio of processor time spent (all threads): on a busy machine the wall ratio
 // suffers from other processes, while work / processors is what an idle machine would give.
 #include <benchmark/benchmark.h>
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 
 #include "foundation/image_data_info.h"
@@ -46,6 +47,10 @@ Photo& SharedPhoto()
 
 double g_referenceSeconds = 0.0;
 double g_referenceProcessorSeconds = 0.0;
+double g_convertSeconds = 0.0;
+double g_convertProcessorSeconds = 0.0;
+
+double Target() { return 1.2 / GetProcessorCount(); }
 
 // Processor time of the whole process, every thread included.
 double ProcessorSeconds()
@@ -93,10 +98,12 @@ void BM_ConvertImage(benchmark::State& state)
     }
     const double processorSeconds = (ProcessorSeconds() - processorStart) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    g_convertSeconds = best;
+    g_convertProcessorSeconds = processorSeconds;
     if (g_referenceSeconds > 0.0) {
         state.counters["work"] = processorSeconds / g_referenceProcessorSeconds;
         state.counters["ratio"] = best / g_referenceSeconds;
-        state.counters["target"] = 1.5 / GetProcessorCount();
+        state.counters["target"] = Target();
     }
 }
 
@@ -104,4 +111,18 @@ void BM_ConvertImage(benchmark::State& state)
 
 BENCHMARK(BM_OneLittleCmsCall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ConvertImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    // Conversions run as from the window thread, which gets every processor.
+    SetMainThreadId(platform::CurrentThreadId());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_referenceSeconds > 0.0 && g_convertSeconds > 0.0)
+        std::printf("\nratio ConvertImage / one Little CMS call (best wall times)  %.3f   (%.1f ms vs %.1f ms)\n"
+                    "  target at most 1.2 / %d processors = %.3f; processor-time ratio %.3f\n",
+                    g_convertSeconds / g_referenceSeconds, g_convertSeconds * 1e3, g_referenceSeconds * 1e3,
+                    GetProcessorCount(), Target(), g_convertProcessorSeconds / g_referenceProcessorSeconds);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -18,7 +18,8 @@ void GaussianBlurOurs(benchmark::State& state)
 {
     const double sigma = static_cast<double>(state.range(0));
     const CImageDataInfo& picture = yardstick::OurPicture();
-    CImageDataInfo blurred(picture.width, picture.height, 3, 2);
+    // Destinations live across repetitions: a fresh one would time the system's page clearing.
+    static CImageDataInfo blurred(picture.width, picture.height, 3, 2);
     for (auto _ : state)
         if (!ImageProcess::FastGaussianBlurImage(picture, blurred, 0, 0, 4.0 * sigma, nullptr)) // sigma = radius / 4
             state.SkipWithError("blur failed");
@@ -41,7 +42,7 @@ bool CopyStrip(std::int32_t, TILE_JOB* job, std::int32_t, std::int32_t, std::int
 void MemoryFloorCopy(benchmark::State& state)
 {
     const CImageDataInfo& picture = yardstick::OurPicture();
-    CImageDataInfo copy(picture.width, picture.height, 3, 2);
+    static CImageDataInfo copy(picture.width, picture.height, 3, 2);
     for (auto _ : state)
         if (!RunTiled(CopyStrip, true, copy, const_cast<CImageDataInfo*>(&picture), nullptr, nullptr))
             state.SkipWithError("copy failed");
@@ -52,7 +53,7 @@ void GaussianBlurOpenCV(benchmark::State& state)
 {
     const double sigma = static_cast<double>(state.range(0));
     const cv::Mat& picture = yardstick::OpenCvPicture();
-    cv::Mat blurred;
+    static cv::Mat blurred;
     for (auto _ : state)
         cv::GaussianBlur(picture, blurred, cv::Size(0, 0), sigma);
 }
@@ -95,6 +96,9 @@ public:
 
 int main(int argc, char** argv)
 {
+    // Blurs and the copy run as from the window thread, which gets every processor (as OpenCV
+    // takes them).
+    SetMainThreadId(platform::CurrentThreadId());
     benchmark::Initialize(&argc, argv);
     FloorReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

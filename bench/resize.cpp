@@ -1,5 +1,6 @@
 // Our resize to a quarter of 6000 × 4000 (16-bit colour) against OpenCV's: area averaging
 // (our box method) and our Lanczos method, which shrinks by four with boxes as well.
+#include "foundation/tile_runner.h"
 #include "imageprocess/resize.h"
 #include "yardstick.h"
 
@@ -12,7 +13,8 @@ namespace {
 void Resize(benchmark::State& state, int method)
 {
     const CImageDataInfo& picture = yardstick::OurPicture();
-    CImageDataInfo small;
+    // Destinations live across repetitions: a fresh one would time the system's page clearing.
+    static CImageDataInfo small;
     for (auto _ : state)
         if (!ImageProcess::ResizeImage(picture, small, yardstick::kWidth / 4, yardstick::kHeight / 4,
                                        method, nullptr))
@@ -26,7 +28,7 @@ BENCHMARK(QuarterAreaOurs)->Apply(yardstick::Configure);
 void ResizeOpenCV(benchmark::State& state, int interpolation)
 {
     const cv::Mat& picture = yardstick::OpenCvPicture();
-    cv::Mat small;
+    static cv::Mat small;
     for (auto _ : state)
         cv::resize(picture, small, cv::Size(yardstick::kWidth / 4, yardstick::kHeight / 4), 0, 0,
                    interpolation);
@@ -42,4 +44,9 @@ BENCHMARK(QuarterLanczosOpenCV)->Apply(yardstick::Configure);
 
 } // namespace
 
-int main(int argc, char** argv) { return yardstick::Main(argc, argv); }
+int main(int argc, char** argv)
+{
+    // Resizes run as from the window thread, which gets every processor (as OpenCV takes them).
+    SetMainThreadId(platform::CurrentThreadId());
+    return yardstick::Main(argc, argv);
+}

@@ -13,12 +13,24 @@
 //   18  uint8 side                      1359 + T  part region 0 as an "rgn" blob (R bytes)
 //   19  skinMean (3 doubles)            1359 + T + R  12 zero bytes
 //   43  skinBox1, 91 skinBox2 (6 doubles each), 139 skinToneStats (12 doubles)
+#include <atomic>
 #include <cstring>
 
 #include "face/face_model.h"
+#include "face/face_step_image.h"
 #include "foundation/blob_fields.h"
 
 namespace {
+
+std::atomic<StepImageHook> stepImageHook{nullptr};
+
+// The unretouched working photo when the application offers one, else the image given.
+const CImageDataInfo& SamplingImage(const CImageDataInfo& given)
+{
+    const StepImageHook hook = stepImageHook.load();
+    const CImageDataInfo* step = hook ? hook(0) : nullptr;
+    return step && step->IsValid() ? *step : given;
+}
 
 constexpr std::int64_t FRONTAL_TEMPLATE_BYTES = 2264;
 constexpr std::int64_t PROFILE_TEMPLATE_BYTES = 1400;
@@ -142,6 +154,8 @@ bool NearImage(std::int64_t x, std::int64_t y, const CImageDataInfo& image)
 }
 
 } // namespace
+
+void SetStepImageHook(StepImageHook hook) { stepImageHook.store(hook); }
 
 bool CFace::SaveData(std::vector<unsigned char>& out) const
 {
@@ -269,9 +283,18 @@ int CFace::LoadData(const unsigned char* blob, size_t size, const CImageDataInfo
         Reset();
         return 0;
     }
+    // Everything but the face region is rebuilt from the points, in the usual build order.
     partRegions[PART_FACE] = std::move(region);
     fitted = 1;
     CalcMeasures();
+    GenerateEyebrowRegions(image);
+    GenerateEyeRegions(image);
+    GenerateNoseRegion(image);
+    GenerateMouthRegions(image);
+    GenerateEyeBagRegions(image);
+    GenerateCheekRegion();
+    GenerateFaceContourRegions();
+    SampleSkinColors(SamplingImage(image));
     GenerateThumbnail(image);
     return 1;
 }

@@ -1,5 +1,7 @@
 #include "face/skin_red_yellow.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -30,9 +32,11 @@ struct RED_YELLOW_JOB {
     std::uint32_t referenceLuma = 0;
     // Amounts.
     std::uint64_t kA = 0, kB = 0, kY = 0;
-    // Working images over the grown area P (origin px, py in the source).
+    // The red and yellow masks over the grown area P (origin px, py in the source); empty when
+    // their amount is 0.
     std::int32_t px = 0, py = 0;
-    CImageDataInfo labImage, targets, amounts, redMask, yellowMask;
+    CImageDataInfo redMask, yellowMask;
+    const CImageDataInfo* source = nullptr;
 };
 
 template <typename T>
@@ -42,81 +46,267 @@ T* At(const CImageDataInfo& image, std::int32_t x, std::int32_t y)
            static_cast<std::ptrdiff_t>(x) * image.channels;
 }
 
-std::int16_t ScaledSigned(float v)
+// The Lab colour and the amounts of a run of pixels, one entry per pixel, in stages: the
+// arithmetic runs as flat loops over the run and only the table lookups go one at a time.
+struct ROW_AMOUNTS {
+    std::vector<std::uint16_t> linear[3]; // red, green, blue through the linearising curve
+    std::vector<std::int32_t> index[3];   // of the f(t) table, for X, Y, Z
+    std::vector<float> f[3];
+    std::vector<float> L, a, b;
+    std::vector<std::uint32_t> weight, red, yellow;
+
+    explicit ROW_AMOUNTS(std::size_t n)
+    {
+        for (int k = 0; k < 3; ++k) {
+            linear[k].resize(n);
+            index[k].resize(n);
+            f[k].resize(n);
+        }
+        for (auto* v : {&L, &a, &b})
+            v->resize(n);
+        for (auto* v : {&weight, &red, &yellow})
+            v->resize(n);
+    }
+};
+
+// L*, a*, b* from the f(t) values of X, Y, Z; the red and yellow excess over the reference
+// (a*r, b*r) on a 0..65535 scale, times the region's weight.
+void AmountsOf(const float* __restrict f0, const float* __restrict f1, const float* __restrict f2,
+               const std::uint32_t* __restrict weight, float ar, float br, std::int32_t n, float* __restrict Ls,
+               float* __restrict as, float* __restrict bs, std::uint32_t* __restrict reds,
+               std::uint32_t* __restrict yellows)
 {
-    return static_cast<std::int16_t>(std::clamp(std::nearbyint(v * kABScale), -32768.0f, 32767.0f));
+    const float brMagnitude = std::fabs(br);
+    for (std::int32_t i = 0; i < n; ++i) {
+        const float L = skinlab::Clamp(116.0f * f1[i] - 16.0f, 0.0f, 100.0f);
+        const float a = skinlab::Clamp(500.0f * (f0[i] - f1[i]), -200.0f, 200.0f);
+        const float b = skinlab::Clamp(200.0f * (f1[i] - f2[i]), -200.0f, 200.0f);
+        Ls[i] = L;
+        as[i] = a;
+        bs[i] = b;
+        const float dr = (a - ar) - (std::fabs(b) - brMagnitude);
+        const float dy = (b - br) - (a - ar);
+        const auto redLevel = static_cast<std::int32_t>(skinlab::Clamp(std::nearbyint(dr * 6553.5f), 0.0f, 65535.0f));
+        const auto yellowLevel = static_cast<std::int32_t>(skinlab::Clamp(std::nearbyint(dy * 3276.75f), 0.0f, 65535.0f));
+        const std::uint32_t red = weight[i] * static_cast<std::uint32_t>(redLevel) / 65535u;
+        const std::uint32_t yellow = weight[i] * static_cast<std::uint32_t>(yellowLevel) / 65535u;
+        reds[i] = dr >= 0.0f ? red : 0;
+        yellows[i] = dy >= 0.0f ? yellow : 0;
+    }
 }
 
-bool AnalysisWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                    std::int32_t, unsigned char*, std::int32_t, std::int32_t, std::int32_t channelsB, std::int32_t,
-                    std::int32_t strideB, unsigned char* pixelsB, std::int32_t offsetX, std::int32_t offsetY,
-                    void* userData, const CSelectedRegion*, std::int32_t, std::int32_t, TileProgressCallback)
+// Pixels (blue, green, red) from `s`, n of them, whose region values are in rows.weight from
+// entry `at` on; the results go to the same entries.
+void AnalyseAmounts(const RED_YELLOW_JOB& job, const std::uint16_t* s, std::int32_t channels, std::int32_t n,
+                    ROW_AMOUNTS& rows, std::int32_t at)
+{
+    const LAB_CONVERSION_INFO& lab = job.lab;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::uint16_t* p = s + static_cast<std::ptrdiff_t>(i) * channels;
+        rows.linear[0][i] = job.linearize[p[2]];
+        rows.linear[1][i] = job.linearize[p[1]];
+        rows.linear[2][i] = job.linearize[p[0]];
+    }
+    for (int k = 0; k < 3; ++k) {
+        const float m0 = lab.rgbToXyz[0][k], m1 = lab.rgbToXyz[1][k], m2 = lab.rgbToXyz[2][k];
+        const float inverse = lab.inverseWhiteScale[k];
+        const std::uint16_t* __restrict r = rows.linear[0].data();
+        const std::uint16_t* __restrict g = rows.linear[1].data();
+        const std::uint16_t* __restrict b = rows.linear[2].data();
+        std::int32_t* __restrict index = rows.index[k].data();
+        for (std::int32_t i = 0; i < n; ++i) {
+            const float v = m0 * (r[i] / 65535.0f) + m1 * (g[i] / 65535.0f) + m2 * (b[i] / 65535.0f);
+            index[i] = static_cast<std::int32_t>(skinlab::Clamp(std::nearbyint(v * inverse * 65535.0f), 0.0f, 65535.0f));
+        }
+        for (std::int32_t i = 0; i < n; ++i)
+            rows.f[k][i] = lab.fTable[index[i]];
+    }
+    AmountsOf(rows.f[0].data(), rows.f[1].data(), rows.f[2].data(), rows.weight.data() + at, job.ar, job.br, n,
+              rows.L.data() + at, rows.a.data() + at, rows.b.data() + at, rows.red.data() + at,
+              rows.yellow.data() + at);
+}
+
+// The two targets of a run of pixels as the fixed point stores them (lightness L* x 655.35 and
+// a*, b* x 163.835, read back as floats): the pixel's own chroma and the reference chroma, both
+// on the reference hue, the second deeper for pixels darker than the reference.
+void TargetsOf(const RED_YELLOW_JOB& job, const float* __restrict Ls, const float* __restrict as,
+               const float* __restrict bs, std::int32_t n, float* __restrict lightness, float* __restrict a1,
+               float* __restrict b1, float* __restrict a2, float* __restrict b2)
+{
+    const float Lr = job.Lr, w = job.w, ja = job.ja, jb = job.jb;
+    const auto stored = [](float v) {
+        return static_cast<float>(static_cast<std::int32_t>(skinlab::Clamp(std::nearbyint(v * kABScale), -32768.0f, 32767.0f))) /
+               kABScale;
+    };
+    // Four pixels at a time in the same single-precision steps as the scalar tail below (the
+    // compiler keeps the FP selects as branches, so the loop is written out).
+    const __m128 lScale = _mm_set1_ps(kLScale), abScale = _mm_set1_ps(kABScale);
+    const __m128 low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f);
+    const auto storedBlock = [&](__m128 v) {
+        const __m128 r = _mm_round_ps(_mm_mul_ps(v, abScale), _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
+        return _mm_div_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_min_ps(high, _mm_max_ps(low, r)))), abScale);
+    };
+    std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 L = _mm_loadu_ps(Ls + i), a = _mm_loadu_ps(as + i), b = _mm_loadu_ps(bs + i);
+        const __m128 q = _mm_round_ps(_mm_mul_ps(L, lScale), _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
+        _mm_storeu_ps(lightness + i, _mm_div_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(q)), lScale));
+        const __m128 chroma = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(a, a), _mm_mul_ps(b, b)));
+        const __m128 vLr = _mm_set1_ps(Lr), vw = _mm_set1_ps(w);
+        const __m128 deeper = _mm_mul_ps(vw, _mm_add_ps(_mm_set1_ps(1.0f), _mm_div_ps(_mm_sub_ps(vLr, L), vLr)));
+        const __m128 e = _mm_blendv_ps(vw, deeper, _mm_cmplt_ps(L, vLr));
+        _mm_storeu_ps(a1 + i, storedBlock(_mm_mul_ps(chroma, _mm_set1_ps(ja))));
+        _mm_storeu_ps(b1 + i, storedBlock(_mm_mul_ps(chroma, _mm_set1_ps(jb))));
+        _mm_storeu_ps(a2 + i, storedBlock(_mm_mul_ps(e, _mm_set1_ps(ja))));
+        _mm_storeu_ps(b2 + i, storedBlock(_mm_mul_ps(e, _mm_set1_ps(jb))));
+    }
+    for (; i < n; ++i) {
+        const float L = Ls[i], a = as[i], b = bs[i];
+        lightness[i] = static_cast<float>(static_cast<std::int32_t>(std::nearbyint(L * kLScale))) / kLScale;
+        const float chroma = std::sqrt(a * a + b * b);
+        const float deeper = w * (1.0f + (Lr - L) / Lr);
+        const float e = L < Lr ? deeper : w;
+        a1[i] = stored(chroma * ja);
+        b1[i] = stored(chroma * jb);
+        a2[i] = stored(e * ja);
+        b2[i] = stored(e * jb);
+    }
+}
+
+// The encoded-curve indices (red, green, blue) of a run of Lab colours: LabToEncodedRGB before
+// its table lookup.
+void EncodedLevels(const LAB_CONVERSION_INFO& lab, const float* __restrict Ls, const float* __restrict as,
+                   const float* __restrict bs, std::int32_t n, std::int32_t* __restrict red,
+                   std::int32_t* __restrict green, std::int32_t* __restrict blue)
+{
+    const auto inverse = [](float f) {
+        const float cube = f * f * f;
+        const float line = 0.12841855f * f - 0.017712904f;
+        return cube > 0.008856452f ? cube : line;
+    };
+    const float white[3] = {lab.whiteScale[0], lab.whiteScale[1], lab.whiteScale[2]};
+    float m[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            m[r][k] = lab.xyzToRgb[r][k];
+    // Four colours at a time in the same single-precision steps as the scalar tail below.
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    const auto inverseBlock = [](__m128 f) {
+        const __m128 cube = _mm_mul_ps(_mm_mul_ps(f, f), f);
+        const __m128 line = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(0.12841855f), f), _mm_set1_ps(0.017712904f));
+        return _mm_blendv_ps(line, cube, _mm_cmpgt_ps(cube, _mm_set1_ps(0.008856452f)));
+    };
+    std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 L = _mm_loadu_ps(Ls + i);
+        const __m128 fy = _mm_add_ps(_mm_mul_ps(L, _mm_set1_ps(0.00862069f)), _mm_set1_ps(0.13793103f));
+        const __m128 fx = _mm_add_ps(fy, _mm_mul_ps(_mm_loadu_ps(as + i), _mm_set1_ps(0.002f)));
+        const __m128 fz = _mm_sub_ps(fy, _mm_mul_ps(_mm_loadu_ps(bs + i), _mm_set1_ps(0.005f)));
+        const __m128 cubeY = _mm_mul_ps(_mm_mul_ps(fy, fy), fy), lineY = _mm_mul_ps(L, _mm_set1_ps(0.0011070565f));
+        const __m128 yRaw = _mm_blendv_ps(lineY, cubeY, _mm_cmpgt_ps(L, _mm_set1_ps(8.0f)));
+        const __m128 x = _mm_min_ps(one, _mm_max_ps(zero, _mm_mul_ps(inverseBlock(fx), _mm_set1_ps(white[0]))));
+        const __m128 y = _mm_min_ps(one, _mm_max_ps(zero, _mm_mul_ps(yRaw, _mm_set1_ps(white[1]))));
+        const __m128 z = _mm_min_ps(one, _mm_max_ps(zero, _mm_mul_ps(inverseBlock(fz), _mm_set1_ps(white[2]))));
+        std::int32_t* const out[3] = {red, green, blue};
+        for (int k = 0; k < 3; ++k) {
+            const __m128 linear = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[0][k]), x), _mm_mul_ps(_mm_set1_ps(m[1][k]), y)),
+                                             _mm_mul_ps(_mm_set1_ps(m[2][k]), z));
+            const __m128 scaled = _mm_mul_ps(_mm_min_ps(one, _mm_max_ps(zero, linear)), _mm_set1_ps(65535.0f));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k] + i),
+                             _mm_cvttps_epi32(_mm_round_ps(scaled, _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC)));
+        }
+    }
+    for (; i < n; ++i) {
+        const float L = Ls[i];
+        const float fy = L * 0.00862069f + 0.13793103f;
+        const float fx = fy + as[i] * 0.002f;
+        const float fz = fy - bs[i] * 0.005f;
+        const float cubeY = fy * fy * fy, lineY = L * 0.0011070565f;
+        const float x = skinlab::Clamp(inverse(fx) * white[0], 0.0f, 1.0f);
+        const float y = skinlab::Clamp((L > 8.0f ? cubeY : lineY) * white[1], 0.0f, 1.0f);
+        const float z = skinlab::Clamp(inverse(fz) * white[2], 0.0f, 1.0f);
+        const auto level = [&](int k) {
+            const float linear = m[0][k] * x + m[1][k] * y + m[2][k] * z;
+            return static_cast<std::int32_t>(std::nearbyint(skinlab::Clamp(linear, 0.0f, 1.0f) * 65535.0f));
+        };
+        red[i] = level(0);
+        green[i] = level(1);
+        blue[i] = level(2);
+    }
+}
+
+// Per-pixel work space of the apply pass: both targets and their curve indices.
+struct ROW_TARGETS {
+    std::vector<float> lightness, a1, b1, a2, b2;
+    std::vector<std::int32_t> level[2][3];
+    explicit ROW_TARGETS(std::size_t n)
+    {
+        for (auto* v : {&lightness, &a1, &b1, &a2, &b2})
+            v->resize(n);
+        for (auto& target : level)
+            for (auto& v : target)
+                v.resize(n);
+    }
+};
+
+// The region's values along a row (source coordinates) into rows.weight; the columns from the
+// first to the last value above 0, empty (first == last) when there is none.
+void RowWeights(const CSelectedRegion* region, std::int32_t sx, std::int32_t sy, std::int32_t n, ROW_AMOUNTS& rows,
+                std::int32_t& first, std::int32_t& last)
+{
+    first = n;
+    last = 0;
+    for (std::int32_t i = 0; i < n; ++i) {
+        rows.weight[i] = RegionValueAt(region, sx + i, sy);
+        if (rows.weight[i] != 0) {
+            first = std::min(first, i);
+            last = i + 1;
+        }
+    }
+    if (first >= last)
+        first = last = 0;
+}
+
+// The red and yellow masks before their blur, over the whole grown area: the amounts where the
+// pixel is not much brighter than the reference (gate g), 0 elsewhere and outside the region.
+bool MaskWorker(std::int32_t, TILE_JOB* tile, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                unsigned char*, void* userData, const CSelectedRegion*, std::int32_t, std::int32_t,
+                TileProgressCallback)
 {
     const auto& job = *static_cast<const RED_YELLOW_JOB*>(userData);
-    const LAB_CONVERSION_INFO& lab = job.lab;
+    const CImageDataInfo& source = *job.source;
     const bool hasRedMask = job.redMask.IsValid(), hasYellowMask = job.yellowMask.IsValid();
     const std::uint32_t h = job.referenceLuma >> 1;
     const std::uint32_t top = std::min<std::uint32_t>(2 * job.referenceLuma, 65535);
+    const std::int32_t width = tile->strip.Width();
+    ROW_AMOUNTS rows(static_cast<std::size_t>(width));
     for (std::int32_t y = tile->strip.top; y < tile->strip.bottom; ++y) {
-        const std::int32_t sy = y + offsetY;
-        const auto* row = reinterpret_cast<const std::uint16_t*>(pixelsB + static_cast<std::ptrdiff_t>(sy) * strideB);
-        for (std::int32_t x = tile->strip.left; x < tile->strip.right; ++x) {
-            const std::int32_t sx = x + offsetX;
-            std::uint16_t* amount = At<std::uint16_t>(job.amounts, x, y);
-            amount[0] = amount[1] = amount[2] = 0;
-            if (hasRedMask)
-                *At<std::uint16_t>(job.redMask, x, y) = 0;
-            if (hasYellowMask)
-                *At<std::uint16_t>(job.yellowMask, x, y) = 0;
-            const std::uint32_t weight = RegionValueAt(job.region, sx, sy);
-            if (weight == 0)
-                continue;
-            const std::uint16_t* s = row + static_cast<std::ptrdiff_t>(sx) * channelsB;
-            const float rgb[3] = {job.linearize[s[2]] / 65535.0f, job.linearize[s[1]] / 65535.0f,
-                                  job.linearize[s[0]] / 65535.0f};
-            float f[3];
-            for (int i = 0; i < 3; ++i) {
-                const float v = lab.rgbToXyz[0][i] * rgb[0] + lab.rgbToXyz[1][i] * rgb[1] + lab.rgbToXyz[2][i] * rgb[2];
-                const float index = std::clamp(std::nearbyint(v * lab.inverseWhiteScale[i] * 65535.0f), 0.0f, 65535.0f);
-                f[i] = lab.fTable[static_cast<std::uint32_t>(index)];
+        const std::int32_t sy = y + job.py, sx = tile->strip.left + job.px;
+        std::int32_t first = 0, last = 0;
+        RowWeights(job.region, sx, sy, width, rows, first, last);
+        const std::uint16_t* s = At<const std::uint16_t>(source, sx, sy);
+        if (first < last)
+            AnalyseAmounts(job, s + static_cast<std::ptrdiff_t>(first) * source.channels, source.channels,
+                           last - first, rows, first);
+        for (std::int32_t i = 0; i < width; ++i) {
+            std::uint16_t red = 0, yellow = 0;
+            if (rows.weight[i] != 0) {
+                const std::uint16_t* p = s + static_cast<std::ptrdiff_t>(i) * source.channels;
+                const std::uint32_t luma = Luma16(p[2], p[1], p[0]);
+                std::uint32_t g = 0;
+                if (luma <= h)
+                    g = 65535;
+                else if (luma < top)
+                    g = static_cast<std::uint32_t>(std::uint64_t{top - luma} * 65535u / (top - h));
+                const std::uint64_t redGated = (std::uint64_t{g} * rows.red[i] + 32768) >> 16;
+                const std::uint64_t yellowGated = (std::uint64_t{g} * rows.yellow[i] + 16384) >> 15;
+                red = static_cast<std::uint16_t>(std::min<std::uint64_t>(redGated, 65535));
+                yellow = static_cast<std::uint16_t>(std::min<std::uint64_t>(yellowGated, 65535));
             }
-            const float L = std::clamp(116.0f * f[1] - 16.0f, 0.0f, 100.0f);
-            const float a = std::clamp(500.0f * (f[0] - f[1]), -200.0f, 200.0f);
-            const float b = std::clamp(200.0f * (f[1] - f[2]), -200.0f, 200.0f);
-            auto* labPixel = At<std::uint16_t>(job.labImage, x, y);
-            labPixel[0] = static_cast<std::uint16_t>(std::nearbyint(L * kLScale));
-            labPixel[1] = static_cast<std::uint16_t>(ScaledSigned(a));
-            labPixel[2] = static_cast<std::uint16_t>(ScaledSigned(b));
-
-            const std::uint32_t luma = Luma16(s[2], s[1], s[0]);
-            std::uint32_t g = 0;
-            if (luma <= h)
-                g = 65535;
-            else if (luma < top)
-                g = static_cast<std::uint32_t>(std::uint64_t{top - luma} * 65535u / (top - h));
-
-            const float chroma = std::sqrt(a * a + b * b);
-            const float e = L < job.Lr ? job.w * (1.0f + (job.Lr - L) / job.Lr) : job.w;
-            auto* target = At<std::int16_t>(job.targets, x, y);
-            target[0] = ScaledSigned(chroma * job.ja);
-            target[1] = ScaledSigned(chroma * job.jb);
-            target[2] = ScaledSigned(e * job.ja);
-            target[3] = ScaledSigned(e * job.jb);
-
-            const float dr = (a - job.ar) - (std::fabs(b) - std::fabs(job.br));
-            if (dr >= 0.0f)
-                amount[0] = static_cast<std::uint16_t>(
-                    std::uint64_t{weight} * std::min<std::uint64_t>(static_cast<std::uint64_t>(std::nearbyint(dr * 6553.5f)), 65535) / 65535);
-            const float dy = (b - job.br) - (a - job.ar);
-            if (dy >= 0.0f)
-                amount[1] = static_cast<std::uint16_t>(
-                    std::uint64_t{weight} * std::min<std::uint64_t>(static_cast<std::uint64_t>(std::nearbyint(dy * 3276.75f)), 65535) / 65535);
-            if (hasRedMask && g != 0 && amount[0] != 0)
-                *At<std::uint16_t>(job.redMask, x, y) =
-                    static_cast<std::uint16_t>(std::min<std::uint64_t>((std::uint64_t{g} * amount[0] + 32768) >> 16, 65535));
-            if (hasYellowMask && g != 0 && amount[1] != 0)
-                *At<std::uint16_t>(job.yellowMask, x, y) =
-                    static_cast<std::uint16_t>(std::min<std::uint64_t>((std::uint64_t{g} * amount[1] + 16384) >> 15, 65535));
+            if (hasRedMask)
+                *At<std::uint16_t>(job.redMask, tile->strip.left + i, y) = red;
+            if (hasYellowMask)
+                *At<std::uint16_t>(job.yellowMask, tile->strip.left + i, y) = yellow;
         }
     }
     return true;
@@ -129,6 +319,7 @@ std::uint32_t Mix(std::uint32_t x, std::uint32_t t, std::uint64_t k)
     return static_cast<std::uint32_t>((t * k + x * (65535 - k) + 32767) / 65535);
 }
 
+// Every pixel of the output: a copy of the source outside the region, the reduced colour in it.
 bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std::int32_t channels, std::int32_t,
                  std::int32_t stride, unsigned char* pixels, std::int32_t, std::int32_t, std::int32_t channelsB,
                  std::int32_t, std::int32_t strideB, unsigned char* pixelsB, std::int32_t offsetX, std::int32_t offsetY,
@@ -136,29 +327,50 @@ bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std:
 {
     const auto& job = *static_cast<const RED_YELLOW_JOB*>(userData);
     const bool hasRedMask = job.redMask.IsValid(), hasYellowMask = job.yellowMask.IsValid();
+    const std::int32_t width = tile->strip.Width();
+    ROW_AMOUNTS rows(static_cast<std::size_t>(width));
+    ROW_TARGETS targets(static_cast<std::size_t>(width));
     for (std::int32_t y = tile->strip.top; y < tile->strip.bottom; ++y) {
         const std::int32_t sy = y + offsetY;
         auto* out = reinterpret_cast<std::uint16_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
         const auto* row = reinterpret_cast<const std::uint16_t*>(pixelsB + static_cast<std::ptrdiff_t>(sy) * strideB);
-        for (std::int32_t x = tile->strip.left; x < tile->strip.right; ++x) {
-            const std::int32_t sx = x + offsetX;
-            const std::uint32_t weight = RegionValueAt(job.region, sx, sy);
+        std::copy(row + static_cast<std::ptrdiff_t>(tile->strip.left + offsetX) * channelsB,
+                  row + static_cast<std::ptrdiff_t>(tile->strip.right + offsetX) * channelsB,
+                  out + static_cast<std::ptrdiff_t>(tile->strip.left) * channels);
+        const std::int32_t sx0 = tile->strip.left + offsetX;
+        std::int32_t first = 0, last = 0;
+        RowWeights(job.region, sx0, sy, width, rows, first, last);
+        if (first < last)
+            AnalyseAmounts(job, row + static_cast<std::ptrdiff_t>(sx0 + first) * channelsB, channelsB, last - first,
+                           rows, first);
+        if (first >= last)
+            continue;
+        const std::int32_t n = last - first;
+        TargetsOf(job, rows.L.data() + first, rows.a.data() + first, rows.b.data() + first, n,
+                  targets.lightness.data(), targets.a1.data(), targets.b1.data(), targets.a2.data(), targets.b2.data());
+        EncodedLevels(job.lab, targets.lightness.data(), targets.a1.data(), targets.b1.data(), n,
+                      targets.level[0][0].data(), targets.level[0][1].data(), targets.level[0][2].data());
+        EncodedLevels(job.lab, targets.lightness.data(), targets.a2.data(), targets.b2.data(), n,
+                      targets.level[1][0].data(), targets.level[1][1].data(), targets.level[1][2].data());
+        for (std::int32_t j = 0; j < n; ++j) {
+            const std::int32_t i = first + j;
+            const std::uint32_t weight = rows.weight[i];
             if (weight == 0)
                 continue;
+            const std::int32_t x = tile->strip.left + i, sx = sx0 + i;
             const std::int32_t wx = sx - job.px, wy = sy - job.py;
             const std::uint16_t* c0 = row + static_cast<std::ptrdiff_t>(sx) * channelsB;
-            const std::uint16_t* labPixel = At<std::uint16_t>(job.labImage, wx, wy);
-            const std::int16_t* target = At<std::int16_t>(job.targets, wx, wy);
-            const std::uint16_t* amount = At<std::uint16_t>(job.amounts, wx, wy);
-            const float L = labPixel[0] / kLScale;
-            std::uint16_t t1[3], t2[3];
-            LabToEncodedRGB(L, target[0] / kABScale, target[1] / kABScale, job.lab, job.encode, t1);
-            LabToEncodedRGB(L, target[2] / kABScale, target[3] / kABScale, job.lab, job.encode, t2);
-
-            const std::uint64_t k1 = std::max(job.kA * amount[0], job.kY * amount[1]) / 65535;
+            const std::uint64_t k1 = std::max(job.kA * rows.red[i], job.kY * rows.yellow[i]) / 65535;
             const std::uint64_t kr = hasRedMask ? job.kB * *At<std::uint16_t>(job.redMask, wx, wy) / 65535 : 0;
             const std::uint64_t ky = hasYellowMask ? job.kY * *At<std::uint16_t>(job.yellowMask, wx, wy) / 65535 : 0;
             const std::uint64_t k2 = std::max(kr, ky);
+            if (k1 == 0 && k2 == 0) // every mix below would give the source back
+                continue;
+            // Targets red, green, blue.
+            const std::uint16_t t1[3] = {job.encode[targets.level[0][0][j]], job.encode[targets.level[0][1][j]],
+                                         job.encode[targets.level[0][2][j]]};
+            const std::uint16_t t2[3] = {job.encode[targets.level[1][0][j]], job.encode[targets.level[1][1][j]],
+                                         job.encode[targets.level[1][2][j]]};
             std::uint16_t* pixel = out + static_cast<std::ptrdiff_t>(x) * channels;
             for (int c = 0; c < 3; ++c) {
                 // Pixels are blue, green, red; the targets red, green, blue.
@@ -173,10 +385,11 @@ bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std:
 }
 
 bool ReduceArea(CImageDataInfo& destination, const CImageDataInfo& source, RED_YELLOW_JOB& job, const IntRect& area,
-                bool masks, double faceSize, SkinProgressCallback progress)
+                double faceSize, SkinProgressCallback progress)
 {
     const double radius = 0.5 * faceSize;
     IntRect grown = area;
+    const bool masks = job.kB != 0 || job.kY != 0;
     if (masks) {
         const auto margin = static_cast<std::int32_t>(std::ceil(radius));
         grown = IntRect{area.left - margin, area.top - margin, area.right + margin, area.bottom + margin};
@@ -184,32 +397,34 @@ bool ReduceArea(CImageDataInfo& destination, const CImageDataInfo& source, RED_Y
     }
     job.px = grown.left;
     job.py = grown.top;
+    job.source = &source;
     const std::int32_t w = grown.Width(), h = grown.Height();
-    if (!job.labImage.New(w, h, 3, 2) || !job.targets.New(w, h, 4, 2) || !job.amounts.New(w, h, 3, 2))
+    // The mask pass writes every sample of the masks, each blur every sample of the spare.
+    if (job.kB != 0 && !job.redMask.New(w, h, 1, 2))
         return false;
-    if (job.kB != 0 && !job.redMask.NewMask(w, h))
+    if (job.kY != 0 && !job.yellowMask.New(w, h, 1, 2))
         return false;
-    if (job.kY != 0 && !job.yellowMask.NewMask(w, h))
-        return false;
-    if (!RunTiled2(AnalysisWorker, true, job.labImage, source, grown.left, grown.top, &job, job.region, 0, 0, nullptr))
+    if (masks && !RunTiled(MaskWorker, true, job.kB != 0 ? job.redMask : job.yellowMask, &job, nullptr, nullptr))
         return false;
     if (progress != nullptr)
         progress(1, 3);
-    for (CImageDataInfo* mask : {&job.redMask, &job.yellowMask}) {
-        if (!mask->IsValid())
-            continue;
-        CImageDataInfo blurred;
-        if (!blurred.NewMask(w, h) || !FastGaussianBlurImage(*mask, blurred, 0, 0, radius, nullptr))
+    if (masks) {
+        CImageDataInfo spare;
+        if (!spare.New(w, h, 1, 2))
             return false;
-        mask->Swap(blurred);
+        for (CImageDataInfo* mask : {&job.redMask, &job.yellowMask}) {
+            if (!mask->IsValid())
+                continue;
+            if (!FastGaussianBlurImage(*mask, spare, 0, 0, radius, nullptr))
+                return false;
+            mask->Swap(spare);
+        }
     }
     if (progress != nullptr)
         progress(2, 3);
     CImageDataInfo output;
     if (!output.New(area.Width(), area.Height(), source.channels, 2) ||
-        !source.CopyRect(output, 0, 0, area.left, area.top, area.Width(), area.Height()))
-        return false;
-    if (!RunTiled2(ApplyWorker, true, output, source, area.left, area.top, &job, job.region, 0, 0, nullptr))
+        !RunTiled2(ApplyWorker, true, output, source, area.left, area.top, &job, nullptr, 0, 0, nullptr))
         return false;
     if (progress != nullptr)
         progress(3, 3);
@@ -259,7 +474,7 @@ bool SkinReduceRedYellow(CImageDataInfo& destination, const CImageDataInfo& sour
     job->referenceLuma = Luma16(rgb[0], rgb[1], rgb[2]);
     if (region == nullptr) // no region: every amount stays 0 and no pixel changes
         return source.CopyRect(destination, 0, 0, 0, 0, area.Width(), area.Height());
-    return ReduceArea(destination, source, *job, area, job->kB != 0 || job->kY != 0, faceSize, progress);
+    return ReduceArea(destination, source, *job, area, faceSize, progress);
 }
 
 } // namespace ImageProcess

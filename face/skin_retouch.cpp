@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "face/region_value.h"
 #include "face/skin_lab.h"
@@ -23,27 +24,40 @@ const std::uint16_t* Row16(const CImageDataInfo& image, std::int32_t y)
     return reinterpret_cast<const std::uint16_t*>(image.GetData() + static_cast<std::ptrdiff_t>(y) * image.stride);
 }
 
+// ---- Exact fixed-point steps ----------------------------------------------------------------
+
+// x / 65535 rounded down, exact for 0 <= x < 65535 * 65536: a blend of two 16-bit values
+// plus a half (at most 65535 * 65535 + 32767) stays inside that range.
+inline std::uint32_t Div65535(std::uint32_t x) { return (x + 1 + (x >> 16)) >> 16; }
+
 // ---- Edge masks -------------------------------------------------------------------------------
 
 struct EDGE_JOB {
     const CImageDataInfo* blurs;  // B1 .. B4
-    CSelectedRegion* masks;       // E1 .. E3
+    CImageDataInfo* masks;        // E1 .. E3
     std::int32_t channels;        // of the blurs; the first three count
 };
 
-// The largest relative difference of the three channels of two blurs, as 0 or 65535 at the
-// threshold.
-std::uint16_t EdgeSample(const std::uint16_t* p, const std::uint16_t* q, std::uint32_t threshold)
+// 65535 where the largest relative difference of the first three channels of two blurs,
+// round((max - min) / min) on the 16-bit scale with max held to 2 min, reaches the threshold;
+// 0 elsewhere. Rounded quotient >= T is the same as (max - min) 65535 + min / 2 >= T min, so
+// no division is needed. A channel at 0 counts as an edge.
+template <int Channels>
+void EdgeRow(const std::uint16_t* __restrict p, const std::uint16_t* __restrict q, std::uint16_t* __restrict out,
+             std::int32_t left, std::int32_t right, std::uint32_t threshold)
 {
-    std::uint32_t largest = 0;
-    for (int c = 0; c < 3; ++c) {
-        const std::uint32_t mn = std::min(p[c], q[c]);
-        if (mn == 0)
-            return 65535;
-        const std::uint32_t mx = std::min<std::uint32_t>(std::max(p[c], q[c]), 2 * mn);
-        largest = std::max(largest, static_cast<std::uint32_t>(((std::uint64_t{mx - mn} * 65535u) + mn / 2) / mn));
+    for (std::int32_t x = left; x < right; ++x) {
+        const std::uint16_t* a = p + static_cast<std::ptrdiff_t>(x) * Channels;
+        const std::uint16_t* b = q + static_cast<std::ptrdiff_t>(x) * Channels;
+        std::uint32_t edge = 0;
+        for (int c = 0; c < 3; ++c) {
+            const std::uint32_t mn = std::min(a[c], b[c]);
+            const std::uint32_t mx = std::min<std::uint32_t>(std::max(a[c], b[c]), 2 * mn);
+            const bool far = (mx - mn) * 65535u + (mn >> 1) >= threshold * mn;
+            edge |= static_cast<std::uint32_t>(mn == 0) | static_cast<std::uint32_t>(far);
+        }
+        out[x] = static_cast<std::uint16_t>(edge * 65535u);
     }
-    return largest >= threshold ? 65535 : 0;
 }
 
 bool EdgeMaskWorker(std::int32_t, TILE_JOB* job, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
@@ -56,9 +70,11 @@ bool EdgeMaskWorker(std::int32_t, TILE_JOB* job, std::int32_t, std::int32_t, std
         for (int k = 0; k < 3; ++k) {
             const std::uint16_t* p = Row16(params.blurs[k], y);
             const std::uint16_t* q = Row16(params.blurs[k + 1], y);
-            auto* out = const_cast<std::uint16_t*>(Row16(params.masks[k].mask, y));
-            for (std::int32_t x = job->strip.left; x < job->strip.right; ++x)
-                out[x] = EdgeSample(p + params.channels * x, q + params.channels * x, thresholds[k]);
+            auto* out = const_cast<std::uint16_t*>(Row16(params.masks[k], y));
+            if (params.channels == 4)
+                EdgeRow<4>(p, q, out, job->strip.left, job->strip.right, thresholds[k]);
+            else
+                EdgeRow<3>(p, q, out, job->strip.left, job->strip.right, thresholds[k]);
         }
     }
     return true;
@@ -71,7 +87,7 @@ struct COMPOSITE_JOB {
     bool stagesRan;
     IntRect area; // where the blurs and masks lie, in image coordinates
     const CImageDataInfo* blurs;
-    const CSelectedRegion* masks;
+    const CImageDataInfo* masks;
     const CSelectedRegion* smoothingRegion;
     const CSelectedRegion* toneRegion;
     const std::uint16_t* weightCurve;
@@ -82,56 +98,153 @@ struct COMPOSITE_JOB {
 
 std::int64_t Clamp16(std::int64_t v) { return std::clamp<std::int64_t>(v, 0, 65535); }
 
-// Adds one detail band: the part up to 100 % fades out on edges, the excess above 100 % does not.
-std::int64_t AddBand(std::int64_t gain, std::int64_t d, std::int64_t edge)
+// One detail band d, added with gain low + high percent: the part up to 100 % (low) fades out
+// on edges, the excess above 100 % (high) does not. Divisions truncate as the signed fixed
+// point always has; the edge fade is done on the magnitude so that it stays in 32 bits.
+inline std::int32_t AddBand(std::int32_t low, std::int32_t high, std::int32_t d, std::uint32_t edge)
 {
-    const std::int64_t first = (std::min<std::int64_t>(gain, 100) * d + 50) / 100;
-    std::int64_t add = (first * (65535 - edge) + 32767) / 65535;
-    if (gain > 100)
-        add += ((gain - 100) * d + 50) / 100;
-    return add;
+    const std::int32_t first = (low * d + 50) / 100;
+    const std::uint32_t m = static_cast<std::uint32_t>(first < 0 ? -first : first) * (65535u - edge);
+    std::int32_t add;
+    if (first >= 0)
+        add = static_cast<std::int32_t>(Div65535(m + 32767u));
+    else
+        add = m > 32767u ? -static_cast<std::int32_t>(Div65535(m - 32767u)) : 0;
+    return add + (high * d + 50) / 100;
 }
 
-std::int64_t ToneCurveBlend(const std::uint16_t* curve, std::int64_t w, std::int64_t weight)
+// Per-sample copies of the per-pixel values of one row segment, so that smoothing and tone run
+// as flat loops over samples; the curve lookups are the only steps left one sample at a time.
+struct ROW_SCRATCH {
+    std::vector<std::uint16_t> e1, e2, e3, dark, amount, base, tone, mean, shadowWeight, highlightWeight, looked;
+    std::vector<std::uint32_t> w;
+    void Resize(std::size_t n)
+    {
+        for (auto* v : {&e1, &e2, &e3, &dark, &amount, &base, &tone, &mean, &shadowWeight, &highlightWeight, &looked})
+            v->resize(n);
+        w.resize(n);
+    }
+};
+
+// Contrast around each pixel's mean: w from the pixel samples p.
+void ContrastSamples(const SKIN_RETOUCH_PARAMS& k, const std::uint16_t* __restrict p,
+                     const std::uint16_t* __restrict mean, std::uint32_t* __restrict w, std::int32_t n)
 {
-    return (curve[w] * weight + w * (65535 - weight) + 32767) / 65535;
+    const auto amount = static_cast<std::uint32_t>(std::abs(k.contrast));
+    const auto factor = static_cast<std::uint32_t>(k.contrastFactor);
+    if (k.contrast == 0) {
+        for (std::int32_t i = 0; i < n; ++i)
+            w[i] = p[i];
+        return;
+    }
+    const auto contrast = [&](std::uint32_t v, std::uint32_t m) {
+        return m < 32768 ? (v * m + 16384) >> 15 : 65535 - (((65535 - v) * (65535 - m) + 16384) >> 15);
+    };
+    if (k.contrast > 0) {
+        for (std::int32_t i = 0; i < n; ++i)
+            w[i] = (contrast(p[i], mean[i]) * amount + p[i] * factor + 50) / 100;
+        return;
+    }
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::uint32_t v = p[i], o = contrast(v, mean[i]);
+        const auto away = 2 * static_cast<std::int32_t>(v) - static_cast<std::int32_t>(o); // may be below 0
+        const std::int32_t t = static_cast<std::int32_t>(v * factor) + static_cast<std::int32_t>(amount) * away + 100;
+        w[i] = static_cast<std::uint32_t>(std::clamp(t / 200, 0, 65535));
+    }
 }
 
-void TonePixel(const COMPOSITE_JOB& job, std::int64_t p[3], std::int64_t v, std::uint32_t b)
+// One tone curve, blended in by the pixel's weight, then mixed with w by the slider: the shadow
+// and highlight steps differ only in where the slider's rounding falls.
+void ToneCurveSamples(const std::uint16_t* curve, const std::uint16_t* __restrict weight, std::int32_t amount,
+                      std::int32_t factor, bool shadowRounding, std::uint32_t* __restrict w,
+                      std::uint16_t* __restrict looked, std::int32_t n)
+{
+    for (std::int32_t i = 0; i < n; ++i)
+        looked[i] = curve[w[i]];
+    const auto a = static_cast<std::uint32_t>(std::abs(amount));
+    const auto f = static_cast<std::uint32_t>(factor);
+    // Raising: (t a + w f + r) / d; lowering: (w f + t a + r') / d'.
+    const bool hundredths = (amount > 0) != shadowRounding;
+    const auto blend = [&](std::int32_t i) {
+        return Div65535(std::uint32_t{looked[i]} * weight[i] + w[i] * (65535u - weight[i]) + 32767);
+    };
+    if (hundredths)
+        for (std::int32_t i = 0; i < n; ++i)
+            w[i] = (blend(i) * a + w[i] * f + 50) / 100;
+    else
+        for (std::int32_t i = 0; i < n; ++i)
+            w[i] = (blend(i) * a + w[i] * f + 100) / 200;
+}
+
+// Contrast, shadow and highlight of the samples `out` of one row segment, blended in by the
+// tone region's value.
+void ToneSamples(const COMPOSITE_JOB& job, ROW_SCRATCH& scratch, std::uint16_t* __restrict out, std::int32_t n)
 {
     const SKIN_RETOUCH_PARAMS& k = *job.params;
-    std::int64_t q[3] = {p[0], p[1], p[2]};
-    const std::int64_t mean = (q[0] + q[1] + q[2] + 1) / 3;
-    std::int64_t shadowWeight = 0, highlightWeight = 0;
+    std::uint32_t* w = scratch.w.data();
+    ContrastSamples(k, out, scratch.mean.data(), w, n);
     if (k.shadow != 0)
-        shadowWeight = job.weightCurve[Clamp16(k.lower - v + 40959)];
+        ToneCurveSamples(k.shadow > 0 ? job.toneCurveA : job.toneCurveB, scratch.shadowWeight.data(), k.shadow,
+                         k.shadowFactor, true, w, scratch.looked.data(), n);
     if (k.highlight != 0)
-        highlightWeight = job.weightCurve[Clamp16(v - k.upper + 40960)];
-    for (int c = 0; c < 3; ++c) {
-        std::int64_t w = q[c];
-        if (k.contrast != 0) {
-            const std::int64_t o = mean < 32768 ? (w * mean + 16384) >> 15
-                                                : 65535 - (((65535 - w) * (65535 - mean) + 16384) >> 15);
-            if (k.contrast > 0)
-                w = (o * k.contrast + w * k.contrastFactor + 50) / 100;
-            else
-                w = Clamp16((w * k.contrastFactor + std::abs(k.contrast) * (2 * w - o) + 100) / 200);
-        }
-        if (k.shadow != 0) {
-            const std::int64_t t = ToneCurveBlend(k.shadow > 0 ? job.toneCurveA : job.toneCurveB, w, shadowWeight);
-            w = k.shadow > 0 ? (t * k.shadow + w * k.shadowFactor + 100) / 200
-                             : (w * k.shadowFactor + t * std::abs(k.shadow) + 50) / 100;
-        }
-        if (k.highlight != 0) {
-            const std::int64_t t =
-                ToneCurveBlend(k.highlight > 0 ? job.toneCurveA : job.toneCurveB, w, highlightWeight);
-            w = k.highlight > 0 ? (t * k.highlight + w * k.highlightFactor + 50) / 100
-                                : (w * k.highlightFactor + t * std::abs(k.highlight) + 100) / 200;
-        }
-        q[c] = Clamp16(w);
+        ToneCurveSamples(k.highlight > 0 ? job.toneCurveA : job.toneCurveB, scratch.highlightWeight.data(),
+                         k.highlight, k.highlightFactor, false, w, scratch.looked.data(), n);
+    const std::uint16_t* __restrict tone = scratch.tone.data();
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::uint32_t b = tone[i];
+        out[i] = static_cast<std::uint16_t>(Div65535(out[i] * (65535 - b) + w[i] * b + 32767));
     }
-    for (int c = 0; c < 3; ++c)
-        p[c] = b < 65535 ? (p[c] * (65535 - b) + q[c] * b + 32767) / 65535 : q[c];
+}
+
+// The columns [left, right) of a row where the region may hold values above 0.
+void RegionSpan(const CSelectedRegion* region, std::int32_t y, std::int32_t& left, std::int32_t& right)
+{
+    if (region == nullptr)
+        return;
+    const std::int64_t my = std::int64_t{y} - region->y;
+    if (my < 0 || my >= region->mask.height) {
+        right = left;
+        return;
+    }
+    left = static_cast<std::int32_t>(std::max<std::int64_t>(left, region->x));
+    right = static_cast<std::int32_t>(std::min<std::int64_t>(right, std::int64_t{region->x} + region->mask.width));
+}
+
+struct SMOOTH_CONSTANTS {
+    std::uint32_t smoothing;
+    std::int32_t coarseLow, coarseHigh, mediumLow, mediumHigh, fine;
+};
+
+// The smoothed samples of one row segment: base layer from the four blurs under the feathered
+// edge masks (leaning on B4 in the dark), detail bands back with their gains, the smoothing
+// amount and the region's value. A sample whose amount is 0 comes out as its source.
+void SmoothSamples(const SMOOTH_CONSTANTS& k, const std::uint16_t* __restrict src, const std::uint16_t* __restrict b1,
+                   const std::uint16_t* __restrict b2, const std::uint16_t* __restrict b3,
+                   const std::uint16_t* __restrict b4, const ROW_SCRATCH& scratch, std::int32_t n,
+                   std::uint16_t* __restrict out, std::uint16_t* __restrict baseOut)
+{
+    const std::uint16_t* __restrict e1 = scratch.e1.data();
+    const std::uint16_t* __restrict e2 = scratch.e2.data();
+    const std::uint16_t* __restrict e3 = scratch.e3.data();
+    const std::uint16_t* __restrict dark = scratch.dark.data();
+    const std::uint16_t* __restrict amount = scratch.amount.data();
+    constexpr std::uint32_t kDark = static_cast<std::uint32_t>(kDarkBase);
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::uint32_t B1 = b1[i], B2 = b2[i], B3 = b3[i], B4 = b4[i], S = src[i];
+        const std::uint32_t E1 = e1[i], E2 = e2[i], E3 = e3[i], J = dark[i], A = amount[i];
+        const std::uint32_t t1 = Div65535(B1 * (65535u - E1) + B2 * E1 + 32767u);
+        const std::uint32_t t2 = Div65535(t1 * (65535u - E2) + B3 * E2 + 32767u);
+        const std::uint32_t xv = Div65535(t2 * (65535u - E3) + B4 * E3 + 32767u);
+        const std::uint32_t base = J >= kDark ? xv : (xv * J + B4 * (kDark - J) + 3855u) / kDark;
+        std::int32_t u = static_cast<std::int32_t>(base);
+        u += AddBand(k.coarseLow, k.coarseHigh, static_cast<std::int32_t>(B2) - static_cast<std::int32_t>(B1), E1);
+        u += AddBand(k.mediumLow, k.mediumHigh, static_cast<std::int32_t>(B4) - static_cast<std::int32_t>(B3), E3);
+        u += (k.fine * (static_cast<std::int32_t>(S) - static_cast<std::int32_t>(B4)) + 50) / 100;
+        const auto v = static_cast<std::uint32_t>(std::clamp(u, 0, 65535));
+        const std::uint32_t r = Div65535(v * k.smoothing + S * (65535u - k.smoothing) + 32767u);
+        out[i] = static_cast<std::uint16_t>(Div65535(r * A + S * (65535u - A) + 32767u));
+        baseOut[i] = static_cast<std::uint16_t>(base);
+    }
 }
 
 bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std::int32_t channels,
@@ -142,63 +255,82 @@ bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, 
 {
     const auto& job = *static_cast<const COMPOSITE_JOB*>(userData);
     const SKIN_RETOUCH_PARAMS& k = *job.params;
+    const bool toneChanges = k.contrast != 0 || k.shadow != 0 || k.highlight != 0;
+    const SMOOTH_CONSTANTS constants{static_cast<std::uint32_t>(k.smoothing),
+                                     std::min(k.coarseGain, 100),
+                                     std::max(k.coarseGain - 100, 0),
+                                     std::min(k.mediumGain, 100),
+                                     std::max(k.mediumGain - 100, 0),
+                                     k.fineGain};
+    ROW_SCRATCH scratch;
+    scratch.Resize(static_cast<std::size_t>(tile->strip.Width()) * channels);
     for (std::int32_t y = tile->strip.top; y < tile->strip.bottom; ++y) {
         auto* d = reinterpret_cast<std::uint16_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
         const auto* s = reinterpret_cast<const std::uint16_t*>(pixelsB + static_cast<std::ptrdiff_t>(y) * strideB);
-        const std::int32_t ay = y - job.area.top;
-        const std::uint16_t* b[4] = {};
-        const std::uint16_t* e[3] = {};
+        // Outside both regions every pixel is a copy of the source.
+        std::int32_t left = tile->strip.left, right = tile->strip.right;
+        std::int32_t smoothLeft = left, smoothRight = right, toneLeft = left, toneRight = right;
+        RegionSpan(job.smoothingRegion, y, smoothLeft, smoothRight);
+        RegionSpan(job.toneRegion, y, toneLeft, toneRight);
+        if (smoothLeft >= smoothRight)
+            smoothLeft = smoothRight = right;
+        if (toneLeft >= toneRight)
+            toneLeft = toneRight = right;
+        const std::int32_t workLeft = std::min(smoothLeft, toneLeft);
+        const std::int32_t workRight = std::max(smoothLeft < smoothRight ? smoothRight : left,
+                                                toneLeft < toneRight ? toneRight : left);
+        std::copy(s + static_cast<std::ptrdiff_t>(left) * channelsB, s + static_cast<std::ptrdiff_t>(right) * channelsB,
+                  d + static_cast<std::ptrdiff_t>(left) * channels);
+        if (workLeft >= workRight)
+            continue;
+        const std::int32_t n = (workRight - workLeft) * channels;
+        std::uint16_t* out = d + static_cast<std::ptrdiff_t>(workLeft) * channels;
+        const std::uint16_t* src = s + static_cast<std::ptrdiff_t>(workLeft) * channelsB;
+
         if (job.stagesRan) {
-            for (int i = 0; i < 4; ++i)
-                b[i] = Row16(job.blurs[i], ay);
+            const std::int32_t ay = y - job.area.top;
+            const std::int32_t first = (workLeft - job.area.left) * job.blurChannels;
+            const std::uint16_t* b4 = Row16(job.blurs[3], ay) + first;
+            const std::uint16_t* e[3];
             for (int i = 0; i < 3; ++i)
-                e[i] = Row16(job.masks[i].mask, ay);
-        }
-        for (std::int32_t x = tile->strip.left; x < tile->strip.right; ++x) {
-            const std::uint16_t* src = s + static_cast<std::ptrdiff_t>(x) * channelsB;
-            std::uint16_t* out = d + static_cast<std::ptrdiff_t>(x) * channels;
-            for (int c = 0; c < channels; ++c)
-                out[c] = src[c];
-            const std::uint32_t a = RegionValueAt(job.smoothingRegion, x, y);
-            const std::uint32_t t = RegionValueAt(job.toneRegion, x, y);
-            if (a == 0 && t == 0)
-                continue;
-            std::int64_t base[3] = {src[0], src[1], src[2]};
-            const std::int32_t ax = (x - job.area.left) * job.blurChannels; // first sample of the blurs' pixel
-            const std::int32_t mx = x - job.area.left;
-            if (job.stagesRan) {
-                const std::uint16_t* b4 = b[3] + ax;
-                const std::int64_t e1 = e[0][mx], e2 = e[1][mx], e3 = e[2][mx];
-                const std::int64_t j = (std::int64_t{b4[0]} + b4[1] + b4[2] + 1) / 3;
-                for (int c = 0; c < 3; ++c) {
-                    const std::int64_t t1 = (b[0][ax + c] * (65535 - e1) + b[1][ax + c] * e1 + 32767) / 65535;
-                    const std::int64_t t2 = (t1 * (65535 - e2) + b[2][ax + c] * e2 + 32767) / 65535;
-                    const std::int64_t xv = (t2 * (65535 - e3) + b4[c] * e3 + 32767) / 65535;
-                    base[c] = j >= kDarkBase ? xv : (xv * j + b4[c] * (kDarkBase - j) + 3855) / kDarkBase;
+                e[i] = Row16(job.masks[i], ay) + (workLeft - job.area.left);
+            for (std::int32_t x = 0; x < workRight - workLeft; ++x) {
+                const std::uint16_t* p4 = b4 + static_cast<std::ptrdiff_t>(x) * channels;
+                const auto j = static_cast<std::uint16_t>((std::uint32_t{p4[0]} + p4[1] + p4[2] + 1) / 3);
+                const auto a = static_cast<std::uint16_t>(RegionValueAt(job.smoothingRegion, workLeft + x, y));
+                for (int c = 0; c < channels; ++c) {
+                    const std::size_t i = static_cast<std::size_t>(x) * channels + c;
+                    scratch.e1[i] = e[0][x];
+                    scratch.e2[i] = e[1][x];
+                    scratch.e3[i] = e[2][x];
+                    scratch.dark[i] = j;
+                    scratch.amount[i] = c < 3 ? a : 0; // a fourth channel stays the source's
                 }
             }
-            std::int64_t p[3] = {src[0], src[1], src[2]};
-            if (k.smoothing > 0 && a > 0 && job.stagesRan) {
-                for (int c = 0; c < 3; ++c) {
-                    std::int64_t u = base[c];
-                    const std::int64_t b1 = b[0][ax + c], b2 = b[1][ax + c], b3 = b[2][ax + c],
-                                       b4 = b[3][ax + c];
-                    if (k.coarseGain > 0)
-                        u += AddBand(k.coarseGain, b2 - b1, e[0][mx]);
-                    if (k.mediumGain > 0)
-                        u += AddBand(k.mediumGain, b4 - b3, e[2][mx]);
-                    if (k.fineGain > 0)
-                        u += (k.fineGain * (std::int64_t{src[c]} - b4) + 50) / 100;
-                    u = Clamp16(u);
-                    const std::int64_t r = (u * k.smoothing + src[c] * (65535 - std::int64_t{k.smoothing}) + 32767) / 65535;
-                    p[c] = (r * a + src[c] * (65535 - std::int64_t{a}) + 32767) / 65535;
-                }
-            }
-            if (t > 0)
-                TonePixel(job, p, base[1], t);
-            for (int c = 0; c < 3; ++c)
-                out[c] = static_cast<std::uint16_t>(p[c]);
+            SmoothSamples(constants, src, Row16(job.blurs[0], ay) + first, Row16(job.blurs[1], ay) + first,
+                          Row16(job.blurs[2], ay) + first, b4, scratch, n, out, scratch.base.data());
         }
+        if (!toneChanges || toneLeft >= toneRight)
+            continue;
+        // The tone needs the base's green (the source's without blurs) and the pixel's mean.
+        const std::int32_t skip = (toneLeft - workLeft) * channels;
+        const std::uint16_t* base = job.stagesRan ? scratch.base.data() + skip : src + skip;
+        std::uint16_t* toned = out + skip;
+        for (std::int32_t x = 0; x < toneRight - toneLeft; ++x) {
+            const std::int32_t i = x * channels;
+            const auto t = static_cast<std::uint16_t>(RegionValueAt(job.toneRegion, toneLeft + x, y));
+            const auto mean = static_cast<std::uint16_t>((std::uint32_t{toned[i]} + toned[i + 1] + toned[i + 2] + 1) / 3);
+            const std::int32_t v = base[i + 1];
+            const std::uint16_t shadowWeight = k.shadow != 0 ? job.weightCurve[Clamp16(k.lower - v + 40959)] : 0;
+            const std::uint16_t highlightWeight = k.highlight != 0 ? job.weightCurve[Clamp16(v - k.upper + 40960)] : 0;
+            for (int c = 0; c < channels; ++c) {
+                scratch.tone[i + c] = c < 3 ? t : 0; // a fourth channel stays as it is
+                scratch.mean[i + c] = mean;
+                scratch.shadowWeight[i + c] = shadowWeight;
+                scratch.highlightWeight[i + c] = highlightWeight;
+            }
+        }
+        ToneSamples(job, scratch, toned, (toneRight - toneLeft) * channels);
     }
     return true;
 }
@@ -253,7 +385,7 @@ bool SkinRetouch_Composite(CImageDataInfo& destination, const CImageDataInfo& so
     job.toneCurveB = tables->Curve16(PCD_CURVE_SKIN_TONE_B);
 
     CImageDataInfo blurs[4];
-    CSelectedRegion masks[3];
+    CImageDataInfo masks[3];
     if (job.stagesRan) {
         const auto margin = static_cast<std::int32_t>(std::ceil(params.radii[0]));
         IntRect area{rect.left - margin, rect.top - margin, rect.right + margin, rect.bottom + margin};
@@ -267,18 +399,20 @@ bool SkinRetouch_Composite(CImageDataInfo& destination, const CImageDataInfo& so
             if (progress != nullptr)
                 progress(i + 1, kStageCount);
         }
-        for (auto& m : masks) {
-            m.x = area.left;
-            m.y = area.top;
-            if (!m.mask.NewMask(area.Width(), area.Height()))
+        // The edge pass writes every sample of the masks, and each blur every sample of the
+        // spare, which then trades places with the mask it blurred.
+        CImageDataInfo spare;
+        for (auto& m : masks)
+            if (!m.New(area.Width(), area.Height(), 1, 2))
                 return false;
-        }
         EDGE_JOB edgeJob{blurs, masks, destination.channels};
-        if (!RunTiled(EdgeMaskWorker, true, masks[0].mask, &edgeJob, nullptr, nullptr))
+        if (!RunTiled(EdgeMaskWorker, true, masks[0], &edgeJob, nullptr, nullptr) ||
+            !spare.New(area.Width(), area.Height(), 1, 2))
             return false;
         for (int i = 0; i < 3; ++i) {
-            if (!masks[i].FastGaussianBlur(params.radii[i], false))
+            if (!FastGaussianBlurImage(masks[i], spare, 0, 0, params.radii[i], nullptr))
                 return false;
+            masks[i].Swap(spare);
             if (progress != nullptr)
                 progress(5 + i, kStageCount);
         }

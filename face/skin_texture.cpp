@@ -22,6 +22,8 @@ struct TEXTURE_JOB {
     const CSelectedRegion* region;
 };
 
+// The sample at (lx, ly) of cell (i, j), turned by the cell's orientation. Both coordinates
+// lie inside the tile (the cell walk keeps them there), and so does the turned pair.
 std::uint32_t TextureAt(const SKIN_TEXTURE_PARAMS& p, std::int32_t i, std::int32_t j, std::int64_t lx, std::int64_t ly)
 {
     const std::int64_t t = p.textureSide;
@@ -33,18 +35,28 @@ std::uint32_t TextureAt(const SKIN_TEXTURE_PARAMS& p, std::int32_t i, std::int32
     case 3: row = t - 1 - ly; column = t - 1 - lx; break;
     default: break;
     }
-    row = (row + t * 65536) % t;
-    column = (column + t * 65536) % t;
     return p.texturePixels[row * p.textureStride + column];
 }
 
-// The texture sample at region offset (u, v), blended across cell overlaps, and the overlap
-// weight g that deepens the grain where two cells meet.
-std::uint32_t CellSample(const SKIN_TEXTURE_PARAMS& p, std::int64_t u, std::int64_t v, double& g)
+// Where a region offset falls among the cells: cell index and position in the tile (the cell's
+// own c = T - o pixels start o into the tile, so its first o overlap the previous cell's last).
+struct CELL_POSITION {
+    std::int32_t index;
+    std::int64_t local;
+};
+
+CELL_POSITION CellOf(const SKIN_TEXTURE_PARAMS& p, std::int64_t offset)
+{
+    const std::int64_t c = p.textureSide - p.overlap;
+    return {static_cast<std::int32_t>(offset / c), offset % c + p.overlap};
+}
+
+// The texture sample of cell (i, j) at tile position (lx, ly), blended across cell overlaps,
+// and the overlap weight g that deepens the grain where two cells meet.
+std::uint32_t CellSample(const SKIN_TEXTURE_PARAMS& p, std::int32_t i, std::int32_t j, std::int64_t lx, std::int64_t ly,
+                         double& g)
 {
     const std::int64_t o = p.overlap, c = p.textureSide - o;
-    const auto i = static_cast<std::int32_t>(u / c), j = static_cast<std::int32_t>(v / c);
-    const std::int64_t lx = u % c + o, ly = v % c + o;
     std::uint32_t value = TextureAt(p, i, j, lx, ly);
     g = 0.0;
     if (lx >= c) {
@@ -58,6 +70,15 @@ std::uint32_t CellSample(const SKIN_TEXTURE_PARAMS& p, std::int64_t u, std::int6
         g += static_cast<double>(std::min(h, o + 1 - h)) / static_cast<double>(o + 1);
     }
     return value;
+}
+
+// std::llround without the library call, for |x| well below 2^52 (x minus its integer part is
+// then exact): halves round away from zero.
+inline std::int64_t RoundHalfAway(double x)
+{
+    const double whole = std::trunc(x);
+    const double part = x - whole;
+    return static_cast<std::int64_t>(whole) + (part >= 0.5 ? 1 : 0) - (part <= -0.5 ? 1 : 0);
 }
 
 // The textured colour of one pixel on the 16-bit scale (red, green, blue), from deviation δ.
@@ -87,25 +108,18 @@ bool TextureRows(const TILE_JOB& tile, const TEXTURE_JOB& job, TileProgressCallb
         const std::int64_t v = std::int64_t{y} - region.y;
         const auto* mask = reinterpret_cast<const std::uint16_t*>(region.mask.GetData() +
                                                                   static_cast<std::ptrdiff_t>(v) * region.mask.stride);
-        for (std::int32_t x = strip.left; x < strip.right; ++x) {
+        const CELL_POSITION cellRow = CellOf(p, v);
+        CELL_POSITION cell = CellOf(p, std::int64_t{strip.left} - region.x);
+        const std::int64_t cellEnd = p.textureSide; // the walk wraps to the next cell here
+        for (std::int32_t x = strip.left; x < strip.right;
+             ++x, cell = cell.local + 1 < cellEnd ? CELL_POSITION{cell.index, cell.local + 1}
+                                                   : CELL_POSITION{cell.index + 1, p.overlap}) {
             const std::int64_t u = std::int64_t{x} - region.x;
             const std::uint32_t m = mask[u];
             if (m == 0)
                 continue;
             Sample* pixel = row + static_cast<std::ptrdiff_t>(x) * channels;
-            double g = 0.0;
-            std::int64_t sample = CellSample(p, u, v, g);
-            if constexpr (k8)
-                sample >>= 8;
-            const std::int64_t delta = std::llround(static_cast<double>(sample - (k8 ? 127 : 32767)) * (1.0 + g));
-            // Work on the 16-bit scale; 8-bit pixels widen and narrow around it.
-            const std::uint32_t widen = k8 ? 257u : 1u;
-            const std::uint32_t red = (channels >= 3 ? pixel[2] : pixel[0]) * widen;
-            const std::uint32_t green = (channels >= 3 ? pixel[1] : pixel[0]) * widen;
-            const std::uint32_t blue = pixel[0] * widen;
-            std::uint16_t rgb[3];
-            TexturedColour(red, green, blue, delta * static_cast<std::int64_t>(widen), rgb);
-
+            // The blend weight first: black and white take no grain at all.
             const std::uint32_t alpha1 = (m * static_cast<std::uint32_t>(p.strength) + 32767u) / 65535u;
             std::uint32_t tone;
             if constexpr (k8) {
@@ -118,6 +132,18 @@ bool TextureRows(const TILE_JOB& tile, const TEXTURE_JOB& job, TileProgressCallb
             const std::uint32_t alpha = static_cast<std::uint32_t>((std::uint64_t{alpha1} * tone + 32767u) / 65535u);
             if (alpha == 0)
                 continue;
+            double g = 0.0;
+            std::int64_t sample = CellSample(p, cell.index, cellRow.index, cell.local, cellRow.local, g);
+            if constexpr (k8)
+                sample >>= 8;
+            const std::int64_t delta = RoundHalfAway(static_cast<double>(sample - (k8 ? 127 : 32767)) * (1.0 + g));
+            // Work on the 16-bit scale; 8-bit pixels widen and narrow around it.
+            const std::uint32_t widen = k8 ? 257u : 1u;
+            const std::uint32_t red = (channels >= 3 ? pixel[2] : pixel[0]) * widen;
+            const std::uint32_t green = (channels >= 3 ? pixel[1] : pixel[0]) * widen;
+            const std::uint32_t blue = pixel[0] * widen;
+            std::uint16_t rgb[3];
+            TexturedColour(red, green, blue, delta * static_cast<std::int64_t>(widen), rgb);
             Sample colour[4];
             if (channels >= 3) {
                 colour[0] = static_cast<Sample>(k8 ? (rgb[2] + 128u) / 257u : rgb[2]);

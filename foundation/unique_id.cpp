@@ -3,18 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/system/hex.h"
+
 namespace {
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using platform::HexValue;
 
 // Digits [first, first + count) of a text already checked to be hexadecimal.
 std::uint32_t ParseHex(const char* text, int first, int count)

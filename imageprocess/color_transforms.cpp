@@ -119,6 +119,10 @@ const TRANSFORM_ENTRY* Transforms::Find(const Profile& source, const Profile& de
             return nullptr;
         }
     }
+    // The tables give what the plain two-profile transform with the usual flags gives (alpha
+    // copied): proofs and other flags keep Little CMS.
+    if (!withProof && flags == kTransformFlags)
+        entry->matrixShaper16 = MatrixShaperTransform::Create(source.GetHandle(), destination.GetHandle());
     entries.push_back(entry.get());
     return entry.release();
 }
@@ -148,6 +152,15 @@ bool Transforms::TransformRows(const TRANSFORM_ENTRY* entry, int slot, const voi
     cmsHTRANSFORM transform = entry->transforms[slot];
     if (transform == nullptr)
         return false;
+    if (entry->matrixShaper16 != nullptr && (slot == SLOT_BGR_16 || slot == SLOT_BGRA_16)) {
+        const int channels = slot == SLOT_BGRA_16 ? 4 : 3;
+        for (std::uint32_t row = 0; row < rows; ++row)
+            entry->matrixShaper16->Run(
+                reinterpret_cast<const std::uint16_t*>(static_cast<const std::uint8_t*>(source) + std::uint64_t{row} * stride),
+                reinterpret_cast<std::uint16_t*>(static_cast<std::uint8_t*>(destination) + std::uint64_t{row} * stride),
+                pixels, channels);
+        return true;
+    }
     cmsDoTransformLineStride(transform, source, destination, pixels, rows, stride, stride, 0, 0);
     return true;
 }

@@ -7,11 +7,13 @@
 #include <lcms2.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/locks.h"
 #include "imageprocess/color_profile.h"
+#include "imageprocess/matrix_shaper_transform.h"
 
 namespace ImageProcess::ColorProfile {
 
@@ -37,10 +39,14 @@ constexpr std::int32_t kTransformFlags = cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE;
 // 16-bit slots are not precalculated: Little CMS precalculates a 16-bit transform as a
 // sampled grid, which bends colours next to the edge of the smaller gamut by up to 30 8-bit
 // levels (CameraRGB to sRGB), so they run the profiles' own curves and matrices instead.
+// Between two profiles of curves and a matrix, the entry's matrixShaper16 gives the same
+// samples from tables, several times faster.
 cmsUInt32Number TransformSlotFlags(int slot, std::int32_t flags);
 
 struct TRANSFORM_ENTRY {
     cmsHTRANSFORM transforms[SLOT_COUNT] = {};
+    // Runs the 16-bit slots when both profiles are made of curves and a matrix; else null.
+    std::unique_ptr<MatrixShaperTransform> matrixShaper16;
     // The key: descriptions of the profiles, intent (always relative colorimetric), whether a
     // proof profile is recorded, and the Little CMS flags.
     std::string source;

@@ -142,7 +142,11 @@ inline void HSVToRGB16AVX2(const std::uint32_t* hue, const std::uint32_t* satura
 
 #pragma GCC pop_options
 
-bool HasAVX2()
+bool HasAVX2() { return HasAVX2Batches(); }
+
+} // namespace
+
+bool HasAVX2Batches()
 {
     static const bool has = [] {
         __builtin_cpu_init();
@@ -150,8 +154,6 @@ bool HasAVX2()
     }();
     return has;
 }
-
-} // namespace
 
 void RGBToHSV16Batch(const std::uint32_t* red, const std::uint32_t* green, const std::uint32_t* blue,
                      std::uint32_t* hue, std::uint32_t* saturation, std::uint32_t* value, std::size_t count)

@@ -10,6 +10,9 @@ namespace ImageProcess {
 // The runs are whole multiples of this many pixels.
 constexpr int kHSVBatch = 8;
 
+// Whether the processor runs the eight-pixel AVX2 forms of the batch kernels.
+bool HasAVX2Batches();
+
 // Channels are 0..65535. Converts `count` pixels; hue, saturation and value may not alias the
 // inputs.
 void RGBToHSV16Batch(const std::uint32_t* red, const std::uint32_t* green, const std::uint32_t* blue,

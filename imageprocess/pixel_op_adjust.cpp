@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "imageprocess/color_matrix.h"
+#include "imageprocess/pixel_op_batch.h"
 #include "imageprocess/pixel_op_rows.h"
 #include "imageprocess/saturation_tables.h"
 
@@ -136,6 +137,42 @@ struct WhiteBalance {
         g = out(1);
         b = out(2);
     }
+
+    // Over rows with AVX2: the same steps eight pixels at a time (8-bit curves widened).
+    bool vectors = false;
+    WHITE_BALANCE_STEP step;
+    std::vector<std::uint16_t> wideCurves;
+
+    void PrepareRows()
+    {
+        if (!HasAVX2Batches())
+            return;
+        if constexpr (sizeof(Sample) == 2) {
+            step.linearize = linearize;
+            step.encode = encode;
+        } else {
+            wideCurves.assign(linearize, linearize + 256);
+            wideCurves.insert(wideCurves.end(), encode, encode + 256);
+            step.linearize = wideCurves.data();
+            step.encode = wideCurves.data() + 256;
+        }
+        step.full = static_cast<float>(kFull<Sample>);
+        step.forward = forward;
+        step.inverse = inverse;
+        std::copy(gains, gains + 4, step.gains);
+        vectors = true;
+    }
+
+    void Batch(std::uint32_t* r, std::uint32_t* g, std::uint32_t* b, std::uint32_t*, std::size_t n, std::int32_t x,
+               std::int32_t y) const
+    {
+        if (vectors) {
+            WhiteBalanceAVX2(step, r, g, b, n);
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            (*this)(r[i], g[i], b[i], x + static_cast<std::int32_t>(i), y);
+    }
 };
 
 // The global adjustment, steps in order; each step only when its control is set.
@@ -203,6 +240,8 @@ struct Adjust {
 
     void PrepareRows()
     {
+        if (whiteBalance)
+            balance.PrepareRows();
         if (tone != 0 || contrast != 0)
             toneContrast.Build(1, [this](std::uint32_t c, int) { return ToneContrast(c); });
     }
@@ -230,16 +269,64 @@ struct Adjust {
                 ApplySaturationTable(h, s2, v2, saturation);
             FromHSV<Sample>(h, s2, v2, r, g, b);
         }
-        if (saturation < 0) {
-            const auto l = static_cast<std::int32_t>(Luma(r, g, b));
-            const auto toward = [&](std::uint32_t c) {
-                const auto s = static_cast<std::int32_t>(c);
-                return static_cast<std::uint32_t>(s - (l - s) * saturation / 100);
-            };
-            r = toward(r);
-            g = toward(g);
-            b = toward(b);
+        if (saturation < 0)
+            Desaturate(r, g, b);
+    }
+
+    void Desaturate(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b) const
+    {
+        const auto l = static_cast<std::int32_t>(Luma(r, g, b));
+        const auto toward = [&](std::uint32_t c) {
+            const auto s = static_cast<std::int32_t>(c);
+            return static_cast<std::uint32_t>(s - (l - s) * saturation / 100);
+        };
+        r = toward(r);
+        g = toward(g);
+        b = toward(b);
+    }
+
+    // The same steps over a run of pixels, the tables through their AVX2 forms where the
+    // processor has them.
+    void Batch(std::uint32_t* r, std::uint32_t* g, std::uint32_t* b, std::uint32_t* scratch, std::size_t n,
+               std::int32_t x, std::int32_t y) const
+    {
+        if (whiteBalance)
+            balance.Batch(r, g, b, scratch, n, x, y);
+        bool toned = false;
+        if constexpr (sizeof(Sample) == 2) {
+            if (toneContrast.Ready() && HasAVX2Batches()) {
+                for (std::uint32_t* c : {r, g, b})
+                    LookupAVX2(toneContrast.values.data(), c, n);
+                toned = true;
+            }
         }
+        if (!toned && (tone != 0 || contrast != 0)) {
+            for (std::size_t i = 0; i < n; ++i) {
+                r[i] = toneContrast.Ready() ? toneContrast.At(r[i], 0) : ToneContrast(r[i]);
+                g[i] = toneContrast.Ready() ? toneContrast.At(g[i], 0) : ToneContrast(g[i]);
+                b[i] = toneContrast.Ready() ? toneContrast.At(b[i], 0) : ToneContrast(b[i]);
+            }
+        }
+        if (saturation > 0 || vibrance != 0) {
+            std::uint32_t *h = scratch, *s = scratch + n, *v = scratch + 2 * n;
+            ToHSVBatch<Sample>(r, g, b, h, s, v, n);
+            if (HasAVX2Batches()) {
+                VibranceTableAVX2(h, s, v, vibrance, n);
+                if (saturation > 0)
+                    SaturationTableAVX2(h, s, v, saturation, n);
+            } else {
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (vibrance != 0)
+                        ApplyVibranceTable(h[i], s[i], v[i], vibrance);
+                    if (saturation > 0)
+                        ApplySaturationTable(h[i], s[i], v[i], saturation);
+                }
+            }
+            FromHSVBatch<Sample>(h, s, v, r, g, b, n);
+        }
+        if (saturation < 0)
+            for (std::size_t i = 0; i < n; ++i)
+                Desaturate(r[i], g[i], b[i]);
     }
 };
 

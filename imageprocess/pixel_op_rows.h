@@ -6,6 +6,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -122,63 +123,173 @@ void RunRowsOf(const ROWS& rows, const Kernel& kernel)
     }
 }
 
+// Eight 16-bit blue, green, red pixels and three channel arrays, both ways; the byte
+// shuffles move every sample between its place in the pixels and its place in its channel.
+namespace bgr16 {
+
+// Byte shuffle that takes, for output word k of channel `channel`, the sample of pixel
+// k from source register `source` of three (or zero when it lies in another register); for
+// packing (`pack`), the reverse.
+constexpr std::array<std::int8_t, 16> Shuffle(int channel, int source, bool pack)
+{
+    std::array<std::int8_t, 16> bytes{};
+    for (int k = 0; k < 8; ++k) {
+        // Unpacking: word k of the channel comes from word 3k + channel of the pixels.
+        // Packing: word k of the pixels comes from word k / 3 of channel k % 3.
+        const int from = pack ? (source * 8 + k) / 3 : k;
+        const int at = pack ? source * 8 + k : 3 * k + channel;
+        const bool here = pack ? at % 3 == channel : at / 8 == source;
+        const int word = pack ? from : at % 8;
+        bytes[2 * k] = static_cast<std::int8_t>(here ? 2 * word : -128);
+        bytes[2 * k + 1] = static_cast<std::int8_t>(here ? 2 * word + 1 : -128);
+    }
+    return bytes;
+}
+
+inline __m128i Mask(const std::array<std::int8_t, 16>& bytes)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
+}
+
+inline void Unpack(const std::uint16_t* p, std::uint32_t* red, std::uint32_t* green, std::uint32_t* blue)
+{
+    static constexpr std::array<std::int8_t, 16> masks[3][3] = {
+        {Shuffle(0, 0, false), Shuffle(0, 1, false), Shuffle(0, 2, false)},
+        {Shuffle(1, 0, false), Shuffle(1, 1, false), Shuffle(1, 2, false)},
+        {Shuffle(2, 0, false), Shuffle(2, 1, false), Shuffle(2, 2, false)},
+    };
+    const __m128i v[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))};
+    std::uint32_t* out[3] = {blue, green, red};
+    for (int c = 0; c < 3; ++c) {
+        const __m128i words = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v[0], Mask(masks[c][0])),
+                                                        _mm_shuffle_epi8(v[1], Mask(masks[c][1]))),
+                                           _mm_shuffle_epi8(v[2], Mask(masks[c][2])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[c]), _mm_cvtepu16_epi32(words));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[c] + 4), _mm_cvtepu16_epi32(_mm_srli_si128(words, 8)));
+    }
+}
+
+// Each value limited to 0..65535 as Limit does.
+inline void Pack(std::uint16_t* p, const std::uint32_t* red, const std::uint32_t* green, const std::uint32_t* blue)
+{
+    static constexpr std::array<std::int8_t, 16> masks[3][3] = {
+        {Shuffle(0, 0, true), Shuffle(1, 0, true), Shuffle(2, 0, true)},
+        {Shuffle(0, 1, true), Shuffle(1, 1, true), Shuffle(2, 1, true)},
+        {Shuffle(0, 2, true), Shuffle(1, 2, true), Shuffle(2, 2, true)},
+    };
+    const std::uint32_t* in[3] = {blue, green, red};
+    __m128i words[3];
+    for (int c = 0; c < 3; ++c)
+        words[c] = _mm_packus_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in[c])),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[c] + 4)));
+    for (int r = 0; r < 3; ++r) {
+        const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(words[0], Mask(masks[r][0])),
+                                                    _mm_shuffle_epi8(words[1], Mask(masks[r][1]))),
+                                       _mm_shuffle_epi8(words[2], Mask(masks[r][2])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8 * r), v);
+    }
+}
+
+} // namespace bgr16
+
 // A kernel with a Batch step changes a run of pixels at once, given as red, green and blue
-// arrays (a whole number of kHSVBatch long, with as much scratch three times over), to the
-// values its per-pixel form gives; the row loop then reads and writes the pixels as RunRowsOf
-// does.
+// arrays (a whole number of kHSVBatch long, with as much scratch three times over) starting at
+// image coordinates (x, y), to the values its per-pixel form gives; the row loop then reads
+// and writes the pixels as RunRowsOf does.
 template <typename Kernel>
-concept BatchKernel = requires(const Kernel& k, std::uint32_t* c, std::size_t n) { k.Batch(c, c, c, c, n); };
+concept BatchKernel = requires(const Kernel& k, std::uint32_t* c, std::size_t n, std::int32_t i) {
+    k.Batch(c, c, c, c, n, i, i);
+};
+
+// Pixels per batch run: the run's arrays stay in the first-level cache.
+constexpr std::int32_t kBatchRun = 256;
 
 template <typename Sample, int Channels, bool Masked, typename Kernel>
 void RunRowsBatchedOf(const ROWS& rows, const Kernel& kernel)
 {
+    static_assert(kBatchRun % kHSVBatch == 0);
     const IntRect& band = rows.band;
     const CSelectedRegion* region = rows.region;
-    // The band's row as channel arrays, whole batches long: the batches read it long after the
-    // samples were stored.
-    const std::size_t length = static_cast<std::size_t>((band.Width() + kHSVBatch - 1) / kHSVBatch * kHSVBatch);
-    std::vector<std::uint32_t> channels(6 * length);
+    std::vector<std::uint32_t> channels(6 * kBatchRun);
     std::uint32_t* const red = channels.data();
-    std::uint32_t* const green = red + length;
-    std::uint32_t* const blue = green + length;
+    std::uint32_t* const green = red + kBatchRun;
+    std::uint32_t* const blue = green + kBatchRun;
     for (std::int32_t y = band.top; y < band.bottom; ++y) {
-        Sample* row = reinterpret_cast<Sample*>(RowStart(rows.pixels, rows.height, rows.stride, y)) +
-                      static_cast<std::ptrdiff_t>(band.left) * Channels;
+        Sample* row = reinterpret_cast<Sample*>(RowStart(rows.pixels, rows.height, rows.stride, y));
         const std::uint16_t* mask = nullptr;
         if constexpr (Masked)
             mask = reinterpret_cast<const std::uint16_t*>(region->mask.GetData() +
                                                           static_cast<std::ptrdiff_t>(y - region->y) *
-                                                              region->mask.stride) +
-                   (band.left - region->x);
-        const std::int32_t width = band.Width();
-        for (std::int32_t i = 0; i < width; ++i) {
-            const Sample* p = row + static_cast<std::ptrdiff_t>(i) * Channels;
-            if constexpr (Channels == 1) {
-                red[i] = green[i] = blue[i] = p[0];
-            } else {
-                blue[i] = p[0];
-                green[i] = p[1];
-                red[i] = p[2];
+                                                              region->mask.stride) -
+                   region->x;
+        for (std::int32_t left = band.left; left < band.right; left += kBatchRun) {
+            const std::int32_t width = std::min(kBatchRun, band.right - left);
+            const std::size_t length = static_cast<std::size_t>((width + kHSVBatch - 1) / kHSVBatch * kHSVBatch);
+            Sample* run = row + static_cast<std::ptrdiff_t>(left) * Channels;
+            std::int32_t unpacked = 0;
+            if constexpr (sizeof(Sample) == 2 && Channels == 3)
+                for (; unpacked + 8 <= width; unpacked += 8)
+                    bgr16::Unpack(run + 3 * unpacked, red + unpacked, green + unpacked, blue + unpacked);
+            for (std::int32_t i = unpacked; i < width; ++i) {
+                const Sample* p = run + static_cast<std::ptrdiff_t>(i) * Channels;
+                if constexpr (Channels == 1) {
+                    red[i] = green[i] = blue[i] = p[0];
+                } else {
+                    blue[i] = p[0];
+                    green[i] = p[1];
+                    red[i] = p[2];
+                }
             }
-        }
-        kernel.Batch(red, green, blue, blue + length, length);
-        for (std::int32_t i = 0; i < width; ++i) {
-            Sample* p = row + static_cast<std::ptrdiff_t>(i) * Channels;
-            std::uint32_t m = 65535;
-            if constexpr (Masked) {
-                m = mask[i];
-                if (m == 0)
-                    continue;
+            // The tail of a partial batch holds black pixels; nothing stores them.
+            for (std::size_t i = static_cast<std::size_t>(width); i < length; ++i)
+                red[i] = green[i] = blue[i] = 0;
+            kernel.Batch(red, green, blue, blue + kBatchRun, length, left, y);
+            std::int32_t packed = 0;
+            if constexpr (sizeof(Sample) == 2 && Channels == 3 && !Masked)
+                for (; packed + 8 <= width; packed += 8)
+                    bgr16::Pack(run + 3 * packed, red + packed, green + packed, blue + packed);
+            for (std::int32_t i = packed; i < width; ++i) {
+                Sample* p = run + static_cast<std::ptrdiff_t>(i) * Channels;
+                std::uint32_t m = 65535;
+                if constexpr (Masked) {
+                    m = mask[left + i];
+                    if (m == 0)
+                        continue;
+                }
+                StorePixel<Sample, Channels, Masked>(p, m, red[i], green[i], blue[i]);
             }
-            StorePixel<Sample, Channels, Masked>(p, m, red[i], green[i], blue[i]);
         }
         ReportRow<Masked>(rows, y);
+    }
+}
+
+// A kernel with a TableRow step changes each sample of a row on its own, through a table of
+// values already limited to the sample range: unmasked rows go through it in place.
+template <typename Sample, int Channels, typename Kernel>
+void RunTableRowsOf(const ROWS& rows, const Kernel& kernel)
+{
+    for (std::int32_t y = rows.band.top; y < rows.band.bottom; ++y) {
+        Sample* row = reinterpret_cast<Sample*>(RowStart(rows.pixels, rows.height, rows.stride, y)) +
+                      static_cast<std::ptrdiff_t>(rows.band.left) * Channels;
+        kernel.template TableRow<Channels>(row, rows.band.Width());
+        ReportRow<false>(rows, y);
     }
 }
 
 template <typename Sample, bool Masked, typename Kernel>
 void RunRowsMasked(const ROWS& rows, const Kernel& kernel)
 {
+    if constexpr (!Masked && requires(const Kernel& k, Sample* p) { k.template TableRow<3>(p, 0); }) {
+        if (kernel.TableReady()) {
+            switch (rows.channels) {
+            case 1: RunTableRowsOf<Sample, 1>(rows, kernel); return;
+            case 3: RunTableRowsOf<Sample, 3>(rows, kernel); return;
+            default: RunTableRowsOf<Sample, 4>(rows, kernel); return;
+            }
+        }
+    }
     if constexpr (BatchKernel<Kernel>) {
         switch (rows.channels) {
         case 1: RunRowsBatchedOf<Sample, 1, Masked>(rows, kernel); break;
@@ -288,6 +399,24 @@ struct PerChannelKernel {
         r = d.One(r, 0);
         g = d.One(g, 1);
         b = d.One(b, 2);
+    }
+
+    bool TableReady() const { return table.Ready(); }
+    // A row of `count` pixels in place (blue, green, red in memory; one channel as blue).
+    template <int Channels>
+    void TableRow(Sample* p, std::int32_t count) const
+    {
+        constexpr std::size_t size = kFull<Sample> + 1;
+        const Sample* red = table.values.data();
+        const Sample* green = SameForAll ? red : red + size;
+        const Sample* blue = SameForAll ? red : red + 2 * size;
+        for (std::int32_t i = 0; i < count; ++i, p += Channels) {
+            p[0] = blue[p[0]];
+            if constexpr (Channels >= 3) {
+                p[1] = green[p[1]];
+                p[2] = red[p[2]];
+            }
+        }
     }
 };
 
@@ -547,6 +676,13 @@ struct MASK_READER {
         stride = region->mask.stride;
     }
     bool Present() const { return pixels != nullptr; }
+    // Row y of the mask (its first value is at x = left), or null outside the mask.
+    const std::uint16_t* Row(std::int32_t y) const
+    {
+        if (!pixels || y < top || y >= top + height)
+            return nullptr;
+        return reinterpret_cast<const std::uint16_t*>(pixels + static_cast<std::ptrdiff_t>(y - top) * stride);
+    }
     std::uint32_t At(std::int32_t x, std::int32_t y) const
     {
         const std::int32_t i = x - left, j = y - top;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "imageprocess/lab_conversion.h"
+#include "imageprocess/pixel_op_batch.h"
 #include "imageprocess/pixel_op_rows.h"
 
 namespace ImageProcess {
@@ -65,6 +66,7 @@ struct Skin {
     MASK_READER crowsFeet, wrinkles, shadow, darkCircle[2];
     MASK_READER areaShadow[kSkinAreaCount], areaHighlight[kSkinAreaCount];
     bool anyArea = false;
+    bool local = false; // whether any of the steps before the lighting can change a pixel
     const std::uint16_t* boost = Curve16(PCD_CURVE_BOOST);
     const std::uint16_t* lift = Curve16(PCD_CURVE_LIFT);
     const std::uint16_t* brighten = Curve16(PCD_CURVE_BRIGHTEN);
@@ -89,6 +91,8 @@ struct Skin {
                 areaHighlight[i] = MASK_READER(param.areaRegions[i][1]);
             anyArea = anyArea || areaShadow[i].Present() || areaHighlight[i].Present();
         }
+        local = p.crowsFeet > 0 || p.pores > 0 || p.wrinkles > 0 || p.shadow > 0 || p.shine > 0 ||
+                p.useDarkCircle[0] || p.useDarkCircle[1];
         if constexpr (sizeof(Sample) == 1)
             whites = param.whitesCurve8 ? param.whitesCurve8 : Curve<Sample>(PCD_CURVE_WHITES);
         else
@@ -126,6 +130,32 @@ struct Skin {
     }
 
     void operator()(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::int32_t x, std::int32_t y) const
+    {
+        if (local)
+            Local(r, g, b, x, y);
+        Light(r, g, b, LightWeight(x, y));
+    }
+
+    // Over a run of pixels: the local steps pixel by pixel, the lighting eight at a time where
+    // the processor can.
+    void Batch(std::uint32_t* r, std::uint32_t* g, std::uint32_t* b, std::uint32_t*, std::size_t n, std::int32_t x,
+               std::int32_t y) const
+    {
+        if (local)
+            for (std::size_t i = 0; i < n; ++i)
+                Local(r[i], g[i], b[i], x + static_cast<std::int32_t>(i), y);
+        std::int32_t weights[kBatchRun];
+        LightWeights(x, y, n, weights);
+        if (HasAVX2Batches()) {
+            LightingAVX2(LIGHTING_STEP{brighten, darken, static_cast<float>(kFull<Sample>)}, weights, r, g, b, n);
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            Light(r[i], g[i], b[i], weights[i]);
+    }
+
+    // Steps 1 to 7, those that read the references and the local regions.
+    void Local(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::int32_t x, std::int32_t y) const
     {
         constexpr std::uint32_t full = kFull<Sample>;
 
@@ -252,7 +282,12 @@ struct Skin {
             b = static_cast<std::uint32_t>(Nearest(std::clamp(colour[2], 0.0f, 1.0f) * static_cast<float>(full)));
         }
 
-        // 8. Lighting of the areas and the whole face, on luma only.
+    }
+
+    // 8. Lighting of the areas and the whole face, on luma only: the weight at a pixel,
+    // -32768..32768 (0: unchanged)...
+    std::int32_t LightWeight(std::int32_t x, std::int32_t y) const
+    {
         std::int64_t sum = 0;
         if (anyArea)
             for (int i = 0; i < kSkinAreaCount; ++i) {
@@ -261,7 +296,45 @@ struct Skin {
                 if (areaHighlight[i].Present())
                     sum += std::int64_t{areaHighlight[i].At(x, y)} * p.areaHighlight[i];
             }
-        const auto w = static_cast<std::int32_t>(std::clamp<std::int64_t>((sum >> 16) + p.lighting, -32768, 32768));
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>((sum >> 16) + p.lighting, -32768, 32768));
+    }
+
+    // ... the same for a run of n pixels from (x, y), each area's mask row read once. The sums
+    // run in double precision, where every term and sum is exact (all stay below 2^36), so
+    // that the loops vectorise.
+    void LightWeights(std::int32_t x, std::int32_t y, std::size_t n, std::int32_t* weights) const
+    {
+        double sums[kBatchRun] = {};
+        const auto add = [&](const MASK_READER& mask, std::int32_t amount) {
+            const std::uint16_t* row = mask.Row(y);
+            if (!row)
+                return;
+            const std::int32_t from = std::max(x, mask.left);
+            const std::int32_t to = std::min(x + static_cast<std::int32_t>(n), mask.left + mask.width);
+            const std::uint16_t* values = row + (from - mask.left);
+            double* out = sums + (from - x);
+            const auto a = static_cast<double>(amount);
+            for (std::int32_t i = 0; i < to - from; ++i)
+                out[i] += static_cast<double>(values[i]) * a;
+        };
+        if (anyArea)
+            for (int i = 0; i < kSkinAreaCount; ++i) {
+                add(areaShadow[i], p.areaShadow[i]);
+                add(areaHighlight[i], p.areaHighlight[i]);
+            }
+        if (HasAVX2Batches()) {
+            LightWeightsAVX2(sums, p.lighting, weights, n);
+            return;
+        }
+        const auto lighting = static_cast<double>(p.lighting);
+        for (std::size_t i = 0; i < n; ++i)
+            weights[i] = static_cast<std::int32_t>(
+                std::clamp(std::floor(sums[i] * (1.0 / 65536.0)) + lighting, -32768.0, 32768.0));
+    }
+
+    // ... and the change it makes.
+    void Light(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::int32_t w) const
+    {
         if (w == 0)
             return;
         const YCBCR c = EncodeYCbCr<Sample>(r, g, b);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "imageprocess/pixel_op_batch.h"
 #include "imageprocess/pixel_op_rows.h"
 
 namespace ImageProcess {
@@ -89,12 +90,17 @@ struct Saturate {
         const std::uint32_t s2 = (s * rest + amount * curve[s] + 500) / 1000;
         FromHSV<Sample>(h, s2, v, r, g, b);
     }
-    void Batch(std::uint32_t* r, std::uint32_t* g, std::uint32_t* b, std::uint32_t* scratch, std::size_t n) const
+    void Batch(std::uint32_t* r, std::uint32_t* g, std::uint32_t* b, std::uint32_t* scratch, std::size_t n, std::int32_t,
+               std::int32_t) const
     {
         std::uint32_t *h = scratch, *s = scratch + n, *v = scratch + 2 * n;
         ToHSVBatch<Sample>(r, g, b, h, s, v, n);
-        for (std::size_t i = 0; i < n; ++i)
-            s[i] = (s[i] * rest + amount * curve[s[i]] + 500) / 1000;
+        if (HasAVX2Batches()) {
+            CurveBlendAVX2(curve, rest, amount, s, n);
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                s[i] = (s[i] * rest + amount * curve[s[i]] + 500) / 1000;
+        }
         FromHSVBatch<Sample>(h, s, v, r, g, b, n);
     }
 };
@@ -130,16 +136,24 @@ struct Cheek {
         const std::uint32_t h2 = static_cast<std::uint32_t>(h + hueShift) & 0xFFFFu;
         FromHSV<Sample>(h2, static_cast<std::uint32_t>(s2), v, r, g, b);
     }
-    void Batch(std::uint32_t* r, std::uint32_t* g, std::uint32_t* b, std::uint32_t* scratch, std::size_t n) const
+    void Batch(std::uint32_t* r, std::uint32_t* g, std::uint32_t* b, std::uint32_t* scratch, std::size_t n, std::int32_t,
+               std::int32_t) const
     {
         std::uint32_t *h = scratch, *s = scratch + n, *v = scratch + 2 * n;
         ToHSVBatch<Sample>(r, g, b, h, s, v, n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto saturation = static_cast<std::int32_t>(s[i]);
-            s[i] = static_cast<std::uint32_t>(
-                (saturation * rest + 500 + (amount > 0 ? amount * curve[s[i]] : 0)) / 1000);
-            h[i] = static_cast<std::uint32_t>(static_cast<std::int32_t>(h[i]) + hueShift) & 0xFFFFu;
+        if (HasAVX2Batches()) {
+            // Saturations and rests are never negative here.
+            CurveBlendAVX2(amount > 0 ? curve : nullptr, static_cast<std::uint32_t>(rest),
+                           static_cast<std::uint32_t>(std::max(amount, 0)), s, n);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                const auto saturation = static_cast<std::int32_t>(s[i]);
+                s[i] = static_cast<std::uint32_t>(
+                    (saturation * rest + 500 + (amount > 0 ? amount * curve[s[i]] : 0)) / 1000);
+            }
         }
+        for (std::size_t i = 0; i < n; ++i)
+            h[i] = static_cast<std::uint32_t>(static_cast<std::int32_t>(h[i]) + hueShift) & 0xFFFFu;
         FromHSVBatch<Sample>(h, s, v, r, g, b, n);
     }
 };

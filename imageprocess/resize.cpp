@@ -109,6 +109,37 @@ inline Sample BoxMean(std::int64_t sum, float reciprocal)
 
 // ---- the horizontal filter: one row of new width from one source row ----
 
+// Boxes of N adjacent pixels, box i from pixel N i (an integer reduction): the sums and means
+// of the general box loop, unrolled. Three-channel pixels load as four samples, and the last
+// box, whose spill could pass the row's end, loads its pixels exactly.
+template <typename Sample, int C, int N>
+void UniformBoxRow(const Sample* source, Sample* out, int newWidth, __m128 reciprocal)
+{
+    static_assert(C == 3 || C == 4);
+    const auto four = [](const Sample* p) {
+        if constexpr (sizeof(Sample) == 1) {
+            std::int32_t bytes;
+            std::memcpy(&bytes, p, 4);
+            return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes));
+        } else {
+            return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+        }
+    };
+    const auto mean = [&](__m128i sum) { return _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sum), reciprocal)); };
+    for (int i = 0; i + 1 < newWidth; ++i) {
+        const Sample* p = source + static_cast<std::ptrdiff_t>(i) * N * C;
+        __m128i sum = four(p);
+        for (int k = 1; k < N; ++k)
+            sum = _mm_add_epi32(sum, four(p + k * C));
+        pv::Store<Sample, C>(out + static_cast<std::ptrdiff_t>(i) * C, mean(sum));
+    }
+    const Sample* p = source + static_cast<std::ptrdiff_t>(newWidth - 1) * N * C;
+    __m128i sum = pv::Load<Sample, C>(p);
+    for (int k = 1; k < N; ++k)
+        sum = _mm_add_epi32(sum, pv::Load<Sample, C>(p + k * C));
+    pv::Store<Sample, C>(out + static_cast<std::ptrdiff_t>(newWidth - 1) * C, mean(sum));
+}
+
 template <typename Sample, int C>
 void HorizontalRow(const ResampleState& st, const unsigned char* source, std::int32_t sourceWidth, Sample* out,
                    std::int32_t newWidth)
@@ -124,6 +155,17 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
         }
         break;
     case RESAMPLE_BOX:
+        if constexpr (C != 1) {
+            const auto* row = reinterpret_cast<const Sample*>(source);
+            if (st.uniformBox == 2) {
+                UniformBoxRow<Sample, C, 2>(row, out, newWidth, st.boxReciprocals[0].lanes);
+                break;
+            }
+            if (st.uniformBox == 4) {
+                UniformBoxRow<Sample, C, 4>(row, out, newWidth, st.boxReciprocals[0].lanes);
+                break;
+            }
+        }
         for (int i = 0; i < newWidth; ++i) {
             const int start = st.boxStarts[i], count = st.boxCounts[i];
             const auto* p = reinterpret_cast<const Sample*>(source) + static_cast<std::ptrdiff_t>(start) * C;
@@ -591,6 +633,10 @@ bool ResampleState::BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHe
             st.boxCounts[i] = count;
             st.boxReciprocals[i].lanes = _mm_set1_ps(1.0f / static_cast<float>(count));
         }
+        st.uniformBox = st.identity ? 0 : st.boxCounts[0];
+        for (int i = 0; i < outputs && st.uniformBox != 0; ++i)
+            if (st.boxCounts[i] != st.uniformBox || st.boxStarts[i] != i * st.uniformBox)
+                st.uniformBox = 0;
         return true;
     }
     default: { // Lanczos-3

@@ -73,6 +73,7 @@ struct ResampleState {
     fast_array<int, 1> boxStarts;                 // method 4
     fast_array<int, 1> boxCounts;
     sse_array<Float4> boxReciprocals;             // 1 / count in every lane
+    std::int32_t uniformBox = 0;                  // method 4: n when box i is source pixels [n i, n i + n)
     std::int32_t taps = 0;                        // method 6: 7 once prepared
     fast_array<int, 1> lanczosWeights;            // 7 slots per output position
     fast_array<int, 1> lanczosSums;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/appkit/app.h"
-#include "platform/appkit/shell_window.h"
+#include "platform/window/shell_window.h"
 #include "platform/window/monitor.h"
 #include "uiframework/dc_swap_chain.h"
 
@@ -109,7 +109,7 @@ bool CBaseWnd::OnInitWindow(const UI_METRICS* /*metrics*/, const COLOR_SCHEME* /
         colorIndex = parent ? parent->colorIndex : kDefaultColorIndex;
     fontIndex = parent ? parent->fontIndex : 3;
     if (acceptFiles)
-        platform::appkit::DragAcceptFiles(m_hWnd, true);
+        platform::DragAcceptFiles(m_hWnd, true);
     if (!toolTip.Create(this, TTS_NOPREFIX))
         return false;
     toolTip.Activate(true);
@@ -416,21 +416,27 @@ LRESULT CBaseWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     case platform::appkit::WM_CTLCOLORSTATIC: {
-        ctlBrush = platform::appkit::CreateSolidBrush(ToCOLORREF(GetBackgroundColor()));
+        const std::uint32_t background = ToCOLORREF(GetBackgroundColor());
+        if (auto dc = reinterpret_cast<platform::HDC>(wParam)) {
+            platform::SetBkColor(dc, background);
+            platform::SetBkMode(dc, TRANSPARENT);
+        }
+        if (!ctlBrush || platform::appkit::BrushColor(ctlBrush) != background)
+            ctlBrush = platform::appkit::CreateSolidBrush(background);
         return static_cast<LRESULT>(ctlBrush);
     }
     case WM_DROPFILES: {
         if (!acceptFiles)
             break;
-        auto drop = reinterpret_cast<platform::appkit::HDROP>(wParam);
+        auto drop = reinterpret_cast<platform::HDROP>(wParam);
         std::vector<std::string> paths;
-        const UINT count = platform::appkit::DragQueryFileCount(drop);
+        const UINT count = platform::DragQueryFileCount(drop);
         for (UINT i = 0; i < count; ++i) {
             std::string path;
-            if (platform::appkit::DragQueryFile(drop, i, path) && !path.empty())
+            if (platform::DragQueryFile(drop, i, path) && !path.empty())
                 paths.push_back(path);
         }
-        platform::appkit::DragFinish(drop);
+        platform::DragFinish(drop);
         if (!paths.empty())
             OnDropFiles(paths);
         return 0;
@@ -505,11 +511,11 @@ int ShowTranslucent(HWND window)
     int before = 0;
     if (platform::IsWindowVisible(window)) {
         std::uint8_t alpha = 255;
-        before = platform::appkit::GetLayeredWindowAttributes(window, alpha) ? (alpha * 100 + 127) / 255 : 100;
+        before = platform::GetLayeredWindowAttributes(window, alpha) ? (alpha * 100 + 127) / 255 : 100;
     }
     const auto exStyle = static_cast<UINT>(platform::GetWindowLongPtr(window, GWL_EXSTYLE));
     platform::SetWindowLongPtr(window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
-    platform::appkit::SetLayeredWindowAttributes(window, 179, LWA_ALPHA);
+    platform::SetLayeredWindowAttributes(window, 179, LWA_ALPHA);
     const bool maximise = platform::GetWindowLongPtr(window, GWL_STYLE) & WS_MAXIMIZE;
     platform::ShowWindow(window, maximise ? SW_MAXIMIZE : SW_SHOW);
     return before;

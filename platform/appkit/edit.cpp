@@ -1,8 +1,20 @@
 #include "platform/appkit/edit.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "platform/window/control_paint.h"
 
 namespace platform::appkit {
+
+namespace {
+
+// Room between the edit's edge and its text.
+constexpr int kMargin = 2;
+
+} // namespace
 
 bool CEdit::Create(UINT style, const RECT& rect, CWnd* parent, std::intptr_t id)
 {
@@ -18,12 +30,120 @@ void CEdit::GetSel(int& start, int& end) const
     end = HIWORD(packed);
 }
 
-void CEdit::Notify(UINT code)
+CEdit::Geometry CEdit::Measure() const
 {
-    const HWND parent = platform::GetParent(m_hWnd);
-    if (parent)
-        platform::SendMessage(parent, WM_COMMAND, static_cast<WPARAM>(MAKELPARAM(std::uint16_t(GetDlgCtrlID()), std::uint16_t(code))),
-                              static_cast<LPARAM>(m_hWnd));
+    Geometry g;
+    RECT client;
+    GetClientRect(m_hWnd, client);
+    const UINT style = GetStyle();
+    g.inner = InflateRect((style & WS_BORDER) ? InflateRect(client, -1, -1) : client, -kMargin, 0);
+    g.font = font_ ? font_ : GetDefaultFont();
+    g.line = std::max(1, ControlPainter::LineHeight(g.font));
+    g.text = GetWindowText();
+    g.right = (style & ES_RIGHT) && !(style & ES_MULTILINE);
+    for (std::size_t start = 0;;) {
+        const std::size_t end = (style & ES_MULTILINE) ? g.text.find('\n', start) : std::string::npos;
+        g.lines.emplace_back(start, end == std::string::npos ? g.text.size() : end);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return g;
+}
+
+float CEdit::LineShift(const Geometry& g, const std::string& shown) const
+{
+    // A right-aligned line starts where its width ends at the right edge.
+    return g.right ? float(g.inner.right - g.inner.left) - ControlPainter::TextWidth(shown, g.font) : -float(scrollX_);
+}
+
+std::size_t CEdit::OffsetAt(POINT point) const
+{
+    const Geometry g = Measure();
+    const int row = std::clamp((point.y - g.inner.top) / g.line + scrollY_, 0, static_cast<int>(g.lines.size()) - 1);
+    const auto& [start, end] = g.lines[static_cast<std::size_t>(row)];
+    const std::string shown = g.text.substr(start, end - start);
+    const float x = float(point.x - g.inner.left) - LineShift(g, shown);
+    // The character boundary nearest the point.
+    std::size_t best = 0;
+    float bestDistance = std::abs(x);
+    for (std::size_t i = 1; i <= shown.size(); ++i) {
+        if (i < shown.size() && (static_cast<unsigned char>(shown[i]) & 0xC0) == 0x80)
+            continue;
+        const float distance = std::abs(x - ControlPainter::TextWidth(shown.substr(0, i), g.font));
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    return start + best;
+}
+
+void CEdit::Paint()
+{
+    ControlPainter painter(m_hWnd);
+    const RECT client = painter.Client();
+    const UINT style = GetStyle();
+    const bool enabled = IsWindowEnabled(m_hWnd);
+    painter.Fill(client, GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    if (style & WS_BORDER)
+        painter.Frame(client, GetSysColor(COLOR_BTNSHADOW));
+    const Geometry g = Measure();
+    const RECT& inner = g.inner;
+    if (IsRectEmpty(inner))
+        return;
+    const int width = inner.right - inner.left;
+    const std::string& text = g.text;
+    const std::size_t caret = std::min(selEnd_, text.size());
+    const std::size_t selFrom = std::min({selStart_, selEnd_, text.size()});
+    const std::size_t selTo = std::min(std::max(selStart_, selEnd_), text.size());
+    // The line holding the caret is kept in view.
+    int caretLine = 0;
+    for (std::size_t i = 0; i < g.lines.size(); ++i)
+        if (caret >= g.lines[i].first && caret <= g.lines[i].second)
+            caretLine = static_cast<int>(i);
+    const int visibleLines = std::max(1, (inner.bottom - inner.top) / g.line);
+    scrollY_ = std::clamp(scrollY_, std::max(0, caretLine - visibleLines + 1), caretLine);
+    const auto& [caretStart, caretEnd] = g.lines[static_cast<std::size_t>(caretLine)];
+    const std::string caretText = text.substr(caretStart, caretEnd - caretStart);
+    const float caretX = ControlPainter::TextWidth(caretText.substr(0, caret - caretStart), g.font);
+    const float lineWidth = ControlPainter::TextWidth(caretText, g.font);
+    if (!(style & ES_MULTILINE) && (style & ES_AUTOHSCROLL) && !g.right) {
+        if (caretX - scrollX_ > width - 1)
+            scrollX_ = static_cast<int>(std::ceil(caretX)) - width + 1;
+        if (caretX < scrollX_)
+            scrollX_ = static_cast<int>(caretX);
+        scrollX_ = std::clamp(scrollX_, 0, std::max(0, static_cast<int>(std::ceil(lineWidth)) - width + 1));
+    } else {
+        scrollX_ = 0;
+    }
+    const std::uint32_t textColor = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+    ControlText how;
+    how.valign = gfx::ParagraphAlignment::Near;
+    for (std::size_t i = static_cast<std::size_t>(scrollY_); i < g.lines.size(); ++i) {
+        const int top = inner.top + (static_cast<int>(i) - scrollY_) * g.line;
+        if (top >= inner.bottom)
+            break;
+        const int bottom = std::min(top + g.line, inner.bottom);
+        const auto& [start, end] = g.lines[i];
+        const std::string shown = text.substr(start, end - start);
+        const float shift = LineShift(g, shown);
+        const auto xAt = [&](std::size_t offset) {
+            return inner.left +
+                   static_cast<int>(std::lround(shift + ControlPainter::TextWidth(shown.substr(0, offset - start), g.font)));
+        };
+        const std::size_t from = std::max(selFrom, start), to = std::min(selTo, end);
+        if (focused_ && from < to)
+            painter.Fill({std::max(inner.left, xAt(from)), top, std::min(inner.right, xAt(to)), bottom},
+                         GetSysColor(COLOR_HIGHLIGHT));
+        const int left = inner.left + static_cast<int>(std::lround(shift));
+        const int textRight = left + static_cast<int>(std::ceil(ControlPainter::TextWidth(shown, g.font))) + 1;
+        painter.Text(shown, {left, top, std::max(inner.right, textRight), bottom}, g.font, textColor, how);
+        if (focused_ && static_cast<int>(i) == caretLine) {
+            const int x = std::clamp(xAt(caret), inner.left, inner.right - 1);
+            painter.Fill({x, top, x + 1, bottom}, GetSysColor(COLOR_WINDOWTEXT));
+        }
+    }
 }
 
 void CEdit::Replace(const std::string& with)
@@ -41,7 +161,7 @@ void CEdit::Replace(const std::string& with)
     selStart_ = selEnd_ = from + insert.size();
     DefWindowProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(&text));
     InvalidateRect(m_hWnd, nullptr, false);
-    Notify(EN_CHANGE);
+    NotifyParent(EN_CHANGE);
 }
 
 LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -58,6 +178,7 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         const auto start = static_cast<std::intptr_t>(wParam), end = static_cast<std::intptr_t>(lParam);
         selStart_ = start < 0 ? size : std::min<std::size_t>(std::size_t(start), size);
         selEnd_ = end < 0 ? size : std::min<std::size_t>(std::size_t(end), size);
+        InvalidateRect(m_hWnd, nullptr, false);
         return 0;
     }
     case EM_SCROLLCARET: scrolled_ = true; return 1;
@@ -65,8 +186,9 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT: {
         const LRESULT result = DefWindowProc(message, wParam, lParam);
         selStart_ = selEnd_ = 0;
+        scrollX_ = scrollY_ = 0;
         InvalidateRect(m_hWnd, nullptr, false);
-        Notify(EN_CHANGE);
+        NotifyParent(EN_CHANGE);
         return result;
     }
     case WM_CHAR:
@@ -83,25 +205,68 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_KEYDOWN: {
         const std::size_t size = GetWindowText().size();
+        // With Shift the caret moves and the selection's other end stays.
+        const bool extend = GetKeyState(VK_SHIFT) < 0;
+        const auto moveTo = [&](std::size_t caret) {
+            selEnd_ = caret;
+            if (!extend)
+                selStart_ = caret;
+        };
         switch (wParam) {
-        case VK_LEFT: selStart_ = selEnd_ = (std::min(selStart_, selEnd_) > 0 && selStart_ == selEnd_) ? selEnd_ - 1 : std::min(selStart_, selEnd_); return 0;
-        case VK_RIGHT: selStart_ = selEnd_ = std::min(size, selStart_ == selEnd_ ? selEnd_ + 1 : std::max(selStart_, selEnd_)); return 0;
-        case VK_HOME: selStart_ = selEnd_ = 0; return 0;
-        case VK_END: selStart_ = selEnd_ = size; return 0;
+        case VK_LEFT:
+            moveTo(extend || selStart_ == selEnd_ ? (selEnd_ > 0 ? selEnd_ - 1 : 0) : std::min(selStart_, selEnd_));
+            break;
+        case VK_RIGHT:
+            moveTo(extend || selStart_ == selEnd_ ? std::min(size, selEnd_ + 1) : std::max(selStart_, selEnd_));
+            break;
+        case VK_HOME: moveTo(0); break;
+        case VK_END: moveTo(size); break;
         case VK_DELETE:
             if (selStart_ == selEnd_ && selEnd_ < size)
                 ++selEnd_;
             Replace("");
             return 0;
-        default: break;
+        default: return CControl::WindowProc(message, wParam, lParam);
         }
-        break;
+        InvalidateRect(m_hWnd, nullptr, false);
+        return 0;
     }
-    case WM_SETFOCUS: InvalidateRect(m_hWnd, nullptr, false); Notify(EN_SETFOCUS); return 0;
-    case WM_KILLFOCUS: InvalidateRect(m_hWnd, nullptr, false); Notify(EN_KILLFOCUS); return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        focused_ = message == WM_SETFOCUS;
+        InvalidateRect(m_hWnd, nullptr, false);
+        NotifyParent(focused_ ? EN_SETFOCUS : EN_KILLFOCUS);
+        return 0;
+    case WM_LBUTTONDOWN: {
+        const std::size_t at = OffsetAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        SetFocus(m_hWnd);
+        selEnd_ = at;
+        if (!(wParam & MK_SHIFT))
+            selStart_ = at;
+        SetCapture(m_hWnd);
+        InvalidateRect(m_hWnd, nullptr, false);
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (GetCapture() == m_hWnd && (wParam & MK_LBUTTON)) {
+            selEnd_ = OffsetAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            InvalidateRect(m_hWnd, nullptr, false);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (GetCapture() == m_hWnd)
+            ReleaseCapture();
+        return 0;
+    case WM_LBUTTONDBLCLK: // the whole text
+        selStart_ = 0;
+        selEnd_ = GetWindowText().size();
+        InvalidateRect(m_hWnd, nullptr, false);
+        return 0;
+    case WM_PAINT: Paint(); return 0;
+    case WM_ERASEBKGND: return 1;
     default: break;
     }
-    return CWnd::WindowProc(message, wParam, lParam);
+    return CControl::WindowProc(message, wParam, lParam);
 }
 
 } // namespace platform::appkit

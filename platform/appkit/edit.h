@@ -1,12 +1,16 @@
 // The standard edit control "Edit": one or more lines of text with a caret and a selection,
 // typing and editing keys, and the notifications its parent receives (EN_CHANGE after each
 // change of the text, EN_SETFOCUS, EN_KILLFOCUS). Offsets count bytes of the UTF-8 text.
+// It draws its text on the window colour, the selection while it has the focus, and the
+// caret, scrolled so the caret shows; a click places the caret, a drag or Shift selects.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "platform/appkit/wnd.h"
+#include "platform/appkit/control.h"
 
 constexpr UINT ES_RIGHT = 0x0002;
 constexpr UINT ES_MULTILINE = 0x0004;
@@ -19,20 +23,15 @@ constexpr UINT EM_LIMITTEXT = 0x00C5;
 constexpr UINT EN_SETFOCUS = 0x0100;
 constexpr UINT EN_KILLFOCUS = 0x0200;
 constexpr UINT EN_CHANGE = 0x0300;
-constexpr LRESULT DLGC_WANTARROWS = 0x0001;
-constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
-constexpr LRESULT DLGC_HASSETSEL = 0x0008;
-constexpr LRESULT DLGC_WANTCHARS = 0x0080;
 
 namespace platform::appkit {
 
-class CEdit : public CWnd {
+class CEdit : public CControl {
 public:
     bool Create(UINT style, const RECT& rect, CWnd* parent, std::intptr_t id);
     // start..end (end -1: the end of the text); the caret goes to end.
     void SetSel(int start, int end) { SendMessage(EM_SETSEL, static_cast<WPARAM>(start), end); }
     void GetSel(int& start, int& end) const;
-    void SetWindowText(const std::string& text) { platform::SetWindowText(m_hWnd, text); }
     void LimitText(int limit) { SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(limit), 0); }
     bool ScrolledToCaret() const { return scrolled_; }
 
@@ -40,12 +39,31 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Where the text sits: the box inside the margins, the font and its line height, the
+    // lines (start and end offsets), and whether a single line is set against the right.
+    struct Geometry {
+        RECT inner;
+        HFONT font = nullptr;
+        int line = 1;
+        std::string text;
+        std::vector<std::pair<std::size_t, std::size_t>> lines;
+        bool right = false;
+    };
+    Geometry Measure() const;
+    // Where a line's text starts, relative to the box's left edge.
+    float LineShift(const Geometry& g, const std::string& shown) const;
+    // The character boundary nearest a client point.
+    std::size_t OffsetAt(POINT point) const;
     void Replace(const std::string& with);
-    void Notify(UINT code);
+    void Paint();
 
     std::size_t selStart_ = 0, selEnd_ = 0;
     std::size_t limit_ = 30000;
     bool scrolled_ = false;
+    bool focused_ = false;
+    // Kept so the caret shows; moved as the edit paints.
+    int scrollX_ = 0; // pixels of a single line scrolled out on the left
+    int scrollY_ = 0; // lines scrolled out at the top
 };
 
 } // namespace platform::appkit

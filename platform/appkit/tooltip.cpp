@@ -1,11 +1,23 @@
 #include "platform/appkit/tooltip.h"
 
+#include <algorithm>
+
+#include "platform/appkit/control.h"
+#include "platform/window/control_paint.h"
+
 namespace platform::appkit {
 
 namespace {
 
 constexpr char kClassName[] = "tooltips_class32";
 constexpr std::uintptr_t kHoverTimer = 1;
+// The tip's colours, the room round its text, and how far below the pointer it shows.
+constexpr std::uint32_t kTipBackground = 0xFFFFFF;
+constexpr std::uint32_t kTipBorder = 0x767676;
+constexpr std::uint32_t kTipText = 0x575757;
+constexpr int kTipPaddingX = 5;
+constexpr int kTipPaddingY = 3;
+constexpr int kTipBelowPointer = 20;
 
 } // namespace
 
@@ -56,15 +68,35 @@ void CToolTipCtrl::ShowTip()
         shown_ = text;
         POINT at = hoverPoint_;
         ClientToScreen(hoverWindow_, at);
-        MoveWindow(m_hWnd, at.x, at.y + 20, 1, 1, false);
+        const SIZE size = ControlPainter::MeasureText(Drawn(), font_, maxWidth_ > 0 ? maxWidth_ - 2 * kTipPaddingX : 0);
+        MoveWindow(m_hWnd, at.x, at.y + kTipBelowPointer, size.cx + 2 * kTipPaddingX, size.cy + 2 * kTipPaddingY, false);
         ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
+        InvalidateRect(m_hWnd, nullptr, true);
         return;
     }
+}
+
+std::string CToolTipCtrl::Drawn() const
+{
+    return (GetStyle() & TTS_NOPREFIX) ? shown_ : StripMnemonics(shown_);
+}
+
+void CToolTipCtrl::Paint()
+{
+    ControlPainter painter(m_hWnd);
+    painter.Fill(painter.Client(), kTipBackground);
+    painter.Frame(painter.Client(), kTipBorder);
+    ControlText how;
+    how.wrap = maxWidth_ > 0;
+    how.valign = gfx::ParagraphAlignment::Near;
+    painter.Text(Drawn(), InflateRect(painter.Client(), -kTipPaddingX, -kTipPaddingY), font_, kTipText, how);
 }
 
 LRESULT CToolTipCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_PAINT: Paint(); return 0;
+    case WM_ERASEBKGND: return 1;
     case TTM_ACTIVATE:
         active_ = wParam != 0;
         if (!active_)

@@ -1,7 +1,8 @@
 // The tooltip control: a hidden pop-up owned by a window that knows tools (a window, or an id
 // with a rectangle of its owner) and, once active, shows a tool's text after the pointer
 // rested over it: it asks its owner for the text (TTN_NEEDTEXT), announces the tip (TTN_SHOW)
-// and shows it. Pointer moves reach it through RelayEvent.
+// and shows it, drawn in a frame sized to the text (wrapped at the maximum width when one is
+// set). Pointer moves reach it through RelayEvent.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +64,9 @@ private:
         bool byWindow = false;
     };
     void ShowTip();
+    void Paint();
+    // The shown text as drawn: without mnemonic marks unless the style keeps them.
+    std::string Drawn() const;
 
     HWND owner_ = 0;
     std::vector<Tool> tools_;

@@ -42,6 +42,12 @@ inline RECT UnionRect(const RECT& a, const RECT& b)
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
+// The rectangle grown by dx on the left and right and dy at the top and bottom (shrunk when negative).
+inline RECT InflateRect(const RECT& r, std::int32_t dx, std::int32_t dy)
+{
+    return {r.left - dx, r.top - dy, r.right + dx, r.bottom + dy};
+}
+
 inline RECT OffsetRect(const RECT& r, std::int32_t dx, std::int32_t dy)
 {
     return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};

@@ -29,6 +29,8 @@ public:
     // Shows the area (client coordinates) of the window's back buffer.
     virtual void Present(HWND /*window*/, const RECT& /*area*/, const BackBufferView& /*buffer*/) {}
     virtual void CursorChanged(int /*shape*/) {}
+    // The layered alpha of a top-level window (255: opaque).
+    virtual void TopLevelOpacity(HWND /*window*/, std::uint8_t /*alpha*/) {}
 };
 
 // True when the headless backend is (now) in use; false once another was chosen.

@@ -1,17 +1,32 @@
 // The built-in drop-down list class "ComboBox": a list of texts, one of them chosen, whose
-// window takes the height of one text line of its font (WM_SETFONT) plus its frame.
+// window takes the height of one text line of its font (WM_SETFONT) plus its frame. A click
+// (or F4) drops the list below it in a pop-up; a click on an item there, or Enter, chooses
+// it; the arrow keys step the choice while the list is closed. A choice the user changes is
+// told to the parent with CBN_SELCHANGE; CB_SETCURSEL tells nobody.
 #pragma once
 
 #include "platform/window/messages.h"
 
 constexpr UINT CBS_DROPDOWNLIST = 0x0003;
-constexpr UINT CB_ADDSTRING = 0x0143;
+constexpr UINT CB_ADDSTRING = 0x0143;      // lParam const char*: the index, appended
+constexpr UINT CB_DELETESTRING = 0x0144;   // the count left
 constexpr UINT CB_GETCOUNT = 0x0146;
 constexpr UINT CB_GETCURSEL = 0x0147;
+constexpr UINT CB_GETLBTEXT = 0x0148;      // lParam std::string* to fill: the length
+constexpr UINT CB_GETLBTEXTLEN = 0x0149;
+constexpr UINT CB_INSERTSTRING = 0x014A;   // wParam index (-1: at the end), lParam const char*
 constexpr UINT CB_RESETCONTENT = 0x014B;
 constexpr UINT CB_SETCURSEL = 0x014E;
-constexpr UINT CB_SETITEMHEIGHT = 0x0153;
+constexpr UINT CB_SHOWDROPDOWN = 0x014F;
+constexpr UINT CB_SETITEMHEIGHT = 0x0153;  // wParam -1: the field (ignored), else the list items
+constexpr UINT CB_GETITEMHEIGHT = 0x0154;
+constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
+constexpr UINT CB_GETDROPPEDWIDTH = 0x015F;
+constexpr UINT CB_SETDROPPEDWIDTH = 0x0160;
 constexpr LRESULT CB_ERR = -1;
+constexpr UINT CBN_SELCHANGE = 1;
+constexpr UINT CBN_DROPDOWN = 7;
+constexpr UINT CBN_CLOSEUP = 8;
 
 namespace platform {
 

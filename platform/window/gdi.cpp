@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
-#include "platform/gfx/text.h"
 #include "platform/window/monitor.h"
 #include "platform/window/window.h"
 
@@ -18,6 +18,9 @@ struct DeviceContext {
     HWND window = 0;
     std::string device; // display device contexts only
     HFONT font = nullptr;
+    std::uint32_t textColor = 0x000000;
+    std::uint32_t bkColor = 0xFFFFFF;
+    int bkMode = OPAQUE;
 };
 
 namespace {
@@ -114,17 +117,50 @@ int GetDeviceCaps(HDC dc, int index)
     }
 }
 
+std::uint32_t SetTextColor(HDC dc, std::uint32_t colorref)
+{
+    if (!dc)
+        return CLR_INVALID;
+    return std::exchange(dc->textColor, colorref & 0xFFFFFFu);
+}
+
+std::uint32_t GetTextColor(HDC dc) { return dc ? dc->textColor : CLR_INVALID; }
+
+std::uint32_t SetBkColor(HDC dc, std::uint32_t colorref)
+{
+    if (!dc)
+        return CLR_INVALID;
+    return std::exchange(dc->bkColor, colorref & 0xFFFFFFu);
+}
+
+std::uint32_t GetBkColor(HDC dc) { return dc ? dc->bkColor : CLR_INVALID; }
+
+int SetBkMode(HDC dc, int mode)
+{
+    if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
+        return 0;
+    return std::exchange(dc->bkMode, mode);
+}
+
+int GetBkMode(HDC dc) { return dc ? dc->bkMode : 0; }
+
+HFONT GetCurrentFont(HDC dc) { return dc && dc->font ? dc->font : GetDefaultFont(); }
+
+gfx::TextFormat TextFormatOf(HFONT font)
+{
+    const LOGFONT& f = (font ? font : GetDefaultFont())->font;
+    const float pixels = f.lfHeight < 0 ? float(-f.lfHeight) : f.lfHeight > 0 ? float(f.lfHeight) * 0.8f : 12.0f;
+    const std::string face = f.lfFaceName.empty() ? std::string(kInterfaceFace) : f.lfFaceName;
+    return gfx::TextFormat(face, f.lfWeight > 0 ? f.lfWeight : FW_NORMAL,
+                           f.lfItalic ? gfx::FontStyle::Italic : gfx::FontStyle::Normal, pixels, "");
+}
+
 bool GetTextExtentPoint32(HDC dc, const std::string& text, SIZE& size)
 {
     size = {};
     if (!dc)
         return false;
-    const LOGFONT& f = (dc->font ? dc->font : GetDefaultFont())->font;
-    float pixels = f.lfHeight < 0 ? float(-f.lfHeight) : f.lfHeight > 0 ? float(f.lfHeight) * 0.8f : 12.0f;
-    const std::string face = f.lfFaceName.empty() ? std::string(kInterfaceFace) : f.lfFaceName;
-    const gfx::TextFormat format(face, f.lfWeight > 0 ? f.lfWeight : FW_NORMAL,
-                                 f.lfItalic ? gfx::FontStyle::Italic : gfx::FontStyle::Normal, pixels, "");
-    gfx::TextLayout layout(text, format, 0.0f, 0.0f);
+    gfx::TextLayout layout(text, TextFormatOf(dc->font), 0.0f, 0.0f);
     layout.SetWordWrapping(gfx::WordWrapping::NoWrap);
     gfx::TextMetrics metrics;
     if (Failed(layout.GetMetrics(metrics)))

@@ -1,12 +1,13 @@
 // The start of the system's device-context drawing: fonts made from a logical-font record,
-// device contexts of windows, of the desktop and of a display device, text extents, the
-// DPI a device context reports, the display profile of a display device, and the fixed
-// system colours.
+// device contexts of windows, of the desktop and of a display device with their text and
+// background colours, text extents, the DPI a device context reports, the display profile of
+// a display device, and the fixed system colours.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/gfx/text.h"
 #include "platform/system/rect.h"
 #include "platform/window/messages.h"
 
@@ -17,6 +18,10 @@ constexpr int HORZRES = 8;
 constexpr int VERTRES = 10;
 constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
+// Background modes of text: the cell behind each character left alone, or filled.
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+constexpr std::uint32_t CLR_INVALID = 0xFFFFFFFFu;
 
 // System colour indexes.
 constexpr int COLOR_WINDOW = 5;
@@ -70,6 +75,18 @@ bool DeleteDC(HDC dc);
 HFONT SelectObject(HDC dc, HFONT font);
 // LOGPIXELSX/Y: the primary monitor's DPI; HORZRES/VERTRES: the primary monitor's size.
 int GetDeviceCaps(HDC dc, int index);
+// Text and background colours (0x00BBGGRR) and the background mode a context starts with:
+// black, white, OPAQUE. Set returns the previous value; CLR_INVALID (0) for a null context.
+std::uint32_t SetTextColor(HDC dc, std::uint32_t colorref);
+std::uint32_t GetTextColor(HDC dc);
+std::uint32_t SetBkColor(HDC dc, std::uint32_t colorref);
+std::uint32_t GetBkColor(HDC dc);
+int SetBkMode(HDC dc, int mode);
+int GetBkMode(HDC dc);
+// The font a context draws with (its selected one, else the default).
+HFONT GetCurrentFont(HDC dc);
+// The text format that draws the font (null: the default font).
+gfx::TextFormat TextFormatOf(HFONT font);
 // Width and height of the text in the selected font (whole pixels, rounded up).
 bool GetTextExtentPoint32(HDC dc, const std::string& text, SIZE& size);
 // The display profile file of a display device's context; false when it has none.

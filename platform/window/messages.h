@@ -93,6 +93,7 @@ constexpr UINT WS_CLIPSIBLINGS = 0x04000000u;
 constexpr UINT WS_CLIPCHILDREN = 0x02000000u;
 constexpr UINT WS_MAXIMIZE = 0x01000000u;
 constexpr UINT WS_CAPTION = 0x00C00000u;
+constexpr UINT WS_BORDER = 0x00800000u;
 constexpr UINT WS_VSCROLL = 0x00200000u;
 constexpr UINT WS_HSCROLL = 0x00100000u;
 constexpr UINT WS_SYSMENU = 0x00080000u;
@@ -193,6 +194,7 @@ constexpr UINT VK_RIGHT = 0x27;
 constexpr UINT VK_DOWN = 0x28;
 constexpr UINT VK_DELETE = 0x2E;
 constexpr UINT VK_F1 = 0x70;
+constexpr UINT VK_F4 = 0x73;
 
 // Cursor shapes for LoadCursor.
 constexpr int IDC_ARROW = 32512;

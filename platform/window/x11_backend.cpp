@@ -1,11 +1,13 @@
 // The X11 display: one X window per top-level window, its painted areas put from the back
-// buffer, X input turned into window input, the screen as the one monitor with its DPI and
-// display profile.
+// buffer, X input turned into window input, files dragged in from other programs (XDND with
+// a URI list) turned into WM_DROPFILES, layered alpha as the window's opacity, the screen as
+// the one monitor with its DPI and display profile.
 #include "platform/window/x11_backend.h"
 
 #include "platform/file/private_file.h"
 #include "platform/window/input.h"
 #include "platform/window/monitor.h"
+#include "platform/window/shell_window.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -27,6 +29,7 @@ constexpr platform::PointerButton kNoButton = platform::PointerButton::None;
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -147,9 +150,15 @@ UINT VirtualKey(KeySym sym)
     }
 }
 
+// The drag-and-drop protocol version spoken (and the oldest one understood).
+constexpr long kXdndVersion = 5;
+constexpr long kXdndOldestVersion = 3;
+// The most a dropped URI list may hold.
+constexpr long kMaxDropBytes = 4 * 1024 * 1024;
+
 // What the event thread hands on once it has let go of the display.
 struct Pending {
-    enum Kind { kPointer, kWheel, kKey, kChar, kExpose, kClose, kConfigure } kind;
+    enum Kind { kPointer, kWheel, kKey, kChar, kExpose, kClose, kConfigure, kDndPosition, kDndDrop, kDndData } kind;
     HWND window = 0;
     PointerButton button = kNoButton;
     bool down = false;
@@ -159,12 +168,34 @@ struct Pending {
     std::int64_t time = 0;
 };
 
+// The drag from another program now over one of our windows (event thread only).
+struct Drag {
+    Window source = 0;
+    Window over = 0;     // our X window it is over
+    bool uriList = false; // the source offers a URI list
+    HWND target = 0;     // the window that takes the files where the pointer is
+    std::vector<std::string> paths; // what was dropped, once the source gave it
+};
+
 class X11Backend : public WindowBackend {
 public:
     explicit X11Backend(Display* display) : display_(display), screen_(DefaultScreen(display))
     {
         root_ = RootWindow(display_, screen_);
         deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+        opacity_ = XInternAtom(display_, "_NET_WM_WINDOW_OPACITY", False);
+        xdndAware_ = XInternAtom(display_, "XdndAware", False);
+        xdndEnter_ = XInternAtom(display_, "XdndEnter", False);
+        xdndPosition_ = XInternAtom(display_, "XdndPosition", False);
+        xdndStatus_ = XInternAtom(display_, "XdndStatus", False);
+        xdndLeave_ = XInternAtom(display_, "XdndLeave", False);
+        xdndDrop_ = XInternAtom(display_, "XdndDrop", False);
+        xdndFinished_ = XInternAtom(display_, "XdndFinished", False);
+        xdndSelection_ = XInternAtom(display_, "XdndSelection", False);
+        xdndTypeList_ = XInternAtom(display_, "XdndTypeList", False);
+        xdndActionCopy_ = XInternAtom(display_, "XdndActionCopy", False);
+        uriList_ = XInternAtom(display_, "text/uri-list", False);
+        dropProperty_ = XInternAtom(display_, "MORVANE_DROP", False);
         const std::string profile = SaveDisplayProfile(display_, root_, profileFile_);
         const int width = DisplayWidth(display_, screen_);
         const int height = DisplayHeight(display_, screen_);
@@ -192,17 +223,26 @@ public:
 
     void TopLevelCreated(HWND window, const RECT& rect, const std::string& title) override
     {
+        // A pop-up without a caption (a tip, a dropped list) is placed and shown as it is,
+        // with no frame and without taking the focus from the window manager's windows.
+        const auto style = static_cast<UINT>(GetWindowLongPtr(window, GWL_STYLE));
+        const bool bare = (style & WS_POPUP) && !(style & WS_CAPTION);
         XLockDisplay(display_);
         XSetWindowAttributes attributes{};
         attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                                 KeyReleaseMask | StructureNotifyMask;
         attributes.background_pixel = BlackPixel(display_, screen_);
+        attributes.override_redirect = bare ? True : False;
         const Window x = XCreateWindow(display_, root_, rect.left, rect.top, Side(rect.right - rect.left),
                                        Side(rect.bottom - rect.top), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                       CWEventMask | CWBackPixel, &attributes);
+                                       CWEventMask | CWBackPixel | CWOverrideRedirect, &attributes);
         XStoreName(display_, x, title.c_str());
         Atom protocols[] = {deleteWindow_};
         XSetWMProtocols(display_, x, protocols, 1);
+        // Other programs may drag files onto it.
+        const Atom version = kXdndVersion;
+        XChangeProperty(display_, x, xdndAware_, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&version), 1);
         // Place the window where asked, also under a window manager.
         XSizeHints hints{};
         hints.flags = USPosition | PPosition;
@@ -297,6 +337,24 @@ public:
             XDestroyImage(image);
         }
         XSync(display_, False);
+        XUnlockDisplay(display_);
+    }
+
+    void TopLevelOpacity(HWND window, std::uint8_t alpha) override
+    {
+        const Window x = Find(window, false);
+        if (!x)
+            return;
+        XLockDisplay(display_);
+        if (alpha == 255) {
+            XDeleteProperty(display_, x, opacity_);
+        } else {
+            // The property's 32-bit scale: 0 transparent, 0xFFFFFFFF opaque.
+            const unsigned long value = static_cast<unsigned long>(alpha) * 0x01010101ul;
+            XChangeProperty(display_, x, opacity_, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&value), 1);
+        }
+        XFlush(display_);
         XUnlockDisplay(display_);
     }
 
@@ -403,9 +461,150 @@ private:
             break;
         }
         case ClientMessage:
-            if (static_cast<Atom>(e.xclient.data.l[0]) == deleteWindow_)
+            if (e.xclient.message_type == xdndEnter_ || e.xclient.message_type == xdndPosition_ ||
+                e.xclient.message_type == xdndLeave_ || e.xclient.message_type == xdndDrop_)
+                TranslateDrag(e.xclient, window, out);
+            else if (static_cast<Atom>(e.xclient.data.l[0]) == deleteWindow_)
                 out.push_back({Pending::kClose, window, kNoButton, false, {}, 0, {}, 0});
             break;
+        case SelectionNotify:
+            if (drag_.source && e.xselection.selection == xdndSelection_ && e.xselection.requestor == drag_.over) {
+                if (e.xselection.property != None)
+                    drag_.paths = PathsFromUriList(TakeDropData());
+                out.push_back({Pending::kDndData, window, kNoButton, false, {}, 0, {}, 0});
+            }
+            break;
+        default: break;
+        }
+    }
+
+    // The drag messages of a source; the display is locked.
+    void TranslateDrag(const XClientMessageEvent& m, HWND window, std::vector<Pending>& out)
+    {
+        const auto source = static_cast<Window>(m.data.l[0]);
+        if (m.message_type == xdndEnter_) {
+            const long version = (m.data.l[1] >> 24) & 0xFF;
+            drag_ = Drag{};
+            if (version < kXdndOldestVersion)
+                return;
+            drag_.source = source;
+            drag_.over = m.window;
+            if (m.data.l[1] & 1) {
+                drag_.uriList = SourceOffersUriList(source);
+            } else {
+                for (int i = 2; i < 5; ++i)
+                    drag_.uriList = drag_.uriList || static_cast<Atom>(m.data.l[i]) == uriList_;
+            }
+            return;
+        }
+        if (source != drag_.source)
+            return;
+        if (m.message_type == xdndLeave_) {
+            drag_ = Drag{};
+        } else if (m.message_type == xdndPosition_) {
+            const long packed = m.data.l[2];
+            out.push_back({Pending::kDndPosition, window, kNoButton, false,
+                           {static_cast<int>((packed >> 16) & 0xFFFF), static_cast<int>(packed & 0xFFFF)}, 0, {}, 0});
+        } else if (m.message_type == xdndDrop_) {
+            out.push_back({Pending::kDndDrop, window, kNoButton, false, {}, 0, {}, m.data.l[2]});
+        }
+    }
+
+    bool SourceOffersUriList(Window source)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        bool found = false;
+        if (XGetWindowProperty(display_, source, xdndTypeList_, 0, 1024, False, XA_ATOM, &type, &format, &count,
+                               &remaining, &data) == Success &&
+            data && format == 32) {
+            const auto* atoms = reinterpret_cast<const Atom*>(data);
+            for (unsigned long i = 0; i < count && !found; ++i)
+                found = atoms[i] == uriList_;
+        }
+        if (data)
+            XFree(data);
+        return found;
+    }
+
+    // The dropped URI list the source put on our window (and deleted there); the display is locked.
+    std::string TakeDropData()
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        std::string text;
+        if (XGetWindowProperty(display_, drag_.over, dropProperty_, 0, kMaxDropBytes / 4, True, AnyPropertyType, &type,
+                               &format, &count, &remaining, &data) == Success &&
+            data && format == 8 && remaining == 0)
+            text.assign(reinterpret_cast<const char*>(data), count);
+        if (data)
+            XFree(data);
+        return text;
+    }
+
+    void SendToSource(Atom messageType, long l1, long l2, long l3, long l4)
+    {
+        XEvent reply{};
+        reply.xclient.type = ClientMessage;
+        reply.xclient.display = display_;
+        reply.xclient.window = drag_.source;
+        reply.xclient.message_type = messageType;
+        reply.xclient.format = 32;
+        reply.xclient.data.l[0] = static_cast<long>(drag_.over);
+        reply.xclient.data.l[1] = l1;
+        reply.xclient.data.l[2] = l2;
+        reply.xclient.data.l[3] = l3;
+        reply.xclient.data.l[4] = l4;
+        XLockDisplay(display_);
+        XSendEvent(display_, drag_.source, False, NoEventMask, &reply);
+        XFlush(display_);
+        XUnlockDisplay(display_);
+    }
+
+    void FinishDrag(bool accepted)
+    {
+        SendToSource(xdndFinished_, accepted ? 1 : 0, accepted ? static_cast<long>(xdndActionCopy_) : 0, 0, 0);
+        drag_ = Drag{};
+    }
+
+    void DeliverDrag(const Pending& p)
+    {
+        if (!drag_.source)
+            return;
+        switch (p.kind) {
+        case Pending::kDndPosition: {
+            drag_.target = drag_.uriList ? DropTargetAt(p.point) : 0;
+            // Accepted (bit 0) or not; positions keep coming either way (bit 1).
+            SendToSource(xdndStatus_, (drag_.target ? 1 : 0) | 2, 0, 0,
+                         drag_.target ? static_cast<long>(xdndActionCopy_) : 0);
+            break;
+        }
+        case Pending::kDndDrop:
+            if (!drag_.target) {
+                FinishDrag(false);
+                break;
+            }
+            XLockDisplay(display_);
+            XConvertSelection(display_, xdndSelection_, uriList_, dropProperty_, drag_.over,
+                              static_cast<Time>(p.time));
+            XFlush(display_);
+            XUnlockDisplay(display_);
+            break;
+        case Pending::kDndData: {
+            bool delivered = false;
+            if (!drag_.paths.empty() && IsWindow(drag_.target)) {
+                HDROP drop = MakeDrop(drag_.paths);
+                delivered = PostMessage(drag_.target, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+                if (!delivered)
+                    DragFinish(drop);
+            }
+            FinishDrag(delivered);
+            break;
+        }
         default: break;
         }
     }
@@ -413,6 +612,9 @@ private:
     void Deliver(const Pending& p)
     {
         switch (p.kind) {
+        case Pending::kDndPosition:
+        case Pending::kDndDrop:
+        case Pending::kDndData: DeliverDrag(p); break;
         case Pending::kPointer: InputPointer(p.button, p.down, p.point, p.time); break;
         case Pending::kWheel: InputWheel(p.value, p.point, p.time); break;
         case Pending::kKey: InputKey(static_cast<UINT>(p.value), p.down, p.time); break;
@@ -462,6 +664,11 @@ private:
     int screen_;
     Window root_ = 0;
     Atom deleteWindow_ = 0;
+    Atom opacity_ = 0;
+    Atom xdndAware_ = 0, xdndEnter_ = 0, xdndPosition_ = 0, xdndStatus_ = 0, xdndLeave_ = 0, xdndDrop_ = 0;
+    Atom xdndFinished_ = 0, xdndSelection_ = 0, xdndTypeList_ = 0, xdndActionCopy_ = 0, uriList_ = 0;
+    Atom dropProperty_ = 0;
+    Drag drag_;
     Cursor cursor_ = 0;
     PrivateFile profileFile_;
     std::mutex mutex_;

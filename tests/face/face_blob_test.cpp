@@ -94,11 +94,13 @@ TEST_F(FaceBlob, ReadsBackFieldByField)
     EXPECT_EQ(loaded.mouthOpen, face.mouthOpen);
     EXPECT_EQ(loaded.side, face.side);
     EXPECT_EQ(loaded.visibleParts, 2);
-    EXPECT_EQ(loaded.skinMean.z, 0.3);
+    // The skin mean (and the eye-bag colours) are measured again on the (black) photo the face
+    // is read onto.
+    EXPECT_EQ(loaded.skinMean.z, 0.0);
+    EXPECT_EQ(loaded.skinSamples.size(), 28u);
     EXPECT_EQ(std::memcmp(loaded.skinToneStats, face.skinToneStats, sizeof face.skinToneStats), 0);
     EXPECT_EQ(loaded.skinBox1[5], 6.25);
     EXPECT_EQ(loaded.skinBox2[0], -3);
-    EXPECT_EQ(loaded.eyeBagStats[1][2], 42);
     EXPECT_EQ(loaded.skinBoxCounts[1], 60000);
     EXPECT_EQ(loaded.teethLevel, 777);
     EXPECT_EQ(loaded.faceRegionRect.height, 80);

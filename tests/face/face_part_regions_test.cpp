@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/face/astronaut_face.h"
 #include "tests/face/part_regions_support.h"
 #include "tests/face/test_photos.h"
 #include "tests/support/test_support.h"
@@ -62,18 +63,9 @@ TEST_F(PartRegions, ABuilderWhoseDrawingFailsLeavesItsSlotsEmpty)
 
 TEST_F(PartRegions, OnTheAstronautEveryMaskLiesOnItsFeature)
 {
-    FACE_DETECT_SCALE scale;
-    ForgetNivraLibraryForTesting();
-    LoadNivraLibrary(scale);
-    ASSERT_NE(GetFaceDetectorFuncs().Detect, nullptr);
     CImageDataInfo image;
-    ASSERT_TRUE(facetest::LoadPhoto(testsupport::PhotoFixture("astronaut.png"), image));
-    std::vector<FACE_DETECT_RESULT> faces;
-    ASSERT_EQ(DetectFaces(scale, image, ImageProcess::ColorProfile::GetStandardProfile(0), faces), 1);
-    ForgetNivraLibraryForTesting();
     CFace face;
-    ASSERT_EQ(face.InitFromLandmarks(faces[0].points, image), 1);
-    ASSERT_EQ(face.profile, 0);
+    ASSERT_NO_FATAL_FAILURE(facetest::FitAstronaut(image, face));
     face.GenerateEyebrowRegions(image);
     face.GenerateEyeRegions(image);
     face.GenerateNoseRegion(image);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -358,6 +359,137 @@ TEST_F(SkinStages, ANeutralReferenceMakesNeutralTargets)
     EXPECT_NEAR(lab[1], 0.0, 1.0);
     EXPECT_NEAR(lab[2], 0.0, 1.0);
     EXPECT_NEAR(lab[0], 60.0, 1.0);
+}
+
+// ---- Exact output -------------------------------------------------------------------------------
+
+// FNV-1a over the pixel bytes of every row (not the row padding).
+std::uint64_t Checksum(const CImageDataInfo& image)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    const std::size_t rowBytes = static_cast<std::size_t>(image.width) * image.channels * image.bytesPerChannel;
+    for (int y = 0; y < image.height; ++y) {
+        const unsigned char* row = image.GetData() + static_cast<std::ptrdiff_t>(y) * image.stride;
+        for (std::size_t i = 0; i < rowBytes; ++i)
+            hash = (hash ^ row[i]) * 1099511628211ull;
+    }
+    return hash;
+}
+
+// Gradients and noise, a hard edge down the middle, a dark corner with zeros and a bright one.
+CImageDataInfo Synthetic(int w, int h, int channels, int bytes)
+{
+    CImageDataInfo image(w, h, channels, bytes);
+    std::mt19937 random(7);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < channels; ++c) {
+                int v = 12000 + x * 400 + y * 250 + c * 4000 + static_cast<int>(random() % 6000);
+                if (x > w / 2)
+                    v += 12000;
+                if (x < w / 5 && y < h / 5)
+                    v = (x + y + c) % 3 == 0 ? 0 : static_cast<int>(random() % 9000);
+                if (x > 4 * w / 5 && y > 4 * h / 5)
+                    v = 65535 - static_cast<int>(random() % 3000);
+                v = std::clamp(v, 0, 65535);
+                if (bytes == 2)
+                    Px(image, x, y)[c] = static_cast<std::uint16_t>(v);
+                else
+                    image.GetPixelPtr(x, y)[c] = static_cast<std::uint8_t>(v >> 8);
+            }
+    return image;
+}
+
+// Skin with red and yellow blotches, darker and lighter patches; a fourth channel of noise.
+CImageDataInfo BlotchySkin(int w, int h, int channels)
+{
+    CImageDataInfo image(w, h, channels, 2);
+    std::mt19937 random(11);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int cell = (x / 9 + 2 * (y / 7)) % 5;
+            const double L = 62 + (cell == 3 ? -12 : 0) + (cell == 4 ? 10 : 0) + static_cast<int>(random() % 5);
+            const double a = 15 + (cell == 1 ? 12 : 0) + static_cast<int>(random() % 7) - 3;
+            const double b = 16 + (cell == 2 ? 14 : 0) + static_cast<int>(random() % 7) - 3;
+            LabPixel(L, a, b, Px(image, x, y));
+            if (channels == 4)
+                Px(image, x, y)[3] = static_cast<std::uint16_t>(random());
+        }
+    return image;
+}
+
+TEST_F(SkinStages, OutputsStayExactlyAsBefore)
+{
+    const CSelectedRegion ellipse = Ellipse(34, 30, 22, 20, 6);
+    CSelectedRegion tone;
+    tone.Create(8, 6, 50, 40, 52000);
+
+    struct RetouchCase {
+        int channels, smoothing, fine, medium, coarse, contrast, shadow, highlight;
+        bool regions;
+        std::uint64_t expected;
+    } retouch[] = {
+        {3, 80, -50, 50, 0, 30, 40, -30, true, 3427607800532069572ull},
+        {4, 100, 100, -100, 60, -60, -50, 70, false, 241628000364655697ull},
+        {3, 0, 0, 0, 0, 45, 0, 0, true, 9542209783826298620ull},
+        {3, 0, 0, 0, 0, 0, 60, 0, true, 13437866914409945516ull},
+        {3, 35, 20, 0, -80, 0, 0, 0, true, 6148114953047832959ull},
+    };
+    const double anchors[2] = {0.3, 0.65};
+    for (const RetouchCase& c : retouch) {
+        const CImageDataInfo source = Synthetic(72, 60, c.channels, 2);
+        CImageDataInfo destination(64, 52, c.channels, 2);
+        ASSERT_TRUE(SkinRetouch(destination, source, c.smoothing, c.fine, c.medium, c.coarse, 24.0f, c.contrast,
+                                c.shadow, c.highlight, anchors, c.regions ? &ellipse : nullptr,
+                                c.regions ? &tone : nullptr, nullptr));
+        EXPECT_EQ(Checksum(destination), c.expected) << "retouch " << c.smoothing << " " << c.contrast;
+    }
+
+    struct RedYellowCase {
+        int channels, redHue, redMask, yellow;
+        std::uint64_t expected;
+    } redYellow[] = {
+        {3, 70, 60, 40, 5031599570697129940ull},
+        {3, 100, 0, 0, 12796008910571658104ull},
+        {4, 0, 100, 0, 17751353635722892704ull},
+        {3, 0, 0, 100, 16497545195406462962ull},
+    };
+    const double reference[3] = {62, 15, 16};
+    for (const RedYellowCase& c : redYellow) {
+        const CImageDataInfo source = BlotchySkin(72, 60, c.channels);
+        CImageDataInfo destination(64, 52, c.channels, 2);
+        ASSERT_TRUE(SkinReduceRedYellow(destination, source, c.redHue, c.redMask, c.yellow, reference, 20.0, &ellipse,
+                                        nullptr));
+        EXPECT_EQ(Checksum(destination), c.expected) << "red and yellow " << c.redHue << c.redMask << c.yellow;
+    }
+
+    // The region reaches far left and up so that the picture crosses cell borders.
+    CSelectedRegion far;
+    far.Create(-470, -480, 560, 560, 0);
+    for (int y = 0; y < far.mask.height; ++y)
+        for (int x = 0; x < far.mask.width; ++x)
+            reinterpret_cast<std::uint16_t*>(far.mask.GetData() + static_cast<std::ptrdiff_t>(y) * far.mask.stride)[x] =
+                static_cast<std::uint16_t>(std::min(65535, (x + y) * 70));
+    struct TextureCase {
+        int channels, bytes;
+        double faceSize;
+        int amount, size;
+        std::uint64_t expected;
+    } texture[] = {
+        {3, 2, 100.0, 80, 0, 4020669724477342244ull},
+        {3, 2, 1000.0, 60, 0, 11056823185093025560ull},
+        {4, 2, 400.0, 70, 100, 803287878267456073ull},
+        {3, 1, 150.0, 100, -50, 12801625103027801997ull},
+        {1, 2, 100.0, 90, 0, 5984953963806204728ull},
+        {1, 1, 100.0, 90, 0, 1196801212751471508ull},
+    };
+    for (const TextureCase& c : texture) {
+        CImageDataInfo image = Synthetic(72, 60, c.channels, c.bytes);
+        const std::uint64_t before = Checksum(image);
+        ASSERT_TRUE(AddSkinTexture(image, far, c.faceSize, c.amount, c.size, nullptr));
+        EXPECT_NE(Checksum(image), before);
+        EXPECT_EQ(Checksum(image), c.expected) << "texture " << c.channels << " " << c.bytes << " " << c.faceSize;
+    }
 }
 
 } // namespace

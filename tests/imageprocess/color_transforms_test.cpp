@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <random>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/imageprocess/color_test_profiles.h"
@@ -108,6 +110,51 @@ TEST(ColorTransforms, TransformRowsAgreesWithLittleCms)
     cmsDeleteTransform(reference);
     EXPECT_EQ(ours, theirs);
     EXPECT_EQ(ours[20], 0xABCD) << "the gap after a row's pixels is not written";
+}
+
+// Pairs of curve-and-matrix profiles convert 16-bit pixels from tables; the samples must be
+// Little CMS's own, for tabulated destination curves and for formulas, inside and outside
+// the destination's gamut, with and without alpha.
+TEST(ColorTransforms, SixteenBitMatrixShaperPairsAgreeExactlyWithLittleCms)
+{
+    Initialize();
+    struct Case {
+        const char* what;
+        const Profile& from;
+        const Profile& to;
+    } cases[] = {
+        {"sRGB to CameraRGB", SRGB(), CameraRGBProfile},
+        {"CameraRGB to sRGB", CameraRGBProfile, SRGB()},
+        {"sRGB to Linear CameraRGB", SRGB(), LinearCameraRGBProfile},
+        {"CameraRGB to Adobe RGB", CameraRGBProfile, AdobeRGB()},
+    };
+    std::mt19937 random(3);
+    std::vector<std::uint16_t> source(4 * 4000);
+    for (auto& sample : source)
+        sample = static_cast<std::uint16_t>(random());
+    const std::uint16_t extremes[] = {0, 1, 2, 255, 32768, 65534, 65535};
+    for (std::size_t i = 0; i < 7 * 7 * 7; ++i)
+        for (int c = 0; c < 4; ++c)
+            source[i * 4 + static_cast<std::size_t>(c)] = extremes[(i / (c == 0 ? 1 : c == 1 ? 7 : 49)) % 7];
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TRANSFORM_ENTRY* entry = Transforms::Get(c.from, c.to, nullptr);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_NE(entry->matrixShaper16, nullptr);
+        for (const auto& [slot, format, channels] :
+             {std::tuple{SLOT_BGR_16, TYPE_BGR_16, 3u}, std::tuple{SLOT_BGRA_16, TYPE_BGRA_16, 4u}}) {
+            const std::uint32_t pixels = static_cast<std::uint32_t>(source.size()) / channels;
+            std::vector<std::uint16_t> ours(source.size()), theirs(source.size());
+            ASSERT_TRUE(Transforms::TransformRows(entry, slot, source.data(), ours.data(), pixels, 1, pixels * channels * 2));
+            cmsHTRANSFORM reference = cmsCreateTransform(c.from.GetHandle(), format, c.to.GetHandle(), format,
+                                                         INTENT_RELATIVE_COLORIMETRIC,
+                                                         TransformSlotFlags(slot, kTransformFlags));
+            cmsDoTransform(reference, source.data(), theirs.data(), pixels);
+            cmsDeleteTransform(reference);
+            EXPECT_EQ(ours, theirs) << channels << " channels";
+        }
+    }
 }
 
 TEST(ColorTransforms, TransformRowsWithoutEntryCopiesOnlyThePixels)

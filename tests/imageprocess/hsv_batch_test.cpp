@@ -68,60 +68,6 @@ TEST(HSVBatch, MatchesThePixelConversionsBothWays)
 
 using HSVRows = PixelOpTest;
 
-// Rows of every channel count and sample size, widths that leave partial batches, and a mask
-// with empty, partial and full values: each pixel as the single-pixel form gives it.
-template <typename Sample, typename Param>
-void ExpectRowsMatchPixels(std::int32_t type, const Param& param)
-{
-    constexpr std::uint32_t kFull = sizeof(Sample) == 1 ? 255 : 65535;
-    std::mt19937 random(11);
-    for (int channels : {1, 3, 4})
-        for (bool masked : {false, true}) {
-            const int width = 37, height = 5;
-            CImageDataInfo image(width, height, channels, sizeof(Sample));
-            CImageDataInfo before(width, height, channels, sizeof(Sample));
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    for (int c = 0; c < channels; ++c) {
-                        // Greys and near-greys now and then.
-                        const int c0 = c == 0 || random() % 3 ? c : 0;
-                        const auto v = static_cast<Sample>(c0 == c ? random() % (kFull + 1)
-                                                                   : testimages::Get<Sample>(image, x, y, 0));
-                        testimages::Set<Sample>(image, x, y, c, v);
-                        testimages::Set<Sample>(before, x, y, c, v);
-                    }
-            CSelectedRegion region;
-            region.Create(0, 0, width, height, 0);
-            const std::uint16_t masks[] = {0, 1, 30000, 65534, 65535};
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    testimages::Set<std::uint16_t>(region.mask, x, y, 0, masks[random() % 5]);
-            Param copy = param;
-            ASSERT_TRUE(RunOne(image, type, copy, masked ? &region : nullptr));
-            Param prepared = param;
-            const PIXEL_OP op{type, &prepared, masked ? &region : nullptr};
-            ASSERT_TRUE(PreparePixelOp(op));
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    RGB in = PixelAt<Sample>(before, x, y);
-                    if (sizeof(Sample) == 2)
-                        ApplyPixelOp16(in[0], in[1], in[2], x, y, op);
-                    else
-                        ApplyPixelOp8(in[0], in[1], in[2], x, y, op);
-                    const RGB old = PixelAt<Sample>(before, x, y);
-                    const std::uint32_t m = masked ? testimages::Get<std::uint16_t>(region.mask, x, y, 0) : 65535;
-                    const RGB out = PixelAt<Sample>(image, x, y);
-                    for (int k = 0; k < 3; ++k) {
-                        // One channel keeps what the kernel gives blue.
-                        const std::uint32_t full = std::min<std::uint32_t>(channels == 1 ? in[2] : in[k], kFull);
-                        const std::uint32_t want =
-                            m == 0 ? old[k] : (m == 65535 ? full : (m * full + (65535 - m) * old[k] + 32767) / 65535);
-                        ASSERT_EQ(out[k], want) << "channels " << channels << " at " << x << ',' << y;
-                    }
-                }
-        }
-}
-
 TEST_F(HSVRows, SaturationAndCheekRowsMatchTheirPixelForm)
 {
     ExpectRowsMatchPixels<std::uint16_t>(PIXEL_OP_SATURATION, PIXEL_OP_AMOUNT_PARAM{false, 500, 0});

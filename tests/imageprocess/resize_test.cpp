@@ -148,9 +148,9 @@ TEST(Resize, EveryMethodMatchesItsFormulaInBothDepths)
     struct Size {
         int sw, sh, nw, nh;
     };
-    // Shrinking past 2 and below it, enlarging, one axis kept, many strips.
+    // Shrinking past 2 and below it, enlarging, one axis kept, many strips, whole factors.
     const Size sizes[] = {{97, 61, 23, 17}, {40, 33, 29, 19}, {13, 11, 41, 37}, {50, 20, 50, 47}, {31, 70, 80, 70},
-                          {120, 90, 30, 45}};
+                          {120, 90, 30, 45}, {64, 36, 32, 9}};
     for (int method = 0; method <= 6; ++method)
         for (const Size& s : sizes)
             for (int channels : {1, 3, 4}) {

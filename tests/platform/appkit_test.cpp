@@ -9,6 +9,7 @@
 #include "platform/system/clock.h"
 #include "platform/window/backend.h"
 #include "platform/window/monitor.h"
+#include "platform/window/window_buffer.h"
 
 namespace {
 
@@ -157,6 +158,17 @@ TEST_F(Appkit, TooltipAsksForItsTextAfterThePointerRests)
     EXPECT_EQ(owner.codes, (std::vector<UINT>{TTN_NEEDTEXT, TTN_SHOW}));
     EXPECT_EQ(tip.GetShownText(), "hello");
     EXPECT_TRUE(platform::IsWindowVisible(tip.m_hWnd));
+    // The tip is framed round its text.
+    platform::appkit::PumpPendingMessages();
+    RECT size;
+    platform::GetClientRect(tip.m_hWnd, size);
+    EXPECT_GT(size.right, 20);
+    EXPECT_GT(size.bottom, 10);
+    std::uint32_t frame = 0, inside = 0;
+    EXPECT_TRUE(platform::ReadBackBufferPixel(tip.m_hWnd, 0, 0, frame));
+    EXPECT_TRUE(platform::ReadBackBufferPixel(tip.m_hWnd, 2, 2, inside));
+    EXPECT_EQ(frame, 0xFF767676u);
+    EXPECT_EQ(inside, 0xFFFFFFFFu);
     platform::SetClockForTesting(old);
 }
 

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "platform/appkit/shell_window.h"
+#include "platform/window/shell_window.h"
 #include "tests/uiframework/window_fixture.h"
 
 namespace {
@@ -207,7 +207,7 @@ TEST_F(BaseWnd, TracksThePointerTakesDroppedFilesAndAnswersTooltips)
     EXPECT_EQ(w.mouseInside, 0);
     EXPECT_EQ(w.lastMousePos.x, INT_MAX);
 
-    w.PostMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(platform::appkit::MakeDrop({"/a/b.jpg", "", "/c.png"})));
+    w.PostMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(platform::MakeDrop({"/a/b.jpg", "", "/c.png"})));
     Pump();
     EXPECT_EQ(w.dropped, (std::vector<std::string>{"/a/b.jpg", "/c.png"}));
 

@@ -1,0 +1,48 @@
+// The class library's object for the built-in drop-down list "ComboBox" (its behaviour is the
+// window layer's, platform/window/combo_box.h): the window is made through the object, which
+// then sees every message before the list does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/appkit/wnd.h"
+#include "platform/window/combo_box.h"
+#include "platform/window/gdi.h"
+
+namespace platform::appkit {
+
+class CComboBox : public CWnd {
+public:
+    bool Create(UINT style, const RECT& rect, CWnd* parent, std::intptr_t id);
+    int AddString(const std::string& text)
+    {
+        return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+    }
+    int InsertString(int index, const std::string& text)
+    {
+        return static_cast<int>(
+            SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str())));
+    }
+    int DeleteString(int index) { return static_cast<int>(SendMessage(CB_DELETESTRING, static_cast<WPARAM>(index))); }
+    void ResetContent() { SendMessage(CB_RESETCONTENT); }
+    int GetCount() const { return static_cast<int>(SendMessage(CB_GETCOUNT)); }
+    int GetCurSel() const { return static_cast<int>(SendMessage(CB_GETCURSEL)); }
+    int SetCurSel(int index) { return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index))); }
+    // False for an index outside the list.
+    bool GetLBText(int index, std::string& text) const
+    {
+        return SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&text)) != CB_ERR;
+    }
+    int SetItemHeight(int index, int height)
+    {
+        return static_cast<int>(SendMessage(CB_SETITEMHEIGHT, static_cast<WPARAM>(index), height));
+    }
+    int SetDroppedWidth(int width) { return static_cast<int>(SendMessage(CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width))); }
+    int GetDroppedWidth() const { return static_cast<int>(SendMessage(CB_GETDROPPEDWIDTH)); }
+    void ShowDropDown(bool show = true) { SendMessage(CB_SHOWDROPDOWN, show ? 1 : 0); }
+    bool GetDroppedState() const { return SendMessage(CB_GETDROPPEDSTATE) != 0; }
+    void SetFont(HFONT font, bool redraw = true) { SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw); }
+};
+
+} // namespace platform::appkit

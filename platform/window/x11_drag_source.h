@@ -1,0 +1,22 @@
+// A second client of the X display that stands in for a file manager in the display's tests:
+// it drags a URI list onto a top-level window found by its title and drops it there, and it
+// reads a window's opacity back from the server.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/system/point.h"
+
+namespace platform {
+
+// True when the window accepted the drop at the screen point and reported it finished
+// within the time limit; otherwise false with the reason.
+bool DragUrisOntoWindowForTesting(const std::string& title, POINT screen, const std::string& uriList,
+                                  std::string& error);
+// The window's opacity property (0xFFFFFFFF opaque); none when it is not set or there is no
+// such window.
+std::optional<std::uint32_t> ReadWindowOpacityForTesting(const std::string& title);
+
+} // namespace platform

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+#include "imageprocess/pixel_op_batch.h"
+#include "tests/imageprocess/pixel_op_fixture.h"
+
+namespace {
+
+using namespace ImageProcess;
+using namespace pixeloptest;
+
+using RowBatches = PixelOpTest;
+
+// Hues on and around every boundary of the tables' segments, and anywhere else.
+std::uint32_t AnyHue(std::mt19937& random)
+{
+    static const std::uint32_t edges[] = {0,     1,     5461,  5462,  9102,  9103,  10922, 10923, 21845,
+                                          21846, 32768, 32769, 43690, 43691, 54613, 54614, 65535};
+    if (random() % 3 == 0)
+        return edges[random() % std::size(edges)];
+    return random() % 65536;
+}
+
+std::uint32_t AnyLevel(std::mt19937& random)
+{
+    switch (random() % 5) {
+    case 0: return 0;
+    case 1: return 65535;
+    case 2: return (random() % 17) * 65535 / 16; // on a grid line
+    default: return random() % 65536;
+    }
+}
+
+TEST_F(RowBatches, TableStepsMatchTheirPixelFormForEveryAmount)
+{
+    if (!HasAVX2Batches())
+        GTEST_SKIP() << "no AVX2 here";
+    std::mt19937 random(5);
+    for (int round = 0; round < 4000; ++round) {
+        std::uint32_t h[kHSVBatch], s[kHSVBatch], v[kHSVBatch];
+        for (int i = 0; i < kHSVBatch; ++i) {
+            h[i] = AnyHue(random);
+            s[i] = AnyLevel(random);
+            v[i] = AnyLevel(random);
+        }
+        const bool vibrance = round % 2 == 0;
+        const auto amount = static_cast<std::int32_t>(vibrance ? random() % 201 : 1 + random() % 100) -
+                            (vibrance ? 100 : 0);
+        std::uint32_t s2[kHSVBatch], v2[kHSVBatch];
+        std::copy(s, s + kHSVBatch, s2);
+        std::copy(v, v + kHSVBatch, v2);
+        if (vibrance)
+            pixel_ops::VibranceTableAVX2(h, s2, v2, amount, kHSVBatch);
+        else
+            pixel_ops::SaturationTableAVX2(h, s2, v2, amount, kHSVBatch);
+        for (int i = 0; i < kHSVBatch; ++i) {
+            std::uint32_t s1 = s[i], v1 = v[i];
+            if (vibrance)
+                ApplyVibranceTable(h[i], s1, v1, amount);
+            else
+                ApplySaturationTable(h[i], s1, v1, amount);
+            ASSERT_EQ(s2[i], s1) << "hue " << h[i] << " s " << s[i] << " v " << v[i] << " amount " << amount;
+            ASSERT_EQ(v2[i], v1) << "hue " << h[i] << " s " << s[i] << " v " << v[i] << " amount " << amount;
+        }
+    }
+}
+
+// Rows long enough for several batch runs and a partial one, against the pixel form.
+TEST_F(RowBatches, AdjustAndWhiteBalanceRowsMatchTheirPixelForm)
+{
+    const PIXEL_OP_ADJUST_PARAM adjusts[] = {
+        {20, -10, 30, 25, 40, 35},     // all six controls
+        {-100, 100, -70, -25, -40, -60}, // vibrance down, desaturation
+        {0, 0, 0, 0, 100, 0},          // the saturation table alone
+        {55, 0, 0, 0, 0, 0},           // white balance alone
+    };
+    for (const PIXEL_OP_ADJUST_PARAM& p : adjusts) {
+        ExpectRowsMatchPixels<std::uint16_t>(PIXEL_OP_ADJUST, p, 600, 3);
+        ExpectRowsMatchPixels<std::uint8_t>(PIXEL_OP_ADJUST, p, 300, 3);
+    }
+    PIXEL_OP_WB_PARAM balance;
+    balance.temperature = -0.4f;
+    balance.tint = 0.7f;
+    ExpectRowsMatchPixels<std::uint16_t>(PIXEL_OP_WHITE_BALANCE, balance, 300, 3);
+    ExpectRowsMatchPixels<std::uint8_t>(PIXEL_OP_WHITE_BALANCE, balance, 300, 3);
+}
+
+// Per-channel kernels run unmasked rows through their tables in place.
+TEST_F(RowBatches, TableRowsMatchTheirPixelForm)
+{
+    ExpectRowsMatchPixels<std::uint16_t>(PIXEL_OP_BRIGHTNESS, PIXEL_OP_AMOUNT_PARAM{false, -400, 0});
+    ExpectRowsMatchPixels<std::uint8_t>(PIXEL_OP_CONTRAST, PIXEL_OP_AMOUNT_PARAM{false, 300, 0});
+    ExpectRowsMatchPixels<std::uint16_t>(PIXEL_OP_FILL, PIXEL_OP_FILL_PARAM{0.8, 0.3, 0.2, 0.4});
+    ExpectRowsMatchPixels<std::uint8_t>(PIXEL_OP_COLOR_BALANCE, PIXEL_OP_BALANCE_PARAM{200, -0.6, 0.9});
+}
+
+// The skin operation's lighting over area masks that reach past the picture's edges, with and
+// without the steps before it (references covering part of the picture).
+template <typename Sample>
+void ExpectSkinRowsMatchPixels(bool local)
+{
+    constexpr std::uint32_t kFull = sizeof(Sample) == 1 ? 255 : 65535;
+    std::mt19937 random(3);
+    CImageDataInfo colours(200, 3, 3, sizeof(Sample)), pores(200, 3, 1, sizeof(Sample));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 200; ++x) {
+            for (int c = 0; c < 3; ++c)
+                testimages::Set<Sample>(colours, x, y, c, static_cast<Sample>(random() % (kFull + 1)));
+            testimages::Set<Sample>(pores, x, y, 0, static_cast<Sample>(random() % (kFull + 1)));
+        }
+    CSelectedRegion shadow, wrinkles, spare, areas[2];
+    shadow.Create(0, 0, 300, 3, 20000);
+    wrinkles.Create(0, 0, 300, 3, 40000);
+    spare.Create(0, 0, 1, 1, 0);
+    areas[0].Create(-20, 1, 400, 4, 0);
+    areas[1].Create(150, -1, 100, 3, 0);
+    for (CSelectedRegion& area : areas)
+        for (int y = 0; y < area.mask.height; ++y)
+            for (int x = 0; x < area.mask.width; ++x)
+                testimages::Set<std::uint16_t>(area.mask, x, y, 0, static_cast<std::uint16_t>(random() % 65536));
+
+    PIXEL_OP_SKIN_PARAM p;
+    p.lighting = -250;
+    p.areaShadow[1] = -700;
+    p.areaHighlight[3] = 900;
+    p.areaRegions[1][0] = &areas[0];
+    p.areaRegions[3][1] = &areas[1];
+    p.poreImage = &pores;
+    p.colourImage = &colours;
+    p.imageX = 50;
+    p.shadowRegion = &shadow;
+    p.wrinkleRegion = &wrinkles;
+    p.spareRegion = &spare;
+    if (local) {
+        p.pores = 600;
+        p.wrinkles = 500;
+        p.shadow = 300;
+    }
+    ExpectRowsMatchPixels<Sample>(PIXEL_OP_SKIN, p, 300, 3);
+}
+
+TEST_F(RowBatches, SkinRowsMatchTheirPixelForm)
+{
+    for (bool local : {false, true}) {
+        ExpectSkinRowsMatchPixels<std::uint16_t>(local);
+        ExpectSkinRowsMatchPixels<std::uint8_t>(local);
+    }
+}
+
+} // namespace
