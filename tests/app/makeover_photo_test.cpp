@@ -51,6 +51,7 @@ TEST_F(MakeoverOnThePhoto, SmoothingLipColourTeethWhiteningAndEyeSharpeningChang
     const CSelectedRegion& skin = Face().partRegions[PART_FACE];
     for (int slot : {PART_FACE, PART_LEFT_EYE, PART_RIGHT_EYE, PART_LIPS})
         ASSERT_TRUE(Face().partRegions[slot].IsValid()) << slot;
+    ASSERT_TRUE(Face().skinAvgImage1.IsValid());
     ADJUST_PARAM_MAKEOVER record;
     record.values.smoothing = 70;
     record.values.lip_saturation = 40;
