@@ -1,14 +1,19 @@
-// The reshape of the astronaut's face (slim_jaw, enlarge_l and enlarge_r at 50) on the photo
-// scaled to 3072 × 3072 at 16 bits, against our own Gaussian blur of the same work area (the
-// whole photo) at radius S, in the same run; the target is at most 4 blurs. The stages (circle
-// sizes, circle moves, the sharpening of the moved area) are timed alone for their shares.
+// The make-over and the reshape of the astronaut's face on the photo scaled to 3072 × 3072 at
+// 16 bits, each against our own Gaussian blur of its work area at radius S (the face size) in
+// the same run. Targets: the make-over (a typical record) at most 25 blurs, the reshape
+// (slim_jaw, enlarge_l and enlarge_r at 50) at most 4. The face is fitted and given its regions
+// (tests/app/face_regions.h) on the photo at its own size and then scaled, as the program
+// scales faces. Stage shares: the make-over's from the time between its step reports, the
+// reshape's from its stages run alone.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "app/face_reshape_items.h"
+#include "app/makeover.h"
 #include "bench/yardstick.h"
 #include "face/face_detection.h"
 #include "foundation/selected_region.h"
@@ -17,6 +22,7 @@
 #include "imageprocess/library_startup.h"
 #include "imageprocess/resize.h"
 #include "imageprocess/unsharp_mask.h"
+#include "tests/app/face_regions.h"
 #include "tests/face/test_photos.h"
 
 namespace {
@@ -26,13 +32,17 @@ constexpr int kSide = 3072;
 struct Setup {
     ImageProcess::IPConfigs configs;
     CImageDataInfo photo; // 16-bit, kSide × kSide
-    CFace face;           // fitted on the photo at this size
+    CFace face;           // fitted and given its regions, at this size
     FACE_RESHAPE_ITEMS items;
-    bool ready = false;
+    ADJUST_PARAM_MAKEOVER makeover;
+    IntRect makeoverArea; // what the make-over works on
+    bool reshapeReady = false;
+    bool makeoverReady = false;
 
     Setup()
     {
         ImageProcess::Initialize(&configs);
+        ImageProcess::ColorProfile::Initialize();
         const char* source = std::getenv("MORVANE_SOURCE_DIR");
         const std::filesystem::path root = source != nullptr ? source : MORVANE_SOURCE_ROOT;
         CImageDataInfo small;
@@ -41,21 +51,40 @@ struct Setup {
         FACE_DETECT_SCALE scale;
         LoadNivraLibrary(scale);
         std::vector<FACE_DETECT_RESULT> faces;
+        CImageDataInfo wide(small.width, small.height, 3, 2);
         CFace fitted;
         if (DetectFaces(scale, small, ImageProcess::ColorProfile::GetStandardProfile(0), faces) != 1 ||
-            fitted.InitFromLandmarks(faces[0].points, small) != 1)
-            return;
-        CImageDataInfo wide(small.width, small.height, 3, 2);
-        if (!wide.ConvertColors(small, 0, 0, nullptr, nullptr) ||
+            !wide.ConvertColors(small, 0, 0, nullptr, nullptr) || fitted.InitFromLandmarks(faces[0].points, wide) != 1 ||
             !ImageProcess::ResizeImage(wide, photo, kSide, kSide, ImageProcess::RESAMPLE_AUTO_LANCZOS, nullptr))
             return;
+        apptest::BuildFaceRegions(fitted, wide);
         CFace::Scale(fitted, face, static_cast<double>(kSide) / small.width);
-        ADJUST_PARAM_RESHAPE record;
-        record.values.slim_jaw = 50;
-        record.values.enlarge_l = 50;
-        record.values.enlarge_r = 50;
-        MVQCalcFaceReshape(items, face, record);
-        ready = items.circleSizeCount == 2 && items.circleMoveCount == 2;
+
+        ADJUST_PARAM_RESHAPE reshape;
+        reshape.values.slim_jaw = 50;
+        reshape.values.enlarge_l = 50;
+        reshape.values.enlarge_r = 50;
+        MVQCalcFaceReshape(items, face, reshape);
+        reshapeReady = items.circleSizeCount == 2 && items.circleMoveCount == 2;
+
+        MAKEOVER_VALUES& v = makeover.values;
+        v.smoothing = 50;
+        v.pores = 30;
+        v.wrinkles = 30;
+        v.shine = 20;
+        v.redness = 20;
+        v.eye_bag = 40;
+        v.dark_circles = 30;
+        v.texture_amount = 30;
+        v.eye_sharpen_l = v.eye_sharpen_r = 30;
+        v.iris_l = v.iris_r = 20;
+        v.whites_l = v.whites_r = 20;
+        v.eyebrow_sharpen_l = v.eyebrow_sharpen_r = 20;
+        v.lip_saturation = 20;
+        v.teeth_whiten = 30;
+        IntRect write;
+        MakeoverAreas({0, 0, kSide, kSide}, {0, 0, kSide, kSide}, {&face}, {&makeover}, makeoverArea, write);
+        makeoverReady = !write.IsEmpty();
     }
 };
 
@@ -65,32 +94,92 @@ Setup& Shared()
     return setup;
 }
 
+void MakeoverOurs(benchmark::State& state)
+{
+    Setup& s = Shared();
+    if (!s.makeoverReady)
+        return state.SkipWithError("no face region");
+    CImageDataInfo target(kSide, kSide, s.photo);
+    for (auto _ : state)
+        MVQProcessMakeover(target, s.photo, 0, 0, {&s.face}, {&s.makeover}, nullptr, nullptr);
+}
+
+// The yardstick: the photo's part `area` blurred at radius S.
+void BlurArea(benchmark::State& state, const IntRect& area)
+{
+    Setup& s = Shared();
+    CImageDataInfo target(area.Width(), area.Height(), s.photo);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImageProcess::FastGaussianBlurImage(s.photo, target, area.left, area.top,
+                                                                     s.face.measures.faceSize, nullptr));
+}
+
+void MakeoverBlur(benchmark::State& state)
+{
+    if (!Shared().makeoverReady)
+        return state.SkipWithError("no face region");
+    BlurArea(state, Shared().makeoverArea);
+    state.counters["area_w"] = Shared().makeoverArea.Width();
+    state.counters["area_h"] = Shared().makeoverArea.Height();
+    state.counters["S"] = Shared().face.measures.faceSize;
+}
+
+// The make-over's stages, timed between its step reports: the copy into the work area, eye
+// crops with eyebrow sharpening, the pixel chain, eye bags, red and yellow, smoothing, and
+// texture with the copy back. Each share is in percent of the whole.
+using Clock = std::chrono::steady_clock;
+std::vector<Clock::time_point> stepTimes;
+void RecordStep()
+{
+    stepTimes.push_back(Clock::now());
+}
+
+void MakeoverStages(benchmark::State& state)
+{
+    Setup& s = Shared();
+    if (!s.makeoverReady)
+        return state.SkipWithError("no face region");
+    static const char* const names[] = {"copy%", "crops+brows%", "pixelops%", "eyebags%", "redyellow%",
+                                        "smoothing%", "texture+back%"};
+    double totals[7] = {};
+    CImageDataInfo target(kSide, kSide, s.photo);
+    for (auto _ : state) {
+        stepTimes.clear();
+        stepTimes.push_back(Clock::now());
+        MVQProcessMakeover(target, s.photo, 0, 0, {&s.face}, {&s.makeover}, RecordStep, nullptr);
+        for (std::size_t k = 1; k < stepTimes.size() && k <= 7; ++k)
+            totals[k - 1] += std::chrono::duration<double>(stepTimes[k] - stepTimes[k - 1]).count();
+    }
+    double all = 0;
+    for (double t : totals)
+        all += t;
+    for (int k = 0; k < 7 && all > 0; ++k)
+        state.counters[names[k]] = 100.0 * totals[k] / all;
+}
+
 void ReshapeOurs(benchmark::State& state)
 {
     Setup& s = Shared();
-    if (!s.ready)
+    if (!s.reshapeReady)
         return state.SkipWithError("no fitted face");
     CImageDataInfo target(kSide, kSide, s.photo);
     for (auto _ : state)
         benchmark::DoNotOptimize(MVQProcessReshape(target, s.photo, 0, 0, {s.items}, nullptr, nullptr));
 }
 
+// The reshape's work area is the whole photo.
 void ReshapeBlur(benchmark::State& state)
 {
-    Setup& s = Shared();
-    if (!s.ready)
+    if (!Shared().reshapeReady)
         return state.SkipWithError("no fitted face");
-    CImageDataInfo target(kSide, kSide, s.photo);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            ImageProcess::FastGaussianBlurImage(s.photo, target, 0, 0, s.face.measures.faceSize, nullptr));
+    BlurArea(state, {0, 0, kSide, kSide});
 }
 
-// The stages on a copy of the photo (the copy is part of each figure).
+// The reshape's stages on a copy of the photo (the copy is part of each figure).
 void StageCircleSize(benchmark::State& state)
 {
     Setup& s = Shared();
-    if (!s.ready)
+    if (!s.reshapeReady)
         return state.SkipWithError("no fitted face");
     CImageDataInfo image(kSide, kSide, s.photo);
     CSelectedRegion changed;
@@ -104,7 +193,7 @@ void StageCircleSize(benchmark::State& state)
 void StageCircleMove(benchmark::State& state)
 {
     Setup& s = Shared();
-    if (!s.ready)
+    if (!s.reshapeReady)
         return state.SkipWithError("no fitted face");
     CImageDataInfo image(kSide, kSide, s.photo);
     CSelectedRegion changed;
@@ -118,7 +207,7 @@ void StageCircleMove(benchmark::State& state)
 void StageSharpen(benchmark::State& state)
 {
     Setup& s = Shared();
-    if (!s.ready)
+    if (!s.reshapeReady)
         return state.SkipWithError("no fitted face");
     CImageDataInfo image(kSide, kSide, s.photo);
     CSelectedRegion changed;
@@ -141,6 +230,9 @@ void StageCopy(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(MakeoverOurs)->Apply(yardstick::Configure);
+BENCHMARK(MakeoverBlur)->Apply(yardstick::Configure);
+BENCHMARK(MakeoverStages)->Apply(yardstick::Configure);
 BENCHMARK(ReshapeOurs)->Apply(yardstick::Configure);
 BENCHMARK(ReshapeBlur)->Apply(yardstick::Configure);
 BENCHMARK(StageCircleSize)->Apply(yardstick::Configure);

@@ -42,12 +42,6 @@ private:
     std::chrono::steady_clock::time_point started;
 };
 
-void Step(StepCallback step)
-{
-    if (step != nullptr)
-        step();
-}
-
 } // namespace
 
 bool FACE_RESHAPE_ITEMS::Add(const CIRCLE_SIZE_ITEM& item)
@@ -106,14 +100,14 @@ void MVQProcessFace_Reshape(CImageDataInfo& image, const FACE_RESHAPE_ITEMS& ite
     if (valid && sizes != 0)
         (wide ? CircleSize16 : CircleSize8)(w, h, n, stride, pixels, items.circleSize, sizes, &changed);
     sizeTimer.Report(L"CircleSize: %dms\n");
-    Step(step);
+    ReportStep(step);
 
     StageTimer moveTimer;
     const std::int32_t moves = std::clamp(items.circleMoveCount, 0, 12);
     if (valid && moves != 0)
         (wide ? CircleMove16 : CircleMove8)(w, h, n, stride, pixels, items.circleMove, moves, &changed);
     moveTimer.Report(L"CircleMove: %dms\n");
-    Step(step);
+    ReportStep(step);
 
     StageTimer capsuleTimer;
     const std::int32_t capsules = std::clamp(items.rectCircleMoveCount, 0, 2);
@@ -121,7 +115,7 @@ void MVQProcessFace_Reshape(CImageDataInfo& image, const FACE_RESHAPE_ITEMS& ite
         (wide ? RectCircleMove16 : RectCircleMove8)(w, h, n, stride, pixels, items.rectCircleMove, capsules,
                                                     &changed);
     capsuleTimer.Report(L"RectCircleMove: %dms\n");
-    Step(step);
+    ReportStep(step);
 
     StageTimer sharpenTimer;
     if (valid && changed.IsValid())
@@ -152,7 +146,7 @@ bool MVQProcessReshape(CImageDataInfo& target, const CImageDataInfo& source, std
     if (!work.IsValid(true) || !source.CopyRect(work, 0, 0, c.left, c.top, c.Width(), c.Height()))
         return false;
     for (const FACE_RESHAPE_ITEMS& face : faces) {
-        Step(step);
+        ReportStep(step);
         FACE_RESHAPE_ITEMS moved = face;
         moved.Offset(-c.left, -c.top);
         MVQProcessFace_Reshape(work, moved, step, progress);

@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "face/reshape_warps.h"
+#include "face/step_callback.h"
 #include "foundation/image_data_info.h"
-
-// Called once per finished stage.
-using StepCallback = void (*)();
 
 // One face's warp items, each kind in the order it was built.
 struct FACE_RESHAPE_ITEMS {

@@ -6,14 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "app/face_reshape_items.h"
-#include "face/face_detection.h"
-#include "imageprocess/color_profile.h"
-#include "tests/face/healing_images.h"
-#include "tests/face/test_photos.h"
-#include "tests/support/test_support.h"
+#include "tests/app/astronaut_fixture.h"
 
 namespace {
 
+using apptest::Differences;
 using healtest::Copy;
 
 int steps = 0;
@@ -22,45 +19,8 @@ void CountStep()
     ++steps;
 }
 
-// Pixels (x, y) where the two images differ in any channel.
-std::vector<std::pair<int, int>> Differences(const CImageDataInfo& a, const CImageDataInfo& b)
-{
-    std::vector<std::pair<int, int>> out;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            for (int c = 0; c < a.channels; ++c)
-                if (healtest::Sample(a, x, y, c) != healtest::Sample(b, x, y, c)) {
-                    out.emplace_back(x, y);
-                    break;
-                }
-    return out;
-}
-
-class ReshapeOnThePhoto : public healtest::WithImageLibrary {
+class ReshapeOnThePhoto : public apptest::OnTheAstronaut<ReshapeOnThePhoto> {
 protected:
-    static void SetUpTestSuite()
-    {
-        WithImageLibrary::SetUpTestSuite();
-        ASSERT_TRUE(facetest::LoadPhoto(testsupport::PhotoFixture("astronaut.png"), Photo()));
-        FACE_DETECT_SCALE scale;
-        ForgetNivraLibraryForTesting();
-        LoadNivraLibrary(scale);
-        std::vector<FACE_DETECT_RESULT> faces;
-        const int found = DetectFaces(scale, Photo(), ImageProcess::ColorProfile::GetStandardProfile(0), faces);
-        ForgetNivraLibraryForTesting();
-        ASSERT_EQ(found, 1);
-        ASSERT_EQ(Face().InitFromLandmarks(faces[0].points, Photo()), 1);
-    }
-    static CImageDataInfo& Photo()
-    {
-        static CImageDataInfo photo;
-        return photo;
-    }
-    static CFace& Face()
-    {
-        static CFace face;
-        return face;
-    }
     // Runs the driver over the whole photo with one face built from the record.
     static CImageDataInfo Reshape(const ADJUST_PARAM_RESHAPE& record, FACE_RESHAPE_ITEMS& items)
     {

@@ -1,0 +1,74 @@
+// The make-over on the astronaut's face, fitted and given its regions as the program does:
+// the default record changes nothing, and a record that smooths the skin, colours the lips,
+// whitens the teeth and sharpens the eyes writes only where the face region lies.
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/makeover.h"
+#include "app/makeover_pixel_ops.h"
+#include "tests/app/astronaut_fixture.h"
+#include "tests/app/face_regions.h"
+
+namespace {
+
+// The face's regions are built on a 16-bit copy, the depth the skin stages work at.
+class MakeoverOnThePhoto : public apptest::OnTheAstronaut<MakeoverOnThePhoto> {
+protected:
+    static void SetUpTestSuite()
+    {
+        OnTheAstronaut::SetUpTestSuite();
+        ImageProcess::ColorProfile::Initialize();
+        CImageDataInfo& wide = Wide();
+        ASSERT_TRUE(wide.New(Photo().width, Photo().height, 3, 2));
+        ASSERT_TRUE(wide.ConvertColors(Photo(), 0, 0, nullptr, nullptr));
+        apptest::BuildFaceRegions(Face(), wide);
+    }
+    static CImageDataInfo& Wide()
+    {
+        static CImageDataInfo wide;
+        return wide;
+    }
+};
+
+TEST_F(MakeoverOnThePhoto, TheDefaultRecordLeavesThePhotoByteIdenticalAndMakesNoCrop)
+{
+    ASSERT_TRUE(Face().partRegions[PART_FACE].IsValid());
+    const ADJUST_PARAM_MAKEOVER record;
+    MAKEOVER_EYE_CROP crops[2];
+    MakeMakeoverEyeCrops(crops, Wide(), Face(), record.values);
+    EXPECT_FALSE(crops[0].image.IsValid());
+    EXPECT_FALSE(crops[1].image.IsValid());
+
+    CImageDataInfo target = healtest::Copy(Wide());
+    MVQProcessMakeover(target, Wide(), 0, 0, {&Face()}, {&record}, nullptr, nullptr);
+    EXPECT_EQ(0, std::memcmp(target.GetData(), Wide().GetData(), std::size_t(target.stride) * target.height));
+}
+
+TEST_F(MakeoverOnThePhoto, SmoothingLipColourTeethWhiteningAndEyeSharpeningChangeNothingOutsideTheFaceRegion)
+{
+    const CSelectedRegion& skin = Face().partRegions[PART_FACE];
+    for (int slot : {PART_FACE, PART_LEFT_EYE, PART_RIGHT_EYE, PART_LIPS})
+        ASSERT_TRUE(Face().partRegions[slot].IsValid()) << slot;
+    ASSERT_TRUE(Face().skinAvgImage1.IsValid());
+    ADJUST_PARAM_MAKEOVER record;
+    record.values.smoothing = 70;
+    record.values.lip_saturation = 40;
+    record.values.lip_color = 350;
+    record.values.teeth_whiten = 60;
+    record.values.eye_sharpen_l = 60;
+    record.values.eye_sharpen_r = 60;
+    CImageDataInfo target = healtest::Copy(Wide());
+    MVQProcessMakeover(target, Wide(), 0, 0, {&Face()}, {&record}, nullptr, nullptr);
+
+    const IntRect u = skin.GetRect();
+    const auto changed = apptest::Differences(target, Wide());
+    int outside = 0;
+    for (const auto& [x, y] : changed)
+        outside += x >= u.left && x < u.right && y >= u.top && y < u.bottom ? 0 : 1;
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(changed.size(), 1000u);
+}
+
+} // namespace
