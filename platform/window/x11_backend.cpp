@@ -326,12 +326,15 @@ public:
         const int depth = DefaultDepth(display_, screen_);
         // The buffer's blue, green, red, alpha bytes are the server's 32-bit pixels on a
         // little-endian 24-bit true-colour screen; the image only borrows them.
-        XImage* image = XCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, 0,
-                                     const_cast<char*>(reinterpret_cast<const char*>(buffer.pixels)), buffer.width,
-                                     buffer.height, 32, static_cast<int>(buffer.stride));
+        const auto gc = gc_.find(x);
+        XImage* image = gc == gc_.end()
+                            ? nullptr
+                            : XCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+                                           const_cast<char*>(reinterpret_cast<const char*>(buffer.pixels)),
+                                           buffer.width, buffer.height, 32, static_cast<int>(buffer.stride));
         if (image) {
             image->byte_order = LSBFirst;
-            XPutImage(display_, x, gc_[x], image, area.left, area.top, area.left, area.top,
+            XPutImage(display_, x, gc->second, image, area.left, area.top, area.left, area.top,
                       static_cast<unsigned>(area.right - area.left), static_cast<unsigned>(area.bottom - area.top));
             image->data = nullptr;
             XDestroyImage(image);
