@@ -205,8 +205,10 @@ bool ParseIptcDateTime(DATE_TIME& dateTime, const std::map<std::string, std::str
         return false;
     }
     const auto time = iptcTexts.find("Time Created");
-    if (time != iptcTexts.end() && time->second.size() > 5)
-        text += " " + Oem(&time->second);
+    if (time != iptcTexts.end() && time->second.size() > 5) {
+        text += ' ';
+        text += Oem(&time->second);
+    }
     return ParseDateTime(dateTime, text.c_str());
 }
 

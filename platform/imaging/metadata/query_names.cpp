@@ -7,7 +7,9 @@ bool SplitQueryName(std::string_view name, std::vector<std::string>& steps, bool
     steps.clear();
     std::string owned;
     if (bareFirst && !name.empty() && name.front() != '/') {
-        owned = "/" + std::string(name);
+        owned.reserve(name.size() + 1);
+        owned += '/';
+        owned += name;
         name = owned;
     }
     if (name.empty() || name.front() != '/')

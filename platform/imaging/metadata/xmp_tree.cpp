@@ -6,6 +6,7 @@
 
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "platform/imaging/format_ids.h"
 #include "platform/system/debug_output.h"
@@ -130,7 +131,11 @@ void AddDatum(XmpNode& root, const Exiv2::Xmpdatum& datum)
 {
     const std::string tag = datum.tagName();
     const auto firstStep = tag.find_first_of("[/");
-    std::vector<std::string> steps{"/" + DocumentPrefix(datum.groupName()) + ":" + tag.substr(0, firstStep)};
+    std::string first(1, '/');
+    first += DocumentPrefix(datum.groupName());
+    first += ':';
+    first += std::string_view(tag).substr(0, firstStep);
+    std::vector<std::string> steps{std::move(first)};
     if (firstStep != std::string::npos && !SplitPath(std::string_view(tag).substr(firstStep), steps))
         return;
 
