@@ -176,7 +176,8 @@ void ReshapeBlur(benchmark::State& state)
 }
 
 // The reshape's stages on a copy of the photo (the copy is part of each figure).
-void StageCircleSize(benchmark::State& state)
+template <typename Warp>
+void WarpStage(benchmark::State& state, Warp warp)
 {
     Setup& s = Shared();
     if (!s.reshapeReady)
@@ -185,23 +186,24 @@ void StageCircleSize(benchmark::State& state)
     CSelectedRegion changed;
     for (auto _ : state) {
         image = s.photo;
-        ImageProcess::CircleSize16(image.width, image.height, image.channels, image.stride, image.GetData(),
-                                   s.items.circleSize, s.items.circleSizeCount, &changed);
+        warp(image, s.items, changed);
     }
+}
+
+void StageCircleSize(benchmark::State& state)
+{
+    WarpStage(state, [](CImageDataInfo& image, const FACE_RESHAPE_ITEMS& items, CSelectedRegion& changed) {
+        ImageProcess::CircleSize16(image.width, image.height, image.channels, image.stride, image.GetData(),
+                                   items.circleSize, items.circleSizeCount, &changed);
+    });
 }
 
 void StageCircleMove(benchmark::State& state)
 {
-    Setup& s = Shared();
-    if (!s.reshapeReady)
-        return state.SkipWithError("no fitted face");
-    CImageDataInfo image(kSide, kSide, s.photo);
-    CSelectedRegion changed;
-    for (auto _ : state) {
-        image = s.photo;
+    WarpStage(state, [](CImageDataInfo& image, const FACE_RESHAPE_ITEMS& items, CSelectedRegion& changed) {
         ImageProcess::CircleMove16(image.width, image.height, image.channels, image.stride, image.GetData(),
-                                   s.items.circleMove, s.items.circleMoveCount, &changed);
-    }
+                                   items.circleMove, items.circleMoveCount, &changed);
+    });
 }
 
 void StageSharpen(benchmark::State& state)
