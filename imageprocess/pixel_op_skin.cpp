@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "imageprocess/lab_conversion.h"
 #include "imageprocess/pixel_op_batch.h"
 #include "imageprocess/pixel_op_rows.h"
+#include "imageprocess/pixel_op_skin_batch.h"
 
 namespace ImageProcess {
 
@@ -57,9 +59,25 @@ void InverseLab(const LAB_CONVERSION_CONTEXT& lab, const LAB& c, float rgb[3])
 
 float Chroma(const LAB& c) { return std::sqrt(c.a * c.a + c.b * c.b); }
 
+// A run's pixels that the entry's region reaches, packed densely, with what each step leaves
+// for the next.
+struct SKIN_RUN {
+    std::int32_t index[kBatchRun]; // where each dense pixel sits in the run
+    std::uint32_t r[kBatchRun], g[kBatchRun], b[kBatchRun];
+    std::uint32_t refR[kBatchRun], refG[kBatchRun], refB[kBatchRun]; // 0 without a reference
+    std::int32_t shade[kBatchRun];
+    std::int32_t wrinkle[kBatchRun]; // whether the wrinkle step runs
+    std::uint32_t lift[kBatchRun];   // the wrinkle step's lift
+    std::int32_t lab[kBatchRun];     // whether the CIELAB step runs
+    std::int32_t target[kBatchRun];  // dark-circle target 0, 1 or 2 ...
+    std::uint32_t targetMask[kBatchRun]; // ... and its mask value
+    std::uint32_t scratch[7][kBatchRun];
+};
+
 template <typename Sample>
 struct Skin {
     const PIXEL_OP_SKIN_PARAM& p;
+    MASK_READER region; // the entry's region: the row batches skip the pixels it leaves out
     const LAB_CONVERSION_CONTEXT* lab;
     IMAGE_READER poreImage;
     IMAGE_READER colourImage;
@@ -77,9 +95,11 @@ struct Skin {
     const Sample* whites;
     // Shine constants of the references.
     float sigmaL = 1, sigmaC = 0, brightMark = 0, chromaMark = 0;
+    SKIN_LAB_STEP labStep;                 // the CIELAB step's constants for 16-bit batches
+    mutable std::unique_ptr<SKIN_RUN> dense; // made by the first row batch
 
-    explicit Skin(const PIXEL_OP_SKIN_PARAM& param)
-        : p(param), lab(param.labContext), poreImage(param.poreImage, param.imageX, param.imageY),
+    Skin(const PIXEL_OP_SKIN_PARAM& param, const CSelectedRegion* entryRegion)
+        : p(param), region(entryRegion), lab(param.labContext), poreImage(param.poreImage, param.imageX, param.imageY),
           colourImage(param.colourImage, param.imageX, param.imageY), crowsFeet(param.crowsFeetRegion),
           wrinkles(param.wrinkleRegion), shadow(param.shadowRegion),
           darkCircle{MASK_READER(param.darkCircleRegion[0]), MASK_READER(param.darkCircleRegion[1])}
@@ -103,6 +123,23 @@ struct Skin {
         sigmaC = 0.5f * chroma1;
         brightMark = 1.1f * ref[2].v[0];
         chromaMark = 0.25f * chroma1;
+        if constexpr (sizeof(Sample) == 2) {
+            labStep.lab = lab;
+            labStep.linearize = linearize;
+            labStep.encode = encode;
+            labStep.shine = p.shine > 0;
+            labStep.shineWeight = p.shineWeight.v[0];
+            labStep.sigmaL = sigmaL;
+            labStep.sigmaC = sigmaC;
+            labStep.brightMark = brightMark;
+            labStep.chromaMark = chromaMark;
+            for (int k = 0; k < 3; ++k)
+                for (int j = 0; j < 2; ++j) {
+                    labStep.skin[j][k] = ref[j + 1].v[k];
+                    labStep.target[j][k] = p.darkCircleTarget[j].v[k];
+                }
+            labStep.darkCircles = p.darkCircles;
+        }
     }
 
     static std::uint32_t Mix16(std::uint32_t weight, std::uint32_t target, std::uint32_t c)
@@ -136,14 +173,11 @@ struct Skin {
         Light(r, g, b, LightWeight(x, y));
     }
 
-    // Over a run of pixels: the local steps pixel by pixel, the lighting eight at a time where
-    // the processor can.
     void Batch(std::uint32_t* r, std::uint32_t* g, std::uint32_t* b, std::uint32_t*, std::size_t n, std::int32_t x,
                std::int32_t y) const
     {
         if (local)
-            for (std::size_t i = 0; i < n; ++i)
-                Local(r[i], g[i], b[i], x + static_cast<std::int32_t>(i), y);
+            LocalRun(r, g, b, n, x, y);
         std::int32_t weights[kBatchRun];
         LightWeights(x, y, n, weights);
         if (HasAVX2Batches()) {
@@ -157,131 +191,290 @@ struct Skin {
     // Steps 1 to 7, those that read the references and the local regions.
     void Local(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::int32_t x, std::int32_t y) const
     {
-        constexpr std::uint32_t full = kFull<Sample>;
+        const AMOUNTS amounts = Amounts(x, y);
+        std::uint32_t targetMask = 0;
+        const std::int32_t target = Target(x, y, targetMask);
+        std::uint32_t ref[3] = {};
+        std::uint32_t refLuma = 0;
+        const bool hasRef = NeedsReference(amounts, target) && Reference(x, y, ref, refLuma);
+        if (hasRef)
+            Pores(r, g, b, x, y, amounts.pores, ref, refLuma);
+        if (hasRef && amounts.wrinkle > 0) {
+            std::uint16_t h, s, v, rh, rs, rv;
+            ToHSV<Sample>(r, g, b, h, s, v);
+            ToHSV<Sample>(ref[0], ref[1], ref[2], rh, rs, rv);
+            const std::uint32_t d = WrinkleLift(x, y, amounts.wrinkle, refLuma);
+            FromHSV<Sample>(h, WrinkleSaturation(d, s, rs), v, r, g, b);
+            Whiten(r, g, b, d);
+        }
+        Shadow(r, g, b, x, y, amounts.shade);
+        if (hasRef && (p.shine > 0 || target != 0))
+            Lab(r, g, b, ref, target, targetMask);
+    }
 
-        // 1. Crow's feet raise pores, wrinkles and shadow under their region.
-        std::int32_t pores = p.pores, wrinkle = p.wrinkles, shade = p.shadow;
+    // 1. Crow's feet raise pores, wrinkles and shadow under their region.
+    struct AMOUNTS {
+        std::int32_t pores, wrinkle, shade;
+    };
+    AMOUNTS Amounts(std::int32_t x, std::int32_t y) const
+    {
+        AMOUNTS a{p.pores, p.wrinkles, p.shadow};
         if (p.crowsFeet > 0) {
             const auto m = static_cast<std::int32_t>(crowsFeet.At(x, y));
             if (m != 0) {
-                pores = std::min(pores + m * p.crowsFeetPores / 65535, 1000);
-                wrinkle = std::min(wrinkle + m * p.crowsFeetWrinkles / 65535, 1000);
-                shade = std::min(shade + m * p.crowsFeet / 65535, 1000);
+                a.pores = std::min(a.pores + m * p.crowsFeetPores / 65535, 1000);
+                a.wrinkle = std::min(a.wrinkle + m * p.crowsFeetWrinkles / 65535, 1000);
+                a.shade = std::min(a.shade + m * p.crowsFeet / 65535, 1000);
             }
         }
+        return a;
+    }
 
-        // 2. Dark-circle target.
-        const PIXEL_OP_FLOAT4* target = nullptr;
-        std::uint32_t targetMask = 0;
-        if (p.useDarkCircle[0] && (targetMask = darkCircle[0].At(x, y)) >= 128) {
-            target = &p.darkCircleTarget[0];
-        } else if (p.profile == 0 && p.useDarkCircle[1] && (targetMask = darkCircle[1].At(x, y)) >= 128) {
-            target = &p.darkCircleTarget[1];
-        }
+    // 2. Dark-circle target: 0 for none, 1 or 2 for the first or second, with its mask value.
+    std::int32_t Target(std::int32_t x, std::int32_t y, std::uint32_t& targetMask) const
+    {
+        targetMask = 0;
+        if (p.useDarkCircle[0] && (targetMask = darkCircle[0].At(x, y)) >= 128)
+            return 1;
+        if (p.profile == 0 && p.useDarkCircle[1] && (targetMask = darkCircle[1].At(x, y)) >= 128)
+            return 2;
+        return 0;
+    }
 
-        // 3. The colour reference; the steps that read it are skipped where it has no pixel.
-        const unsigned char* refAt = nullptr;
-        std::uint32_t ref[3] = {};
-        std::uint32_t refLuma = 0;
-        if (pores > 0 || wrinkle > 0 || p.shine > 0 || target) {
-            refAt = colourImage.At(x, y);
-            if (refAt) {
+    // 3. The colour reference; the steps that read it are skipped where it has no pixel.
+    bool NeedsReference(const AMOUNTS& a, std::int32_t target) const
+    {
+        return a.pores > 0 || a.wrinkle > 0 || p.shine > 0 || target != 0;
+    }
+    bool Reference(std::int32_t x, std::int32_t y, std::uint32_t (&ref)[3], std::uint32_t& refLuma) const
+    {
+        const unsigned char* refAt = colourImage.At(x, y);
+        if (!refAt)
+            return false;
+        for (int c = 0; c < 3; ++c)
+            ref[c] = sizeof(Sample) == 1 ? colourImage.Sample8(refAt, 2 - c) : colourImage.Sample16(refAt, 2 - c);
+        refLuma = Luma(ref[0], ref[1], ref[2]);
+        return true;
+    }
+
+    // 4. Pores: pixels brighter than the smoothed luma move toward the reference colour at
+    // that luma.
+    void Pores(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::int32_t x, std::int32_t y,
+               std::int32_t pores, const std::uint32_t (&ref)[3], std::uint32_t refLuma) const
+    {
+        constexpr std::uint32_t full = kFull<Sample>;
+        const unsigned char* poreAt = pores > 0 ? poreImage.At(x, y) : nullptr;
+        if (!poreAt)
+            return;
+        const std::uint32_t m = sizeof(Sample) == 1 ? poreImage.Sample8(poreAt, 0) : poreImage.Sample16(poreAt, 0);
+        const std::uint32_t l = Luma(r, g, b);
+        if (l <= m)
+            return;
+        const std::uint32_t i = sizeof(Sample) == 1 ? std::min(6 * (l - m), 191u) * 257 : std::min(6 * (l - m), 49151u);
+        const std::uint32_t t = (static_cast<std::uint32_t>(pores) * boost[i] + 500) / 1000;
+        const auto one = [&](std::uint32_t c, std::uint32_t refC) {
+            const std::uint32_t toward = refLuma == 0 ? 0 : refC * m / refLuma;
+            // The reference's colour at the smoothed luma may leave the sample range.
+            return std::min(Mix16(t, toward, c), full);
+        };
+        r = one(r, ref[0]);
+        g = one(g, ref[1]);
+        b = one(b, ref[2]);
+    }
+
+    // 5. Wrinkles: no more saturated than the reference, then toward the whites curve, both
+    // by the lift at the pixel.
+    std::uint32_t WrinkleLift(std::int32_t x, std::int32_t y, std::int32_t wrinkle, std::uint32_t refLuma) const
+    {
+        const std::uint32_t a = (static_cast<std::uint32_t>(wrinkle) * lift[wrinkles.At(x, y)] + 500) / 1000;
+        return a * refLuma / kFull<Sample>;
+    }
+    static std::uint32_t WrinkleSaturation(std::uint32_t d, std::uint32_t s, std::uint32_t refS)
+    {
+        return d > 0 && s > refS ? Mix16(d, refS, s) : s;
+    }
+    void Whiten(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::uint32_t d) const
+    {
+        if (d == 0)
+            return;
+        const auto one = [&](std::uint32_t c) { return d >= 65535 ? whites[c] : Mix16(d, whites[c], c); };
+        r = one(r);
+        g = one(g);
+        b = one(b);
+    }
+
+    // 6. Shadow lift.
+    void Shadow(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::int32_t x, std::int32_t y,
+                std::int32_t shade) const
+    {
+        if (shade <= 0)
+            return;
+        const std::uint32_t u = (static_cast<std::uint32_t>(shade) * shadow.At(x, y) + 500) / 1000;
+        if (u == 0)
+            return;
+        const auto one = [&](std::uint32_t c) {
+            return u >= 65535 ? std::uint32_t{shadowCurve[c]} : Mix16(u, shadowCurve[c], c);
+        };
+        r = one(r);
+        g = one(g);
+        b = one(b);
+    }
+
+    // 7. Shine and dark circles, in CIELAB against the reference.
+    void Lab(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, const std::uint32_t (&ref)[3], std::int32_t which,
+             std::uint32_t targetMask) const
+    {
+        constexpr std::uint32_t full = kFull<Sample>;
+        constexpr float scale = 1.0f / static_cast<float>(full);
+        float colour[3] = {static_cast<float>(r) * scale, static_cast<float>(g) * scale, static_cast<float>(b) * scale};
+        const LAB refLab = ForwardLab(*lab, Linear(ref[0]), Linear(ref[1]), Linear(ref[2]));
+        float detail[3];
+        for (int c = 0; c < 3; ++c)
+            detail[c] = (1.0f / (1.0f + std::exp(-32.0f * (colour[c] - static_cast<float>(ref[c]) * scale))) - 0.5f) *
+                        0.125f;
+        if (p.shine > 0) {
+            const float w = ShineWeight(refLab);
+            if (w > 0.0f) {
+                const PIXEL_OP_FLOAT4* s = p.skinLabF;
+                const float span = s[2].v[0] - s[1].v[0];
+                const float rise = refLab.l - 10.0f - s[1].v[0];
+                const float t = span != 0.0f ? std::clamp(rise / span, 0.0f, 1.0f) : (rise >= 0.0f ? 1.0f : 0.0f);
+                const LAB mix{(1 - t) * s[1].v[0] + t * s[2].v[0], (1 - t) * s[1].v[1] + t * s[2].v[1],
+                              (1 - t) * s[1].v[2] + t * s[2].v[2]};
+                float linear[3];
+                InverseLab(*lab, mix, linear);
                 for (int c = 0; c < 3; ++c)
-                    ref[c] = sizeof(Sample) == 1 ? colourImage.Sample8(refAt, 2 - c) : colourImage.Sample16(refAt, 2 - c);
-                refLuma = Luma(ref[0], ref[1], ref[2]);
+                    colour[c] = colour[c] * (1.0f - w) + (Encoded(linear[c]) + detail[c]) * w;
             }
         }
-
-        // 4. Pores: pixels brighter than the smoothed luma move toward the reference colour
-        // at that luma.
-        const unsigned char* poreAt = refAt && pores > 0 ? poreImage.At(x, y) : nullptr;
-        if (poreAt) {
-            const std::uint32_t m = sizeof(Sample) == 1 ? poreImage.Sample8(poreAt, 0) : poreImage.Sample16(poreAt, 0);
-            const std::uint32_t l = Luma(r, g, b);
-            if (l > m) {
-                const std::uint32_t i = sizeof(Sample) == 1 ? std::min(6 * (l - m), 191u) * 257 : std::min(6 * (l - m), 49151u);
-                const std::uint32_t t = (static_cast<std::uint32_t>(pores) * boost[i] + 500) / 1000;
-                const auto one = [&](std::uint32_t c, std::uint32_t refC) {
-                    const std::uint32_t toward = refLuma == 0 ? 0 : refC * m / refLuma;
-                    // The reference's colour at the smoothed luma may leave the sample range.
-                    return std::min(Mix16(t, toward, c), full);
-                };
-                r = one(r, ref[0]);
-                g = one(g, ref[1]);
-                b = one(b, ref[2]);
-            }
-        }
-
-        // 5. Wrinkles: no more saturated than the reference, then toward the whites curve.
-        if (refAt && wrinkle > 0) {
-            std::uint16_t h, s, v;
-            ToHSV<Sample>(r, g, b, h, s, v);
-            const std::uint32_t a = (static_cast<std::uint32_t>(wrinkle) * lift[wrinkles.At(x, y)] + 500) / 1000;
-            const std::uint32_t d = a * refLuma / full;
-            std::uint32_t s2 = s;
-            if (d > 0) {
-                std::uint16_t rh, rs, rv;
-                ToHSV<Sample>(ref[0], ref[1], ref[2], rh, rs, rv);
-                if (s > rs)
-                    s2 = Mix16(d, rs, s);
-            }
-            FromHSV<Sample>(h, s2, v, r, g, b);
-            if (d > 0) {
-                const auto one = [&](std::uint32_t c) { return d >= 65535 ? whites[c] : Mix16(d, whites[c], c); };
-                r = one(r);
-                g = one(g);
-                b = one(b);
-            }
-        }
-
-        // 6. Shadow lift.
-        if (shade > 0) {
-            const std::uint32_t u = (static_cast<std::uint32_t>(shade) * shadow.At(x, y) + 500) / 1000;
-            if (u > 0) {
-                const auto one = [&](std::uint32_t c) {
-                    return u >= 65535 ? std::uint32_t{shadowCurve[c]} : Mix16(u, shadowCurve[c], c);
-                };
-                r = one(r);
-                g = one(g);
-                b = one(b);
-            }
-        }
-
-        // 7. Shine and dark circles, in CIELAB against the reference.
-        if (refAt && (p.shine > 0 || target)) {
-            constexpr float scale = 1.0f / static_cast<float>(full);
-            float colour[3] = {static_cast<float>(r) * scale, static_cast<float>(g) * scale,
-                               static_cast<float>(b) * scale};
-            const LAB refLab = ForwardLab(*lab, Linear(ref[0]), Linear(ref[1]), Linear(ref[2]));
-            float detail[3];
+        if (which != 0) {
+            const PIXEL_OP_FLOAT4& target = p.darkCircleTarget[which - 1];
+            const float weight = static_cast<float>(targetMask) * p.darkCircles;
             for (int c = 0; c < 3; ++c)
-                detail[c] = (1.0f / (1.0f + std::exp(-32.0f * (colour[c] - static_cast<float>(ref[c]) * scale))) - 0.5f) *
-                            0.125f;
-            if (p.shine > 0) {
-                const float w = ShineWeight(refLab);
-                if (w > 0.0f) {
-                    const PIXEL_OP_FLOAT4* s = p.skinLabF;
-                    const float span = s[2].v[0] - s[1].v[0];
-                    const float rise = refLab.l - 10.0f - s[1].v[0];
-                    const float t = span != 0.0f ? std::clamp(rise / span, 0.0f, 1.0f) : (rise >= 0.0f ? 1.0f : 0.0f);
-                    const LAB mix{(1 - t) * s[1].v[0] + t * s[2].v[0], (1 - t) * s[1].v[1] + t * s[2].v[1],
-                                  (1 - t) * s[1].v[2] + t * s[2].v[2]};
-                    float linear[3];
-                    InverseLab(*lab, mix, linear);
-                    for (int c = 0; c < 3; ++c)
-                        colour[c] = colour[c] * (1.0f - w) + (Encoded(linear[c]) + detail[c]) * w;
+                colour[c] = std::max(colour[c], colour[c] * (1.0f - weight) + (target.v[c] + detail[c]) * weight);
+        }
+        r = static_cast<std::uint32_t>(Nearest(std::clamp(colour[0], 0.0f, 1.0f) * static_cast<float>(full)));
+        g = static_cast<std::uint32_t>(Nearest(std::clamp(colour[1], 0.0f, 1.0f) * static_cast<float>(full)));
+        b = static_cast<std::uint32_t>(Nearest(std::clamp(colour[2], 0.0f, 1.0f) * static_cast<float>(full)));
+    }
+
+    // Steps 1 to 7 over a run of pixels from (x, y), step by step: only the pixels the entry's
+    // region reaches (the others are not stored), gathered into a dense run so that the
+    // colour conversions and the CIELAB step take eight at a time.
+    void LocalRun(std::uint32_t* r, std::uint32_t* g, std::uint32_t* b, std::size_t n, std::int32_t x,
+                  std::int32_t y) const
+    {
+        if (!dense)
+            dense = std::make_unique<SKIN_RUN>();
+        SKIN_RUN& run = *dense;
+        std::size_t k = 0;
+        if (region.Present()) {
+            const std::uint16_t* row = region.Row(y);
+            if (!row)
+                return;
+            const std::int32_t from = std::max(x, region.left);
+            const std::int32_t to = std::min(x + static_cast<std::int32_t>(n), region.left + region.width);
+            for (std::int32_t i = from; i < to; ++i)
+                if (row[i - region.left] != 0)
+                    run.index[k++] = i - x;
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                run.index[k++] = static_cast<std::int32_t>(i);
+        }
+        if (k == 0)
+            return;
+        const std::size_t length = (k + kHSVBatch - 1) / kHSVBatch * kHSVBatch;
+        bool anyWrinkle = false, anyLab = false;
+        for (std::size_t j = 0; j < length; ++j) {
+            std::uint32_t& rj = run.r[j];
+            std::uint32_t& gj = run.g[j];
+            std::uint32_t& bj = run.b[j];
+            std::uint32_t ref[3] = {};
+            std::uint32_t refLuma = 0;
+            run.shade[j] = run.wrinkle[j] = run.lab[j] = run.target[j] = 0;
+            run.lift[j] = run.targetMask[j] = 0;
+            if (j >= k) {
+                rj = gj = bj = 0;
+            } else {
+                const std::int32_t i = run.index[j], xj = x + i;
+                rj = r[i];
+                gj = g[i];
+                bj = b[i];
+                const AMOUNTS amounts = Amounts(xj, y);
+                run.shade[j] = amounts.shade;
+                run.target[j] = Target(xj, y, run.targetMask[j]);
+                if (NeedsReference(amounts, run.target[j]) && Reference(xj, y, ref, refLuma)) {
+                    Pores(rj, gj, bj, xj, y, amounts.pores, ref, refLuma);
+                    if (amounts.wrinkle > 0) {
+                        run.wrinkle[j] = 1;
+                        run.lift[j] = WrinkleLift(xj, y, amounts.wrinkle, refLuma);
+                        anyWrinkle = true;
+                    }
+                    run.lab[j] = p.shine > 0 || run.target[j] != 0;
+                    anyLab = anyLab || run.lab[j] != 0;
                 }
             }
-            if (target) {
-                const float weight = static_cast<float>(targetMask) * p.darkCircles;
-                for (int c = 0; c < 3; ++c)
-                    colour[c] = std::max(colour[c], colour[c] * (1.0f - weight) + (target->v[c] + detail[c]) * weight);
-            }
-            r = static_cast<std::uint32_t>(Nearest(std::clamp(colour[0], 0.0f, 1.0f) * static_cast<float>(full)));
-            g = static_cast<std::uint32_t>(Nearest(std::clamp(colour[1], 0.0f, 1.0f) * static_cast<float>(full)));
-            b = static_cast<std::uint32_t>(Nearest(std::clamp(colour[2], 0.0f, 1.0f) * static_cast<float>(full)));
+            run.refR[j] = ref[0];
+            run.refG[j] = ref[1];
+            run.refB[j] = ref[2];
         }
+        if (anyWrinkle)
+            WrinkleRun(run, length);
+        for (std::size_t j = 0; j < k; ++j)
+            Shadow(run.r[j], run.g[j], run.b[j], x + run.index[j], y, run.shade[j]);
+        if (anyLab) {
+            if constexpr (sizeof(Sample) == 2) {
+                if (HasAVX2Batches()) {
+                    SkinLabAVX2(labStep, run.lab, run.target, run.targetMask, run.refR, run.refG, run.refB, run.r,
+                                run.g, run.b, length);
+                    anyLab = false;
+                }
+            }
+            for (std::size_t j = 0; anyLab && j < k; ++j)
+                if (run.lab[j] != 0) {
+                    const std::uint32_t ref[3] = {run.refR[j], run.refG[j], run.refB[j]};
+                    Lab(run.r[j], run.g[j], run.b[j], ref, run.target[j], run.targetMask[j]);
+                }
+        }
+        for (std::size_t j = 0; j < k; ++j) {
+            const std::int32_t i = run.index[j];
+            r[i] = run.r[j];
+            g[i] = run.g[j];
+            b[i] = run.b[j];
+        }
+    }
 
+    // Step 5 over the dense run: both colours to HSV eight at a time, the saturation limited
+    // where the lift is above 0, back to RGB, then toward the whites curve.
+    void WrinkleRun(SKIN_RUN& run, std::size_t length) const
+    {
+        std::uint32_t* const h = run.scratch[0];
+        std::uint32_t* const s = run.scratch[1];
+        std::uint32_t* const v = run.scratch[2];
+        std::uint32_t* const refS = run.scratch[3];
+        std::uint32_t* const cr = run.scratch[4];
+        std::uint32_t* const cg = run.scratch[5];
+        std::uint32_t* const cb = run.scratch[6];
+        // The conversions widen 8-bit samples in place: they work on copies.
+        std::copy_n(run.refR, length, cr);
+        std::copy_n(run.refG, length, cg);
+        std::copy_n(run.refB, length, cb);
+        ToHSVBatch<Sample>(cr, cg, cb, h, refS, v, length);
+        std::copy_n(run.r, length, cr);
+        std::copy_n(run.g, length, cg);
+        std::copy_n(run.b, length, cb);
+        ToHSVBatch<Sample>(cr, cg, cb, h, s, v, length);
+        for (std::size_t j = 0; j < length; ++j)
+            s[j] = WrinkleSaturation(run.lift[j], s[j], refS[j]);
+        FromHSVBatch<Sample>(h, s, v, cr, cg, cb, length);
+        for (std::size_t j = 0; j < length; ++j) {
+            if (run.wrinkle[j] == 0)
+                continue;
+            run.r[j] = cr[j];
+            run.g[j] = cg[j];
+            run.b[j] = cb[j];
+            Whiten(run.r[j], run.g[j], run.b[j], run.lift[j]);
+        }
     }
 
     // 8. Lighting of the areas and the whole face, on luma only: the weight at a pixel,
@@ -350,7 +543,7 @@ bool VisitSkin(const PIXEL_OP& op, const Use& use)
 {
     if (op.type != PIXEL_OP_SKIN)
         return use(Unchanged{});
-    return use(Skin<Sample>(*static_cast<const PIXEL_OP_SKIN_PARAM*>(op.param)));
+    return use(Skin<Sample>(*static_cast<const PIXEL_OP_SKIN_PARAM*>(op.param), op.region));
 }
 
 bool HasPixels(const CSelectedRegion* region) { return region && region->IsValid(); }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include "imageprocess/lab_conversion.h"
 #include "tests/imageprocess/pixel_op_fixture.h"
@@ -235,6 +236,67 @@ TEST_F(SkinOp, EightAndSixteenBitTwinsAgree)
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(static_cast<double>(a[k]), b[k] / 257.0, 3) << k;
     EXPECT_NE(a, in8);
+}
+
+// The row batches take every local step on the pixels the entry's region reaches, the same as
+// pixel by pixel: random pictures, references covering part of them (from x = 40) and random
+// step masks, with shine, dark circles of both eyes and crow's feet on.
+template <typename Sample>
+void ExpectEveryStepRowsMatchPixels()
+{
+    constexpr std::uint32_t kFull = sizeof(Sample) == 1 ? 255 : 65535;
+    constexpr int kWidth = 300, kHeight = 3;
+    std::mt19937 random(5);
+    const auto any = [&] { return static_cast<Sample>(random() % (kFull + 1)); };
+    CImageDataInfo colours(220, kHeight, 3, sizeof(Sample)), pores(220, kHeight, 1, sizeof(Sample));
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < colours.width; ++x) {
+            // Skin-like references now and then, so that shine has bright, colourless ones.
+            const bool skin = random() % 2 == 0;
+            const std::uint32_t base = kFull * (60 + random() % 40) / 100;
+            for (int c = 0; c < 3; ++c)
+                testimages::Set<Sample>(colours, x, y, c,
+                                        skin ? static_cast<Sample>(base - base * c * (random() % 8) / 100) : any());
+            testimages::Set<Sample>(pores, x, y, 0, any());
+        }
+    CSelectedRegion steps[6];
+    const IntRect places[6] = {{0, 0, kWidth, kHeight}, {10, 0, 290, 3},  {0, 0, 1, 1},
+                               {20, 1, 150, 3},         {60, 0, 200, 2}, {180, 0, 280, 3}};
+    for (int k = 0; k < 6; ++k) {
+        steps[k].Create(places[k].left, places[k].top, places[k].Width(), places[k].Height(), 0);
+        for (int y = 0; y < steps[k].mask.height; ++y)
+            for (int x = 0; x < steps[k].mask.width; ++x)
+                testimages::Set<std::uint16_t>(steps[k].mask, x, y, 0, static_cast<std::uint16_t>(random() % 65536));
+    }
+    PIXEL_OP_SKIN_PARAM p;
+    p.pores = 600;
+    p.wrinkles = 500;
+    p.shadow = 300;
+    p.shine = 800;
+    p.crowsFeet = 700;
+    p.darkCircles = 0.9f;
+    p.lighting = 200;
+    p.poreImage = &pores;
+    p.colourImage = &colours;
+    p.imageX = 40;
+    p.shadowRegion = &steps[0];
+    p.wrinkleRegion = &steps[1];
+    p.spareRegion = &steps[2];
+    p.crowsFeetRegion = &steps[3];
+    p.darkCircleRegion[0] = &steps[4];
+    p.darkCircleRegion[1] = &steps[5];
+    p.labContext = &GetLabConversion();
+    const double labs[3][3] = {{55, 14, 16}, {65, 12, 15}, {72, 10, 13}};
+    std::memcpy(p.skinLab, labs, sizeof labs);
+    const double circles[2][3] = {{60, 10, 12}, {58, 8, 14}};
+    std::memcpy(p.darkCircleLab, circles, sizeof circles);
+    ExpectRowsMatchPixels<Sample>(PIXEL_OP_SKIN, p, kWidth, kHeight);
+}
+
+TEST_F(SkinOp, RowsTakeEveryStepAsPixelByPixel)
+{
+    ExpectEveryStepRowsMatchPixels<std::uint16_t>();
+    ExpectEveryStepRowsMatchPixels<std::uint8_t>();
 }
 
 } // namespace

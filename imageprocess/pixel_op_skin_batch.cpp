@@ -1,0 +1,212 @@
+// The skin operation's CIELAB step eight pixels at a time. Each lane repeats the per-pixel
+// formula operation for operation (no fused multiply-adds, the same rounding, the same order);
+// the exponentials go through the same library function one lane at a time, so the results
+// are the same bit for bit.
+#include "imageprocess/pixel_op_skin_batch.h"
+
+#include <immintrin.h>
+
+#include <cmath>
+
+namespace ImageProcess::pixel_ops {
+
+namespace {
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+constexpr int kLanes = kHSVBatch;
+
+__m256i Load(const std::uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+__m256i Load(const std::int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+void Store(std::uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+__m256 SetF(float v) { return _mm256_set1_ps(v); }
+__m256 Clamp(__m256 v, float low, float high) { return _mm256_min_ps(_mm256_max_ps(v, SetF(low)), SetF(high)); }
+__m256i ClampIndex(__m256i v, std::int32_t top)
+{
+    return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(top));
+}
+__m256 Floats(__m256i v) { return _mm256_cvtepi32_ps(v); }
+__m256 Negated(__m256 v) { return _mm256_xor_ps(v, SetF(-0.0f)); }
+
+// Entries of a 16-bit table one by one: a 32-bit gather would read past its last entry.
+__m256i Gather16(const std::uint16_t* table, __m256i index)
+{
+    alignas(32) std::uint32_t at[kLanes];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    return _mm256_setr_epi32(table[at[0]], table[at[1]], table[at[2]], table[at[3]], table[at[4]], table[at[5]],
+                             table[at[6]], table[at[7]]);
+}
+
+// exp of the lanes selected by `lanes` (a movemask of the float lanes); the others give 0.
+__m256 Exp(__m256 v, int lanes)
+{
+    alignas(32) float values[kLanes];
+    _mm256_store_ps(values, v);
+    for (int k = 0; k < kLanes; ++k)
+        values[k] = (lanes >> k & 1) != 0 ? std::exp(values[k]) : 0.0f;
+    return _mm256_load_ps(values);
+}
+
+// a * x + b * y + c * z, summed in that order.
+__m256 Dot(__m256 x, __m256 y, __m256 z, float a, float b, float c)
+{
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(x, SetF(a)), _mm256_mul_ps(y, SetF(b))),
+                         _mm256_mul_ps(z, SetF(c)));
+}
+
+__m256 InverseF(__m256 f)
+{
+    const __m256 cube = _mm256_mul_ps(_mm256_mul_ps(f, f), f);
+    const __m256 line = _mm256_sub_ps(_mm256_mul_ps(SetF(0.12841855f), f), SetF(0.0177129f));
+    return _mm256_blendv_ps(line, cube, _mm256_cmp_ps(cube, SetF(0.00885645f), _CMP_GT_OQ));
+}
+
+// Encoded sample (0..1) of a linear value through the encoding curve.
+__m256 Encoded(const std::uint16_t* encode, __m256 linear)
+{
+    const __m256i at = ClampIndex(_mm256_cvtps_epi32(_mm256_mul_ps(linear, SetF(65535.0f))), 65535);
+    return _mm256_div_ps(Floats(Gather16(encode, at)), SetF(65535.0f));
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+} // namespace
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+void SkinLabAVX2(const SKIN_LAB_STEP& step, const std::int32_t* apply, const std::int32_t* target,
+                 const std::uint32_t* targetMask, const std::uint32_t* refRed, const std::uint32_t* refGreen,
+                 const std::uint32_t* refBlue, std::uint32_t* red, std::uint32_t* green, std::uint32_t* blue,
+                 std::size_t count)
+{
+    const LAB_CONVERSION_CONTEXT& lab = *step.lab;
+    const __m256 scale = SetF(1.0f / 65535.0f), full = SetF(65535.0f), zero = _mm256_setzero_ps();
+    std::uint32_t* const out[3] = {red, green, blue};
+    const std::uint32_t* const refs[3] = {refRed, refGreen, refBlue};
+    const float span = step.skin[1][0] - step.skin[0][0];
+    for (std::size_t i = 0; i < count; i += kLanes) {
+        const __m256i on = _mm256_xor_si256(_mm256_cmpeq_epi32(Load(apply + i), _mm256_setzero_si256()),
+                                            _mm256_set1_epi32(-1));
+        const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(on));
+        if (lanes == 0)
+            continue;
+        __m256 colour[3], ref[3], linear[3];
+        for (int c = 0; c < 3; ++c) {
+            colour[c] = _mm256_mul_ps(Floats(Load(out[c] + i)), scale);
+            const __m256i r = Load(refs[c] + i);
+            ref[c] = Floats(r);
+            linear[c] = _mm256_div_ps(Floats(Gather16(step.linearize, r)), full);
+        }
+
+        // The reference in CIELAB.
+        __m256 f[3];
+        for (int k = 0; k < 3; ++k) {
+            const __m256 v = _mm256_mul_ps(Dot(linear[0], linear[1], linear[2], lab.rgbToXyz[0][k], lab.rgbToXyz[1][k],
+                                               lab.rgbToXyz[2][k]),
+                                           SetF(lab.inverseWhiteScale[k]));
+            const __m256i at = ClampIndex(_mm256_cvtps_epi32(_mm256_mul_ps(v, full)), 65535);
+            f[k] = _mm256_i32gather_ps(lab.fTable, at, 4);
+        }
+        const __m256 refL = Clamp(_mm256_sub_ps(_mm256_mul_ps(SetF(116.0f), f[1]), SetF(16.0f)), 0.0f, 100.0f);
+        const __m256 refA = Clamp(_mm256_mul_ps(SetF(500.0f), _mm256_sub_ps(f[0], f[1])), -200.0f, 200.0f);
+        const __m256 refB = Clamp(_mm256_mul_ps(SetF(200.0f), _mm256_sub_ps(f[1], f[2])), -200.0f, 200.0f);
+
+        __m256 detail[3];
+        for (int c = 0; c < 3; ++c) {
+            const __m256 e = Exp(_mm256_mul_ps(SetF(-32.0f), _mm256_sub_ps(colour[c], _mm256_mul_ps(ref[c], scale))),
+                                 lanes);
+            detail[c] = _mm256_mul_ps(
+                _mm256_sub_ps(_mm256_div_ps(SetF(1.0f), _mm256_add_ps(SetF(1.0f), e)), SetF(0.5f)), SetF(0.125f));
+        }
+
+        if (step.shine) {
+            // The shine weight of the reference: full when bright and colourless enough.
+            const __m256 el = _mm256_div_ps(_mm256_max_ps(_mm256_sub_ps(SetF(step.brightMark), refL), zero),
+                                            SetF(step.sigmaL));
+            const __m256 chroma = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(refA, refA), _mm256_mul_ps(refB, refB)));
+            const __m256 over = _mm256_max_ps(_mm256_sub_ps(chroma, SetF(step.chromaMark)), zero);
+            __m256 ec;
+            if (step.sigmaC > 0.0f) {
+                const __m256 q = _mm256_div_ps(over, SetF(step.sigmaC));
+                ec = Exp(_mm256_mul_ps(Negated(q), q), lanes);
+            } else {
+                ec = _mm256_blendv_ps(SetF(1.0f), zero, _mm256_cmp_ps(over, zero, _CMP_GT_OQ));
+            }
+            const __m256 w = _mm256_mul_ps(
+                _mm256_mul_ps(Exp(_mm256_mul_ps(Negated(el), el), lanes), ec), SetF(step.shineWeight));
+            const __m256 shining = _mm256_and_ps(_mm256_cmp_ps(w, zero, _CMP_GT_OQ), _mm256_castsi256_ps(on));
+            if (_mm256_movemask_ps(shining) != 0) {
+                // The skin colour between references 1 and 2 at the reference's lightness.
+                const __m256 rise = _mm256_sub_ps(_mm256_sub_ps(refL, SetF(10.0f)), SetF(step.skin[0][0]));
+                const __m256 t =
+                    span != 0.0f
+                        ? Clamp(_mm256_div_ps(rise, SetF(span)), 0.0f, 1.0f)
+                        : _mm256_and_ps(_mm256_cmp_ps(rise, zero, _CMP_GE_OQ), SetF(1.0f));
+                const __m256 u = _mm256_sub_ps(SetF(1.0f), t);
+                __m256 mix[3];
+                for (int k = 0; k < 3; ++k)
+                    mix[k] = _mm256_add_ps(_mm256_mul_ps(u, SetF(step.skin[0][k])), _mm256_mul_ps(t, SetF(step.skin[1][k])));
+                const __m256 fy = _mm256_div_ps(_mm256_add_ps(mix[0], SetF(16.0f)), SetF(116.0f));
+                const __m256 fx = _mm256_add_ps(fy, _mm256_div_ps(mix[1], SetF(500.0f)));
+                const __m256 fz = _mm256_sub_ps(fy, _mm256_div_ps(mix[2], SetF(200.0f)));
+                const __m256 y = _mm256_blendv_ps(_mm256_mul_ps(mix[0], SetF(0.00110706f)),
+                                                  _mm256_mul_ps(_mm256_mul_ps(fy, fy), fy),
+                                                  _mm256_cmp_ps(mix[0], SetF(8.0f), _CMP_GT_OQ));
+                const __m256 xyz[3] = {InverseF(fx), y, InverseF(fz)};
+                __m256 scaled[3];
+                for (int k = 0; k < 3; ++k)
+                    scaled[k] = Clamp(_mm256_mul_ps(xyz[k], SetF(lab.whiteScale[k])), 0.0f, 1.0f);
+                const __m256 keep = _mm256_sub_ps(SetF(1.0f), w);
+                for (int c = 0; c < 3; ++c) {
+                    const __m256 l = Dot(scaled[0], scaled[1], scaled[2], lab.xyzToRgb[0][c], lab.xyzToRgb[1][c],
+                                         lab.xyzToRgb[2][c]);
+                    const __m256 moved = _mm256_add_ps(_mm256_mul_ps(colour[c], keep),
+                                                       _mm256_mul_ps(_mm256_add_ps(Encoded(step.encode, l), detail[c]), w));
+                    colour[c] = _mm256_blendv_ps(colour[c], moved, shining);
+                }
+            }
+        }
+
+        const __m256i which = Load(target + i);
+        const __m256 first = _mm256_castsi256_ps(_mm256_cmpeq_epi32(which, _mm256_set1_epi32(1)));
+        const __m256 second = _mm256_castsi256_ps(_mm256_cmpeq_epi32(which, _mm256_set1_epi32(2)));
+        const __m256 lifting = _mm256_and_ps(_mm256_or_ps(first, second), _mm256_castsi256_ps(on));
+        if (_mm256_movemask_ps(lifting) != 0) {
+            const __m256 weight = _mm256_mul_ps(Floats(Load(targetMask + i)), SetF(step.darkCircles));
+            const __m256 keep = _mm256_sub_ps(SetF(1.0f), weight);
+            for (int c = 0; c < 3; ++c) {
+                const __m256 goal = _mm256_blendv_ps(SetF(step.target[1][c]), SetF(step.target[0][c]), first);
+                const __m256 moved =
+                    _mm256_add_ps(_mm256_mul_ps(colour[c], keep), _mm256_mul_ps(_mm256_add_ps(goal, detail[c]), weight));
+                colour[c] = _mm256_blendv_ps(colour[c], _mm256_max_ps(colour[c], moved), lifting);
+            }
+        }
+
+        for (int c = 0; c < 3; ++c) {
+            const __m256i v = _mm256_cvtps_epi32(_mm256_mul_ps(Clamp(colour[c], 0.0f, 1.0f), full));
+            Store(out[c] + i, _mm256_blendv_epi8(Load(out[c] + i), v, on));
+        }
+    }
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+} // namespace ImageProcess::pixel_ops

@@ -1,0 +1,39 @@
+// Eight-pixel AVX2 form of the skin operation's CIELAB step (shine pulled toward the face's
+// skin colour, dark circles lifted toward their target) for the operation's row batches: the
+// same values as its per-pixel form, lane by lane. Call it only when HasAVX2Batches() holds;
+// runs are whole multiples of kHSVBatch long.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "imageprocess/hsv_batch.h"
+#include "imageprocess/lab_conversion.h"
+
+namespace ImageProcess::pixel_ops {
+
+// What the step reads besides the pixels, all of 16-bit samples.
+struct SKIN_LAB_STEP {
+    const LAB_CONVERSION_CONTEXT* lab = nullptr;
+    const std::uint16_t* linearize = nullptr; // 65536 entries each
+    const std::uint16_t* encode = nullptr;
+    bool shine = false;
+    float shineWeight = 0; // the shine amount, 0..1
+    float sigmaL = 1;
+    float sigmaC = 0;
+    float brightMark = 0;
+    float chromaMark = 0;
+    float skin[2][3] = {};   // CIELAB references 1 and 2 (the shine's mix runs between them)
+    float target[2][3] = {}; // dark-circle targets, encoded red, green, blue in 0..1
+    float darkCircles = 0;   // mask value to weight
+};
+
+// Lanes whose `apply` is not 0 take the step against their reference colour; `target` is 0
+// (no dark circle), 1 or 2 (the first or second target) with its mask value in `targetMask`.
+// Other lanes keep their colour.
+void SkinLabAVX2(const SKIN_LAB_STEP& step, const std::int32_t* apply, const std::int32_t* target,
+                 const std::uint32_t* targetMask, const std::uint32_t* refRed, const std::uint32_t* refGreen,
+                 const std::uint32_t* refBlue, std::uint32_t* red, std::uint32_t* green, std::uint32_t* blue,
+                 std::size_t count);
+
+} // namespace ImageProcess::pixel_ops
