@@ -217,9 +217,9 @@ void MVQProcessFace_Makeover(CImageDataInfo& image, CFace& face, const ADJUST_PA
     // Without a face region the skin stages would take the whole image for skin.
     const bool hasSkin = skin.IsValid();
     if (hasSkin && (v.redness > 0 || v.yellow > 0)) {
-        CImageDataInfo source;
-        source = image;
-        SkinReduceRedYellow(image, source, v.redness, v.redness, v.yellow, &face.skinToneStats[3], S, &skin,
+        // The reduction writes its destination only once every pixel is worked out, so the
+        // image is its own source.
+        SkinReduceRedYellow(image, image, v.redness, v.redness, v.yellow, &face.skinToneStats[3], S, &skin,
                             skinProgress.Callback());
     }
     ReportStep(step);

@@ -10,6 +10,7 @@
 
 #include "app/makeover.h"
 #include "app/makeover_pixel_ops.h"
+#include "face/skin_red_yellow.h"
 #include "tests/face/face_builder_fixture.h"
 #include "tests/face/healing_images.h"
 
@@ -172,6 +173,21 @@ TEST_F(Makeover, TheDefaultRecordLeavesThePhotoAsItWas)
     CImageDataInfo target = healtest::Copy(Photo());
     MVQProcessMakeover(target, Photo(), 0, 0, {&face}, {&record}, nullptr, nullptr);
     EXPECT_EQ(0, std::memcmp(target.GetData(), Photo().GetData(), std::size_t(target.stride) * target.height));
+}
+
+// The driver reduces red and yellow in place: the reduction must give what it gives from a
+// separate copy.
+TEST_F(Makeover, RedAndYellowReductionInPlaceMatchesItFromACopy)
+{
+    CSelectedRegion skin;
+    ASSERT_TRUE(skin.Create(300, 250, 400, 500, 65535));
+    const double reference[3] = {62, 8, 10};
+    CImageDataInfo fromCopy = healtest::Copy(Photo()), inPlace = healtest::Copy(Photo());
+    ASSERT_TRUE(ImageProcess::SkinReduceRedYellow(fromCopy, Photo(), 60, 60, 40, reference, 90.0, &skin, nullptr));
+    ASSERT_TRUE(ImageProcess::SkinReduceRedYellow(inPlace, inPlace, 60, 60, 40, reference, 90.0, &skin, nullptr));
+    const std::size_t bytes = std::size_t(inPlace.stride) * inPlace.height;
+    EXPECT_NE(0, std::memcmp(fromCopy.GetData(), Photo().GetData(), bytes));
+    EXPECT_EQ(0, std::memcmp(inPlace.GetData(), fromCopy.GetData(), bytes));
 }
 
 TEST_F(Makeover, OnlyTheFaceRegionsPartOfTheTargetIsWritten)
