@@ -14,6 +14,7 @@
 
 #include "app/face_reshape_items.h"
 #include "app/makeover.h"
+#include "app/makeover_pixel_ops.h"
 #include "bench/yardstick.h"
 #include "face/face_detection.h"
 #include "foundation/selected_region.h"
@@ -157,6 +158,26 @@ void MakeoverStages(benchmark::State& state)
         state.counters[names[k]] = 100.0 * totals[k] / all;
 }
 
+// The make-over's pixel chain alone, on a fresh copy of the photo each time (the copy is not
+// timed).
+void StagePixelOps(benchmark::State& state)
+{
+    Setup& s = Shared();
+    if (!s.makeoverReady)
+        return state.SkipWithError("no face region");
+    MAKEOVER_EYE_CROP crops[2];
+    MakeMakeoverEyeCrops(crops, s.photo, s.face, s.makeover.values);
+    CImageDataInfo image(kSide, kSide, s.photo);
+    for (auto _ : state) {
+        state.PauseTiming();
+        image = s.photo;
+        state.ResumeTiming();
+        MAKEOVER_PIXEL_OPS ops;
+        FillMakeoverPixelOps(ops, s.face, s.makeover.values, crops);
+        image.ApplyPixelOps(ops.list, kMakeoverPixelOpCount, nullptr);
+    }
+}
+
 void ReshapeOurs(benchmark::State& state)
 {
     Setup& s = Shared();
@@ -235,6 +256,7 @@ void StageCopy(benchmark::State& state)
 BENCHMARK(MakeoverOurs)->Apply(yardstick::Configure);
 BENCHMARK(MakeoverBlur)->Apply(yardstick::Configure);
 BENCHMARK(MakeoverStages)->Apply(yardstick::Configure);
+BENCHMARK(StagePixelOps)->Apply(yardstick::Configure);
 BENCHMARK(ReshapeOurs)->Apply(yardstick::Configure);
 BENCHMARK(ReshapeBlur)->Apply(yardstick::Configure);
 BENCHMARK(StageCircleSize)->Apply(yardstick::Configure);

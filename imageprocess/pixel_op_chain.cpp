@@ -1,8 +1,10 @@
 // The chain's runner: preparation of the entries, the worker threads with their per-entry
 // barrier, and the dispatch of entries and pixels to the kernel families.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -249,7 +251,38 @@ struct PIXEL_OP_WORKER {
     std::vector<IntRect> bands;
     TileProgressCallback progress = nullptr;
     std::vector<std::unique_ptr<platform::Event>>* barrier = nullptr;
+    // Lists of several entries: the workers share each entry's rectangle in chunks of rows,
+    // taking the next chunk as they finish one, so that no worker waits at the barrier for a
+    // band richer in work than its own. Null: each worker runs its band.
+    const std::vector<IntRect>* rects = nullptr;
+    std::vector<std::atomic<std::int32_t>>* nextChunk = nullptr;
 };
+
+// Chunks per worker of each entry's rectangle when several entries share the workers.
+constexpr std::int32_t kChunksPerWorker = 8;
+
+namespace {
+
+// Runs the chunks of entry i that are left, one after another.
+bool RunChunks(PIXEL_OP_WORKER& worker, std::int32_t i, const std::function<bool(const IntRect&)>& run)
+{
+    const IntRect& rect = (*worker.rects)[static_cast<std::size_t>(i)];
+    std::atomic<std::int32_t>& next = (*worker.nextChunk)[static_cast<std::size_t>(i)];
+    const std::int64_t rows = std::max(1, rect.Height() / (worker.workers * kChunksPerWorker));
+    bool result = true;
+    for (;;) {
+        const std::int64_t top = std::int64_t{rect.top} + std::int64_t{next.fetch_add(1)} * rows;
+        if (top >= rect.bottom)
+            return result;
+        IntRect chunk = rect;
+        chunk.top = static_cast<std::int32_t>(top);
+        chunk.bottom = static_cast<std::int32_t>(std::min<std::int64_t>(top + rows, rect.bottom));
+        if (!run(chunk))
+            result = false;
+    }
+}
+
+} // namespace
 
 void PixelOpBandWorker(PIXEL_OP_WORKER* worker)
 {
@@ -257,14 +290,18 @@ void PixelOpBandWorker(PIXEL_OP_WORKER* worker)
     const std::vector<PIXEL_OP>& entries = *worker->entries;
     const bool sixteen = image.bytesPerChannel == 2;
     const auto count = static_cast<std::int32_t>(entries.size());
-    const auto run = [&](std::int32_t i, TileProgressCallback progress) {
+    const auto runRows = [&](std::int32_t i, const IntRect& rows, TileProgressCallback progress) {
         try {
-            return RunEntryRows(image.height, image.channels, image.stride, image.GetData(),
-                                worker->bands[static_cast<std::size_t>(i)], entries[static_cast<std::size_t>(i)],
-                                progress, sixteen);
+            return RunEntryRows(image.height, image.channels, image.stride, image.GetData(), rows,
+                                entries[static_cast<std::size_t>(i)], progress, sixteen);
         } catch (...) {
             return false;
         }
+    };
+    const auto run = [&](std::int32_t i, TileProgressCallback progress) {
+        if (worker->nextChunk != nullptr)
+            return RunChunks(*worker, i, [&](const IntRect& rows) { return runRows(i, rows, nullptr); });
+        return runRows(i, worker->bands[static_cast<std::size_t>(i)], progress);
     };
 
     if (count == 1) {
@@ -311,6 +348,8 @@ std::int32_t WorkerCount()
 // What the worker threads share; it goes only when the caller and every thread are done.
 struct PIXEL_OP_CALL {
     std::vector<PIXEL_OP> entries;
+    std::vector<IntRect> rects;
+    std::vector<std::atomic<std::int32_t>> nextChunk;
     std::vector<std::unique_ptr<platform::Event>> barrier;
     std::vector<std::unique_ptr<PIXEL_OP_WORKER>> workers;
 };
@@ -338,6 +377,8 @@ bool RunOnThreads(CImageDataInfo& image, std::vector<PIXEL_OP>&& kept, const std
     auto call = std::make_shared<PIXEL_OP_CALL>();
     call->entries = std::move(kept);
     const std::size_t count = call->entries.size();
+    call->rects = rects;
+    call->nextChunk = std::vector<std::atomic<std::int32_t>>(count);
     call->barrier.reserve(count * static_cast<std::size_t>(n));
     for (std::size_t i = 0; i < count * static_cast<std::size_t>(n); ++i)
         call->barrier.push_back(std::make_unique<platform::Event>(true, false));
@@ -351,6 +392,10 @@ bool RunOnThreads(CImageDataInfo& image, std::vector<PIXEL_OP>&& kept, const std
         worker->barrier = &call->barrier;
         for (const IntRect& rect : rects)
             worker->bands.push_back(Band(rect, k, n));
+        if (count > 1) {
+            worker->rects = &call->rects;
+            worker->nextChunk = &call->nextChunk;
+        }
         call->workers.push_back(std::move(worker));
     }
 
