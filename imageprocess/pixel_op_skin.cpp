@@ -65,7 +65,7 @@ struct SKIN_RUN {
     std::int32_t index[kBatchRun]; // where each dense pixel sits in the run
     std::uint32_t r[kBatchRun], g[kBatchRun], b[kBatchRun];
     std::uint32_t refR[kBatchRun], refG[kBatchRun], refB[kBatchRun]; // 0 without a reference
-    std::int32_t shade[kBatchRun];
+    std::uint32_t shade[kBatchRun];  // the shadow step's weight
     std::int32_t wrinkle[kBatchRun]; // whether the wrinkle step runs
     std::uint32_t lift[kBatchRun];   // the wrinkle step's lift
     std::int32_t lab[kBatchRun];     // whether the CIELAB step runs
@@ -205,9 +205,9 @@ struct Skin {
             ToHSV<Sample>(ref[0], ref[1], ref[2], rh, rs, rv);
             const std::uint32_t d = WrinkleLift(x, y, amounts.wrinkle, refLuma);
             FromHSV<Sample>(h, WrinkleSaturation(d, s, rs), v, r, g, b);
-            Whiten(r, g, b, d);
+            Toward(r, g, b, d, whites);
         }
-        Shadow(r, g, b, x, y, amounts.shade);
+        Toward(r, g, b, ShadowWeight(x, y, amounts.shade), shadowCurve);
         if (hasRef && (p.shine > 0 || target != 0))
             Lab(r, g, b, ref, target, targetMask);
     }
@@ -293,32 +293,37 @@ struct Skin {
     {
         return d > 0 && s > refS ? Mix16(d, refS, s) : s;
     }
-    void Whiten(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::uint32_t d) const
+
+    // Steps 5 and 6 end alike: each channel c toward curve[c] by a weight of 0..65535 (0
+    // leaves the pixel as it is).
+    static void Toward(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::uint32_t w, const Sample* curve)
     {
-        if (d == 0)
+        if (w == 0)
             return;
-        const auto one = [&](std::uint32_t c) { return d >= 65535 ? whites[c] : Mix16(d, whites[c], c); };
+        const auto one = [&](std::uint32_t c) { return w >= 65535 ? std::uint32_t{curve[c]} : Mix16(w, curve[c], c); };
         r = one(r);
         g = one(g);
         b = one(b);
+    }
+    // The same over a dense run.
+    static void Toward(SKIN_RUN& run, const std::uint32_t* weight, const Sample* curve, std::size_t length)
+    {
+        if constexpr (sizeof(Sample) == 2) {
+            if (HasAVX2Batches()) {
+                TowardCurveAVX2(curve, weight, run.r, run.g, run.b, length);
+                return;
+            }
+        }
+        for (std::size_t j = 0; j < length; ++j)
+            Toward(run.r[j], run.g[j], run.b[j], weight[j], curve);
     }
 
-    // 6. Shadow lift.
-    void Shadow(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::int32_t x, std::int32_t y,
-                std::int32_t shade) const
+    // 6. Shadow lift, by a weight of 0..65535 at the pixel.
+    std::uint32_t ShadowWeight(std::int32_t x, std::int32_t y, std::int32_t shade) const
     {
-        if (shade <= 0)
-            return;
-        const std::uint32_t u = (static_cast<std::uint32_t>(shade) * shadow.At(x, y) + 500) / 1000;
-        if (u == 0)
-            return;
-        const auto one = [&](std::uint32_t c) {
-            return u >= 65535 ? std::uint32_t{shadowCurve[c]} : Mix16(u, shadowCurve[c], c);
-        };
-        r = one(r);
-        g = one(g);
-        b = one(b);
+        return shade > 0 ? (static_cast<std::uint32_t>(shade) * shadow.At(x, y) + 500) / 1000 : 0;
     }
+
 
     // 7. Shine and dark circles, in CIELAB against the reference.
     void Lab(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, const std::uint32_t (&ref)[3], std::int32_t which,
@@ -401,7 +406,7 @@ struct Skin {
                 gj = g[i];
                 bj = b[i];
                 const AMOUNTS amounts = Amounts(xj, y);
-                run.shade[j] = amounts.shade;
+                run.shade[j] = ShadowWeight(xj, y, amounts.shade);
                 run.target[j] = Target(xj, y, run.targetMask[j]);
                 if (NeedsReference(amounts, run.target[j]) && Reference(xj, y, ref, refLuma)) {
                     Pores(rj, gj, bj, xj, y, amounts.pores, ref, refLuma);
@@ -420,8 +425,7 @@ struct Skin {
         }
         if (anyWrinkle)
             WrinkleRun(run, length);
-        for (std::size_t j = 0; j < k; ++j)
-            Shadow(run.r[j], run.g[j], run.b[j], x + run.index[j], y, run.shade[j]);
+        Toward(run, run.shade, shadowCurve, length);
         if (anyLab) {
             if constexpr (sizeof(Sample) == 2) {
                 if (HasAVX2Batches()) {
@@ -464,8 +468,11 @@ struct Skin {
         std::copy_n(run.g, length, cg);
         std::copy_n(run.b, length, cb);
         ToHSVBatch<Sample>(cr, cg, cb, h, s, v, length);
-        for (std::size_t j = 0; j < length; ++j)
-            s[j] = WrinkleSaturation(run.lift[j], s[j], refS[j]);
+        if (sizeof(Sample) == 2 && HasAVX2Batches())
+            LimitSaturationAVX2(run.lift, refS, s, length);
+        else
+            for (std::size_t j = 0; j < length; ++j)
+                s[j] = WrinkleSaturation(run.lift[j], s[j], refS[j]);
         FromHSVBatch<Sample>(h, s, v, cr, cg, cb, length);
         for (std::size_t j = 0; j < length; ++j) {
             if (run.wrinkle[j] == 0)
@@ -473,8 +480,8 @@ struct Skin {
             run.r[j] = cr[j];
             run.g[j] = cg[j];
             run.b[j] = cb[j];
-            Whiten(run.r[j], run.g[j], run.b[j], run.lift[j]);
         }
+        Toward(run, run.lift, whites, length);
     }
 
     // 8. Lighting of the areas and the whole face, on luma only: the weight at a pixel,

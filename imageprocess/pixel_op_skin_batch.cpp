@@ -73,6 +73,26 @@ __m256 Encoded(const std::uint16_t* encode, __m256 linear)
     return _mm256_div_ps(Floats(Gather16(encode, at)), SetF(65535.0f));
 }
 
+// Unsigned lanes divided by 65535 through the multiplier and shift exact for every 32-bit
+// value.
+__m256i DivideBy65535(__m256i v)
+{
+    const __m256i magic = _mm256_set1_epi32(static_cast<std::int32_t>(0x80008001u));
+    const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(v, magic), 47);
+    const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(v, 32), magic), 47);
+    return _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));
+}
+
+// (w target + (65535 - w) c + 32767) / 65535 for w, target and c of 0..65535: the sum stays
+// below 2^32.
+__m256i Mix16(__m256i w, __m256i target, __m256i c)
+{
+    const __m256i rest = _mm256_sub_epi32(_mm256_set1_epi32(65535), w);
+    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(w, target), _mm256_mullo_epi32(rest, c)),
+                                         _mm256_set1_epi32(32767));
+    return DivideBy65535(sum);
+}
+
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -200,6 +220,34 @@ void SkinLabAVX2(const SKIN_LAB_STEP& step, const std::int32_t* apply, const std
             const __m256i v = _mm256_cvtps_epi32(_mm256_mul_ps(Clamp(colour[c], 0.0f, 1.0f), full));
             Store(out[c] + i, _mm256_blendv_epi8(Load(out[c] + i), v, on));
         }
+    }
+}
+
+void TowardCurveAVX2(const std::uint16_t* curve, const std::uint32_t* weight, std::uint32_t* red,
+                     std::uint32_t* green, std::uint32_t* blue, std::size_t count)
+{
+    std::uint32_t* const channels[3] = {red, green, blue};
+    for (std::size_t i = 0; i < count; i += kLanes) {
+        const __m256i w = Load(weight + i);
+        if (_mm256_testz_si256(w, w))
+            continue;
+        for (std::uint32_t* channel : channels) {
+            const __m256i c = Load(channel + i);
+            Store(channel + i, Mix16(w, Gather16(curve, c), c));
+        }
+    }
+}
+
+void LimitSaturationAVX2(const std::uint32_t* weight, const std::uint32_t* reference, std::uint32_t* saturation,
+                         std::size_t count)
+{
+    for (std::size_t i = 0; i < count; i += kLanes) {
+        const __m256i w = Load(weight + i), r = Load(reference + i), s = Load(saturation + i);
+        // A weight of 0 gives the saturation back.
+        const __m256i moves = _mm256_cmpgt_epi32(s, r);
+        if (_mm256_testz_si256(moves, moves))
+            continue;
+        Store(saturation + i, _mm256_blendv_epi8(s, Mix16(w, r, s), moves));
     }
 }
 

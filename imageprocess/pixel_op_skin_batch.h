@@ -1,7 +1,8 @@
-// Eight-pixel AVX2 form of the skin operation's CIELAB step (shine pulled toward the face's
-// skin colour, dark circles lifted toward their target) for the operation's row batches: the
-// same values as its per-pixel form, lane by lane. Call it only when HasAVX2Batches() holds;
-// runs are whole multiples of kHSVBatch long.
+// Eight-pixel AVX2 forms of the skin operation's steps for its row batches: the CIELAB step
+// (shine pulled toward the face's skin colour, dark circles lifted toward their target) and
+// the integer mixes of the wrinkle and shadow steps, with the same values as the per-pixel
+// forms, lane by lane. Call them only when HasAVX2Batches() holds; runs are whole multiples
+// of kHSVBatch long.
 #pragma once
 
 #include <cstddef>
@@ -35,5 +36,15 @@ void SkinLabAVX2(const SKIN_LAB_STEP& step, const std::int32_t* apply, const std
                  const std::uint32_t* targetMask, const std::uint32_t* refRed, const std::uint32_t* refGreen,
                  const std::uint32_t* refBlue, std::uint32_t* red, std::uint32_t* green, std::uint32_t* blue,
                  std::size_t count);
+
+// Each 16-bit channel c toward curve[c] by its lane's weight w of 0..65535:
+// (w curve[c] + (65535 - w) c + 32767) / 65535. A weight of 0 keeps the pixel.
+void TowardCurveAVX2(const std::uint16_t* curve, const std::uint32_t* weight, std::uint32_t* red,
+                     std::uint32_t* green, std::uint32_t* blue, std::size_t count);
+
+// Saturations s above their reference's move toward it by the lane's weight w of 0..65535:
+// (w reference + (65535 - w) s + 32767) / 65535.
+void LimitSaturationAVX2(const std::uint32_t* weight, const std::uint32_t* reference, std::uint32_t* saturation,
+                         std::size_t count);
 
 } // namespace ImageProcess::pixel_ops
