@@ -173,6 +173,8 @@ struct Skin {
         Light(r, g, b, LightWeight(x, y));
     }
 
+    // Over a run of pixels: the local steps on the pixels the region reaches, the lighting eight
+    // at a time where the processor can.
     void Batch(std::uint32_t* r, std::uint32_t* g, std::uint32_t* b, std::uint32_t*, std::size_t n, std::int32_t x,
                std::int32_t y) const
     {
@@ -323,7 +325,6 @@ struct Skin {
     {
         return shade > 0 ? (static_cast<std::uint32_t>(shade) * shadow.At(x, y) + 500) / 1000 : 0;
     }
-
 
     // 7. Shine and dark circles, in CIELAB against the reference.
     void Lab(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, const std::uint32_t (&ref)[3], std::int32_t which,
