@@ -2,6 +2,7 @@
 // picture, both on every core. Ours costs the same at any sigma; a kernel does not. Beside
 // them runs the memory floor: a plain copy of the same picture on every core. The blur reads
 // and writes the picture twice, so about twice the copy's time is as fast as it can get.
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/tile_runner.h"
@@ -89,6 +90,11 @@ public:
         for (const auto& [name, time] : times)
             if (name.find("Ours") != std::string::npos)
                 std::printf("  %-40s %6.2f\n", name.c_str(), time / floor->second);
+        // A figure counts only from a quiet machine: say how busy this one was.
+        double load[3];
+        if (getloadavg(load, 3) == 3)
+            std::printf("load average at the end: %.2f %.2f %.2f on %d processors\n", load[0], load[1], load[2],
+                        GetProcessorCount());
     }
 };
 
