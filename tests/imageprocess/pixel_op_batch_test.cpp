@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <random>
 
+#include "foundation/pixel_sampling.h"
 #include "imageprocess/pixel_op_batch.h"
+#include "platform/system/processor.h"
 #include "tests/imageprocess/pixel_op_fixture.h"
 
 namespace {
@@ -85,6 +87,71 @@ TEST_F(RowBatches, AdjustAndWhiteBalanceRowsMatchTheirPixelForm)
     balance.tint = 0.7f;
     ExpectRowsMatchPixels<std::uint16_t>(PIXEL_OP_WHITE_BALANCE, balance, 300, 3);
     ExpectRowsMatchPixels<std::uint8_t>(PIXEL_OP_WHITE_BALANCE, balance, 300, 3);
+}
+
+// A row of pixels whose hues lie on and around the tables' segment boundaries (and anywhere
+// else), with saturations and values of every kind, against the pixel form of type 0.
+template <typename Sample>
+void ExpectAdjustRowMatchesPixels(const PIXEL_OP_ADJUST_PARAM& param, int width)
+{
+    constexpr std::uint32_t kFull = sizeof(Sample) == 1 ? 255 : 65535;
+    std::mt19937 random(17);
+    CImageDataInfo image(width, 2, 3, sizeof(Sample));
+    std::vector<RGB> before;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < width; ++x) {
+            RGB c;
+            if (x % 2 == 0) {
+                const std::uint32_t hue = (AnyHue(random) + random() % 7 + 65533) % 65536;
+                std::uint16_t r, g, b;
+                HSVToRGB16(hue, AnyLevel(random), AnyLevel(random), r, g, b);
+                c = {r * kFull / 65535, g * kFull / 65535, b * kFull / 65535};
+            } else {
+                for (std::uint32_t& k : c)
+                    k = static_cast<std::uint32_t>(random() % (kFull + 1));
+            }
+            for (int k = 0; k < 3; ++k)
+                testimages::Set<Sample>(image, x, y, 2 - k, static_cast<Sample>(c[k]));
+            before.push_back(c);
+        }
+    PIXEL_OP_ADJUST_PARAM run = param, prepared = param;
+    ASSERT_TRUE(RunOne(image, PIXEL_OP_ADJUST, run));
+    const PIXEL_OP op{PIXEL_OP_ADJUST, &prepared, nullptr};
+    ASSERT_TRUE(PreparePixelOp(op));
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < width; ++x) {
+            RGB want = before[static_cast<std::size_t>(y) * width + x];
+            if (sizeof(Sample) == 2)
+                ApplyPixelOp16(want[0], want[1], want[2], x, y, op);
+            else
+                ApplyPixelOp8(want[0], want[1], want[2], x, y, op);
+            ASSERT_EQ(PixelAt<Sample>(image, x, y), want) << x << "," << y << " controls " << param.temperature << " "
+                                                           << param.tint << " " << param.tone << " " << param.contrast
+                                                           << " " << param.saturation << " " << param.vibrance;
+        }
+}
+
+// Every processor path of the row form (the widest one and the AVX2 one where the machine
+// has them) gives each pixel of type 0 as the pixel form does.
+TEST_F(RowBatches, AdjustRowsMatchTheirPixelFormOnEveryProcessorPath)
+{
+    const PIXEL_OP_ADJUST_PARAM adjusts[] = {
+        {20, -10, 30, 25, 40, 35},     {-100, 100, -70, -25, -40, -60}, {0, 0, 0, 0, 100, 0},
+        {0, 0, 0, 0, 0, 100},          {0, 0, 0, 0, 7, -100},           {55, 0, 0, 0, 0, 0},
+        {0, -35, 0, 0, -100, 0},       {0, 0, -19, 100, 0, 0},          {100, 100, 100, -100, 1, 1},
+    };
+    const std::uint32_t all = platform::ProcessorFeatures();
+    const std::uint32_t withoutAvx512 = all & ~platform::kFeatureAVX512F;
+    struct RealFeaturesAfterwards {
+        ~RealFeaturesAfterwards() { platform::SetProcessorFeaturesForTesting(nullptr); }
+    } restore;
+    for (const std::uint32_t* features : {&all, &withoutAvx512}) {
+        platform::SetProcessorFeaturesForTesting(features);
+        for (const PIXEL_OP_ADJUST_PARAM& p : adjusts) {
+            ExpectAdjustRowMatchesPixels<std::uint16_t>(p, 2000);
+            ExpectAdjustRowMatchesPixels<std::uint8_t>(p, 700);
+        }
+    }
 }
 
 // Per-channel kernels run unmasked rows through their tables in place.

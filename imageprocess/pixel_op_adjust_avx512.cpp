@@ -1,0 +1,358 @@
+// The global adjustment in one AVX-512 pass: sixteen pixels go through every step in
+// registers. Each lane repeats the per-pixel formulas operation for operation (no fused
+// multiply-adds, the same float rounding), so the results are the same bit for bit. Only the
+// code between the target pragmas is built for AVX-512, and it runs only when the processor
+// reports the AVX-512 foundation.
+//
+// GCC 12 warns inside its own AVX-512 header, where some intrinsics start their result from
+// an undefined register that the instruction overwrites whole; the warning is off here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "imageprocess/pixel_op_batch.h"
+#include "imageprocess/saturation_tables.h"
+#include "platform/system/processor.h"
+
+namespace ImageProcess::pixel_ops {
+
+bool HasAVX512Batches() { return (platform::ProcessorFeatures() & platform::kFeatureAVX512F) != 0; }
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+#pragma GCC optimize("fp-contract=off")
+#endif
+
+namespace {
+
+constexpr int kLanes = 16;
+constexpr std::int32_t kCells = kSaturationGridSize * kSaturationGridSize;
+
+__m512i Set(std::int32_t v) { return _mm512_set1_epi32(v); }
+__m512 SetF(float v) { return _mm512_set1_ps(v); }
+
+// Entries of a table of 16-bit values padded by one entry, so the 32-bit read of the last
+// entry stays inside it.
+__m512i Lookup(const std::uint16_t* table, __m512i index)
+{
+    return _mm512_and_si512(_mm512_i32gather_epi32(index, table, 2), Set(0xFFFF));
+}
+
+// Truncated quotients n / d of lanes whose true numerator may pass 2^32 (n holds it modulo
+// 2^32) and whose true quotient lies below 2^17, given floats within a few units of 2^-24 of
+// the numerator and the divisor: the float estimate is within one of the quotient, and the
+// remainder, small enough for 32 bits however large n is, corrects it by one either way.
+__m512i Quotient(__m512i n, __m512 nFloat, __m512i d, __m512 dFloat)
+{
+    __m512i q = _mm512_cvttps_epi32(_mm512_div_ps(nFloat, dFloat));
+    const __m512i r = _mm512_sub_epi32(n, _mm512_mullo_epi32(q, d));
+    q = _mm512_mask_sub_epi32(q, _mm512_cmplt_epi32_mask(r, _mm512_setzero_si512()), q, Set(1));
+    q = _mm512_mask_add_epi32(q, _mm512_cmpge_epi32_mask(r, d), q, Set(1));
+    return q;
+}
+
+// Unsigned lanes divided by a constant through its multiplier and shift.
+template <std::uint32_t Magic, int Shift>
+__m512i DivideBy(__m512i v)
+{
+    const __m512i magic = Set(static_cast<std::int32_t>(Magic));
+    const __m512i even = _mm512_srli_epi64(_mm512_mul_epu32(v, magic), Shift);
+    const __m512i odd = _mm512_srli_epi64(_mm512_mul_epu32(_mm512_srli_epi64(v, 32), magic), Shift);
+    return _mm512_mask_blend_epi32(0xAAAA, even, _mm512_slli_epi64(odd, 32));
+}
+
+__m512i DivideBy100(__m512i v) { return DivideBy<0x51EB851Fu, 37>(v); }
+__m512i DivideBy65535(__m512i v) { return DivideBy<0x80008001u, 47>(v); }
+
+__m512 Apply(const COLOR_MATRIX& m, int i, __m512 a, __m512 b, __m512 c)
+{
+    return _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(SetF(m.columns[0][i]), a), _mm512_mul_ps(SetF(m.columns[1][i]), b)),
+                         _mm512_mul_ps(SetF(m.columns[2][i]), c));
+}
+
+// The white balance: linear light, the cone-like space scaled by the gains, back, lifted by
+// the darkest channel; the results are indices into the curve out of linear light.
+void WhiteBalance(const ADJUST_STEP& step, __m512i& r, __m512i& g, __m512i& b)
+{
+    const __m512 scale = SetF(1.0f / step.full), full = SetF(step.full);
+    const auto linear = [&](__m512i c) {
+        return _mm512_mul_ps(_mm512_cvtepi32_ps(Lookup(step.linearize, c)), scale);
+    };
+    const __m512 lr = linear(r), lg = linear(g), lb = linear(b);
+    const __m512 q0 = _mm512_mul_ps(Apply(step.forward, 0, lr, lg, lb), SetF(step.gains[0]));
+    const __m512 q1 = _mm512_mul_ps(Apply(step.forward, 1, lr, lg, lb), SetF(step.gains[1]));
+    const __m512 q2 = _mm512_mul_ps(Apply(step.forward, 2, lr, lg, lb), SetF(step.gains[2]));
+    const __m512 k =
+        _mm512_add_ps(_mm512_mul_ps(SetF(step.gains[3] - 1.0f), _mm512_min_ps(lr, _mm512_min_ps(lg, lb))), SetF(1.0f));
+    const auto out = [&](int c) {
+        const __m512 o = _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(Apply(step.inverse, c, q0, q1, q2), k),
+                                                     _mm512_setzero_ps()),
+                                       SetF(1.0f));
+        return _mm512_cvtps_epi32(_mm512_mul_ps(o, full));
+    };
+    r = out(0);
+    g = out(1);
+    b = out(2);
+}
+
+// 16-bit HSV of 16-bit RGB.
+void ToHSV(__m512i r, __m512i g, __m512i b, __m512i& h, __m512i& s, __m512i& v)
+{
+    const __m512i maximum = _mm512_max_epu32(r, _mm512_max_epu32(g, b));
+    const __m512i minimum = _mm512_min_epu32(r, _mm512_min_epu32(g, b));
+    const __m512i delta = _mm512_sub_epi32(maximum, minimum);
+    const __mmask16 grey = _mm512_cmpeq_epi32_mask(delta, _mm512_setzero_si512());
+
+    // (delta x 65535 + maximum / 2) / maximum, below 2^32; a black maximum counts as 1 (delta is 0 then).
+    const __m512i top = _mm512_max_epu32(maximum, Set(1));
+    const __m512i halfTop = _mm512_srli_epi32(top, 1);
+    const __m512 delta_f = _mm512_cvtepi32_ps(delta);
+    const __m512 k65535 = SetF(65535.0f);
+    s = Quotient(_mm512_add_epi32(_mm512_mullo_epi32(delta, Set(65535)), halfTop),
+                 _mm512_add_ps(_mm512_mul_ps(delta_f, k65535), _mm512_cvtepi32_ps(halfTop)), top,
+                 _mm512_cvtepi32_ps(top));
+
+    // The hue from the two channels other than the largest: base +- (n x 65535 + 3 delta) / (6 delta).
+    const __mmask16 redTop = _mm512_cmpeq_epi32_mask(maximum, r);
+    const __mmask16 greenTop = _mm512_mask_cmpeq_epi32_mask(static_cast<__mmask16>(~redTop), maximum, g);
+    const __m512i x = _mm512_mask_blend_epi32(redTop, _mm512_mask_blend_epi32(greenTop, r, b), g);
+    const __m512i y = _mm512_mask_blend_epi32(redTop, _mm512_mask_blend_epi32(greenTop, g, r), b);
+    const __m512i base =
+        _mm512_mask_blend_epi32(redTop, _mm512_mask_blend_epi32(greenTop, Set(43691), Set(21845)), _mm512_setzero_si512());
+    const __m512i n = _mm512_abs_epi32(_mm512_sub_epi32(x, y));
+    const __m512i safeDelta = _mm512_max_epu32(delta, Set(1));
+    const __m512 safeDeltaF = _mm512_cvtepi32_ps(safeDelta);
+    const __m512i q = Quotient(_mm512_add_epi32(_mm512_mullo_epi32(n, Set(65535)), _mm512_mullo_epi32(safeDelta, Set(3))),
+                               _mm512_add_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(n), k65535),
+                                             _mm512_mul_ps(safeDeltaF, SetF(3.0f))),
+                               _mm512_mullo_epi32(safeDelta, Set(6)), _mm512_mul_ps(safeDeltaF, SetF(6.0f)));
+    const __mmask16 below = _mm512_cmpgt_epi32_mask(y, x);
+    const __m512i hue = _mm512_mask_sub_epi32(_mm512_add_epi32(base, q), below, base, q);
+    h = _mm512_maskz_and_epi32(static_cast<__mmask16>(~grey), hue, Set(0xFFFF));
+    v = maximum;
+}
+
+// 16-bit RGB of 16-bit HSV.
+void FromHSV(__m512i h, __m512i s, __m512i v, __m512i& r, __m512i& g, __m512i& b)
+{
+    const __m512i chroma = DivideBy65535(_mm512_add_epi32(_mm512_mullo_epi32(s, v), Set(32767)));
+    const __m512i m = _mm512_sub_epi32(v, chroma);
+    const __m512i h3 = _mm512_mullo_epi32(h, Set(3));
+    const __m512i sector = _mm512_min_epu32(_mm512_srli_epi32(_mm512_mullo_epi32(h, Set(6)), 16), Set(5));
+    // The rising or falling edge of the sector: h3 - k x 32768, or (k + 1) x 32768 - h3 for odd k.
+    const __mmask16 odd = _mm512_test_epi32_mask(sector, Set(1));
+    const __m512i start = _mm512_slli_epi32(sector, 15);
+    const __m512i t = _mm512_mask_sub_epi32(_mm512_sub_epi32(h3, start), odd, _mm512_add_epi32(start, Set(32768)), h3);
+    const __m512i edge = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(chroma, t), Set(16384)), 15);
+    // Which sectors give a channel the chroma and which the edge, as bit sets over k.
+    const __m512i bit = _mm512_sllv_epi32(Set(1), sector);
+    const auto pick = [&](int full, int part) {
+        __m512i c = _mm512_maskz_mov_epi32(_mm512_test_epi32_mask(bit, Set(full)), chroma);
+        c = _mm512_mask_mov_epi32(c, _mm512_test_epi32_mask(bit, Set(part)), edge);
+        return _mm512_and_si512(_mm512_add_epi32(c, m), Set(0xFFFF));
+    };
+    r = pick(0x21, 0x12);
+    g = pick(0x06, 0x09);
+    b = pick(0x18, 0x24);
+}
+
+// Both tables' targets of a pair, per lane, at a saturation and value, each component the
+// weighted sum of the four cells around it.
+struct TARGETS {
+    __m512i firstS, firstV, secondS, secondV;
+};
+
+TARGETS Targets(__m512i pair, __m512i s, __m512i v)
+{
+    const __m512 step = SetF(65535.0f / 16.0f);
+    const __m512 x = _mm512_div_ps(_mm512_cvtepi32_ps(s), step);
+    const __m512 y = _mm512_div_ps(_mm512_cvtepi32_ps(v), step);
+    const __m512 fx0 = _mm512_roundscale_ps(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m512 fy0 = _mm512_roundscale_ps(y, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m512 fx = _mm512_sub_ps(x, fx0), fy = _mm512_sub_ps(y, fy0);
+    const __m512 ox = _mm512_sub_ps(SetF(1.0f), fx), oy = _mm512_sub_ps(SetF(1.0f), fy);
+    const __m512 scale = SetF(65536.0f);
+    const __m512i w00 = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_mul_ps(ox, oy), scale));
+    const __m512i w10 = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_mul_ps(fx, oy), scale));
+    const __m512i w01 = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_mul_ps(ox, fy), scale));
+    const __m512i w11 = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_mul_ps(fx, fy), scale));
+    // Positions lie in 0..16; the cell after the last mirrors back onto it.
+    const __m512i last = Set(kSaturationGridSize - 1);
+    const __m512i x0 = _mm512_cvttps_epi32(fx0), y0 = _mm512_cvttps_epi32(fy0);
+    const __m512i x1 = _mm512_min_epi32(_mm512_add_epi32(x0, Set(1)), last);
+    const __m512i y1 = _mm512_min_epi32(_mm512_add_epi32(y0, Set(1)), last);
+    const __m512i base = _mm512_mullo_epi32(pair, Set(kCells));
+    const __m512i row0 = _mm512_add_epi32(base, _mm512_mullo_epi32(y0, Set(kSaturationGridSize)));
+    const __m512i row1 = _mm512_add_epi32(base, _mm512_mullo_epi32(y1, Set(kSaturationGridSize)));
+
+    const auto* words = SaturationPairWords();
+    const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odds = _mm512_add_epi32(evens, Set(1));
+    // A cell of both tables for every lane: two 64-bit gathers of eight lanes, taken apart.
+    const auto cells = [&](__m512i index, __m512i& first, __m512i& second) {
+        const __m512i low = _mm512_i32gather_epi64(_mm512_castsi512_si256(index), words, 8);
+        const __m512i high = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(index, 1), words, 8);
+        first = _mm512_permutex2var_epi32(low, evens, high);
+        second = _mm512_permutex2var_epi32(low, odds, high);
+    };
+    __m512i a00, a10, a01, a11, b00, b10, b01, b11;
+    cells(_mm512_add_epi32(row0, x0), a00, b00);
+    cells(_mm512_add_epi32(row0, x1), a10, b10);
+    cells(_mm512_add_epi32(row1, x0), a01, b01);
+    cells(_mm512_add_epi32(row1, x1), a11, b11);
+    // The truncated weights sum to at most 65536, so the sums stay below 2^32.
+    const auto sum = [&](__m512i c00, __m512i c10, __m512i c01, __m512i c11, unsigned shift) {
+        const auto field = [&](__m512i c) { return _mm512_and_si512(_mm512_srli_epi32(c, shift), Set(0xFFFF)); };
+        __m512i t = _mm512_mullo_epi32(w00, field(c00));
+        t = _mm512_add_epi32(t, _mm512_mullo_epi32(w10, field(c10)));
+        t = _mm512_add_epi32(t, _mm512_mullo_epi32(w01, field(c01)));
+        t = _mm512_add_epi32(t, _mm512_mullo_epi32(w11, field(c11)));
+        return _mm512_srli_epi32(_mm512_add_epi32(t, Set(32768)), 16);
+    };
+    return {sum(a00, a10, a01, a11, 0), sum(a00, a10, a01, a11, 16), sum(b00, b10, b01, b11, 0),
+            sum(b00, b10, b01, b11, 16)};
+}
+
+// One table step: the target mixed from the pair's tables, (first (span - u) + second u) /
+// span, and saturation and value moved toward it by amount percent; grey and black pixels kept.
+void TableStep(__m512i& s, __m512i& v, __m512i pair, __m512i u, __m512i span, std::int32_t amount)
+{
+    const TARGETS t = Targets(pair, s, v);
+    const __m512i rest = _mm512_sub_epi32(span, u);
+    const __m512 spanF = _mm512_cvtepi32_ps(span);
+    const auto mix = [&](__m512i a, __m512i b) {
+        const __m512i n = _mm512_add_epi32(_mm512_mullo_epi32(a, rest), _mm512_mullo_epi32(b, u));
+        return Quotient(n, _mm512_cvtepi32_ps(n), span, spanF);
+    };
+    const __m512i amountV = Set(amount), restV = Set(100 - amount);
+    const auto toward = [&](__m512i target, __m512i c) {
+        return DivideBy100(_mm512_add_epi32(_mm512_mullo_epi32(amountV, target), _mm512_mullo_epi32(restV, c)));
+    };
+    const __mmask16 move = _mm512_test_epi32_mask(s, s) & _mm512_test_epi32_mask(v, v);
+    const __m512i s2 = toward(mix(t.firstS, t.secondS), s);
+    const __m512i v2 = toward(mix(t.firstV, t.secondV), v);
+    s = _mm512_mask_mov_epi32(s, move, s2);
+    v = _mm512_mask_mov_epi32(v, move, v2);
+}
+
+__mmask16 Within(__m512i v, std::int32_t a, std::int32_t b)
+{
+    return _mm512_cmpge_epi32_mask(v, Set(a)) & _mm512_cmple_epi32_mask(v, Set(b));
+}
+
+void Vibrance(__m512i h, __m512i& s, __m512i& v, std::int32_t amount)
+{
+    if (amount < 0) {
+        TableStep(s, v, Set(PAIR_REDUCE), _mm512_setzero_si512(), Set(1), -amount);
+        return;
+    }
+    // The warm table up to 5461, the other one from 9103 to 54613, mixed in between.
+    const __mmask16 rising = Within(h, 5462, 9102);
+    const __mmask16 falling = _mm512_cmpgt_epi32_mask(h, Set(54613));
+    const __mmask16 warm = _mm512_cmplt_epi32_mask(h, Set(5462));
+    __m512i pair = _mm512_mask_blend_epi32(rising | falling, Set(PAIR_OTHER), Set(PAIR_WARM_OTHER));
+    pair = _mm512_mask_mov_epi32(pair, warm, Set(PAIR_WARM));
+    __m512i u = _mm512_maskz_sub_epi32(rising, h, Set(5462));
+    u = _mm512_mask_sub_epi32(u, falling, Set(65536), h);
+    __m512i span = _mm512_mask_mov_epi32(Set(1), rising, Set(3640));
+    span = _mm512_mask_mov_epi32(span, falling, Set(10922));
+    TableStep(s, v, pair, u, span, amount);
+}
+
+void Saturation(__m512i h, __m512i& s, __m512i& v, std::int32_t amount)
+{
+    // 0 degrees and 300 to 360 on one table, 120 to 180 on another; mixed in between.
+    __m512i pair = Set(PAIR_0), u = _mm512_setzero_si512(), span = Set(1);
+    const auto segment = [&](std::int32_t from, std::int32_t to, std::int32_t segmentPair, std::int32_t length) {
+        const __mmask16 in = Within(h, from, to);
+        pair = _mm512_mask_mov_epi32(pair, in, Set(segmentPair));
+        u = _mm512_mask_sub_epi32(u, in, Set(to), h);
+        span = _mm512_mask_mov_epi32(span, in, Set(length));
+    };
+    segment(1, 10922, PAIR_60_0, 10922);
+    segment(10923, 21845, PAIR_120_60, 10922);
+    segment(32769, 43690, PAIR_240_120, 10922);
+    segment(43691, 54613, PAIR_0_240, 10923);
+    pair = _mm512_mask_mov_epi32(pair, Within(h, 21846, 32768), Set(PAIR_120));
+    TableStep(s, v, pair, u, span, amount);
+}
+
+// c - ((luma - c) x saturation) / 100, the quotient truncated toward zero.
+__m512i Desaturate(__m512i c, __m512i luma, std::int32_t saturation)
+{
+    const __m512i product = _mm512_mullo_epi32(_mm512_sub_epi32(luma, c), Set(saturation));
+    const __m512i magnitude = DivideBy100(_mm512_abs_epi32(product));
+    const __mmask16 negative = _mm512_cmplt_epi32_mask(product, _mm512_setzero_si512());
+    const __m512i q = _mm512_mask_sub_epi32(magnitude, negative, _mm512_setzero_si512(), magnitude);
+    return _mm512_sub_epi32(c, q);
+}
+
+} // namespace
+
+void AdjustAVX512(const ADJUST_STEP& step, std::uint32_t* red, std::uint32_t* green, std::uint32_t* blue,
+                  std::size_t count)
+{
+    const bool hsv = step.saturation > 0 || step.vibrance != 0;
+    for (std::size_t i = 0; i < count; i += kLanes) {
+        const __mmask16 lanes =
+            count - i >= kLanes ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << (count - i)) - 1);
+        __m512i r = _mm512_maskz_loadu_epi32(lanes, red + i);
+        __m512i g = _mm512_maskz_loadu_epi32(lanes, green + i);
+        __m512i b = _mm512_maskz_loadu_epi32(lanes, blue + i);
+        if (step.whiteBalance)
+            WhiteBalance(step, r, g, b);
+        if (step.curve) {
+            r = Lookup(step.curve, r);
+            g = Lookup(step.curve, g);
+            b = Lookup(step.curve, b);
+        }
+        if (hsv) {
+            const __m512i widen = Set(static_cast<std::int32_t>(step.widen));
+            __m512i h, s, v;
+            ToHSV(_mm512_mullo_epi32(r, widen), _mm512_mullo_epi32(g, widen), _mm512_mullo_epi32(b, widen), h, s, v);
+            if (step.vibrance != 0)
+                Vibrance(h, s, v, step.vibrance);
+            if (step.saturation > 0)
+                Saturation(h, s, v, step.saturation);
+            FromHSV(h, s, v, r, g, b);
+            const __m128i narrow = _mm_cvtsi32_si128(static_cast<int>(step.narrow));
+            r = _mm512_srl_epi32(r, narrow);
+            g = _mm512_srl_epi32(g, narrow);
+            b = _mm512_srl_epi32(b, narrow);
+        }
+        if (step.saturation < 0) {
+            const __m512i luma = _mm512_srli_epi32(
+                _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(r, Set(9798)), _mm512_mullo_epi32(g, Set(19235))),
+                                 _mm512_add_epi32(_mm512_mullo_epi32(b, Set(3735)), Set(16384))),
+                15);
+            r = Desaturate(r, luma, step.saturation);
+            g = Desaturate(g, luma, step.saturation);
+            b = Desaturate(b, luma, step.saturation);
+        }
+        _mm512_mask_storeu_epi32(red + i, lanes, r);
+        _mm512_mask_storeu_epi32(green + i, lanes, g);
+        _mm512_mask_storeu_epi32(blue + i, lanes, b);
+    }
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+} // namespace ImageProcess::pixel_ops
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
