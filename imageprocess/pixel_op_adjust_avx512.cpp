@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "imageprocess/pixel_op_batch.h"
 #include "imageprocess/saturation_tables.h"
@@ -49,12 +50,12 @@ __m512i Lookup(const std::uint16_t* table, __m512i index)
 }
 
 // Truncated quotients n / d of lanes whose true numerator may pass 2^32 (n holds it modulo
-// 2^32) and whose true quotient lies below 2^17, given floats within a few units of 2^-24 of
-// the numerator and the divisor: the float estimate is within one of the quotient, and the
-// remainder, small enough for 32 bits however large n is, corrects it by one either way.
-__m512i Quotient(__m512i n, __m512 nFloat, __m512i d, __m512 dFloat)
+// 2^32) and whose true quotient lies below 2^17, given a float estimate of the quotient
+// within a few units of 2^-24 of it: the estimate truncates to within one of the quotient,
+// and the remainder, small enough for 32 bits however large n is, corrects it either way.
+__m512i Quotient(__m512i n, __m512 estimate, __m512i d)
 {
-    __m512i q = _mm512_cvttps_epi32(_mm512_div_ps(nFloat, dFloat));
+    __m512i q = _mm512_cvttps_epi32(estimate);
     const __m512i r = _mm512_sub_epi32(n, _mm512_mullo_epi32(q, d));
     q = _mm512_mask_sub_epi32(q, _mm512_cmplt_epi32_mask(r, _mm512_setzero_si512()), q, Set(1));
     q = _mm512_mask_add_epi32(q, _mm512_cmpge_epi32_mask(r, d), q, Set(1));
@@ -119,8 +120,9 @@ void ToHSV(__m512i r, __m512i g, __m512i b, __m512i& h, __m512i& s, __m512i& v)
     const __m512 delta_f = _mm512_cvtepi32_ps(delta);
     const __m512 k65535 = SetF(65535.0f);
     s = Quotient(_mm512_add_epi32(_mm512_mullo_epi32(delta, Set(65535)), halfTop),
-                 _mm512_add_ps(_mm512_mul_ps(delta_f, k65535), _mm512_cvtepi32_ps(halfTop)), top,
-                 _mm512_cvtepi32_ps(top));
+                 _mm512_div_ps(_mm512_add_ps(_mm512_mul_ps(delta_f, k65535), _mm512_cvtepi32_ps(halfTop)),
+                               _mm512_cvtepi32_ps(top)),
+                 top);
 
     // The hue from the two channels other than the largest: base +- (n x 65535 + 3 delta) / (6 delta).
     const __mmask16 redTop = _mm512_cmpeq_epi32_mask(maximum, r);
@@ -133,9 +135,10 @@ void ToHSV(__m512i r, __m512i g, __m512i b, __m512i& h, __m512i& s, __m512i& v)
     const __m512i safeDelta = _mm512_max_epu32(delta, Set(1));
     const __m512 safeDeltaF = _mm512_cvtepi32_ps(safeDelta);
     const __m512i q = Quotient(_mm512_add_epi32(_mm512_mullo_epi32(n, Set(65535)), _mm512_mullo_epi32(safeDelta, Set(3))),
-                               _mm512_add_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(n), k65535),
-                                             _mm512_mul_ps(safeDeltaF, SetF(3.0f))),
-                               _mm512_mullo_epi32(safeDelta, Set(6)), _mm512_mul_ps(safeDeltaF, SetF(6.0f)));
+                               _mm512_div_ps(_mm512_add_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(n), k65535),
+                                                           _mm512_mul_ps(safeDeltaF, SetF(3.0f))),
+                                             _mm512_mul_ps(safeDeltaF, SetF(6.0f))),
+                               _mm512_mullo_epi32(safeDelta, Set(6)));
     const __mmask16 below = _mm512_cmpgt_epi32_mask(y, x);
     const __m512i hue = _mm512_mask_sub_epi32(_mm512_add_epi32(base, q), below, base, q);
     h = _mm512_maskz_and_epi32(static_cast<__mmask16>(~grey), hue, Set(0xFFFF));
@@ -166,13 +169,77 @@ void FromHSV(__m512i h, __m512i s, __m512i v, __m512i& r, __m512i& g, __m512i& b
     b = pick(0x18, 0x24);
 }
 
+// The cells one lane's bilinear lookup reads, for every pair and grid position (row j,
+// column i): eight words, the saturations of cells (j, i), (j, i + 1), (j + 1, i), (j + 1, i
+// + 1) and then their values, the next row and column mirrored back at the grid's edge. Each
+// word holds the pair's first table in its low half and the second in its high half. Record
+// pair x 289 + j x 17 + i starts at word 8 x (pair x 289 + j x 17 + i).
+const std::uint32_t* PairRecords()
+{
+    static const std::vector<std::uint32_t> records = [] {
+        const std::uint64_t* words = SaturationPairWords();
+        std::vector<std::uint32_t> r(static_cast<std::size_t>(PAIR_COUNT) * kCells * 8);
+        const auto at = [](std::int32_t k) { return std::min(k, kSaturationGridSize - 1); };
+        for (std::int32_t p = 0; p < PAIR_COUNT; ++p)
+            for (std::int32_t j = 0; j < kSaturationGridSize; ++j)
+                for (std::int32_t i = 0; i < kSaturationGridSize; ++i) {
+                    const std::int32_t cells[4] = {j * kSaturationGridSize + i, j * kSaturationGridSize + at(i + 1),
+                                                   at(j + 1) * kSaturationGridSize + i,
+                                                   at(j + 1) * kSaturationGridSize + at(i + 1)};
+                    std::uint32_t* record = &r[8 * static_cast<std::size_t>(p * kCells + j * kSaturationGridSize + i)];
+                    for (int c = 0; c < 4; ++c) {
+                        const std::uint64_t word = words[p * kCells + cells[c]];
+                        const auto field = [&](int shift) { return static_cast<std::uint32_t>(word >> shift) & 0xFFFFu; };
+                        record[c] = field(0) | field(32) << 16;
+                        record[4 + c] = field(16) | field(48) << 16;
+                    }
+                }
+        return r;
+    }();
+    return records.data();
+}
+
+// The eight words of every lane's record as eight vectors: one 256-bit load per lane, two
+// lanes to a register, and an 8 x 8 transpose in both halves at once.
+void LoadRecords(const std::uint32_t* records, __m512i index, __m512i out[8])
+{
+    alignas(64) std::uint32_t at[kLanes];
+    _mm512_store_si512(at, index);
+    __m512i z[8];
+    for (int j = 0; j < 8; ++j) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(records + 8 * static_cast<std::size_t>(at[j])));
+        const __m256i high =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(records + 8 * static_cast<std::size_t>(at[j + 8])));
+        z[j] = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+    }
+    __m512i t[8], u[8];
+    for (int j = 0; j < 8; j += 2) {
+        t[j] = _mm512_unpacklo_epi32(z[j], z[j + 1]);
+        t[j + 1] = _mm512_unpackhi_epi32(z[j], z[j + 1]);
+    }
+    for (int j = 0; j < 8; j += 4) {
+        u[j] = _mm512_unpacklo_epi64(t[j], t[j + 2]);
+        u[j + 1] = _mm512_unpackhi_epi64(t[j], t[j + 2]);
+        u[j + 2] = _mm512_unpacklo_epi64(t[j + 1], t[j + 3]);
+        u[j + 3] = _mm512_unpackhi_epi64(t[j + 1], t[j + 3]);
+    }
+    // u[c] holds word c (first 128 bits of each half) and word c + 4 (second) of lanes 0-3 and
+    // 8-11, u[c + 4] the same of lanes 4-7 and 12-15.
+    const __m512i first = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13);
+    const __m512i second = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
+    for (int c = 0; c < 4; ++c) {
+        out[c] = _mm512_permutex2var_epi64(u[c], first, u[c + 4]);
+        out[c + 4] = _mm512_permutex2var_epi64(u[c], second, u[c + 4]);
+    }
+}
+
 // Both tables' targets of a pair, per lane, at a saturation and value, each component the
-// weighted sum of the four cells around it.
+// weighted sum of the four cells around it. `pair` holds each lane's pair x 289.
 struct TARGETS {
     __m512i firstS, firstV, secondS, secondV;
 };
 
-TARGETS Targets(__m512i pair, __m512i s, __m512i v)
+TARGETS Targets(const std::uint32_t* records, __m512i pair, __m512i s, __m512i v)
 {
     const __m512 step = SetF(65535.0f / 16.0f);
     const __m512 x = _mm512_div_ps(_mm512_cvtepi32_ps(s), step);
@@ -182,57 +249,37 @@ TARGETS Targets(__m512i pair, __m512i s, __m512i v)
     const __m512 fx = _mm512_sub_ps(x, fx0), fy = _mm512_sub_ps(y, fy0);
     const __m512 ox = _mm512_sub_ps(SetF(1.0f), fx), oy = _mm512_sub_ps(SetF(1.0f), fy);
     const __m512 scale = SetF(65536.0f);
-    const __m512i w00 = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_mul_ps(ox, oy), scale));
-    const __m512i w10 = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_mul_ps(fx, oy), scale));
-    const __m512i w01 = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_mul_ps(ox, fy), scale));
-    const __m512i w11 = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_mul_ps(fx, fy), scale));
-    // Positions lie in 0..16; the cell after the last mirrors back onto it.
-    const __m512i last = Set(kSaturationGridSize - 1);
+    const __m512i w[4] = {_mm512_cvttps_epi32(_mm512_mul_ps(_mm512_mul_ps(ox, oy), scale)),
+                          _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_mul_ps(fx, oy), scale)),
+                          _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_mul_ps(ox, fy), scale)),
+                          _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_mul_ps(fx, fy), scale))};
+    // Positions lie in 0..16; the records mirror the cell after the last.
     const __m512i x0 = _mm512_cvttps_epi32(fx0), y0 = _mm512_cvttps_epi32(fy0);
-    const __m512i x1 = _mm512_min_epi32(_mm512_add_epi32(x0, Set(1)), last);
-    const __m512i y1 = _mm512_min_epi32(_mm512_add_epi32(y0, Set(1)), last);
-    const __m512i base = _mm512_mullo_epi32(pair, Set(kCells));
-    const __m512i row0 = _mm512_add_epi32(base, _mm512_mullo_epi32(y0, Set(kSaturationGridSize)));
-    const __m512i row1 = _mm512_add_epi32(base, _mm512_mullo_epi32(y1, Set(kSaturationGridSize)));
-
-    const auto* words = SaturationPairWords();
-    const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    const __m512i odds = _mm512_add_epi32(evens, Set(1));
-    // A cell of both tables for every lane: two 64-bit gathers of eight lanes, taken apart.
-    const auto cells = [&](__m512i index, __m512i& first, __m512i& second) {
-        const __m512i low = _mm512_i32gather_epi64(_mm512_castsi512_si256(index), words, 8);
-        const __m512i high = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(index, 1), words, 8);
-        first = _mm512_permutex2var_epi32(low, evens, high);
-        second = _mm512_permutex2var_epi32(low, odds, high);
-    };
-    __m512i a00, a10, a01, a11, b00, b10, b01, b11;
-    cells(_mm512_add_epi32(row0, x0), a00, b00);
-    cells(_mm512_add_epi32(row0, x1), a10, b10);
-    cells(_mm512_add_epi32(row1, x0), a01, b01);
-    cells(_mm512_add_epi32(row1, x1), a11, b11);
+    const __m512i index =
+        _mm512_add_epi32(_mm512_add_epi32(pair, _mm512_mullo_epi32(y0, Set(kSaturationGridSize))), x0);
+    __m512i cells[8];
+    LoadRecords(records, index, cells);
     // The truncated weights sum to at most 65536, so the sums stay below 2^32.
-    const auto sum = [&](__m512i c00, __m512i c10, __m512i c01, __m512i c11, unsigned shift) {
-        const auto field = [&](__m512i c) { return _mm512_and_si512(_mm512_srli_epi32(c, shift), Set(0xFFFF)); };
-        __m512i t = _mm512_mullo_epi32(w00, field(c00));
-        t = _mm512_add_epi32(t, _mm512_mullo_epi32(w10, field(c10)));
-        t = _mm512_add_epi32(t, _mm512_mullo_epi32(w01, field(c01)));
-        t = _mm512_add_epi32(t, _mm512_mullo_epi32(w11, field(c11)));
+    const auto sum = [&](const __m512i* c, bool high) {
+        const auto field = [&](__m512i v) { return high ? _mm512_srli_epi32(v, 16) : _mm512_and_si512(v, Set(0xFFFF)); };
+        __m512i t = _mm512_mullo_epi32(w[0], field(c[0]));
+        for (int k = 1; k < 4; ++k)
+            t = _mm512_add_epi32(t, _mm512_mullo_epi32(w[k], field(c[k])));
         return _mm512_srli_epi32(_mm512_add_epi32(t, Set(32768)), 16);
     };
-    return {sum(a00, a10, a01, a11, 0), sum(a00, a10, a01, a11, 16), sum(b00, b10, b01, b11, 0),
-            sum(b00, b10, b01, b11, 16)};
+    return {sum(cells, false), sum(cells + 4, false), sum(cells, true), sum(cells + 4, true)};
 }
 
 // One table step: the target mixed from the pair's tables, (first (span - u) + second u) /
 // span, and saturation and value moved toward it by amount percent; grey and black pixels kept.
-void TableStep(__m512i& s, __m512i& v, __m512i pair, __m512i u, __m512i span, std::int32_t amount)
+void TableStep(const std::uint32_t* records, __m512i& s, __m512i& v, __m512i pair, __m512i u, __m512i span,
+               __m512 spanInverse, std::int32_t amount)
 {
-    const TARGETS t = Targets(pair, s, v);
+    const TARGETS t = Targets(records, pair, s, v);
     const __m512i rest = _mm512_sub_epi32(span, u);
-    const __m512 spanF = _mm512_cvtepi32_ps(span);
     const auto mix = [&](__m512i a, __m512i b) {
         const __m512i n = _mm512_add_epi32(_mm512_mullo_epi32(a, rest), _mm512_mullo_epi32(b, u));
-        return Quotient(n, _mm512_cvtepi32_ps(n), span, spanF);
+        return Quotient(n, _mm512_mul_ps(_mm512_cvtepi32_ps(n), spanInverse), span);
     };
     const __m512i amountV = Set(amount), restV = Set(100 - amount);
     const auto toward = [&](__m512i target, __m512i c) {
@@ -250,41 +297,45 @@ __mmask16 Within(__m512i v, std::int32_t a, std::int32_t b)
     return _mm512_cmpge_epi32_mask(v, Set(a)) & _mm512_cmple_epi32_mask(v, Set(b));
 }
 
-void Vibrance(__m512i h, __m512i& s, __m512i& v, std::int32_t amount)
+void Vibrance(const std::uint32_t* records, __m512i h, __m512i& s, __m512i& v, std::int32_t amount)
 {
     if (amount < 0) {
-        TableStep(s, v, Set(PAIR_REDUCE), _mm512_setzero_si512(), Set(1), -amount);
+        TableStep(records, s, v, Set(PAIR_REDUCE * kCells), _mm512_setzero_si512(), Set(1), SetF(1.0f), -amount);
         return;
     }
     // The warm table up to 5461, the other one from 9103 to 54613, mixed in between.
     const __mmask16 rising = Within(h, 5462, 9102);
     const __mmask16 falling = _mm512_cmpgt_epi32_mask(h, Set(54613));
     const __mmask16 warm = _mm512_cmplt_epi32_mask(h, Set(5462));
-    __m512i pair = _mm512_mask_blend_epi32(rising | falling, Set(PAIR_OTHER), Set(PAIR_WARM_OTHER));
-    pair = _mm512_mask_mov_epi32(pair, warm, Set(PAIR_WARM));
+    __m512i pair = _mm512_mask_blend_epi32(rising | falling, Set(PAIR_OTHER * kCells), Set(PAIR_WARM_OTHER * kCells));
+    pair = _mm512_mask_mov_epi32(pair, warm, Set(PAIR_WARM * kCells));
     __m512i u = _mm512_maskz_sub_epi32(rising, h, Set(5462));
     u = _mm512_mask_sub_epi32(u, falling, Set(65536), h);
     __m512i span = _mm512_mask_mov_epi32(Set(1), rising, Set(3640));
     span = _mm512_mask_mov_epi32(span, falling, Set(10922));
-    TableStep(s, v, pair, u, span, amount);
+    __m512 inverse = _mm512_mask_mov_ps(SetF(1.0f), rising, SetF(1.0f / 3640.0f));
+    inverse = _mm512_mask_mov_ps(inverse, falling, SetF(1.0f / 10922.0f));
+    TableStep(records, s, v, pair, u, span, inverse, amount);
 }
 
-void Saturation(__m512i h, __m512i& s, __m512i& v, std::int32_t amount)
+void Saturation(const std::uint32_t* records, __m512i h, __m512i& s, __m512i& v, std::int32_t amount)
 {
     // 0 degrees and 300 to 360 on one table, 120 to 180 on another; mixed in between.
-    __m512i pair = Set(PAIR_0), u = _mm512_setzero_si512(), span = Set(1);
+    __m512i pair = Set(PAIR_0 * kCells), u = _mm512_setzero_si512(), span = Set(1);
+    __m512 inverse = SetF(1.0f);
     const auto segment = [&](std::int32_t from, std::int32_t to, std::int32_t segmentPair, std::int32_t length) {
         const __mmask16 in = Within(h, from, to);
-        pair = _mm512_mask_mov_epi32(pair, in, Set(segmentPair));
+        pair = _mm512_mask_mov_epi32(pair, in, Set(segmentPair * kCells));
         u = _mm512_mask_sub_epi32(u, in, Set(to), h);
         span = _mm512_mask_mov_epi32(span, in, Set(length));
+        inverse = _mm512_mask_mov_ps(inverse, in, SetF(1.0f / static_cast<float>(length)));
     };
     segment(1, 10922, PAIR_60_0, 10922);
     segment(10923, 21845, PAIR_120_60, 10922);
     segment(32769, 43690, PAIR_240_120, 10922);
     segment(43691, 54613, PAIR_0_240, 10923);
-    pair = _mm512_mask_mov_epi32(pair, Within(h, 21846, 32768), Set(PAIR_120));
-    TableStep(s, v, pair, u, span, amount);
+    pair = _mm512_mask_mov_epi32(pair, Within(h, 21846, 32768), Set(PAIR_120 * kCells));
+    TableStep(records, s, v, pair, u, span, inverse, amount);
 }
 
 // c - ((luma - c) x saturation) / 100, the quotient truncated toward zero.
@@ -297,51 +348,95 @@ __m512i Desaturate(__m512i c, __m512i luma, std::int32_t saturation)
     return _mm512_sub_epi32(c, q);
 }
 
+// The lanes of the vector at i that lie within count.
+__mmask16 Lanes(std::size_t i, std::size_t count)
+{
+    return count - i >= kLanes ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << (count - i)) - 1);
+}
+
+__m512i Load(const std::uint32_t* p, __mmask16 lanes) { return _mm512_maskz_loadu_epi32(lanes, p); }
+void Store(std::uint32_t* p, __mmask16 lanes, __m512i v) { _mm512_mask_storeu_epi32(p, lanes, v); }
+
+// Pixels per stage: each stage runs over a whole chunk before the next starts, so the
+// processor overlaps the long latency chains of neighbouring vectors within a stage.
+constexpr std::size_t kChunk = 256;
+
 } // namespace
 
 void AdjustAVX512(const ADJUST_STEP& step, std::uint32_t* red, std::uint32_t* green, std::uint32_t* blue,
                   std::size_t count)
 {
     const bool hsv = step.saturation > 0 || step.vibrance != 0;
-    for (std::size_t i = 0; i < count; i += kLanes) {
-        const __mmask16 lanes =
-            count - i >= kLanes ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << (count - i)) - 1);
-        __m512i r = _mm512_maskz_loadu_epi32(lanes, red + i);
-        __m512i g = _mm512_maskz_loadu_epi32(lanes, green + i);
-        __m512i b = _mm512_maskz_loadu_epi32(lanes, blue + i);
-        if (step.whiteBalance)
-            WhiteBalance(step, r, g, b);
-        if (step.curve) {
-            r = Lookup(step.curve, r);
-            g = Lookup(step.curve, g);
-            b = Lookup(step.curve, b);
+    const std::uint32_t* records = PairRecords();
+    alignas(64) std::uint32_t hue[kChunk], saturation[kChunk], value[kChunk];
+    for (std::size_t start = 0; start < count; start += kChunk) {
+        const std::size_t n = std::min(kChunk, count - start);
+        std::uint32_t* const r = red + start;
+        std::uint32_t* const g = green + start;
+        std::uint32_t* const b = blue + start;
+        if (step.whiteBalance || step.curve) {
+            for (std::size_t i = 0; i < n; i += kLanes) {
+                const __mmask16 lanes = Lanes(i, n);
+                __m512i rv = Load(r + i, lanes), gv = Load(g + i, lanes), bv = Load(b + i, lanes);
+                if (step.whiteBalance)
+                    WhiteBalance(step, rv, gv, bv);
+                if (step.curve) {
+                    rv = Lookup(step.curve, rv);
+                    gv = Lookup(step.curve, gv);
+                    bv = Lookup(step.curve, bv);
+                }
+                Store(r + i, lanes, rv);
+                Store(g + i, lanes, gv);
+                Store(b + i, lanes, bv);
+            }
         }
         if (hsv) {
             const __m512i widen = Set(static_cast<std::int32_t>(step.widen));
-            __m512i h, s, v;
-            ToHSV(_mm512_mullo_epi32(r, widen), _mm512_mullo_epi32(g, widen), _mm512_mullo_epi32(b, widen), h, s, v);
+            for (std::size_t i = 0; i < n; i += kLanes) {
+                const __mmask16 lanes = Lanes(i, n);
+                __m512i h, s, v;
+                ToHSV(_mm512_mullo_epi32(Load(r + i, lanes), widen), _mm512_mullo_epi32(Load(g + i, lanes), widen),
+                      _mm512_mullo_epi32(Load(b + i, lanes), widen), h, s, v);
+                Store(hue + i, lanes, h);
+                Store(saturation + i, lanes, s);
+                Store(value + i, lanes, v);
+            }
+            const auto tableStep = [&](const auto& apply) {
+                for (std::size_t i = 0; i < n; i += kLanes) {
+                    const __mmask16 lanes = Lanes(i, n);
+                    __m512i s = Load(saturation + i, lanes), v = Load(value + i, lanes);
+                    apply(Load(hue + i, lanes), s, v);
+                    Store(saturation + i, lanes, s);
+                    Store(value + i, lanes, v);
+                }
+            };
             if (step.vibrance != 0)
-                Vibrance(h, s, v, step.vibrance);
+                tableStep([&](__m512i h, __m512i& s, __m512i& v) { Vibrance(records, h, s, v, step.vibrance); });
             if (step.saturation > 0)
-                Saturation(h, s, v, step.saturation);
-            FromHSV(h, s, v, r, g, b);
+                tableStep([&](__m512i h, __m512i& s, __m512i& v) { Saturation(records, h, s, v, step.saturation); });
             const __m128i narrow = _mm_cvtsi32_si128(static_cast<int>(step.narrow));
-            r = _mm512_srl_epi32(r, narrow);
-            g = _mm512_srl_epi32(g, narrow);
-            b = _mm512_srl_epi32(b, narrow);
+            for (std::size_t i = 0; i < n; i += kLanes) {
+                const __mmask16 lanes = Lanes(i, n);
+                __m512i rv, gv, bv;
+                FromHSV(Load(hue + i, lanes), Load(saturation + i, lanes), Load(value + i, lanes), rv, gv, bv);
+                Store(r + i, lanes, _mm512_srl_epi32(rv, narrow));
+                Store(g + i, lanes, _mm512_srl_epi32(gv, narrow));
+                Store(b + i, lanes, _mm512_srl_epi32(bv, narrow));
+            }
         }
         if (step.saturation < 0) {
-            const __m512i luma = _mm512_srli_epi32(
-                _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(r, Set(9798)), _mm512_mullo_epi32(g, Set(19235))),
-                                 _mm512_add_epi32(_mm512_mullo_epi32(b, Set(3735)), Set(16384))),
-                15);
-            r = Desaturate(r, luma, step.saturation);
-            g = Desaturate(g, luma, step.saturation);
-            b = Desaturate(b, luma, step.saturation);
+            for (std::size_t i = 0; i < n; i += kLanes) {
+                const __mmask16 lanes = Lanes(i, n);
+                const __m512i rv = Load(r + i, lanes), gv = Load(g + i, lanes), bv = Load(b + i, lanes);
+                const __m512i luma = _mm512_srli_epi32(
+                    _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(rv, Set(9798)), _mm512_mullo_epi32(gv, Set(19235))),
+                                     _mm512_add_epi32(_mm512_mullo_epi32(bv, Set(3735)), Set(16384))),
+                    15);
+                Store(r + i, lanes, Desaturate(rv, luma, step.saturation));
+                Store(g + i, lanes, Desaturate(gv, luma, step.saturation));
+                Store(b + i, lanes, Desaturate(bv, luma, step.saturation));
+            }
         }
-        _mm512_mask_storeu_epi32(red + i, lanes, r);
-        _mm512_mask_storeu_epi32(green + i, lanes, g);
-        _mm512_mask_storeu_epi32(blue + i, lanes, b);
     }
 }
 
