@@ -256,7 +256,7 @@ struct Adjust {
     // The curve out of linear light and the tone and contrast table compose into one table.
     void PrepareFused()
     {
-        constexpr std::size_t size = kFull<Sample> + 2;
+        constexpr std::size_t size = kFull<Sample> + 1;
         fusedTables.assign(2 * size, 0);
         std::uint16_t* const linear = fusedTables.data();
         std::uint16_t* const curve = linear + size;

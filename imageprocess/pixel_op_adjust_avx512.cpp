@@ -26,6 +26,19 @@ namespace ImageProcess::pixel_ops {
 
 bool HasAVX512Batches() { return (platform::ProcessorFeatures() & platform::kFeatureAVX512F) != 0; }
 
+namespace {
+
+// Values through a table of 16-bit entries in place, one by one: built without AVX-512, so
+// these stay plain loads, which the processor runs beside the vector work more cheaply
+// than gathers.
+void LookupEach(const std::uint16_t* table, std::uint32_t* values, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        values[i] = table[values[i]];
+}
+
+} // namespace
+
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
 #else
@@ -41,13 +54,6 @@ constexpr std::int32_t kCells = kSaturationGridSize * kSaturationGridSize;
 
 __m512i Set(std::int32_t v) { return _mm512_set1_epi32(v); }
 __m512 SetF(float v) { return _mm512_set1_ps(v); }
-
-// Entries of a table of 16-bit values padded by one entry, so the 32-bit read of the last
-// entry stays inside it.
-__m512i Lookup(const std::uint16_t* table, __m512i index)
-{
-    return _mm512_and_si512(_mm512_i32gather_epi32(index, table, 2), Set(0xFFFF));
-}
 
 // Truncated quotients n / d of lanes whose true numerator may pass 2^32 (n holds it modulo
 // 2^32) and whose true quotient lies below 2^17, given a float estimate of the quotient
@@ -81,14 +87,13 @@ __m512 Apply(const COLOR_MATRIX& m, int i, __m512 a, __m512 b, __m512 c)
                          _mm512_mul_ps(SetF(m.columns[2][i]), c));
 }
 
-// The white balance: linear light, the cone-like space scaled by the gains, back, lifted by
-// the darkest channel; the results are indices into the curve out of linear light.
-void WhiteBalance(const ADJUST_STEP& step, __m512i& r, __m512i& g, __m512i& b)
+// The white balance of samples already through the curve into linear light: the cone-like
+// space scaled by the gains, back, lifted by the darkest channel; the results are indices
+// into the curve out of linear light.
+void WhiteBalance(const ADJUST_STEP& step, __m512 scale, __m512i& r, __m512i& g, __m512i& b)
 {
-    const __m512 scale = SetF(1.0f / step.full), full = SetF(step.full);
-    const auto linear = [&](__m512i c) {
-        return _mm512_mul_ps(_mm512_cvtepi32_ps(Lookup(step.linearize, c)), scale);
-    };
+    const __m512 full = SetF(step.full);
+    const auto linear = [&](__m512i c) { return _mm512_mul_ps(_mm512_cvtepi32_ps(c), scale); };
     const __m512 lr = linear(r), lg = linear(g), lb = linear(b);
     const __m512 q0 = _mm512_mul_ps(Apply(step.forward, 0, lr, lg, lb), SetF(step.gains[0]));
     const __m512 q1 = _mm512_mul_ps(Apply(step.forward, 1, lr, lg, lb), SetF(step.gains[1]));
@@ -253,10 +258,10 @@ TARGETS Targets(const std::uint32_t* records, __m512i pair, __m512i s, __m512i v
                           _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_mul_ps(fx, oy), scale)),
                           _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_mul_ps(ox, fy), scale)),
                           _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_mul_ps(fx, fy), scale))};
-    // Positions lie in 0..16; the records mirror the cell after the last.
-    const __m512i x0 = _mm512_cvttps_epi32(fx0), y0 = _mm512_cvttps_epi32(fy0);
-    const __m512i index =
-        _mm512_add_epi32(_mm512_add_epi32(pair, _mm512_mullo_epi32(y0, Set(kSaturationGridSize))), x0);
+    // Positions lie in 0..16 (the records mirror the cell after the last), so the cell's
+    // number is exact in floats.
+    const __m512 cell = _mm512_add_ps(_mm512_mul_ps(fy0, SetF(static_cast<float>(kSaturationGridSize))), fx0);
+    const __m512i index = _mm512_add_epi32(pair, _mm512_cvttps_epi32(cell));
     __m512i cells[8];
     LoadRecords(records, index, cells);
     // The truncated weights sum to at most 65536, so the sums stay below 2^32.
@@ -374,29 +379,35 @@ void AdjustAVX512(const ADJUST_STEP& step, std::uint32_t* red, std::uint32_t* gr
         std::uint32_t* const r = red + start;
         std::uint32_t* const g = green + start;
         std::uint32_t* const b = blue + start;
-        if (step.whiteBalance || step.curve) {
+        if (step.whiteBalance) {
+            for (std::uint32_t* c : {r, g, b})
+                LookupEach(step.linearize, c, n);
+            const __m512 scale = SetF(1.0f / step.full);
             for (std::size_t i = 0; i < n; i += kLanes) {
                 const __mmask16 lanes = Lanes(i, n);
                 __m512i rv = Load(r + i, lanes), gv = Load(g + i, lanes), bv = Load(b + i, lanes);
-                if (step.whiteBalance)
-                    WhiteBalance(step, rv, gv, bv);
-                if (step.curve) {
-                    rv = Lookup(step.curve, rv);
-                    gv = Lookup(step.curve, gv);
-                    bv = Lookup(step.curve, bv);
-                }
+                WhiteBalance(step, scale, rv, gv, bv);
                 Store(r + i, lanes, rv);
                 Store(g + i, lanes, gv);
                 Store(b + i, lanes, bv);
             }
         }
+        if (step.curve)
+            for (std::uint32_t* c : {r, g, b})
+                LookupEach(step.curve, c, n);
         if (hsv) {
             const __m512i widen = Set(static_cast<std::int32_t>(step.widen));
+            const bool wide = step.widen != 1;
             for (std::size_t i = 0; i < n; i += kLanes) {
                 const __mmask16 lanes = Lanes(i, n);
+                __m512i rv = Load(r + i, lanes), gv = Load(g + i, lanes), bv = Load(b + i, lanes);
+                if (wide) {
+                    rv = _mm512_mullo_epi32(rv, widen);
+                    gv = _mm512_mullo_epi32(gv, widen);
+                    bv = _mm512_mullo_epi32(bv, widen);
+                }
                 __m512i h, s, v;
-                ToHSV(_mm512_mullo_epi32(Load(r + i, lanes), widen), _mm512_mullo_epi32(Load(g + i, lanes), widen),
-                      _mm512_mullo_epi32(Load(b + i, lanes), widen), h, s, v);
+                ToHSV(rv, gv, bv, h, s, v);
                 Store(hue + i, lanes, h);
                 Store(saturation + i, lanes, s);
                 Store(value + i, lanes, v);

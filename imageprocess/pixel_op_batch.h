@@ -68,7 +68,7 @@ bool HasAVX512Batches();
 // table that holds the curve out of linear light and the tone and contrast steps composed,
 // the vibrance and saturation tables in HSV, and the desaturation. Samples are 0..full; for
 // HSV they are widened by `widen` and the results shifted right by `narrow` (8-bit: 257, 8).
-// Tables have full + 2 entries, the last a pad, so a 32-bit gather stays inside them.
+// Both tables have full + 1 entries.
 struct ADJUST_STEP {
     bool whiteBalance = false;
     const std::uint16_t* linearize = nullptr;
