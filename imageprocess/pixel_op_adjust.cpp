@@ -191,7 +191,7 @@ struct Adjust {
     std::int32_t saturation;
     std::int32_t vibrance;
     CHANNEL_TABLE<Sample> toneContrast; // tone and contrast as one table, over rows
-    // Over rows with AVX-512: every step in one pass (its tables below).
+    // Over rows with AVX-512: all steps together, sixteen pixels to a register (its tables below).
     bool fused = false;
     ADJUST_STEP fusedStep;
     std::vector<std::uint16_t> fusedTables;
@@ -245,12 +245,14 @@ struct Adjust {
 
     void PrepareRows()
     {
-        if (whiteBalance)
-            balance.PrepareRows();
         if (tone != 0 || contrast != 0)
             toneContrast.Build(1, [this](std::uint32_t c, int) { return ToneContrast(c); });
-        if (HasAVX512Batches())
+        if (HasAVX512Batches()) {
             PrepareFused();
+            return;
+        }
+        if (whiteBalance)
+            balance.PrepareRows();
     }
 
     // The curve out of linear light and the tone and contrast table compose into one table.

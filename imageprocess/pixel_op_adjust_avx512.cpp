@@ -1,8 +1,8 @@
-// The global adjustment in one AVX-512 pass: sixteen pixels go through every step in
-// registers. Each lane repeats the per-pixel formulas operation for operation (no fused
-// multiply-adds, the same float rounding), so the results are the same bit for bit. Only the
-// code between the target pragmas is built for AVX-512, and it runs only when the processor
-// reports the AVX-512 foundation.
+// The global adjustment with AVX-512, sixteen pixels to a register, in a few short stages over
+// each run of pixels. Each lane repeats the per-pixel formulas operation for operation (no
+// fused multiply-adds, the same float rounding), so the results are the same bit for bit.
+// Only the code between the target pragmas is built for AVX-512, and it runs only when the
+// processor reports the AVX-512 foundation.
 //
 // GCC 12 warns inside its own AVX-512 header, where some intrinsics start their result from
 // an undefined register that the instruction overwrites whole; the warning is off here.
@@ -122,10 +122,10 @@ void ToHSV(__m512i r, __m512i g, __m512i b, __m512i& h, __m512i& s, __m512i& v)
     // (delta x 65535 + maximum / 2) / maximum, below 2^32; a black maximum counts as 1 (delta is 0 then).
     const __m512i top = _mm512_max_epu32(maximum, Set(1));
     const __m512i halfTop = _mm512_srli_epi32(top, 1);
-    const __m512 delta_f = _mm512_cvtepi32_ps(delta);
+    const __m512 deltaF = _mm512_cvtepi32_ps(delta);
     const __m512 k65535 = SetF(65535.0f);
     s = Quotient(_mm512_add_epi32(_mm512_mullo_epi32(delta, Set(65535)), halfTop),
-                 _mm512_div_ps(_mm512_add_ps(_mm512_mul_ps(delta_f, k65535), _mm512_cvtepi32_ps(halfTop)),
+                 _mm512_div_ps(_mm512_add_ps(_mm512_mul_ps(deltaF, k65535), _mm512_cvtepi32_ps(halfTop)),
                                _mm512_cvtepi32_ps(top)),
                  top);
 

@@ -63,8 +63,8 @@ void WhiteBalanceAVX2(const WHITE_BALANCE_STEP& step, std::uint32_t* red, std::u
 // features, so tests can turn them off).
 bool HasAVX512Batches();
 
-// The global adjustment in one pass over a run of pixels, sixteen at a time with AVX-512 (any
-// count; call only when HasAVX512Batches() holds): the white balance in linear light, one
+// The global adjustment over a run of pixels, sixteen at a time with AVX-512 (any count; call
+// only when HasAVX512Batches() holds): the white balance in linear light, one
 // table that holds the curve out of linear light and the tone and contrast steps composed,
 // the vibrance and saturation tables in HSV, and the desaturation. Samples are 0..full; for
 // HSV they are widened by `widen` and the results shifted right by `narrow` (8-bit: 257, 8).
