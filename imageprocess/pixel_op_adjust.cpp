@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "imageprocess/color_matrix.h"
 #include "imageprocess/pixel_op_batch.h"
@@ -190,6 +191,10 @@ struct Adjust {
     std::int32_t saturation;
     std::int32_t vibrance;
     CHANNEL_TABLE<Sample> toneContrast; // tone and contrast as one table, over rows
+    // Over rows with AVX-512: all steps together, sixteen pixels to a register (its tables below).
+    bool fused = false;
+    ADJUST_STEP fusedStep;
+    std::vector<std::uint16_t> fusedTables;
 
     explicit Adjust(const PIXEL_OP_ADJUST_PARAM& p)
         : whiteBalance(p.temperature != 0 || p.tint != 0), balance(p.gains), tone(p.tone), toneLower(nullptr),
@@ -240,10 +245,45 @@ struct Adjust {
 
     void PrepareRows()
     {
-        if (whiteBalance)
-            balance.PrepareRows();
         if (tone != 0 || contrast != 0)
             toneContrast.Build(1, [this](std::uint32_t c, int) { return ToneContrast(c); });
+        if (HasAVX512Batches()) {
+            PrepareFused();
+            return;
+        }
+        if (whiteBalance)
+            balance.PrepareRows();
+    }
+
+    // The curve out of linear light and the tone and contrast table compose into one table.
+    void PrepareFused()
+    {
+        constexpr std::size_t size = kFull<Sample> + 1;
+        fusedTables.assign(2 * size, 0);
+        std::uint16_t* const linear = fusedTables.data();
+        std::uint16_t* const curve = linear + size;
+        ADJUST_STEP& step = fusedStep;
+        step.whiteBalance = whiteBalance;
+        if (whiteBalance) {
+            std::copy(balance.linearize, balance.linearize + kFull<Sample> + 1, linear);
+            step.forward = balance.forward;
+            step.inverse = balance.inverse;
+            std::copy(balance.gains, balance.gains + 4, step.gains);
+        }
+        step.linearize = linear;
+        step.full = static_cast<float>(kFull<Sample>);
+        if (whiteBalance || toneContrast.Ready()) {
+            for (std::uint32_t i = 0; i <= static_cast<std::uint32_t>(kFull<Sample>); ++i) {
+                const std::uint32_t c = whiteBalance ? balance.encode[i] : i;
+                curve[i] = static_cast<std::uint16_t>(toneContrast.Ready() ? toneContrast.At(c, 0) : c);
+            }
+            step.curve = curve;
+        }
+        step.widen = kWiden<Sample>;
+        step.narrow = static_cast<std::uint32_t>(kNarrow<Sample>);
+        step.vibrance = vibrance;
+        step.saturation = saturation;
+        fused = true;
     }
 
     void operator()(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::int32_t x, std::int32_t y) const
@@ -290,6 +330,10 @@ struct Adjust {
     void Batch(std::uint32_t* r, std::uint32_t* g, std::uint32_t* b, std::uint32_t* scratch, std::size_t n,
                std::int32_t x, std::int32_t y) const
     {
+        if (fused) {
+            AdjustAVX512(fusedStep, r, g, b, n);
+            return;
+        }
         if (whiteBalance)
             balance.Batch(r, g, b, scratch, n, x, y);
         bool toned = false;

@@ -16,24 +16,9 @@ namespace {
 
 constexpr int kCells = kSaturationGridSize * kSaturationGridSize;
 
-// The pairs of tables a row-batch step mixes (the first table, then the second).
-enum TABLE_PAIR : std::int32_t {
-    PAIR_WARM,
-    PAIR_WARM_OTHER,
-    PAIR_OTHER,
-    PAIR_REDUCE,
-    PAIR_0,
-    PAIR_60_0,
-    PAIR_120_60,
-    PAIR_120,
-    PAIR_240_120,
-    PAIR_0_240,
-    PAIR_COUNT,
-};
+} // namespace
 
-// Each pair's cells as 64-bit words, one lookup for both tables: the first table's cell in
-// the low half, each cell's saturation in the low 16 bits of its half.
-const std::uint64_t* PairWords()
+const std::uint64_t* SaturationPairWords()
 {
     static const auto words = [] {
         constexpr SATURATION_TABLE_ID pairs[PAIR_COUNT][2] = {
@@ -61,6 +46,8 @@ const std::uint64_t* PairWords()
     }();
     return words.data();
 }
+
+namespace {
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
@@ -159,7 +146,7 @@ struct TARGET8 {
 // The bilinear targets of both tables of a pair (per lane) at a grid point.
 void Targets(const GRID_POINT8& p, __m256i pair, TARGET8& first, TARGET8& second)
 {
-    const auto* words = reinterpret_cast<const long long*>(PairWords());
+    const auto* words = reinterpret_cast<const long long*>(SaturationPairWords());
     const __m256i base = _mm256_mullo_epi32(pair, Set(kCells));
     // A 64-bit gather serves four lanes: lanes 0, 1, 4, 5 go first and 2, 3, 6, 7 second,
     // so that taking the halves apart puts every lane back in its place.

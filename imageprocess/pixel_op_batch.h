@@ -11,6 +11,26 @@
 
 namespace ImageProcess::pixel_ops {
 
+// The pairs of saturation tables a table step mixes (the first table, then the second).
+enum TABLE_PAIR : std::int32_t {
+    PAIR_WARM,
+    PAIR_WARM_OTHER,
+    PAIR_OTHER,
+    PAIR_REDUCE,
+    PAIR_0,
+    PAIR_60_0,
+    PAIR_120_60,
+    PAIR_120,
+    PAIR_240_120,
+    PAIR_0_240,
+    PAIR_COUNT,
+};
+
+// Each pair's 17 x 17 cells as 64-bit words, one lookup for both tables: the first table's
+// cell in the low half, each cell's saturation in the low 16 bits of its half. Pair p's cell
+// (row j, column i) is word p x 289 + j x 17 + i.
+const std::uint64_t* SaturationPairWords();
+
 // ApplyVibranceTable and ApplySaturationTable over runs of 16-bit HSV pixels.
 void VibranceTableAVX2(const std::uint32_t* hue, std::uint32_t* saturation, std::uint32_t* value,
                        std::int32_t amount, std::size_t count);
@@ -38,6 +58,32 @@ struct WHITE_BALANCE_STEP {
 };
 void WhiteBalanceAVX2(const WHITE_BALANCE_STEP& step, std::uint32_t* red, std::uint32_t* green, std::uint32_t* blue,
                       std::size_t count);
+
+// Whether the processor runs the sixteen-pixel AVX-512 forms (read from the processor
+// features, so tests can turn them off).
+bool HasAVX512Batches();
+
+// The global adjustment over a run of pixels, sixteen at a time with AVX-512 (any count; call
+// only when HasAVX512Batches() holds): the white balance in linear light, one
+// table that holds the curve out of linear light and the tone and contrast steps composed,
+// the vibrance and saturation tables in HSV, and the desaturation. Samples are 0..full; for
+// HSV they are widened by `widen` and the results shifted right by `narrow` (8-bit: 257, 8).
+// Both tables have full + 1 entries.
+struct ADJUST_STEP {
+    bool whiteBalance = false;
+    const std::uint16_t* linearize = nullptr;
+    float full = 65535.0f;
+    COLOR_MATRIX forward;
+    COLOR_MATRIX inverse;
+    float gains[4] = {};
+    const std::uint16_t* curve = nullptr; // null: no curve step
+    std::uint32_t widen = 1;
+    std::uint32_t narrow = 0;
+    std::int32_t vibrance = 0;   // -100..100
+    std::int32_t saturation = 0; // -100..100: above 0 the tables, below 0 toward luma
+};
+void AdjustAVX512(const ADJUST_STEP& step, std::uint32_t* red, std::uint32_t* green, std::uint32_t* blue,
+                  std::size_t count);
 
 // The skin operation's lighting weights from sums of area masks times their amounts (exact
 // integers held as doubles): floor(sum / 65536) + lighting, limited to -32768..32768.

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
+#include "foundation/pixel_sampling.h"
 #include "imageprocess/pixel_op_batch.h"
+#include "platform/system/processor.h"
 #include "tests/imageprocess/pixel_op_fixture.h"
 
 namespace {
@@ -85,6 +88,88 @@ TEST_F(RowBatches, AdjustAndWhiteBalanceRowsMatchTheirPixelForm)
     balance.tint = 0.7f;
     ExpectRowsMatchPixels<std::uint16_t>(PIXEL_OP_WHITE_BALANCE, balance, 300, 3);
     ExpectRowsMatchPixels<std::uint8_t>(PIXEL_OP_WHITE_BALANCE, balance, 300, 3);
+}
+
+// Pixels whose hues lie on and around the tables' segment boundaries (and anywhere else),
+// with saturations and values of every kind; then every 16-bit level as a saturation (at
+// value 65535) and as a value (at saturation 65535).
+template <typename Sample>
+std::vector<RGB> AdjustColours(int count)
+{
+    constexpr std::uint32_t kFull = sizeof(Sample) == 1 ? 255 : 65535;
+    std::mt19937 random(17);
+    std::vector<RGB> colours;
+    for (int i = 0; i < count; ++i) {
+        RGB c;
+        if (i % 2 == 0) {
+            const std::uint32_t hue = (AnyHue(random) + random() % 7 + 65533) % 65536;
+            std::uint16_t r, g, b;
+            HSVToRGB16(hue, AnyLevel(random), AnyLevel(random), r, g, b);
+            c = {r * kFull / 65535, g * kFull / 65535, b * kFull / 65535};
+        } else {
+            for (std::uint32_t& k : c)
+                k = static_cast<std::uint32_t>(random() % (kFull + 1));
+        }
+        colours.push_back(c);
+    }
+    for (std::uint32_t level = 1; level <= kFull; ++level) {
+        colours.push_back({kFull, kFull - level, kFull - level});
+        colours.push_back({level, 0, level / 3});
+    }
+    return colours;
+}
+
+// The colours as a picture 512 pixels wide through type 0, against the pixel form.
+template <typename Sample>
+void ExpectAdjustRowsMatchPixels(const PIXEL_OP_ADJUST_PARAM& param, const std::vector<RGB>& colours)
+{
+    constexpr int kWidth = 512;
+    const int height = static_cast<int>((colours.size() + kWidth - 1) / kWidth);
+    CImageDataInfo image(kWidth, height, 3, sizeof(Sample));
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            testimages::Set<Sample>(image, static_cast<int>(i % kWidth), static_cast<int>(i / kWidth), 2 - k,
+                                    static_cast<Sample>(colours[i][k]));
+    PIXEL_OP_ADJUST_PARAM run = param, prepared = param;
+    ASSERT_TRUE(RunOne(image, PIXEL_OP_ADJUST, run));
+    const PIXEL_OP op{PIXEL_OP_ADJUST, &prepared, nullptr};
+    ASSERT_TRUE(PreparePixelOp(op));
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const int x = static_cast<int>(i % kWidth), y = static_cast<int>(i / kWidth);
+        RGB want = colours[i];
+        if (sizeof(Sample) == 2)
+            ApplyPixelOp16(want[0], want[1], want[2], x, y, op);
+        else
+            ApplyPixelOp8(want[0], want[1], want[2], x, y, op);
+        ASSERT_EQ(PixelAt<Sample>(image, x, y), want)
+            << "colour " << colours[i][0] << "," << colours[i][1] << "," << colours[i][2] << " controls "
+            << param.temperature << " " << param.tint << " " << param.tone << " " << param.contrast << " "
+            << param.saturation << " " << param.vibrance;
+    }
+}
+
+// Every processor path of the row form (the widest one and the AVX2 one where the machine
+// has them) gives each pixel of type 0 as the pixel form does.
+TEST_F(RowBatches, AdjustRowsMatchTheirPixelFormOnEveryProcessorPath)
+{
+    const PIXEL_OP_ADJUST_PARAM adjusts[] = {
+        {20, -10, 30, 25, 40, 35},     {-100, 100, -70, -25, -40, -60}, {0, 0, 0, 0, 100, 0},
+        {0, 0, 0, 0, 0, 100},          {0, 0, 0, 0, 7, -100},           {55, 0, 0, 0, 0, 0},
+        {0, -35, 0, 0, -100, 0},       {0, 0, -19, 100, 0, 0},          {100, 100, 100, -100, 1, 1},
+    };
+    const std::vector<RGB> colours16 = AdjustColours<std::uint16_t>(2000), colours8 = AdjustColours<std::uint8_t>(700);
+    const std::uint32_t all = platform::ProcessorFeatures();
+    const std::uint32_t withoutAvx512 = all & ~platform::kFeatureAVX512F;
+    struct RealFeaturesAfterwards {
+        ~RealFeaturesAfterwards() { platform::SetProcessorFeaturesForTesting(nullptr); }
+    } restore;
+    for (const std::uint32_t* features : {&all, &withoutAvx512}) {
+        platform::SetProcessorFeaturesForTesting(features);
+        for (const PIXEL_OP_ADJUST_PARAM& p : adjusts) {
+            ExpectAdjustRowsMatchPixels<std::uint16_t>(p, colours16);
+            ExpectAdjustRowsMatchPixels<std::uint8_t>(p, colours8);
+        }
+    }
 }
 
 // Per-channel kernels run unmasked rows through their tables in place.
