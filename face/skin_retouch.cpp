@@ -7,6 +7,7 @@
 
 #include "face/skin_lab.h"
 #include "face/skin_retouch_rows.h"
+#include "face/skin_scratch.h"
 #include "foundation/diagnostics.h"
 #include "foundation/tile_runner.h"
 #include "imageprocess/gaussian_blur.h"
@@ -256,8 +257,12 @@ bool SkinRetouch_Composite(CImageDataInfo& destination, const CImageDataInfo& so
     job.toneCurveA = tables->Curve16(PCD_CURVE_SKIN_TONE_A);
     job.toneCurveB = tables->Curve16(PCD_CURVE_SKIN_TONE_B);
 
-    CImageDataInfo blurs[4];
-    CImageDataInfo masks[3];
+    // B1 .. B4, E1 .. E3 and the spare of the mask blurs, kept for the next call. Each blur
+    // writes every sample of its destination, the edge pass every sample of the masks.
+    CSkinScratch scratch(8);
+    CImageDataInfo* blurs = scratch.data();
+    CImageDataInfo* masks = blurs + 4;
+    CImageDataInfo& spare = scratch[7];
     if (job.stagesRan) {
         const auto margin = static_cast<std::int32_t>(std::ceil(params.radii[0]));
         IntRect area{rect.left - margin, rect.top - margin, rect.right + margin, rect.bottom + margin};
@@ -265,21 +270,18 @@ bool SkinRetouch_Composite(CImageDataInfo& destination, const CImageDataInfo& so
             return false;
         job.area = area;
         for (int i = 0; i < 4; ++i) {
-            if (!blurs[i].New(area.Width(), area.Height(), destination.channels, 2) ||
+            if (!scratch.New(i, area.Width(), area.Height(), destination.channels, 2) ||
                 !FastGaussianBlurImage(source, blurs[i], area.left, area.top, params.radii[i], nullptr))
                 return false;
             if (progress != nullptr)
                 progress(i + 1, kStageCount);
         }
-        // The edge pass writes every sample of the masks, and each blur every sample of the
-        // spare, which then trades places with the mask it blurred.
-        CImageDataInfo spare;
-        for (auto& m : masks)
-            if (!m.New(area.Width(), area.Height(), 1, 2))
+        // Each mask blurs into the spare, which then trades places with it.
+        for (int i = 4; i < 8; ++i)
+            if (!scratch.New(i, area.Width(), area.Height(), 1, 2))
                 return false;
         EDGE_JOB edgeJob{blurs, masks, destination.channels};
-        if (!RunTiled(EdgeMaskWorker, true, masks[0], &edgeJob, nullptr, nullptr) ||
-            !spare.New(area.Width(), area.Height(), 1, 2))
+        if (!RunTiled(EdgeMaskWorker, true, masks[0], &edgeJob, nullptr, nullptr))
             return false;
         for (int i = 0; i < 3; ++i) {
             if (!FastGaussianBlurImage(masks[i], spare, 0, 0, params.radii[i], nullptr))
