@@ -83,6 +83,9 @@ inline std::int64_t RoundHalfAway(double x)
     return static_cast<std::int64_t>(whole) + (part >= 0.5 ? 1 : 0) - (part <= -0.5 ? 1 : 0);
 }
 
+// x / 65535 rounded down, exact for 0 <= x < 65535 * 65536.
+inline std::uint32_t Div65535(std::uint32_t x) { return (x + 1 + (x >> 16)) >> 16; }
+
 // The grained pixels of a row waiting for their colour: deviation, blend weight and colour
 // on the 16-bit scale, converted to HSV and back a run at a time.
 struct GRAIN_RUN {
@@ -108,9 +111,9 @@ void FlushGrain(GRAIN_RUN& run, Sample* row, int channels)
         run.red[i] = run.green[i] = run.blue[i] = 0;
     RGBToHSV16Batch(run.red, run.green, run.blue, run.hue, run.saturation, run.value, n);
     for (int i = 0; i < run.count; ++i) {
-        const std::int64_t delta = run.delta[i];
-        run.saturation[i] = static_cast<std::uint32_t>(std::clamp<std::int64_t>(run.saturation[i] - delta, 0, 65535));
-        run.value[i] = static_cast<std::uint32_t>(std::clamp<std::int64_t>(run.value[i] + delta / 2, 0, 65535));
+        const std::int32_t delta = run.delta[i]; // |δ| stays below 2^17
+        run.saturation[i] = static_cast<std::uint32_t>(std::clamp(static_cast<std::int32_t>(run.saturation[i]) - delta, 0, 65535));
+        run.value[i] = static_cast<std::uint32_t>(std::clamp(static_cast<std::int32_t>(run.value[i]) + delta / 2, 0, 65535));
     }
     HSVToRGB16Batch(run.hue, run.saturation, run.value, run.red, run.green, run.blue, n);
     for (int i = 0; i < run.count; ++i) {
@@ -119,7 +122,7 @@ void FlushGrain(GRAIN_RUN& run, Sample* row, int channels)
         const std::uint32_t alpha = run.alpha[i], rest = 65535 - alpha;
         for (int c = 0; c < 3; ++c) {
             const std::uint32_t narrowed = k8 ? (colour[c] + 128u) / 257u : colour[c];
-            pixel[c] = static_cast<Sample>((alpha * narrowed + rest * pixel[c] + 32767u) / 65535u);
+            pixel[c] = static_cast<Sample>(Div65535(alpha * narrowed + rest * pixel[c] + 32767u));
         }
     }
     run.count = 0;
@@ -151,7 +154,7 @@ bool TextureRows(const TILE_JOB& tile, const TEXTURE_JOB& job, TileProgressCallb
                 continue;
             Sample* pixel = row + static_cast<std::ptrdiff_t>(x) * channels;
             // The blend weight first: black and white take no grain at all.
-            const std::uint32_t alpha1 = (m * static_cast<std::uint32_t>(p.strength) + 32767u) / 65535u;
+            const std::uint32_t alpha1 = Div65535(m * static_cast<std::uint32_t>(p.strength) + 32767u);
             std::uint32_t tone;
             if constexpr (k8) {
                 const std::uint32_t z = std::min<std::uint32_t>(pixel[channels >= 3 ? 1 : 0], 255u - pixel[channels >= 3 ? 1 : 0]);
@@ -160,14 +163,16 @@ bool TextureRows(const TILE_JOB& tile, const TEXTURE_JOB& job, TileProgressCallb
                 const std::uint32_t gv = channels >= 3 ? pixel[1] : pixel[0];
                 tone = (65535u * std::min(gv, 65535u - gv) + 16383u) / 32767u;
             }
-            const std::uint32_t alpha = static_cast<std::uint32_t>((std::uint64_t{alpha1} * tone + 32767u) / 65535u);
+            const std::uint32_t alpha = Div65535(alpha1 * tone + 32767u); // alpha1 <= 16384, tone <= 65535
             if (alpha == 0)
                 continue;
             double g = 0.0;
             std::int64_t sample = CellSample(p, cell.index, cellRow.index, cell.local, cellRow.local, g);
             if constexpr (k8)
                 sample >>= 8;
-            const std::int64_t delta = RoundHalfAway(static_cast<double>(sample - (k8 ? 127 : 32767)) * (1.0 + g));
+            // Outside the cell overlaps (g = 0) the product is the whole number itself.
+            const std::int64_t deviation = sample - (k8 ? 127 : 32767);
+            const std::int64_t delta = g == 0.0 ? deviation : RoundHalfAway(static_cast<double>(deviation) * (1.0 + g));
             // Work on the 16-bit scale; 8-bit pixels widen and narrow around it.
             const std::uint32_t widen = k8 ? 257u : 1u;
             if (channels >= 3) {
