@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "face/skin_lab.h"
+#include "face/skin_lab_rows.h"
 #include "face/skin_scratch.h"
 #include "foundation/diagnostics.h"
 #include "foundation/tile_runner.h"
@@ -51,52 +52,19 @@ T* At(const CImageDataInfo& image, std::int32_t x, std::int32_t y)
 // arithmetic runs as flat loops over the run and only the table lookups go one at a time.
 struct ROW_AMOUNTS {
     std::vector<std::uint16_t> linear[3]; // red, green, blue through the linearising curve
-    std::vector<float> unit[3];           // the same on 0..1
-    std::vector<std::int32_t> index[3];   // of the f(t) table, for X, Y, Z
-    std::vector<float> f[3];
     std::vector<float> L, a, b;
     std::vector<std::uint32_t> weight, red, yellow;
 
     explicit ROW_AMOUNTS(std::size_t n)
     {
-        for (int k = 0; k < 3; ++k) {
-            linear[k].resize(n);
-            unit[k].resize(n);
-            index[k].resize(n);
-            f[k].resize(n);
-        }
+        for (auto& channel : linear)
+            channel.resize(n);
         for (auto* v : {&L, &a, &b})
             v->resize(n);
         for (auto* v : {&weight, &red, &yellow})
             v->resize(n);
     }
 };
-
-// L*, a*, b* from the f(t) values of X, Y, Z; the red and yellow excess over the reference
-// (a*r, b*r) on a 0..65535 scale, times the region's weight.
-void AmountsOf(const float* __restrict f0, const float* __restrict f1, const float* __restrict f2,
-               const std::uint32_t* __restrict weight, float ar, float br, std::int32_t n, float* __restrict Ls,
-               float* __restrict as, float* __restrict bs, std::uint32_t* __restrict reds,
-               std::uint32_t* __restrict yellows)
-{
-    const float brMagnitude = std::fabs(br);
-    for (std::int32_t i = 0; i < n; ++i) {
-        const float L = skinlab::Clamp(116.0f * f1[i] - 16.0f, 0.0f, 100.0f);
-        const float a = skinlab::Clamp(500.0f * (f0[i] - f1[i]), -200.0f, 200.0f);
-        const float b = skinlab::Clamp(200.0f * (f1[i] - f2[i]), -200.0f, 200.0f);
-        Ls[i] = L;
-        as[i] = a;
-        bs[i] = b;
-        const float dr = (a - ar) - (std::fabs(b) - brMagnitude);
-        const float dy = (b - br) - (a - ar);
-        const auto redLevel = static_cast<std::int32_t>(skinlab::Clamp(std::nearbyint(dr * 6553.5f), 0.0f, 65535.0f));
-        const auto yellowLevel = static_cast<std::int32_t>(skinlab::Clamp(std::nearbyint(dy * 3276.75f), 0.0f, 65535.0f));
-        const std::uint32_t red = weight[i] * static_cast<std::uint32_t>(redLevel) / 65535u;
-        const std::uint32_t yellow = weight[i] * static_cast<std::uint32_t>(yellowLevel) / 65535u;
-        reds[i] = dr >= 0.0f ? red : 0;
-        yellows[i] = dy >= 0.0f ? yellow : 0;
-    }
-}
 
 // Pixels (blue, green, red) from `s`, n of them, whose region values are in rows.weight from
 // entry `at` on; the results go to the same entries.
@@ -110,29 +78,10 @@ void AnalyseAmounts(const RED_YELLOW_JOB& job, const std::uint16_t* s, std::int3
         rows.linear[1][i] = job.linearize[p[1]];
         rows.linear[2][i] = job.linearize[p[0]];
     }
-    for (int k = 0; k < 3; ++k) {
-        const std::uint16_t* __restrict linear = rows.linear[k].data();
-        float* __restrict unit = rows.unit[k].data();
-        for (std::int32_t i = 0; i < n; ++i)
-            unit[i] = linear[i] / 65535.0f;
-    }
-    for (int k = 0; k < 3; ++k) {
-        const float m0 = lab.rgbToXyz[0][k], m1 = lab.rgbToXyz[1][k], m2 = lab.rgbToXyz[2][k];
-        const float inverse = lab.inverseWhiteScale[k];
-        const float* __restrict r = rows.unit[0].data();
-        const float* __restrict g = rows.unit[1].data();
-        const float* __restrict b = rows.unit[2].data();
-        std::int32_t* __restrict index = rows.index[k].data();
-        for (std::int32_t i = 0; i < n; ++i) {
-            const float v = m0 * r[i] + m1 * g[i] + m2 * b[i];
-            index[i] = static_cast<std::int32_t>(skinlab::Clamp(std::nearbyint(v * inverse * 65535.0f), 0.0f, 65535.0f));
-        }
-        for (std::int32_t i = 0; i < n; ++i)
-            rows.f[k][i] = lab.fTable[index[i]];
-    }
-    AmountsOf(rows.f[0].data(), rows.f[1].data(), rows.f[2].data(), rows.weight.data() + at, job.ar, job.br, n,
-              rows.L.data() + at, rows.a.data() + at, rows.b.data() + at, rows.red.data() + at,
-              rows.yellow.data() + at);
+    SkinLabAmounts(lab, job.ar, job.br,
+                   SKIN_LAB_ROW{rows.linear[0].data(), rows.linear[1].data(), rows.linear[2].data(),
+                                rows.weight.data() + at, rows.L.data() + at, rows.a.data() + at, rows.b.data() + at,
+                                rows.red.data() + at, rows.yellow.data() + at, n});
 }
 
 // The two targets of a run of pixels as the fixed point stores them (lightness L* x 655.35 and

@@ -1,0 +1,28 @@
+// The skin's Lab colour and its red and yellow excess for runs of pixels, eight at a time with
+// AVX2 where the processor has it and pixel by pixel otherwise, with the same values either way.
+#pragma once
+
+#include <cstdint>
+
+#include "imageprocess/lab_conversion.h"
+
+namespace ImageProcess {
+
+// From linear red, green and blue (16-bit, through the linearising curve) of `n` pixels: L*
+// (0..100), a* and b* (-200..200), and the red and yellow excess over the reference chroma
+// (ar, br) on a 0..65535 scale, times the pixel's weight (0..65535).
+struct SKIN_LAB_ROW {
+    const std::uint16_t* red;
+    const std::uint16_t* green;
+    const std::uint16_t* blue;
+    const std::uint32_t* weight;
+    float* L;
+    float* a;
+    float* b;
+    std::uint32_t* redExcess;
+    std::uint32_t* yellowExcess;
+    std::int32_t n;
+};
+void SkinLabAmounts(const LAB_CONVERSION_INFO& lab, float ar, float br, const SKIN_LAB_ROW& row);
+
+} // namespace ImageProcess
