@@ -199,10 +199,11 @@ struct ROW_TARGETS {
     std::vector<std::int32_t> level[2][3];
     // The mix amounts of each pixel: hue (k1), masks (k2) and the red tone (kr).
     std::vector<std::uint32_t> k1, k2, kr;
-    // Per sample (three a pixel, blue, green, red): the colour after the two target mixes, and
+    // One channel of the run: source, both targets, the colour after the target mixes and
     // that colour through the red-tone curve.
-    std::vector<std::uint32_t> mixed, toned;
-    explicit ROW_TARGETS(std::size_t n) : k1(n), k2(n), kr(n), mixed(3 * n), toned(3 * n)
+    std::vector<std::uint32_t> source, target1, target2, mixed, toned;
+    explicit ROW_TARGETS(std::size_t n)
+        : k1(n), k2(n), kr(n), source(n), target1(n), target2(n), mixed(n), toned(n)
     {
         for (auto* v : {&lightness, &a1, &b1, &a2, &b2})
             v->resize(n);
@@ -363,28 +364,35 @@ bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std:
             targets.kr[j] = kr;
             targets.k2[j] = std::max(kr, ky);
         }
+        // One channel at a time (blue, green, red; the targets are red, green, blue), as flat
+        // loops over the run.
         const std::uint16_t* c0 = row + static_cast<std::ptrdiff_t>(sx0 + first) * channelsB;
-        for (std::int32_t j = 0; j < n; ++j) {
-            const std::uint16_t* pixel = c0 + static_cast<std::ptrdiff_t>(j) * channelsB;
-            for (int c = 0; c < 3; ++c) {
-                // Pixels are blue, green, red; the targets red, green, blue.
-                const std::uint32_t t1 = job.encode[targets.level[0][2 - c][j]];
-                const std::uint32_t t2 = job.encode[targets.level[1][2 - c][j]];
-                targets.mixed[3 * j + c] = Mix(Mix(pixel[c], t1, targets.k1[j]), t2, targets.k2[j]);
-            }
-        }
-        for (std::int32_t i = 0; i < 3 * n; ++i)
-            targets.toned[i] = job.redTone[targets.mixed[i]];
         std::uint16_t* o = out + static_cast<std::ptrdiff_t>(tile->strip.left + first) * channels;
-        const std::uint32_t* weight = rows.weight.data() + first;
-        for (std::int32_t j = 0; j < n; ++j) {
-            const std::uint16_t* pixel = c0 + static_cast<std::ptrdiff_t>(j) * channelsB;
-            std::uint16_t* result = o + static_cast<std::ptrdiff_t>(j) * channels;
-            for (int c = 0; c < 3; ++c) {
-                const std::uint32_t c2 = targets.mixed[3 * j + c];
-                const std::uint32_t c3 = Mix(c2, targets.toned[3 * j + c], targets.kr[j]);
-                result[c] = static_cast<std::uint16_t>(Mix(pixel[c], c3, weight[j]));
+        const std::uint32_t* __restrict weight = rows.weight.data() + first;
+        const std::uint32_t* __restrict k1 = targets.k1.data();
+        const std::uint32_t* __restrict k2 = targets.k2.data();
+        const std::uint32_t* __restrict kr = targets.kr.data();
+        std::uint32_t* __restrict x = targets.source.data();
+        std::uint32_t* __restrict t1 = targets.target1.data();
+        std::uint32_t* __restrict t2 = targets.target2.data();
+        std::uint32_t* __restrict mixed = targets.mixed.data();
+        std::uint32_t* __restrict toned = targets.toned.data();
+        for (int c = 0; c < 3; ++c) {
+            const std::int32_t* level1 = targets.level[0][2 - c].data();
+            const std::int32_t* level2 = targets.level[1][2 - c].data();
+            for (std::int32_t j = 0; j < n; ++j) {
+                x[j] = c0[static_cast<std::ptrdiff_t>(j) * channelsB + c];
+                t1[j] = job.encode[level1[j]];
+                t2[j] = job.encode[level2[j]];
             }
+            for (std::int32_t j = 0; j < n; ++j)
+                mixed[j] = Mix(Mix(x[j], t1[j], k1[j]), t2[j], k2[j]);
+            for (std::int32_t j = 0; j < n; ++j)
+                toned[j] = job.redTone[mixed[j]];
+            for (std::int32_t j = 0; j < n; ++j)
+                mixed[j] = Mix(x[j], Mix(mixed[j], toned[j], kr[j]), weight[j]);
+            for (std::int32_t j = 0; j < n; ++j)
+                o[static_cast<std::ptrdiff_t>(j) * channels + c] = static_cast<std::uint16_t>(mixed[j]);
         }
     }
     return true;
