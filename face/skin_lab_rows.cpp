@@ -5,6 +5,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "face/skin_lab.h"
@@ -42,6 +43,32 @@ void AmountsEach(const LAB_CONVERSION_INFO& lab, float ar, float br, const SKIN_
         const std::uint32_t yellow = row.weight[i] * static_cast<std::uint32_t>(yellowLevel) / 65535u;
         row.redExcess[i] = dr >= 0.0f ? red : 0;
         row.yellowExcess[i] = dy >= 0.0f ? yellow : 0;
+    }
+}
+
+// n x 65535 / d rounded down, for 0 < n < d <= 65535: the double quotient of integers this small
+// truncates to the integer one.
+inline std::uint32_t GateLevel(std::uint32_t n, std::uint32_t d)
+{
+    return static_cast<std::uint32_t>(static_cast<double>(n * 65535u) / static_cast<double>(d));
+}
+
+void GateEach(std::uint32_t h, std::uint32_t top, const SKIN_GATE_ROW& row, std::int32_t first)
+{
+    for (std::int32_t i = first; i < row.n; ++i) {
+        const std::uint16_t* p = row.pixels + static_cast<std::ptrdiff_t>(i) * row.channels;
+        const std::uint32_t luma = Luma16(p[2], p[1], p[0]);
+        std::uint32_t g = 0;
+        if (luma <= h)
+            g = 65535;
+        else if (luma < top)
+            g = GateLevel(top - luma, top - h);
+        const std::uint32_t red = (g * row.redExcess[i] + 32768) >> 16;
+        const std::uint32_t yellow = (g * row.yellowExcess[i] + 16384) >> 15;
+        if (row.red != nullptr)
+            row.red[i] = static_cast<std::uint16_t>(std::min<std::uint32_t>(red, 65535));
+        if (row.yellow != nullptr)
+            row.yellow[i] = static_cast<std::uint16_t>(std::min<std::uint32_t>(yellow, 65535));
     }
 }
 
@@ -112,6 +139,55 @@ void AmountsBlocks(const LAB_CONVERSION_INFO& lab, float ar, float br, const SKI
     }
 }
 
+inline void Store8(std::uint16_t* p, __m256i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                     _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+}
+
+void GateBlocks(std::uint32_t h, std::uint32_t top, const SKIN_GATE_ROW& row, std::int32_t blocks)
+{
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i vH = _mm256_set1_epi32(static_cast<int>(h)), vTop = _mm256_set1_epi32(static_cast<int>(top));
+    const __m256d span = _mm256_set1_pd(static_cast<double>(top > h ? top - h : 1));
+    const __m256d scale = _mm256_set1_pd(65535.0);
+    for (std::int32_t block = 0; block < blocks; ++block) {
+        const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(block) * kBlock;
+        // Sample c of each pixel: a 32-bit read at the sample keeps it in its lower half.
+        const __m256i at = _mm256_mullo_epi32(_mm256_add_epi32(lane, _mm256_set1_epi32(static_cast<int>(i))),
+                                              _mm256_set1_epi32(row.channels));
+        const int* base = reinterpret_cast<const int*>(row.pixels);
+        const __m256i b = _mm256_and_si256(_mm256_i32gather_epi32(base, at, 2), low16);
+        const __m256i g = _mm256_and_si256(_mm256_i32gather_epi32(base, _mm256_add_epi32(at, _mm256_set1_epi32(1)), 2), low16);
+        const __m256i r = _mm256_and_si256(_mm256_i32gather_epi32(base, _mm256_add_epi32(at, _mm256_set1_epi32(2)), 2), low16);
+        const __m256i luma = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(b, _mm256_set1_epi32(3735)),
+                                                               _mm256_mullo_epi32(g, _mm256_set1_epi32(19235))),
+                                              _mm256_mullo_epi32(r, _mm256_set1_epi32(9798))),
+                             _mm256_set1_epi32(16384)),
+            15);
+        const __m256i distance = _mm256_sub_epi32(vTop, luma);
+        const __m128i low = _mm256_cvttpd_epi32(
+            _mm256_div_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(distance)), scale), span));
+        const __m128i high = _mm256_cvttpd_epi32(
+            _mm256_div_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(distance, 1)), scale), span));
+        const __m256i fading = _mm256_set_m128i(high, low);
+        const __m256i full = _mm256_cmpgt_epi32(_mm256_add_epi32(vH, _mm256_set1_epi32(1)), luma); // luma <= h
+        const __m256i band = _mm256_cmpgt_epi32(vTop, luma);                                      // luma < top
+        const __m256i gate = _mm256_blendv_epi8(_mm256_and_si256(fading, band), low16, full);
+        const __m256i redExcess = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.redExcess + i));
+        const __m256i yellowExcess = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.yellowExcess + i));
+        const __m256i red = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(gate, redExcess), _mm256_set1_epi32(32768)), 16);
+        const __m256i yellow =
+            _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(gate, yellowExcess), _mm256_set1_epi32(16384)), 15);
+        if (row.red != nullptr)
+            Store8(row.red + i, _mm256_min_epu32(red, low16));
+        if (row.yellow != nullptr)
+            Store8(row.yellow + i, _mm256_min_epu32(yellow, low16));
+    }
+}
+
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -119,6 +195,14 @@ void AmountsBlocks(const LAB_CONVERSION_INFO& lab, float ar, float br, const SKI
 #endif
 
 } // namespace
+
+void SkinGateAmounts(std::uint32_t h, std::uint32_t top, const SKIN_GATE_ROW& row)
+{
+    const std::int32_t blocks = HasAVX2Batches() ? row.n / kBlock : 0;
+    if (blocks > 0)
+        GateBlocks(h, top, row, blocks);
+    GateEach(h, top, row, blocks * kBlock);
+}
 
 void SkinLabAmounts(const LAB_CONVERSION_INFO& lab, float ar, float br, const SKIN_LAB_ROW& row)
 {

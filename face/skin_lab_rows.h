@@ -25,4 +25,18 @@ struct SKIN_LAB_ROW {
 };
 void SkinLabAmounts(const LAB_CONVERSION_INFO& lab, float ar, float br, const SKIN_LAB_ROW& row);
 
+// The red and yellow amounts of `n` pixels (blue, green, red; `channels` samples a pixel) gated
+// by their luma: in full up to luma h, fading to 0 at `top`; the red amount then halved, both
+// held to 65535. An output may be null.
+struct SKIN_GATE_ROW {
+    const std::uint16_t* pixels;
+    std::int32_t channels;
+    const std::uint32_t* redExcess;
+    const std::uint32_t* yellowExcess;
+    std::uint16_t* red;
+    std::uint16_t* yellow;
+    std::int32_t n;
+};
+void SkinGateAmounts(std::uint32_t h, std::uint32_t top, const SKIN_GATE_ROW& row);
+
 } // namespace ImageProcess

@@ -249,13 +249,6 @@ void RowWeights(const CSelectedRegion* region, std::int32_t sx, std::int32_t sy,
     }
 }
 
-// n x 65535 / d rounded down, for 0 < n < d <= 65535: the double quotient of integers this small
-// truncates to the integer one.
-inline std::uint32_t GateLevel(std::uint32_t n, std::uint32_t d)
-{
-    return static_cast<std::uint32_t>(static_cast<double>(n * 65535u) / static_cast<double>(d));
-}
-
 // The red and yellow masks before their blur, over the whole grown area: the amounts where the
 // pixel is not much brighter than the reference (gate g), 0 elsewhere and outside the region.
 bool MaskWorker(std::int32_t, TILE_JOB* tile, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
@@ -279,26 +272,19 @@ bool MaskWorker(std::int32_t, TILE_JOB* tile, std::int32_t, std::int32_t, std::i
                            last - first, rows, first);
         std::uint16_t* redRow = hasRedMask ? At<std::uint16_t>(*job.redMask, tile->strip.left, y) : nullptr;
         std::uint16_t* yellowRow = hasYellowMask ? At<std::uint16_t>(*job.yellowMask, tile->strip.left, y) : nullptr;
-        for (std::int32_t i = 0; i < width; ++i) {
-            std::uint16_t red = 0, yellow = 0;
-            if (rows.weight[i] != 0) {
-                const std::uint16_t* p = s + static_cast<std::ptrdiff_t>(i) * source.channels;
-                const std::uint32_t luma = Luma16(p[2], p[1], p[0]);
-                std::uint32_t g = 0;
-                if (luma <= h)
-                    g = 65535;
-                else if (luma < top)
-                    g = GateLevel(top - luma, top - h);
-                const std::uint64_t redGated = (std::uint64_t{g} * rows.red[i] + 32768) >> 16;
-                const std::uint64_t yellowGated = (std::uint64_t{g} * rows.yellow[i] + 16384) >> 15;
-                red = static_cast<std::uint16_t>(std::min<std::uint64_t>(redGated, 65535));
-                yellow = static_cast<std::uint16_t>(std::min<std::uint64_t>(yellowGated, 65535));
-            }
-            if (hasRedMask)
-                redRow[i] = red;
-            if (hasYellowMask)
-                yellowRow[i] = yellow;
+        // Outside the region's columns both masks are 0.
+        for (std::uint16_t* mask : {redRow, yellowRow}) {
+            if (mask == nullptr)
+                continue;
+            std::fill(mask, mask + first, std::uint16_t{0});
+            std::fill(mask + last, mask + width, std::uint16_t{0});
         }
+        if (first < last)
+            SkinGateAmounts(h, top,
+                            SKIN_GATE_ROW{s + static_cast<std::ptrdiff_t>(first) * source.channels, source.channels,
+                                          rows.red.data() + first, rows.yellow.data() + first,
+                                          hasRedMask ? redRow + first : nullptr,
+                                          hasYellowMask ? yellowRow + first : nullptr, last - first});
     }
     return true;
 }
