@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "face/skin_retouch_wide.h"
+#include "foundation/tile_runner.h"
 #include "imageprocess/hsv_batch.h"
 
 namespace ImageProcess {
@@ -133,72 +135,74 @@ void TonePixels(const SKIN_TONE_CONSTANTS& k, const SKIN_TONE_ROW& row, std::int
 #pragma GCC target("avx2")
 #endif
 
-inline __m256i Load8(const std::uint16_t* p)
-{
-    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-}
-
-inline void Store8(std::uint16_t* p, __m256i v)
-{
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                     _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
-}
-
-inline __m256i Set(std::uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
-inline __m256i Mul(__m256i a, __m256i b) { return _mm256_mullo_epi32(a, b); }
-inline __m256i Add(__m256i a, __m256i b) { return _mm256_add_epi32(a, b); }
-inline __m256i Sub(__m256i a, __m256i b) { return _mm256_sub_epi32(a, b); }
-
-inline __m256i Div65535V(__m256i x)
-{
-    return _mm256_srli_epi32(Add(Add(x, Set(1)), _mm256_srli_epi32(x, 16)), 16);
-}
-
-// (x * magic) >> shift per 32-bit lane, shift at least 32.
-template <std::uint32_t Magic, int Shift>
-inline __m256i MulShift(__m256i x)
-{
-    const __m256i magic = Set(Magic);
-    const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(x, magic), Shift);
-    const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x, 32), magic), Shift);
-    return _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));
-}
-
-inline __m256i Div100V(__m256i x) { return MulShift<0x51EB851Fu, 37>(x); }
-
-// Signed division by 100, truncated towards 0.
-inline __m256i SignedDiv100V(__m256i y) { return _mm256_sign_epi32(Div100V(_mm256_abs_epi32(y)), y); }
-
-// Where the lanes of a sample vector take their pixel: three or four samples a pixel.
-inline __m256i Spread(__m256i pixels, int channels, int vector)
-{
-    static const std::int32_t three[3][8] = {{0, 0, 0, 1, 1, 1, 2, 2}, {2, 3, 3, 3, 4, 4, 4, 5}, {5, 5, 6, 6, 6, 7, 7, 7}};
-    const __m256i index = channels == 3 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(three[vector]))
-                                        : _mm256_setr_epi32(2 * vector, 2 * vector, 2 * vector, 2 * vector,
-                                                            2 * vector + 1, 2 * vector + 1, 2 * vector + 1,
-                                                            2 * vector + 1);
-    return _mm256_permutevar8x32_epi32(pixels, index);
-}
-
-// The lanes of the first three channels (all of them for three-channel pixels).
-inline __m256i ColourLanes(int channels)
-{
-    return channels == 3 ? Set(0xFFFFFFFFu) : _mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0);
-}
+// The AVX2 lanes: eight 32-bit integers; masks are whole lanes of ones.
+struct Avx2Lanes {
+    using V = __m256i;
+    using M = __m256i;
+    static constexpr int kLanes = 8;
+    static V Set(std::uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+    static V LoadInts(const std::int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static V Load(const std::uint16_t* p)
+    {
+        return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
+    static void Store(std::uint16_t* p, V v)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                         _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+    }
+    static V Add(V a, V b) { return _mm256_add_epi32(a, b); }
+    static V Sub(V a, V b) { return _mm256_sub_epi32(a, b); }
+    static V Mul(V a, V b) { return _mm256_mullo_epi32(a, b); }
+    static V And(V a, V b) { return _mm256_and_si256(a, b); }
+    template <int N>
+    static V Srli(V v)
+    {
+        return _mm256_srli_epi32(v, N);
+    }
+    // (x * magic) >> shift per lane, shift at least 32.
+    template <std::uint32_t Magic, int Shift>
+    static V MulShift(V x)
+    {
+        const V magic = Set(Magic);
+        const V even = _mm256_srli_epi64(_mm256_mul_epu32(x, magic), Shift);
+        const V odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x, 32), magic), Shift);
+        return _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));
+    }
+    static V Abs(V v) { return _mm256_abs_epi32(v); }
+    static V SignOf(V q, V y) { return _mm256_sign_epi32(q, y); }
+    static V MinI(V a, V b) { return _mm256_min_epi32(a, b); }
+    static V MaxI(V a, V b) { return _mm256_max_epi32(a, b); }
+    static M CmpGt(V a, V b) { return _mm256_cmpgt_epi32(a, b); }
+    static M CmpEq(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+    static V Select(M m, V ifTrue, V ifFalse) { return _mm256_blendv_epi8(ifFalse, ifTrue, m); }
+    static V ZeroWhere(M m, V v) { return _mm256_andnot_si256(m, v); }
+    static V Permute(V v, V index) { return _mm256_permutevar8x32_epi32(v, index); }
+    // curve[w] for w in 0..65535, reading only inside the curve: the 32-bit pair at w - 1 (at
+    // 0 for w = 0) holds curve[w] in its upper half (in its lower half for w = 0).
+    static V LookUp(const std::uint16_t* curve, V w)
+    {
+        const V zero = _mm256_setzero_si256();
+        const V at = _mm256_max_epi32(Sub(w, Set(1)), zero);
+        const V pair = _mm256_i32gather_epi32(reinterpret_cast<const int*>(curve), at, 2);
+        return Select(CmpEq(w, zero), And(pair, Set(0xFFFF)), _mm256_srli_epi32(pair, 16));
+    }
+};
 
 void EdgeBlocks(const std::uint16_t* p, const std::uint16_t* q, std::uint16_t* out, std::int32_t blocks,
                 std::int32_t channels, std::uint32_t threshold)
 {
-    const __m256i t = Set(threshold);
+    using L = Avx2Lanes;
+    const __m256i t = L::Set(threshold);
     for (std::int32_t block = 0; block < blocks; ++block) {
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(block) * kBlock * channels;
         std::uint32_t flags = 0;
         for (int v = 0; v < channels; ++v) {
-            const __m256i a = Load8(p + at + 8 * v), b = Load8(q + at + 8 * v);
+            const __m256i a = L::Load(p + at + 8 * v), b = L::Load(q + at + 8 * v);
             const __m256i mn = _mm256_min_epu32(a, b);
-            const __m256i mx = _mm256_min_epu32(_mm256_max_epu32(a, b), Add(mn, mn));
-            const __m256i lhs = Add(Mul(Sub(mx, mn), Set(65535)), _mm256_srli_epi32(mn, 1));
-            const __m256i far = _mm256_cmpeq_epi32(_mm256_max_epu32(lhs, Mul(t, mn)), lhs);
+            const __m256i mx = _mm256_min_epu32(_mm256_max_epu32(a, b), L::Add(mn, mn));
+            const __m256i lhs = L::Add(L::Mul(L::Sub(mx, mn), L::Set(65535)), _mm256_srli_epi32(mn, 1));
+            const __m256i far = _mm256_cmpeq_epi32(_mm256_max_epu32(lhs, L::Mul(t, mn)), lhs);
             const __m256i edge = _mm256_or_si256(far, _mm256_cmpeq_epi32(mn, _mm256_setzero_si256()));
             flags |= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(edge))) << (8 * v);
         }
@@ -209,118 +213,13 @@ void EdgeBlocks(const std::uint16_t* p, const std::uint16_t* q, std::uint16_t* o
     }
 }
 
-inline __m256i AddBandV(std::int32_t low, std::int32_t high, __m256i d, __m256i edge)
-{
-    const __m256i first = SignedDiv100V(Add(Mul(Set(static_cast<std::uint32_t>(low)), d), Set(50)));
-    const __m256i m = Mul(_mm256_abs_epi32(first), Sub(Set(65535), edge));
-    const __m256i raised = Div65535V(Add(m, Set(32767)));
-    const __m256i small = _mm256_cmpeq_epi32(_mm256_srli_epi32(m, 15), _mm256_setzero_si256()); // m <= 32767
-    const __m256i lowered = _mm256_andnot_si256(small, Sub(_mm256_setzero_si256(), Div65535V(Sub(m, Set(32767)))));
-    __m256i add = _mm256_blendv_epi8(raised, lowered, _mm256_cmpgt_epi32(_mm256_setzero_si256(), first));
-    if (high != 0)
-        add = Add(add, SignedDiv100V(Add(Mul(Set(static_cast<std::uint32_t>(high)), d), Set(50))));
-    return add;
-}
+} // namespace
+} // namespace ImageProcess
 
-void SmoothBlocks(const SKIN_SMOOTH_CONSTANTS& k, const SKIN_SMOOTH_ROW& row, std::int32_t blocks)
-{
-    const int channels = row.channels;
-    const __m256i colour = ColourLanes(channels);
-    const __m256i smoothing = Set(k.smoothing), keep = Set(65535u - k.smoothing);
-    const __m256i full = Set(65535), half = Set(32767), dark = Set(kDark);
-    const __m256i fine = Set(static_cast<std::uint32_t>(k.fine));
-    for (std::int32_t block = 0; block < blocks; ++block) {
-        const std::ptrdiff_t px = static_cast<std::ptrdiff_t>(block) * kBlock;
-        const __m256i e1 = Load8(row.e1 + px), e2 = Load8(row.e2 + px), e3 = Load8(row.e3 + px);
-        const __m256i j = Load8(row.dark + px), a = Load8(row.amount + px);
-        for (int v = 0; v < channels; ++v) {
-            const std::ptrdiff_t i = px * channels + 8 * v;
-            const __m256i E1 = Spread(e1, channels, v), E2 = Spread(e2, channels, v), E3 = Spread(e3, channels, v);
-            const __m256i J = Spread(j, channels, v);
-            const __m256i A = _mm256_and_si256(Spread(a, channels, v), colour);
-            const __m256i B1 = Load8(row.b1 + i), B2 = Load8(row.b2 + i), B3 = Load8(row.b3 + i);
-            const __m256i B4 = Load8(row.b4 + i), S = Load8(row.source + i);
-            const __m256i t1 = Div65535V(Add(Add(Mul(B1, Sub(full, E1)), Mul(B2, E1)), half));
-            const __m256i t2 = Div65535V(Add(Add(Mul(t1, Sub(full, E2)), Mul(B3, E2)), half));
-            const __m256i xv = Div65535V(Add(Add(Mul(t2, Sub(full, E3)), Mul(B4, E3)), half));
-            const __m256i lit = _mm256_cmpgt_epi32(J, Sub(dark, Set(1))); // J >= kDark
-            const __m256i dim = _mm256_min_epi32(J, dark);
-            const __m256i leaned =
-                MulShift<2281736193u, 44>(Add(Add(Mul(xv, dim), Mul(B4, Sub(dark, dim))), Set(3855)));
-            const __m256i base = _mm256_blendv_epi8(leaned, xv, lit);
-            __m256i u = Add(base, AddBandV(k.coarseLow, k.coarseHigh, Sub(B2, B1), E1));
-            u = Add(u, AddBandV(k.mediumLow, k.mediumHigh, Sub(B4, B3), E3));
-            u = Add(u, SignedDiv100V(Add(Mul(fine, Sub(S, B4)), Set(50))));
-            const __m256i clamped = _mm256_min_epi32(_mm256_max_epi32(u, _mm256_setzero_si256()), full);
-            const __m256i r = Div65535V(Add(Add(Mul(clamped, smoothing), Mul(S, keep)), half));
-            Store8(row.out + i, Div65535V(Add(Add(Mul(r, A), Mul(S, Sub(full, A))), half)));
-            Store8(row.base + i, base);
-        }
-    }
-}
+#include "face/skin_retouch_kernel.h"
 
-// curve[w] for w in 0..65535, reading only inside the curve: the 32-bit pair at w - 1 (at 0
-// for w = 0) holds curve[w] in its upper half (in its lower half for w = 0).
-inline __m256i LookUp(const std::uint16_t* curve, __m256i w)
-{
-    const __m256i zero = _mm256_cmpeq_epi32(w, _mm256_setzero_si256());
-    const __m256i at = _mm256_max_epi32(Sub(w, Set(1)), _mm256_setzero_si256());
-    const __m256i pair = _mm256_i32gather_epi32(reinterpret_cast<const int*>(curve), at, 2);
-    return _mm256_blendv_epi8(_mm256_srli_epi32(pair, 16), _mm256_and_si256(pair, Set(0xFFFF)), zero);
-}
-
-inline __m256i ToneCurveV(const std::uint16_t* curve, __m256i weight, std::int32_t amount, std::int32_t factor,
-                          bool shadowRounding, __m256i w)
-{
-    const __m256i a = Set(static_cast<std::uint32_t>(std::abs(amount)));
-    const __m256i f = Set(static_cast<std::uint32_t>(factor));
-    const __m256i blend = Div65535V(Add(Add(Mul(LookUp(curve, w), weight), Mul(w, Sub(Set(65535), weight))), Set(32767)));
-    const __m256i sum = Add(Mul(blend, a), Mul(w, f));
-    const bool hundredths = (amount > 0) != shadowRounding;
-    return hundredths ? Div100V(Add(sum, Set(50))) : Div100V(_mm256_srli_epi32(Add(sum, Set(100)), 1));
-}
-
-inline __m256i ContrastV(const SKIN_TONE_CONSTANTS& k, __m256i v, __m256i m)
-{
-    if (k.contrast == 0)
-        return v;
-    const __m256i full = Set(65535);
-    const __m256i darker = _mm256_srli_epi32(Add(Mul(v, m), Set(16384)), 15);
-    const __m256i lighter = Sub(full, _mm256_srli_epi32(Add(Mul(Sub(full, v), Sub(full, m)), Set(16384)), 15));
-    const __m256i o = _mm256_blendv_epi8(lighter, darker, _mm256_cmpgt_epi32(Set(32768), m));
-    const __m256i amount = Set(static_cast<std::uint32_t>(std::abs(k.contrast)));
-    const __m256i factor = Set(static_cast<std::uint32_t>(k.contrastFactor));
-    if (k.contrast > 0)
-        return Div100V(Add(Add(Mul(o, amount), Mul(v, factor)), Set(50)));
-    const __m256i t = Add(Add(Mul(v, factor), Mul(amount, Sub(Add(v, v), o))), Set(100));
-    const __m256i w = _mm256_min_epi32(Div100V(_mm256_srli_epi32(t, 1)), full);
-    return _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), t), w); // below 0: 0
-}
-
-void ToneBlocks(const SKIN_TONE_CONSTANTS& k, const SKIN_TONE_ROW& row, std::int32_t blocks)
-{
-    const int channels = row.channels;
-    const __m256i colour = ColourLanes(channels);
-    const __m256i full = Set(65535);
-    for (std::int32_t block = 0; block < blocks; ++block) {
-        const std::ptrdiff_t px = static_cast<std::ptrdiff_t>(block) * kBlock;
-        const __m256i tone = Load8(row.tone + px), mean = Load8(row.mean + px);
-        const __m256i shadowWeight = k.shadow != 0 ? Load8(row.shadowWeight + px) : _mm256_setzero_si256();
-        const __m256i highlightWeight = k.highlight != 0 ? Load8(row.highlightWeight + px) : _mm256_setzero_si256();
-        for (int v = 0; v < channels; ++v) {
-            std::uint16_t* s = row.samples + px * channels + 8 * v;
-            const __m256i p = Load8(s);
-            __m256i w = ContrastV(k, p, Spread(mean, channels, v));
-            if (k.shadow != 0)
-                w = ToneCurveV(k.shadowCurve, Spread(shadowWeight, channels, v), k.shadow, k.shadowFactor, true, w);
-            if (k.highlight != 0)
-                w = ToneCurveV(k.highlightCurve, Spread(highlightWeight, channels, v), k.highlight,
-                               k.highlightFactor, false, w);
-            const __m256i b = _mm256_and_si256(Spread(tone, channels, v), colour);
-            Store8(s, Div65535V(Add(Add(Mul(p, Sub(full, b)), Mul(w, b)), Set(32767))));
-        }
-    }
-}
+namespace ImageProcess {
+namespace {
 
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -328,12 +227,21 @@ void ToneBlocks(const SKIN_TONE_CONSTANTS& k, const SKIN_TONE_ROW& row, std::int
 #pragma GCC pop_options
 #endif
 
-// The pixels the vector form takes: whole blocks, only for three or four channels.
+// The pixels the AVX2 form takes: whole blocks, only for three or four channels.
 std::int32_t VectorPixels(std::int32_t pixels, std::int32_t channels)
 {
     if (!HasAVX2Batches() || (channels != 3 && channels != 4))
         return 0;
     return pixels / kBlock * kBlock;
+}
+
+// The pixels the AVX-512 form takes: whole blocks of 16, only for three or four channels.
+std::int32_t WidePixels(std::int32_t pixels, std::int32_t channels)
+{
+    static const bool has = IsCPUFeatureSupported(0x400);
+    if (!has || (channels != 3 && channels != 4))
+        return 0;
+    return pixels / kSkinWideBlock * kSkinWideBlock;
 }
 
 } // namespace
@@ -357,17 +265,37 @@ void SkinPixelMeans(const std::uint16_t* samples, std::uint16_t* means, std::int
 
 void SkinSmoothRow(const SKIN_SMOOTH_CONSTANTS& k, const SKIN_SMOOTH_ROW& row)
 {
-    const std::int32_t vector = VectorPixels(row.pixels, row.channels);
-    if (vector > 0)
-        SmoothBlocks(k, row, vector / kBlock);
+    const std::int32_t wide = WidePixels(row.pixels, row.channels);
+    if (wide > 0)
+        SkinSmoothBlocksAVX512(k, row, wide / kSkinWideBlock);
+    const std::int32_t vector = wide + VectorPixels(row.pixels - wide, row.channels);
+    if (vector > wide) {
+        SKIN_SMOOTH_ROW rest = row;
+        const std::ptrdiff_t samples = static_cast<std::ptrdiff_t>(wide) * row.channels;
+        for (const std::uint16_t** p : {&rest.source, &rest.b1, &rest.b2, &rest.b3, &rest.b4})
+            *p += samples;
+        for (const std::uint16_t** p : {&rest.e1, &rest.e2, &rest.e3, &rest.dark, &rest.amount})
+            *p += wide;
+        rest.out += samples;
+        rest.base += samples;
+        RetouchLanes<Avx2Lanes>::Smooth(k, rest, (vector - wide) / kBlock);
+    }
     SmoothPixels(k, row, vector, row.pixels);
 }
 
 void SkinToneRow(const SKIN_TONE_CONSTANTS& k, const SKIN_TONE_ROW& row)
 {
-    const std::int32_t vector = VectorPixels(row.pixels, row.channels);
-    if (vector > 0)
-        ToneBlocks(k, row, vector / kBlock);
+    const std::int32_t wide = WidePixels(row.pixels, row.channels);
+    if (wide > 0)
+        SkinToneBlocksAVX512(k, row, wide / kSkinWideBlock);
+    const std::int32_t vector = wide + VectorPixels(row.pixels - wide, row.channels);
+    if (vector > wide) {
+        SKIN_TONE_ROW rest = row;
+        rest.samples += static_cast<std::ptrdiff_t>(wide) * row.channels;
+        for (const std::uint16_t** p : {&rest.tone, &rest.mean, &rest.shadowWeight, &rest.highlightWeight})
+            *p += wide;
+        RetouchLanes<Avx2Lanes>::Tone(k, rest, (vector - wide) / kBlock);
+    }
     TonePixels(k, row, vector, row.pixels);
 }
 
