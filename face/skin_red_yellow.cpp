@@ -8,6 +8,7 @@
 
 #include "face/skin_lab.h"
 #include "face/skin_lab_rows.h"
+#include "face/skin_outside.h"
 #include "face/skin_scratch.h"
 #include "foundation/diagnostics.h"
 #include "foundation/tile_runner.h"
@@ -413,8 +414,20 @@ bool ReduceArea(CImageDataInfo& destination, const CImageDataInfo& source, RED_Y
             return false;
         job.yellowMask = &scratch[1];
     }
-    if (masks && !RunTiled(MaskWorker, true, job.kB != 0 ? *job.redMask : *job.yellowMask, &job, nullptr, nullptr))
-        return false;
+    // The region's box alone takes the mask pass's strips (so that they share its rows evenly);
+    // outside it both masks are 0. The masks start at the source's origin, as the area does. A
+    // region without a mask holds no values: every mask sample is 0, every output pixel a copy.
+    const IntRect regionBox = job.region->IsValid() ? job.region->GetRect() : IntRect{};
+    if (masks) {
+        IntRect box;
+        IntersectIntRect(box, regionBox, IntRect{0, 0, w, h});
+        for (CImageDataInfo* mask : {job.redMask, job.yellowMask})
+            if (mask != nullptr && !ZeroOutsideBox(*mask, box))
+                return false;
+        if (!box.IsEmpty() &&
+            !RunTiled(MaskWorker, true, job.kB != 0 ? *job.redMask : *job.yellowMask, &job, job.region, nullptr))
+            return false;
+    }
     if (progress != nullptr)
         progress(1, 3);
     if (masks) {
@@ -431,9 +444,13 @@ bool ReduceArea(CImageDataInfo& destination, const CImageDataInfo& source, RED_Y
     }
     if (progress != nullptr)
         progress(2, 3);
+    // Likewise the apply pass: outside the region's box the output is a copy of the source.
     CImageDataInfo& output = scratch[3];
-    if (!scratch.New(3, area.Width(), area.Height(), source.channels, 2) ||
-        !RunTiled2(ApplyWorker, true, output, source, area.left, area.top, &job, nullptr, 0, 0, nullptr))
+    IntRect box;
+    IntersectIntRect(box, regionBox, area);
+    if (!scratch.New(3, area.Width(), area.Height(), source.channels, 2) || !CopyOutsideBox(output, source, box) ||
+        (!box.IsEmpty() && !RunTiled2(ApplyWorker, true, output, source, area.left, area.top, &job, job.region,
+                                      -area.left, -area.top, nullptr)))
         return false;
     if (progress != nullptr)
         progress(3, 3);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "face/skin_lab.h"
+#include "face/skin_outside.h"
 #include "face/skin_retouch_rows.h"
 #include "face/skin_scratch.h"
 #include "foundation/diagnostics.h"
@@ -296,6 +297,17 @@ bool SkinRetouch_Composite(CImageDataInfo& destination, const CImageDataInfo& so
     job.masks = masks;
     CFunctionTimeCost timing("ImageProcess::SkinRetouch_Composite");
     (void)rect;
+    // One region for both stages: outside its box every pixel is a copy, made first, so that the
+    // composite's strips share the box's rows evenly.
+    if (smoothingRegion != nullptr && toneRegion == smoothingRegion) {
+        IntRect box;
+        IntersectIntRect(box, smoothingRegion->GetRect(), IntRect{0, 0, destination.width, destination.height});
+        if (!CopyOutsideBox(destination, source, box))
+            return false;
+        if (box.IsEmpty())
+            return true;
+        return RunTiled2(CompositeWorker, true, destination, source, 0, 0, &job, smoothingRegion, 0, 0, nullptr);
+    }
     return RunTiled2(CompositeWorker, true, destination, source, 0, 0, &job, nullptr, 0, 0, nullptr);
 }
 
