@@ -194,6 +194,8 @@ void EdgeBlocks(const std::uint16_t* p, const std::uint16_t* q, std::uint16_t* o
 {
     using L = Avx2Lanes;
     const __m256i t = L::Set(threshold);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i shifts = L::Mul(lane, L::Set(static_cast<std::uint32_t>(channels))); // pixel x: bit channels x
     for (std::int32_t block = 0; block < blocks; ++block) {
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(block) * kBlock * channels;
         std::uint32_t flags = 0;
@@ -207,9 +209,8 @@ void EdgeBlocks(const std::uint16_t* p, const std::uint16_t* q, std::uint16_t* o
             flags |= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(edge))) << (8 * v);
         }
         const std::uint32_t any = flags | (flags >> 1) | (flags >> 2); // bit c k: any of c k .. c k + 2
-        std::uint16_t* o = out + static_cast<std::ptrdiff_t>(block) * kBlock;
-        for (int x = 0; x < kBlock; ++x)
-            o[x] = static_cast<std::uint16_t>(((any >> (channels * x)) & 1u) * 65535u);
+        const __m256i bits = L::And(_mm256_srlv_epi32(L::Set(any), shifts), L::Set(1));
+        L::Store(out + static_cast<std::ptrdiff_t>(block) * kBlock, L::Mul(bits, L::Set(65535)));
     }
 }
 

@@ -145,6 +145,7 @@ bool TextureRows(const TILE_JOB& tile, const TEXTURE_JOB& job, TileProgressCallb
         const CELL_POSITION cellRow = CellOf(p, v);
         CELL_POSITION cell = CellOf(p, std::int64_t{strip.left} - region.x);
         const std::int64_t cellEnd = p.textureSide; // the walk wraps to the next cell here
+        const std::int64_t overlapStart = p.textureSide - p.overlap;
         for (std::int32_t x = strip.left; x < strip.right;
              ++x, cell = cell.local + 1 < cellEnd ? CELL_POSITION{cell.index, cell.local + 1}
                                                    : CELL_POSITION{cell.index + 1, p.overlap}) {
@@ -166,8 +167,11 @@ bool TextureRows(const TILE_JOB& tile, const TEXTURE_JOB& job, TileProgressCallb
             const std::uint32_t alpha = Div65535(alpha1 * tone + 32767u); // alpha1 <= 16384, tone <= 65535
             if (alpha == 0)
                 continue;
+            // Away from the cell overlaps the sample is the cell's own, with no deepening.
             double g = 0.0;
-            std::int64_t sample = CellSample(p, cell.index, cellRow.index, cell.local, cellRow.local, g);
+            std::int64_t sample = cell.local < overlapStart && cellRow.local < overlapStart
+                                      ? TextureAt(p, cell.index, cellRow.index, cell.local, cellRow.local)
+                                      : CellSample(p, cell.index, cellRow.index, cell.local, cellRow.local, g);
             if constexpr (k8)
                 sample >>= 8;
             // Outside the cell overlaps (g = 0) the product is the whole number itself.
