@@ -2,6 +2,9 @@
 // Gaussian blur of the same crop at radius 400 in the same run: skin retouch should cost at most
 // 8 blurs, the red and yellow reduction 6 and the texture 2.
 #include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "face/skin_red_yellow.h"
 #include "face/skin_retouch.h"
@@ -79,17 +82,40 @@ void Texture(benchmark::State& state)
 
 class StageReporter : public yardstick::RatioReporter {
 public:
+    // Also keeps each benchmark's median process CPU time (every thread of the process): on a
+    // shared machine it moves less than the wall time.
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        RatioReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                cpuTimes[run.run_name.str()] = run.GetAdjustedCPUTime();
+    }
+
     void PrintStageRatios() const
     {
-        auto blur = times.begin();
-        while (blur != times.end() && blur->first.rfind("Blur", 0) != 0)
-            ++blur;
-        if (blur == times.end())
+        const auto blur = FirstBlur(times);
+        const auto blurCpu = FirstBlur(cpuTimes);
+        if (blur == times.end() || blurCpu == cpuTimes.end())
             return;
-        std::printf("\nstage / blur at radius 400 (median wall time)\n");
-        for (const auto& [name, time] : times)
-            std::printf("  %-40s %6.2f   (%.2f ms)\n", name.c_str(), time / blur->second, time);
+        std::printf("\nstage / blur at radius 400 (median wall time; median process CPU time)\n");
+        for (const auto& [name, time] : times) {
+            const auto cpu = cpuTimes.find(name);
+            std::printf("  %-40s %6.2f   (%.2f ms)   CPU %6.2f\n", name.c_str(), time / blur->second, time,
+                        cpu != cpuTimes.end() ? cpu->second / blurCpu->second : 0.0);
+        }
     }
+
+private:
+    static std::map<std::string, double>::const_iterator FirstBlur(const std::map<std::string, double>& by)
+    {
+        auto blur = by.begin();
+        while (blur != by.end() && blur->first.rfind("Blur", 0) != 0)
+            ++blur;
+        return blur;
+    }
+
+    std::map<std::string, double> cpuTimes;
 };
 
 } // namespace
@@ -102,8 +128,11 @@ int main(int argc, char** argv)
     const std::pair<const char*, Body> stages[] = {{"Blur", Blur}, {"Retouch", Retouch}, {"RedYellow", RedYellow},
                                                    {"Texture", Texture}};
     for (const auto& [name, body] : stages)
-        benchmark::RegisterBenchmark(name, body)->Apply(yardstick::Configure);
+        benchmark::RegisterBenchmark(name, body)->Apply(yardstick::Configure)->MeasureProcessCPUTime();
     benchmark::Initialize(&argc, argv);
+    // The crop and the face region are made before the first timing.
+    (void)Crop();
+    (void)Face();
     StageReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintStageRatios();

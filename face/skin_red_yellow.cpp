@@ -6,8 +6,10 @@
 #include <cmath>
 #include <memory>
 
-#include "face/region_value.h"
 #include "face/skin_lab.h"
+#include "face/skin_lab_rows.h"
+#include "face/skin_outside.h"
+#include "face/skin_scratch.h"
 #include "foundation/diagnostics.h"
 #include "foundation/tile_runner.h"
 #include "imageprocess/gaussian_blur.h"
@@ -32,10 +34,11 @@ struct RED_YELLOW_JOB {
     std::uint32_t referenceLuma = 0;
     // Amounts.
     std::uint64_t kA = 0, kB = 0, kY = 0;
-    // The red and yellow masks over the grown area P (origin px, py in the source); empty when
+    // The red and yellow masks over the grown area P (origin px, py in the source); null when
     // their amount is 0.
     std::int32_t px = 0, py = 0;
-    CImageDataInfo redMask, yellowMask;
+    CImageDataInfo* redMask = nullptr;
+    CImageDataInfo* yellowMask = nullptr;
     const CImageDataInfo* source = nullptr;
 };
 
@@ -50,50 +53,19 @@ T* At(const CImageDataInfo& image, std::int32_t x, std::int32_t y)
 // arithmetic runs as flat loops over the run and only the table lookups go one at a time.
 struct ROW_AMOUNTS {
     std::vector<std::uint16_t> linear[3]; // red, green, blue through the linearising curve
-    std::vector<std::int32_t> index[3];   // of the f(t) table, for X, Y, Z
-    std::vector<float> f[3];
     std::vector<float> L, a, b;
     std::vector<std::uint32_t> weight, red, yellow;
 
     explicit ROW_AMOUNTS(std::size_t n)
     {
-        for (int k = 0; k < 3; ++k) {
-            linear[k].resize(n);
-            index[k].resize(n);
-            f[k].resize(n);
-        }
+        for (auto& channel : linear)
+            channel.resize(n);
         for (auto* v : {&L, &a, &b})
             v->resize(n);
         for (auto* v : {&weight, &red, &yellow})
             v->resize(n);
     }
 };
-
-// L*, a*, b* from the f(t) values of X, Y, Z; the red and yellow excess over the reference
-// (a*r, b*r) on a 0..65535 scale, times the region's weight.
-void AmountsOf(const float* __restrict f0, const float* __restrict f1, const float* __restrict f2,
-               const std::uint32_t* __restrict weight, float ar, float br, std::int32_t n, float* __restrict Ls,
-               float* __restrict as, float* __restrict bs, std::uint32_t* __restrict reds,
-               std::uint32_t* __restrict yellows)
-{
-    const float brMagnitude = std::fabs(br);
-    for (std::int32_t i = 0; i < n; ++i) {
-        const float L = skinlab::Clamp(116.0f * f1[i] - 16.0f, 0.0f, 100.0f);
-        const float a = skinlab::Clamp(500.0f * (f0[i] - f1[i]), -200.0f, 200.0f);
-        const float b = skinlab::Clamp(200.0f * (f1[i] - f2[i]), -200.0f, 200.0f);
-        Ls[i] = L;
-        as[i] = a;
-        bs[i] = b;
-        const float dr = (a - ar) - (std::fabs(b) - brMagnitude);
-        const float dy = (b - br) - (a - ar);
-        const auto redLevel = static_cast<std::int32_t>(skinlab::Clamp(std::nearbyint(dr * 6553.5f), 0.0f, 65535.0f));
-        const auto yellowLevel = static_cast<std::int32_t>(skinlab::Clamp(std::nearbyint(dy * 3276.75f), 0.0f, 65535.0f));
-        const std::uint32_t red = weight[i] * static_cast<std::uint32_t>(redLevel) / 65535u;
-        const std::uint32_t yellow = weight[i] * static_cast<std::uint32_t>(yellowLevel) / 65535u;
-        reds[i] = dr >= 0.0f ? red : 0;
-        yellows[i] = dy >= 0.0f ? yellow : 0;
-    }
-}
 
 // Pixels (blue, green, red) from `s`, n of them, whose region values are in rows.weight from
 // entry `at` on; the results go to the same entries.
@@ -107,23 +79,10 @@ void AnalyseAmounts(const RED_YELLOW_JOB& job, const std::uint16_t* s, std::int3
         rows.linear[1][i] = job.linearize[p[1]];
         rows.linear[2][i] = job.linearize[p[0]];
     }
-    for (int k = 0; k < 3; ++k) {
-        const float m0 = lab.rgbToXyz[0][k], m1 = lab.rgbToXyz[1][k], m2 = lab.rgbToXyz[2][k];
-        const float inverse = lab.inverseWhiteScale[k];
-        const std::uint16_t* __restrict r = rows.linear[0].data();
-        const std::uint16_t* __restrict g = rows.linear[1].data();
-        const std::uint16_t* __restrict b = rows.linear[2].data();
-        std::int32_t* __restrict index = rows.index[k].data();
-        for (std::int32_t i = 0; i < n; ++i) {
-            const float v = m0 * (r[i] / 65535.0f) + m1 * (g[i] / 65535.0f) + m2 * (b[i] / 65535.0f);
-            index[i] = static_cast<std::int32_t>(skinlab::Clamp(std::nearbyint(v * inverse * 65535.0f), 0.0f, 65535.0f));
-        }
-        for (std::int32_t i = 0; i < n; ++i)
-            rows.f[k][i] = lab.fTable[index[i]];
-    }
-    AmountsOf(rows.f[0].data(), rows.f[1].data(), rows.f[2].data(), rows.weight.data() + at, job.ar, job.br, n,
-              rows.L.data() + at, rows.a.data() + at, rows.b.data() + at, rows.red.data() + at,
-              rows.yellow.data() + at);
+    SkinLabAmounts(lab, job.ar, job.br,
+                   SKIN_LAB_ROW{rows.linear[0].data(), rows.linear[1].data(), rows.linear[2].data(),
+                                rows.weight.data() + at, rows.L.data() + at, rows.a.data() + at, rows.b.data() + at,
+                                rows.red.data() + at, rows.yellow.data() + at, n});
 }
 
 // The two targets of a run of pixels as the fixed point stores them (lightness L* x 655.35 and
@@ -239,7 +198,13 @@ void EncodedLevels(const LAB_CONVERSION_INFO& lab, const float* __restrict Ls, c
 struct ROW_TARGETS {
     std::vector<float> lightness, a1, b1, a2, b2;
     std::vector<std::int32_t> level[2][3];
+    // The mix amounts of each pixel: hue (k1), masks (k2) and the red tone (kr).
+    std::vector<std::uint32_t> k1, k2, kr;
+    // One channel of the run: source, both targets, the colour after the target mixes and
+    // that colour through the red-tone curve.
+    std::vector<std::uint32_t> source, target1, target2, mixed, toned;
     explicit ROW_TARGETS(std::size_t n)
+        : k1(n), k2(n), kr(n), source(n), target1(n), target2(n), mixed(n), toned(n)
     {
         for (auto* v : {&lightness, &a1, &b1, &a2, &b2})
             v->resize(n);
@@ -254,17 +219,35 @@ struct ROW_TARGETS {
 void RowWeights(const CSelectedRegion* region, std::int32_t sx, std::int32_t sy, std::int32_t n, ROW_AMOUNTS& rows,
                 std::int32_t& first, std::int32_t& last)
 {
-    first = n;
-    last = 0;
-    for (std::int32_t i = 0; i < n; ++i) {
-        rows.weight[i] = RegionValueAt(region, sx + i, sy);
-        if (rows.weight[i] != 0) {
-            first = std::min(first, i);
-            last = i + 1;
-        }
+    std::uint32_t* weight = rows.weight.data();
+    first = last = 0;
+    if (region == nullptr) {
+        std::fill(weight, weight + n, 65535u);
+        last = n;
+        return;
     }
-    if (first >= last)
-        first = last = 0;
+    std::fill(weight, weight + n, 0u);
+    const std::int64_t my = std::int64_t{sy} - region->y;
+    if (my < 0 || my >= region->mask.height)
+        return;
+    const std::int64_t from = std::max<std::int64_t>(sx, region->x);
+    const std::int64_t to = std::min<std::int64_t>(std::int64_t{sx} + n, std::int64_t{region->x} + region->mask.width);
+    if (from >= to)
+        return;
+    const auto* mask = reinterpret_cast<const std::uint16_t*>(region->mask.GetData() +
+                                                              static_cast<std::ptrdiff_t>(my) * region->mask.stride) -
+                       region->x;
+    std::copy(mask + from, mask + to, weight + (from - sx));
+    auto i = static_cast<std::int32_t>(from - sx);
+    auto j = static_cast<std::int32_t>(to - sx);
+    while (i < j && weight[i] == 0)
+        ++i;
+    while (j > i && weight[j - 1] == 0)
+        --j;
+    if (i < j) {
+        first = i;
+        last = j;
+    }
 }
 
 // The red and yellow masks before their blur, over the whole grown area: the amounts where the
@@ -275,7 +258,7 @@ bool MaskWorker(std::int32_t, TILE_JOB* tile, std::int32_t, std::int32_t, std::i
 {
     const auto& job = *static_cast<const RED_YELLOW_JOB*>(userData);
     const CImageDataInfo& source = *job.source;
-    const bool hasRedMask = job.redMask.IsValid(), hasYellowMask = job.yellowMask.IsValid();
+    const bool hasRedMask = job.redMask != nullptr, hasYellowMask = job.yellowMask != nullptr;
     const std::uint32_t h = job.referenceLuma >> 1;
     const std::uint32_t top = std::min<std::uint32_t>(2 * job.referenceLuma, 65535);
     const std::int32_t width = tile->strip.Width();
@@ -288,35 +271,32 @@ bool MaskWorker(std::int32_t, TILE_JOB* tile, std::int32_t, std::int32_t, std::i
         if (first < last)
             AnalyseAmounts(job, s + static_cast<std::ptrdiff_t>(first) * source.channels, source.channels,
                            last - first, rows, first);
-        for (std::int32_t i = 0; i < width; ++i) {
-            std::uint16_t red = 0, yellow = 0;
-            if (rows.weight[i] != 0) {
-                const std::uint16_t* p = s + static_cast<std::ptrdiff_t>(i) * source.channels;
-                const std::uint32_t luma = Luma16(p[2], p[1], p[0]);
-                std::uint32_t g = 0;
-                if (luma <= h)
-                    g = 65535;
-                else if (luma < top)
-                    g = static_cast<std::uint32_t>(std::uint64_t{top - luma} * 65535u / (top - h));
-                const std::uint64_t redGated = (std::uint64_t{g} * rows.red[i] + 32768) >> 16;
-                const std::uint64_t yellowGated = (std::uint64_t{g} * rows.yellow[i] + 16384) >> 15;
-                red = static_cast<std::uint16_t>(std::min<std::uint64_t>(redGated, 65535));
-                yellow = static_cast<std::uint16_t>(std::min<std::uint64_t>(yellowGated, 65535));
-            }
-            if (hasRedMask)
-                *At<std::uint16_t>(job.redMask, tile->strip.left + i, y) = red;
-            if (hasYellowMask)
-                *At<std::uint16_t>(job.yellowMask, tile->strip.left + i, y) = yellow;
+        std::uint16_t* redRow = hasRedMask ? At<std::uint16_t>(*job.redMask, tile->strip.left, y) : nullptr;
+        std::uint16_t* yellowRow = hasYellowMask ? At<std::uint16_t>(*job.yellowMask, tile->strip.left, y) : nullptr;
+        // Outside the region's columns both masks are 0.
+        for (std::uint16_t* mask : {redRow, yellowRow}) {
+            if (mask == nullptr)
+                continue;
+            std::fill(mask, mask + first, std::uint16_t{0});
+            std::fill(mask + last, mask + width, std::uint16_t{0});
         }
+        if (first < last)
+            SkinGateAmounts(h, top,
+                            SKIN_GATE_ROW{s + static_cast<std::ptrdiff_t>(first) * source.channels, source.channels,
+                                          rows.red.data() + first, rows.yellow.data() + first,
+                                          hasRedMask ? redRow + first : nullptr,
+                                          hasYellowMask ? yellowRow + first : nullptr, last - first});
     }
     return true;
 }
 
-std::uint32_t Mix(std::uint32_t x, std::uint32_t t, std::uint64_t k)
+// x / 65535 rounded down, exact for 0 <= x < 65535 * 65536.
+inline std::uint32_t Div65535(std::uint32_t x) { return (x + 1 + (x >> 16)) >> 16; }
+
+// t k + x (1 - k) of two 16-bit values by an amount k of 0..65535, rounded.
+inline std::uint32_t Mix(std::uint32_t x, std::uint32_t t, std::uint32_t k)
 {
-    if (k >= 65535)
-        return t;
-    return static_cast<std::uint32_t>((t * k + x * (65535 - k) + 32767) / 65535);
+    return Div65535(t * k + x * (65535 - k) + 32767);
 }
 
 // Every pixel of the output: a copy of the source outside the region, the reduced colour in it.
@@ -326,7 +306,7 @@ bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std:
                  void* userData, const CSelectedRegion*, std::int32_t, std::int32_t, TileProgressCallback)
 {
     const auto& job = *static_cast<const RED_YELLOW_JOB*>(userData);
-    const bool hasRedMask = job.redMask.IsValid(), hasYellowMask = job.yellowMask.IsValid();
+    const bool hasRedMask = job.redMask != nullptr, hasYellowMask = job.yellowMask != nullptr;
     const std::int32_t width = tile->strip.Width();
     ROW_AMOUNTS rows(static_cast<std::size_t>(width));
     ROW_TARGETS targets(static_cast<std::size_t>(width));
@@ -352,33 +332,54 @@ bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std:
                       targets.level[0][0].data(), targets.level[0][1].data(), targets.level[0][2].data());
         EncodedLevels(job.lab, targets.lightness.data(), targets.a2.data(), targets.b2.data(), n,
                       targets.level[1][0].data(), targets.level[1][1].data(), targets.level[1][2].data());
+        // The mix amounts, then the colours through both target mixes, the red tone looked up
+        // for all of them, and the result blended in by the region's value. A pixel whose
+        // amounts are all 0 comes out as its source.
+        const std::int32_t wy = sy - job.py, wx0 = sx0 + first - job.px;
+        const std::uint16_t* redRow = hasRedMask ? At<const std::uint16_t>(*job.redMask, wx0, wy) : nullptr;
+        const std::uint16_t* yellowRow = hasYellowMask ? At<const std::uint16_t>(*job.yellowMask, wx0, wy) : nullptr;
+        const std::uint32_t* red = rows.red.data() + first;
+        const std::uint32_t* yellow = rows.yellow.data() + first;
+        // Amounts reach at most 65535, where a mix gives its target.
+        const auto amount = [](std::uint64_t k, std::uint64_t v) {
+            return static_cast<std::uint32_t>(std::min<std::uint64_t>(k * v / 65535, 65535));
+        };
         for (std::int32_t j = 0; j < n; ++j) {
-            const std::int32_t i = first + j;
-            const std::uint32_t weight = rows.weight[i];
-            if (weight == 0)
-                continue;
-            const std::int32_t x = tile->strip.left + i, sx = sx0 + i;
-            const std::int32_t wx = sx - job.px, wy = sy - job.py;
-            const std::uint16_t* c0 = row + static_cast<std::ptrdiff_t>(sx) * channelsB;
-            const std::uint64_t k1 = std::max(job.kA * rows.red[i], job.kY * rows.yellow[i]) / 65535;
-            const std::uint64_t kr = hasRedMask ? job.kB * *At<std::uint16_t>(job.redMask, wx, wy) / 65535 : 0;
-            const std::uint64_t ky = hasYellowMask ? job.kY * *At<std::uint16_t>(job.yellowMask, wx, wy) / 65535 : 0;
-            const std::uint64_t k2 = std::max(kr, ky);
-            if (k1 == 0 && k2 == 0) // every mix below would give the source back
-                continue;
-            // Targets red, green, blue.
-            const std::uint16_t t1[3] = {job.encode[targets.level[0][0][j]], job.encode[targets.level[0][1][j]],
-                                         job.encode[targets.level[0][2][j]]};
-            const std::uint16_t t2[3] = {job.encode[targets.level[1][0][j]], job.encode[targets.level[1][1][j]],
-                                         job.encode[targets.level[1][2][j]]};
-            std::uint16_t* pixel = out + static_cast<std::ptrdiff_t>(x) * channels;
-            for (int c = 0; c < 3; ++c) {
-                // Pixels are blue, green, red; the targets red, green, blue.
-                const std::uint32_t c1 = Mix(c0[c], t1[2 - c], k1);
-                const std::uint32_t c2 = Mix(c1, t2[2 - c], k2);
-                const std::uint32_t c3 = kr > 0 ? Mix(c2, job.redTone[c2], kr) : c2;
-                pixel[c] = static_cast<std::uint16_t>(Mix(c0[c], c3, weight));
+            targets.k1[j] = std::max(amount(job.kA, red[j]), amount(job.kY, yellow[j]));
+            const std::uint32_t kr = hasRedMask ? amount(job.kB, redRow[j]) : 0;
+            const std::uint32_t ky = hasYellowMask ? amount(job.kY, yellowRow[j]) : 0;
+            targets.kr[j] = kr;
+            targets.k2[j] = std::max(kr, ky);
+        }
+        // One channel at a time (blue, green, red; the targets are red, green, blue), as flat
+        // loops over the run.
+        const std::uint16_t* c0 = row + static_cast<std::ptrdiff_t>(sx0 + first) * channelsB;
+        std::uint16_t* o = out + static_cast<std::ptrdiff_t>(tile->strip.left + first) * channels;
+        const std::uint32_t* __restrict weight = rows.weight.data() + first;
+        const std::uint32_t* __restrict k1 = targets.k1.data();
+        const std::uint32_t* __restrict k2 = targets.k2.data();
+        const std::uint32_t* __restrict kr = targets.kr.data();
+        std::uint32_t* __restrict x = targets.source.data();
+        std::uint32_t* __restrict t1 = targets.target1.data();
+        std::uint32_t* __restrict t2 = targets.target2.data();
+        std::uint32_t* __restrict mixed = targets.mixed.data();
+        std::uint32_t* __restrict toned = targets.toned.data();
+        for (int c = 0; c < 3; ++c) {
+            const std::int32_t* level1 = targets.level[0][2 - c].data();
+            const std::int32_t* level2 = targets.level[1][2 - c].data();
+            for (std::int32_t j = 0; j < n; ++j) {
+                x[j] = c0[static_cast<std::ptrdiff_t>(j) * channelsB + c];
+                t1[j] = job.encode[level1[j]];
+                t2[j] = job.encode[level2[j]];
             }
+            for (std::int32_t j = 0; j < n; ++j)
+                mixed[j] = Mix(Mix(x[j], t1[j], k1[j]), t2[j], k2[j]);
+            for (std::int32_t j = 0; j < n; ++j)
+                toned[j] = job.redTone[mixed[j]];
+            for (std::int32_t j = 0; j < n; ++j)
+                mixed[j] = Mix(x[j], Mix(mixed[j], toned[j], kr[j]), weight[j]);
+            for (std::int32_t j = 0; j < n; ++j)
+                o[static_cast<std::ptrdiff_t>(j) * channels + c] = static_cast<std::uint16_t>(mixed[j]);
         }
     }
     return true;
@@ -399,21 +400,42 @@ bool ReduceArea(CImageDataInfo& destination, const CImageDataInfo& source, RED_Y
     job.py = grown.top;
     job.source = &source;
     const std::int32_t w = grown.Width(), h = grown.Height();
-    // The mask pass writes every sample of the masks, each blur every sample of the spare.
-    if (job.kB != 0 && !job.redMask.New(w, h, 1, 2))
-        return false;
-    if (job.kY != 0 && !job.yellowMask.New(w, h, 1, 2))
-        return false;
-    if (masks && !RunTiled(MaskWorker, true, job.kB != 0 ? job.redMask : job.yellowMask, &job, nullptr, nullptr))
-        return false;
+    // The masks, the spare of their blurs and the output, kept for the next call. The mask pass
+    // writes every sample of the masks, each blur every sample of the spare, which then trades
+    // places with its mask, and the apply pass every sample of the output.
+    CSkinScratch scratch(4);
+    if (job.kB != 0) {
+        if (!scratch.New(0, w, h, 1, 2))
+            return false;
+        job.redMask = &scratch[0];
+    }
+    if (job.kY != 0) {
+        if (!scratch.New(1, w, h, 1, 2))
+            return false;
+        job.yellowMask = &scratch[1];
+    }
+    // The region's box alone takes the mask pass's strips (so that they share its rows evenly);
+    // outside it both masks are 0. The masks start at the source's origin, as the area does. A
+    // region without a mask holds no values: every mask sample is 0, every output pixel a copy.
+    const IntRect regionBox = job.region->IsValid() ? job.region->GetRect() : IntRect{};
+    if (masks) {
+        IntRect box;
+        IntersectIntRect(box, regionBox, IntRect{0, 0, w, h});
+        for (CImageDataInfo* mask : {job.redMask, job.yellowMask})
+            if (mask != nullptr && !ZeroOutsideBox(*mask, box))
+                return false;
+        if (!box.IsEmpty() &&
+            !RunTiled(MaskWorker, true, job.kB != 0 ? *job.redMask : *job.yellowMask, &job, job.region, nullptr))
+            return false;
+    }
     if (progress != nullptr)
         progress(1, 3);
     if (masks) {
-        CImageDataInfo spare;
-        if (!spare.New(w, h, 1, 2))
+        CImageDataInfo& spare = scratch[2];
+        if (!scratch.New(2, w, h, 1, 2))
             return false;
-        for (CImageDataInfo* mask : {&job.redMask, &job.yellowMask}) {
-            if (!mask->IsValid())
+        for (CImageDataInfo* mask : {job.redMask, job.yellowMask}) {
+            if (mask == nullptr)
                 continue;
             if (!FastGaussianBlurImage(*mask, spare, 0, 0, radius, nullptr))
                 return false;
@@ -422,9 +444,13 @@ bool ReduceArea(CImageDataInfo& destination, const CImageDataInfo& source, RED_Y
     }
     if (progress != nullptr)
         progress(2, 3);
-    CImageDataInfo output;
-    if (!output.New(area.Width(), area.Height(), source.channels, 2) ||
-        !RunTiled2(ApplyWorker, true, output, source, area.left, area.top, &job, nullptr, 0, 0, nullptr))
+    // Likewise the apply pass: outside the region's box the output is a copy of the source.
+    CImageDataInfo& output = scratch[3];
+    IntRect box;
+    IntersectIntRect(box, regionBox, area);
+    if (!scratch.New(3, area.Width(), area.Height(), source.channels, 2) || !CopyOutsideBox(output, source, box) ||
+        (!box.IsEmpty() && !RunTiled2(ApplyWorker, true, output, source, area.left, area.top, &job, job.region,
+                                      -area.left, -area.top, nullptr)))
         return false;
     if (progress != nullptr)
         progress(3, 3);

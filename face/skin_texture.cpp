@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 
 #include "foundation/diagnostics.h"
 #include "foundation/pixel_sampling.h"
 #include "foundation/tile_runner.h"
+#include "imageprocess/hsv_batch.h"
 #include "imageprocess/precalc_data.h"
 #include "imageprocess/resize.h"
 
@@ -81,18 +83,49 @@ inline std::int64_t RoundHalfAway(double x)
     return static_cast<std::int64_t>(whole) + (part >= 0.5 ? 1 : 0) - (part <= -0.5 ? 1 : 0);
 }
 
-// The textured colour of one pixel on the 16-bit scale (red, green, blue), from deviation δ.
-void TexturedColour(std::uint32_t r, std::uint32_t gr, std::uint32_t b, std::int64_t delta, std::uint16_t out[3])
+// x / 65535 rounded down, exact for 0 <= x < 65535 * 65536.
+inline std::uint32_t Div65535(std::uint32_t x) { return (x + 1 + (x >> 16)) >> 16; }
+
+// The grained pixels of a row waiting for their colour: deviation, blend weight and colour
+// on the 16-bit scale, converted to HSV and back a run at a time.
+struct GRAIN_RUN {
+    static constexpr int kSize = 256; // a whole number of HSV batches
+    std::uint32_t red[kSize], green[kSize], blue[kSize];
+    std::uint32_t hue[kSize], saturation[kSize], value[kSize];
+    std::uint32_t alpha[kSize];
+    std::int32_t delta[kSize];
+    std::int32_t x[kSize];
+    int count = 0;
+};
+
+// The colours of a run: saturation lowered by δ, value raised by half of it, then blended into
+// their pixels (blue, green, red; a fourth channel stays).
+template <typename Sample>
+void FlushGrain(GRAIN_RUN& run, Sample* row, int channels)
 {
-    const std::uint32_t mx = std::max({r, gr, b}), mn = std::min({r, gr, b});
-    std::uint32_t hue = 0, saturation = 0;
-    if (mx != mn) {
-        hue = RGBToHue16(r, gr, b, mx, mx - mn);
-        saturation = ((mx - mn) * 65535u + mx / 2) / mx;
+    constexpr bool k8 = sizeof(Sample) == 1;
+    if (run.count == 0)
+        return;
+    const auto n = static_cast<std::size_t>((run.count + kHSVBatch - 1) / kHSVBatch * kHSVBatch);
+    for (auto i = static_cast<std::size_t>(run.count); i < n; ++i)
+        run.red[i] = run.green[i] = run.blue[i] = 0;
+    RGBToHSV16Batch(run.red, run.green, run.blue, run.hue, run.saturation, run.value, n);
+    for (int i = 0; i < run.count; ++i) {
+        const std::int32_t delta = run.delta[i]; // |δ| stays below 2^17
+        run.saturation[i] = static_cast<std::uint32_t>(std::clamp(static_cast<std::int32_t>(run.saturation[i]) - delta, 0, 65535));
+        run.value[i] = static_cast<std::uint32_t>(std::clamp(static_cast<std::int32_t>(run.value[i]) + delta / 2, 0, 65535));
     }
-    const auto newSaturation = static_cast<std::uint32_t>(std::clamp<std::int64_t>(saturation - delta, 0, 65535));
-    const auto newValue = static_cast<std::uint32_t>(std::clamp<std::int64_t>(mx + delta / 2, 0, 65535));
-    HSVToRGB16(hue, newSaturation, newValue, out[0], out[1], out[2]);
+    HSVToRGB16Batch(run.hue, run.saturation, run.value, run.red, run.green, run.blue, n);
+    for (int i = 0; i < run.count; ++i) {
+        Sample* pixel = row + static_cast<std::ptrdiff_t>(run.x[i]) * channels;
+        const std::uint32_t colour[3] = {run.blue[i], run.green[i], run.red[i]};
+        const std::uint32_t alpha = run.alpha[i], rest = 65535 - alpha;
+        for (int c = 0; c < 3; ++c) {
+            const std::uint32_t narrowed = k8 ? (colour[c] + 128u) / 257u : colour[c];
+            pixel[c] = static_cast<Sample>(Div65535(alpha * narrowed + rest * pixel[c] + 32767u));
+        }
+    }
+    run.count = 0;
 }
 
 template <typename Sample>
@@ -103,6 +136,7 @@ bool TextureRows(const TILE_JOB& tile, const TEXTURE_JOB& job, TileProgressCallb
     const CSelectedRegion& region = *job.region;
     const int channels = tile.channels;
     const IntRect& strip = tile.strip;
+    auto run = std::make_unique<GRAIN_RUN>();
     for (std::int32_t y = strip.top; y < strip.bottom; ++y) {
         auto* row = reinterpret_cast<Sample*>(tile.pixels + static_cast<std::ptrdiff_t>(y) * tile.stride);
         const std::int64_t v = std::int64_t{y} - region.y;
@@ -111,6 +145,7 @@ bool TextureRows(const TILE_JOB& tile, const TEXTURE_JOB& job, TileProgressCallb
         const CELL_POSITION cellRow = CellOf(p, v);
         CELL_POSITION cell = CellOf(p, std::int64_t{strip.left} - region.x);
         const std::int64_t cellEnd = p.textureSide; // the walk wraps to the next cell here
+        const std::int64_t overlapStart = p.textureSide - p.overlap;
         for (std::int32_t x = strip.left; x < strip.right;
              ++x, cell = cell.local + 1 < cellEnd ? CELL_POSITION{cell.index, cell.local + 1}
                                                    : CELL_POSITION{cell.index + 1, p.overlap}) {
@@ -120,7 +155,7 @@ bool TextureRows(const TILE_JOB& tile, const TEXTURE_JOB& job, TileProgressCallb
                 continue;
             Sample* pixel = row + static_cast<std::ptrdiff_t>(x) * channels;
             // The blend weight first: black and white take no grain at all.
-            const std::uint32_t alpha1 = (m * static_cast<std::uint32_t>(p.strength) + 32767u) / 65535u;
+            const std::uint32_t alpha1 = Div65535(m * static_cast<std::uint32_t>(p.strength) + 32767u);
             std::uint32_t tone;
             if constexpr (k8) {
                 const std::uint32_t z = std::min<std::uint32_t>(pixel[channels >= 3 ? 1 : 0], 255u - pixel[channels >= 3 ? 1 : 0]);
@@ -129,39 +164,43 @@ bool TextureRows(const TILE_JOB& tile, const TEXTURE_JOB& job, TileProgressCallb
                 const std::uint32_t gv = channels >= 3 ? pixel[1] : pixel[0];
                 tone = (65535u * std::min(gv, 65535u - gv) + 16383u) / 32767u;
             }
-            const std::uint32_t alpha = static_cast<std::uint32_t>((std::uint64_t{alpha1} * tone + 32767u) / 65535u);
+            const std::uint32_t alpha = Div65535(alpha1 * tone + 32767u); // alpha1 <= 16384, tone <= 65535
             if (alpha == 0)
                 continue;
+            // Away from the cell overlaps the sample is the cell's own, with no deepening.
             double g = 0.0;
-            std::int64_t sample = CellSample(p, cell.index, cellRow.index, cell.local, cellRow.local, g);
+            std::int64_t sample = cell.local < overlapStart && cellRow.local < overlapStart
+                                      ? TextureAt(p, cell.index, cellRow.index, cell.local, cellRow.local)
+                                      : CellSample(p, cell.index, cellRow.index, cell.local, cellRow.local, g);
             if constexpr (k8)
                 sample >>= 8;
-            const std::int64_t delta = RoundHalfAway(static_cast<double>(sample - (k8 ? 127 : 32767)) * (1.0 + g));
+            // Outside the cell overlaps (g = 0) the product is the whole number itself.
+            const std::int64_t deviation = sample - (k8 ? 127 : 32767);
+            const std::int64_t delta = g == 0.0 ? deviation : RoundHalfAway(static_cast<double>(deviation) * (1.0 + g));
             // Work on the 16-bit scale; 8-bit pixels widen and narrow around it.
             const std::uint32_t widen = k8 ? 257u : 1u;
-            const std::uint32_t red = (channels >= 3 ? pixel[2] : pixel[0]) * widen;
-            const std::uint32_t green = (channels >= 3 ? pixel[1] : pixel[0]) * widen;
-            const std::uint32_t blue = pixel[0] * widen;
-            std::uint16_t rgb[3];
-            TexturedColour(red, green, blue, delta * static_cast<std::int64_t>(widen), rgb);
-            Sample colour[4];
             if (channels >= 3) {
-                colour[0] = static_cast<Sample>(k8 ? (rgb[2] + 128u) / 257u : rgb[2]);
-                colour[1] = static_cast<Sample>(k8 ? (rgb[1] + 128u) / 257u : rgb[1]);
-                colour[2] = static_cast<Sample>(k8 ? (rgb[0] + 128u) / 257u : rgb[0]);
-                if (channels == 4)
-                    colour[3] = pixel[3];
-            } else {
-                // A grey pixel has no saturation to lower: its value carries the grain.
-                const auto value = static_cast<std::uint32_t>(std::clamp<std::int64_t>(
-                    std::int64_t{red} + delta * static_cast<std::int64_t>(widen) / 2, 0, 65535));
-                colour[0] = static_cast<Sample>(k8 ? (value + 128u) / 257u : value);
+                GRAIN_RUN& r = *run;
+                r.red[r.count] = pixel[2] * widen;
+                r.green[r.count] = pixel[1] * widen;
+                r.blue[r.count] = pixel[0] * widen;
+                r.delta[r.count] = static_cast<std::int32_t>(delta * static_cast<std::int64_t>(widen));
+                r.alpha[r.count] = alpha;
+                r.x[r.count] = x;
+                if (++r.count == GRAIN_RUN::kSize)
+                    FlushGrain(r, row, channels);
+                continue;
             }
+            // A grey pixel has no saturation to lower: its value carries the grain.
+            const auto value = static_cast<std::uint32_t>(std::clamp<std::int64_t>(
+                std::int64_t{pixel[0] * widen} + delta * static_cast<std::int64_t>(widen) / 2, 0, 65535));
+            const Sample colour[1] = {static_cast<Sample>(k8 ? (value + 128u) / 257u : value)};
             if constexpr (k8)
                 BlendPixel8(pixel, colour, channels, alpha);
             else
                 BlendPixel16(pixel, colour, channels, alpha);
         }
+        FlushGrain(*run, row, channels);
         if (progress != nullptr)
             progress(static_cast<std::uint32_t>(y - strip.top + 1), static_cast<std::uint32_t>(strip.bottom - strip.top));
     }

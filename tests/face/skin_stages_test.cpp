@@ -492,4 +492,35 @@ TEST_F(SkinStages, OutputsStayExactlyAsBefore)
     }
 }
 
+// One region object for both retouch regions takes the strips over its box alone, and scratch
+// images kept from an earlier call still hold that call's samples: neither may show in a result.
+TEST_F(SkinStages, ResultsDependOnNeitherTheRegionObjectsNorAnEarlierCall)
+{
+    // Large enough for the blurs and the output to be kept between calls.
+    const CImageDataInfo photo = Synthetic(1100, 700, 3, 2);
+    const CImageDataInfo flat = Flat(1100, 700, 9000, 30000, 52000);
+    const CSelectedRegion face = Ellipse(520, 330, 330, 250, 30);
+    CSelectedRegion twin;
+    twin.x = face.x;
+    twin.y = face.y;
+    twin.mask = face.mask;
+    const double anchors[2] = {0.3, 0.65};
+    const double reference[3] = {62, 15, 16};
+    const auto retouch = [&](const CImageDataInfo& source, const CSelectedRegion& toneRegion) {
+        CImageDataInfo out(1100, 700, 3, 2);
+        EXPECT_TRUE(SkinRetouch(out, source, 70, 20, -30, 40, 60.0f, 25, -20, 30, anchors, &face, &toneRegion, nullptr));
+        return out;
+    };
+    const auto reduce = [&](const CImageDataInfo& source) {
+        CImageDataInfo out(1100, 700, 3, 2);
+        EXPECT_TRUE(SkinReduceRedYellow(out, source, 70, 60, 40, reference, 60.0, &face, nullptr));
+        return out;
+    };
+    const CImageDataInfo retouched = retouch(photo, twin), reduced = reduce(photo);
+    retouch(flat, face);
+    reduce(flat);
+    EXPECT_TRUE(SameRect(retouch(photo, face), retouched, 0, 0, 1100, 700));
+    EXPECT_TRUE(SameRect(reduce(photo), reduced, 0, 0, 1100, 700));
+}
+
 } // namespace

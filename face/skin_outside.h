@@ -1,0 +1,17 @@
+// The part of an image outside a box, for skin stages whose strips take only the box around
+// their region (so that the strips share the region's rows evenly): there the result is a copy
+// of the source, or 0 in a mask.
+#pragma once
+
+#include "foundation/image_data_info.h"
+
+namespace ImageProcess {
+
+// Copies `source` into `destination` (same format, no larger, both from their top-left
+// corner) outside `box`; an empty box copies everything.
+bool CopyOutsideBox(CImageDataInfo& destination, const CImageDataInfo& source, const IntRect& box);
+
+// Sets every sample of `image` outside `box` to 0.
+bool ZeroOutsideBox(CImageDataInfo& image, const IntRect& box);
+
+} // namespace ImageProcess

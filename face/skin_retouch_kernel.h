@@ -1,0 +1,163 @@
+// The vector bodies of the retouch rows, written once over an instruction set's lanes of 32-bit
+// integers: a block is one pixel a lane (8 with AVX2, 16 with AVX-512), spread over its three
+// or four samples by lane permutes. Included only by the AVX2 and the AVX-512 translation units,
+// each inside a region compiled for its set after every other header, with its own `Isa`;
+// everything here has internal linkage so the builds never meet at link time.
+//
+// Divisions by constants run as multiplies: x / 100 for any 32-bit x is (x * 0x51EB851F) >> 37,
+// x / 7710 for x below 2^29 is (x * 2281736193) >> 44, and x / 65535 for x below 65535 * 65536
+// is (x + 1 + (x >> 16)) >> 16.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "face/skin_retouch_rows.h"
+
+namespace ImageProcess {
+namespace {
+
+template <class Isa>
+struct RetouchLanes {
+    using V = typename Isa::V;
+    using M = typename Isa::M;
+    static constexpr int kLanes = Isa::kLanes;
+
+    static V Set(std::uint32_t v) { return Isa::Set(v); }
+    static V Div65535(V x) { return Isa::template Srli<16>(Isa::Add(Isa::Add(x, Set(1)), Isa::template Srli<16>(x))); }
+    static V Div100(V x) { return Isa::template MulShift<0x51EB851Fu, 37>(x); }
+    // Signed division by 100, truncated towards 0.
+    static V SignedDiv100(V y) { return Isa::SignOf(Div100(Isa::Abs(y)), y); }
+
+    // The permutes that give each lane of sample vector v its pixel, and the lanes of the first
+    // three channels.
+    struct Layout {
+        V index[4];
+        V colour[4];
+        explicit Layout(int channels)
+        {
+            for (int v = 0; v < channels; ++v) {
+                std::int32_t pixel[kLanes], colourLane[kLanes];
+                for (int l = 0; l < kLanes; ++l) {
+                    const int sample = kLanes * v + l;
+                    pixel[l] = sample / channels;
+                    colourLane[l] = sample % channels < 3 ? -1 : 0;
+                }
+                index[v] = Isa::LoadInts(pixel);
+                colour[v] = Isa::LoadInts(colourLane);
+            }
+        }
+    };
+
+    static V AddBand(std::int32_t low, std::int32_t high, V d, V edge)
+    {
+        const V zero = Set(0);
+        const V first = SignedDiv100(Isa::Add(Isa::Mul(Set(static_cast<std::uint32_t>(low)), d), Set(50)));
+        const V m = Isa::Mul(Isa::Abs(first), Isa::Sub(Set(65535), edge));
+        const V raised = Div65535(Isa::Add(m, Set(32767)));
+        const M small = Isa::CmpEq(Isa::template Srli<15>(m), zero); // m <= 32767
+        const V lowered = Isa::ZeroWhere(small, Isa::Sub(zero, Div65535(Isa::Sub(m, Set(32767)))));
+        V add = Isa::Select(Isa::CmpGt(zero, first), lowered, raised);
+        if (high != 0)
+            add = Isa::Add(add, SignedDiv100(Isa::Add(Isa::Mul(Set(static_cast<std::uint32_t>(high)), d), Set(50))));
+        return add;
+    }
+
+    static void Smooth(const SKIN_SMOOTH_CONSTANTS& k, const SKIN_SMOOTH_ROW& row, std::int32_t blocks)
+    {
+        const int channels = row.channels;
+        const Layout layout(channels);
+        const V smoothing = Set(k.smoothing), keep = Set(65535u - k.smoothing);
+        const V full = Set(65535), half = Set(32767), dark = Set(7710), zero = Set(0);
+        const V fine = Set(static_cast<std::uint32_t>(k.fine));
+        for (std::int32_t block = 0; block < blocks; ++block) {
+            const std::ptrdiff_t px = static_cast<std::ptrdiff_t>(block) * kLanes;
+            const V e1 = Isa::Load(row.e1 + px), e2 = Isa::Load(row.e2 + px), e3 = Isa::Load(row.e3 + px);
+            const V j = Isa::Load(row.dark + px), a = Isa::Load(row.amount + px);
+            for (int v = 0; v < channels; ++v) {
+                const std::ptrdiff_t i = px * channels + kLanes * v;
+                const V E1 = Isa::Permute(e1, layout.index[v]), E2 = Isa::Permute(e2, layout.index[v]);
+                const V E3 = Isa::Permute(e3, layout.index[v]), J = Isa::Permute(j, layout.index[v]);
+                const V A = Isa::And(Isa::Permute(a, layout.index[v]), layout.colour[v]);
+                const V B1 = Isa::Load(row.b1 + i), B2 = Isa::Load(row.b2 + i), B3 = Isa::Load(row.b3 + i);
+                const V B4 = Isa::Load(row.b4 + i), S = Isa::Load(row.source + i);
+                const V t1 = Div65535(Isa::Add(Isa::Add(Isa::Mul(B1, Isa::Sub(full, E1)), Isa::Mul(B2, E1)), half));
+                const V t2 = Div65535(Isa::Add(Isa::Add(Isa::Mul(t1, Isa::Sub(full, E2)), Isa::Mul(B3, E2)), half));
+                const V xv = Div65535(Isa::Add(Isa::Add(Isa::Mul(t2, Isa::Sub(full, E3)), Isa::Mul(B4, E3)), half));
+                // Below the dark level the base leans on B4.
+                const M lit = Isa::CmpGt(J, Set(7709));
+                const V dim = Isa::MinI(J, dark);
+                const V leaned = Isa::template MulShift<2281736193u, 44>(
+                    Isa::Add(Isa::Add(Isa::Mul(xv, dim), Isa::Mul(B4, Isa::Sub(dark, dim))), Set(3855)));
+                const V base = Isa::Select(lit, xv, leaned);
+                V u = Isa::Add(base, AddBand(k.coarseLow, k.coarseHigh, Isa::Sub(B2, B1), E1));
+                u = Isa::Add(u, AddBand(k.mediumLow, k.mediumHigh, Isa::Sub(B4, B3), E3));
+                u = Isa::Add(u, SignedDiv100(Isa::Add(Isa::Mul(fine, Isa::Sub(S, B4)), Set(50))));
+                const V clamped = Isa::MinI(Isa::MaxI(u, zero), full);
+                const V r = Div65535(Isa::Add(Isa::Add(Isa::Mul(clamped, smoothing), Isa::Mul(S, keep)), half));
+                Isa::Store(row.out + i, Div65535(Isa::Add(Isa::Add(Isa::Mul(r, A), Isa::Mul(S, Isa::Sub(full, A))), half)));
+                Isa::Store(row.base + i, base);
+            }
+        }
+    }
+
+    static V ToneCurve(const std::uint16_t* curve, V weight, std::int32_t amount, std::int32_t factor,
+                       bool shadowRounding, V w)
+    {
+        const V a = Set(static_cast<std::uint32_t>(std::abs(amount)));
+        const V f = Set(static_cast<std::uint32_t>(factor));
+        const V looked = Isa::LookUp(curve, w);
+        const V blend = Div65535(Isa::Add(Isa::Add(Isa::Mul(looked, weight), Isa::Mul(w, Isa::Sub(Set(65535), weight))),
+                                          Set(32767)));
+        const V sum = Isa::Add(Isa::Mul(blend, a), Isa::Mul(w, f));
+        const bool hundredths = (amount > 0) != shadowRounding;
+        return hundredths ? Div100(Isa::Add(sum, Set(50))) : Div100(Isa::template Srli<1>(Isa::Add(sum, Set(100))));
+    }
+
+    static V Contrast(const SKIN_TONE_CONSTANTS& k, V v, V m)
+    {
+        if (k.contrast == 0)
+            return v;
+        const V full = Set(65535), zero = Set(0);
+        const V darker = Isa::template Srli<15>(Isa::Add(Isa::Mul(v, m), Set(16384)));
+        const V lighter =
+            Isa::Sub(full, Isa::template Srli<15>(Isa::Add(Isa::Mul(Isa::Sub(full, v), Isa::Sub(full, m)), Set(16384))));
+        const V o = Isa::Select(Isa::CmpGt(Set(32768), m), darker, lighter);
+        const V amount = Set(static_cast<std::uint32_t>(std::abs(k.contrast)));
+        const V factor = Set(static_cast<std::uint32_t>(k.contrastFactor));
+        if (k.contrast > 0)
+            return Div100(Isa::Add(Isa::Add(Isa::Mul(o, amount), Isa::Mul(v, factor)), Set(50)));
+        const V t = Isa::Add(Isa::Add(Isa::Mul(v, factor), Isa::Mul(amount, Isa::Sub(Isa::Add(v, v), o))), Set(100));
+        const V w = Isa::MinI(Div100(Isa::template Srli<1>(t)), full);
+        return Isa::ZeroWhere(Isa::CmpGt(zero, t), w); // below 0: 0
+    }
+
+    static void Tone(const SKIN_TONE_CONSTANTS& k, const SKIN_TONE_ROW& row, std::int32_t blocks)
+    {
+        const int channels = row.channels;
+        const Layout layout(channels);
+        const V full = Set(65535), zero = Set(0);
+        for (std::int32_t block = 0; block < blocks; ++block) {
+            const std::ptrdiff_t px = static_cast<std::ptrdiff_t>(block) * kLanes;
+            const V tone = Isa::Load(row.tone + px), mean = Isa::Load(row.mean + px);
+            const V shadowWeight = k.shadow != 0 ? Isa::Load(row.shadowWeight + px) : zero;
+            const V highlightWeight = k.highlight != 0 ? Isa::Load(row.highlightWeight + px) : zero;
+            for (int v = 0; v < channels; ++v) {
+                std::uint16_t* s = row.samples + px * channels + kLanes * v;
+                const V p = Isa::Load(s);
+                V w = Contrast(k, p, Isa::Permute(mean, layout.index[v]));
+                if (k.shadow != 0)
+                    w = ToneCurve(k.shadowCurve, Isa::Permute(shadowWeight, layout.index[v]), k.shadow, k.shadowFactor,
+                                  true, w);
+                if (k.highlight != 0)
+                    w = ToneCurve(k.highlightCurve, Isa::Permute(highlightWeight, layout.index[v]), k.highlight,
+                                  k.highlightFactor, false, w);
+                const V b = Isa::And(Isa::Permute(tone, layout.index[v]), layout.colour[v]);
+                Isa::Store(s, Div65535(Isa::Add(Isa::Add(Isa::Mul(p, Isa::Sub(full, b)), Isa::Mul(w, b)), Set(32767))));
+            }
+        }
+    }
+};
+
+} // namespace
+} // namespace ImageProcess

@@ -1,0 +1,303 @@
+// The retouch rows in two forms: pixel by pixel, and eight pixels at a time with AVX2 (24 or 32
+// samples, the per-pixel values spread over their samples by lane permutes). Both take the
+// same integer steps. Divisions by constants run as multiplies: x / 100 for any 32-bit x is
+// (x * 0x51EB851F) >> 37, x / 7710 for x below 2^29 is (x * 2281736193) >> 44, and x / 65535
+// for x below 65535 * 65536 is (x + 1 + (x >> 16)) >> 16.
+#include "face/skin_retouch_rows.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "face/skin_retouch_wide.h"
+#include "foundation/tile_runner.h"
+#include "imageprocess/hsv_batch.h"
+
+namespace ImageProcess {
+
+namespace {
+
+constexpr std::uint32_t kDark = 7710; // 30 on an 8-bit scale: below it the base leans on B4
+constexpr int kBlock = 8;             // pixels a vector step
+
+// ---- Pixel by pixel -----------------------------------------------------------------------------
+
+inline std::uint32_t Div65535(std::uint32_t x) { return (x + 1 + (x >> 16)) >> 16; }
+
+void EdgePixels(const std::uint16_t* __restrict p, const std::uint16_t* __restrict q, std::uint16_t* __restrict out,
+                std::int32_t first, std::int32_t last, std::int32_t channels, std::uint32_t threshold)
+{
+    for (std::int32_t x = first; x < last; ++x) {
+        const std::uint16_t* a = p + static_cast<std::ptrdiff_t>(x) * channels;
+        const std::uint16_t* b = q + static_cast<std::ptrdiff_t>(x) * channels;
+        std::uint32_t edge = 0;
+        for (int c = 0; c < 3; ++c) {
+            // Rounded quotient >= T is (max - min) 65535 + min / 2 >= T min: no division.
+            const std::uint32_t mn = std::min(a[c], b[c]);
+            const std::uint32_t mx = std::min<std::uint32_t>(std::max(a[c], b[c]), 2 * mn);
+            const bool far = (mx - mn) * 65535u + (mn >> 1) >= threshold * mn;
+            edge |= static_cast<std::uint32_t>(mn == 0) | static_cast<std::uint32_t>(far);
+        }
+        out[x] = static_cast<std::uint16_t>(edge * 65535u);
+    }
+}
+
+// One detail band d, added with gain low + high percent: the part up to 100 % (low) fades out
+// on edges, the excess above 100 % (high) does not. Divisions truncate as the signed fixed
+// point always has; the edge fade is done on the magnitude so that it stays in 32 bits.
+inline std::int32_t AddBand(std::int32_t low, std::int32_t high, std::int32_t d, std::uint32_t edge)
+{
+    const std::int32_t first = (low * d + 50) / 100;
+    const std::uint32_t m = static_cast<std::uint32_t>(first < 0 ? -first : first) * (65535u - edge);
+    std::int32_t add;
+    if (first >= 0)
+        add = static_cast<std::int32_t>(Div65535(m + 32767u));
+    else
+        add = m > 32767u ? -static_cast<std::int32_t>(Div65535(m - 32767u)) : 0;
+    return add + (high * d + 50) / 100;
+}
+
+void SmoothPixels(const SKIN_SMOOTH_CONSTANTS& k, const SKIN_SMOOTH_ROW& row, std::int32_t first, std::int32_t last)
+{
+    for (std::int32_t x = first; x < last; ++x) {
+        const std::uint32_t E1 = row.e1[x], E2 = row.e2[x], E3 = row.e3[x], J = row.dark[x];
+        for (std::int32_t c = 0; c < row.channels; ++c) {
+            const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(x) * row.channels + c;
+            const std::uint32_t A = c < 3 ? row.amount[x] : 0; // a fourth channel stays the source's
+            const std::uint32_t B1 = row.b1[i], B2 = row.b2[i], B3 = row.b3[i], B4 = row.b4[i], S = row.source[i];
+            const std::uint32_t t1 = Div65535(B1 * (65535u - E1) + B2 * E1 + 32767u);
+            const std::uint32_t t2 = Div65535(t1 * (65535u - E2) + B3 * E2 + 32767u);
+            const std::uint32_t xv = Div65535(t2 * (65535u - E3) + B4 * E3 + 32767u);
+            const std::uint32_t base = J >= kDark ? xv : (xv * J + B4 * (kDark - J) + 3855u) / kDark;
+            std::int32_t u = static_cast<std::int32_t>(base);
+            u += AddBand(k.coarseLow, k.coarseHigh, static_cast<std::int32_t>(B2) - static_cast<std::int32_t>(B1), E1);
+            u += AddBand(k.mediumLow, k.mediumHigh, static_cast<std::int32_t>(B4) - static_cast<std::int32_t>(B3), E3);
+            u += (k.fine * (static_cast<std::int32_t>(S) - static_cast<std::int32_t>(B4)) + 50) / 100;
+            const auto v = static_cast<std::uint32_t>(std::clamp(u, 0, 65535));
+            const std::uint32_t r = Div65535(v * k.smoothing + S * (65535u - k.smoothing) + 32767u);
+            row.out[i] = static_cast<std::uint16_t>(Div65535(r * A + S * (65535u - A) + 32767u));
+            row.base[i] = static_cast<std::uint16_t>(base);
+        }
+    }
+}
+
+// Contrast around the pixel's mean m.
+inline std::uint32_t Contrast(const SKIN_TONE_CONSTANTS& k, std::uint32_t v, std::uint32_t m)
+{
+    if (k.contrast == 0)
+        return v;
+    const std::uint32_t o = m < 32768 ? (v * m + 16384) >> 15 : 65535 - (((65535 - v) * (65535 - m) + 16384) >> 15);
+    const auto amount = static_cast<std::uint32_t>(std::abs(k.contrast));
+    const auto factor = static_cast<std::uint32_t>(k.contrastFactor);
+    if (k.contrast > 0)
+        return (o * amount + v * factor + 50) / 100;
+    const auto away = 2 * static_cast<std::int32_t>(v) - static_cast<std::int32_t>(o); // may be below 0
+    const std::int32_t t = static_cast<std::int32_t>(v * factor) + static_cast<std::int32_t>(amount) * away + 100;
+    return static_cast<std::uint32_t>(std::clamp(t / 200, 0, 65535));
+}
+
+// One tone curve, blended in by the pixel's weight, then mixed with w by the slider: raising
+// is (t a + w f + r) / d, lowering (w f + t a + r') / d'; the shadow and highlight steps
+// differ only in where the slider's rounding falls.
+inline std::uint32_t ToneCurve(const std::uint16_t* curve, std::uint32_t weight, std::int32_t amount,
+                               std::int32_t factor, bool shadowRounding, std::uint32_t w)
+{
+    const auto a = static_cast<std::uint32_t>(std::abs(amount));
+    const auto f = static_cast<std::uint32_t>(factor);
+    const std::uint32_t blend = Div65535(std::uint32_t{curve[w]} * weight + w * (65535u - weight) + 32767);
+    const bool hundredths = (amount > 0) != shadowRounding;
+    return hundredths ? (blend * a + w * f + 50) / 100 : (blend * a + w * f + 100) / 200;
+}
+
+void TonePixels(const SKIN_TONE_CONSTANTS& k, const SKIN_TONE_ROW& row, std::int32_t first, std::int32_t last)
+{
+    for (std::int32_t x = first; x < last; ++x) {
+        for (std::int32_t c = 0; c < row.channels; ++c) {
+            std::uint16_t& sample = row.samples[static_cast<std::ptrdiff_t>(x) * row.channels + c];
+            std::uint32_t w = Contrast(k, sample, row.mean[x]);
+            if (k.shadow != 0)
+                w = ToneCurve(k.shadowCurve, row.shadowWeight[x], k.shadow, k.shadowFactor, true, w);
+            if (k.highlight != 0)
+                w = ToneCurve(k.highlightCurve, row.highlightWeight[x], k.highlight, k.highlightFactor, false, w);
+            const std::uint32_t b = c < 3 ? row.tone[x] : 0; // a fourth channel stays as it is
+            sample = static_cast<std::uint16_t>(Div65535(sample * (65535 - b) + w * b + 32767));
+        }
+    }
+}
+
+// ---- Eight pixels at a time ---------------------------------------------------------------------
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+// The AVX2 lanes: eight 32-bit integers; masks are whole lanes of ones.
+struct Avx2Lanes {
+    using V = __m256i;
+    using M = __m256i;
+    static constexpr int kLanes = 8;
+    static V Set(std::uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+    static V LoadInts(const std::int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static V Load(const std::uint16_t* p)
+    {
+        return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
+    static void Store(std::uint16_t* p, V v)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                         _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+    }
+    static V Add(V a, V b) { return _mm256_add_epi32(a, b); }
+    static V Sub(V a, V b) { return _mm256_sub_epi32(a, b); }
+    static V Mul(V a, V b) { return _mm256_mullo_epi32(a, b); }
+    static V And(V a, V b) { return _mm256_and_si256(a, b); }
+    template <int N>
+    static V Srli(V v)
+    {
+        return _mm256_srli_epi32(v, N);
+    }
+    // (x * magic) >> shift per lane, shift at least 32.
+    template <std::uint32_t Magic, int Shift>
+    static V MulShift(V x)
+    {
+        const V magic = Set(Magic);
+        const V even = _mm256_srli_epi64(_mm256_mul_epu32(x, magic), Shift);
+        const V odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x, 32), magic), Shift);
+        return _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));
+    }
+    static V Abs(V v) { return _mm256_abs_epi32(v); }
+    static V SignOf(V q, V y) { return _mm256_sign_epi32(q, y); }
+    static V MinI(V a, V b) { return _mm256_min_epi32(a, b); }
+    static V MaxI(V a, V b) { return _mm256_max_epi32(a, b); }
+    static M CmpGt(V a, V b) { return _mm256_cmpgt_epi32(a, b); }
+    static M CmpEq(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+    static V Select(M m, V ifTrue, V ifFalse) { return _mm256_blendv_epi8(ifFalse, ifTrue, m); }
+    static V ZeroWhere(M m, V v) { return _mm256_andnot_si256(m, v); }
+    static V Permute(V v, V index) { return _mm256_permutevar8x32_epi32(v, index); }
+    // curve[w] for w in 0..65535, reading only inside the curve: the 32-bit pair at w - 1 (at
+    // 0 for w = 0) holds curve[w] in its upper half (in its lower half for w = 0).
+    static V LookUp(const std::uint16_t* curve, V w)
+    {
+        const V zero = _mm256_setzero_si256();
+        const V at = _mm256_max_epi32(Sub(w, Set(1)), zero);
+        const V pair = _mm256_i32gather_epi32(reinterpret_cast<const int*>(curve), at, 2);
+        return Select(CmpEq(w, zero), And(pair, Set(0xFFFF)), _mm256_srli_epi32(pair, 16));
+    }
+};
+
+void EdgeBlocks(const std::uint16_t* p, const std::uint16_t* q, std::uint16_t* out, std::int32_t blocks,
+                std::int32_t channels, std::uint32_t threshold)
+{
+    using L = Avx2Lanes;
+    const __m256i t = L::Set(threshold);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i shifts = L::Mul(lane, L::Set(static_cast<std::uint32_t>(channels))); // pixel x: bit channels x
+    for (std::int32_t block = 0; block < blocks; ++block) {
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(block) * kBlock * channels;
+        std::uint32_t flags = 0;
+        for (int v = 0; v < channels; ++v) {
+            const __m256i a = L::Load(p + at + 8 * v), b = L::Load(q + at + 8 * v);
+            const __m256i mn = _mm256_min_epu32(a, b);
+            const __m256i mx = _mm256_min_epu32(_mm256_max_epu32(a, b), L::Add(mn, mn));
+            const __m256i lhs = L::Add(L::Mul(L::Sub(mx, mn), L::Set(65535)), _mm256_srli_epi32(mn, 1));
+            const __m256i far = _mm256_cmpeq_epi32(_mm256_max_epu32(lhs, L::Mul(t, mn)), lhs);
+            const __m256i edge = _mm256_or_si256(far, _mm256_cmpeq_epi32(mn, _mm256_setzero_si256()));
+            flags |= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(edge))) << (8 * v);
+        }
+        const std::uint32_t any = flags | (flags >> 1) | (flags >> 2); // bit c k: any of c k .. c k + 2
+        const __m256i bits = L::And(_mm256_srlv_epi32(L::Set(any), shifts), L::Set(1));
+        L::Store(out + static_cast<std::ptrdiff_t>(block) * kBlock, L::Mul(bits, L::Set(65535)));
+    }
+}
+
+} // namespace
+} // namespace ImageProcess
+
+#include "face/skin_retouch_kernel.h"
+
+namespace ImageProcess {
+namespace {
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+// The pixels the AVX2 form takes: whole blocks, only for three or four channels.
+std::int32_t VectorPixels(std::int32_t pixels, std::int32_t channels)
+{
+    if (!HasAVX2Batches() || (channels != 3 && channels != 4))
+        return 0;
+    return pixels / kBlock * kBlock;
+}
+
+// The pixels the AVX-512 form takes: whole blocks of 16, only for three or four channels.
+std::int32_t WidePixels(std::int32_t pixels, std::int32_t channels)
+{
+    static const bool has = IsCPUFeatureSupported(0x400);
+    if (!has || (channels != 3 && channels != 4))
+        return 0;
+    return pixels / kSkinWideBlock * kSkinWideBlock;
+}
+
+} // namespace
+
+void SkinEdgeRow(const std::uint16_t* p, const std::uint16_t* q, std::uint16_t* out, std::int32_t pixels,
+                 std::int32_t channels, std::uint32_t threshold)
+{
+    const std::int32_t vector = VectorPixels(pixels, channels);
+    if (vector > 0)
+        EdgeBlocks(p, q, out, vector / kBlock, channels, threshold);
+    EdgePixels(p, q, out, vector, pixels, channels, threshold);
+}
+
+void SkinPixelMeans(const std::uint16_t* samples, std::uint16_t* means, std::int32_t pixels, std::int32_t channels)
+{
+    for (std::int32_t x = 0; x < pixels; ++x) {
+        const std::uint16_t* p = samples + static_cast<std::ptrdiff_t>(x) * channels;
+        means[x] = static_cast<std::uint16_t>((std::uint32_t{p[0]} + p[1] + p[2] + 1) / 3);
+    }
+}
+
+void SkinSmoothRow(const SKIN_SMOOTH_CONSTANTS& k, const SKIN_SMOOTH_ROW& row)
+{
+    const std::int32_t wide = WidePixels(row.pixels, row.channels);
+    if (wide > 0)
+        SkinSmoothBlocksAVX512(k, row, wide / kSkinWideBlock);
+    const std::int32_t vector = wide + VectorPixels(row.pixels - wide, row.channels);
+    if (vector > wide) {
+        SKIN_SMOOTH_ROW rest = row;
+        const std::ptrdiff_t samples = static_cast<std::ptrdiff_t>(wide) * row.channels;
+        for (const std::uint16_t** p : {&rest.source, &rest.b1, &rest.b2, &rest.b3, &rest.b4})
+            *p += samples;
+        for (const std::uint16_t** p : {&rest.e1, &rest.e2, &rest.e3, &rest.dark, &rest.amount})
+            *p += wide;
+        rest.out += samples;
+        rest.base += samples;
+        RetouchLanes<Avx2Lanes>::Smooth(k, rest, (vector - wide) / kBlock);
+    }
+    SmoothPixels(k, row, vector, row.pixels);
+}
+
+void SkinToneRow(const SKIN_TONE_CONSTANTS& k, const SKIN_TONE_ROW& row)
+{
+    const std::int32_t wide = WidePixels(row.pixels, row.channels);
+    if (wide > 0)
+        SkinToneBlocksAVX512(k, row, wide / kSkinWideBlock);
+    const std::int32_t vector = wide + VectorPixels(row.pixels - wide, row.channels);
+    if (vector > wide) {
+        SKIN_TONE_ROW rest = row;
+        rest.samples += static_cast<std::ptrdiff_t>(wide) * row.channels;
+        for (const std::uint16_t** p : {&rest.tone, &rest.mean, &rest.shadowWeight, &rest.highlightWeight})
+            *p += wide;
+        RetouchLanes<Avx2Lanes>::Tone(k, rest, (vector - wide) / kBlock);
+    }
+    TonePixels(k, row, vector, row.pixels);
+}
+
+} // namespace ImageProcess

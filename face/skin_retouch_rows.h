@@ -1,0 +1,75 @@
+// The per-pixel rows of skin retouch: the edge test between two blurs, the smoothing blend
+// and the tone changes, eight pixels at a time with AVX2 where the processor has it and pixel
+// by pixel otherwise, with the same values either way.
+#pragma once
+
+#include <cstdint>
+
+namespace ImageProcess {
+
+// One row of an edge mask: 65535 where the largest relative difference of the first three
+// channels of two blurs, round((max - min) / min) on the 16-bit scale with max held to 2 min,
+// reaches the threshold, or where a channel is 0; 0 elsewhere. `p` and `q` hold `pixels`
+// pixels of `channels` (3 or 4) samples, `out` one sample per pixel.
+void SkinEdgeRow(const std::uint16_t* p, const std::uint16_t* q, std::uint16_t* out, std::int32_t pixels,
+                 std::int32_t channels, std::uint32_t threshold);
+
+// The mean of the first three samples of each pixel, rounded: how dark a pixel of the finest
+// blur is.
+void SkinPixelMeans(const std::uint16_t* samples, std::uint16_t* means, std::int32_t pixels, std::int32_t channels);
+
+// The band gains and the smoothing amount, as the smoothing blend uses them.
+struct SKIN_SMOOTH_CONSTANTS {
+    std::uint32_t smoothing;                 // 0..65535
+    std::int32_t coarseLow, coarseHigh;      // percent up to 100 and above 100
+    std::int32_t mediumLow, mediumHigh;
+    std::int32_t fine;                       // percent, 0..200
+};
+
+// One row segment of the smoothing blend. Sample rows (`channels` samples a pixel): source,
+// the four blurs, the result and the base layer. Pixel rows: the feathered edge masks, the
+// darkness (SkinPixelMeans of B4) and the smoothing region's value; a fourth channel takes no
+// amount and comes out as its source.
+struct SKIN_SMOOTH_ROW {
+    const std::uint16_t* source;
+    const std::uint16_t* b1;
+    const std::uint16_t* b2;
+    const std::uint16_t* b3;
+    const std::uint16_t* b4;
+    const std::uint16_t* e1;
+    const std::uint16_t* e2;
+    const std::uint16_t* e3;
+    const std::uint16_t* dark;
+    const std::uint16_t* amount;
+    std::uint16_t* out;
+    std::uint16_t* base;
+    std::int32_t pixels;
+    std::int32_t channels; // 3 or 4
+};
+void SkinSmoothRow(const SKIN_SMOOTH_CONSTANTS& k, const SKIN_SMOOTH_ROW& row);
+
+// Contrast, shadow and highlight with their slider factors, and the tone curves they take
+// (0 turns a change off).
+struct SKIN_TONE_CONSTANTS {
+    std::int32_t contrast, contrastFactor;
+    std::int32_t shadow, shadowFactor;
+    std::int32_t highlight, highlightFactor;
+    const std::uint16_t* shadowCurve;
+    const std::uint16_t* highlightCurve;
+};
+
+// One row segment of the tone changes, in place on `samples`, blended in by the tone region's
+// value; per pixel: the region value, the mean of the pixel and the shadow and highlight
+// weights. A fourth channel stays as it is.
+struct SKIN_TONE_ROW {
+    std::uint16_t* samples;
+    const std::uint16_t* tone;
+    const std::uint16_t* mean;
+    const std::uint16_t* shadowWeight;
+    const std::uint16_t* highlightWeight;
+    std::int32_t pixels;
+    std::int32_t channels; // 3 or 4
+};
+void SkinToneRow(const SKIN_TONE_CONSTANTS& k, const SKIN_TONE_ROW& row);
+
+} // namespace ImageProcess

@@ -1,0 +1,103 @@
+// The retouch rows sixteen pixels at a time with AVX-512: the lanes the shared vector bodies
+// (skin_retouch_kernel.h) run on. Masks are the set's mask registers. The widening and the
+// permute take an all-ones mask: their unmasked forms start from an undefined register, which
+// GCC 12 reports as possibly uninitialised.
+#include "face/skin_retouch_wide.h"
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+#endif
+
+namespace ImageProcess {
+namespace {
+
+struct Avx512Lanes {
+    using V = __m512i;
+    using M = __mmask16;
+    static constexpr int kLanes = 16;
+    static V Set(std::uint32_t v) { return _mm512_set1_epi32(static_cast<int>(v)); }
+    static V LoadInts(const std::int32_t* p) { return _mm512_loadu_si512(p); }
+    static V Load(const std::uint16_t* p)
+    {
+        return _mm512_maskz_cvtepu16_epi32(0xFFFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    }
+    // Every stored lane holds 0..65535.
+    static void Store(std::uint16_t* p, V v)
+    {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm512_maskz_cvtepi32_epi16(0xFFFF, v));
+    }
+    static V Add(V a, V b) { return _mm512_add_epi32(a, b); }
+    static V Sub(V a, V b) { return _mm512_sub_epi32(a, b); }
+    static V Mul(V a, V b) { return _mm512_mullo_epi32(a, b); }
+    static V And(V a, V b) { return _mm512_and_si512(a, b); }
+    template <int N>
+    static V Srli(V v)
+    {
+        return _mm512_maskz_srli_epi32(0xFFFF, v, N);
+    }
+    // (x * magic) >> shift per lane, shift at least 32.
+    template <std::uint32_t Magic, int Shift>
+    static V MulShift(V x)
+    {
+        const V magic = Set(Magic);
+        const V even = _mm512_maskz_srli_epi64(0xFF, _mm512_maskz_mul_epu32(0xFF, x, magic), Shift);
+        const V high = _mm512_maskz_srli_epi64(0xFF, x, 32);
+        const V odd = _mm512_maskz_srli_epi64(0xFF, _mm512_maskz_mul_epu32(0xFF, high, magic), Shift);
+        return _mm512_or_si512(even, _mm512_maskz_slli_epi64(0xFF, odd, 32));
+    }
+    static V Abs(V v) { return _mm512_maskz_abs_epi32(0xFFFF, v); }
+    static V SignOf(V q, V y)
+    {
+        const V zero = _mm512_setzero_si512();
+        return _mm512_mask_sub_epi32(q, _mm512_cmplt_epi32_mask(y, zero), zero, q);
+    }
+    static V MinI(V a, V b) { return _mm512_maskz_min_epi32(0xFFFF, a, b); }
+    static V MaxI(V a, V b) { return _mm512_maskz_max_epi32(0xFFFF, a, b); }
+    static M CmpGt(V a, V b) { return _mm512_cmpgt_epi32_mask(a, b); }
+    static M CmpEq(V a, V b) { return _mm512_cmpeq_epi32_mask(a, b); }
+    static V Select(M m, V ifTrue, V ifFalse) { return _mm512_mask_blend_epi32(m, ifFalse, ifTrue); }
+    static V ZeroWhere(M m, V v) { return _mm512_mask_mov_epi32(v, m, _mm512_setzero_si512()); }
+    static V Permute(V v, V index) { return _mm512_maskz_permutexvar_epi32(0xFFFF, index, v); }
+    // curve[w] for w in 0..65535, reading only inside the curve: the 32-bit pair at w - 1 (at
+    // 0 for w = 0) holds curve[w] in its upper half (in its lower half for w = 0).
+    static V LookUp(const std::uint16_t* curve, V w)
+    {
+        const V zero = _mm512_setzero_si512();
+        const V at = MaxI(Sub(w, Set(1)), zero);
+        const V pair = _mm512_mask_i32gather_epi32(zero, 0xFFFF, at, reinterpret_cast<const int*>(curve), 2);
+        return Select(CmpEq(w, zero), And(pair, Set(0xFFFF)), _mm512_maskz_srli_epi32(0xFFFF, pair, 16));
+    }
+};
+
+} // namespace
+} // namespace ImageProcess
+
+#include "face/skin_retouch_kernel.h"
+
+namespace ImageProcess {
+
+void SkinSmoothBlocksAVX512(const SKIN_SMOOTH_CONSTANTS& k, const SKIN_SMOOTH_ROW& row, std::int32_t blocks)
+{
+    RetouchLanes<Avx512Lanes>::Smooth(k, row, blocks);
+}
+
+void SkinToneBlocksAVX512(const SKIN_TONE_CONSTANTS& k, const SKIN_TONE_ROW& row, std::int32_t blocks)
+{
+    RetouchLanes<Avx512Lanes>::Tone(k, row, blocks);
+}
+
+} // namespace ImageProcess
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
