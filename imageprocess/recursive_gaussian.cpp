@@ -9,44 +9,87 @@
 namespace ImageProcess {
 namespace {
 
-// The intermediate image of the last large blur, kept for the next one: the preview blurs
+// The intermediate images of the last large blurs, kept for the next ones: the preview blurs
 // pictures of the same size again on every change, and fresh storage of that size costs
-// more to fault in than the filter costs to run. One slot, holding the last blur's; a blur
-// that finds it taken or of another size allocates its own.
+// more to fault in than the filter costs to run. The retouch stages alternate colour and
+// one-channel blurs of one size, so each format keeps its own slot; when the slots are full
+// or would hold more than the budget, the longest unused go first. A blur that finds no
+// slot of its size and format allocates its own.
 constexpr std::uint64_t kKeptIntermediateMinimum = std::uint64_t{4} << 20;
 constexpr std::uint64_t kKeptIntermediateMaximum = std::uint64_t{512} << 20;
+constexpr std::size_t kKeptIntermediateSlots = 4;
 
-struct KeptIntermediate {
+struct KeptIntermediates {
     std::mutex lock;
-    CImageDataInfo image;
+    CImageDataInfo images[kKeptIntermediateSlots];
+    std::uint64_t lastUse[kKeptIntermediateSlots] = {};
+    std::uint64_t clock = 0;
 };
 
-KeptIntermediate& Kept()
+KeptIntermediates& Kept()
 {
-    static KeptIntermediate kept;
+    static KeptIntermediates kept;
     return kept;
 }
 
-// The kept intermediate when it has this size and format; otherwise `image` stays as it is.
+std::uint64_t StorageBytes(const CImageDataInfo& image)
+{
+    return image.IsValid(true) ? static_cast<std::uint64_t>(image.stride) * static_cast<std::uint64_t>(image.height)
+                                : 0;
+}
+
+// A kept intermediate of this size and format, when there is one; otherwise `image` stays as
+// it is.
 void TakeKeptIntermediate(CImageDataInfo& image, std::int32_t width, std::int32_t height, std::int32_t channels,
                           std::int32_t bytes)
 {
-    KeptIntermediate& kept = Kept();
+    KeptIntermediates& kept = Kept();
     const std::lock_guard<std::mutex> lock(kept.lock);
-    if (kept.image.width == width && kept.image.height == height && kept.image.channels == channels &&
-        kept.image.bytesPerChannel == bytes)
-        image.Swap(kept.image);
+    for (CImageDataInfo& slot : kept.images)
+        if (StorageBytes(slot) != 0 && slot.width == width && slot.height == height && slot.channels == channels &&
+            slot.bytesPerChannel == bytes) {
+            image.Swap(slot);
+            return;
+        }
 }
 
-// Keeps `image` for the next blur when its size is worth keeping.
+// Keeps `image` for the next blur when its size is worth keeping; what it displaces is freed
+// with `image` by the caller, outside the lock.
 void KeepIntermediate(CImageDataInfo& image)
 {
-    const std::uint64_t bytes = static_cast<std::uint64_t>(image.stride) * static_cast<std::uint64_t>(image.height);
+    const std::uint64_t bytes = StorageBytes(image);
     if (bytes < kKeptIntermediateMinimum || bytes > kKeptIntermediateMaximum)
         return;
-    KeptIntermediate& kept = Kept();
+    KeptIntermediates& kept = Kept();
     const std::lock_guard<std::mutex> lock(kept.lock);
-    image.Swap(kept.image);
+    std::uint64_t total = bytes;
+    for (const CImageDataInfo& slot : kept.images)
+        total += StorageBytes(slot);
+    // The slot to reuse: an empty one, else the longest unused; then free the longest unused
+    // others while the kept images would exceed the budget.
+    std::size_t target = 0;
+    for (std::size_t i = 0; i < kKeptIntermediateSlots; ++i) {
+        const bool empty = StorageBytes(kept.images[i]) == 0;
+        if (empty || (StorageBytes(kept.images[target]) != 0 && kept.lastUse[i] < kept.lastUse[target])) {
+            target = i;
+            if (empty)
+                break;
+        }
+    }
+    total -= StorageBytes(kept.images[target]);
+    while (total > kKeptIntermediateMaximum) {
+        std::size_t oldest = kKeptIntermediateSlots;
+        for (std::size_t i = 0; i < kKeptIntermediateSlots; ++i)
+            if (i != target && StorageBytes(kept.images[i]) != 0 &&
+                (oldest == kKeptIntermediateSlots || kept.lastUse[i] < kept.lastUse[oldest]))
+                oldest = i;
+        if (oldest == kKeptIntermediateSlots)
+            break;
+        total -= StorageBytes(kept.images[oldest]);
+        kept.images[oldest] = CImageDataInfo{};
+    }
+    image.Swap(kept.images[target]);
+    kept.lastUse[target] = ++kept.clock;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -156,6 +157,30 @@ TEST(RecursiveGaussianWorkers, EveryInstructionSetGivesTheSameBytes)
                 EXPECT_TRUE(SamePixels(withSse, out)) << set.name << ", " << bytes << " bytes, " << channels << " channels";
             }
             platform::SetProcessorFeaturesForTesting(nullptr);
+        }
+}
+
+TEST(RecursiveGaussianWorkers, KeptIntermediatesDoNotLeakIntoLaterBlurs)
+{
+    // Large enough for the intermediate to be kept; colour and one-channel blurs in turn, as
+    // the retouch runs them, then every blur again: the second round reuses kept storage.
+    struct Case {
+        int width, height, channels, bytes;
+        float radius;
+    };
+    const Case cases[] = {{1200, 640, 3, 2, 9.0f}, {1200, 1800, 1, 2, 30.0f}, {1200, 640, 3, 2, 3.0f},
+                          {900, 2400, 1, 1, 12.0f}, {1200, 1800, 1, 2, 5.0f}};
+    std::vector<CImageDataInfo> first;
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            const CImageDataInfo src = Noise(c.width, c.height, c.channels, c.bytes, static_cast<unsigned>(20 + i));
+            CImageDataInfo out(c.width, c.height, c.channels, c.bytes);
+            ASSERT_TRUE(OFGBImage(out, src, 0, 0, c.radius, nullptr));
+            if (round == 0)
+                first.push_back(std::move(out));
+            else
+                EXPECT_TRUE(SamePixels(first[i], out)) << "case " << i;
         }
 }
 
