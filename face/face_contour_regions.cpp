@@ -7,8 +7,8 @@
 #include "face/face_drawing.h"
 #include "face/face_lines.h"
 #include "face/face_rounding.h"
-#include "imageprocess/gaussian_blur.h"
 #include "imageprocess/region_drawing.h"
+#include "imageprocess/region_feather.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ enum ContourRegion : int {
 void Feather(CSelectedRegion& region, bool drawn, double radius)
 {
     if (drawn)
-        region.FastGaussianBlur(radius, true);
+        ImageProcess::FeatherRegion(region, radius, true);
 }
 
 void Polygon(CSelectedRegion& region, const LandmarkPoint* points, int count, double radius)

@@ -1,0 +1,61 @@
+#include "foundation/region_in_place.h"
+
+#include <algorithm>
+
+namespace {
+
+std::uint16_t* MaskRow(CSelectedRegion& region, std::int32_t row)
+{
+    return reinterpret_cast<std::uint16_t*>(region.mask.GetData() +
+                                            static_cast<std::ptrdiff_t>(row) * region.mask.stride);
+}
+
+const std::uint16_t* MaskRow(const CSelectedRegion& region, std::int32_t row)
+{
+    return reinterpret_cast<const std::uint16_t*>(region.mask.GetData() +
+                                                  static_cast<std::ptrdiff_t>(row) * region.mask.stride);
+}
+
+// Runs `join(targetValue, otherValue)` over the pixels where the two regions meet.
+template <typename Join>
+void JoinWhereTheyMeet(CSelectedRegion& target, const CSelectedRegion& other, Join join)
+{
+    IntRect box;
+    if (!IntersectIntRect(box, target.GetRect(), other.GetRect()))
+        return;
+    for (std::int32_t y = box.top; y < box.bottom; ++y) {
+        std::uint16_t* to = MaskRow(target, y - target.y) + (box.left - target.x);
+        const std::uint16_t* from = MaskRow(other, y - other.y) + (box.left - other.x);
+        for (std::int32_t i = 0; i < box.Width(); ++i)
+            to[i] = join(to[i], from[i]);
+    }
+}
+
+} // namespace
+
+bool SubtractRegionsInPlace(CSelectedRegion& target, const CSelectedRegion* const* others, std::int32_t count)
+{
+    if (!target.IsValid() || std::find(others, others + std::max(count, 0), &target) != others + std::max(count, 0))
+        return false;
+    for (std::int32_t k = 0; k < count; ++k) {
+        // Taking each away in turn, stopping at 0, gives the same as taking away their sum.
+        if (others[k] && others[k]->IsValid())
+            JoinWhereTheyMeet(target, *others[k], [](std::uint16_t a, std::uint16_t b) {
+                return static_cast<std::uint16_t>(a > b ? a - b : 0);
+            });
+    }
+    return target.Trim();
+}
+
+bool AddRegionInPlace(CSelectedRegion& target, const CSelectedRegion& other)
+{
+    if (!target.IsValid() || !other.IsValid() || &other == &target)
+        return false;
+    const IntRect outer = target.GetRect(), inner = other.GetRect();
+    if (inner.left < outer.left || inner.top < outer.top || inner.right > outer.right || inner.bottom > outer.bottom)
+        return false;
+    JoinWhereTheyMeet(target, other, [](std::uint16_t a, std::uint16_t b) {
+        return static_cast<std::uint16_t>(std::min(std::uint32_t{a} + b, 65535u));
+    });
+    return target.Trim();
+}

@@ -1,0 +1,17 @@
+// Region arithmetic inside the first region's own mask: subtracting regions from it, or adding
+// one that lies within its box, without building a new mask. The results equal those of
+// CSelectedRegion::CombineRegions in its subtract and sum modes, trim included, for large masks
+// at a fraction of the memory and time.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/selected_region.h"
+
+// `target` minus each valid region of the list where they meet (not below 0), then trimmed.
+// False, target unchanged, when the target is not valid or is itself in the list.
+bool SubtractRegionsInPlace(CSelectedRegion& target, const CSelectedRegion* const* others, std::int32_t count);
+
+// `other` added into `target` (limited to 65535), then trimmed. False, target unchanged, unless
+// both are valid and other's box lies inside the target's.
+bool AddRegionInPlace(CSelectedRegion& target, const CSelectedRegion& other);

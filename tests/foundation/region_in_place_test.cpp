@@ -1,0 +1,93 @@
+// In-place subtraction and addition must give the regions CombineRegions gives, trim included.
+#include "foundation/region_in_place.h"
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CSelectedRegion Noise(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, std::mt19937& random)
+{
+    CSelectedRegion region;
+    region.Create(x, y, width, height, 0);
+    for (std::int32_t j = 0; j < height; ++j) {
+        auto* row = reinterpret_cast<std::uint16_t*>(region.mask.GetPixelPtr(0, j));
+        for (std::int32_t i = 0; i < width; ++i)
+            row[i] = random() % 3 == 0 ? 0 : static_cast<std::uint16_t>(random() % 65536);
+    }
+    return region;
+}
+
+CSelectedRegion Copy(const CSelectedRegion& region)
+{
+    CSelectedRegion copy;
+    copy.x = region.x;
+    copy.y = region.y;
+    copy.mask = region.mask;
+    return copy;
+}
+
+void ExpectSame(const CSelectedRegion& a, const CSelectedRegion& b)
+{
+    ASSERT_EQ(a.GetRect(), b.GetRect());
+    for (std::int32_t j = 0; j < a.mask.height; ++j)
+        for (std::int32_t i = 0; i < a.mask.width; ++i)
+            ASSERT_EQ(reinterpret_cast<const std::uint16_t*>(a.mask.GetPixelPtr(i, j))[0],
+                      reinterpret_cast<const std::uint16_t*>(b.mask.GetPixelPtr(i, j))[0])
+                << i << ", " << j;
+}
+
+TEST(RegionInPlace, SubtractingAndAddingMatchCombineRegions)
+{
+    std::mt19937 random(3);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const CSelectedRegion target = Noise(-5, 4, 40, 30, random);
+        // Overlapping, sticking out, disjoint, and one wholly inside the target.
+        const CSelectedRegion a = Noise(10, 0, 20, 20, random), b = Noise(-20, 20, 30, 30, random),
+                              c = Noise(100, 100, 5, 5, random), inside = Noise(0, 10, 25, 15, random);
+        const CSelectedRegion invalid;
+        const std::vector<const CSelectedRegion*> others{&a, &invalid, &b, &c, &inside};
+
+        std::vector<const CSelectedRegion*> all{&target};
+        all.insert(all.end(), others.begin(), others.end());
+        CSelectedRegion expected, got = Copy(target);
+        ASSERT_TRUE(expected.CombineRegions(all.data(), static_cast<std::int32_t>(all.size()),
+                                            CSelectedRegion::COMBINE_SUBTRACT));
+        ASSERT_TRUE(SubtractRegionsInPlace(got, others.data(), static_cast<std::int32_t>(others.size())));
+        ExpectSame(got, expected);
+
+        const CSelectedRegion* both[2] = {&inside, &target};
+        got = Copy(target);
+        ASSERT_TRUE(expected.CombineRegions(both, 2, CSelectedRegion::COMBINE_SUM));
+        ASSERT_TRUE(AddRegionInPlace(got, inside));
+        ExpectSame(got, expected);
+    }
+}
+
+TEST(RegionInPlace, AnEmptiedTargetTrimsLikeCombineRegionsAndRefusalsChangeNothing)
+{
+    CSelectedRegion target, whole, expected;
+    target.Create(7, 9, 10, 10, 300);
+    whole.Create(0, 0, 30, 30, 65535);
+    const CSelectedRegion* list[2] = {&target, &whole};
+    ASSERT_TRUE(expected.CombineRegions(list, 2, CSelectedRegion::COMBINE_SUBTRACT));
+    ASSERT_TRUE(SubtractRegionsInPlace(target, list + 1, 1));
+    ExpectSame(target, expected); // one zero pixel at the target's corner
+
+    // The target in its own list, a region reaching outside the target, an empty target.
+    CSelectedRegion small, outside, empty;
+    small.Create(0, 0, 4, 4, 100);
+    outside.Create(2, 2, 4, 4, 100);
+    const CSelectedRegion* self[1] = {&small};
+    EXPECT_FALSE(SubtractRegionsInPlace(small, self, 1));
+    EXPECT_FALSE(AddRegionInPlace(small, outside));
+    EXPECT_EQ(reinterpret_cast<const std::uint16_t*>(small.mask.GetPixelPtr(3, 3))[0], 100);
+    EXPECT_FALSE(SubtractRegionsInPlace(empty, self, 1));
+    EXPECT_FALSE(AddRegionInPlace(empty, small));
+}
+
+} // namespace
