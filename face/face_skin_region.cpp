@@ -96,7 +96,7 @@ CSelectedRegion SkinUnion(CSelectedRegion skin, const CImageDataInfo& image, con
                           SkinTests& tests, double radius, bool onlyOneFace)
 {
     CSelectedRegion body;
-    if (onlyOneFace && body.Create(0, 0, image.width, image.height, 0)) {
+    if (onlyOneFace && CreateZeroRegion(body, 0, 0, image.width, image.height)) {
         const CSelectedRegion* outside[1] = {&area};
         if (RunTiledInRegion(SkinColorRangeTest, body, image, &tests.bodyParams, nullptr) &&
             SubtractRegionsInPlace(body, outside, 1))

@@ -1,6 +1,10 @@
 #include "foundation/region_in_place.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "foundation/tile_runner.h"
 
 namespace {
 
@@ -31,7 +35,33 @@ void JoinWhereTheyMeet(CSelectedRegion& target, const CSelectedRegion& other, Jo
     }
 }
 
+bool ClearStrip(std::int32_t, TILE_JOB* strip, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                std::int32_t stride, unsigned char* pixels, void*, const CSelectedRegion*, std::int32_t, std::int32_t,
+                TileProgressCallback)
+{
+    const IntRect& rows = strip->strip;
+    std::memset(pixels + static_cast<std::ptrdiff_t>(rows.top) * stride, 0,
+                static_cast<std::size_t>(stride) * static_cast<std::size_t>(rows.Height()));
+    return true;
+}
+
 } // namespace
+
+bool CreateZeroRegion(CSelectedRegion& region, std::int32_t x, std::int32_t y, std::int32_t width,
+                      std::int32_t height)
+{
+    region.Clear();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    if (std::int64_t{x} + width > kMax || std::int64_t{y} + height > kMax || !region.mask.New(width, height, 1, 2))
+        return false;
+    if (!RunTiled(ClearStrip, true, region.mask, nullptr, nullptr, nullptr)) {
+        region.Clear();
+        return false;
+    }
+    region.x = x;
+    region.y = y;
+    return true;
+}
 
 bool SubtractRegionsInPlace(CSelectedRegion& target, const CSelectedRegion* const* others, std::int32_t count)
 {

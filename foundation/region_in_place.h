@@ -1,5 +1,6 @@
-// Region arithmetic inside the first region's own mask: subtracting regions from it, or adding
-// one that lies within its box, without building a new mask. The results equal those of
+// Region work on photo-sized masks: a zero region cleared by the strip threads, and arithmetic
+// inside the first region's own mask (subtracting regions from it, or adding one that lies
+// within its box) without building a new mask. The results equal those of
 // CSelectedRegion::CombineRegions in its subtract and sum modes, trim included, for large masks
 // at a fraction of the memory and time.
 #pragma once
@@ -7,6 +8,11 @@
 #include <cstdint>
 
 #include "foundation/selected_region.h"
+
+// A width × height region of zeros at (x, y), its mask cleared row by row by the strip threads
+// (a photo-sized mask clears several times faster so). As CSelectedRegion::Create with value 0.
+bool CreateZeroRegion(CSelectedRegion& region, std::int32_t x, std::int32_t y, std::int32_t width,
+                      std::int32_t height);
 
 // `target` minus each valid region of the list where they meet (not below 0), then trimmed.
 // False, target unchanged, when the target is not valid or is itself in the list.

@@ -1,6 +1,7 @@
 // In-place subtraction and addition must give the regions CombineRegions gives, trim included.
 #include "foundation/region_in_place.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -66,6 +67,19 @@ TEST(RegionInPlace, SubtractingAndAddingMatchCombineRegions)
         ASSERT_TRUE(AddRegionInPlace(got, inside));
         ExpectSame(got, expected);
     }
+}
+
+TEST(RegionInPlace, AZeroRegionIsZeroInEveryWordOfItsMask)
+{
+    CSelectedRegion region;
+    region.Create(0, 0, 3, 3, 7); // a region that had a mask before
+    ASSERT_TRUE(CreateZeroRegion(region, -8, 5, 301, 77));
+    EXPECT_EQ(region.GetRect(), (IntRect{-8, 5, 293, 82}));
+    const auto* words = reinterpret_cast<const std::uint16_t*>(region.mask.GetData());
+    const std::size_t count = static_cast<std::size_t>(region.mask.stride) / 2 * region.mask.height;
+    EXPECT_EQ(std::count(words, words + count, std::uint16_t{0}), static_cast<std::ptrdiff_t>(count));
+    EXPECT_FALSE(CreateZeroRegion(region, 0, 0, 0, 4));
+    EXPECT_FALSE(region.IsValid());
 }
 
 TEST(RegionInPlace, AnEmptiedTargetTrimsLikeCombineRegionsAndRefusalsChangeNothing)
