@@ -7,6 +7,7 @@
 #include "face/face_drawing.h"
 #include "face/face_lines.h"
 #include "face/face_rounding.h"
+#include "foundation/region_in_place.h"
 #include "imageprocess/region_drawing.h"
 #include "imageprocess/region_feather.h"
 
@@ -169,8 +170,5 @@ void CFace::GenerateFaceContourRegions()
     // Shading stays on the skin; without a skin region the shapes are kept as drawn.
     const CSelectedRegion& skin = partRegions[PART_FACE];
     for (CSelectedRegion& region : contourRegions)
-        if (region.IsValid()) {
-            const CSelectedRegion* both[2] = {&region, &skin};
-            region.CombineRegions(both, 2, CSelectedRegion::COMBINE_MINIMUM);
-        }
+        MinimumInPlace(region, skin);
 }

@@ -78,10 +78,8 @@ CSelectedRegion FaceSkin(const CFace& face, const CImageDataInfo& image, const C
         skin.Create(box.left, box.top, box.Width(), box.Height(), 0) &&
         RunTiledInRegion(SkinColorRangeTest, skin, image, &tests.faceParams, &area)) {
         ImageProcess::FeatherRegion(skin, radius, true);
-        const CSelectedRegion* both[2] = {&skin, &areaSoft};
-        CSelectedRegion softened;
-        softened.CombineRegions(both, 2, CSelectedRegion::COMBINE_MINIMUM);
-        return softened;
+        MinimumInPlace(skin, areaSoft);
+        return skin;
     }
     skin.Clear();
     const POINTS_RECT points = face.fitted ? CalcPointsBoundingRect(face.PointsInUse(), face.PointsInUseCount(), 0)

@@ -35,6 +35,41 @@ void JoinWhereTheyMeet(CSelectedRegion& target, const CSelectedRegion& other, Jo
     }
 }
 
+// Shrinks the region to the box of its non-zero values inside `box` (image coordinates, within
+// the region's box), or to one zero pixel at the box's corner when there are none: what Trim
+// gives for a region whose box is `box`.
+bool TrimWithin(CSelectedRegion& region, const IntRect& box)
+{
+    IntRect found{box.right, box.bottom, box.left, box.top};
+    for (std::int32_t y = box.top; y < box.bottom; ++y) {
+        const std::uint16_t* row = MaskRow(region, y - region.y) + (box.left - region.x);
+        std::int32_t first = 0, last = box.Width() - 1;
+        while (first <= last && row[first] == 0)
+            ++first;
+        if (first > last)
+            continue;
+        while (row[last] == 0)
+            --last;
+        found = {std::min(found.left, box.left + first), std::min(found.top, y),
+                 std::max(found.right, box.left + last + 1), y + 1};
+    }
+    if (found.IsEmpty())
+        return region.Create(box.left, box.top, 1, 1, 0);
+    if (found == region.GetRect())
+        return true;
+    CSelectedRegionMask trimmed;
+    if (!trimmed.NewMask(found.Width(), found.Height()))
+        return false;
+    for (std::int32_t y = found.top; y < found.bottom; ++y)
+        std::memcpy(trimmed.GetData() + static_cast<std::ptrdiff_t>(y - found.top) * trimmed.stride,
+                    MaskRow(region, y - region.y) + (found.left - region.x),
+                    static_cast<std::size_t>(found.Width()) * 2);
+    region.x = found.left;
+    region.y = found.top;
+    region.mask.Swap(trimmed);
+    return true;
+}
+
 bool ClearStrip(std::int32_t, TILE_JOB* strip, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                 std::int32_t stride, unsigned char* pixels, void*, const CSelectedRegion*, std::int32_t, std::int32_t,
                 TileProgressCallback)
@@ -75,6 +110,21 @@ bool SubtractRegionsInPlace(CSelectedRegion& target, const CSelectedRegion* cons
             });
     }
     return target.Trim();
+}
+
+bool MinimumInPlace(CSelectedRegion& target, const CSelectedRegion& other)
+{
+    if (!target.IsValid())
+        return false;
+    if (&other == &target || !other.IsValid())
+        return target.Trim();
+    IntRect meet;
+    if (!IntersectIntRect(meet, target.GetRect(), other.GetRect())) {
+        target.Clear();
+        return true;
+    }
+    JoinWhereTheyMeet(target, other, [](std::uint16_t a, std::uint16_t b) { return std::min(a, b); });
+    return TrimWithin(target, meet);
 }
 
 bool AddRegionInPlace(CSelectedRegion& target, const CSelectedRegion& other)

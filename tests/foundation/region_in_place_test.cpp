@@ -66,6 +66,14 @@ TEST(RegionInPlace, SubtractingAndAddingMatchCombineRegions)
         ASSERT_TRUE(expected.CombineRegions(both, 2, CSelectedRegion::COMBINE_SUM));
         ASSERT_TRUE(AddRegionInPlace(got, inside));
         ExpectSame(got, expected);
+
+        for (const CSelectedRegion* other : {&a, &b, &invalid}) {
+            const CSelectedRegion* pair[2] = {&target, other};
+            got = Copy(target);
+            ASSERT_TRUE(expected.CombineRegions(pair, 2, CSelectedRegion::COMBINE_MINIMUM));
+            ASSERT_TRUE(MinimumInPlace(got, *other));
+            ExpectSame(got, expected);
+        }
     }
 }
 
@@ -91,6 +99,17 @@ TEST(RegionInPlace, AnEmptiedTargetTrimsLikeCombineRegionsAndRefusalsChangeNothi
     ASSERT_TRUE(expected.CombineRegions(list, 2, CSelectedRegion::COMBINE_SUBTRACT));
     ASSERT_TRUE(SubtractRegionsInPlace(target, list + 1, 1));
     ExpectSame(target, expected); // one zero pixel at the target's corner
+
+    // The minimum with a region it does not meet clears it; one of zeros where they meet leaves
+    // a zero pixel at the corner of the meeting.
+    CSelectedRegion zeros, far;
+    zeros.Create(0, 0, 12, 12, 0);
+    far.Create(50, 50, 2, 2, 9);
+    target.Create(5, 6, 10, 10, 300);
+    ASSERT_TRUE(MinimumInPlace(target, zeros));
+    EXPECT_EQ(target.GetRect(), (IntRect{5, 6, 6, 7}));
+    EXPECT_TRUE(MinimumInPlace(target, far));
+    EXPECT_FALSE(target.IsValid());
 
     // The target in its own list, a region reaching outside the target, an empty target.
     CSelectedRegion small, outside, empty;
