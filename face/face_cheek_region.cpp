@@ -6,6 +6,7 @@
 #include "face/face_lines.h"
 #include "face/face_rounding.h"
 #include "foundation/diagnostics.h"
+#include "foundation/region_in_place.h"
 #include "imageprocess/gaussian_blur.h"
 
 namespace cheek {
@@ -107,6 +108,6 @@ void CFace::GenerateCheekRegion()
         target.Clear();
         return;
     }
-    const CSelectedRegion* both[2] = {&target, &skin};
-    target.CombineRegions(both, 2, CSelectedRegion::COMBINE_MINIMUM);
+    if (!MinimumInPlace(target, skin))
+        target.Clear();
 }

@@ -7,8 +7,9 @@
 #include "face/face_drawing.h"
 #include "face/face_lines.h"
 #include "face/face_rounding.h"
-#include "imageprocess/gaussian_blur.h"
+#include "foundation/region_in_place.h"
 #include "imageprocess/region_drawing.h"
+#include "imageprocess/region_feather.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ enum ContourRegion : int {
 void Feather(CSelectedRegion& region, bool drawn, double radius)
 {
     if (drawn)
-        region.FastGaussianBlur(radius, true);
+        ImageProcess::FeatherRegion(region, radius, true);
 }
 
 void Polygon(CSelectedRegion& region, const LandmarkPoint* points, int count, double radius)
@@ -169,8 +170,5 @@ void CFace::GenerateFaceContourRegions()
     // Shading stays on the skin; without a skin region the shapes are kept as drawn.
     const CSelectedRegion& skin = partRegions[PART_FACE];
     for (CSelectedRegion& region : contourRegions)
-        if (region.IsValid()) {
-            const CSelectedRegion* both[2] = {&region, &skin};
-            region.CombineRegions(both, 2, CSelectedRegion::COMBINE_MINIMUM);
-        }
+        MinimumInPlace(region, skin);
 }

@@ -11,8 +11,10 @@
 #include "face/face_model.h"
 #include "face/face_rounding.h"
 #include "foundation/diagnostics.h"
+#include "foundation/region_in_place.h"
 #include "imageprocess/gaussian_blur.h"
 #include "imageprocess/region_drawing.h"
+#include "imageprocess/region_feather.h"
 
 const double SKIN_TEST_SCALES[4] = {65534.0 / 400.0, std::nearbyint(0.09 * 65535.0), std::nearbyint(3 * 163.835),
                                     std::nearbyint(6 * 163.835)};
@@ -75,11 +77,9 @@ CSelectedRegion FaceSkin(const CFace& face, const CImageDataInfo& image, const C
     if (area.IsValid() && IntersectIntRect(box, area.GetRect(), {0, 0, image.width, image.height}) &&
         skin.Create(box.left, box.top, box.Width(), box.Height(), 0) &&
         RunTiledInRegion(SkinColorRangeTest, skin, image, &tests.faceParams, &area)) {
-        skin.FastGaussianBlur(radius, true);
-        const CSelectedRegion* both[2] = {&skin, &areaSoft};
-        CSelectedRegion softened;
-        softened.CombineRegions(both, 2, CSelectedRegion::COMBINE_MINIMUM);
-        return softened;
+        ImageProcess::FeatherRegion(skin, radius, true);
+        MinimumInPlace(skin, areaSoft);
+        return skin;
     }
     skin.Clear();
     const POINTS_RECT points = face.fitted ? CalcPointsBoundingRect(face.PointsInUse(), face.PointsInUseCount(), 0)
@@ -94,19 +94,19 @@ CSelectedRegion SkinUnion(CSelectedRegion skin, const CImageDataInfo& image, con
                           SkinTests& tests, double radius, bool onlyOneFace)
 {
     CSelectedRegion body;
-    if (onlyOneFace && body.Create(0, 0, image.width, image.height, 0)) {
-        if (RunTiledInRegion(SkinColorRangeTest, body, image, &tests.bodyParams, nullptr)) {
-            const CSelectedRegion* outside[2] = {&body, &area};
-            CSelectedRegion rest;
-            if (rest.CombineRegions(outside, 2, CSelectedRegion::COMBINE_SUBTRACT))
-                rest.FastGaussianBlur(radius, true);
-            body = std::move(rest);
-        } else {
+    if (onlyOneFace && CreateZeroRegion(body, 0, 0, image.width, image.height)) {
+        const CSelectedRegion* outside[1] = {&area};
+        if (RunTiledInRegion(SkinColorRangeTest, body, image, &tests.bodyParams, nullptr) &&
+            SubtractRegionsInPlace(body, outside, 1))
+            ImageProcess::FeatherRegion(body, radius, true);
+        else
             body.Clear();
-        }
     }
     CSelectedRegion joined;
-    if (body.IsValid()) {
+    if (body.IsValid() && skin.IsValid() && AddRegionInPlace(body, skin)) {
+        // The body's box holds the face's skin, so the sum is made inside the body's mask.
+        joined = std::move(body);
+    } else if (body.IsValid()) {
         const CSelectedRegion* both[2] = {&skin, &body};
         joined.CombineRegions(both, 2, CSelectedRegion::COMBINE_SUM);
     } else {
@@ -201,11 +201,9 @@ void CFace::GenerateFaceRegion(CSelectedRegion* target, const CImageDataInfo& im
         // The eye, iris and nose stay skin on a profile face.
         cutOut = {&skin, &partRegions[PART_EYEBROWS], &eyes[0], &mouth};
     }
-    CSelectedRegion built;
-    if (built.CombineRegions(cutOut.data(), static_cast<std::int32_t>(cutOut.size()),
-                             CSelectedRegion::COMBINE_SUBTRACT))
-        built.Trim();
-    destination = std::move(built);
+    // The union minus the cut-outs, worked out in the union's own mask.
+    if (SubtractRegionsInPlace(skin, cutOut.data() + 1, static_cast<std::int32_t>(cutOut.size()) - 1))
+        destination = std::move(skin);
 
     const CSelectedRegion& face = partRegions[PART_FACE];
     faceRegionRect = {face.x, face.y, face.mask.width, face.mask.height};

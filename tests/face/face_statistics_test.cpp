@@ -1,6 +1,10 @@
 // Skin averages, the masked median and the teeth level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 #include "face/face_statistics.h"
 #include "imageprocess/precalc_data.h"
 #include "tests/face/face_builder_fixture.h"
@@ -54,6 +58,55 @@ TEST_F(FaceStatistics, MedianTakesTheMaskedWindowOrKeepsThePixel)
     ASSERT_TRUE(ImageProcess::MVMorvane::CalcImageMidValue(output, source, 0, 1, nullptr, 0, 0));
     EXPECT_EQ(at(2, 1), 31);
     EXPECT_FALSE(ImageProcess::MVMorvane::CalcImageMidValue(output, source, 0, 0, nullptr, 0, 0));
+}
+
+TEST_F(FaceStatistics, SlidingMedianMatchesSortingEveryWindow)
+{
+    // Noise (wide-ranging, so the window's median jumps about) under a sparse mask placed
+    // partly off the source, at 8 and 16 bits and several radii.
+    std::mt19937 random(5);
+    for (const std::int32_t bytes : {1, 2}) {
+        CImageDataInfo source(23, 17, 3, bytes);
+        for (std::int32_t y = 0; y < source.height; ++y)
+            for (std::int32_t x = 0; x < source.width; ++x)
+                for (std::int32_t c = 0; c < 3; ++c) {
+                    const std::uint32_t v = random() % (bytes == 2 ? 65536 : 256);
+                    if (bytes == 2)
+                        reinterpret_cast<std::uint16_t*>(source.GetPixelPtr(x, y))[c] = static_cast<std::uint16_t>(v);
+                    else
+                        source.GetPixelPtr(x, y)[c] = static_cast<unsigned char>(v);
+                }
+        CSelectedRegion region;
+        region.Create(-4, 3, 20, 20, 0);
+        for (std::int32_t y = 0; y < 20; ++y)
+            for (std::int32_t x = 0; x < 20; ++x)
+                reinterpret_cast<std::uint16_t*>(region.mask.GetPixelPtr(x, y))[0] = random() % 4 ? 65535 : 0;
+        const auto value = [&](std::int32_t x, std::int32_t y) -> std::uint32_t {
+            const unsigned char* p = source.GetPixelPtr(x, y);
+            return bytes == 2 ? reinterpret_cast<const std::uint16_t*>(p)[1] : p[1];
+        };
+        for (const std::int32_t radius : {1, 3, 6}) {
+            SCOPED_TRACE(testing::Message() << bytes << " bytes, radius " << radius);
+            CImageDataInfo output;
+            ASSERT_TRUE(ImageProcess::MVMorvane::CalcImageMidValue(output, source, 1, radius, &region, 2, 0));
+            for (std::int32_t y = 0; y < source.height; ++y)
+                for (std::int32_t x = 0; x < source.width; ++x) {
+                    // The region lies at (-2, 3) in source coordinates.
+                    std::vector<std::uint32_t> samples;
+                    const bool inBox = x >= -2 && x < 18 && y >= 3 && y < 23;
+                    for (std::int32_t j = y - radius; j <= y + radius && inBox; ++j)
+                        for (std::int32_t i = x - radius; i <= x + radius; ++i)
+                            if (i >= 0 && j >= 0 && i < source.width && j < source.height && i >= -2 && i < 18 &&
+                                j >= 3 && MaskAt(region, i - 2, j) != 0)
+                                samples.push_back(value(i, j));
+                    std::sort(samples.begin(), samples.end());
+                    const std::uint32_t expected = samples.empty() ? value(x, y) : samples[samples.size() / 2];
+                    const unsigned char* at = output.GetPixelPtr(x, y);
+                    const std::uint32_t got = bytes == 2 ? *reinterpret_cast<const std::uint16_t*>(at) : *at;
+                    ASSERT_EQ(got, expected) << x << ", " << y;
+                }
+        }
+    }
 }
 
 TEST_F(FaceStatistics, TeethLevelIsTheBrightestMaskedLumaAndWhitenessWeighsTheMask)

@@ -1,0 +1,298 @@
+// The skin averages of a face: over the box of its skin region, the masked median of the skin's
+// luma, the skin blurred coarsely and finely inside the region, and the three detail masks
+// compared against them. Large faces work on a reduced copy read straight from the photo.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "face/face_rounding.h"
+#include "face/face_statistics.h"
+#include "face/skin_lab.h"
+#include "foundation/diagnostics.h"
+#include "foundation/pixel_sampling.h"
+#include "foundation/tile_runner.h"
+#include "imageprocess/gaussian_blur.h"
+#include "imageprocess/region_feather.h"
+#include "imageprocess/resize.h"
+
+namespace {
+
+// Red, green, blue of a blue-green-red pixel on the 16-bit scale (8-bit samples times 257).
+template <typename T>
+inline void ReadRGB(const T* p, std::uint32_t& red, std::uint32_t& green, std::uint32_t& blue)
+{
+    constexpr std::uint32_t widen = sizeof(T) == 2 ? 1u : 257u;
+    blue = p[0] * widen;
+    green = p[1] * widen;
+    red = p[2] * widen;
+}
+
+// Saturation and signed hue (reds around 0) of a colour.
+void SaturationAndHue(std::uint32_t red, std::uint32_t green, std::uint32_t blue, std::int64_t& s, std::int64_t& h)
+{
+    const std::uint32_t mx = std::max({red, green, blue}), mn = std::min({red, green, blue});
+    if (mx == mn) {
+        s = 0;
+        h = 0;
+        return;
+    }
+    s = ((mx >> 1) + std::int64_t{mx - mn} * 65535) / mx;
+    h = ImageProcess::RGBToHue16(red, green, blue, mx, mx - mn);
+    if (h >= 32768)
+        h -= 65536;
+}
+
+// Mask C at a skin pixel darker than its coarse surroundings (Y < Yc): how much redder and more
+// saturated than they it is; 0 where its hue is not below theirs.
+std::uint16_t ReddishDarkness(std::uint32_t r, std::uint32_t g, std::uint32_t bl, std::int64_t Y, std::uint32_t rc,
+                              std::uint32_t gc, std::uint32_t bc, std::int64_t Yc)
+{
+    std::int64_t s, h, sc, hc;
+    SaturationAndHue(r, g, bl, s, h);
+    SaturationAndHue(rc, gc, bc, sc, hc);
+    if (h >= hc)
+        return 0;
+    std::int64_t q = (std::min<std::int64_t>(hc - h, 728) * 65535 + 364) / 728;
+    q = (q * q + 32767) / 65535;
+    const std::int64_t wh = (std::min<std::int64_t>(std::max<std::int64_t>(7282 - h, 0), 1820) * 65535 + 910) / 1820;
+    const std::int64_t weight = q * wh + 32767;
+    if (weight < 65535)
+        return 0;
+    const std::int64_t ps = s > sc ? (std::min<std::int64_t>(s - sc, 13107) * 65535 + 6553) / 13107 : 0;
+    const std::int64_t pd = (std::min<std::int64_t>(Yc - Y, 13107) * 65535 + 6553) / 13107;
+    const std::int64_t value = (std::min(ps, pd) * (weight / 65535) + 32767) / 65535 * 4;
+    return static_cast<std::uint16_t>(std::min<std::int64_t>(value, 65535));
+}
+
+// The detail masks over F: the tile runner's image is mask A; B and C are written row by row
+// alongside it. The sharp pixels are read from the photo at F's corner.
+struct DetailMasksJob {
+    const unsigned char* sharp = nullptr; // the photo's pixel at F's corner
+    std::int32_t sharpStride = 0;
+    std::int32_t channels = 0;
+    const CImageDataInfo* coarse = nullptr;
+    const CImageDataInfo* fine = nullptr;
+    const CImageDataInfo* inside = nullptr; // the region's mask, F-sized
+    CImageDataInfo* maskB = nullptr;
+    CImageDataInfo* maskC = nullptr;
+};
+
+template <typename T>
+const T* Row(const unsigned char* first, std::int32_t stride, std::int32_t y)
+{
+    return reinterpret_cast<const T*>(first + static_cast<std::ptrdiff_t>(y) * stride);
+}
+
+template <typename T>
+const T* Row(const CImageDataInfo& image, std::int32_t y)
+{
+    return Row<T>(image.GetData(), image.stride, y);
+}
+
+std::uint16_t* MaskRow(CImageDataInfo& mask, std::int32_t y)
+{
+    return reinterpret_cast<std::uint16_t*>(mask.GetData() + static_cast<std::ptrdiff_t>(y) * mask.stride);
+}
+
+template <typename T>
+void DetailMaskRows(const TILE_JOB& strip, const DetailMasksJob& job)
+{
+    const std::int32_t step = job.channels;
+    for (std::int32_t y = strip.strip.top; y < strip.strip.bottom; ++y) {
+        const T* sharp = Row<T>(job.sharp, job.sharpStride, y);
+        const T* coarse = Row<T>(*job.coarse, y);
+        const T* fine = Row<T>(*job.fine, y);
+        const std::uint16_t* inside = Row<std::uint16_t>(*job.inside, y);
+        auto* rowA = reinterpret_cast<std::uint16_t*>(strip.pixels + static_cast<std::ptrdiff_t>(y) * strip.stride);
+        std::uint16_t* rowB = MaskRow(*job.maskB, y);
+        std::uint16_t* rowC = MaskRow(*job.maskC, y);
+        // The masks come uncleared: each row, padding included, is cleared by its own strip.
+        std::memset(rowA, 0, static_cast<std::size_t>(strip.stride));
+        std::memset(rowB, 0, static_cast<std::size_t>(job.maskB->stride));
+        std::memset(rowC, 0, static_cast<std::size_t>(job.maskC->stride));
+        for (std::int32_t x = strip.strip.left; x < strip.strip.right; ++x) {
+            if (inside[x] == 0)
+                continue;
+            std::uint32_t r, g, bl, rc, gc, bc, rf, gf, bf;
+            ReadRGB(sharp + x * step, r, g, bl);
+            ReadRGB(coarse + x * step, rc, gc, bc);
+            ReadRGB(fine + x * step, rf, gf, bf);
+            const std::int64_t Y = ImageProcess::Luma16(r, g, bl), Yc = ImageProcess::Luma16(rc, gc, bc),
+                               Yf = ImageProcess::Luma16(rf, gf, bf);
+            // Darker than the coarse blur: mask A doubles the gap; only such pixels can be
+            // reddish dark spots.
+            if (Yc > Y) {
+                rowA[x] = static_cast<std::uint16_t>(std::min<std::int64_t>(2 * (Yc - Y), 65535));
+                rowC[x] = ReddishDarkness(r, g, bl, Y, rc, gc, bc, Yc);
+            }
+            // A spot at least a thirtieth darker than the fine blur is wholly in mask B.
+            if (Y < Yf && (Yf - Y) * 30 >= Yf)
+                rowB[x] = 65535;
+        }
+    }
+}
+
+bool DetailMasksStrip(std::int32_t, TILE_JOB* strip, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                      std::int32_t, unsigned char*, void* userData, const CSelectedRegion*, std::int32_t, std::int32_t,
+                      TileProgressCallback)
+{
+    const auto& job = *static_cast<const DetailMasksJob*>(userData);
+    if (job.coarse->bytesPerChannel == 2)
+        DetailMaskRows<std::uint16_t>(*strip, job);
+    else
+        DetailMaskRows<std::uint8_t>(*strip, job);
+    return true;
+}
+
+// One-channel luma of a colour image (three or four channels) at its depth.
+template <typename T>
+void LumaRows(const TILE_JOB2& job)
+{
+    for (std::int32_t y = job.strip.top; y < job.strip.bottom; ++y) {
+        const T* in = Row<T>(job.pixelsB, job.strideB, y);
+        T* out = reinterpret_cast<T*>(job.pixels + static_cast<std::ptrdiff_t>(y) * job.stride);
+        for (std::int32_t x = job.strip.left; x < job.strip.right; ++x) {
+            const T* p = in + x * job.channelsB;
+            out[x] = static_cast<T>(ImageProcess::Luma16(p[2], p[1], p[0]));
+        }
+    }
+}
+
+bool LumaStrip(std::int32_t, TILE_JOB2* job, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+               unsigned char*, std::int32_t, std::int32_t, std::int32_t channelsB, std::int32_t bytesPerPixelB,
+               std::int32_t, unsigned char*, std::int32_t, std::int32_t, void*, const CSelectedRegion*, std::int32_t,
+               std::int32_t, TileProgressCallback)
+{
+    if (bytesPerPixelB / channelsB == 2)
+        LumaRows<std::uint16_t>(*job);
+    else
+        LumaRows<std::uint8_t>(*job);
+    return true;
+}
+
+bool LumaImage(const CImageDataInfo& source, CImageDataInfo& luma)
+{
+    return luma.New(source.width, source.height, 1, source.bytesPerChannel) &&
+           RunTiled2(LumaStrip, true, luma, source, 0, 0, nullptr, nullptr, 0, 0, nullptr);
+}
+
+// `crop` blurred at the radius where the region is set, the crop itself elsewhere.
+bool MaskedBlur(const CImageDataInfo& crop, const CSelectedRegion& region, double radius, CImageDataInfo& out)
+{
+    CImageDataInfo blurred(crop.width, crop.height, crop);
+    out = crop;
+    if (!blurred.IsValid() || !out.IsValid() ||
+        !ImageProcess::FastGaussianBlurImage(crop, blurred, 0, 0, radius, nullptr))
+        return false;
+    blurred.CopyMasked(out, crop.width, crop.height, region);
+    return true;
+}
+
+bool Resized(const CImageDataInfo& source, CImageDataInfo& image, std::int32_t width, std::int32_t height)
+{
+    CImageDataInfo result;
+    if (!ImageProcess::ResizeImage(source, result, width, height, ImageProcess::RESAMPLE_AUTO_LANCZOS, nullptr))
+        return false;
+    image = std::move(result);
+    return true;
+}
+
+// The rectangle `box` of the photo resized to width × height, read in place (no crop copy).
+bool ResizedPart(const CImageDataInfo& image, const IntRect& box, CImageDataInfo& out, std::int32_t width,
+                 std::int32_t height)
+{
+    if (!out.New(width, height, image.channels, image.bytesPerChannel))
+        return false;
+    const auto kernel = image.bytesPerChannel == 2 ? ImageProcess::ResampleBuffer16 : ImageProcess::ResampleBuffer8;
+    return kernel(box.Width(), box.Height(), image.channels, image.stride, image.GetPixelPtr(box.left, box.top), width,
+                  height, out.GetData(), static_cast<std::size_t>(out.stride) * static_cast<std::size_t>(height),
+                  ImageProcess::RESAMPLE_AUTO_LANCZOS, nullptr);
+}
+
+// `mask` at F's corner as a region, feathered at the radius without growing.
+bool Feathered(CImageDataInfo& mask, const IntRect& F, double radius, CSelectedRegion& out)
+{
+    CSelectedRegion region;
+    if (!region.SetMask(F.left, F.top, mask) || !ImageProcess::FeatherRegion(region, radius, false))
+        return false;
+    out = std::move(region);
+    return true;
+}
+
+} // namespace
+
+bool GenerateSkinAvgs(const CImageDataInfo& image, const CSelectedRegion& faceRegion, CImageDataInfo& median,
+                      CImageDataInfo& scratch, CImageDataInfo& fineBlur, CSelectedRegion& maskA,
+                      CSelectedRegion& maskB, CSelectedRegion& maskC, double r0, double r1, double r2)
+{
+    CFunctionTimeCost timer("GenerateSkinAvgs");
+    if (!image.IsValid() || image.bytesPerChannel > 2 || image.channels < 3 || !faceRegion.IsValid() ||
+        !(r0 > 0) || !(r1 > 0) || !(r2 > 0))
+        return false;
+    // F: the region's box cut to the image. A region inside the image is read where it lies;
+    // only one reaching outside is copied, cut to the image.
+    const CSelectedRegion* region = &faceRegion;
+    CSelectedRegion clipped;
+    IntRect F = faceRegion.GetRect();
+    if (F.left < 0 || F.top < 0 || F.right > image.width || F.bottom > image.height) {
+        clipped.x = faceRegion.x;
+        clipped.y = faceRegion.y;
+        clipped.mask = faceRegion.mask;
+        if (!clipped.IsValid() || !clipped.ClipTo(image.width, image.height))
+            return false;
+        region = &clipped;
+        F = clipped.GetRect();
+    }
+
+    CImageDataInfo mid, coarse, fine;
+    if (r0 <= 4) {
+        // The masked blurs take the region in the crop's coordinates.
+        CSelectedRegion local;
+        local.mask = region->mask;
+        CImageDataInfo crop(F.Width(), F.Height(), image), luma;
+        if (!local.IsValid() || !crop.IsValid() || !image.CopyRect(crop, 0, 0, F.left, F.top, F.Width(), F.Height()) ||
+            !LumaImage(crop, luma) ||
+            !ImageProcess::MVMorvane::CalcImageMidValue(mid, luma, 0, std::max(1, RoundToInt32(r0)), &local, 0, 0) ||
+            !MaskedBlur(crop, local, r1, coarse) || !MaskedBlur(crop, local, r2, fine))
+            return false;
+    } else {
+        // The median costs the square of its radius: work scaled down to a radius of 4.
+        const double k = std::min(0.5, 4.0 / r0);
+        CSelectedRegion small;
+        CImageDataInfo smallCrop, smallLuma, smallMid, smallCoarse, smallFine;
+        if (!region->Scale(small, k, -F.left, -F.top) ||
+            !ResizedPart(image, F, smallCrop, small.mask.width, small.mask.height) || !LumaImage(smallCrop, smallLuma))
+            return false;
+        if (!ImageProcess::MVMorvane::CalcImageMidValue(smallMid, smallLuma, 0, std::max(1, RoundToInt32(k * r0)),
+                                                        &small, 0, 0) ||
+            !MaskedBlur(smallCrop, small, k * r1, smallCoarse) || !MaskedBlur(smallCrop, small, k * r2, smallFine) ||
+            !Resized(smallMid, mid, F.Width(), F.Height()) || !Resized(smallCoarse, coarse, F.Width(), F.Height()) ||
+            !Resized(smallFine, fine, F.Width(), F.Height()))
+            return false;
+    }
+
+    CImageDataInfo a, b, c;
+    const std::int32_t w = F.Width(), h = F.Height();
+    if (!a.New(w, h, 1, 2) || !b.New(w, h, 1, 2) || !c.New(w, h, 1, 2))
+        return false;
+    DetailMasksJob job;
+    job.sharp = image.GetPixelPtr(F.left, F.top);
+    job.sharpStride = image.stride;
+    job.channels = image.channels;
+    job.coarse = &coarse;
+    job.fine = &fine;
+    job.inside = &region->mask;
+    job.maskB = &b;
+    job.maskC = &c;
+    CSelectedRegion outA, outB, outC;
+    if (!RunTiled(DetailMasksStrip, true, a, &job, nullptr, nullptr) || !Feathered(a, F, r2, outA) ||
+        !Feathered(b, F, r0, outB) || !Feathered(c, F, r0, outC))
+        return false;
+    median = std::move(mid);
+    scratch = std::move(coarse);
+    fineBlur = std::move(fine);
+    maskA = std::move(outA);
+    maskB = std::move(outB);
+    maskC = std::move(outC);
+    return true;
+}

@@ -1,0 +1,141 @@
+#include "foundation/region_in_place.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "foundation/tile_runner.h"
+
+namespace {
+
+std::uint16_t* MaskRow(CSelectedRegion& region, std::int32_t row)
+{
+    return reinterpret_cast<std::uint16_t*>(region.mask.GetData() +
+                                            static_cast<std::ptrdiff_t>(row) * region.mask.stride);
+}
+
+const std::uint16_t* MaskRow(const CSelectedRegion& region, std::int32_t row)
+{
+    return reinterpret_cast<const std::uint16_t*>(region.mask.GetData() +
+                                                  static_cast<std::ptrdiff_t>(row) * region.mask.stride);
+}
+
+// Runs `join(targetValue, otherValue)` over the pixels where the two regions meet.
+template <typename Join>
+void JoinWhereTheyMeet(CSelectedRegion& target, const CSelectedRegion& other, Join join)
+{
+    IntRect box;
+    if (!IntersectIntRect(box, target.GetRect(), other.GetRect()))
+        return;
+    for (std::int32_t y = box.top; y < box.bottom; ++y) {
+        std::uint16_t* to = MaskRow(target, y - target.y) + (box.left - target.x);
+        const std::uint16_t* from = MaskRow(other, y - other.y) + (box.left - other.x);
+        for (std::int32_t i = 0; i < box.Width(); ++i)
+            to[i] = join(to[i], from[i]);
+    }
+}
+
+// Shrinks the region to the box of its non-zero values inside `box` (image coordinates, within
+// the region's box), or to one zero pixel at the box's corner when there are none: what Trim
+// gives for a region whose box is `box`.
+bool TrimWithin(CSelectedRegion& region, const IntRect& box)
+{
+    IntRect found{box.right, box.bottom, box.left, box.top};
+    for (std::int32_t y = box.top; y < box.bottom; ++y) {
+        const std::uint16_t* row = MaskRow(region, y - region.y) + (box.left - region.x);
+        std::int32_t first = 0, last = box.Width() - 1;
+        while (first <= last && row[first] == 0)
+            ++first;
+        if (first > last)
+            continue;
+        while (row[last] == 0)
+            --last;
+        found = {std::min(found.left, box.left + first), std::min(found.top, y),
+                 std::max(found.right, box.left + last + 1), y + 1};
+    }
+    if (found.IsEmpty())
+        return region.Create(box.left, box.top, 1, 1, 0);
+    if (found == region.GetRect())
+        return true;
+    CSelectedRegionMask trimmed;
+    if (!trimmed.NewMask(found.Width(), found.Height()))
+        return false;
+    for (std::int32_t y = found.top; y < found.bottom; ++y)
+        std::memcpy(trimmed.GetData() + static_cast<std::ptrdiff_t>(y - found.top) * trimmed.stride,
+                    MaskRow(region, y - region.y) + (found.left - region.x),
+                    static_cast<std::size_t>(found.Width()) * 2);
+    region.x = found.left;
+    region.y = found.top;
+    region.mask.Swap(trimmed);
+    return true;
+}
+
+bool ClearStrip(std::int32_t, TILE_JOB* strip, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                std::int32_t stride, unsigned char* pixels, void*, const CSelectedRegion*, std::int32_t, std::int32_t,
+                TileProgressCallback)
+{
+    const IntRect& rows = strip->strip;
+    std::memset(pixels + static_cast<std::ptrdiff_t>(rows.top) * stride, 0,
+                static_cast<std::size_t>(stride) * static_cast<std::size_t>(rows.Height()));
+    return true;
+}
+
+} // namespace
+
+bool CreateZeroRegion(CSelectedRegion& region, std::int32_t x, std::int32_t y, std::int32_t width,
+                      std::int32_t height)
+{
+    region.Clear();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    if (std::int64_t{x} + width > kMax || std::int64_t{y} + height > kMax || !region.mask.New(width, height, 1, 2))
+        return false;
+    if (!RunTiled(ClearStrip, true, region.mask, nullptr, nullptr, nullptr)) {
+        region.Clear();
+        return false;
+    }
+    region.x = x;
+    region.y = y;
+    return true;
+}
+
+bool SubtractRegionsInPlace(CSelectedRegion& target, const CSelectedRegion* const* others, std::int32_t count)
+{
+    if (!target.IsValid() || std::find(others, others + std::max(count, 0), &target) != others + std::max(count, 0))
+        return false;
+    for (std::int32_t k = 0; k < count; ++k) {
+        // Taking each away in turn, stopping at 0, gives the same as taking away their sum.
+        if (others[k] && others[k]->IsValid())
+            JoinWhereTheyMeet(target, *others[k], [](std::uint16_t a, std::uint16_t b) {
+                return static_cast<std::uint16_t>(a > b ? a - b : 0);
+            });
+    }
+    return target.Trim();
+}
+
+bool MinimumInPlace(CSelectedRegion& target, const CSelectedRegion& other)
+{
+    if (!target.IsValid())
+        return false;
+    if (&other == &target || !other.IsValid())
+        return target.Trim();
+    IntRect meet;
+    if (!IntersectIntRect(meet, target.GetRect(), other.GetRect())) {
+        target.Clear();
+        return true;
+    }
+    JoinWhereTheyMeet(target, other, [](std::uint16_t a, std::uint16_t b) { return std::min(a, b); });
+    return TrimWithin(target, meet);
+}
+
+bool AddRegionInPlace(CSelectedRegion& target, const CSelectedRegion& other)
+{
+    if (!target.IsValid() || !other.IsValid() || &other == &target)
+        return false;
+    const IntRect outer = target.GetRect(), inner = other.GetRect();
+    if (inner.left < outer.left || inner.top < outer.top || inner.right > outer.right || inner.bottom > outer.bottom)
+        return false;
+    JoinWhereTheyMeet(target, other, [](std::uint16_t a, std::uint16_t b) {
+        return static_cast<std::uint16_t>(std::min(std::uint32_t{a} + b, 65535u));
+    });
+    return target.Trim();
+}

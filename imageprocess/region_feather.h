@@ -1,0 +1,14 @@
+// Feathering a large region in place: the same mask, byte for byte, as FastGaussianBlurRegion
+// gives, but memory the blur writes anyway is not cleared first, and the grown copy of the mask
+// is made by the strip threads.
+#pragma once
+
+#include "foundation/selected_region.h"
+
+namespace ImageProcess {
+
+// Blurs the region at the radius, its mask first grown by a zero border of ceil(radius) on
+// every side when `grow`. False, region unchanged, when the blur cannot be made.
+bool FeatherRegion(CSelectedRegion& region, double radius, bool grow);
+
+} // namespace ImageProcess
