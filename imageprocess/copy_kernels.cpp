@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "foundation/image_data_info.h"
 #include "foundation/pixel_sampling.h"
 #include "foundation/selected_region.h"
 #include "imageprocess/buffer_rows.h"
+#include "platform/parallel/parallel_for.h"
 
 namespace ImageProcess {
 namespace {
@@ -22,6 +25,25 @@ struct Box {
     Box Moved(std::int64_t x, std::int64_t y) const { return {left + x, top + y, right + x, bottom + y}; }
 };
 
+
+// Whether a copy without a mask is large enough to share among threads, with the rows it
+// reads and writes in separate memory (a copy within one image stays row by row, in order).
+template <typename SourceRows, typename DestinationRows>
+bool LargeSeparateCopy(const SourceRows& source, const DestinationRows& destination, const Box& a,
+                       std::int64_t shiftY, std::size_t rowBytes)
+{
+    constexpr std::size_t kLeastBytes = std::size_t{8} << 20;
+    const auto rows = static_cast<std::size_t>(a.bottom - a.top);
+    if (rows < 2 || rowBytes * rows < kLeastBytes)
+        return false;
+    // The memory from the lower of the first and last rows to the end of the higher one.
+    const auto span = [](const unsigned char* p, const unsigned char* q, std::ptrdiff_t stride) {
+        return std::pair{std::min(p, q, std::less<>{}), std::max(p, q, std::less<>{}) + (stride < 0 ? -stride : stride)};
+    };
+    const auto [s0, s1] = span(source.Row(a.top + shiftY), source.Row(a.bottom - 1 + shiftY), source.stride);
+    const auto [d0, d1] = span(destination.Row(a.top), destination.Row(a.bottom - 1), destination.stride);
+    return !std::less<>{}(d0, s1) || !std::less<>{}(s0, d1);
+}
 
 template <typename Sample>
 void BlendSamples(Sample* to, const Sample* from, int channels, std::uint32_t m)
@@ -80,6 +102,21 @@ bool CopyRect(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t 
     const size_t rowBytes = pixelBytes * static_cast<size_t>(a.right - a.left);
     const auto sourceRows = MakeBufferRows(sourcePixels, sourceHeight, sourceStride);
     const auto destinationRows = MakeBufferRows(destinationPixels, destinationHeight, destinationStride);
+    if (region == nullptr && LargeSeparateCopy(sourceRows, destinationRows, a, shiftY, rowBytes)) {
+        // Rows in bands on the shared worker pool: one thread alone cannot keep the memory busy.
+        const std::int64_t rows = a.bottom - a.top;
+        const std::int64_t bands = std::min<std::int64_t>(rows, 64);
+        platform::ParallelFor(0, static_cast<std::size_t>(bands), [&](std::size_t band) {
+            const std::int64_t first = a.top + rows * static_cast<std::int64_t>(band) / bands;
+            const std::int64_t last = a.top + rows * static_cast<std::int64_t>(band + 1) / bands;
+            for (std::int64_t y = first; y < last; ++y)
+                std::memcpy(destinationRows.Row(y) + static_cast<std::ptrdiff_t>(a.left) * static_cast<std::ptrdiff_t>(pixelBytes),
+                            sourceRows.Row(y + shiftY) +
+                                static_cast<std::ptrdiff_t>(a.left + shiftX) * static_cast<std::ptrdiff_t>(pixelBytes),
+                            rowBytes);
+        });
+        return true;
+    }
     for (std::int64_t y = a.top; y < a.bottom; ++y) {
         unsigned char* to = destinationRows.Row(y) +
                             static_cast<std::ptrdiff_t>(a.left) * static_cast<std::ptrdiff_t>(pixelBytes);

@@ -46,6 +46,50 @@ TEST(CopyRect, MissingEitherImageCopiesNothingButZeroSizesAreRefused)
     EXPECT_EQ(Get<std::uint16_t>(destination, 4, 0, 0), Get<std::uint16_t>(before, 4, 0, 0));
 }
 
+TEST(CopyRect, LargeCopiesMatchTheRowByRowCopy)
+{
+    // Above the size shared among threads: a shifted rectangle into another image, a
+    // bottom-up destination, and overlapping copies within one image in both directions.
+    const CImageDataInfo source = Noise(1800, 1200, 3, 2, 4);
+    CImageDataInfo destination = Noise(1700, 1300, 3, 2, 5);
+    CImageDataInfo expected(1700, 1300, 3, 2);
+    expected = destination;
+    ASSERT_TRUE(source.CopyRect(destination, 30, 110, 7, 3, 1650, 1190));
+    for (int y = 0; y < 1300; y += 13)
+        for (int x = 0; x < 1700; x += 11) {
+            const bool inside = x >= 30 && x < 1680 && y >= 110 && y < 1300;
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(Get<std::uint16_t>(destination, x, y, c),
+                          inside ? Get<std::uint16_t>(source, x - 23, y - 107, c) : Get<std::uint16_t>(expected, x, y, c))
+                    << x << ", " << y;
+        }
+
+    const int width = 1800, height = 1200, stride = width * 6;
+    std::vector<std::uint8_t> plain(static_cast<std::size_t>(stride) * height);
+    const CImageDataInfo& bytes = source;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&plain[static_cast<std::size_t>(y) * stride], bytes.GetData() + static_cast<std::ptrdiff_t>(y) * bytes.stride,
+                    stride);
+    std::vector<std::uint8_t> flipped(plain.size());
+    ASSERT_TRUE(CopyConvertRect16(width, height, 3, stride, plain.data(), width, height, -stride, flipped.data(), 0, 0, 0,
+                                  0, width, height, nullptr, true));
+    for (int y = 0; y < height; y += 17)
+        ASSERT_EQ(std::memcmp(&flipped[static_cast<std::size_t>(height - 1 - y) * stride],
+                              &plain[static_cast<std::size_t>(y) * stride], stride), 0) << y;
+
+    for (const int shift : {1, -1}) {
+        // Within one image the rows go one by one, top to bottom, as they always have.
+        std::vector<std::uint8_t> within = plain, reference = plain;
+        const int dy = shift > 0 ? 1 : 0, sy = shift > 0 ? 0 : 1;
+        for (int y = 0; y < height - 1; ++y)
+            std::memmove(&reference[static_cast<std::size_t>(y + dy) * stride],
+                         &reference[static_cast<std::size_t>(y + sy) * stride], stride);
+        ASSERT_TRUE(CopyConvertRect16(width, height, 3, stride, within.data(), width, height, stride, within.data(), 0,
+                                      dy, 0, sy, width, height - 1, nullptr, true));
+        EXPECT_TRUE(within == reference) << shift;
+    }
+}
+
 TEST(CopyRect, RowsKeepTheirOrderWhateverTheStrideSigns)
 {
     // Source rows 0..3 hold their index; the destination is stored bottom-up (negative stride).
