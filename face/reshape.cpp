@@ -8,6 +8,7 @@
 
 #include "foundation/diagnostics.h"
 #include "foundation/selected_region.h"
+#include "imageprocess/kept_images.h"
 #include "imageprocess/unsharp_mask.h"
 
 namespace {
@@ -142,8 +143,10 @@ bool MVQProcessReshape(CImageDataInfo& target, const CImageDataInfo& source, std
     if (!IntersectIntRect(c, c, bounds))
         return false;
 
-    CImageDataInfo work(c.Width(), c.Height(), target);
-    if (!work.IsValid(true) || !source.CopyRect(work, 0, 0, c.left, c.top, c.Width(), c.Height()))
+    CImageDataInfo work;
+    ImageProcess::TakeKeptImage(work, c.Width(), c.Height(), target.channels, target.bytesPerChannel);
+    if (!work.New(c.Width(), c.Height(), target.channels, target.bytesPerChannel) ||
+        !source.CopyRect(work, 0, 0, c.left, c.top, c.Width(), c.Height()))
         return false;
     for (const FACE_RESHAPE_ITEMS& face : faces) {
         ReportStep(step);
@@ -151,5 +154,7 @@ bool MVQProcessReshape(CImageDataInfo& target, const CImageDataInfo& source, std
         moved.Offset(-c.left, -c.top);
         MVQProcessFace_Reshape(work, moved, step, progress);
     }
-    return work.CopyRect(target, 0, 0, t.left - c.left, t.top - c.top, t.Width(), t.Height());
+    const bool copied = work.CopyRect(target, 0, 0, t.left - c.left, t.top - c.top, t.Width(), t.Height());
+    ImageProcess::KeepImage(work);
+    return copied;
 }

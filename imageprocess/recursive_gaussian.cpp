@@ -1,96 +1,13 @@
 #include "imageprocess/recursive_gaussian.h"
 
 #include <cmath>
-#include <mutex>
 
 #include "foundation/diagnostics.h"
+#include "imageprocess/kept_images.h"
 #include "imageprocess/recursive_gaussian_kernel.h"
 
 namespace ImageProcess {
 namespace {
-
-// The intermediate images of the last large blurs, kept for the next ones: the preview blurs
-// pictures of the same size again on every change, and fresh storage of that size costs
-// more to fault in than the filter costs to run. The retouch stages alternate colour and
-// one-channel blurs of one size, so each format keeps its own slot; when the slots are full
-// or would hold more than the budget, the longest unused go first. A blur that finds no
-// slot of its size and format allocates its own.
-constexpr std::uint64_t kKeptIntermediateMinimum = std::uint64_t{4} << 20;
-constexpr std::uint64_t kKeptIntermediateMaximum = std::uint64_t{512} << 20;
-constexpr std::size_t kKeptIntermediateSlots = 4;
-
-struct KeptIntermediates {
-    std::mutex lock;
-    CImageDataInfo images[kKeptIntermediateSlots];
-    std::uint64_t lastUse[kKeptIntermediateSlots] = {};
-    std::uint64_t clock = 0;
-};
-
-KeptIntermediates& Kept()
-{
-    static KeptIntermediates kept;
-    return kept;
-}
-
-std::uint64_t StorageBytes(const CImageDataInfo& image)
-{
-    return image.IsValid(true) ? static_cast<std::uint64_t>(image.stride) * static_cast<std::uint64_t>(image.height)
-                                : 0;
-}
-
-// A kept intermediate of this size and format, when there is one; otherwise `image` stays as
-// it is.
-void TakeKeptIntermediate(CImageDataInfo& image, std::int32_t width, std::int32_t height, std::int32_t channels,
-                          std::int32_t bytes)
-{
-    KeptIntermediates& kept = Kept();
-    const std::lock_guard<std::mutex> lock(kept.lock);
-    for (CImageDataInfo& slot : kept.images)
-        if (StorageBytes(slot) != 0 && slot.width == width && slot.height == height && slot.channels == channels &&
-            slot.bytesPerChannel == bytes) {
-            image.Swap(slot);
-            return;
-        }
-}
-
-// Keeps `image` for the next blur when its size is worth keeping; what it displaces is freed
-// with `image` by the caller, outside the lock.
-void KeepIntermediate(CImageDataInfo& image)
-{
-    const std::uint64_t bytes = StorageBytes(image);
-    if (bytes < kKeptIntermediateMinimum || bytes > kKeptIntermediateMaximum)
-        return;
-    KeptIntermediates& kept = Kept();
-    const std::lock_guard<std::mutex> lock(kept.lock);
-    std::uint64_t total = bytes;
-    for (const CImageDataInfo& slot : kept.images)
-        total += StorageBytes(slot);
-    // The slot to reuse: an empty one, else the longest unused; then free the longest unused
-    // others while the kept images would exceed the budget.
-    std::size_t target = 0;
-    for (std::size_t i = 0; i < kKeptIntermediateSlots; ++i) {
-        const bool empty = StorageBytes(kept.images[i]) == 0;
-        if (empty || (StorageBytes(kept.images[target]) != 0 && kept.lastUse[i] < kept.lastUse[target])) {
-            target = i;
-            if (empty)
-                break;
-        }
-    }
-    total -= StorageBytes(kept.images[target]);
-    while (total > kKeptIntermediateMaximum) {
-        std::size_t oldest = kKeptIntermediateSlots;
-        for (std::size_t i = 0; i < kKeptIntermediateSlots; ++i)
-            if (i != target && StorageBytes(kept.images[i]) != 0 &&
-                (oldest == kKeptIntermediateSlots || kept.lastUse[i] < kept.lastUse[oldest]))
-                oldest = i;
-        if (oldest == kKeptIntermediateSlots)
-            break;
-        total -= StorageBytes(kept.images[oldest]);
-        kept.images[oldest] = CImageDataInfo{};
-    }
-    image.Swap(kept.images[target]);
-    kept.lastUse[target] = ++kept.clock;
-}
 
 } // namespace
 
@@ -151,7 +68,7 @@ bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::i
 
     // The band transposed: column k holds source row band.top + k filtered along the row.
     CImageDataInfo intermediate;
-    TakeKeptIntermediate(intermediate, band.Height(), rect.Width(), source.channels, bytes);
+    TakeKeptImage(intermediate, band.Height(), rect.Width(), source.channels, bytes);
     if (!intermediate.New(band.Height(), rect.Width(), source.channels, bytes))
         return false;
 
@@ -172,7 +89,7 @@ bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::i
     pass2.source = &intermediate;
     pass2.rectangle = IntRect{rect.top - band.top, 0, 0, 0};
     const bool done = RunTiled(worker, false, destination, &pass2, nullptr, progress);
-    KeepIntermediate(intermediate);
+    KeepImage(intermediate);
     return done;
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/pixel_sampling.h"
 #include "foundation/selected_region.h"
 #include "imageprocess/gaussian_blur.h"
+#include "imageprocess/kept_images.h"
 
 namespace ImageProcess {
 namespace {
@@ -144,6 +145,7 @@ bool USMSharpen(const CImageDataInfo& source, CImageDataInfo& destination, std::
     }
 
     CImageDataInfo blurred;
+    TakeKeptImage(blurred, work.Width(), work.Height(), destination.channels, destination.bytesPerChannel);
     if (!blurred.New(work.Width(), work.Height(), destination.channels, destination.bytesPerChannel) ||
         !FastGaussianBlurImage(source, blurred, work.left, work.top, radius, progress))
         return false;
@@ -155,8 +157,11 @@ bool USMSharpen(const CImageDataInfo& source, CImageDataInfo& destination, std::
     params.left = work.left;
     params.top = work.top;
     const auto run = destination.bytesPerChannel == 2 ? RunTiledImage16 : RunTiledImage8;
-    return run(destination.bytesPerChannel == 2 ? UsmRows16 : UsmRows8, true, destination.width, destination.height,
-               destination.channels, destination.stride, destination.GetData(), &params, region, progress);
+    const bool done = run(destination.bytesPerChannel == 2 ? UsmRows16 : UsmRows8, true, destination.width,
+                          destination.height, destination.channels, destination.stride, destination.GetData(), &params,
+                          region, progress);
+    KeepImage(blurred);
+    return done;
 }
 
 } // namespace ImageProcess
