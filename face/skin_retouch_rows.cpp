@@ -126,6 +126,18 @@ void TonePixels(const SKIN_TONE_CONSTANTS& k, const SKIN_TONE_ROW& row, std::int
     }
 }
 
+// Channels samples a pixel: the template's when it is above 0, else the argument's.
+template <int Channels>
+void PixelMeans(const std::uint16_t* __restrict samples, std::uint16_t* __restrict means, std::int32_t pixels,
+                std::int32_t channels)
+{
+    const std::ptrdiff_t size = Channels > 0 ? Channels : channels;
+    for (std::int32_t x = 0; x < pixels; ++x) {
+        const std::uint16_t* p = samples + x * size;
+        means[x] = static_cast<std::uint16_t>((std::uint32_t{p[0]} + p[1] + p[2] + 1) / 3);
+    }
+}
+
 // ---- Eight pixels at a time ---------------------------------------------------------------------
 
 #if defined(__clang__)
@@ -261,9 +273,11 @@ void SkinEdgeRow(const std::uint16_t* p, const std::uint16_t* q, std::uint16_t* 
 
 void SkinPixelMeans(const std::uint16_t* samples, std::uint16_t* means, std::int32_t pixels, std::int32_t channels)
 {
-    for (std::int32_t x = 0; x < pixels; ++x) {
-        const std::uint16_t* p = samples + static_cast<std::ptrdiff_t>(x) * channels;
-        means[x] = static_cast<std::uint16_t>((std::uint32_t{p[0]} + p[1] + p[2] + 1) / 3);
+    // A fixed pixel size lets the compiler vectorise the loop.
+    switch (channels) {
+    case 3: PixelMeans<3>(samples, means, pixels, 3); break;
+    case 4: PixelMeans<4>(samples, means, pixels, 4); break;
+    default: PixelMeans<0>(samples, means, pixels, channels); break;
     }
 }
 
