@@ -39,6 +39,43 @@ bool CopyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std::
     return true;
 }
 
+struct AROUND_BOX {
+    IntRect box;
+    const CImageDataInfo* inside;
+    bool inPlace; // the destination is the source: outside the box it holds the copy already
+};
+
+bool AroundWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std::int32_t, std::int32_t bytesPerPixel,
+                  std::int32_t stride, unsigned char* pixels, std::int32_t widthB, std::int32_t heightB, std::int32_t,
+                  std::int32_t, std::int32_t strideB, unsigned char* pixelsB, std::int32_t, std::int32_t,
+                  void* userData, const CSelectedRegion*, std::int32_t, std::int32_t, TileProgressCallback)
+{
+    const auto& job = *static_cast<const AROUND_BOX*>(userData);
+    IntRect strip = tile->strip;
+    strip.right = std::min(strip.right, widthB);
+    strip.bottom = std::min(strip.bottom, heightB);
+    if (strip.IsEmpty())
+        return true;
+    const auto bytes = [&](std::int32_t pixelCount) {
+        return static_cast<std::size_t>(pixelCount) * static_cast<std::size_t>(bytesPerPixel);
+    };
+    if (!job.inPlace)
+        ForOutside(strip, job.box, [&](std::int32_t y, std::int32_t from, std::int32_t to) {
+            std::memcpy(pixels + static_cast<std::ptrdiff_t>(y) * stride + bytes(from),
+                        pixelsB + static_cast<std::ptrdiff_t>(y) * strideB + bytes(from), bytes(to - from));
+        });
+    const IntRect& box = job.box;
+    const std::int32_t from = std::max(strip.left, box.left), to = std::min(strip.right, box.right);
+    if (from >= to)
+        return true;
+    const CImageDataInfo& inside = *job.inside;
+    for (std::int32_t y = std::max(strip.top, box.top); y < std::min(strip.bottom, box.bottom); ++y)
+        std::memcpy(pixels + static_cast<std::ptrdiff_t>(y) * stride + bytes(from),
+                    inside.GetData() + static_cast<std::ptrdiff_t>(y - box.top) * inside.stride + bytes(from - box.left),
+                    bytes(to - from));
+    return true;
+}
+
 bool ZeroWorker(std::int32_t, TILE_JOB* tile, std::int32_t, std::int32_t, std::int32_t, std::int32_t bytesPerPixel,
                 std::int32_t stride, unsigned char* pixels, void* userData, const CSelectedRegion*, std::int32_t,
                 std::int32_t, TileProgressCallback)
@@ -59,6 +96,21 @@ bool CopyOutsideBox(CImageDataInfo& destination, const CImageDataInfo& source, c
         return false;
     IntRect cut = box; // userData is read-only during the run
     return RunTiled2(CopyWorker, true, destination, source, 0, 0, &cut, nullptr, 0, 0, nullptr);
+}
+
+bool CopyAroundBox(CImageDataInfo& destination, const CImageDataInfo& source, const CImageDataInfo& inside,
+                   const IntRect& box)
+{
+    if (destination.channels != source.channels || destination.bytesPerChannel != source.bytesPerChannel)
+        return false;
+    if (!box.IsEmpty() && (inside.width != box.Width() || inside.height != box.Height() ||
+                           inside.channels != source.channels || inside.bytesPerChannel != source.bytesPerChannel))
+        return false;
+    AROUND_BOX job{box, &inside, destination.GetData() == source.GetData()};
+    if (RunTiled2(AroundWorker, true, destination, source, 0, 0, &job, nullptr, 0, 0, nullptr))
+        return true;
+    return (job.inPlace || source.CopyRect(destination, 0, 0, 0, 0, source.width, source.height)) &&
+           (box.IsEmpty() || inside.CopyRect(destination, box.left, box.top, 0, 0, box.Width(), box.Height()));
 }
 
 bool ZeroOutsideBox(CImageDataInfo& image, const IntRect& box)

@@ -8,6 +8,7 @@
 
 #include "face/skin_lab.h"
 #include "face/skin_lab_rows.h"
+#include "face/skin_lab_targets.h"
 #include "face/skin_outside.h"
 #include "face/skin_scratch.h"
 #include "foundation/diagnostics.h"
@@ -40,6 +41,11 @@ struct RED_YELLOW_JOB {
     CImageDataInfo* redMask = nullptr;
     CImageDataInfo* yellowMask = nullptr;
     const CImageDataInfo* source = nullptr;
+    // The mask pass's Lab colours and amounts over `analysedBox` (source coordinates), for the
+    // apply pass to read back; null when there is no mask pass. A row holds five runs of the
+    // box's width: L*, a*, b* (floats), the red and the yellow excess (32-bit integers).
+    CImageDataInfo* analysed = nullptr;
+    IntRect analysedBox;
 };
 
 template <typename T>
@@ -67,10 +73,35 @@ struct ROW_AMOUNTS {
     }
 };
 
+// Where the Lab colours and amounts of a run of pixels lie.
+struct LAB_RUN {
+    float* L;
+    float* a;
+    float* b;
+    std::uint32_t* red;
+    std::uint32_t* yellow;
+};
+
+LAB_RUN RowRun(ROW_AMOUNTS& rows, std::int32_t at)
+{
+    return {rows.L.data() + at, rows.a.data() + at, rows.b.data() + at, rows.red.data() + at, rows.yellow.data() + at};
+}
+
+// The kept run of the mask pass from source pixel (sx, sy) on.
+LAB_RUN AnalysedRun(const RED_YELLOW_JOB& job, std::int32_t sx, std::int32_t sy)
+{
+    const std::int32_t width = job.analysedBox.Width();
+    auto* row = reinterpret_cast<float*>(const_cast<unsigned char*>(job.analysed->GetData()) +
+                                         static_cast<std::ptrdiff_t>(sy - job.analysedBox.top) * job.analysed->stride) +
+                (sx - job.analysedBox.left);
+    auto* amounts = reinterpret_cast<std::uint32_t*>(row + 3 * static_cast<std::ptrdiff_t>(width));
+    return {row, row + width, row + 2 * static_cast<std::ptrdiff_t>(width), amounts, amounts + width};
+}
+
 // Pixels (blue, green, red) from `s`, n of them, whose region values are in rows.weight from
-// entry `at` on; the results go to the same entries.
+// entry `at` on; the results go to `out`.
 void AnalyseAmounts(const RED_YELLOW_JOB& job, const std::uint16_t* s, std::int32_t channels, std::int32_t n,
-                    ROW_AMOUNTS& rows, std::int32_t at)
+                    ROW_AMOUNTS& rows, std::int32_t at, const LAB_RUN& out)
 {
     const LAB_CONVERSION_INFO& lab = job.lab;
     for (std::int32_t i = 0; i < n; ++i) {
@@ -81,8 +112,7 @@ void AnalyseAmounts(const RED_YELLOW_JOB& job, const std::uint16_t* s, std::int3
     }
     SkinLabAmounts(lab, job.ar, job.br,
                    SKIN_LAB_ROW{rows.linear[0].data(), rows.linear[1].data(), rows.linear[2].data(),
-                                rows.weight.data() + at, rows.L.data() + at, rows.a.data() + at, rows.b.data() + at,
-                                rows.red.data() + at, rows.yellow.data() + at, n});
+                                rows.weight.data() + at, out.L, out.a, out.b, out.red, out.yellow, n});
 }
 
 // The two targets of a run of pixels as the fixed point stores them (lightness L* x 655.35 and
@@ -97,15 +127,16 @@ void TargetsOf(const RED_YELLOW_JOB& job, const float* __restrict Ls, const floa
         return static_cast<float>(static_cast<std::int32_t>(skinlab::Clamp(std::nearbyint(v * kABScale), -32768.0f, 32767.0f))) /
                kABScale;
     };
-    // Four pixels at a time in the same single-precision steps as the scalar tail below (the
-    // compiler keeps the FP selects as branches, so the loop is written out).
+    // Eight pixels at a time where the processor allows, then four at a time in the same
+    // single-precision steps as the scalar tail below (the compiler keeps the FP selects as
+    // branches, so the loop is written out).
     const __m128 lScale = _mm_set1_ps(kLScale), abScale = _mm_set1_ps(kABScale);
     const __m128 low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f);
     const auto storedBlock = [&](__m128 v) {
         const __m128 r = _mm_round_ps(_mm_mul_ps(v, abScale), _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
         return _mm_div_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_min_ps(high, _mm_max_ps(low, r)))), abScale);
     };
-    std::int32_t i = 0;
+    std::int32_t i = SkinLabTargetBlocks(SKIN_REFERENCE{Lr, w, ja, jb}, Ls, as, bs, n, lightness, a1, b1, a2, b2);
     for (; i + 4 <= n; i += 4) {
         const __m128 L = _mm_loadu_ps(Ls + i), a = _mm_loadu_ps(as + i), b = _mm_loadu_ps(bs + i);
         const __m128 q = _mm_round_ps(_mm_mul_ps(L, lScale), _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
@@ -148,14 +179,15 @@ void EncodedLevels(const LAB_CONVERSION_INFO& lab, const float* __restrict Ls, c
     for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 3; ++k)
             m[r][k] = lab.xyzToRgb[r][k];
-    // Four colours at a time in the same single-precision steps as the scalar tail below.
+    // Eight colours at a time where the processor allows, then four at a time in the same
+    // single-precision steps as the scalar tail below.
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
     const auto inverseBlock = [](__m128 f) {
         const __m128 cube = _mm_mul_ps(_mm_mul_ps(f, f), f);
         const __m128 line = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(0.12841855f), f), _mm_set1_ps(0.017712904f));
         return _mm_blendv_ps(line, cube, _mm_cmpgt_ps(cube, _mm_set1_ps(0.008856452f)));
     };
-    std::int32_t i = 0;
+    std::int32_t i = SkinEncodedLevelBlocks(lab, Ls, as, bs, n, red, green, blue);
     for (; i + 4 <= n; i += 4) {
         const __m128 L = _mm_loadu_ps(Ls + i);
         const __m128 fy = _mm_add_ps(_mm_mul_ps(L, _mm_set1_ps(0.00862069f)), _mm_set1_ps(0.13793103f));
@@ -268,9 +300,10 @@ bool MaskWorker(std::int32_t, TILE_JOB* tile, std::int32_t, std::int32_t, std::i
         std::int32_t first = 0, last = 0;
         RowWeights(job.region, sx, sy, width, rows, first, last);
         const std::uint16_t* s = At<const std::uint16_t>(source, sx, sy);
+        const LAB_RUN run = job.analysed != nullptr ? AnalysedRun(job, sx + first, sy) : RowRun(rows, first);
         if (first < last)
             AnalyseAmounts(job, s + static_cast<std::ptrdiff_t>(first) * source.channels, source.channels,
-                           last - first, rows, first);
+                           last - first, rows, first, run);
         std::uint16_t* redRow = hasRedMask ? At<std::uint16_t>(*job.redMask, tile->strip.left, y) : nullptr;
         std::uint16_t* yellowRow = hasYellowMask ? At<std::uint16_t>(*job.yellowMask, tile->strip.left, y) : nullptr;
         // Outside the region's columns both masks are 0.
@@ -283,7 +316,7 @@ bool MaskWorker(std::int32_t, TILE_JOB* tile, std::int32_t, std::int32_t, std::i
         if (first < last)
             SkinGateAmounts(h, top,
                             SKIN_GATE_ROW{s + static_cast<std::ptrdiff_t>(first) * source.channels, source.channels,
-                                          rows.red.data() + first, rows.yellow.data() + first,
+                                          run.red, run.yellow,
                                           hasRedMask ? redRow + first : nullptr,
                                           hasYellowMask ? yellowRow + first : nullptr, last - first});
     }
@@ -314,19 +347,35 @@ bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std:
         const std::int32_t sy = y + offsetY;
         auto* out = reinterpret_cast<std::uint16_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
         const auto* row = reinterpret_cast<const std::uint16_t*>(pixelsB + static_cast<std::ptrdiff_t>(sy) * strideB);
-        std::copy(row + static_cast<std::ptrdiff_t>(tile->strip.left + offsetX) * channelsB,
-                  row + static_cast<std::ptrdiff_t>(tile->strip.right + offsetX) * channelsB,
-                  out + static_cast<std::ptrdiff_t>(tile->strip.left) * channels);
         const std::int32_t sx0 = tile->strip.left + offsetX;
         std::int32_t first = 0, last = 0;
         RowWeights(job.region, sx0, sy, width, rows, first, last);
-        if (first < last)
-            AnalyseAmounts(job, row + static_cast<std::ptrdiff_t>(sx0 + first) * channelsB, channelsB, last - first,
-                           rows, first);
+        // The source's samples where the run below writes none: outside the run, and a fourth
+        // channel.
+        const auto copy = [&](std::int32_t from, std::int32_t to) {
+            std::copy(row + static_cast<std::ptrdiff_t>(sx0 + from) * channelsB,
+                      row + static_cast<std::ptrdiff_t>(sx0 + to) * channelsB,
+                      out + static_cast<std::ptrdiff_t>(tile->strip.left + from) * channels);
+        };
+        if (channels == 3 && first < last) {
+            copy(0, first);
+            copy(last, width);
+        } else {
+            copy(0, width);
+        }
         if (first >= last)
             continue;
+        // The mask pass has analysed every pixel of the region's box already.
+        LAB_RUN run;
+        if (job.analysed != nullptr) {
+            run = AnalysedRun(job, sx0 + first, sy);
+        } else {
+            run = RowRun(rows, first);
+            AnalyseAmounts(job, row + static_cast<std::ptrdiff_t>(sx0 + first) * channelsB, channelsB, last - first,
+                           rows, first, run);
+        }
         const std::int32_t n = last - first;
-        TargetsOf(job, rows.L.data() + first, rows.a.data() + first, rows.b.data() + first, n,
+        TargetsOf(job, run.L, run.a, run.b, n,
                   targets.lightness.data(), targets.a1.data(), targets.b1.data(), targets.a2.data(), targets.b2.data());
         EncodedLevels(job.lab, targets.lightness.data(), targets.a1.data(), targets.b1.data(), n,
                       targets.level[0][0].data(), targets.level[0][1].data(), targets.level[0][2].data());
@@ -338,8 +387,8 @@ bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std:
         const std::int32_t wy = sy - job.py, wx0 = sx0 + first - job.px;
         const std::uint16_t* redRow = hasRedMask ? At<const std::uint16_t>(*job.redMask, wx0, wy) : nullptr;
         const std::uint16_t* yellowRow = hasYellowMask ? At<const std::uint16_t>(*job.yellowMask, wx0, wy) : nullptr;
-        const std::uint32_t* red = rows.red.data() + first;
-        const std::uint32_t* yellow = rows.yellow.data() + first;
+        const std::uint32_t* red = run.red;
+        const std::uint32_t* yellow = run.yellow;
         // Amounts reach at most 65535, where a mix gives its target.
         const auto amount = [](std::uint64_t k, std::uint64_t v) {
             return static_cast<std::uint32_t>(std::min<std::uint64_t>(k * v / 65535, 65535));
@@ -400,10 +449,11 @@ bool ReduceArea(CImageDataInfo& destination, const CImageDataInfo& source, RED_Y
     job.py = grown.top;
     job.source = &source;
     const std::int32_t w = grown.Width(), h = grown.Height();
-    // The masks, the spare of their blurs and the output, kept for the next call. The mask pass
-    // writes every sample of the masks, each blur every sample of the spare, which then trades
-    // places with its mask, and the apply pass every sample of the output.
-    CSkinScratch scratch(4);
+    // The masks, the spare of their blurs, the output and the mask pass's analysis, kept for the
+    // next call. The mask pass writes every sample of the masks, each blur every sample of the
+    // spare, which then trades places with its mask, and the apply pass every sample of the
+    // output; the apply pass reads the analysis only where the mask pass wrote it.
+    CSkinScratch scratch(5);
     if (job.kB != 0) {
         if (!scratch.New(0, w, h, 1, 2))
             return false;
@@ -424,9 +474,16 @@ bool ReduceArea(CImageDataInfo& destination, const CImageDataInfo& source, RED_Y
         for (CImageDataInfo* mask : {job.redMask, job.yellowMask})
             if (mask != nullptr && !ZeroOutsideBox(*mask, box))
                 return false;
-        if (!box.IsEmpty() &&
-            !RunTiled(MaskWorker, true, job.kB != 0 ? *job.redMask : *job.yellowMask, &job, job.region, nullptr))
-            return false;
+        if (!box.IsEmpty()) {
+            // The pass keeps its Lab colours and amounts for the apply pass, which works inside
+            // the same box (cut to the output).
+            job.analysedBox = IntRect{box.left + job.px, box.top + job.py, box.right + job.px, box.bottom + job.py};
+            if (!scratch.New(4, 5 * box.Width(), box.Height(), 1, 4))
+                return false;
+            job.analysed = &scratch[4];
+            if (!RunTiled(MaskWorker, true, job.kB != 0 ? *job.redMask : *job.yellowMask, &job, job.region, nullptr))
+                return false;
+        }
     }
     if (progress != nullptr)
         progress(1, 3);
@@ -444,17 +501,18 @@ bool ReduceArea(CImageDataInfo& destination, const CImageDataInfo& source, RED_Y
     }
     if (progress != nullptr)
         progress(2, 3);
-    // Likewise the apply pass: outside the region's box the output is a copy of the source.
+    // The apply pass works on the region's box alone; outside it the destination becomes a
+    // copy of the source, with the box's output, once nothing can fail any more.
     CImageDataInfo& output = scratch[3];
     IntRect box;
     IntersectIntRect(box, regionBox, area);
-    if (!scratch.New(3, area.Width(), area.Height(), source.channels, 2) || !CopyOutsideBox(output, source, box) ||
-        (!box.IsEmpty() && !RunTiled2(ApplyWorker, true, output, source, area.left, area.top, &job, job.region,
-                                      -area.left, -area.top, nullptr)))
+    if (!box.IsEmpty() && (!scratch.New(3, box.Width(), box.Height(), source.channels, 2) ||
+                           !RunTiled2(ApplyWorker, true, output, source, box.left, box.top, &job, nullptr, 0, 0,
+                                      nullptr)))
         return false;
     if (progress != nullptr)
         progress(3, 3);
-    return output.CopyRect(destination, area.left, area.top, 0, 0, area.Width(), area.Height());
+    return CopyAroundBox(destination, source, output, box);
 }
 
 } // namespace

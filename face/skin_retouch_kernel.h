@@ -132,24 +132,41 @@ struct RetouchLanes {
         return Isa::ZeroWhere(Isa::CmpGt(zero, t), w); // below 0: 0
     }
 
+    // Whether a tone curve of weight 0 gives back what it is given: when its slider and factor
+    // add up to the divisor of its mix.
+    static bool Neutral(std::int32_t amount, std::int32_t factor, bool shadowRounding)
+    {
+        const bool hundredths = (amount > 0) != shadowRounding;
+        return std::abs(amount) + factor == (hundredths ? 100 : 200);
+    }
+
     static void Tone(const SKIN_TONE_CONSTANTS& k, const SKIN_TONE_ROW& row, std::int32_t blocks)
     {
         const int channels = row.channels;
+        const bool shadowNeutral = Neutral(k.shadow, k.shadowFactor, true);
+        const bool highlightNeutral = Neutral(k.highlight, k.highlightFactor, false);
         const Layout layout(channels);
         const V full = Set(65535), zero = Set(0);
         for (std::int32_t block = 0; block < blocks; ++block) {
             const std::ptrdiff_t px = static_cast<std::ptrdiff_t>(block) * kLanes;
-            const V tone = Isa::Load(row.tone + px), mean = Isa::Load(row.mean + px);
+            // Where the tone region is 0 the samples stay, and a tone curve of weight 0 gives
+            // back what it is given: blocks without either skip that work.
+            const V tone = Isa::Load(row.tone + px);
+            if (!Isa::Any(tone))
+                continue;
+            const V mean = Isa::Load(row.mean + px);
             const V shadowWeight = k.shadow != 0 ? Isa::Load(row.shadowWeight + px) : zero;
             const V highlightWeight = k.highlight != 0 ? Isa::Load(row.highlightWeight + px) : zero;
+            const bool shadows = k.shadow != 0 && (!shadowNeutral || Isa::Any(shadowWeight));
+            const bool highlights = k.highlight != 0 && (!highlightNeutral || Isa::Any(highlightWeight));
             for (int v = 0; v < channels; ++v) {
                 std::uint16_t* s = row.samples + px * channels + kLanes * v;
                 const V p = Isa::Load(s);
                 V w = Contrast(k, p, Isa::Permute(mean, layout.index[v]));
-                if (k.shadow != 0)
+                if (shadows)
                     w = ToneCurve(k.shadowCurve, Isa::Permute(shadowWeight, layout.index[v]), k.shadow, k.shadowFactor,
                                   true, w);
-                if (k.highlight != 0)
+                if (highlights)
                     w = ToneCurve(k.highlightCurve, Isa::Permute(highlightWeight, layout.index[v]), k.highlight,
                                   k.highlightFactor, false, w);
                 const V b = Isa::And(Isa::Permute(tone, layout.index[v]), layout.colour[v]);

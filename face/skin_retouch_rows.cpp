@@ -126,6 +126,18 @@ void TonePixels(const SKIN_TONE_CONSTANTS& k, const SKIN_TONE_ROW& row, std::int
     }
 }
 
+// Channels samples a pixel: the template's when it is above 0, else the argument's.
+template <int Channels>
+void PixelMeans(const std::uint16_t* __restrict samples, std::uint16_t* __restrict means, std::int32_t pixels,
+                std::int32_t channels)
+{
+    const std::ptrdiff_t size = Channels > 0 ? Channels : channels;
+    for (std::int32_t x = 0; x < pixels; ++x) {
+        const std::uint16_t* p = samples + x * size;
+        means[x] = static_cast<std::uint16_t>((std::uint32_t{p[0]} + p[1] + p[2] + 1) / 3);
+    }
+}
+
 // ---- Eight pixels at a time ---------------------------------------------------------------------
 
 #if defined(__clang__)
@@ -170,6 +182,7 @@ struct Avx2Lanes {
         return _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));
     }
     static V Abs(V v) { return _mm256_abs_epi32(v); }
+    static bool Any(V v) { return _mm256_testz_si256(v, v) == 0; }
     static V SignOf(V q, V y) { return _mm256_sign_epi32(q, y); }
     static V MinI(V a, V b) { return _mm256_min_epi32(a, b); }
     static V MaxI(V a, V b) { return _mm256_max_epi32(a, b); }
@@ -199,13 +212,15 @@ void EdgeBlocks(const std::uint16_t* p, const std::uint16_t* q, std::uint16_t* o
     for (std::int32_t block = 0; block < blocks; ++block) {
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(block) * kBlock * channels;
         std::uint32_t flags = 0;
+        // With the threshold at most 65535 neither the cap on max nor the test for min = 0
+        // changes the outcome: past 2 min the test holds either way, and at min = 0 it holds
+        // alone. Every term stays below 2^32.
         for (int v = 0; v < channels; ++v) {
             const __m256i a = L::Load(p + at + 8 * v), b = L::Load(q + at + 8 * v);
             const __m256i mn = _mm256_min_epu32(a, b);
-            const __m256i mx = _mm256_min_epu32(_mm256_max_epu32(a, b), L::Add(mn, mn));
-            const __m256i lhs = L::Add(L::Mul(L::Sub(mx, mn), L::Set(65535)), _mm256_srli_epi32(mn, 1));
-            const __m256i far = _mm256_cmpeq_epi32(_mm256_max_epu32(lhs, L::Mul(t, mn)), lhs);
-            const __m256i edge = _mm256_or_si256(far, _mm256_cmpeq_epi32(mn, _mm256_setzero_si256()));
+            const __m256i d = L::Sub(_mm256_max_epu32(a, b), mn);
+            const __m256i lhs = L::Add(L::Sub(_mm256_slli_epi32(d, 16), d), _mm256_srli_epi32(mn, 1));
+            const __m256i edge = _mm256_cmpeq_epi32(_mm256_max_epu32(lhs, L::Mul(t, mn)), lhs);
             flags |= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(edge))) << (8 * v);
         }
         const std::uint32_t any = flags | (flags >> 1) | (flags >> 2); // bit c k: any of c k .. c k + 2
@@ -250,7 +265,7 @@ std::int32_t WidePixels(std::int32_t pixels, std::int32_t channels)
 void SkinEdgeRow(const std::uint16_t* p, const std::uint16_t* q, std::uint16_t* out, std::int32_t pixels,
                  std::int32_t channels, std::uint32_t threshold)
 {
-    const std::int32_t vector = VectorPixels(pixels, channels);
+    const std::int32_t vector = threshold <= 65535 ? VectorPixels(pixels, channels) : 0;
     if (vector > 0)
         EdgeBlocks(p, q, out, vector / kBlock, channels, threshold);
     EdgePixels(p, q, out, vector, pixels, channels, threshold);
@@ -258,9 +273,11 @@ void SkinEdgeRow(const std::uint16_t* p, const std::uint16_t* q, std::uint16_t* 
 
 void SkinPixelMeans(const std::uint16_t* samples, std::uint16_t* means, std::int32_t pixels, std::int32_t channels)
 {
-    for (std::int32_t x = 0; x < pixels; ++x) {
-        const std::uint16_t* p = samples + static_cast<std::ptrdiff_t>(x) * channels;
-        means[x] = static_cast<std::uint16_t>((std::uint32_t{p[0]} + p[1] + p[2] + 1) / 3);
+    // A fixed pixel size lets the compiler vectorise the loop.
+    switch (channels) {
+    case 3: PixelMeans<3>(samples, means, pixels, 3); break;
+    case 4: PixelMeans<4>(samples, means, pixels, 4); break;
+    default: PixelMeans<0>(samples, means, pixels, channels); break;
     }
 }
 

@@ -54,6 +54,7 @@ struct Avx512Lanes {
         return _mm512_or_si512(even, _mm512_maskz_slli_epi64(0xFF, odd, 32));
     }
     static V Abs(V v) { return _mm512_maskz_abs_epi32(0xFFFF, v); }
+    static bool Any(V v) { return _mm512_test_epi32_mask(v, v) != 0; }
     static V SignOf(V q, V y)
     {
         const V zero = _mm512_setzero_si512();

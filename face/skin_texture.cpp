@@ -40,6 +40,25 @@ std::uint32_t TextureAt(const SKIN_TEXTURE_PARAMS& p, std::int32_t i, std::int32
     return p.texturePixels[row * p.textureStride + column];
 }
 
+// The tile samples of cell (i, j) along its row at tile row ly, as TextureAt turns them: the
+// sample at column lx is texturePixels[first + lx * step].
+struct CELL_LINE {
+    std::ptrdiff_t first;
+    std::ptrdiff_t step;
+};
+
+CELL_LINE CellLine(const SKIN_TEXTURE_PARAMS& p, std::int32_t i, std::int32_t j, std::int64_t ly)
+{
+    const std::ptrdiff_t t = p.textureSide, stride = p.textureStride;
+    const int code = p.orientationCodes[static_cast<std::size_t>((i & 0xFF) * kTextureCodeSide + (j & 0xFF))] & 3;
+    switch (code) {
+    case 1: return {t - 1 - ly, stride};
+    case 2: return {(t - 1) * stride + ly, -stride};
+    case 3: return {(t - 1 - ly) * stride + t - 1, -1};
+    default: return {ly * stride, 1};
+    }
+}
+
 // Where a region offset falls among the cells: cell index and position in the tile (the cell's
 // own c = T - o pixels start o into the tile, so its first o overlap the previous cell's last).
 struct CELL_POSITION {
@@ -58,18 +77,21 @@ CELL_POSITION CellOf(const SKIN_TEXTURE_PARAMS& p, std::int64_t offset)
 std::uint32_t CellSample(const SKIN_TEXTURE_PARAMS& p, std::int32_t i, std::int32_t j, std::int64_t lx, std::int64_t ly,
                          double& g)
 {
+    // The weights are 1..o and o is a few percent of the tile, so the weighted sums of 16-bit
+    // samples stay far inside 32 bits.
     const std::int64_t o = p.overlap, c = p.textureSide - o;
+    const auto whole = static_cast<std::uint32_t>(o + 1);
     std::uint32_t value = TextureAt(p, i, j, lx, ly);
     g = 0.0;
     if (lx >= c) {
-        const std::int64_t s = o - (lx - c), r = lx - c + 1;
-        value = static_cast<std::uint32_t>((s * value + r * TextureAt(p, i + 1, j, lx - c, ly)) / (o + 1));
-        g = static_cast<double>(std::min(s, r)) / static_cast<double>(o + 1);
+        const auto s = static_cast<std::uint32_t>(o - (lx - c)), r = static_cast<std::uint32_t>(lx - c + 1);
+        value = (s * value + r * TextureAt(p, i + 1, j, lx - c, ly)) / whole;
+        g = static_cast<double>(std::min(s, r)) / static_cast<double>(whole);
     }
     if (ly >= c) {
-        const std::int64_t h = o - (ly - c);
-        value = static_cast<std::uint32_t>((value * h + (o + 1 - h) * TextureAt(p, i, j + 1, lx, ly - c)) / (o + 1));
-        g += static_cast<double>(std::min(h, o + 1 - h)) / static_cast<double>(o + 1);
+        const auto h = static_cast<std::uint32_t>(o - (ly - c));
+        value = (value * h + (whole - h) * TextureAt(p, i, j + 1, lx, ly - c)) / whole;
+        g += static_cast<double>(std::min(h, whole - h)) / static_cast<double>(whole);
     }
     return value;
 }
@@ -146,6 +168,8 @@ bool TextureRows(const TILE_JOB& tile, const TEXTURE_JOB& job, TileProgressCallb
         CELL_POSITION cell = CellOf(p, std::int64_t{strip.left} - region.x);
         const std::int64_t cellEnd = p.textureSide; // the walk wraps to the next cell here
         const std::int64_t overlapStart = p.textureSide - p.overlap;
+        std::int32_t aimed = -1; // the cell `line` follows; cell indices here are never below 0
+        CELL_LINE line{};
         for (std::int32_t x = strip.left; x < strip.right;
              ++x, cell = cell.local + 1 < cellEnd ? CELL_POSITION{cell.index, cell.local + 1}
                                                    : CELL_POSITION{cell.index + 1, p.overlap}) {
@@ -169,9 +193,16 @@ bool TextureRows(const TILE_JOB& tile, const TEXTURE_JOB& job, TileProgressCallb
                 continue;
             // Away from the cell overlaps the sample is the cell's own, with no deepening.
             double g = 0.0;
-            std::int64_t sample = cell.local < overlapStart && cellRow.local < overlapStart
-                                      ? TextureAt(p, cell.index, cellRow.index, cell.local, cellRow.local)
-                                      : CellSample(p, cell.index, cellRow.index, cell.local, cellRow.local, g);
+            std::int64_t sample;
+            if (cell.local < overlapStart && cellRow.local < overlapStart) {
+                if (cell.index != aimed) {
+                    line = CellLine(p, cell.index, cellRow.index, cellRow.local);
+                    aimed = cell.index;
+                }
+                sample = p.texturePixels[line.first + static_cast<std::ptrdiff_t>(cell.local) * line.step];
+            } else {
+                sample = CellSample(p, cell.index, cellRow.index, cell.local, cellRow.local, g);
+            }
             if constexpr (k8)
                 sample >>= 8;
             // Outside the cell overlaps (g = 0) the product is the whole number itself.

@@ -521,6 +521,12 @@ TEST_F(SkinStages, ResultsDependOnNeitherTheRegionObjectsNorAnEarlierCall)
     reduce(flat);
     EXPECT_TRUE(SameRect(retouch(photo, face), retouched, 0, 0, 1100, 700));
     EXPECT_TRUE(SameRect(reduce(photo), reduced, 0, 0, 1100, 700));
+
+    // The make-over reduces its photo in place.
+    CImageDataInfo inPlace;
+    inPlace = photo;
+    EXPECT_TRUE(SkinReduceRedYellow(inPlace, inPlace, 70, 60, 40, reference, 60.0, &face, nullptr));
+    EXPECT_TRUE(SameRect(inPlace, reduced, 0, 0, 1100, 700));
 }
 
 } // namespace
