@@ -18,6 +18,7 @@
 #include "imageprocess/ip_configs.h"
 #include "imageprocess/library_startup.h"
 #include "imageprocess/resize.h"
+#include "tests/face/face_build_order.h"
 #include "tests/face/test_photos.h"
 
 #ifdef MORVANE_HAVE_OPENCV
@@ -75,15 +76,7 @@ Setup& Shared()
 void BuildRegions(CFace& face, const CImageDataInfo& image)
 {
     face.CalcMeasures();
-    face.GenerateEyebrowRegions(image);
-    face.GenerateEyeRegions(image);
-    face.GenerateNoseRegion(image);
-    face.GenerateMouthRegions(image);
-    face.GenerateFaceRegion(nullptr, image, 1, nullptr);
-    face.GenerateEyeBagRegions(image);
-    face.GenerateCheekRegion();
-    face.GenerateFaceContourRegions();
-    face.SampleSkinColors(image);
+    facetest::BuildFaceRegions(face, image);
 }
 
 void FaceRegionsOurs(benchmark::State& state)

@@ -2,7 +2,7 @@
 // 16 bits, each against our own Gaussian blur of its work area at radius S (the face size) in
 // the same run. Targets: the make-over (a typical record) at most 25 blurs, the reshape
 // (slim_jaw, enlarge_l and enlarge_r at 50) at most 4. The face is fitted and given its regions
-// (tests/app/face_regions.h) on the photo at its own size and then scaled, as the program
+// (tests/face/face_build_order.h) on the photo at its own size and then scaled, as the program
 // scales faces. Stage shares: the make-over's from the time between its step reports, the
 // reshape's from its stages run alone.
 #include <benchmark/benchmark.h>
@@ -23,7 +23,7 @@
 #include "imageprocess/library_startup.h"
 #include "imageprocess/resize.h"
 #include "imageprocess/unsharp_mask.h"
-#include "tests/app/face_regions.h"
+#include "tests/face/face_build_order.h"
 #include "tests/face/test_photos.h"
 
 namespace {
@@ -58,7 +58,7 @@ struct Setup {
             !wide.ConvertColors(small, 0, 0, nullptr, nullptr) || fitted.InitFromLandmarks(faces[0].points, wide) != 1 ||
             !ImageProcess::ResizeImage(wide, photo, kSide, kSide, ImageProcess::RESAMPLE_AUTO_LANCZOS, nullptr))
             return;
-        apptest::BuildFaceRegions(fitted, wide);
+        facetest::BuildFaceRegions(fitted, wide);
         CFace::Scale(fitted, face, static_cast<double>(kSide) / small.width);
 
         ADJUST_PARAM_RESHAPE reshape;

@@ -9,7 +9,7 @@
 #include "app/makeover.h"
 #include "app/makeover_pixel_ops.h"
 #include "tests/app/astronaut_fixture.h"
-#include "tests/app/face_regions.h"
+#include "tests/face/face_build_order.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ protected:
         CImageDataInfo& wide = Wide();
         ASSERT_TRUE(wide.New(Photo().width, Photo().height, 3, 2));
         ASSERT_TRUE(wide.ConvertColors(Photo(), 0, 0, nullptr, nullptr));
-        apptest::BuildFaceRegions(Face(), wide);
+        facetest::BuildFaceRegions(Face(), wide);
     }
     static CImageDataInfo& Wide()
     {

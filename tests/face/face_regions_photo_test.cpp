@@ -6,6 +6,7 @@
 
 #include "imageprocess/color_convert.h"
 #include "tests/face/astronaut_face.h"
+#include "tests/face/face_build_order.h"
 #include "tests/face/part_regions_support.h"
 #include "tests/face/region_checks.h"
 
@@ -18,15 +19,7 @@ using facetest::SameRegion;
 void BuildRegions(CFace& face, const CImageDataInfo& image)
 {
     face.CalcMeasures();
-    face.GenerateEyebrowRegions(image);
-    face.GenerateEyeRegions(image);
-    face.GenerateNoseRegion(image);
-    face.GenerateMouthRegions(image);
-    face.GenerateFaceRegion(nullptr, image, 1, nullptr);
-    face.GenerateEyeBagRegions(image);
-    face.GenerateCheekRegion();
-    face.GenerateFaceContourRegions();
-    face.SampleSkinColors(image);
+    facetest::BuildFaceRegions(face, image);
 }
 
 class RegionsOnAPhoto : public facetest::FaceBuilderTest {

@@ -1,9 +1,10 @@
-// A fitted face's regions built in the program's order for a photo with one face.
+// A fitted face's regions built in the program's order for a photo with one face (its
+// measures already made).
 #pragma once
 
 #include "face/face_model.h"
 
-namespace apptest {
+namespace facetest {
 
 inline void BuildFaceRegions(CFace& face, const CImageDataInfo& image)
 {
@@ -18,4 +19,4 @@ inline void BuildFaceRegions(CFace& face, const CImageDataInfo& image)
     face.SampleSkinColors(image);
 }
 
-} // namespace apptest
+} // namespace facetest
