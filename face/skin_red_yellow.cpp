@@ -12,6 +12,7 @@
 #include "face/skin_outside.h"
 #include "face/skin_scratch.h"
 #include "foundation/diagnostics.h"
+#include "foundation/pixel_sampling.h"
 #include "foundation/tile_runner.h"
 #include "imageprocess/gaussian_blur.h"
 #include "imageprocess/lab_conversion.h"
@@ -322,9 +323,6 @@ bool MaskWorker(std::int32_t, TILE_JOB* tile, std::int32_t, std::int32_t, std::i
     }
     return true;
 }
-
-// x / 65535 rounded down, exact for 0 <= x < 65535 * 65536.
-inline std::uint32_t Div65535(std::uint32_t x) { return (x + 1 + (x >> 16)) >> 16; }
 
 // t k + x (1 - k) of two 16-bit values by an amount k of 0..65535, rounded.
 inline std::uint32_t Mix(std::uint32_t x, std::uint32_t t, std::uint32_t k)

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "face/skin_retouch_wide.h"
+#include "foundation/pixel_sampling.h"
 #include "foundation/tile_runner.h"
 #include "imageprocess/hsv_batch.h"
 
@@ -22,8 +23,6 @@ constexpr std::uint32_t kDark = 7710; // 30 on an 8-bit scale: below it the base
 constexpr int kBlock = 8;             // pixels a vector step
 
 // ---- Pixel by pixel -----------------------------------------------------------------------------
-
-inline std::uint32_t Div65535(std::uint32_t x) { return (x + 1 + (x >> 16)) >> 16; }
 
 void EdgePixels(const std::uint16_t* __restrict p, const std::uint16_t* __restrict q, std::uint16_t* __restrict out,
                 std::int32_t first, std::int32_t last, std::int32_t channels, std::uint32_t threshold)

@@ -105,9 +105,6 @@ inline std::int64_t RoundHalfAway(double x)
     return static_cast<std::int64_t>(whole) + (part >= 0.5 ? 1 : 0) - (part <= -0.5 ? 1 : 0);
 }
 
-// x / 65535 rounded down, exact for 0 <= x < 65535 * 65536.
-inline std::uint32_t Div65535(std::uint32_t x) { return (x + 1 + (x >> 16)) >> 16; }
-
 // The grained pixels of a row waiting for their colour: deviation, blend weight and colour
 // on the 16-bit scale, converted to HSV and back a run at a time.
 struct GRAIN_RUN {

@@ -12,6 +12,9 @@
 
 namespace ImageProcess {
 
+// x / 65535 rounded down, exact for 0 <= x < 65535 * 65536 (a 16-bit mix plus rounding fits).
+inline std::uint32_t Div65535(std::uint32_t x) { return (x + 1 + (x >> 16)) >> 16; }
+
 // Samples the image at (x, y), pixel centres on integers. The four neighbours are mirrored
 // into the image (-1 reads 0, width reads width - 1). A negative stride means the rows lie
 // bottom-up from `pixels`. Writes `channels` samples to `out`.
