@@ -2,6 +2,8 @@
 // picture, both on every core. Ours costs the same at any sigma; a kernel does not. Beside
 // them runs the memory floor: a plain copy of the same picture on every core. The blur reads
 // and writes the picture twice, so about twice the copy's time is as fast as it can get.
+// One-channel blurs of the same size (a mask, one plane of the picture) move a third of the
+// colour blur's samples and should cost about a third of its time.
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +25,40 @@ void GaussianBlurOurs(benchmark::State& state)
     static CImageDataInfo blurred(picture.width, picture.height, 3, 2);
     for (auto _ : state)
         if (!ImageProcess::FastGaussianBlurImage(picture, blurred, 0, 0, 4.0 * sigma, nullptr)) // sigma = radius / 4
+            state.SkipWithError("blur failed");
+}
+
+// The picture's first channel as a one-channel image of `bytes` bytes per sample.
+const CImageDataInfo& OnePlane(int bytes)
+{
+    static const auto make = [](int b) {
+        const CImageDataInfo& picture = yardstick::OurPicture();
+        CImageDataInfo plane(picture.width, picture.height, 1, b);
+        for (std::int32_t y = 0; y < picture.height; ++y) {
+            const auto* in = reinterpret_cast<const std::uint16_t*>(picture.GetData() + static_cast<std::ptrdiff_t>(y) * picture.stride);
+            unsigned char* out = plane.GetData() + static_cast<std::ptrdiff_t>(y) * plane.stride;
+            for (std::int32_t x = 0; x < picture.width; ++x) {
+                if (b == 1)
+                    out[x] = static_cast<unsigned char>(in[3 * x] >> 8);
+                else
+                    reinterpret_cast<std::uint16_t*>(out)[x] = in[3 * x];
+            }
+        }
+        return plane;
+    };
+    static const CImageDataInfo planes[2] = {make(1), make(2)};
+    return planes[bytes - 1];
+}
+
+void GaussianBlurOneChannel(benchmark::State& state)
+{
+    const double sigma = static_cast<double>(state.range(0));
+    const int bytes = static_cast<int>(state.range(1));
+    const CImageDataInfo& plane = OnePlane(bytes);
+    static CImageDataInfo blurred[2] = {CImageDataInfo(plane.width, plane.height, 1, 1),
+                                        CImageDataInfo(plane.width, plane.height, 1, 2)};
+    for (auto _ : state)
+        if (!ImageProcess::FastGaussianBlurImage(plane, blurred[bytes - 1], 0, 0, 4.0 * sigma, nullptr))
             state.SkipWithError("blur failed");
 }
 
@@ -75,6 +111,12 @@ const int registered = [] {
             ->Arg(sigma);
 #endif
     }
+    for (int sigma : {2, 10})
+        for (int bytes : {2, 1})
+            benchmark::RegisterBenchmark("GaussianBlurOneChannel", GaussianBlurOneChannel)
+                ->Apply(yardstick::Configure)
+                ->ArgNames({"sigma", "bytes"})
+                ->Args({sigma, bytes});
     return 0;
 }();
 
@@ -90,6 +132,16 @@ public:
         for (const auto& [name, time] : times)
             if (name.find("Ours") != std::string::npos)
                 std::printf("  %-40s %6.2f\n", name.c_str(), time / floor->second);
+        std::printf("\nratio one channel / colour (three 16-bit channels), same size and sigma\n");
+        for (const auto& [name, time] : times) {
+            const auto sigma = name.find("sigma:");
+            if (name.rfind("GaussianBlurOneChannel", 0) != 0 || sigma == std::string::npos)
+                continue;
+            const std::string value = name.substr(sigma + 6, name.find('/', sigma) - sigma - 6);
+            const auto colour = times.find("GaussianBlurOurs/sigma:" + value + "/repeats:5/real_time");
+            if (colour != times.end())
+                std::printf("  %-40s %6.2f\n", name.c_str(), time / colour->second);
+        }
         // A figure counts only from a quiet machine: say how busy this one was.
         double load[3];
         if (getloadavg(load, 3) == 3)

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include "foundation/aligned_array.h"
@@ -178,15 +179,25 @@ struct SampleIo<std::uint8_t> {
         std::memcpy(&v, p, 4);
         return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(v));
     }
-    static Pack Gather(const std::uint8_t* const* lines, std::ptrdiff_t at)
-    {
-        return _mm_setr_epi32(lines[0][at], lines[1][at], lines[2][at], lines[3][at]);
-    }
     // The four values as bytes in the low 32 bits.
     static void Store(std::uint8_t* p, Pack i, int count)
     {
         const std::uint32_t packed = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(i, i), i)));
         std::memcpy(p, &packed, static_cast<size_t>(count));
+    }
+    // Packs whose four values are all wanted, as 4 * Quads adjacent samples.
+    template <int Quads>
+    static void StoreAll(std::uint8_t* p, const Pack* in)
+    {
+        static_assert(Quads % 2 == 0, "whole groups hold an even number of packs");
+        int q = 0;
+        for (; q + 4 <= Quads; q += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * q),
+                             _mm_packus_epi16(_mm_packus_epi32(in[q], in[q + 1]), _mm_packus_epi32(in[q + 2], in[q + 3])));
+        if (q < Quads) {
+            const __m128i words = _mm_packus_epi32(in[q], in[q + 1]);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 4 * q), _mm_packus_epi16(words, words));
+        }
     }
     // Four three-channel pixels (each pack holds one pixel and a spare lane) as twelve
     // adjacent samples, without touching the samples after them.
@@ -207,14 +218,17 @@ struct SampleIo<std::uint16_t> {
     {
         return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
     }
-    static Pack Gather(const std::uint16_t* const* lines, std::ptrdiff_t at)
-    {
-        return _mm_setr_epi32(lines[0][at], lines[1][at], lines[2][at], lines[3][at]);
-    }
     static void Store(std::uint16_t* p, Pack i, int count)
     {
         const std::uint64_t packed = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi32(i, i)));
         std::memcpy(p, &packed, static_cast<size_t>(count) * 2);
+    }
+    template <int Quads>
+    static void StoreAll(std::uint16_t* p, const Pack* in)
+    {
+        static_assert(Quads % 2 == 0, "whole groups hold an even number of packs");
+        for (int q = 0; q < Quads; q += 2)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * q), _mm_packus_epi32(in[q], in[q + 1]));
     }
     static void StoreFourPixels3(std::uint16_t* p, const Pack* in)
     {
@@ -232,10 +246,6 @@ template <>
 struct SampleIo<float> {
     using Pack = __m128;
     static Pack LoadPixel(const float* p) { return _mm_loadu_ps(p); }
-    static Pack Gather(const float* const* lines, std::ptrdiff_t at)
-    {
-        return _mm_setr_ps(lines[0][at], lines[1][at], lines[2][at], lines[3][at]);
-    }
     static void Store(float* p, Pack f, int count)
     {
         if (count == 4) {
@@ -245,6 +255,12 @@ struct SampleIo<float> {
             _mm_store_ps(values, f);
             std::memcpy(p, values, static_cast<size_t>(count) * sizeof(float));
         }
+    }
+    template <int Quads>
+    static void StoreAll(float* p, const Pack* in)
+    {
+        for (int q = 0; q < Quads; ++q)
+            _mm_storeu_ps(p + 4 * q, in[q]);
     }
     static void StoreFourPixels3(float* p, const Pack* in)
     {
@@ -259,6 +275,76 @@ struct SampleIo<float> {
         _mm_storeu_ps(p + 8, c);
     }
     static void Stream(float* p, Pack f) { _mm_stream_ps(p, f); }
+};
+
+// The next few samples of every line of a one-channel group, turned so that each position's
+// samples across the lines lie side by side: a handful of block loads and shuffles in place
+// of one load per line and position. Eight- and 16-bit samples are held as 16-bit words,
+// floats as floats; Get gives the same packs as a gather of the four lines would.
+template <typename Sample, int Lines>
+struct LineBlock {
+    static constexpr bool kFloat = std::is_same_v<Sample, float>;
+    static constexpr int kSpan = kFloat ? 4 : 8; // positions per block
+    using Held = std::conditional_t<kFloat, float, std::uint16_t>;
+    alignas(64) Held held[kSpan][Lines];
+
+    // Positions [p, p + kSpan) of every line, clamped to [0, last].
+    void Fill(const Sample* const* lines, int p, int last)
+    {
+        if (p < 0 || p + kSpan - 1 > last) {
+            for (int i = 0; i < kSpan; ++i) {
+                const int at = std::clamp(p + i, 0, last);
+                for (int l = 0; l < Lines; ++l)
+                    held[i][l] = static_cast<Held>(lines[l][at]);
+            }
+            return;
+        }
+        if constexpr (kFloat) {
+            for (int l = 0; l < Lines; l += 4) {
+                __m128 r0 = _mm_loadu_ps(lines[l] + p), r1 = _mm_loadu_ps(lines[l + 1] + p);
+                __m128 r2 = _mm_loadu_ps(lines[l + 2] + p), r3 = _mm_loadu_ps(lines[l + 3] + p);
+                _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+                _mm_store_ps(&held[0][l], r0);
+                _mm_store_ps(&held[1][l], r1);
+                _mm_store_ps(&held[2][l], r2);
+                _mm_store_ps(&held[3][l], r3);
+            }
+        } else {
+            for (int l = 0; l < Lines; l += 8) {
+                __m128i r[8];
+                for (int j = 0; j < 8; ++j) {
+                    if constexpr (sizeof(Sample) == 1)
+                        r[j] = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lines[l + j] + p)));
+                    else
+                        r[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[l + j] + p));
+                }
+                // Three rounds of interleaving turn 8 lines of 8 positions into 8 positions of 8 lines.
+                __m128i a[8], b[8];
+                for (int j = 0; j < 4; ++j) {
+                    a[2 * j] = _mm_unpacklo_epi16(r[2 * j], r[2 * j + 1]);
+                    a[2 * j + 1] = _mm_unpackhi_epi16(r[2 * j], r[2 * j + 1]);
+                }
+                for (int h = 0; h < 2; ++h)
+                    for (int j = 0; j < 2; ++j) {
+                        b[4 * h + 2 * j] = _mm_unpacklo_epi32(a[4 * h + j], a[4 * h + j + 2]);
+                        b[4 * h + 2 * j + 1] = _mm_unpackhi_epi32(a[4 * h + j], a[4 * h + j + 2]);
+                    }
+                for (int j = 0; j < 4; ++j) {
+                    _mm_store_si128(reinterpret_cast<__m128i*>(&held[2 * j][l]), _mm_unpacklo_epi64(b[j], b[j + 4]));
+                    _mm_store_si128(reinterpret_cast<__m128i*>(&held[2 * j + 1][l]), _mm_unpackhi_epi64(b[j], b[j + 4]));
+                }
+            }
+        }
+    }
+
+    // Lines [4q, 4q + 4) at the block's position i.
+    auto Get(int i, int q) const
+    {
+        if constexpr (kFloat)
+            return _mm_load_ps(&held[i][4 * q]);
+        else
+            return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&held[i][4 * q])));
+    }
 };
 
 // Filters lines [k, k + n) of the pass (n at most the group size) into destination columns
@@ -282,13 +368,22 @@ void OFGBFilterGroup(const OFGBLines& d, int k, int n, double* buffer)
     const int last = d.sourceWidth - 1;
     using Io = SampleIo<Sample>;
     using Pack = typename Io::Pack;
+    // Positions come in order, so one-channel groups read their lines a block at a time.
+    using Block = LineBlock<Sample, kGroup>;
+    [[maybe_unused]] Block block;
+    int blockStart = std::numeric_limits<int>::min() / 2;
     const auto load = [&](int p, V* x) {
-        const std::ptrdiff_t at = std::clamp(p, 0, last);
         Pack packs[kQuads];
-        for (int q = 0; q < kQuads; ++q) {
-            if constexpr (kGrey)
-                packs[q] = Io::Gather(lines + 4 * q, at);
-            else
+        if constexpr (kGrey) {
+            if (p - blockStart >= Block::kSpan) {
+                block.Fill(lines, p, last);
+                blockStart = p;
+            }
+            for (int q = 0; q < kQuads; ++q)
+                packs[q] = block.Get(p - blockStart, q);
+        } else {
+            const std::ptrdiff_t at = std::clamp(p, 0, last);
+            for (int q = 0; q < kQuads; ++q)
                 packs[q] = Io::LoadPixel(lines[q] + at * Channels);
         }
         Isa::template Widen<kRegs>(packs, x);
@@ -372,6 +467,10 @@ void OFGBFilterGroup(const OFGBLines& d, int k, int n, double* buffer)
                         Io::Stream(out + 4 * q, packs[q]);
                     continue;
                 }
+            }
+            if (full) {
+                Io::template StoreAll<kQuads>(out, packs);
+                continue;
             }
             const int samples = kGrey ? n : n * 4;
             for (int q = 0; q < kQuads && 4 * q < samples; ++q)
