@@ -189,25 +189,17 @@ struct SampleIo<std::uint8_t> {
     template <int Quads>
     static void StoreAll(std::uint8_t* p, const Pack* in)
     {
-        static_assert(Quads % 2 == 0, "whole groups hold an even number of packs");
         int q = 0;
         for (; q + 4 <= Quads; q += 4)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * q),
                              _mm_packus_epi16(_mm_packus_epi32(in[q], in[q + 1]), _mm_packus_epi32(in[q + 2], in[q + 3])));
-        if (q < Quads) {
+        if (q + 2 <= Quads) {
             const __m128i words = _mm_packus_epi32(in[q], in[q + 1]);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 4 * q), _mm_packus_epi16(words, words));
+            q += 2;
         }
-    }
-    // Four three-channel pixels (each pack holds one pixel and a spare lane) as twelve
-    // adjacent samples, without touching the samples after them.
-    static void StoreFourPixels3(std::uint8_t* p, const Pack* in)
-    {
-        const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(in[0], in[1]), _mm_packus_epi32(in[2], in[3]));
-        const __m128i packed = _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), packed);
-        const std::uint32_t last = static_cast<std::uint32_t>(_mm_extract_epi32(packed, 2));
-        std::memcpy(p + 8, &last, 4);
+        if (q < Quads)
+            Store(p + 4 * q, in[q], 4);
     }
 };
 
@@ -226,19 +218,11 @@ struct SampleIo<std::uint16_t> {
     template <int Quads>
     static void StoreAll(std::uint16_t* p, const Pack* in)
     {
-        static_assert(Quads % 2 == 0, "whole groups hold an even number of packs");
-        for (int q = 0; q < Quads; q += 2)
+        int q = 0;
+        for (; q + 2 <= Quads; q += 2)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * q), _mm_packus_epi32(in[q], in[q + 1]));
-    }
-    static void StoreFourPixels3(std::uint16_t* p, const Pack* in)
-    {
-        const __m128i pixels01 = _mm_packus_epi32(in[0], in[1]);
-        const __m128i pixels23 = _mm_packus_epi32(in[2], in[3]);
-        const __m128i drop = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1);
-        const __m128i first = _mm_shuffle_epi8(pixels01, drop);  // pixels 0 and 1 in bytes 0-11
-        const __m128i second = _mm_shuffle_epi8(pixels23, drop); // pixels 2 and 3 in bytes 0-11
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(first, _mm_slli_si128(second, 12)));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 8), _mm_srli_si128(second, 4));
+        if (q < Quads)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 4 * q), _mm_packus_epi32(in[q], in[q]));
     }
 };
 
@@ -262,20 +246,41 @@ struct SampleIo<float> {
         for (int q = 0; q < Quads; ++q)
             _mm_storeu_ps(p + 4 * q, in[q]);
     }
-    static void StoreFourPixels3(float* p, const Pack* in)
-    {
-        const __m128 f0 = in[0], f1 = in[1], f2 = in[2], f3 = in[3];
-        // f0.rgb f1.r | f1.gb f2.rg | f2.b f3.rgb
-        const __m128 a = _mm_blend_ps(f0, _mm_shuffle_ps(f1, f1, _MM_SHUFFLE(0, 0, 0, 0)), 0x8);
-        const __m128 b = _mm_shuffle_ps(f1, f2, _MM_SHUFFLE(1, 0, 2, 1));
-        const __m128 c = _mm_blend_ps(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(f3), 4)),
-                                      _mm_shuffle_ps(f2, f2, _MM_SHUFFLE(2, 2, 2, 2)), 0x1);
-        _mm_storeu_ps(p, a);
-        _mm_storeu_ps(p + 4, b);
-        _mm_storeu_ps(p + 8, c);
-    }
     static void Stream(float* p, Pack f) { _mm_stream_ps(p, f); }
 };
+
+// Four three-channel pixels (each pack holds one pixel and a spare lane) as three packs of
+// twelve adjacent samples. Only moves values, so it serves integers and floats alike.
+inline void PackPixels3(const __m128* f, __m128* out)
+{
+    // f0.rgb f1.r | f1.gb f2.rg | f2.b f3.rgb
+    out[0] = _mm_blend_ps(f[0], _mm_shuffle_ps(f[1], f[1], _MM_SHUFFLE(0, 0, 0, 0)), 0x8);
+    out[1] = _mm_shuffle_ps(f[1], f[2], _MM_SHUFFLE(1, 0, 2, 1));
+    out[2] = _mm_blend_ps(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(f[3]), 4)),
+                          _mm_shuffle_ps(f[2], f[2], _MM_SHUFFLE(2, 2, 2, 2)), 0x1);
+}
+inline void PackPixels3(const __m128i* i, __m128i* out)
+{
+    const __m128 f[4] = {_mm_castsi128_ps(i[0]), _mm_castsi128_ps(i[1]), _mm_castsi128_ps(i[2]), _mm_castsi128_ps(i[3])};
+    __m128 packed[3];
+    PackPixels3(f, packed);
+    for (int q = 0; q < 3; ++q)
+        out[q] = _mm_castps_si128(packed[q]);
+}
+
+// A group's registers per position: four, except that three-channel groups hold their
+// samples densely in three (six of SSE's narrow ones), so that no lane idles.
+template <class Isa>
+constexpr int OFGBRegisters(int channels)
+{
+    return channels != 3 ? 4 : Isa::kLanes == 2 ? 6 : 3;
+}
+// Lines per group: one per lane for one channel, one per `channels` lanes otherwise.
+template <class Isa>
+constexpr int OFGBGroupLines(int channels)
+{
+    return OFGBRegisters<Isa>(channels) * Isa::kLanes / channels;
+}
 
 // The next few samples of every line of a one-channel group, turned so that each position's
 // samples across the lines lie side by side: a handful of block loads and shuffles in place
@@ -348,16 +353,16 @@ struct LineBlock {
 };
 
 // Filters lines [k, k + n) of the pass (n at most the group size) into destination columns
-// [k, k + n). `buffer` holds (outputs + t + 3) entries of 4 registers each, 64-byte aligned.
+// [k, k + n). `buffer` holds (outputs + t + 3) entries of the group's registers, 64-byte aligned.
 template <class Isa, typename Sample, int Channels>
 void OFGBFilterGroup(const OFGBLines& d, int k, int n, double* buffer)
 {
     using V = typename Isa::V;
-    constexpr int kRegs = 4;                  // registers per entry
+    constexpr int kRegs = OFGBRegisters<Isa>(Channels); // registers per entry
     constexpr int kDoubles = kRegs * Isa::kLanes;
-    constexpr int kQuads = kDoubles / 4;      // groups of four doubles per entry
+    constexpr int kQuads = kDoubles / 4;                // groups of four doubles per entry
     constexpr bool kGrey = Channels == 1;
-    constexpr int kGroup = kGrey ? kDoubles : kQuads; // lines per group
+    constexpr int kGroup = OFGBGroupLines<Isa>(Channels); // lines per group
 
     const Sample* lines[kGroup];
     for (int i = 0; i < kGroup; ++i) {
@@ -381,6 +386,13 @@ void OFGBFilterGroup(const OFGBLines& d, int k, int n, double* buffer)
             }
             for (int q = 0; q < kQuads; ++q)
                 packs[q] = block.Get(p - blockStart, q);
+        } else if constexpr (Channels == 3) {
+            const std::ptrdiff_t at = std::clamp(p, 0, last);
+            Pack pixels[kGroup];
+            for (int q = 0; q < kGroup; ++q)
+                pixels[q] = Io::LoadPixel(lines[q] + at * 3);
+            for (int q = 0; q < kGroup / 4; ++q)
+                PackPixels3(pixels + 4 * q, packs + 3 * q);
         } else {
             const std::ptrdiff_t at = std::clamp(p, 0, last);
             for (int q = 0; q < kQuads; ++q)
@@ -459,35 +471,21 @@ void OFGBFilterGroup(const OFGBLines& d, int k, int n, double* buffer)
         }
         Pack packs[kQuads];
         Isa::template Narrow<kRegs>(y, packs);
-        if constexpr (kGrey || Channels == 4) {
-            // Grey and four-channel groups write their lines as adjacent samples of one row.
-            if constexpr (std::is_same_v<Sample, float> && Isa::kStreamFloats) {
-                if (stream) {
-                    for (int q = 0; q < kQuads; ++q)
-                        Io::Stream(out + 4 * q, packs[q]);
-                    continue;
-                }
-            }
-            if (full) {
-                Io::template StoreAll<kQuads>(out, packs);
+        // The group's lines are adjacent pixels of one row, their samples side by side.
+        if constexpr (std::is_same_v<Sample, float> && Isa::kStreamFloats) {
+            if (stream) {
+                for (int q = 0; q < kQuads; ++q)
+                    Io::Stream(out + 4 * q, packs[q]);
                 continue;
             }
-            const int samples = kGrey ? n : n * 4;
-            for (int q = 0; q < kQuads && 4 * q < samples; ++q)
-                Io::Store(out + 4 * q, packs[q], std::min(4, samples - 4 * q));
-        } else {
-            if constexpr (kGroup % 4 == 0) {
-                if (full) {
-                    for (int q = 0; q < kGroup; q += 4)
-                        Io::StoreFourPixels3(out + 3 * q, packs + q);
-                    continue;
-                }
-            }
-            // Three channels: each line's fourth lane is never written. All but the last line
-            // may write four samples, since the next line's pixel overwrites the spill.
-            for (int q = 0; q < n; ++q)
-                Io::Store(out + 3 * q, packs[q], q + 1 < n ? 4 : 3);
         }
+        if (full) {
+            Io::template StoreAll<kQuads>(out, packs);
+            continue;
+        }
+        const int samples = n * Channels;
+        for (int q = 0; q < kQuads && 4 * q < samples; ++q)
+            Io::Store(out + 4 * q, packs[q], std::min(4, samples - 4 * q));
     }
     if (stream)
         _mm_sfence();
@@ -497,8 +495,7 @@ void OFGBFilterGroup(const OFGBLines& d, int k, int n, double* buffer)
 template <class Isa, typename Sample>
 void OFGBFilterColumns(const OFGBLines& d, int channels, int c0, int c1, double* buffer)
 {
-    constexpr int kDoubles = 4 * Isa::kLanes;
-    const int group = channels == 1 ? kDoubles : kDoubles / 4;
+    const int group = channels == 1 ? OFGBGroupLines<Isa>(1) : channels == 3 ? OFGBGroupLines<Isa>(3) : OFGBGroupLines<Isa>(4);
     for (int k = c0; k < c1; k += group) {
         const int n = std::min(group, c1 - k);
         switch (channels) {
@@ -532,7 +529,7 @@ bool OFGBRunStrip(const TILE_JOB& job, std::int32_t height, std::int32_t channel
     d.b3 = pass.b3;
 
     const size_t entries = static_cast<size_t>(d.outputs) + static_cast<size_t>(d.t) + 3;
-    double* buffer = static_cast<double*>(AlignedAlloc64(entries * 4 * Isa::kLanes * sizeof(double)));
+    double* buffer = static_cast<double*>(AlignedAlloc64(entries * static_cast<size_t>(OFGBRegisters<Isa>(channels) * Isa::kLanes) * sizeof(double)));
     if (buffer == nullptr)
         return false;
     if (pass.claimed == nullptr) {
