@@ -1,6 +1,5 @@
 #include "imageprocess/recursive_gaussian.h"
 
-#include <atomic>
 #include <cmath>
 
 #include "foundation/diagnostics.h"
@@ -81,8 +80,6 @@ bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::i
     pass1.b1 = c.b1;
     pass1.b2 = c.b2;
     pass1.b3 = c.b3;
-    std::atomic<std::int32_t> claimed1{0};
-    pass1.claimed = &claimed1;
     if (!RunTiled(worker, false, intermediate, &pass1, nullptr, progress))
         return false;
     if (progress != nullptr)
@@ -91,8 +88,6 @@ bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::i
     OFGB_PASS_DATA pass2 = pass1;
     pass2.source = &intermediate;
     pass2.rectangle = IntRect{rect.top - band.top, 0, 0, 0};
-    std::atomic<std::int32_t> claimed2{0};
-    pass2.claimed = &claimed2;
     const bool done = RunTiled(worker, false, destination, &pass2, nullptr, progress);
     KeepImage(intermediate);
     return done;

@@ -4,7 +4,6 @@
 // not depend on the radius.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <type_traits>
 
@@ -24,17 +23,12 @@ struct GaussianCoefficients {
 };
 GaussianCoefficients ComputeGaussianCoefficients(float radius);
 
-// What every worker of one pass reads. With `claimed` set, the workers share the pass
-// destination's columns instead of each taking its own strip: each claims the next
-// kOFGBClaimColumns of them from the counter until none are left, so that a worker slowed
-// down by other work on the machine holds up nobody.
-constexpr std::int32_t kOFGBClaimColumns = 64;
+// What every worker of one pass reads.
 struct OFGB_PASS_DATA {
     const CImageDataInfo* source = nullptr; // the image the pass reads its lines from
     IntRect rectangle;                      // left: first output position; top: line offset
     std::int32_t t = 0;
     double B = 0.0, b1 = 0.0, b2 = 0.0, b3 = 0.0;
-    std::atomic<std::int32_t>* claimed = nullptr; // the first column nobody has claimed yet
 };
 
 // Blurs the rectangle (x, y) + destination size of `source` into the whole destination, which

@@ -506,8 +506,8 @@ void OFGBFilterColumns(const OFGBLines& d, int channels, int c0, int c1, double*
     }
 }
 
-// The body of every worker: the strip's columns of the pass destination, or the columns it
-// claims, with one run buffer for all of them.
+// The body of every worker: the strip's columns of the pass destination, with one run
+// buffer for the whole strip.
 template <class Isa, typename Sample>
 bool OFGBRunStrip(const TILE_JOB& job, std::int32_t height, std::int32_t channels, std::int32_t stride,
                   unsigned char* pixels, const void* userData)
@@ -532,16 +532,7 @@ bool OFGBRunStrip(const TILE_JOB& job, std::int32_t height, std::int32_t channel
     double* buffer = static_cast<double*>(AlignedAlloc64(entries * static_cast<size_t>(OFGBRegisters<Isa>(channels) * Isa::kLanes) * sizeof(double)));
     if (buffer == nullptr)
         return false;
-    if (pass.claimed == nullptr) {
-        OFGBFilterColumns<Isa, Sample>(d, channels, job.strip.left, job.strip.right, buffer);
-    } else {
-        for (;;) {
-            const std::int32_t c0 = pass.claimed->fetch_add(kOFGBClaimColumns, std::memory_order_relaxed);
-            if (c0 >= job.width)
-                break;
-            OFGBFilterColumns<Isa, Sample>(d, channels, c0, std::min(c0 + kOFGBClaimColumns, job.width), buffer);
-        }
-    }
+    OFGBFilterColumns<Isa, Sample>(d, channels, job.strip.left, job.strip.right, buffer);
     AlignedFree64(buffer);
     return true;
 }
