@@ -6,10 +6,11 @@
 // compiled for their set, after every other header, so that no shared inline code is built
 // for them.
 //
-// A group fills four vector registers: one line per lane for grey images, or one line per
-// four lanes (its pixel's channels plus the sample after them) for colour images. Every
-// instruction set evaluates the same double-precision expressions in the same order, without
-// fused multiply-adds, so their outputs are bit for bit the same.
+// A group fills a few vector registers, one sample of one line per lane: one line per lane
+// for grey images, a line's pixel in `channels` adjacent lanes for colour ones. Lanes never
+// meet, so every instruction set, whatever its width, evaluates the same double-precision
+// expressions in the same order, without fused multiply-adds, and their outputs are bit for
+// bit the same.
 #pragma once
 
 #include <immintrin.h>
