@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "imageprocess/pixel_op_batch.h"
@@ -28,13 +29,21 @@ bool HasAVX512Batches() { return (platform::ProcessorFeatures() & platform::kFea
 
 namespace {
 
-// Values through a table of 16-bit entries in place, one by one: built without AVX-512, so
-// these stay plain loads, which the processor runs beside the vector work more cheaply
-// than gathers.
+// Values through a table of 16-bit entries in place with plain loads: built without AVX-512,
+// so these stay scalar, which costs less than gathers.
 void LookupEach(const std::uint16_t* table, std::uint32_t* values, std::size_t count)
 {
-#pragma GCC unroll 16
-    for (std::size_t i = 0; i < count; ++i)
+    // Two values to a 64-bit load and store: fewer memory operations, which bound this loop.
+    std::size_t i = 0;
+#pragma GCC unroll 8
+    for (; i + 2 <= count; i += 2) {
+        std::uint64_t two;
+        std::memcpy(&two, values + i, sizeof two);
+        two = static_cast<std::uint64_t>(table[static_cast<std::uint32_t>(two)]) |
+              static_cast<std::uint64_t>(table[two >> 32]) << 32;
+        std::memcpy(values + i, &two, sizeof two);
+    }
+    if (i < count)
         values[i] = table[values[i]];
 }
 
