@@ -82,7 +82,7 @@ __m512i Quotient(__m512i n, __m512 estimate, __m512i d)
 // HundredthOf).
 __m512i DivideBy100(__m512i v) { return _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(v), SetF(kHundredth))); }
 
-// Lanes of 0..65535 x 65535 + 32767 divided by 65535, truncated (see QuotientBy65535).
+// Lanes of 0..65535 x 65535 + 32767 divided by 65535, truncated, as Div65535 does.
 __m512i DivideBy65535(__m512i v)
 {
     return _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(v, _mm512_srli_epi32(v, 16)), Set(1)), 16);

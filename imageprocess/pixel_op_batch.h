@@ -69,8 +69,6 @@ inline std::uint32_t HundredthOf(std::uint32_t x)
 {
     return static_cast<std::uint32_t>(static_cast<float>(x) * kHundredth);
 }
-// x / 65535 for x of 0..65535 x 65535 + 32767 (the chroma of a 16-bit HSV pixel, rounded).
-inline std::uint32_t QuotientBy65535(std::uint32_t x) { return (x + (x >> 16) + 1) >> 16; }
 
 // Whether the processor runs the sixteen-pixel AVX-512 forms (read from the processor
 // features, so tests can turn them off).
