@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "imageprocess/pixel_op_batch.h"
@@ -28,12 +29,21 @@ bool HasAVX512Batches() { return (platform::ProcessorFeatures() & platform::kFea
 
 namespace {
 
-// Values through a table of 16-bit entries in place, one by one: built without AVX-512, so
-// these stay plain loads, which the processor runs beside the vector work more cheaply
-// than gathers.
+// Values through a table of 16-bit entries in place with plain loads: built without AVX-512,
+// so these stay scalar, which costs less than gathers.
 void LookupEach(const std::uint16_t* table, std::uint32_t* values, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i)
+    // Two values to a 64-bit load and store: fewer memory operations, which bound this loop.
+    std::size_t i = 0;
+#pragma GCC unroll 8
+    for (; i + 2 <= count; i += 2) {
+        std::uint64_t two;
+        std::memcpy(&two, values + i, sizeof two);
+        two = static_cast<std::uint64_t>(table[static_cast<std::uint32_t>(two)]) |
+              static_cast<std::uint64_t>(table[two >> 32]) << 32;
+        std::memcpy(values + i, &two, sizeof two);
+    }
+    if (i < count)
         values[i] = table[values[i]];
 }
 
@@ -68,18 +78,15 @@ __m512i Quotient(__m512i n, __m512 estimate, __m512i d)
     return q;
 }
 
-// Unsigned lanes divided by a constant through its multiplier and shift.
-template <std::uint32_t Magic, int Shift>
-__m512i DivideBy(__m512i v)
-{
-    const __m512i magic = Set(static_cast<std::int32_t>(Magic));
-    const __m512i even = _mm512_srli_epi64(_mm512_mul_epu32(v, magic), Shift);
-    const __m512i odd = _mm512_srli_epi64(_mm512_mul_epu32(_mm512_srli_epi64(v, 32), magic), Shift);
-    return _mm512_mask_blend_epi32(0xAAAA, even, _mm512_slli_epi64(odd, 32));
-}
+// Lanes of 0..kHundredthsUpTo divided by 100, truncated: one float multiply (see
+// HundredthOf).
+__m512i DivideBy100(__m512i v) { return _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(v), SetF(kHundredth))); }
 
-__m512i DivideBy100(__m512i v) { return DivideBy<0x51EB851Fu, 37>(v); }
-__m512i DivideBy65535(__m512i v) { return DivideBy<0x80008001u, 47>(v); }
+// Lanes of 0..65535 x 65535 + 32767 divided by 65535, truncated, as Div65535 does.
+__m512i DivideBy65535(__m512i v)
+{
+    return _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(v, _mm512_srli_epi32(v, 16)), Set(1)), 16);
+}
 
 __m512 Apply(const COLOR_MATRIX& m, int i, __m512 a, __m512 b, __m512 c)
 {
@@ -208,13 +215,14 @@ const std::uint32_t* PairRecords()
 // lanes to a register, and an 8 x 8 transpose in both halves at once.
 void LoadRecords(const std::uint32_t* records, __m512i index, __m512i out[8])
 {
+    // Byte offsets of the records, so that each lane needs no scaling of its own.
     alignas(64) std::uint32_t at[kLanes];
-    _mm512_store_si512(at, index);
+    _mm512_store_si512(at, _mm512_slli_epi32(index, 5));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(records);
     __m512i z[8];
     for (int j = 0; j < 8; ++j) {
-        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(records + 8 * static_cast<std::size_t>(at[j])));
-        const __m256i high =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(records + 8 * static_cast<std::size_t>(at[j + 8])));
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at[j]));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at[j + 8]));
         z[j] = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
     }
     __m512i t[8], u[8];
@@ -253,32 +261,42 @@ TARGETS Targets(const std::uint32_t* records, __m512i pair, __m512i s, __m512i v
     const __m512 fy0 = _mm512_roundscale_ps(y, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
     const __m512 fx = _mm512_sub_ps(x, fx0), fy = _mm512_sub_ps(y, fy0);
     const __m512 ox = _mm512_sub_ps(SetF(1.0f), fx), oy = _mm512_sub_ps(SetF(1.0f), fy);
+    // Scaling by 65536 before the product rounds the same (a power of two only moves the exponent).
     const __m512 scale = SetF(65536.0f);
-    const __m512i w[4] = {_mm512_cvttps_epi32(_mm512_mul_ps(_mm512_mul_ps(ox, oy), scale)),
-                          _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_mul_ps(fx, oy), scale)),
-                          _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_mul_ps(ox, fy), scale)),
-                          _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_mul_ps(fx, fy), scale))};
+    const __m512 ox16 = _mm512_mul_ps(ox, scale), fx16 = _mm512_mul_ps(fx, scale);
+    const __m512i w[4] = {_mm512_cvttps_epi32(_mm512_mul_ps(ox16, oy)), _mm512_cvttps_epi32(_mm512_mul_ps(fx16, oy)),
+                          _mm512_cvttps_epi32(_mm512_mul_ps(ox16, fy)), _mm512_cvttps_epi32(_mm512_mul_ps(fx16, fy))};
     // Positions lie in 0..16 (the records mirror the cell after the last), so the cell's
     // number is exact in floats.
     const __m512 cell = _mm512_add_ps(_mm512_mul_ps(fy0, SetF(static_cast<float>(kSaturationGridSize))), fx0);
     const __m512i index = _mm512_add_epi32(pair, _mm512_cvttps_epi32(cell));
     __m512i cells[8];
     LoadRecords(records, index, cells);
-    // The truncated weights sum to at most 65536, so the sums stay below 2^32.
-    const auto sum = [&](const __m512i* c, bool high) {
-        const auto field = [&](__m512i v) { return high ? _mm512_srli_epi32(v, 16) : _mm512_and_si512(v, Set(0xFFFF)); };
-        __m512i t = _mm512_mullo_epi32(w[0], field(c[0]));
-        for (int k = 1; k < 4; ++k)
-            t = _mm512_add_epi32(t, _mm512_mullo_epi32(w[k], field(c[k])));
-        return _mm512_srli_epi32(_mm512_add_epi32(t, Set(32768)), 16);
+    // The truncated weights sum to at most 65536, so the sums stay below 2^32. Each word holds
+    // both tables' cells: the first table's sum is what the whole words' weighted sum (modulo
+    // 2^32) leaves once the second's, shifted into place, is taken away.
+    const auto sums = [&](const __m512i* c, __m512i& first, __m512i& second) {
+        __m512i whole = _mm512_mullo_epi32(w[0], c[0]);
+        __m512i high = _mm512_mullo_epi32(w[0], _mm512_srli_epi32(c[0], 16));
+        for (int k = 1; k < 4; ++k) {
+            whole = _mm512_add_epi32(whole, _mm512_mullo_epi32(w[k], c[k]));
+            high = _mm512_add_epi32(high, _mm512_mullo_epi32(w[k], _mm512_srli_epi32(c[k], 16)));
+        }
+        const __m512i low = _mm512_sub_epi32(whole, _mm512_slli_epi32(high, 16));
+        first = _mm512_srli_epi32(_mm512_add_epi32(low, Set(32768)), 16);
+        second = _mm512_srli_epi32(_mm512_add_epi32(high, Set(32768)), 16);
     };
-    return {sum(cells, false), sum(cells + 4, false), sum(cells, true), sum(cells + 4, true)};
+    TARGETS t;
+    sums(cells, t.firstS, t.secondS);
+    sums(cells + 4, t.firstV, t.secondV);
+    return t;
 }
 
 // One table step: the target mixed from the pair's tables, (first (span - u) + second u) /
 // span, and saturation and value moved toward it by amount percent; grey and black pixels kept.
-void TableStep(const std::uint32_t* records, __m512i& s, __m512i& v, __m512i pair, __m512i u, __m512i span,
-               __m512 spanInverse, std::int32_t amount)
+// Inlined into each caller, so that nothing passes through memory.
+[[gnu::always_inline]] inline void TableStep(const std::uint32_t* records, __m512i& s, __m512i& v, __m512i pair,
+                                             __m512i u, __m512i span, __m512 spanInverse, std::int32_t amount)
 {
     const TARGETS t = Targets(records, pair, s, v);
     const __m512i rest = _mm512_sub_epi32(span, u);
@@ -297,10 +315,32 @@ void TableStep(const std::uint32_t* records, __m512i& s, __m512i& v, __m512i pai
     v = _mm512_mask_mov_epi32(v, move, v2);
 }
 
-__mmask16 Within(__m512i v, std::int32_t a, std::int32_t b)
+// Per lane, entry k of a table of sixteen.
+__m512i Pick(const std::int32_t (&table)[kLanes], __m512i k)
 {
-    return _mm512_cmpge_epi32_mask(v, Set(a)) & _mm512_cmple_epi32_mask(v, Set(b));
+    return _mm512_permutexvar_epi32(k, _mm512_loadu_si512(table));
 }
+
+// The vibrance pairs by hue: the warm table up to 5461, mixed from it to the other one over
+// 5462 to 9102, the other one from 9103 to 54613, mixed back from 54614 (u = 65536 - h).
+struct VIBRANCE_SECTORS {
+    std::int32_t pair[kLanes], from[kLanes], span[kLanes];
+    float inverse[kLanes];
+};
+
+constexpr VIBRANCE_SECTORS kVibranceSectors = [] {
+    VIBRANCE_SECTORS t{};
+    const std::int32_t pairs[4] = {PAIR_WARM, PAIR_WARM_OTHER, PAIR_OTHER, PAIR_WARM_OTHER};
+    const std::int32_t spans[4] = {1, 3640, 1, 10922};
+    const std::int32_t from[4] = {0, 5462, 0, 65536};
+    for (int k = 0; k < 4; ++k) {
+        t.pair[k] = pairs[k] * kCells;
+        t.span[k] = spans[k];
+        t.from[k] = from[k];
+        t.inverse[k] = 1.0f / static_cast<float>(spans[k]);
+    }
+    return t;
+}();
 
 void Vibrance(const std::uint32_t* records, __m512i h, __m512i& s, __m512i& v, std::int32_t amount)
 {
@@ -308,39 +348,53 @@ void Vibrance(const std::uint32_t* records, __m512i h, __m512i& s, __m512i& v, s
         TableStep(records, s, v, Set(PAIR_REDUCE * kCells), _mm512_setzero_si512(), Set(1), SetF(1.0f), -amount);
         return;
     }
-    // The warm table up to 5461, the other one from 9103 to 54613, mixed in between.
-    const __mmask16 rising = Within(h, 5462, 9102);
+    const __mmask16 rising = _mm512_cmpgt_epi32_mask(h, Set(5461));
+    const __mmask16 other = _mm512_cmpgt_epi32_mask(h, Set(9102));
     const __mmask16 falling = _mm512_cmpgt_epi32_mask(h, Set(54613));
-    const __mmask16 warm = _mm512_cmplt_epi32_mask(h, Set(5462));
-    __m512i pair = _mm512_mask_blend_epi32(rising | falling, Set(PAIR_OTHER * kCells), Set(PAIR_WARM_OTHER * kCells));
-    pair = _mm512_mask_mov_epi32(pair, warm, Set(PAIR_WARM * kCells));
-    __m512i u = _mm512_maskz_sub_epi32(rising, h, Set(5462));
-    u = _mm512_mask_sub_epi32(u, falling, Set(65536), h);
-    __m512i span = _mm512_mask_mov_epi32(Set(1), rising, Set(3640));
-    span = _mm512_mask_mov_epi32(span, falling, Set(10922));
-    __m512 inverse = _mm512_mask_mov_ps(SetF(1.0f), rising, SetF(1.0f / 3640.0f));
-    inverse = _mm512_mask_mov_ps(inverse, falling, SetF(1.0f / 10922.0f));
-    TableStep(records, s, v, pair, u, span, inverse, amount);
+    const __m512i one = Set(1);
+    const __m512i k = _mm512_mask_add_epi32(_mm512_mask_add_epi32(_mm512_maskz_mov_epi32(rising, one), other,
+                                                                  one, one),
+                                            falling, Set(2), one);
+    const __m512i u = _mm512_maskz_abs_epi32(static_cast<__mmask16>((rising & ~other) | falling),
+                                             _mm512_sub_epi32(h, Pick(kVibranceSectors.from, k)));
+    TableStep(records, s, v, Pick(kVibranceSectors.pair, k), u, Pick(kVibranceSectors.span, k),
+              _mm512_permutexvar_ps(k, _mm512_loadu_ps(kVibranceSectors.inverse)), amount);
 }
+
+// The saturation pairs by hue in sixths of the circle: sector k = (6h - 1) >> 16 holds hues
+// 1..10922, 10923..21845, 21846..32768, 32769..43690, 43691..54613 and 54614..65535, and hue 0
+// gives -1 (entry 15). Sectors 2, 5 and hue 0 use one table; the others mix two with u =
+// end - h.
+struct SATURATION_SECTORS {
+    std::int32_t pair[kLanes], end[kLanes], span[kLanes];
+    float inverse[kLanes];
+};
+
+constexpr SATURATION_SECTORS kSaturationSectors = [] {
+    SATURATION_SECTORS t{};
+    for (int k = 0; k < kLanes; ++k) {
+        t.pair[k] = PAIR_0 * kCells;
+        t.span[k] = 1;
+    }
+    const std::int32_t pairs[5] = {PAIR_60_0, PAIR_120_60, PAIR_120, PAIR_240_120, PAIR_0_240};
+    const std::int32_t ends[5] = {10922, 21845, 0, 43690, 54613};
+    const std::int32_t spans[5] = {10922, 10922, 1, 10922, 10923};
+    for (int k = 0; k < 5; ++k) {
+        t.pair[k] = pairs[k] * kCells;
+        t.end[k] = ends[k];
+        t.span[k] = spans[k];
+    }
+    for (int k = 0; k < kLanes; ++k)
+        t.inverse[k] = 1.0f / static_cast<float>(t.span[k]);
+    return t;
+}();
 
 void Saturation(const std::uint32_t* records, __m512i h, __m512i& s, __m512i& v, std::int32_t amount)
 {
-    // 0 degrees and 300 to 360 on one table, 120 to 180 on another; mixed in between.
-    __m512i pair = Set(PAIR_0 * kCells), u = _mm512_setzero_si512(), span = Set(1);
-    __m512 inverse = SetF(1.0f);
-    const auto segment = [&](std::int32_t from, std::int32_t to, std::int32_t segmentPair, std::int32_t length) {
-        const __mmask16 in = Within(h, from, to);
-        pair = _mm512_mask_mov_epi32(pair, in, Set(segmentPair * kCells));
-        u = _mm512_mask_sub_epi32(u, in, Set(to), h);
-        span = _mm512_mask_mov_epi32(span, in, Set(length));
-        inverse = _mm512_mask_mov_ps(inverse, in, SetF(1.0f / static_cast<float>(length)));
-    };
-    segment(1, 10922, PAIR_60_0, 10922);
-    segment(10923, 21845, PAIR_120_60, 10922);
-    segment(32769, 43690, PAIR_240_120, 10922);
-    segment(43691, 54613, PAIR_0_240, 10923);
-    pair = _mm512_mask_mov_epi32(pair, Within(h, 21846, 32768), Set(PAIR_120 * kCells));
-    TableStep(records, s, v, pair, u, span, inverse, amount);
+    const __m512i k = _mm512_srai_epi32(_mm512_sub_epi32(_mm512_mullo_epi32(h, Set(6)), Set(1)), 16);
+    const __m512i u = _mm512_max_epi32(_mm512_sub_epi32(Pick(kSaturationSectors.end, k), h), _mm512_setzero_si512());
+    TableStep(records, s, v, Pick(kSaturationSectors.pair, k), u, Pick(kSaturationSectors.span, k),
+              _mm512_permutexvar_ps(k, _mm512_loadu_ps(kSaturationSectors.inverse)), amount);
 }
 
 // c - ((luma - c) x saturation) / 100, the quotient truncated toward zero.

@@ -59,6 +59,17 @@ struct WHITE_BALANCE_STEP {
 void WhiteBalanceAVX2(const WHITE_BALANCE_STEP& step, std::uint32_t* red, std::uint32_t* green, std::uint32_t* blue,
                       std::size_t count);
 
+// Exact quotients the sixteen-pixel forms use instead of integer division (the tests check
+// them over their whole ranges). x / 100 for x of 0..kHundredthsUpTo, the widest numerator of
+// a move toward a table target or of a desaturation (100 x 65535), is the float product
+// x x kHundredth truncated.
+constexpr float kHundredth = 0.01f;
+constexpr std::uint32_t kHundredthsUpTo = 100u * 65535u;
+inline std::uint32_t HundredthOf(std::uint32_t x)
+{
+    return static_cast<std::uint32_t>(static_cast<float>(x) * kHundredth);
+}
+
 // Whether the processor runs the sixteen-pixel AVX-512 forms (read from the processor
 // features, so tests can turn them off).
 bool HasAVX512Batches();

@@ -70,6 +70,24 @@ TEST_F(RowBatches, TableStepsMatchTheirPixelFormForEveryAmount)
     }
 }
 
+// The quotients the sixteen-pixel forms take without integer division, over their whole
+// ranges. Div65535 rises with x, so meeting every quotient's first value and the value before
+// it pins it everywhere in between.
+TEST(ExactQuotients, HoldOverTheirWholeRanges)
+{
+    for (std::uint32_t x = 0; x <= pixel_ops::kHundredthsUpTo; ++x)
+        if (pixel_ops::HundredthOf(x) != x / 100)
+            FAIL() << "x / 100 at " << x;
+    constexpr std::uint32_t kTop = 65535u * 65536u - 1u;
+    for (std::uint32_t q = 0; q <= kTop / 65535; ++q) {
+        const std::uint32_t first = q * 65535;
+        ASSERT_EQ(Div65535(first), q);
+        if (q > 0)
+            ASSERT_EQ(Div65535(first - 1), q - 1);
+    }
+    ASSERT_EQ(Div65535(kTop), kTop / 65535);
+}
+
 // Rows long enough for several batch runs and a partial one, against the pixel form.
 TEST_F(RowBatches, AdjustAndWhiteBalanceRowsMatchTheirPixelForm)
 {
