@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "app/makeover_pixel_ops.h"
 #include "face/eyebag_reduction.h"
@@ -13,6 +14,7 @@
 #include "face/skin_texture.h"
 #include "imageprocess/kept_images.h"
 #include "imageprocess/lab_conversion.h"
+#include "platform/parallel/parallel_for.h"
 
 namespace {
 
@@ -251,8 +253,14 @@ void MVQProcessFace_Makeover(CImageDataInfo& image, CFace& face, const ADJUST_PA
         if (profile) {
             ReduceEyebag(image, amount, S, face.healAreas[0], parts[PART_EYE_BAGS]);
         } else {
-            ReduceEyebag(image, amount, S, face.healAreas[0], parts[PART_LEFT_EYE_BAG]);
-            ReduceEyebag(image, amount, S, face.healAreas[1], parts[PART_RIGHT_EYE_BAG]);
+            // Each eye's healing data depends on its regions alone: both are made at once.
+            const CSelectedRegion* bags[2] = {&parts[PART_LEFT_EYE_BAG], &parts[PART_RIGHT_EYE_BAG]};
+            std::unique_ptr<HEALING_DATA> healing[2];
+            platform::ParallelFor(0, 2, [&](std::size_t k) {
+                healing[k] = PrepareEyebagHealing(face.healAreas[k], *bags[k]);
+            });
+            for (int k = 0; k < 2; ++k)
+                ReduceEyebag(image, amount, S, face.healAreas[k], *bags[k], healing[k].get());
         }
     }
     ReportStep(step);
