@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "app/makeover_pixel_ops.h"
 #include "face/eyebag_reduction.h"
@@ -11,7 +12,9 @@
 #include "face/skin_red_yellow.h"
 #include "face/skin_retouch.h"
 #include "face/skin_texture.h"
+#include "imageprocess/kept_images.h"
 #include "imageprocess/lab_conversion.h"
+#include "platform/parallel/parallel_for.h"
 
 namespace {
 
@@ -96,9 +99,49 @@ private:
     TileProgressCallback saved;
 };
 
+// Scratch storage of a work-area size from the kept images, handed back to them however the
+// call ends: the make-over runs again on the same area at every change of a slider.
+class KeptScratch {
+public:
+    KeptScratch() = default;
+    ~KeptScratch() { ImageProcess::KeepImage(image); }
+    KeptScratch(const KeptScratch&) = delete;
+    KeptScratch& operator=(const KeptScratch&) = delete;
+    // Storage of the size and format; its samples are left as they are.
+    bool New(std::int32_t width, std::int32_t height, std::int32_t channels, std::int32_t bytesPerChannel)
+    {
+        ImageProcess::TakeKeptImage(image, width, height, channels, bytesPerChannel);
+        return image.New(width, height, channels, bytesPerChannel);
+    }
+    CImageDataInfo image;
+};
+
 std::int32_t EyebrowAmount(std::int32_t sharpen)
 {
     return static_cast<std::int32_t>(std::nearbyint(1.5 * sharpen));
+}
+
+// The skin retouch reads an unchanged copy of the image. An image in plain storage hands its
+// pixels over to be that copy and takes scratch storage for the result, which the retouch
+// writes in full; should it fail, the image gets its pixels back.
+void Smooth(CImageDataInfo& image, const MAKEOVER_VALUES& v, double S, const double (&skinTones)[2],
+            const CSelectedRegion& skin, ImageProcess::SkinProgressCallback progress)
+{
+    const auto retouch = [&](CImageDataInfo& destination, const CImageDataInfo& source) {
+        return ImageProcess::SkinRetouch(destination, source, v.smoothing, -v.fine_details, -v.medium_details,
+                                         -v.coarse_details, static_cast<float>(S), v.contrast, v.color_shadow,
+                                         v.highlight, skinTones, &skin, &skin, progress);
+    };
+    KeptScratch unchanged;
+    if (image.storageMode == 1 || !unchanged.New(image.width, image.height, image.channels, image.bytesPerChannel)) {
+        CImageDataInfo source;
+        source = image;
+        retouch(image, source);
+        return;
+    }
+    unchanged.image.Swap(image);
+    if (!retouch(image, unchanged.image))
+        image.Swap(unchanged.image);
 }
 
 } // namespace
@@ -157,8 +200,11 @@ void MVQProcessMakeover(CImageDataInfo& target, const CImageDataInfo& source, st
         return;
     }
 
-    CImageDataInfo work(c.Width(), c.Height(), target.channels, target.bytesPerChannel);
-    if (!work.IsValid(true) || !work.ConvertColors(source, c.left, c.top, nullptr, progress))
+    // The conversion writes every sample of the work area.
+    KeptScratch kept;
+    CImageDataInfo& work = kept.image;
+    if (!kept.New(c.Width(), c.Height(), target.channels, target.bytesPerChannel) ||
+        !work.ConvertColors(source, c.left, c.top, nullptr, progress))
         return;
     for (std::size_t i = 0; i < faces.size(); ++i) {
         ReportStep(step);
@@ -166,7 +212,6 @@ void MVQProcessMakeover(CImageDataInfo& target, const CImageDataInfo& source, st
         MVQProcessFace_Makeover(work, *faces[i], *records[i], step, progress);
     }
     work.CopyRect(target, u.left - x, u.top - y, u.left - c.left, u.top - c.top, u.Width(), u.Height());
-    work.Empty();
     ReportStep(step);
 }
 
@@ -208,8 +253,14 @@ void MVQProcessFace_Makeover(CImageDataInfo& image, CFace& face, const ADJUST_PA
         if (profile) {
             ReduceEyebag(image, amount, S, face.healAreas[0], parts[PART_EYE_BAGS]);
         } else {
-            ReduceEyebag(image, amount, S, face.healAreas[0], parts[PART_LEFT_EYE_BAG]);
-            ReduceEyebag(image, amount, S, face.healAreas[1], parts[PART_RIGHT_EYE_BAG]);
+            // Each eye's healing data depends on its regions alone: both are made at once.
+            const CSelectedRegion* bags[2] = {&parts[PART_LEFT_EYE_BAG], &parts[PART_RIGHT_EYE_BAG]};
+            std::unique_ptr<HEALING_DATA> healing[2];
+            platform::ParallelFor(0, 2, [&](std::size_t k) {
+                healing[k] = PrepareEyebagHealing(face.healAreas[k], *bags[k]);
+            });
+            for (int k = 0; k < 2; ++k)
+                ReduceEyebag(image, amount, S, face.healAreas[k], *bags[k], healing[k].get());
         }
     }
     ReportStep(step);
@@ -224,13 +275,8 @@ void MVQProcessFace_Makeover(CImageDataInfo& image, CFace& face, const ADJUST_PA
     }
     ReportStep(step);
 
-    if (hasSkin && (v.smoothing > 0 || v.contrast != 0 || v.color_shadow != 0 || v.highlight != 0)) {
-        CImageDataInfo source;
-        source = image;
-        SkinRetouch(image, source, v.smoothing, -v.fine_details, -v.medium_details, -v.coarse_details,
-                    static_cast<float>(S), v.contrast, v.color_shadow, v.highlight, skinTones, &skin, &skin,
-                    skinProgress.Callback());
-    }
+    if (hasSkin && (v.smoothing > 0 || v.contrast != 0 || v.color_shadow != 0 || v.highlight != 0))
+        Smooth(image, v, S, skinTones, skin, skinProgress.Callback());
     ReportStep(step);
 
     AddSkinTexture(image, skin, S, v.texture_amount, v.texture_size, progress);

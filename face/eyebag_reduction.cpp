@@ -80,11 +80,26 @@ private:
 
 } // namespace
 
+std::unique_ptr<HEALING_DATA> PrepareEyebagHealing(CSelectedRegion& healArea, const CSelectedRegion& eyeBag)
+{
+    if (!healArea.IsValid() || !eyeBag.IsValid())
+        return nullptr;
+    const IntRect b = eyeBag.GetRect();
+    const RegionShift inBag(healArea, b.left, b.top);
+    return PrepareHealingData(&healArea);
+}
+
 bool ReduceEyebag(CImageDataInfo& image, double amount, double faceSize, CSelectedRegion& healArea,
                   const CSelectedRegion& eyeBag)
 {
+    return ReduceEyebag(image, amount, faceSize, healArea, eyeBag, PrepareEyebagHealing(healArea, eyeBag).get());
+}
+
+bool ReduceEyebag(CImageDataInfo& image, double amount, double faceSize, CSelectedRegion& healArea,
+                  const CSelectedRegion& eyeBag, HEALING_DATA* healing)
+{
     CFunctionTimeCost timer("ReduceEyebag");
-    if (!healArea.IsValid() || !eyeBag.IsValid() || !image.IsValid(true) || image.channels < 3 ||
+    if (healing == nullptr || !healArea.IsValid() || !eyeBag.IsValid() || !image.IsValid(true) || image.channels < 3 ||
         (image.bytesPerChannel != 1 && image.bytesPerChannel != 2) || !std::isfinite(amount) ||
         !std::isfinite(faceSize))
         return false;
@@ -107,15 +122,11 @@ bool ReduceEyebag(CImageDataInfo& image, double amount, double faceSize, CSelect
     CImageDataInfo work;
     {
         const RegionShift inBag(healArea, b.left, b.top);
-        const std::unique_ptr<HEALING_DATA> data = PrepareHealingData(&healArea);
-        if (data == nullptr)
-            return false;
         work = blurred;
-        if (!work.IsValid(true) ||
-            !HealImage(work, blurred, &surround, b.left - r.left, b.top - r.top, data.get()))
+        if (!work.IsValid(true) || !HealImage(work, blurred, &surround, b.left - r.left, b.top - r.top, healing))
             return false;
         std::int32_t lo = 65535, hi = 0;
-        for (const LUMA_RANGE& range : data->lumaRanges) {
+        for (const LUMA_RANGE& range : healing->lumaRanges) {
             lo = std::min(lo, range.lowest);
             hi = std::max(hi, range.highest);
         }

@@ -3,6 +3,9 @@
 // changes at one and a half times), blended in through the eye bag's soft mask.
 #pragma once
 
+#include <memory>
+
+#include "face/healing_mesh.h"
 #include "foundation/image_data_info.h"
 #include "foundation/selected_region.h"
 
@@ -16,5 +19,15 @@ namespace ImageProcess {
 // a heal area that gives no healing data, or a failed heal.
 bool ReduceEyebag(CImageDataInfo& image, double amount, double faceSize, CSelectedRegion& healArea,
                   const CSelectedRegion& eyeBag);
+
+// The same with the healing data made beforehand by PrepareEyebagHealing for these regions
+// (null: false, image unchanged).
+bool ReduceEyebag(CImageDataInfo& image, double amount, double faceSize, CSelectedRegion& healArea,
+                  const CSelectedRegion& eyeBag, HEALING_DATA* healing);
+
+// The healing data of the heal area in its eye bag's coordinates, the longest part of the
+// reduction; it reads no image, so that the data of both eyes can be made at once. Null for
+// an invalid region or one that gives no data. The heal area is back in its place on return.
+std::unique_ptr<HEALING_DATA> PrepareEyebagHealing(CSelectedRegion& healArea, const CSelectedRegion& eyeBag);
 
 } // namespace ImageProcess

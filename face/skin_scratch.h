@@ -11,8 +11,12 @@
 
 namespace ImageProcess {
 
-// The most storage the pool holds, and the least an image must have to be kept.
-constexpr std::uint64_t kSkinScratchBudget = std::uint64_t{256} << 20;
+// The most storage the pool holds, and the least an image must have to be kept. The budget
+// holds every scratch image of one make-over whose work area is 3072 × 3072 pixels at 16 bits
+// (the four blurs and four masks of the skin retouch, shared with red and yellow reduction,
+// and the latter's analysis): a smaller pool drops, at every call, images that the next stage
+// needs again.
+constexpr std::uint64_t kSkinScratchBudget = std::uint64_t{512} << 20;
 constexpr std::uint64_t kSkinScratchMinimum = std::uint64_t{4} << 20;
 
 // A set of scratch images for one call: New gives an image storage of the size and format (a

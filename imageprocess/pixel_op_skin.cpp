@@ -65,6 +65,9 @@ struct SKIN_RUN {
     std::int32_t index[kBatchRun]; // where each dense pixel sits in the run
     std::uint32_t r[kBatchRun], g[kBatchRun], b[kBatchRun];
     std::uint32_t refR[kBatchRun], refG[kBatchRun], refB[kBatchRun]; // 0 without a reference
+    std::uint32_t refLuma[kBatchRun];
+    std::int32_t pores[kBatchRun];    // the pores step's amount, 0 where it does not run ...
+    std::uint32_t poreLevel[kBatchRun]; // ... and the smoothed luma it compares with
     std::uint32_t shade[kBatchRun];  // the shadow step's weight
     std::int32_t wrinkle[kBatchRun]; // whether the wrinkle step runs
     std::uint32_t lift[kBatchRun];   // the wrinkle step's lift
@@ -264,11 +267,23 @@ struct Skin {
     void Pores(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::int32_t x, std::int32_t y,
                std::int32_t pores, const std::uint32_t (&ref)[3], std::uint32_t refLuma) const
     {
-        constexpr std::uint32_t full = kFull<Sample>;
+        std::uint32_t m = 0;
+        if (PoreLevel(x, y, pores, m))
+            PoreMix(r, g, b, pores, m, ref, refLuma);
+    }
+    // The smoothed luma at the pixel; false where the step does not run.
+    bool PoreLevel(std::int32_t x, std::int32_t y, std::int32_t pores, std::uint32_t& m) const
+    {
         const unsigned char* poreAt = pores > 0 ? poreImage.At(x, y) : nullptr;
         if (!poreAt)
-            return;
-        const std::uint32_t m = sizeof(Sample) == 1 ? poreImage.Sample8(poreAt, 0) : poreImage.Sample16(poreAt, 0);
+            return false;
+        m = sizeof(Sample) == 1 ? poreImage.Sample8(poreAt, 0) : poreImage.Sample16(poreAt, 0);
+        return true;
+    }
+    void PoreMix(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::int32_t pores, std::uint32_t m,
+                 const std::uint32_t (&ref)[3], std::uint32_t refLuma) const
+    {
+        constexpr std::uint32_t full = kFull<Sample>;
         const std::uint32_t l = Luma(r, g, b);
         if (l <= m)
             return;
@@ -397,8 +412,8 @@ struct Skin {
             std::uint32_t& bj = run.b[j];
             std::uint32_t ref[3] = {};
             std::uint32_t refLuma = 0;
-            run.shade[j] = run.wrinkle[j] = run.lab[j] = run.target[j] = 0;
-            run.lift[j] = run.targetMask[j] = 0;
+            run.shade[j] = run.wrinkle[j] = run.lab[j] = run.target[j] = run.pores[j] = 0;
+            run.lift[j] = run.targetMask[j] = run.poreLevel[j] = 0;
             if (j >= k) {
                 rj = gj = bj = 0;
             } else {
@@ -410,7 +425,8 @@ struct Skin {
                 run.shade[j] = ShadowWeight(xj, y, amounts.shade);
                 run.target[j] = Target(xj, y, run.targetMask[j]);
                 if (NeedsReference(amounts, run.target[j]) && Reference(xj, y, ref, refLuma)) {
-                    Pores(rj, gj, bj, xj, y, amounts.pores, ref, refLuma);
+                    if (PoreLevel(xj, y, amounts.pores, run.poreLevel[j]))
+                        run.pores[j] = amounts.pores;
                     if (amounts.wrinkle > 0) {
                         run.wrinkle[j] = 1;
                         run.lift[j] = WrinkleLift(xj, y, amounts.wrinkle, refLuma);
@@ -423,7 +439,9 @@ struct Skin {
             run.refR[j] = ref[0];
             run.refG[j] = ref[1];
             run.refB[j] = ref[2];
+            run.refLuma[j] = refLuma;
         }
+        PoresRun(run, k, length);
         if (anyWrinkle)
             WrinkleRun(run, length);
         Toward(run, run.shade, shadowCurve, length);
@@ -447,6 +465,23 @@ struct Skin {
             g[i] = run.g[j];
             b[i] = run.b[j];
         }
+    }
+
+    // Step 4 over the dense run, eight at a time where the processor can.
+    void PoresRun(SKIN_RUN& run, std::size_t k, std::size_t length) const
+    {
+        if constexpr (sizeof(Sample) == 2) {
+            if (HasAVX2Batches()) {
+                PoresAVX2(boost, run.pores, run.poreLevel, run.refR, run.refG, run.refB, run.refLuma, run.r, run.g,
+                          run.b, length);
+                return;
+            }
+        }
+        for (std::size_t j = 0; j < k; ++j)
+            if (run.pores[j] > 0) {
+                const std::uint32_t ref[3] = {run.refR[j], run.refG[j], run.refB[j]};
+                PoreMix(run.r[j], run.g[j], run.b[j], run.pores[j], run.poreLevel[j], ref, run.refLuma[j]);
+            }
     }
 
     // Step 5 over the dense run: both colours to HSV eight at a time, the saturation limited

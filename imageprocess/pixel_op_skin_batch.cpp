@@ -1,7 +1,7 @@
 // The skin operation's CIELAB step eight pixels at a time. Each lane repeats the per-pixel
-// formula operation for operation (no fused multiply-adds, the same rounding, the same order);
-// the exponentials go through the same library function one lane at a time, so the results
-// are the same bit for bit.
+// formula operation for operation (no fused multiply-adds, the same rounding, the same order),
+// and the exponentials give the C library's single-precision results bit for bit, so the
+// results are the same bit for bit.
 #include "imageprocess/pixel_op_skin_batch.h"
 
 #include <immintrin.h>
@@ -42,14 +42,74 @@ __m256i Gather16(const std::uint16_t* table, __m256i index)
                              table[at[6]], table[at[7]]);
 }
 
+// 2^(i/32) for i = 0..31, rounded to double, as bit patterns less i in the lowest exponent
+// bit's place: adding k << 47 for k = 32 q + i then gives 2^(k/32) = 2^q 2^(i/32).
+struct EXP_TABLE {
+    std::uint64_t entries[32];
+    constexpr EXP_TABLE() : entries()
+    {
+        constexpr std::uint64_t powers[32] = {
+            0x3ff0000000000000, 0x3ff059b0d3158574, 0x3ff0b5586cf9890f, 0x3ff11301d0125b51, 0x3ff172b83c7d517b,
+            0x3ff1d4873168b9aa, 0x3ff2387a6e756238, 0x3ff29e9df51fdee1, 0x3ff306fe0a31b715, 0x3ff371a7373aa9cb,
+            0x3ff3dea64c123422, 0x3ff44e086061892d, 0x3ff4bfdad5362a27, 0x3ff5342b569d4f82, 0x3ff5ab07dd485429,
+            0x3ff6247eb03a5585, 0x3ff6a09e667f3bcd, 0x3ff71f75e8ec5f74, 0x3ff7a11473eb0187, 0x3ff82589994cce13,
+            0x3ff8ace5422aa0db, 0x3ff93737b0cdc5e5, 0x3ff9c49182a3f090, 0x3ffa5503b23e255d, 0x3ffae89f995ad3ad,
+            0x3ffb7f76f2fb5e47, 0x3ffc199bdd85529c, 0x3ffcb720dcef9069, 0x3ffd5818dcfba487, 0x3ffdfc97337b9b5f,
+            0x3ffea4afa2a490da, 0x3fff50765b6e4540};
+        for (std::uint64_t i = 0; i < 32; ++i)
+            entries[i] = powers[i] - (i << 47);
+    }
+};
+constexpr EXP_TABLE kExpTable;
+
+__m256d SetD(double v) { return _mm256_set1_pd(v); }
+
+// a / b truncated, and the low or high four lanes as doubles.
+__m256d Quotient(__m256d a, __m256d b)
+{
+    return _mm256_round_pd(_mm256_div_pd(a, b), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+}
+__m256d Doubles(__m256i v, int half)
+{
+    return _mm256_cvtepi32_pd(half == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1));
+}
+
+// exp of four floats, worked in double precision: x 32/ln 2 = k + r with k whole and |r| at
+// most 1/2, exp(x) = 2^(k/32) 2^(r/32), the second factor a cubic in r. These are the C
+// library's steps and constants, and the result is its own for every |x| below 88 (checked
+// against it over all such floats).
+__m128 ExpFour(__m128 x)
+{
+    const __m256d shift = SetD(0x1.8p+52);
+    const __m256d z = _mm256_mul_pd(SetD(0x1.71547652b82fep+5), _mm256_cvtps_pd(x));
+    const __m256d shifted = _mm256_add_pd(z, shift);
+    const __m256i k = _mm256_castpd_si256(shifted);
+    const __m256d r = _mm256_sub_pd(z, _mm256_sub_pd(shifted, shift));
+    const __m256i entry = _mm256_i64gather_epi64(reinterpret_cast<const long long*>(kExpTable.entries),
+                                                 _mm256_and_si256(k, _mm256_set1_epi64x(31)), 8);
+    const __m256d scale = _mm256_castsi256_pd(_mm256_add_epi64(entry, _mm256_slli_epi64(k, 47)));
+    const __m256d high = _mm256_add_pd(_mm256_mul_pd(SetD(0x1.c6af84b912394p-20), r), SetD(0x1.ebfce50fac4f3p-13));
+    const __m256d low = _mm256_add_pd(_mm256_mul_pd(SetD(0x1.62e42ff0c52d6p-6), r), SetD(1.0));
+    const __m256d y = _mm256_add_pd(_mm256_mul_pd(high, _mm256_mul_pd(r, r)), low);
+    return _mm256_cvtpd_ps(_mm256_mul_pd(y, scale));
+}
+
 // exp of the lanes selected by `lanes` (a movemask of the float lanes); the others give 0.
+// A selected lane of 88 or more in size, or not a number, sends the eight to the library.
 __m256 Exp(__m256 v, int lanes)
 {
-    alignas(32) float values[kLanes];
-    _mm256_store_ps(values, v);
-    for (int k = 0; k < kLanes; ++k)
-        values[k] = (lanes >> k & 1) != 0 ? std::exp(values[k]) : 0.0f;
-    return _mm256_load_ps(values);
+    const __m256 small = _mm256_cmp_ps(_mm256_andnot_ps(SetF(-0.0f), v), SetF(88.0f), _CMP_LT_OQ);
+    if ((lanes & ~_mm256_movemask_ps(small)) != 0) {
+        alignas(32) float values[kLanes];
+        _mm256_store_ps(values, v);
+        for (int k = 0; k < kLanes; ++k)
+            values[k] = (lanes >> k & 1) != 0 ? std::exp(values[k]) : 0.0f;
+        return _mm256_load_ps(values);
+    }
+    const __m256 e = _mm256_set_m128(ExpFour(_mm256_extractf128_ps(v, 1)), ExpFour(_mm256_castps256_ps128(v)));
+    const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    const __m256i selected = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(lanes), bits), bits);
+    return _mm256_and_ps(e, _mm256_castsi256_ps(selected));
 }
 
 // a * x + b * y + c * z, summed in that order.
@@ -221,6 +281,65 @@ void SkinLabAVX2(const SKIN_LAB_STEP& step, const std::int32_t* apply, const std
             Store(out[c] + i, _mm256_blendv_epi8(Load(out[c] + i), v, on));
         }
     }
+}
+
+void PoresAVX2(const std::uint16_t* boost, const std::int32_t* pores, const std::uint32_t* level,
+               const std::uint32_t* refRed, const std::uint32_t* refGreen, const std::uint32_t* refBlue,
+               const std::uint32_t* refLuma, std::uint32_t* red, std::uint32_t* green, std::uint32_t* blue,
+               std::size_t count)
+{
+    // The integer quotients are worked in double precision, where every product and sum is
+    // exact (below 2^53) and the quotient, never nearer to the next whole number than 1/65535,
+    // truncates to the integer one.
+    std::uint32_t* const out[3] = {red, green, blue};
+    const std::uint32_t* const refs[3] = {refRed, refGreen, refBlue};
+    for (std::size_t i = 0; i < count; i += kLanes) {
+        const __m256i amount = Load(pores + i);
+        const __m256i r = Load(red + i), g = Load(green + i), b = Load(blue + i), m = Load(level + i);
+        const __m256i luma = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(r, _mm256_set1_epi32(9798)),
+                                              _mm256_mullo_epi32(g, _mm256_set1_epi32(19235))),
+                             _mm256_add_epi32(_mm256_mullo_epi32(b, _mm256_set1_epi32(3735)), _mm256_set1_epi32(16384))),
+            15);
+        // Lanes with an amount whose luma is above their level (all values below 2^31).
+        const __m256i moves = _mm256_and_si256(_mm256_cmpgt_epi32(luma, m),
+                                               _mm256_cmpgt_epi32(amount, _mm256_setzero_si256()));
+        if (_mm256_testz_si256(moves, moves))
+            continue;
+        const __m256i at = _mm256_and_si256(
+            _mm256_min_epu32(_mm256_mullo_epi32(_mm256_sub_epi32(luma, m), _mm256_set1_epi32(6)), _mm256_set1_epi32(49151)),
+            moves);
+        const __m256i lift = _mm256_add_epi32(_mm256_mullo_epi32(amount, Gather16(boost, at)), _mm256_set1_epi32(500));
+        const __m256d thousand = _mm256_set1_pd(1000.0), full = _mm256_set1_pd(65535.0);
+        __m256d t[2], luma2[2], level2[2], keep[2];
+        for (int h = 0; h < 2; ++h) {
+            t[h] = Quotient(Doubles(lift, h), thousand);
+            luma2[h] = Doubles(Load(refLuma + i), h);
+            level2[h] = Doubles(m, h);
+            keep[h] = _mm256_sub_pd(full, t[h]);
+        }
+        for (int c = 0; c < 3; ++c) {
+            const __m256i sample = Load(out[c] + i), reference = Load(refs[c] + i);
+            __m128i mixed[2];
+            for (int h = 0; h < 2; ++h) {
+                // The reference's colour at the level (0 without a reference luma), then the mix.
+                const __m256d toward = _mm256_and_pd(
+                    Quotient(_mm256_mul_pd(Doubles(reference, h), level2[h]), _mm256_max_pd(luma2[h], _mm256_set1_pd(1.0))),
+                    _mm256_cmp_pd(luma2[h], _mm256_setzero_pd(), _CMP_NEQ_OQ));
+                const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(t[h], toward), _mm256_mul_pd(keep[h], Doubles(sample, h))),
+                                                  _mm256_set1_pd(32767.0));
+                mixed[h] = _mm256_cvttpd_epi32(_mm256_min_pd(Quotient(sum, full), full));
+            }
+            const __m256i result = _mm256_set_m128i(mixed[1], mixed[0]);
+            Store(out[c] + i, _mm256_blendv_epi8(sample, result, moves));
+        }
+    }
+}
+
+void ExpAVX2(const float* x, float* out, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; i += kLanes)
+        _mm256_storeu_ps(out + i, Exp(_mm256_loadu_ps(x + i), 0xff));
 }
 
 void TowardCurveAVX2(const std::uint16_t* curve, const std::uint32_t* weight, std::uint32_t* red,

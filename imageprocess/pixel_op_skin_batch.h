@@ -37,6 +37,19 @@ void SkinLabAVX2(const SKIN_LAB_STEP& step, const std::int32_t* apply, const std
                  const std::uint32_t* refBlue, std::uint32_t* red, std::uint32_t* green, std::uint32_t* blue,
                  std::size_t count);
 
+// The pores step over a run: lanes whose amount `pores` (0..1000) is above 0 and whose luma
+// is above their smoothed luma `level` move toward their reference colour at that luma (0
+// where the reference luma is 0) by (pores boost[6 (luma - level), at most 49151] + 500) /
+// 1000, limited to 65535.
+void PoresAVX2(const std::uint16_t* boost, const std::int32_t* pores, const std::uint32_t* level,
+               const std::uint32_t* refRed, const std::uint32_t* refGreen, const std::uint32_t* refBlue,
+               const std::uint32_t* refLuma, std::uint32_t* red, std::uint32_t* green, std::uint32_t* blue,
+               std::size_t count);
+
+// exp of each value, bit for bit the C library's single-precision result, as the CIELAB step
+// takes it.
+void ExpAVX2(const float* x, float* out, std::size_t count);
+
 // Each 16-bit channel c toward curve[c] by its lane's weight w of 0..65535:
 // (w curve[c] + (65535 - w) c + 32767) / 65535. A weight of 0 keeps the pixel.
 void TowardCurveAVX2(const std::uint16_t* curve, const std::uint32_t* weight, std::uint32_t* red,

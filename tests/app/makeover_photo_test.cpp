@@ -8,6 +8,7 @@
 
 #include "app/makeover.h"
 #include "app/makeover_pixel_ops.h"
+#include "imageprocess/resize.h"
 #include "tests/app/astronaut_fixture.h"
 #include "tests/face/face_build_order.h"
 
@@ -69,6 +70,35 @@ TEST_F(MakeoverOnThePhoto, SmoothingLipColourTeethWhiteningAndEyeSharpeningChang
         outside += x >= u.left && x < u.right && y >= u.top && y < u.bottom ? 0 : 1;
     EXPECT_EQ(outside, 0);
     EXPECT_GT(changed.size(), 1000u);
+}
+
+// The make-over keeps its larger scratch images from one call to the next; whatever ran before,
+// a record gives the same photo. At twice the photo's size the images are large enough to be
+// kept.
+TEST_F(MakeoverOnThePhoto, ARecordGivesTheSamePhotoWhateverRanBefore)
+{
+    CImageDataInfo large;
+    ASSERT_TRUE(ImageProcess::ResizeImage(Wide(), large, 2 * Wide().width, 2 * Wide().height,
+                                          ImageProcess::RESAMPLE_AUTO_LANCZOS, nullptr));
+    CFace face;
+    CFace::Scale(Face(), face, 2.0);
+    ADJUST_PARAM_MAKEOVER first, second;
+    first.values.smoothing = 60;
+    first.values.redness = 40;
+    first.values.eye_bag = 50;
+    first.values.pores = 40;
+    second.values.smoothing = 30;
+    second.values.yellow = 50;
+    second.values.shine = 40;
+    second.values.contrast = 20;
+    std::vector<CImageDataInfo> results;
+    for (const ADJUST_PARAM_MAKEOVER* record : {&second, &first, &second}) {
+        CImageDataInfo target = healtest::Copy(large);
+        MVQProcessMakeover(target, large, 0, 0, {&face}, {record}, nullptr, nullptr);
+        results.push_back(std::move(target));
+    }
+    EXPECT_FALSE(apptest::Differences(results[0], large).empty());
+    EXPECT_TRUE(apptest::Differences(results[0], results[2]).empty());
 }
 
 } // namespace

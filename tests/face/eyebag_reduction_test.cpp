@@ -1,6 +1,7 @@
 // Eye-bag reduction on a flat synthetic face with a dark patch under the "eye", with regions
 // the tests make themselves: a hard heal disc and a soft eye-bag disc around it.
 #include <cmath>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -125,3 +126,31 @@ TEST_F(EyebagReductionEdges, NoAmountGivesThePhotoBack)
 }
 
 } // namespace
+
+TEST_F(EyebagReductionEdges, HealingDataMadeBeforehandGivesTheSamePhoto)
+{
+    for (int bytes : {1, 2}) {
+        SCOPED_TRACE(bytes);
+        CImageDataInfo plain = DarkPatch(3, bytes, 48, 50);
+        CImageDataInfo prepared = healtest::Copy(plain);
+        const CImageDataInfo before = healtest::Copy(plain);
+        CSelectedRegion heal, bag;
+        Disc(heal, 48, 50, false);
+        Disc(bag, 48, 50, true);
+        const std::unique_ptr<ImageProcess::HEALING_DATA> data = ImageProcess::PrepareEyebagHealing(heal, bag);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(heal.x, 36); // back in its place
+        EXPECT_FALSE(ImageProcess::ReduceEyebag(prepared, 0.7, kFaceSize, heal, bag, nullptr));
+        ASSERT_TRUE(ImageProcess::ReduceEyebag(prepared, 0.7, kFaceSize, heal, bag, data.get()));
+        ASSERT_TRUE(ImageProcess::ReduceEyebag(plain, 0.7, kFaceSize, heal, bag));
+        int differ = 0, changed = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    differ += Sample(prepared, x, y, c) != Sample(plain, x, y, c);
+                    changed += Sample(plain, x, y, c) != Sample(before, x, y, c);
+                }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(changed, 100);
+    }
+}

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
 #include "foundation/pixel_sampling.h"
 #include "imageprocess/pixel_op_batch.h"
+#include "imageprocess/pixel_op_skin_batch.h"
 #include "platform/system/processor.h"
 #include "tests/imageprocess/pixel_op_fixture.h"
 
@@ -33,6 +37,32 @@ std::uint32_t AnyLevel(std::mt19937& random)
     case 1: return 65535;
     case 2: return (random() % 17) * 65535 / 16; // on a grid line
     default: return random() % 65536;
+    }
+}
+
+TEST_F(RowBatches, ExponentialGivesTheLibrarysResultBitForBit)
+{
+    if (!HasAVX2Batches())
+        GTEST_SKIP() << "no AVX2 here";
+    // Floats spread over every bit pattern, and the edges of the fast range and of the result.
+    std::vector<float> x = {0.0f, -0.0f, 88.0f, -88.0f, std::nextafter(88.0f, 0.0f), std::nextafter(-88.0f, 0.0f),
+                            88.72283f, 89.0f, -103.9f, -104.0f, 1e-30f, -1e-45f, -32.0f, 32.0f,
+                            std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN()};
+    for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 4099) {
+        const auto word = static_cast<std::uint32_t>(bits);
+        float v;
+        std::memcpy(&v, &word, sizeof v);
+        x.push_back(v);
+    }
+    while (x.size() % kHSVBatch != 0)
+        x.push_back(1.0f);
+    std::vector<float> ours(x.size());
+    pixel_ops::ExpAVX2(x.data(), ours.data(), x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const float theirs = std::exp(x[i]);
+        const bool same = std::isnan(theirs) ? std::isnan(ours[i]) : std::memcmp(&theirs, &ours[i], sizeof theirs) == 0;
+        ASSERT_TRUE(same) << "exp(" << x[i] << "): " << ours[i] << " against " << theirs;
     }
 }
 
@@ -212,6 +242,12 @@ void ExpectSkinRowsMatchPixels(bool local)
             for (int c = 0; c < 3; ++c)
                 testimages::Set<Sample>(colours, x, y, c, static_cast<Sample>(random() % (kFull + 1)));
             testimages::Set<Sample>(pores, x, y, 0, static_cast<Sample>(random() % (kFull + 1)));
+        }
+    // References without luma, and with a luma of 1 (blue alone), far below the pixels'.
+    for (int y = 0; y < 3; ++y)
+        for (int c = 0; c < 3; ++c) {
+            testimages::Set<Sample>(colours, 0, y, c, 0);
+            testimages::Set<Sample>(colours, 1, y, c, static_cast<Sample>(c == 0 ? 5 : 0));
         }
     CSelectedRegion shadow, wrinkles, spare, areas[2];
     shadow.Create(0, 0, 300, 3, 20000);
