@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <random>
 
 #include "foundation/diagnostics.h"
@@ -18,6 +19,75 @@ namespace {
 
 constexpr std::int32_t kTileSide = kSkinNoiseTileSide; // 512, rows of 1024 bytes
 constexpr std::uint32_t kOrientationSeed = 0x5EED7E47;
+
+// The orientation codes, drawn once from the fixed seed.
+const std::vector<std::uint8_t>& OrientationCodes()
+{
+    static const std::vector<std::uint8_t> codes = [] {
+        std::vector<std::uint8_t> drawn(static_cast<std::size_t>(kTextureCodeSide) * kTextureCodeSide);
+        std::mt19937 generator(kOrientationSeed);
+        for (auto& code : drawn)
+            code = static_cast<std::uint8_t>(generator() & 3u);
+        return drawn;
+    }();
+    return codes;
+}
+
+// The texture for a scale f above 1: the tile's corner scaled by f, cut to a side T that is a
+// multiple of 4 when the corner is small; null when it cannot be made.
+std::shared_ptr<const CImageDataInfo> ScaleTile(const std::uint16_t* noise, double f)
+{
+    auto n = static_cast<std::int32_t>(std::ceil(kTileSide / f));
+    std::int32_t side = kTileSide;
+    if (n <= 63) {
+        n = 64;
+        side = static_cast<std::int32_t>(std::lround(64 * f));
+        while (side % 4 != 0) {
+            ++n;
+            side = static_cast<std::int32_t>(std::lround(n * f));
+        }
+    }
+    const std::int32_t cut = std::min(n + 3, kTileSide);
+    CImageDataInfo corner, scaled;
+    const auto scaledSide = static_cast<std::int32_t>(std::ceil((n + 3) * f));
+    if (!corner.New(cut, cut, 1, 2))
+        return nullptr;
+    for (std::int32_t y = 0; y < cut; ++y) {
+        const std::uint16_t* row = noise + static_cast<std::ptrdiff_t>(y) * kTileSide;
+        std::copy(row, row + cut, reinterpret_cast<std::uint16_t*>(corner.GetData() + static_cast<std::ptrdiff_t>(y) * corner.stride));
+    }
+    if (!ResizeImage(corner, scaled, scaledSide, scaledSide, RESAMPLE_AUTO_LANCZOS, nullptr))
+        return nullptr;
+    side = std::min({side, scaled.width, scaled.height});
+    auto texture = std::make_shared<CImageDataInfo>();
+    if (!texture->New(side, side, 1, 2) || !scaled.CopyRect(*texture, 0, 0, 0, 0, side, side))
+        return nullptr;
+    return texture;
+}
+
+// ScaleTile's texture, kept for the last scale: the make-over adds the texture again at every
+// change of a slider, mostly at the same face size, and the scaling costs about a tenth of
+// the whole pass. Calls that share the texture only read it.
+std::shared_ptr<const CImageDataInfo> KeptScaledTile(const std::uint16_t* noise, double f)
+{
+    static std::mutex lock;
+    static const std::uint16_t* keptNoise = nullptr;
+    static double keptScale = 0.0;
+    static std::shared_ptr<const CImageDataInfo> kept;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (kept != nullptr && keptNoise == noise && keptScale == f)
+            return kept;
+    }
+    std::shared_ptr<const CImageDataInfo> texture = ScaleTile(noise, f);
+    if (texture != nullptr) {
+        const std::lock_guard<std::mutex> guard(lock);
+        keptNoise = noise;
+        keptScale = f;
+        kept = texture;
+    }
+    return texture;
+}
 
 struct TEXTURE_JOB {
     const SKIN_TEXTURE_PARAMS* params;
@@ -265,48 +335,25 @@ bool PrepareSkinTextureParams(double faceSize, std::int32_t amount, std::int32_t
     }
     params.strength = static_cast<std::int32_t>(std::clamp(std::nearbyint(a * 0.25 * 65535.0), 0.0, 16384.0));
 
-    // The tile, one 16-bit sample per pixel in rows of 512 samples.
-    CImageDataInfo tile;
-    if (!tile.New(kTileSide, kTileSide, 1, 2))
-        return false;
+    // The tile, one 16-bit sample per pixel in rows of 512 samples, is used as it stands when
+    // unscaled.
     const std::uint16_t* noise = tables->SkinNoiseTile();
-    for (std::int32_t y = 0; y < kTileSide; ++y)
-        std::copy(noise + static_cast<std::ptrdiff_t>(y) * kTileSide, noise + static_cast<std::ptrdiff_t>(y + 1) * kTileSide,
-                  reinterpret_cast<std::uint16_t*>(tile.GetData() + static_cast<std::ptrdiff_t>(y) * tile.stride));
-
-    std::int32_t side = kTileSide;
     if (d == 1.0) {
-        params.texture = std::move(tile);
+        params.texture.reset();
+        params.texturePixels = noise;
+        params.textureStride = kTileSide;
+        params.textureSide = kTileSide;
         params.overlap = 10;
     } else {
-        const double f = d;
-        auto n = static_cast<std::int32_t>(std::ceil(kTileSide / f));
-        if (n <= 63) {
-            n = 64;
-            side = static_cast<std::int32_t>(std::lround(64 * f));
-            while (side % 4 != 0) {
-                ++n;
-                side = static_cast<std::int32_t>(std::lround(n * f));
-            }
-        }
-        const std::int32_t cut = std::min(n + 3, kTileSide);
-        CImageDataInfo corner, scaled;
-        const auto scaledSide = static_cast<std::int32_t>(std::ceil((n + 3) * f));
-        if (!corner.New(cut, cut, 1, 2) || !tile.CopyRect(corner, 0, 0, 0, 0, cut, cut) ||
-            !ResizeImage(corner, scaled, scaledSide, scaledSide, RESAMPLE_AUTO_LANCZOS, nullptr))
+        params.texture = KeptScaledTile(noise, d);
+        if (params.texture == nullptr)
             return false;
-        side = std::min({side, scaled.width, scaled.height});
-        if (!params.texture.New(side, side, 1, 2) || !scaled.CopyRect(params.texture, 0, 0, 0, 0, side, side))
-            return false;
-        params.overlap = (side + 25) / 50;
+        params.texturePixels = reinterpret_cast<const std::uint16_t*>(params.texture->GetData());
+        params.textureStride = params.texture->stride / 2;
+        params.textureSide = params.texture->width;
+        params.overlap = (params.textureSide + 25) / 50;
     }
-    params.textureSide = side;
-    params.texturePixels = reinterpret_cast<const std::uint16_t*>(params.texture.GetData());
-    params.textureStride = params.texture.stride / 2;
-    params.orientationCodes.resize(static_cast<std::size_t>(kTextureCodeSide) * kTextureCodeSide);
-    std::mt19937 generator(kOrientationSeed);
-    for (auto& code : params.orientationCodes)
-        code = static_cast<std::uint8_t>(generator() & 3u);
+    params.orientationCodes = OrientationCodes();
     return true;
 }
 
