@@ -38,14 +38,16 @@ bool EdgeMaskWorker(std::int32_t, TILE_JOB* job, std::int32_t, std::int32_t, std
                     TileProgressCallback)
 {
     const auto& params = *static_cast<EDGE_JOB*>(userData);
-    const std::uint32_t thresholds[3] = {3277, 3277, 6554};
-    const std::int32_t left = job->strip.left, width = job->strip.Width();
+    const std::int32_t left = job->strip.left;
     const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(left) * params.channels;
-    for (std::int32_t y = job->strip.top; y < job->strip.bottom; ++y)
+    SKIN_EDGE_ROW row{{}, {}, {3277, 3277, 6554}, job->strip.Width(), params.channels};
+    for (std::int32_t y = job->strip.top; y < job->strip.bottom; ++y) {
+        for (int k = 0; k < 4; ++k)
+            row.blurs[k] = Row16(params.blurs[k], y) + first;
         for (int k = 0; k < 3; ++k)
-            SkinEdgeRow(Row16(params.blurs[k], y) + first, Row16(params.blurs[k + 1], y) + first,
-                        const_cast<std::uint16_t*>(Row16(params.masks[k], y)) + left, width, params.channels,
-                        thresholds[k]);
+            row.masks[k] = const_cast<std::uint16_t*>(Row16(params.masks[k], y)) + left;
+        SkinEdgeRows(row);
+    }
     return true;
 }
 

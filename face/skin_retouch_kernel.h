@@ -49,6 +49,43 @@ struct RetouchLanes {
         }
     };
 
+    // The edge test of one sample pair, (max - min) 65535 + min / 2 >= t min. With the threshold
+    // at most 65535 neither the cap on max nor the test for min = 0 changes the outcome: past
+    // 2 min the test holds either way, and at min = 0 it holds alone. Every term stays below
+    // 2^32.
+    static M Far(V a, V b, V threshold)
+    {
+        const V mn = Isa::MinU(a, b);
+        const V d = Isa::Sub(Isa::MaxU(a, b), mn);
+        const V lhs = Isa::Add(Isa::Sub(Isa::template Slli<16>(d), d), Isa::template Srli<1>(mn));
+        return Isa::CmpGeU(lhs, Isa::Mul(threshold, mn));
+    }
+
+    // The three edge masks of a row, each blur read once for all three.
+    static void Edges(const SKIN_EDGE_ROW& row, std::int32_t blocks)
+    {
+        const int channels = row.channels;
+        std::int32_t first[kLanes];
+        for (int l = 0; l < kLanes; ++l)
+            first[l] = l * channels;
+        const V firstSample = Isa::LoadInts(first);
+        const V thresholds[3] = {Set(row.thresholds[0]), Set(row.thresholds[1]), Set(row.thresholds[2])};
+        for (std::int32_t block = 0; block < blocks; ++block) {
+            const std::ptrdiff_t px = static_cast<std::ptrdiff_t>(block) * kLanes;
+            M far[3][4];
+            for (int v = 0; v < channels; ++v) {
+                const std::ptrdiff_t i = px * channels + kLanes * v;
+                V b[4];
+                for (int j = 0; j < 4; ++j)
+                    b[j] = Isa::Load(row.blurs[j] + i);
+                for (int k = 0; k < 3; ++k)
+                    far[k][v] = Far(b[k], b[k + 1], thresholds[k]);
+            }
+            for (int k = 0; k < 3; ++k)
+                Isa::Store(row.masks[k] + px, Isa::PixelAny(far[k], channels, firstSample));
+        }
+    }
+
     static V AddBand(std::int32_t low, std::int32_t high, V d, V edge)
     {
         const V zero = Set(0);

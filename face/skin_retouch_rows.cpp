@@ -163,6 +163,9 @@ struct Avx2Lanes {
                          _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
     }
     static V Add(V a, V b) { return _mm256_add_epi32(a, b); }
+    static V MinU(V a, V b) { return _mm256_min_epu32(a, b); }
+    static V MaxU(V a, V b) { return _mm256_max_epu32(a, b); }
+    static M CmpGeU(V a, V b) { return _mm256_cmpeq_epi32(_mm256_max_epu32(a, b), a); }
     static V Sub(V a, V b) { return _mm256_sub_epi32(a, b); }
     static V Mul(V a, V b) { return _mm256_mullo_epi32(a, b); }
     static V And(V a, V b) { return _mm256_and_si256(a, b); }
@@ -170,6 +173,21 @@ struct Avx2Lanes {
     static V Srli(V v)
     {
         return _mm256_srli_epi32(v, N);
+    }
+    template <int N>
+    static V Slli(V v)
+    {
+        return _mm256_slli_epi32(v, N);
+    }
+    // 65535 for each pixel of a block where any of its first three samples is flagged, else 0.
+    // far[v] flags the samples of vector v; firstSample holds each pixel's first sample.
+    static V PixelAny(const M* far, int channels, V firstSample)
+    {
+        std::uint32_t flags = 0; // bit s: sample s
+        for (int v = 0; v < channels; ++v)
+            flags |= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(far[v]))) << (8 * v);
+        const std::uint32_t any = flags | (flags >> 1) | (flags >> 2); // bit s: any of s .. s + 2
+        return Mul(And(_mm256_srlv_epi32(Set(any), firstSample), Set(1)), Set(65535));
     }
     // (x * magic) >> shift per lane, shift at least 32.
     template <std::uint32_t Magic, int Shift>
@@ -200,33 +218,6 @@ struct Avx2Lanes {
         return Select(CmpEq(w, zero), And(pair, Set(0xFFFF)), _mm256_srli_epi32(pair, 16));
     }
 };
-
-void EdgeBlocks(const std::uint16_t* p, const std::uint16_t* q, std::uint16_t* out, std::int32_t blocks,
-                std::int32_t channels, std::uint32_t threshold)
-{
-    using L = Avx2Lanes;
-    const __m256i t = L::Set(threshold);
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i shifts = L::Mul(lane, L::Set(static_cast<std::uint32_t>(channels))); // pixel x: bit channels x
-    for (std::int32_t block = 0; block < blocks; ++block) {
-        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(block) * kBlock * channels;
-        std::uint32_t flags = 0;
-        // With the threshold at most 65535 neither the cap on max nor the test for min = 0
-        // changes the outcome: past 2 min the test holds either way, and at min = 0 it holds
-        // alone. Every term stays below 2^32.
-        for (int v = 0; v < channels; ++v) {
-            const __m256i a = L::Load(p + at + 8 * v), b = L::Load(q + at + 8 * v);
-            const __m256i mn = _mm256_min_epu32(a, b);
-            const __m256i d = L::Sub(_mm256_max_epu32(a, b), mn);
-            const __m256i lhs = L::Add(L::Sub(_mm256_slli_epi32(d, 16), d), _mm256_srli_epi32(mn, 1));
-            const __m256i edge = _mm256_cmpeq_epi32(_mm256_max_epu32(lhs, L::Mul(t, mn)), lhs);
-            flags |= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(edge))) << (8 * v);
-        }
-        const std::uint32_t any = flags | (flags >> 1) | (flags >> 2); // bit c k: any of c k .. c k + 2
-        const __m256i bits = L::And(_mm256_srlv_epi32(L::Set(any), shifts), L::Set(1));
-        L::Store(out + static_cast<std::ptrdiff_t>(block) * kBlock, L::Mul(bits, L::Set(65535)));
-    }
-}
 
 } // namespace
 } // namespace ImageProcess
@@ -261,13 +252,23 @@ std::int32_t WidePixels(std::int32_t pixels, std::int32_t channels)
 
 } // namespace
 
-void SkinEdgeRow(const std::uint16_t* p, const std::uint16_t* q, std::uint16_t* out, std::int32_t pixels,
-                 std::int32_t channels, std::uint32_t threshold)
+void SkinEdgeRows(const SKIN_EDGE_ROW& row)
 {
-    const std::int32_t vector = threshold <= 65535 ? VectorPixels(pixels, channels) : 0;
-    if (vector > 0)
-        EdgeBlocks(p, q, out, vector / kBlock, channels, threshold);
-    EdgePixels(p, q, out, vector, pixels, channels, threshold);
+    const bool vectors = std::max({row.thresholds[0], row.thresholds[1], row.thresholds[2]}) <= 65535;
+    const std::int32_t wide = vectors ? WidePixels(row.pixels, row.channels) : 0;
+    if (wide > 0)
+        SkinEdgeBlocksAVX512(row, wide / kSkinWideBlock);
+    const std::int32_t vector = wide + (vectors ? VectorPixels(row.pixels - wide, row.channels) : 0);
+    if (vector > wide) {
+        SKIN_EDGE_ROW rest = row;
+        for (const std::uint16_t*& p : rest.blurs)
+            p += static_cast<std::ptrdiff_t>(wide) * row.channels;
+        for (std::uint16_t*& p : rest.masks)
+            p += wide;
+        RetouchLanes<Avx2Lanes>::Edges(rest, (vector - wide) / kBlock);
+    }
+    for (int k = 0; k < 3; ++k)
+        EdgePixels(row.blurs[k], row.blurs[k + 1], row.masks[k], vector, row.pixels, row.channels, row.thresholds[k]);
 }
 
 void SkinPixelMeans(const std::uint16_t* samples, std::uint16_t* means, std::int32_t pixels, std::int32_t channels)

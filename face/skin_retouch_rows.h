@@ -7,12 +7,19 @@
 
 namespace ImageProcess {
 
-// One row of an edge mask: 65535 where the largest relative difference of the first three
-// channels of two blurs, round((max - min) / min) on the 16-bit scale with max held to 2 min,
-// reaches the threshold, or where a channel is 0; 0 elsewhere. `p` and `q` hold `pixels`
-// pixels of `channels` (3 or 4) samples, `out` one sample per pixel.
-void SkinEdgeRow(const std::uint16_t* p, const std::uint16_t* q, std::uint16_t* out, std::int32_t pixels,
-                 std::int32_t channels, std::uint32_t threshold);
+// One row of the three edge masks, each from a pair of neighbouring blurs (B1 and B2, B2 and
+// B3, B3 and B4): 65535 where the largest relative difference of the first three channels,
+// round((max - min) / min) on the 16-bit scale with max held to 2 min, reaches the mask's
+// threshold, or where a channel is 0; 0 elsewhere. The blurs hold `pixels` pixels of
+// `channels` (3 or 4) samples, the masks one sample per pixel.
+struct SKIN_EDGE_ROW {
+    const std::uint16_t* blurs[4];
+    std::uint16_t* masks[3];
+    std::uint32_t thresholds[3];
+    std::int32_t pixels;
+    std::int32_t channels;
+};
+void SkinEdgeRows(const SKIN_EDGE_ROW& row);
 
 // The mean of the first three samples of each pixel, rounded: how dark a pixel of the finest
 // blur is.

@@ -35,6 +35,9 @@ struct Avx512Lanes {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm512_maskz_cvtepi32_epi16(0xFFFF, v));
     }
     static V Add(V a, V b) { return _mm512_add_epi32(a, b); }
+    static V MinU(V a, V b) { return _mm512_maskz_min_epu32(0xFFFF, a, b); }
+    static V MaxU(V a, V b) { return _mm512_maskz_max_epu32(0xFFFF, a, b); }
+    static M CmpGeU(V a, V b) { return _mm512_cmpge_epu32_mask(a, b); }
     static V Sub(V a, V b) { return _mm512_sub_epi32(a, b); }
     static V Mul(V a, V b) { return _mm512_mullo_epi32(a, b); }
     static V And(V a, V b) { return _mm512_and_si512(a, b); }
@@ -42,6 +45,25 @@ struct Avx512Lanes {
     static V Srli(V v)
     {
         return _mm512_maskz_srli_epi32(0xFFFF, v, N);
+    }
+    template <int N>
+    static V Slli(V v)
+    {
+        return _mm512_maskz_slli_epi32(0xFFFF, v, N);
+    }
+    // 65535 for each pixel of a block where any of its first three samples is flagged, else 0.
+    // far[v] flags the samples of vector v; firstSample holds each pixel's first sample. Bit s
+    // of the 64 flag bits is sample s; a lane whose bit lies in the upper half finds it there
+    // (shift counts from 32 on, negative ones included, shift everything out).
+    static V PixelAny(const M* far, int channels, V firstSample)
+    {
+        std::uint64_t flags = 0;
+        for (int v = 0; v < channels; ++v)
+            flags |= std::uint64_t{far[v]} << (16 * v);
+        const std::uint64_t any = flags | (flags >> 1) | (flags >> 2); // bit s: any of s .. s + 2
+        const V low = _mm512_maskz_srlv_epi32(0xFFFF, Set(static_cast<std::uint32_t>(any)), firstSample);
+        const V high = _mm512_maskz_srlv_epi32(0xFFFF, Set(static_cast<std::uint32_t>(any >> 32)), Sub(firstSample, Set(32)));
+        return _mm512_maskz_mov_epi32(_mm512_test_epi32_mask(_mm512_or_si512(low, high), Set(1)), Set(65535));
     }
     // (x * magic) >> shift per lane, shift at least 32.
     template <std::uint32_t Magic, int Shift>
@@ -84,6 +106,11 @@ struct Avx512Lanes {
 #include "face/skin_retouch_kernel.h"
 
 namespace ImageProcess {
+
+void SkinEdgeBlocksAVX512(const SKIN_EDGE_ROW& row, std::int32_t blocks)
+{
+    RetouchLanes<Avx512Lanes>::Edges(row, blocks);
+}
 
 void SkinSmoothBlocksAVX512(const SKIN_SMOOTH_CONSTANTS& k, const SKIN_SMOOTH_ROW& row, std::int32_t blocks)
 {
