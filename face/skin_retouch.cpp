@@ -67,8 +67,6 @@ struct COMPOSITE_JOB {
     std::int32_t blurChannels;
 };
 
-std::int64_t Clamp16(std::int64_t v) { return std::clamp<std::int64_t>(v, 0, 65535); }
-
 // The columns [left, right) of a row where the region may hold values above 0.
 void RegionSpan(const CSelectedRegion* region, std::int32_t y, std::int32_t& left, std::int32_t& right)
 {
@@ -91,27 +89,24 @@ void RegionRow(const CSelectedRegion* region, std::int32_t x, std::int32_t y, st
         std::fill(out, out + n, std::uint16_t{65535});
         return;
     }
-    std::fill(out, out + n, std::uint16_t{0});
     const std::int64_t my = std::int64_t{y} - region->y;
-    if (my < 0 || my >= region->mask.height)
-        return;
     const std::int64_t from = std::max<std::int64_t>(x, region->x);
     const std::int64_t to = std::min<std::int64_t>(std::int64_t{x} + n, std::int64_t{region->x} + region->mask.width);
-    if (from >= to)
+    if (my < 0 || my >= region->mask.height || from >= to) {
+        std::fill(out, out + n, std::uint16_t{0});
         return;
+    }
     const auto* mask = reinterpret_cast<const std::uint16_t*>(region->mask.GetData() +
                                                               static_cast<std::ptrdiff_t>(my) * region->mask.stride);
+    std::fill(out, out + (from - x), std::uint16_t{0});
     std::copy(mask + (from - region->x), mask + (to - region->x), out + (from - x));
+    std::fill(out + (to - x), out + n, std::uint16_t{0});
 }
 
 // Per-pixel and per-sample work space of one strip.
 struct ROW_SCRATCH {
-    std::vector<std::uint16_t> amount, dark, tone, mean, shadowWeight, highlightWeight, base;
-    ROW_SCRATCH(std::size_t pixels, std::size_t samples)
-        : amount(pixels), dark(pixels), tone(pixels), mean(pixels), shadowWeight(pixels), highlightWeight(pixels),
-          base(samples)
-    {
-    }
+    std::vector<std::uint16_t> amount, tone, base;
+    ROW_SCRATCH(std::size_t pixels, std::size_t samples) : amount(pixels), tone(pixels), base(samples) {}
 };
 
 bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std::int32_t channels,
@@ -136,7 +131,10 @@ bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, 
                                    k.highlight,
                                    k.highlightFactor,
                                    k.shadow > 0 ? job.toneCurveA : job.toneCurveB,
-                                   k.highlight > 0 ? job.toneCurveA : job.toneCurveB};
+                                   k.highlight > 0 ? job.toneCurveA : job.toneCurveB,
+                                   job.weightCurve,
+                                   k.lower,
+                                   k.upper};
     const auto width = static_cast<std::size_t>(tile->strip.Width());
     ROW_SCRATCH scratch(width, width * static_cast<std::size_t>(channels));
     for (std::int32_t y = tile->strip.top; y < tile->strip.bottom; ++y) {
@@ -174,7 +172,6 @@ bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, 
             const std::int32_t first = firstPixel * job.blurChannels;
             const std::uint16_t* b4 = Row16(job.blurs[3], ay) + first;
             RegionRow(job.smoothingRegion, workLeft, y, n, scratch.amount.data());
-            SkinPixelMeans(b4, scratch.dark.data(), n, channels);
             const SKIN_SMOOTH_ROW row{src,
                                       Row16(job.blurs[0], ay) + first,
                                       Row16(job.blurs[1], ay) + first,
@@ -183,7 +180,6 @@ bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, 
                                       Row16(job.masks[0], ay) + firstPixel,
                                       Row16(job.masks[1], ay) + firstPixel,
                                       Row16(job.masks[2], ay) + firstPixel,
-                                      scratch.dark.data(),
                                       scratch.amount.data(),
                                       out,
                                       scratch.base.data(),
@@ -193,20 +189,12 @@ bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, 
         }
         if (!toneChanges || toneLeft >= toneRight)
             continue;
-        // The tone needs the base's green (the source's without blurs) and the pixel's mean.
+        // The tone weighs shadows and highlights by the base's green (the source's without blurs).
         const std::int32_t skip = (toneLeft - workLeft) * channels;
         const std::uint16_t* base = job.stagesRan ? scratch.base.data() + skip : src + skip;
-        std::uint16_t* toned = out + skip;
         const std::int32_t n = toneRight - toneLeft;
         RegionRow(job.toneRegion, toneLeft, y, n, scratch.tone.data());
-        SkinPixelMeans(toned, scratch.mean.data(), n, channels);
-        for (std::int32_t x = 0; x < n; ++x) {
-            const std::int32_t v = base[x * channels + 1];
-            scratch.shadowWeight[x] = k.shadow != 0 ? job.weightCurve[Clamp16(k.lower - v + 40959)] : 0;
-            scratch.highlightWeight[x] = k.highlight != 0 ? job.weightCurve[Clamp16(v - k.upper + 40960)] : 0;
-        }
-        SkinToneRow(tone, SKIN_TONE_ROW{toned, scratch.tone.data(), scratch.mean.data(), scratch.shadowWeight.data(),
-                                        scratch.highlightWeight.data(), n, channels});
+        SkinToneRow(tone, SKIN_TONE_ROW{out + skip, scratch.tone.data(), base, n, channels});
     }
     return true;
 }

@@ -57,10 +57,17 @@ inline std::int32_t AddBand(std::int32_t low, std::int32_t high, std::int32_t d,
     return add + (high * d + 50) / 100;
 }
 
+// The rounded mean of a pixel's first three samples.
+inline std::uint32_t PixelMean(const std::uint16_t* p)
+{
+    return (std::uint32_t{p[0]} + p[1] + p[2] + 1) / 3;
+}
+
 void SmoothPixels(const SKIN_SMOOTH_CONSTANTS& k, const SKIN_SMOOTH_ROW& row, std::int32_t first, std::int32_t last)
 {
     for (std::int32_t x = first; x < last; ++x) {
-        const std::uint32_t E1 = row.e1[x], E2 = row.e2[x], E3 = row.e3[x], J = row.dark[x];
+        const std::uint32_t E1 = row.e1[x], E2 = row.e2[x], E3 = row.e3[x];
+        const std::uint32_t J = PixelMean(row.b4 + static_cast<std::ptrdiff_t>(x) * row.channels);
         for (std::int32_t c = 0; c < row.channels; ++c) {
             const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(x) * row.channels + c;
             const std::uint32_t A = c < 3 ? row.amount[x] : 0; // a fourth channel stays the source's
@@ -112,28 +119,20 @@ inline std::uint32_t ToneCurve(const std::uint16_t* curve, std::uint32_t weight,
 void TonePixels(const SKIN_TONE_CONSTANTS& k, const SKIN_TONE_ROW& row, std::int32_t first, std::int32_t last)
 {
     for (std::int32_t x = first; x < last; ++x) {
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(x) * row.channels;
+        const std::uint32_t mean = PixelMean(row.samples + at);
+        const std::int32_t green = k.shadow != 0 || k.highlight != 0 ? row.base[at + 1] : 0;
         for (std::int32_t c = 0; c < row.channels; ++c) {
-            std::uint16_t& sample = row.samples[static_cast<std::ptrdiff_t>(x) * row.channels + c];
-            std::uint32_t w = Contrast(k, sample, row.mean[x]);
+            std::uint16_t& sample = row.samples[at + c];
+            std::uint32_t w = Contrast(k, sample, mean);
             if (k.shadow != 0)
-                w = ToneCurve(k.shadowCurve, row.shadowWeight[x], k.shadow, k.shadowFactor, true, w);
+                w = ToneCurve(k.shadowCurve, SkinShadowWeight(k, green), k.shadow, k.shadowFactor, true, w);
             if (k.highlight != 0)
-                w = ToneCurve(k.highlightCurve, row.highlightWeight[x], k.highlight, k.highlightFactor, false, w);
+                w = ToneCurve(k.highlightCurve, SkinHighlightWeight(k, green), k.highlight, k.highlightFactor, false,
+                              w);
             const std::uint32_t b = c < 3 ? row.tone[x] : 0; // a fourth channel stays as it is
             sample = static_cast<std::uint16_t>(Div65535(sample * (65535 - b) + w * b + 32767));
         }
-    }
-}
-
-// Channels samples a pixel: the template's when it is above 0, else the argument's.
-template <int Channels>
-void PixelMeans(const std::uint16_t* __restrict samples, std::uint16_t* __restrict means, std::int32_t pixels,
-                std::int32_t channels)
-{
-    const std::ptrdiff_t size = Channels > 0 ? Channels : channels;
-    for (std::int32_t x = 0; x < pixels; ++x) {
-        const std::uint16_t* p = samples + x * size;
-        means[x] = static_cast<std::uint16_t>((std::uint32_t{p[0]} + p[1] + p[2] + 1) / 3);
     }
 }
 
@@ -178,6 +177,14 @@ struct Avx2Lanes {
     static V Slli(V v)
     {
         return _mm256_slli_epi32(v, N);
+    }
+    // The sample at index at[l] of a block's sample vectors s[0 .. channels - 1], in lane l.
+    static V PixelSample(const V* s, int channels, V at)
+    {
+        V sample = Permute(s[0], at); // the permute reads the low three bits of the index
+        for (int v = 1; v < channels; ++v)
+            sample = Select(CmpGt(at, Set(8 * v - 1)), Permute(s[v], at), sample);
+        return sample;
     }
     // 65535 for each pixel of a block where any of its first three samples is flagged, else 0.
     // far[v] flags the samples of vector v; firstSample holds each pixel's first sample.
@@ -271,16 +278,6 @@ void SkinEdgeRows(const SKIN_EDGE_ROW& row)
         EdgePixels(row.blurs[k], row.blurs[k + 1], row.masks[k], vector, row.pixels, row.channels, row.thresholds[k]);
 }
 
-void SkinPixelMeans(const std::uint16_t* samples, std::uint16_t* means, std::int32_t pixels, std::int32_t channels)
-{
-    // A fixed pixel size lets the compiler vectorise the loop.
-    switch (channels) {
-    case 3: PixelMeans<3>(samples, means, pixels, 3); break;
-    case 4: PixelMeans<4>(samples, means, pixels, 4); break;
-    default: PixelMeans<0>(samples, means, pixels, channels); break;
-    }
-}
-
 void SkinSmoothRow(const SKIN_SMOOTH_CONSTANTS& k, const SKIN_SMOOTH_ROW& row)
 {
     const std::int32_t wide = WidePixels(row.pixels, row.channels);
@@ -292,7 +289,7 @@ void SkinSmoothRow(const SKIN_SMOOTH_CONSTANTS& k, const SKIN_SMOOTH_ROW& row)
         const std::ptrdiff_t samples = static_cast<std::ptrdiff_t>(wide) * row.channels;
         for (const std::uint16_t** p : {&rest.source, &rest.b1, &rest.b2, &rest.b3, &rest.b4})
             *p += samples;
-        for (const std::uint16_t** p : {&rest.e1, &rest.e2, &rest.e3, &rest.dark, &rest.amount})
+        for (const std::uint16_t** p : {&rest.e1, &rest.e2, &rest.e3, &rest.amount})
             *p += wide;
         rest.out += samples;
         rest.base += samples;
@@ -310,8 +307,8 @@ void SkinToneRow(const SKIN_TONE_CONSTANTS& k, const SKIN_TONE_ROW& row)
     if (vector > wide) {
         SKIN_TONE_ROW rest = row;
         rest.samples += static_cast<std::ptrdiff_t>(wide) * row.channels;
-        for (const std::uint16_t** p : {&rest.tone, &rest.mean, &rest.shadowWeight, &rest.highlightWeight})
-            *p += wide;
+        rest.base += static_cast<std::ptrdiff_t>(wide) * row.channels;
+        rest.tone += wide;
         RetouchLanes<Avx2Lanes>::Tone(k, rest, (vector - wide) / kBlock);
     }
     TonePixels(k, row, vector, row.pixels);

@@ -51,6 +51,14 @@ struct Avx512Lanes {
     {
         return _mm512_maskz_slli_epi32(0xFFFF, v, N);
     }
+    // The sample at index at[l] of a block's sample vectors s[0 .. channels - 1] (3 or 4), in
+    // lane l: each two-vector permute reads the low five bits of the index.
+    static V PixelSample(const V* s, int channels, V at)
+    {
+        const V low = _mm512_permutex2var_epi32(s[0], at, s[1]);
+        const V high = _mm512_permutex2var_epi32(s[2], at, s[channels - 1]);
+        return Select(_mm512_cmpge_epu32_mask(at, Set(32)), high, low);
+    }
     // 65535 for each pixel of a block where any of its first three samples is flagged, else 0.
     // far[v] flags the samples of vector v; firstSample holds each pixel's first sample. Bit s
     // of the 64 flag bits is sample s; a lane whose bit lies in the upper half finds it there
