@@ -245,8 +245,17 @@ bool SkinRetouch_Composite(CImageDataInfo& destination, const CImageDataInfo& so
     job.smoothingRegion = smoothingRegion;
     job.toneRegion = toneRegion;
     job.weightCurve = tables->Curve16(PCD_CURVE_WHITENESS);
-    job.toneCurveA = tables->Curve16(PCD_CURVE_SKIN_TONE_A);
-    job.toneCurveB = tables->Curve16(PCD_CURVE_SKIN_TONE_B);
+    // The tone curves with a last sample repeated, as the tone rows read them.
+    std::vector<std::uint16_t> toneCurves[2];
+    if (params.shadow != 0 || params.highlight != 0)
+        for (int i = 0; i < 2; ++i) {
+            const std::uint16_t* curve = tables->Curve16(i == 0 ? PCD_CURVE_SKIN_TONE_A : PCD_CURVE_SKIN_TONE_B);
+            toneCurves[i].resize(65537);
+            std::copy(curve, curve + 65536, toneCurves[i].begin());
+            toneCurves[i][65536] = curve[65535];
+        }
+    job.toneCurveA = toneCurves[0].data();
+    job.toneCurveB = toneCurves[1].data();
 
     // B1 .. B4, E1 .. E3 and the spare of the mask blurs, kept for the next call. Each blur
     // writes every sample of its destination, the edge pass every sample of the masks.

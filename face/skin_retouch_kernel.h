@@ -109,13 +109,12 @@ struct RetouchLanes {
 
     static V AddBand(std::int32_t low, std::int32_t high, V d, V edge)
     {
-        const V zero = Set(0);
+        // The faded magnitude rounds half up for a band above 0 and half down (held at 0) below.
+        const V half = Set(32767);
         const V first = SignedDiv100(Isa::Add(Isa::Mul(Set(static_cast<std::uint32_t>(low)), d), Set(50)));
         const V m = Isa::Mul(Isa::Abs(first), Isa::Sub(Set(65535), edge));
-        const V raised = Div65535(Isa::Add(m, Set(32767)));
-        const M small = Isa::CmpEq(Isa::template Srli<15>(m), zero); // m <= 32767
-        const V lowered = Isa::ZeroWhere(small, Isa::Sub(zero, Div65535(Isa::Sub(m, Set(32767)))));
-        V add = Isa::Select(Isa::CmpGt(zero, first), lowered, raised);
+        const V rounded = Isa::Select(Isa::CmpGt(Set(0), first), Isa::Sub(Isa::MaxU(m, half), half), Isa::Add(m, half));
+        V add = Isa::SignOf(Div65535(rounded), first);
         if (high != 0)
             add = Isa::Add(add, SignedDiv100(Isa::Add(Isa::Mul(Set(static_cast<std::uint32_t>(high)), d), Set(50))));
         return add;

@@ -215,14 +215,11 @@ struct Avx2Lanes {
     static V Select(M m, V ifTrue, V ifFalse) { return _mm256_blendv_epi8(ifFalse, ifTrue, m); }
     static V ZeroWhere(M m, V v) { return _mm256_andnot_si256(m, v); }
     static V Permute(V v, V index) { return _mm256_permutevar8x32_epi32(v, index); }
-    // curve[w] for w in 0..65535, reading only inside the curve: the 32-bit pair at w - 1 (at
-    // 0 for w = 0) holds curve[w] in its upper half (in its lower half for w = 0).
+    // curve[w] for w in 0..65535 from a curve of 65537 samples: the lower half of the 32-bit
+    // pair at w.
     static V LookUp(const std::uint16_t* curve, V w)
     {
-        const V zero = _mm256_setzero_si256();
-        const V at = _mm256_max_epi32(Sub(w, Set(1)), zero);
-        const V pair = _mm256_i32gather_epi32(reinterpret_cast<const int*>(curve), at, 2);
-        return Select(CmpEq(w, zero), And(pair, Set(0xFFFF)), _mm256_srli_epi32(pair, 16));
+        return And(_mm256_i32gather_epi32(reinterpret_cast<const int*>(curve), w, 2), Set(0xFFFF));
     }
 };
 

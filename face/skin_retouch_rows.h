@@ -58,8 +58,8 @@ struct SKIN_TONE_CONSTANTS {
     std::int32_t contrast, contrastFactor;
     std::int32_t shadow, shadowFactor;
     std::int32_t highlight, highlightFactor;
-    const std::uint16_t* shadowCurve;
-    const std::uint16_t* highlightCurve;
+    const std::uint16_t* shadowCurve;    // 65537 samples: the vector forms read one past 65535
+    const std::uint16_t* highlightCurve; // likewise
     const std::uint16_t* weightCurve;
     std::int32_t lower, upper;
 };

@@ -97,14 +97,12 @@ struct Avx512Lanes {
     static V Select(M m, V ifTrue, V ifFalse) { return _mm512_mask_blend_epi32(m, ifFalse, ifTrue); }
     static V ZeroWhere(M m, V v) { return _mm512_mask_mov_epi32(v, m, _mm512_setzero_si512()); }
     static V Permute(V v, V index) { return _mm512_maskz_permutexvar_epi32(0xFFFF, index, v); }
-    // curve[w] for w in 0..65535, reading only inside the curve: the 32-bit pair at w - 1 (at
-    // 0 for w = 0) holds curve[w] in its upper half (in its lower half for w = 0).
+    // curve[w] for w in 0..65535 from a curve of 65537 samples: the lower half of the 32-bit
+    // pair at w.
     static V LookUp(const std::uint16_t* curve, V w)
     {
         const V zero = _mm512_setzero_si512();
-        const V at = MaxI(Sub(w, Set(1)), zero);
-        const V pair = _mm512_mask_i32gather_epi32(zero, 0xFFFF, at, reinterpret_cast<const int*>(curve), 2);
-        return Select(CmpEq(w, zero), And(pair, Set(0xFFFF)), _mm512_maskz_srli_epi32(0xFFFF, pair, 16));
+        return And(_mm512_mask_i32gather_epi32(zero, 0xFFFF, w, reinterpret_cast<const int*>(curve), 2), Set(0xFFFF));
     }
 };
 
