@@ -180,12 +180,25 @@ inline std::int64_t RoundHalfAway(double x)
 struct GRAIN_RUN {
     static constexpr int kSize = 256; // a whole number of HSV batches
     std::uint32_t red[kSize], green[kSize], blue[kSize];
+    std::uint32_t before[3][kSize]; // the pixels' samples as they are (blue, green, red)
     std::uint32_t hue[kSize], saturation[kSize], value[kSize];
     std::uint32_t alpha[kSize];
     std::int32_t delta[kSize];
     std::int32_t x[kSize];
     int count = 0;
 };
+
+// One channel of a run's new colours, on the 16-bit scale, blended in place with the pixels'
+// samples as they were, on theirs.
+template <bool k8>
+void BlendRun(std::uint32_t* __restrict colour, const std::uint32_t* __restrict before,
+              const std::uint32_t* __restrict alpha, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t narrowed = k8 ? (colour[i] + 128u) / 257u : colour[i];
+        colour[i] = Div65535(alpha[i] * narrowed + (65535u - alpha[i]) * before[i] + 32767u);
+    }
+}
 
 // The colours of a run: saturation lowered by δ, value raised by half of it, then blended into
 // their pixels (blue, green, red; a fourth channel stays).
@@ -205,14 +218,14 @@ void FlushGrain(GRAIN_RUN& run, Sample* row, int channels)
         run.value[i] = static_cast<std::uint32_t>(std::clamp(static_cast<std::int32_t>(run.value[i]) + delta / 2, 0, 65535));
     }
     HSVToRGB16Batch(run.hue, run.saturation, run.value, run.red, run.green, run.blue, n);
+    // The blend a channel at a time over the run, so that it vectorises; then into the pixels.
+    std::uint32_t* colours[3] = {run.blue, run.green, run.red};
+    for (int c = 0; c < 3; ++c)
+        BlendRun<k8>(colours[c], run.before[c], run.alpha, run.count);
     for (int i = 0; i < run.count; ++i) {
         Sample* pixel = row + static_cast<std::ptrdiff_t>(run.x[i]) * channels;
-        const std::uint32_t colour[3] = {run.blue[i], run.green[i], run.red[i]};
-        const std::uint32_t alpha = run.alpha[i], rest = 65535 - alpha;
-        for (int c = 0; c < 3; ++c) {
-            const std::uint32_t narrowed = k8 ? (colour[c] + 128u) / 257u : colour[c];
-            pixel[c] = static_cast<Sample>(Div65535(alpha * narrowed + rest * pixel[c] + 32767u));
-        }
+        for (int c = 0; c < 3; ++c)
+            pixel[c] = static_cast<Sample>(colours[c][i]);
     }
     run.count = 0;
 }
@@ -252,8 +265,11 @@ bool TextureRows(const TILE_JOB& tile, const TEXTURE_JOB& job, TileProgressCallb
                 const std::uint32_t z = std::min<std::uint32_t>(pixel[channels >= 3 ? 1 : 0], 255u - pixel[channels >= 3 ? 1 : 0]);
                 tone = (z * 65535u + 63u) / 127u;
             } else {
+                // (65535 z + 16383) / 32767 for z up to 32767, without the division: 65535 z is
+                // 2 z 32767 + z, and z + 16383 reaches 32767 from z = 16384 on.
                 const std::uint32_t gv = channels >= 3 ? pixel[1] : pixel[0];
-                tone = (65535u * std::min(gv, 65535u - gv) + 16383u) / 32767u;
+                const std::uint32_t z = std::min(gv, 65535u - gv);
+                tone = 2 * z + (z >> 14);
             }
             const std::uint32_t alpha = Div65535(alpha1 * tone + 32767u); // alpha1 <= 16384, tone <= 65535
             if (alpha == 0)
@@ -282,6 +298,8 @@ bool TextureRows(const TILE_JOB& tile, const TEXTURE_JOB& job, TileProgressCallb
                 r.red[r.count] = pixel[2] * widen;
                 r.green[r.count] = pixel[1] * widen;
                 r.blue[r.count] = pixel[0] * widen;
+                for (int c = 0; c < 3; ++c)
+                    r.before[c][r.count] = pixel[c];
                 r.delta[r.count] = static_cast<std::int32_t>(delta * static_cast<std::int64_t>(widen));
                 r.alpha[r.count] = alpha;
                 r.x[r.count] = x;
