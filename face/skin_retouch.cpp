@@ -82,25 +82,29 @@ void RegionSpan(const CSelectedRegion* region, std::int32_t y, std::int32_t& lef
 }
 
 // The region's values of `n` pixels of row y from column x on (0 outside its mask, 65535 for
-// a missing region).
-void RegionRow(const CSelectedRegion* region, std::int32_t x, std::int32_t y, std::int32_t n, std::uint16_t* out)
+// a missing region): the mask's own row where it holds them all, else a copy in `out`.
+const std::uint16_t* RegionRow(const CSelectedRegion* region, std::int32_t x, std::int32_t y, std::int32_t n,
+                               std::uint16_t* out)
 {
     if (region == nullptr) {
         std::fill(out, out + n, std::uint16_t{65535});
-        return;
+        return out;
     }
     const std::int64_t my = std::int64_t{y} - region->y;
     const std::int64_t from = std::max<std::int64_t>(x, region->x);
     const std::int64_t to = std::min<std::int64_t>(std::int64_t{x} + n, std::int64_t{region->x} + region->mask.width);
     if (my < 0 || my >= region->mask.height || from >= to) {
         std::fill(out, out + n, std::uint16_t{0});
-        return;
+        return out;
     }
     const auto* mask = reinterpret_cast<const std::uint16_t*>(region->mask.GetData() +
                                                               static_cast<std::ptrdiff_t>(my) * region->mask.stride);
+    if (from == x && to == std::int64_t{x} + n)
+        return mask + (from - region->x);
     std::fill(out, out + (from - x), std::uint16_t{0});
     std::copy(mask + (from - region->x), mask + (to - region->x), out + (from - x));
     std::fill(out + (to - x), out + n, std::uint16_t{0});
+    return out;
 }
 
 // Per-pixel and per-sample work space of one strip.
@@ -171,7 +175,7 @@ bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, 
             const std::int32_t firstPixel = workLeft - job.area.left;
             const std::int32_t first = firstPixel * job.blurChannels;
             const std::uint16_t* b4 = Row16(job.blurs[3], ay) + first;
-            RegionRow(job.smoothingRegion, workLeft, y, n, scratch.amount.data());
+            const std::uint16_t* amount = RegionRow(job.smoothingRegion, workLeft, y, n, scratch.amount.data());
             const SKIN_SMOOTH_ROW row{src,
                                       Row16(job.blurs[0], ay) + first,
                                       Row16(job.blurs[1], ay) + first,
@@ -180,7 +184,7 @@ bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, 
                                       Row16(job.masks[0], ay) + firstPixel,
                                       Row16(job.masks[1], ay) + firstPixel,
                                       Row16(job.masks[2], ay) + firstPixel,
-                                      scratch.amount.data(),
+                                      amount,
                                       out,
                                       scratch.base.data(),
                                       n,
@@ -193,8 +197,8 @@ bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, 
         const std::int32_t skip = (toneLeft - workLeft) * channels;
         const std::uint16_t* base = job.stagesRan ? scratch.base.data() + skip : src + skip;
         const std::int32_t n = toneRight - toneLeft;
-        RegionRow(job.toneRegion, toneLeft, y, n, scratch.tone.data());
-        SkinToneRow(tone, SKIN_TONE_ROW{out + skip, scratch.tone.data(), base, n, channels});
+        const std::uint16_t* toneValues = RegionRow(job.toneRegion, toneLeft, y, n, scratch.tone.data());
+        SkinToneRow(tone, SKIN_TONE_ROW{out + skip, toneValues, base, n, channels});
     }
     return true;
 }

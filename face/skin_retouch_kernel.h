@@ -5,8 +5,8 @@
 // everything here has internal linkage so the builds never meet at link time.
 //
 // Divisions by constants run as multiplies: x / 100 for any 32-bit x is (x * 0x51EB851F) >> 37,
-// x / 7710 for x below 2^29 is (x * 2281736193) >> 44, and x / 65535 for x below 65535 * 65536
-// is (x + 1 + (x >> 16)) >> 16.
+// x / 3 is (x * 0xAAAAAAAB) >> 33, x / 7710 for x below 2^29 is (x * 2281736193) >> 44, and
+// x / 65535 for x below 65535 * 65536 is (x + 1 + (x >> 16)) >> 16.
 #pragma once
 
 #include <cstdint>
