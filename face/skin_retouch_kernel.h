@@ -131,6 +131,8 @@ struct RetouchLanes {
             const std::ptrdiff_t px = static_cast<std::ptrdiff_t>(block) * kLanes;
             const V e1 = Isa::Load(row.e1 + px), e2 = Isa::Load(row.e2 + px), e3 = Isa::Load(row.e3 + px);
             const V a = Isa::Load(row.amount + px);
+            // With three channels fully inside the region the blend by it gives back its input.
+            const bool whole = channels == 3 && !Isa::Any(Isa::Sub(full, a));
             V b4[4] = {};
             LoadBlock(row.b4 + px * channels, channels, b4);
             // Below the dark level the base leans on B4.
@@ -158,7 +160,8 @@ struct RetouchLanes {
                 u = Isa::Add(u, SignedDiv100(Isa::Add(Isa::Mul(fine, Isa::Sub(S, B4)), Set(50))));
                 const V clamped = Isa::MinI(Isa::MaxI(u, zero), full);
                 const V r = Div65535(Isa::Add(Isa::Add(Isa::Mul(clamped, smoothing), Isa::Mul(S, keep)), half));
-                Isa::Store(row.out + i, Div65535(Isa::Add(Isa::Add(Isa::Mul(r, A), Isa::Mul(S, Isa::Sub(full, A))), half)));
+                Isa::Store(row.out + i,
+                           whole ? r : Div65535(Isa::Add(Isa::Add(Isa::Mul(r, A), Isa::Mul(S, Isa::Sub(full, A))), half)));
                 Isa::Store(row.base + i, base);
             }
         }
@@ -217,6 +220,7 @@ struct RetouchLanes {
             const V tone = Isa::Load(row.tone + px);
             if (!Isa::Any(tone))
                 continue;
+            const bool whole = channels == 3 && !Isa::Any(Isa::Sub(full, tone)); // as in Smooth
             std::uint16_t* samples = row.samples + px * channels;
             V p[4] = {};
             LoadBlock(samples, channels, p);
@@ -245,6 +249,10 @@ struct RetouchLanes {
                 if (highlights)
                     w = ToneCurve(k.highlightCurve, Isa::Permute(highlightWeight, layout.index[v]), k.highlight,
                                   k.highlightFactor, false, w);
+                if (whole) {
+                    Isa::Store(samples + kLanes * v, w);
+                    continue;
+                }
                 const V b = Isa::And(Isa::Permute(tone, layout.index[v]), layout.colour[v]);
                 Isa::Store(samples + kLanes * v,
                            Div65535(Isa::Add(Isa::Add(Isa::Mul(p[v], Isa::Sub(full, b)), Isa::Mul(w, b)), Set(32767))));
