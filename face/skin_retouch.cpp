@@ -38,14 +38,16 @@ bool EdgeMaskWorker(std::int32_t, TILE_JOB* job, std::int32_t, std::int32_t, std
                     TileProgressCallback)
 {
     const auto& params = *static_cast<EDGE_JOB*>(userData);
-    const std::uint32_t thresholds[3] = {3277, 3277, 6554};
-    const std::int32_t left = job->strip.left, width = job->strip.Width();
+    const std::int32_t left = job->strip.left;
     const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(left) * params.channels;
-    for (std::int32_t y = job->strip.top; y < job->strip.bottom; ++y)
+    SKIN_EDGE_ROW row{{}, {}, {3277, 3277, 6554}, job->strip.Width(), params.channels};
+    for (std::int32_t y = job->strip.top; y < job->strip.bottom; ++y) {
+        for (int k = 0; k < 4; ++k)
+            row.blurs[k] = Row16(params.blurs[k], y) + first;
         for (int k = 0; k < 3; ++k)
-            SkinEdgeRow(Row16(params.blurs[k], y) + first, Row16(params.blurs[k + 1], y) + first,
-                        const_cast<std::uint16_t*>(Row16(params.masks[k], y)) + left, width, params.channels,
-                        thresholds[k]);
+            row.masks[k] = const_cast<std::uint16_t*>(Row16(params.masks[k], y)) + left;
+        SkinEdgeRows(row);
+    }
     return true;
 }
 
@@ -65,8 +67,6 @@ struct COMPOSITE_JOB {
     std::int32_t blurChannels;
 };
 
-std::int64_t Clamp16(std::int64_t v) { return std::clamp<std::int64_t>(v, 0, 65535); }
-
 // The columns [left, right) of a row where the region may hold values above 0.
 void RegionSpan(const CSelectedRegion* region, std::int32_t y, std::int32_t& left, std::int32_t& right)
 {
@@ -82,34 +82,35 @@ void RegionSpan(const CSelectedRegion* region, std::int32_t y, std::int32_t& lef
 }
 
 // The region's values of `n` pixels of row y from column x on (0 outside its mask, 65535 for
-// a missing region).
-void RegionRow(const CSelectedRegion* region, std::int32_t x, std::int32_t y, std::int32_t n, std::uint16_t* out)
+// a missing region): the mask's own row where it holds them all, else a copy in `out`.
+const std::uint16_t* RegionRow(const CSelectedRegion* region, std::int32_t x, std::int32_t y, std::int32_t n,
+                               std::uint16_t* out)
 {
     if (region == nullptr) {
         std::fill(out, out + n, std::uint16_t{65535});
-        return;
+        return out;
     }
-    std::fill(out, out + n, std::uint16_t{0});
     const std::int64_t my = std::int64_t{y} - region->y;
-    if (my < 0 || my >= region->mask.height)
-        return;
     const std::int64_t from = std::max<std::int64_t>(x, region->x);
     const std::int64_t to = std::min<std::int64_t>(std::int64_t{x} + n, std::int64_t{region->x} + region->mask.width);
-    if (from >= to)
-        return;
+    if (my < 0 || my >= region->mask.height || from >= to) {
+        std::fill(out, out + n, std::uint16_t{0});
+        return out;
+    }
     const auto* mask = reinterpret_cast<const std::uint16_t*>(region->mask.GetData() +
                                                               static_cast<std::ptrdiff_t>(my) * region->mask.stride);
+    if (from == x && to == std::int64_t{x} + n)
+        return mask + (from - region->x);
+    std::fill(out, out + (from - x), std::uint16_t{0});
     std::copy(mask + (from - region->x), mask + (to - region->x), out + (from - x));
+    std::fill(out + (to - x), out + n, std::uint16_t{0});
+    return out;
 }
 
 // Per-pixel and per-sample work space of one strip.
 struct ROW_SCRATCH {
-    std::vector<std::uint16_t> amount, dark, tone, mean, shadowWeight, highlightWeight, base;
-    ROW_SCRATCH(std::size_t pixels, std::size_t samples)
-        : amount(pixels), dark(pixels), tone(pixels), mean(pixels), shadowWeight(pixels), highlightWeight(pixels),
-          base(samples)
-    {
-    }
+    std::vector<std::uint16_t> amount, tone, base;
+    ROW_SCRATCH(std::size_t pixels, std::size_t samples) : amount(pixels), tone(pixels), base(samples) {}
 };
 
 bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std::int32_t channels,
@@ -134,7 +135,10 @@ bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, 
                                    k.highlight,
                                    k.highlightFactor,
                                    k.shadow > 0 ? job.toneCurveA : job.toneCurveB,
-                                   k.highlight > 0 ? job.toneCurveA : job.toneCurveB};
+                                   k.highlight > 0 ? job.toneCurveA : job.toneCurveB,
+                                   job.weightCurve,
+                                   k.lower,
+                                   k.upper};
     const auto width = static_cast<std::size_t>(tile->strip.Width());
     ROW_SCRATCH scratch(width, width * static_cast<std::size_t>(channels));
     for (std::int32_t y = tile->strip.top; y < tile->strip.bottom; ++y) {
@@ -171,8 +175,7 @@ bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, 
             const std::int32_t firstPixel = workLeft - job.area.left;
             const std::int32_t first = firstPixel * job.blurChannels;
             const std::uint16_t* b4 = Row16(job.blurs[3], ay) + first;
-            RegionRow(job.smoothingRegion, workLeft, y, n, scratch.amount.data());
-            SkinPixelMeans(b4, scratch.dark.data(), n, channels);
+            const std::uint16_t* amount = RegionRow(job.smoothingRegion, workLeft, y, n, scratch.amount.data());
             const SKIN_SMOOTH_ROW row{src,
                                       Row16(job.blurs[0], ay) + first,
                                       Row16(job.blurs[1], ay) + first,
@@ -181,8 +184,7 @@ bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, 
                                       Row16(job.masks[0], ay) + firstPixel,
                                       Row16(job.masks[1], ay) + firstPixel,
                                       Row16(job.masks[2], ay) + firstPixel,
-                                      scratch.dark.data(),
-                                      scratch.amount.data(),
+                                      amount,
                                       out,
                                       scratch.base.data(),
                                       n,
@@ -191,20 +193,12 @@ bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, 
         }
         if (!toneChanges || toneLeft >= toneRight)
             continue;
-        // The tone needs the base's green (the source's without blurs) and the pixel's mean.
+        // The tone weighs shadows and highlights by the base's green (the source's without blurs).
         const std::int32_t skip = (toneLeft - workLeft) * channels;
         const std::uint16_t* base = job.stagesRan ? scratch.base.data() + skip : src + skip;
-        std::uint16_t* toned = out + skip;
         const std::int32_t n = toneRight - toneLeft;
-        RegionRow(job.toneRegion, toneLeft, y, n, scratch.tone.data());
-        SkinPixelMeans(toned, scratch.mean.data(), n, channels);
-        for (std::int32_t x = 0; x < n; ++x) {
-            const std::int32_t v = base[x * channels + 1];
-            scratch.shadowWeight[x] = k.shadow != 0 ? job.weightCurve[Clamp16(k.lower - v + 40959)] : 0;
-            scratch.highlightWeight[x] = k.highlight != 0 ? job.weightCurve[Clamp16(v - k.upper + 40960)] : 0;
-        }
-        SkinToneRow(tone, SKIN_TONE_ROW{toned, scratch.tone.data(), scratch.mean.data(), scratch.shadowWeight.data(),
-                                        scratch.highlightWeight.data(), n, channels});
+        const std::uint16_t* toneValues = RegionRow(job.toneRegion, toneLeft, y, n, scratch.tone.data());
+        SkinToneRow(tone, SKIN_TONE_ROW{out + skip, toneValues, base, n, channels});
     }
     return true;
 }
@@ -255,8 +249,17 @@ bool SkinRetouch_Composite(CImageDataInfo& destination, const CImageDataInfo& so
     job.smoothingRegion = smoothingRegion;
     job.toneRegion = toneRegion;
     job.weightCurve = tables->Curve16(PCD_CURVE_WHITENESS);
-    job.toneCurveA = tables->Curve16(PCD_CURVE_SKIN_TONE_A);
-    job.toneCurveB = tables->Curve16(PCD_CURVE_SKIN_TONE_B);
+    // The tone curves with a last sample repeated, as the tone rows read them.
+    std::vector<std::uint16_t> toneCurves[2];
+    if (params.shadow != 0 || params.highlight != 0)
+        for (int i = 0; i < 2; ++i) {
+            const std::uint16_t* curve = tables->Curve16(i == 0 ? PCD_CURVE_SKIN_TONE_A : PCD_CURVE_SKIN_TONE_B);
+            toneCurves[i].resize(65537);
+            std::copy(curve, curve + 65536, toneCurves[i].begin());
+            toneCurves[i][65536] = curve[65535];
+        }
+    job.toneCurveA = toneCurves[0].data();
+    job.toneCurveB = toneCurves[1].data();
 
     // B1 .. B4, E1 .. E3 and the spare of the mask blurs, kept for the next call. Each blur
     // writes every sample of its destination, the edge pass every sample of the masks.

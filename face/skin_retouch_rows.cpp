@@ -57,10 +57,17 @@ inline std::int32_t AddBand(std::int32_t low, std::int32_t high, std::int32_t d,
     return add + (high * d + 50) / 100;
 }
 
+// The rounded mean of a pixel's first three samples.
+inline std::uint32_t PixelMean(const std::uint16_t* p)
+{
+    return (std::uint32_t{p[0]} + p[1] + p[2] + 1) / 3;
+}
+
 void SmoothPixels(const SKIN_SMOOTH_CONSTANTS& k, const SKIN_SMOOTH_ROW& row, std::int32_t first, std::int32_t last)
 {
     for (std::int32_t x = first; x < last; ++x) {
-        const std::uint32_t E1 = row.e1[x], E2 = row.e2[x], E3 = row.e3[x], J = row.dark[x];
+        const std::uint32_t E1 = row.e1[x], E2 = row.e2[x], E3 = row.e3[x];
+        const std::uint32_t J = PixelMean(row.b4 + static_cast<std::ptrdiff_t>(x) * row.channels);
         for (std::int32_t c = 0; c < row.channels; ++c) {
             const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(x) * row.channels + c;
             const std::uint32_t A = c < 3 ? row.amount[x] : 0; // a fourth channel stays the source's
@@ -112,28 +119,20 @@ inline std::uint32_t ToneCurve(const std::uint16_t* curve, std::uint32_t weight,
 void TonePixels(const SKIN_TONE_CONSTANTS& k, const SKIN_TONE_ROW& row, std::int32_t first, std::int32_t last)
 {
     for (std::int32_t x = first; x < last; ++x) {
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(x) * row.channels;
+        const std::uint32_t mean = PixelMean(row.samples + at);
+        const std::int32_t green = k.shadow != 0 || k.highlight != 0 ? row.base[at + 1] : 0;
         for (std::int32_t c = 0; c < row.channels; ++c) {
-            std::uint16_t& sample = row.samples[static_cast<std::ptrdiff_t>(x) * row.channels + c];
-            std::uint32_t w = Contrast(k, sample, row.mean[x]);
+            std::uint16_t& sample = row.samples[at + c];
+            std::uint32_t w = Contrast(k, sample, mean);
             if (k.shadow != 0)
-                w = ToneCurve(k.shadowCurve, row.shadowWeight[x], k.shadow, k.shadowFactor, true, w);
+                w = ToneCurve(k.shadowCurve, SkinShadowWeight(k, green), k.shadow, k.shadowFactor, true, w);
             if (k.highlight != 0)
-                w = ToneCurve(k.highlightCurve, row.highlightWeight[x], k.highlight, k.highlightFactor, false, w);
+                w = ToneCurve(k.highlightCurve, SkinHighlightWeight(k, green), k.highlight, k.highlightFactor, false,
+                              w);
             const std::uint32_t b = c < 3 ? row.tone[x] : 0; // a fourth channel stays as it is
             sample = static_cast<std::uint16_t>(Div65535(sample * (65535 - b) + w * b + 32767));
         }
-    }
-}
-
-// Channels samples a pixel: the template's when it is above 0, else the argument's.
-template <int Channels>
-void PixelMeans(const std::uint16_t* __restrict samples, std::uint16_t* __restrict means, std::int32_t pixels,
-                std::int32_t channels)
-{
-    const std::ptrdiff_t size = Channels > 0 ? Channels : channels;
-    for (std::int32_t x = 0; x < pixels; ++x) {
-        const std::uint16_t* p = samples + x * size;
-        means[x] = static_cast<std::uint16_t>((std::uint32_t{p[0]} + p[1] + p[2] + 1) / 3);
     }
 }
 
@@ -163,6 +162,9 @@ struct Avx2Lanes {
                          _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
     }
     static V Add(V a, V b) { return _mm256_add_epi32(a, b); }
+    static V MinU(V a, V b) { return _mm256_min_epu32(a, b); }
+    static V MaxU(V a, V b) { return _mm256_max_epu32(a, b); }
+    static M CmpGeU(V a, V b) { return _mm256_cmpeq_epi32(_mm256_max_epu32(a, b), a); }
     static V Sub(V a, V b) { return _mm256_sub_epi32(a, b); }
     static V Mul(V a, V b) { return _mm256_mullo_epi32(a, b); }
     static V And(V a, V b) { return _mm256_and_si256(a, b); }
@@ -170,6 +172,29 @@ struct Avx2Lanes {
     static V Srli(V v)
     {
         return _mm256_srli_epi32(v, N);
+    }
+    template <int N>
+    static V Slli(V v)
+    {
+        return _mm256_slli_epi32(v, N);
+    }
+    // The sample at index at[l] of a block's sample vectors s[0 .. channels - 1], in lane l.
+    static V PixelSample(const V* s, int channels, V at)
+    {
+        V sample = Permute(s[0], at); // the permute reads the low three bits of the index
+        for (int v = 1; v < channels; ++v)
+            sample = Select(CmpGt(at, Set(8 * v - 1)), Permute(s[v], at), sample);
+        return sample;
+    }
+    // 65535 for each pixel of a block where any of its first three samples is flagged, else 0.
+    // far[v] flags the samples of vector v; firstSample holds each pixel's first sample.
+    static V PixelAny(const M* far, int channels, V firstSample)
+    {
+        std::uint32_t flags = 0; // bit s: sample s
+        for (int v = 0; v < channels; ++v)
+            flags |= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(far[v]))) << (8 * v);
+        const std::uint32_t any = flags | (flags >> 1) | (flags >> 2); // bit s: any of s .. s + 2
+        return Mul(And(_mm256_srlv_epi32(Set(any), firstSample), Set(1)), Set(65535));
     }
     // (x * magic) >> shift per lane, shift at least 32.
     template <std::uint32_t Magic, int Shift>
@@ -190,43 +215,13 @@ struct Avx2Lanes {
     static V Select(M m, V ifTrue, V ifFalse) { return _mm256_blendv_epi8(ifFalse, ifTrue, m); }
     static V ZeroWhere(M m, V v) { return _mm256_andnot_si256(m, v); }
     static V Permute(V v, V index) { return _mm256_permutevar8x32_epi32(v, index); }
-    // curve[w] for w in 0..65535, reading only inside the curve: the 32-bit pair at w - 1 (at
-    // 0 for w = 0) holds curve[w] in its upper half (in its lower half for w = 0).
+    // curve[w] for w in 0..65535 from a curve of 65537 samples: the lower half of the 32-bit
+    // pair at w.
     static V LookUp(const std::uint16_t* curve, V w)
     {
-        const V zero = _mm256_setzero_si256();
-        const V at = _mm256_max_epi32(Sub(w, Set(1)), zero);
-        const V pair = _mm256_i32gather_epi32(reinterpret_cast<const int*>(curve), at, 2);
-        return Select(CmpEq(w, zero), And(pair, Set(0xFFFF)), _mm256_srli_epi32(pair, 16));
+        return And(_mm256_i32gather_epi32(reinterpret_cast<const int*>(curve), w, 2), Set(0xFFFF));
     }
 };
-
-void EdgeBlocks(const std::uint16_t* p, const std::uint16_t* q, std::uint16_t* out, std::int32_t blocks,
-                std::int32_t channels, std::uint32_t threshold)
-{
-    using L = Avx2Lanes;
-    const __m256i t = L::Set(threshold);
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i shifts = L::Mul(lane, L::Set(static_cast<std::uint32_t>(channels))); // pixel x: bit channels x
-    for (std::int32_t block = 0; block < blocks; ++block) {
-        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(block) * kBlock * channels;
-        std::uint32_t flags = 0;
-        // With the threshold at most 65535 neither the cap on max nor the test for min = 0
-        // changes the outcome: past 2 min the test holds either way, and at min = 0 it holds
-        // alone. Every term stays below 2^32.
-        for (int v = 0; v < channels; ++v) {
-            const __m256i a = L::Load(p + at + 8 * v), b = L::Load(q + at + 8 * v);
-            const __m256i mn = _mm256_min_epu32(a, b);
-            const __m256i d = L::Sub(_mm256_max_epu32(a, b), mn);
-            const __m256i lhs = L::Add(L::Sub(_mm256_slli_epi32(d, 16), d), _mm256_srli_epi32(mn, 1));
-            const __m256i edge = _mm256_cmpeq_epi32(_mm256_max_epu32(lhs, L::Mul(t, mn)), lhs);
-            flags |= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(edge))) << (8 * v);
-        }
-        const std::uint32_t any = flags | (flags >> 1) | (flags >> 2); // bit c k: any of c k .. c k + 2
-        const __m256i bits = L::And(_mm256_srlv_epi32(L::Set(any), shifts), L::Set(1));
-        L::Store(out + static_cast<std::ptrdiff_t>(block) * kBlock, L::Mul(bits, L::Set(65535)));
-    }
-}
 
 } // namespace
 } // namespace ImageProcess
@@ -261,23 +256,23 @@ std::int32_t WidePixels(std::int32_t pixels, std::int32_t channels)
 
 } // namespace
 
-void SkinEdgeRow(const std::uint16_t* p, const std::uint16_t* q, std::uint16_t* out, std::int32_t pixels,
-                 std::int32_t channels, std::uint32_t threshold)
+void SkinEdgeRows(const SKIN_EDGE_ROW& row)
 {
-    const std::int32_t vector = threshold <= 65535 ? VectorPixels(pixels, channels) : 0;
-    if (vector > 0)
-        EdgeBlocks(p, q, out, vector / kBlock, channels, threshold);
-    EdgePixels(p, q, out, vector, pixels, channels, threshold);
-}
-
-void SkinPixelMeans(const std::uint16_t* samples, std::uint16_t* means, std::int32_t pixels, std::int32_t channels)
-{
-    // A fixed pixel size lets the compiler vectorise the loop.
-    switch (channels) {
-    case 3: PixelMeans<3>(samples, means, pixels, 3); break;
-    case 4: PixelMeans<4>(samples, means, pixels, 4); break;
-    default: PixelMeans<0>(samples, means, pixels, channels); break;
+    const bool vectors = std::max({row.thresholds[0], row.thresholds[1], row.thresholds[2]}) <= 65535;
+    const std::int32_t wide = vectors ? WidePixels(row.pixels, row.channels) : 0;
+    if (wide > 0)
+        SkinEdgeBlocksAVX512(row, wide / kSkinWideBlock);
+    const std::int32_t vector = wide + (vectors ? VectorPixels(row.pixels - wide, row.channels) : 0);
+    if (vector > wide) {
+        SKIN_EDGE_ROW rest = row;
+        for (const std::uint16_t*& p : rest.blurs)
+            p += static_cast<std::ptrdiff_t>(wide) * row.channels;
+        for (std::uint16_t*& p : rest.masks)
+            p += wide;
+        RetouchLanes<Avx2Lanes>::Edges(rest, (vector - wide) / kBlock);
     }
+    for (int k = 0; k < 3; ++k)
+        EdgePixels(row.blurs[k], row.blurs[k + 1], row.masks[k], vector, row.pixels, row.channels, row.thresholds[k]);
 }
 
 void SkinSmoothRow(const SKIN_SMOOTH_CONSTANTS& k, const SKIN_SMOOTH_ROW& row)
@@ -291,7 +286,7 @@ void SkinSmoothRow(const SKIN_SMOOTH_CONSTANTS& k, const SKIN_SMOOTH_ROW& row)
         const std::ptrdiff_t samples = static_cast<std::ptrdiff_t>(wide) * row.channels;
         for (const std::uint16_t** p : {&rest.source, &rest.b1, &rest.b2, &rest.b3, &rest.b4})
             *p += samples;
-        for (const std::uint16_t** p : {&rest.e1, &rest.e2, &rest.e3, &rest.dark, &rest.amount})
+        for (const std::uint16_t** p : {&rest.e1, &rest.e2, &rest.e3, &rest.amount})
             *p += wide;
         rest.out += samples;
         rest.base += samples;
@@ -309,8 +304,8 @@ void SkinToneRow(const SKIN_TONE_CONSTANTS& k, const SKIN_TONE_ROW& row)
     if (vector > wide) {
         SKIN_TONE_ROW rest = row;
         rest.samples += static_cast<std::ptrdiff_t>(wide) * row.channels;
-        for (const std::uint16_t** p : {&rest.tone, &rest.mean, &rest.shadowWeight, &rest.highlightWeight})
-            *p += wide;
+        rest.base += static_cast<std::ptrdiff_t>(wide) * row.channels;
+        rest.tone += wide;
         RetouchLanes<Avx2Lanes>::Tone(k, rest, (vector - wide) / kBlock);
     }
     TonePixels(k, row, vector, row.pixels);

@@ -10,6 +10,7 @@ namespace ImageProcess {
 
 constexpr int kSkinWideBlock = 16;
 
+void SkinEdgeBlocksAVX512(const SKIN_EDGE_ROW& row, std::int32_t blocks);
 void SkinSmoothBlocksAVX512(const SKIN_SMOOTH_CONSTANTS& k, const SKIN_SMOOTH_ROW& row, std::int32_t blocks);
 void SkinToneBlocksAVX512(const SKIN_TONE_CONSTANTS& k, const SKIN_TONE_ROW& row, std::int32_t blocks);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <random>
 
 #include "foundation/diagnostics.h"
@@ -18,6 +19,75 @@ namespace {
 
 constexpr std::int32_t kTileSide = kSkinNoiseTileSide; // 512, rows of 1024 bytes
 constexpr std::uint32_t kOrientationSeed = 0x5EED7E47;
+
+// The orientation codes, drawn once from the fixed seed.
+const std::vector<std::uint8_t>& OrientationCodes()
+{
+    static const std::vector<std::uint8_t> codes = [] {
+        std::vector<std::uint8_t> drawn(static_cast<std::size_t>(kTextureCodeSide) * kTextureCodeSide);
+        std::mt19937 generator(kOrientationSeed);
+        for (auto& code : drawn)
+            code = static_cast<std::uint8_t>(generator() & 3u);
+        return drawn;
+    }();
+    return codes;
+}
+
+// The texture for a scale f above 1: the tile's corner scaled by f, cut to a side T that is a
+// multiple of 4 when the corner is small; null when it cannot be made.
+std::shared_ptr<const CImageDataInfo> ScaleTile(const std::uint16_t* noise, double f)
+{
+    auto n = static_cast<std::int32_t>(std::ceil(kTileSide / f));
+    std::int32_t side = kTileSide;
+    if (n <= 63) {
+        n = 64;
+        side = static_cast<std::int32_t>(std::lround(64 * f));
+        while (side % 4 != 0) {
+            ++n;
+            side = static_cast<std::int32_t>(std::lround(n * f));
+        }
+    }
+    const std::int32_t cut = std::min(n + 3, kTileSide);
+    CImageDataInfo corner, scaled;
+    const auto scaledSide = static_cast<std::int32_t>(std::ceil((n + 3) * f));
+    if (!corner.New(cut, cut, 1, 2))
+        return nullptr;
+    for (std::int32_t y = 0; y < cut; ++y) {
+        const std::uint16_t* row = noise + static_cast<std::ptrdiff_t>(y) * kTileSide;
+        std::copy(row, row + cut, reinterpret_cast<std::uint16_t*>(corner.GetData() + static_cast<std::ptrdiff_t>(y) * corner.stride));
+    }
+    if (!ResizeImage(corner, scaled, scaledSide, scaledSide, RESAMPLE_AUTO_LANCZOS, nullptr))
+        return nullptr;
+    side = std::min({side, scaled.width, scaled.height});
+    auto texture = std::make_shared<CImageDataInfo>();
+    if (!texture->New(side, side, 1, 2) || !scaled.CopyRect(*texture, 0, 0, 0, 0, side, side))
+        return nullptr;
+    return texture;
+}
+
+// ScaleTile's texture, kept for the last scale: the make-over adds the texture again at every
+// change of a slider, mostly at the same face size, and the scaling costs about a tenth of
+// the whole pass. Calls that share the texture only read it.
+std::shared_ptr<const CImageDataInfo> KeptScaledTile(const std::uint16_t* noise, double f)
+{
+    static std::mutex lock;
+    static const std::uint16_t* keptNoise = nullptr;
+    static double keptScale = 0.0;
+    static std::shared_ptr<const CImageDataInfo> kept;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (kept != nullptr && keptNoise == noise && keptScale == f)
+            return kept;
+    }
+    std::shared_ptr<const CImageDataInfo> texture = ScaleTile(noise, f);
+    if (texture != nullptr) {
+        const std::lock_guard<std::mutex> guard(lock);
+        keptNoise = noise;
+        keptScale = f;
+        kept = texture;
+    }
+    return texture;
+}
 
 struct TEXTURE_JOB {
     const SKIN_TEXTURE_PARAMS* params;
@@ -110,12 +180,25 @@ inline std::int64_t RoundHalfAway(double x)
 struct GRAIN_RUN {
     static constexpr int kSize = 256; // a whole number of HSV batches
     std::uint32_t red[kSize], green[kSize], blue[kSize];
+    std::uint32_t before[3][kSize]; // the pixels' samples as they are (blue, green, red)
     std::uint32_t hue[kSize], saturation[kSize], value[kSize];
     std::uint32_t alpha[kSize];
     std::int32_t delta[kSize];
     std::int32_t x[kSize];
     int count = 0;
 };
+
+// One channel of a run's new colours, on the 16-bit scale, blended in place with the pixels'
+// samples as they were, on theirs.
+template <bool k8>
+void BlendRun(std::uint32_t* __restrict colour, const std::uint32_t* __restrict before,
+              const std::uint32_t* __restrict alpha, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t narrowed = k8 ? (colour[i] + 128u) / 257u : colour[i];
+        colour[i] = Div65535(alpha[i] * narrowed + (65535u - alpha[i]) * before[i] + 32767u);
+    }
+}
 
 // The colours of a run: saturation lowered by δ, value raised by half of it, then blended into
 // their pixels (blue, green, red; a fourth channel stays).
@@ -135,14 +218,14 @@ void FlushGrain(GRAIN_RUN& run, Sample* row, int channels)
         run.value[i] = static_cast<std::uint32_t>(std::clamp(static_cast<std::int32_t>(run.value[i]) + delta / 2, 0, 65535));
     }
     HSVToRGB16Batch(run.hue, run.saturation, run.value, run.red, run.green, run.blue, n);
+    // The blend a channel at a time over the run, so that it vectorises; then into the pixels.
+    std::uint32_t* colours[3] = {run.blue, run.green, run.red};
+    for (int c = 0; c < 3; ++c)
+        BlendRun<k8>(colours[c], run.before[c], run.alpha, run.count);
     for (int i = 0; i < run.count; ++i) {
         Sample* pixel = row + static_cast<std::ptrdiff_t>(run.x[i]) * channels;
-        const std::uint32_t colour[3] = {run.blue[i], run.green[i], run.red[i]};
-        const std::uint32_t alpha = run.alpha[i], rest = 65535 - alpha;
-        for (int c = 0; c < 3; ++c) {
-            const std::uint32_t narrowed = k8 ? (colour[c] + 128u) / 257u : colour[c];
-            pixel[c] = static_cast<Sample>(Div65535(alpha * narrowed + rest * pixel[c] + 32767u));
-        }
+        for (int c = 0; c < 3; ++c)
+            pixel[c] = static_cast<Sample>(colours[c][i]);
     }
     run.count = 0;
 }
@@ -182,8 +265,11 @@ bool TextureRows(const TILE_JOB& tile, const TEXTURE_JOB& job, TileProgressCallb
                 const std::uint32_t z = std::min<std::uint32_t>(pixel[channels >= 3 ? 1 : 0], 255u - pixel[channels >= 3 ? 1 : 0]);
                 tone = (z * 65535u + 63u) / 127u;
             } else {
+                // (65535 z + 16383) / 32767 for z up to 32767, without the division: 65535 z is
+                // 2 z 32767 + z, and z + 16383 reaches 32767 from z = 16384 on.
                 const std::uint32_t gv = channels >= 3 ? pixel[1] : pixel[0];
-                tone = (65535u * std::min(gv, 65535u - gv) + 16383u) / 32767u;
+                const std::uint32_t z = std::min(gv, 65535u - gv);
+                tone = 2 * z + (z >> 14);
             }
             const std::uint32_t alpha = Div65535(alpha1 * tone + 32767u); // alpha1 <= 16384, tone <= 65535
             if (alpha == 0)
@@ -212,6 +298,8 @@ bool TextureRows(const TILE_JOB& tile, const TEXTURE_JOB& job, TileProgressCallb
                 r.red[r.count] = pixel[2] * widen;
                 r.green[r.count] = pixel[1] * widen;
                 r.blue[r.count] = pixel[0] * widen;
+                for (int c = 0; c < 3; ++c)
+                    r.before[c][r.count] = pixel[c];
                 r.delta[r.count] = static_cast<std::int32_t>(delta * static_cast<std::int64_t>(widen));
                 r.alpha[r.count] = alpha;
                 r.x[r.count] = x;
@@ -265,48 +353,25 @@ bool PrepareSkinTextureParams(double faceSize, std::int32_t amount, std::int32_t
     }
     params.strength = static_cast<std::int32_t>(std::clamp(std::nearbyint(a * 0.25 * 65535.0), 0.0, 16384.0));
 
-    // The tile, one 16-bit sample per pixel in rows of 512 samples.
-    CImageDataInfo tile;
-    if (!tile.New(kTileSide, kTileSide, 1, 2))
-        return false;
+    // The tile, one 16-bit sample per pixel in rows of 512 samples, is used as it stands when
+    // unscaled.
     const std::uint16_t* noise = tables->SkinNoiseTile();
-    for (std::int32_t y = 0; y < kTileSide; ++y)
-        std::copy(noise + static_cast<std::ptrdiff_t>(y) * kTileSide, noise + static_cast<std::ptrdiff_t>(y + 1) * kTileSide,
-                  reinterpret_cast<std::uint16_t*>(tile.GetData() + static_cast<std::ptrdiff_t>(y) * tile.stride));
-
-    std::int32_t side = kTileSide;
     if (d == 1.0) {
-        params.texture = std::move(tile);
+        params.texture.reset();
+        params.texturePixels = noise;
+        params.textureStride = kTileSide;
+        params.textureSide = kTileSide;
         params.overlap = 10;
     } else {
-        const double f = d;
-        auto n = static_cast<std::int32_t>(std::ceil(kTileSide / f));
-        if (n <= 63) {
-            n = 64;
-            side = static_cast<std::int32_t>(std::lround(64 * f));
-            while (side % 4 != 0) {
-                ++n;
-                side = static_cast<std::int32_t>(std::lround(n * f));
-            }
-        }
-        const std::int32_t cut = std::min(n + 3, kTileSide);
-        CImageDataInfo corner, scaled;
-        const auto scaledSide = static_cast<std::int32_t>(std::ceil((n + 3) * f));
-        if (!corner.New(cut, cut, 1, 2) || !tile.CopyRect(corner, 0, 0, 0, 0, cut, cut) ||
-            !ResizeImage(corner, scaled, scaledSide, scaledSide, RESAMPLE_AUTO_LANCZOS, nullptr))
+        params.texture = KeptScaledTile(noise, d);
+        if (params.texture == nullptr)
             return false;
-        side = std::min({side, scaled.width, scaled.height});
-        if (!params.texture.New(side, side, 1, 2) || !scaled.CopyRect(params.texture, 0, 0, 0, 0, side, side))
-            return false;
-        params.overlap = (side + 25) / 50;
+        params.texturePixels = reinterpret_cast<const std::uint16_t*>(params.texture->GetData());
+        params.textureStride = params.texture->stride / 2;
+        params.textureSide = params.texture->width;
+        params.overlap = (params.textureSide + 25) / 50;
     }
-    params.textureSide = side;
-    params.texturePixels = reinterpret_cast<const std::uint16_t*>(params.texture.GetData());
-    params.textureStride = params.texture.stride / 2;
-    params.orientationCodes.resize(static_cast<std::size_t>(kTextureCodeSide) * kTextureCodeSide);
-    std::mt19937 generator(kOrientationSeed);
-    for (auto& code : params.orientationCodes)
-        code = static_cast<std::uint8_t>(generator() & 3u);
+    params.orientationCodes = OrientationCodes();
     return true;
 }
 

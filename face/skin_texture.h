@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/image_data_info.h"
@@ -16,8 +17,8 @@ constexpr std::int32_t kTextureCodeSide = 256;
 
 struct SKIN_TEXTURE_PARAMS {
     std::int32_t strength = 0;   // 0..16384: alpha at full mask and mid-tone
-    CImageDataInfo texture;      // one 16-bit channel, T x T
-    const std::uint16_t* texturePixels = nullptr;
+    std::shared_ptr<const CImageDataInfo> texture; // the scaled tile, one 16-bit channel, T x T; null when unscaled
+    const std::uint16_t* texturePixels = nullptr; // the texture's, or the tile's when unscaled
     std::int32_t textureStride = 0; // in samples
     std::int32_t textureSide = 0;   // T
     // Per cell (column index x 256 + row index): the low two bits pick the cell's orientation.

@@ -483,13 +483,16 @@ TEST_F(SkinStages, OutputsStayExactlyAsBefore)
         {1, 2, 100.0, 90, 0, 5984953963806204728ull},
         {1, 1, 100.0, 90, 0, 1196801212751471508ull},
     };
-    for (const TextureCase& c : texture) {
-        CImageDataInfo image = Synthetic(72, 60, c.channels, c.bytes);
-        const std::uint64_t before = Checksum(image);
-        ASSERT_TRUE(AddSkinTexture(image, far, c.faceSize, c.amount, c.size, nullptr));
-        EXPECT_NE(Checksum(image), before);
-        EXPECT_EQ(Checksum(image), c.expected) << "texture " << c.channels << " " << c.bytes << " " << c.faceSize;
-    }
+    // Each case twice: the second call finds the scaled texture the first one kept.
+    for (const TextureCase& c : texture)
+        for (int call = 0; call < 2; ++call) {
+            CImageDataInfo image = Synthetic(72, 60, c.channels, c.bytes);
+            const std::uint64_t before = Checksum(image);
+            ASSERT_TRUE(AddSkinTexture(image, far, c.faceSize, c.amount, c.size, nullptr));
+            EXPECT_NE(Checksum(image), before);
+            EXPECT_EQ(Checksum(image), c.expected)
+                << "texture " << c.channels << " " << c.bytes << " " << c.faceSize << " call " << call;
+        }
 }
 
 // One region object for both retouch regions takes the strips over its box alone, and scratch
