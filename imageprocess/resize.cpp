@@ -357,8 +357,13 @@ void VerticalRow(const ResampleState& columns, FilteredRows<Sample, C>& filtered
             for (int s = 0; s < samples; ++s)
                 sums[s] += static_cast<std::int32_t>(row[s]) * w;
         }
-        for (int s = 0; s < samples; ++s)
-            out[s] = static_cast<Sample>(std::clamp<std::int32_t>(sums[s] / sum, 0, kSampleMax<Sample>));
+        // The double quotient of 32-bit integers truncates to their integer quotient, and
+        // unlike the integer division it runs on vectors.
+        const double divisor = sum;
+        for (int s = 0; s < samples; ++s) {
+            const auto quotient = static_cast<std::int32_t>(static_cast<double>(sums[s]) / divisor);
+            out[s] = static_cast<Sample>(std::clamp<std::int32_t>(quotient, 0, kSampleMax<Sample>));
+        }
         break;
     }
     default:
