@@ -203,18 +203,19 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
         }
         break;
     case RESAMPLE_AUTO_LANCZOS:
+        // A pixel's channels side by side in the lanes; the quotients in double precision, which
+        // truncate to the integer ones, and the store holds them to the sample's range.
         for (int i = 0; i < newWidth; ++i) {
             const int first = st.lanczosRanges[2 * i], last = st.lanczosRanges[2 * i + 1];
             const int* weights = &st.lanczosWeights[static_cast<size_t>(i) * kLanczosTaps];
-            const int sum = st.lanczosSums[i];
             const auto* p = reinterpret_cast<const Sample*>(source) + static_cast<std::ptrdiff_t>(first) * C;
-            for (int c = 0; c < C; ++c) {
-                std::int32_t acc = 0;
-                for (int j = 0; j <= last - first; ++j)
-                    acc += static_cast<std::int32_t>(p[j * C + c]) * weights[j];
-                out[static_cast<std::ptrdiff_t>(i) * C + c] =
-                    static_cast<Sample>(std::clamp<std::int32_t>(acc / sum, 0, kSampleMax<Sample>));
-            }
+            __m128i acc = _mm_setzero_si128();
+            for (int j = 0; j <= last - first; ++j)
+                acc = _mm_add_epi32(acc, _mm_mullo_epi32(pv::Load<Sample, C>(p + j * C), _mm_set1_epi32(weights[j])));
+            const __m128d sum = _mm_set1_pd(st.lanczosSums[i]);
+            const __m128i low = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(acc), sum));
+            const __m128i high = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(_mm_srli_si128(acc, 8)), sum));
+            pv::Store<Sample, C>(out + static_cast<std::ptrdiff_t>(i) * C, _mm_unpacklo_epi64(low, high));
         }
         break;
     default:
