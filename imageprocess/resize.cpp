@@ -140,6 +140,19 @@ void UniformBoxRow(const Sample* source, Sample* out, int newWidth, __m128 recip
     pv::Store<Sample, C>(out + static_cast<std::ptrdiff_t>(newWidth - 1) * C, mean(sum));
 }
 
+// Four consecutive samples as int32 lanes.
+template <typename Sample>
+inline __m128i LoadFour(const Sample* p)
+{
+    if constexpr (sizeof(Sample) == 1) {
+        std::int32_t bytes;
+        std::memcpy(&bytes, p, 4);
+        return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes));
+    } else {
+        return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    }
+}
+
 template <typename Sample, int C>
 void HorizontalRow(const ResampleState& st, const unsigned char* source, std::int32_t sourceWidth, Sample* out,
                    std::int32_t newWidth)
@@ -210,8 +223,15 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
             const int* weights = &st.lanczosWeights[static_cast<size_t>(i) * kLanczosTaps];
             const auto* p = reinterpret_cast<const Sample*>(source) + static_cast<std::ptrdiff_t>(first) * C;
             __m128i acc = _mm_setzero_si128();
-            for (int j = 0; j <= last - first; ++j)
-                acc = _mm_add_epi32(acc, _mm_mullo_epi32(pv::Load<Sample, C>(p + j * C), _mm_set1_epi32(weights[j])));
+            if (C == 3 && last < sourceWidth - 1) {
+                // Three-channel pixels load as four samples while the fourth still lies in
+                // the row; its lane is never stored.
+                for (int j = 0; j <= last - first; ++j)
+                    acc = _mm_add_epi32(acc, _mm_mullo_epi32(LoadFour(p + j * C), _mm_set1_epi32(weights[j])));
+            } else {
+                for (int j = 0; j <= last - first; ++j)
+                    acc = _mm_add_epi32(acc, _mm_mullo_epi32(pv::Load<Sample, C>(p + j * C), _mm_set1_epi32(weights[j])));
+            }
             const __m128d sum = _mm_set1_pd(st.lanczosSums[i]);
             const __m128i low = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(acc), sum));
             const __m128i high = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(_mm_srli_si128(acc, 8)), sum));
