@@ -7,6 +7,7 @@
 
 #include "foundation/blob_fields.h"
 #include "foundation/diagnostics.h"
+#include "foundation/tile_runner.h"
 
 namespace {
 
@@ -61,15 +62,108 @@ Span RegionSpan(const CSelectedRegion& region, std::int32_t row, std::int32_t fr
     return span;
 }
 
-// Copies the `box` (in mask coordinates) of `from` into a fresh mask of the box's size.
+// The box of the non-zero values in rows [top, bottom) of a mask; top -1 when there are none.
+IntRect NonZeroRows(const CImageDataInfo& mask, std::int32_t top, std::int32_t bottom)
+{
+    IntRect box{mask.width, -1, 0, 0};
+    for (std::int32_t j = top; j < bottom; ++j) {
+        const std::uint16_t* row = MaskRow(mask, j);
+        std::int32_t first = 0;
+        while (first < mask.width && row[first] == 0)
+            ++first;
+        if (first == mask.width)
+            continue;
+        std::int32_t last = mask.width - 1;
+        while (row[last] == 0)
+            --last;
+        box.left = std::min(box.left, first);
+        box.right = std::max(box.right, last + 1);
+        if (box.top < 0)
+            box.top = j;
+        box.bottom = j + 1;
+    }
+    return box;
+}
+
+struct NonZeroScan {
+    const CImageDataInfo* mask = nullptr;
+    IntRect found[16]; // per strip
+};
+
+bool NonZeroStrip(std::int32_t stripNumber, TILE_JOB* strip, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                  std::int32_t, unsigned char*, void* userData, const CSelectedRegion*, std::int32_t, std::int32_t,
+                  TileProgressCallback)
+{
+    auto& scan = *static_cast<NonZeroScan*>(userData);
+    if (stripNumber < 1 || stripNumber > 16)
+        return false;
+    scan.found[stripNumber - 1] = NonZeroRows(*scan.mask, strip->strip.top, strip->strip.bottom);
+    return true;
+}
+
+// The box of a mask's non-zero values (top -1 when there are none); a large mask is scanned
+// by the strip threads.
+IntRect NonZeroBox(const CImageDataInfo& mask)
+{
+    constexpr std::size_t kThreadedBytes = 4u << 20;
+    NonZeroScan scan;
+    scan.mask = &mask;
+    for (IntRect& r : scan.found)
+        r = IntRect{mask.width, -1, 0, 0};
+    if (static_cast<std::size_t>(mask.stride) * static_cast<std::size_t>(mask.height) < kThreadedBytes ||
+        !RunTiled(NonZeroStrip, true, mask, &scan, nullptr, nullptr))
+        return NonZeroRows(mask, 0, mask.height);
+    IntRect box{mask.width, -1, 0, 0};
+    for (const IntRect& r : scan.found) {
+        if (r.top < 0)
+            continue;
+        box.left = std::min(box.left, r.left);
+        box.right = std::max(box.right, r.right);
+        if (box.top < 0 || r.top < box.top)
+            box.top = r.top;
+        box.bottom = std::max(box.bottom, r.bottom);
+    }
+    return box;
+}
+
+// The rows of a mask box copy: the box's part of each source row, then zeros to the stride.
+struct BoxCopy {
+    const CImageDataInfo* from = nullptr;
+    IntRect box;
+};
+
+void CopyBoxRows(const BoxCopy& job, unsigned char* pixels, std::int32_t stride, std::int32_t top, std::int32_t bottom)
+{
+    const std::size_t rowBytes = static_cast<std::size_t>(job.box.Width()) * sizeof(std::uint16_t);
+    for (std::int32_t j = top; j < bottom; ++j) {
+        unsigned char* row = pixels + static_cast<std::ptrdiff_t>(j) * stride;
+        std::memcpy(row, MaskRow(*job.from, job.box.top + j) + job.box.left, rowBytes);
+        std::memset(row + rowBytes, 0, static_cast<std::size_t>(stride) - rowBytes);
+    }
+}
+
+bool CopyBoxStrip(std::int32_t, TILE_JOB* strip, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                  std::int32_t stride, unsigned char* pixels, void* userData, const CSelectedRegion*, std::int32_t,
+                  std::int32_t, TileProgressCallback)
+{
+    CopyBoxRows(*static_cast<const BoxCopy*>(userData), pixels, stride, strip->strip.top, strip->strip.bottom);
+    return true;
+}
+
+// Copies the `box` (in mask coordinates) of `from` into a fresh mask of the box's size, its
+// row padding 0; large masks by the strip threads, which also share the fresh storage's
+// first touch.
 bool CopyMaskBox(const CImageDataInfo& from, const IntRect& box, CSelectedRegionMask& to)
 {
-    if (!to.NewMask(box.Width(), box.Height()))
+    if (!to.New(box.Width(), box.Height(), 1, 2))
         return false;
-    const std::size_t rowBytes = static_cast<std::size_t>(box.Width()) * sizeof(std::uint16_t);
-    for (std::int32_t j = 0; j < box.Height(); ++j)
-        std::memcpy(MaskRow(to, j), MaskRow(from, box.top + j) + box.left, rowBytes);
-    return true;
+    BoxCopy job{&from, box};
+    constexpr std::size_t kThreadedBytes = 4u << 20;
+    if (static_cast<std::size_t>(to.stride) * static_cast<std::size_t>(to.height) < kThreadedBytes) {
+        CopyBoxRows(job, to.GetData(), to.stride, 0, to.height);
+        return true;
+    }
+    return RunTiled(CopyBoxStrip, true, to, &job, nullptr, nullptr);
 }
 
 } // namespace
@@ -137,32 +231,16 @@ bool CSelectedRegion::Trim()
 {
     if (!IsValid() || !FitsCoordinateRange(x, y, mask.width, mask.height))
         return false;
-    std::int32_t left = mask.width, right = 0, top = -1, bottom = 0;
-    for (std::int32_t j = 0; j < mask.height; ++j) {
-        const std::uint16_t* row = MaskRow(mask, j);
-        std::int32_t first = 0;
-        while (first < mask.width && row[first] == 0)
-            ++first;
-        if (first == mask.width)
-            continue;
-        std::int32_t last = mask.width - 1;
-        while (row[last] == 0)
-            --last;
-        left = std::min(left, first);
-        right = std::max(right, last + 1);
-        if (top < 0)
-            top = j;
-        bottom = j + 1;
-    }
-    if (top < 0)
+    const IntRect used = NonZeroBox(mask);
+    if (used.top < 0)
         return Create(x, y, 1, 1, 0);
-    if (left == 0 && top == 0 && right == mask.width && bottom == mask.height)
+    if (used == IntRect{0, 0, mask.width, mask.height})
         return true;
     CSelectedRegionMask trimmed;
-    if (!CopyMaskBox(mask, IntRect{left, top, right, bottom}, trimmed))
+    if (!CopyMaskBox(mask, used, trimmed))
         return false;
-    x += left;
-    y += top;
+    x += used.left;
+    y += used.top;
     mask.Swap(trimmed);
     return true;
 }

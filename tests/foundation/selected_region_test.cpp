@@ -77,6 +77,42 @@ TEST(SelectedRegion, TrimShrinksToNonZeroValues)
     EXPECT_EQ(ValueAt(zero, 5, 7), 0);
 }
 
+// Masks of several megabytes are scanned and copied by the strip threads: spots in the first,
+// a middle and the last rows, alone or together, give the same box, values and zeroed padding.
+TEST(SelectedRegion, TrimOfALargeMaskFindsSpotsInEveryStrip)
+{
+    struct Spot {
+        std::int32_t x, y;
+    };
+    const struct {
+        std::vector<Spot> spots;
+        IntRect box;
+    } cases[] = {
+        {{{700, 0}}, {700, 0, 701, 1}},
+        {{{2099, 1099}, {1, 555}, {600, 1}}, {1, 1, 2100, 1100}},
+        {{{40, 1000}, {1500, 2}, {900, 530}}, {40, 2, 1501, 1001}},
+        {{}, {0, 0, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        CSelectedRegion region;
+        ASSERT_TRUE(region.Create(0, 0, 2100, 1100, 0));
+        ASSERT_GE(static_cast<std::size_t>(region.mask.stride) * region.mask.height, std::size_t{4} << 20);
+        std::uint16_t value = 100;
+        for (const Spot& s : c.spots)
+            SetValue(region, s.x, s.y, value++);
+        ASSERT_TRUE(region.Trim());
+        EXPECT_EQ(region.GetRect(), c.box);
+        value = 100;
+        for (const Spot& s : c.spots)
+            EXPECT_EQ(ValueAt(region, s.x, s.y), value++);
+        for (std::int32_t y = 0; y < region.mask.height; ++y) {
+            const unsigned char* row = region.mask.GetData() + static_cast<std::size_t>(y) * region.mask.stride;
+            for (std::int32_t b = region.mask.width * 2; b < region.mask.stride; ++b)
+                ASSERT_EQ(row[b], 0) << y;
+        }
+    }
+}
+
 TEST(SelectedRegion, ClipToCutsToTheImage)
 {
     CSelectedRegion region;
