@@ -33,11 +33,6 @@ const std::uint16_t* MaskRow(const CImageDataInfo& mask, std::int32_t row)
     return reinterpret_cast<const std::uint16_t*>(mask.GetData() + static_cast<std::size_t>(row) * mask.stride);
 }
 
-std::uint16_t* MaskRow(CImageDataInfo& mask, std::int32_t row)
-{
-    return reinterpret_cast<std::uint16_t*>(mask.GetData() + static_cast<std::size_t>(row) * mask.stride);
-}
-
 // The part of image row `row` between columns [from, to) that lies on the region's mask:
 // the first column it covers, how many, and the mask values there.
 struct Span {
@@ -60,6 +55,12 @@ Span RegionSpan(const CSelectedRegion& region, std::int32_t row, std::int32_t fr
     span.count = static_cast<std::int32_t>(right - left);
     span.values = MaskRow(region.mask, static_cast<std::int32_t>(maskRow)) + (left - region.x);
     return span;
+}
+
+// Masks of at least 4 MiB are worked by the strip threads; smaller ones on the calling thread.
+bool IsLargeMask(const CImageDataInfo& mask)
+{
+    return static_cast<std::size_t>(mask.stride) * static_cast<std::size_t>(mask.height) >= (std::size_t{4} << 20);
 }
 
 // The box of the non-zero values in rows [top, bottom) of a mask; top -1 when there are none.
@@ -105,13 +106,11 @@ bool NonZeroStrip(std::int32_t stripNumber, TILE_JOB* strip, std::int32_t, std::
 // by the strip threads.
 IntRect NonZeroBox(const CImageDataInfo& mask)
 {
-    constexpr std::size_t kThreadedBytes = 4u << 20;
     NonZeroScan scan;
     scan.mask = &mask;
     for (IntRect& r : scan.found)
         r = IntRect{mask.width, -1, 0, 0};
-    if (static_cast<std::size_t>(mask.stride) * static_cast<std::size_t>(mask.height) < kThreadedBytes ||
-        !RunTiled(NonZeroStrip, true, mask, &scan, nullptr, nullptr))
+    if (!IsLargeMask(mask) || !RunTiled(NonZeroStrip, true, mask, &scan, nullptr, nullptr))
         return NonZeroRows(mask, 0, mask.height);
     IntRect box{mask.width, -1, 0, 0};
     for (const IntRect& r : scan.found) {
@@ -124,6 +123,70 @@ IntRect NonZeroBox(const CImageDataInfo& mask)
         box.bottom = std::max(box.bottom, r.bottom);
     }
     return box;
+}
+
+// The rows of a combination of regions over `box`: the mode's value at each pixel, held to
+// 0..65535, then zeros to the stride.
+struct CombineJob {
+    const std::vector<const CSelectedRegion*>* valid = nullptr;
+    IntRect box;
+    std::int32_t mode = 0;
+};
+
+void CombineRows(const CombineJob& job, unsigned char* pixels, std::int32_t stride, std::int32_t top,
+                 std::int32_t bottom)
+{
+    const std::vector<const CSelectedRegion*>& valid = *job.valid;
+    const IntRect& box = job.box;
+    const std::int32_t mode = job.mode;
+    const std::int32_t width = box.Width();
+    const double n = static_cast<double>(valid.size());
+    std::vector<std::int64_t> row(static_cast<std::size_t>(width));
+    for (std::int32_t j = top; j < bottom; ++j) {
+        const std::int32_t imageRow = box.top + j;
+        std::fill(row.begin(), row.end(), 0);
+        const Span first = RegionSpan(*valid[0], imageRow, box.left, box.right);
+        for (std::int32_t i = 0; i < first.count; ++i)
+            row[first.first - box.left + i] = first.values[i];
+        for (std::size_t k = 1; k < valid.size(); ++k) {
+            const Span span = RegionSpan(*valid[k], imageRow, box.left, box.right);
+            std::int64_t* at = row.data() + (span.count > 0 ? span.first - box.left : 0);
+            if (mode == CSelectedRegion::COMBINE_SUM || mode == CSelectedRegion::COMBINE_MEAN) {
+                for (std::int32_t i = 0; i < span.count; ++i)
+                    at[i] += span.values[i];
+            } else if (mode == CSelectedRegion::COMBINE_SUBTRACT) {
+                // Subtracting stops at 0; taking max(..., 0) at the end gives the same value.
+                for (std::int32_t i = 0; i < span.count; ++i)
+                    at[i] -= span.values[i];
+            } else {
+                // Outside this region's mask its value is 0, and so is the minimum.
+                const std::int32_t spanEnd = span.count > 0 ? span.first - box.left + span.count : 0;
+                const std::int32_t spanStart = span.count > 0 ? span.first - box.left : 0;
+                for (std::int32_t i = 0; i < width; ++i) {
+                    if (i < spanStart || i >= spanEnd)
+                        row[i] = 0;
+                    else
+                        row[i] = std::min<std::int64_t>(row[i], span.values[i - spanStart]);
+                }
+            }
+        }
+        auto* out = reinterpret_cast<std::uint16_t*>(pixels + static_cast<std::ptrdiff_t>(j) * stride);
+        for (std::int32_t i = 0; i < width; ++i) {
+            std::int64_t value = row[i];
+            if (mode == CSelectedRegion::COMBINE_MEAN)
+                value = static_cast<std::int64_t>(std::nearbyint(static_cast<float>(value) / static_cast<float>(n)));
+            out[i] = static_cast<std::uint16_t>(std::clamp<std::int64_t>(value, 0, 65535));
+        }
+        std::memset(out + width, 0, static_cast<std::size_t>(stride) - static_cast<std::size_t>(width) * 2);
+    }
+}
+
+bool CombineStrip(std::int32_t, TILE_JOB* strip, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                  std::int32_t stride, unsigned char* pixels, void* userData, const CSelectedRegion*, std::int32_t,
+                  std::int32_t, TileProgressCallback)
+{
+    CombineRows(*static_cast<const CombineJob*>(userData), pixels, stride, strip->strip.top, strip->strip.bottom);
+    return true;
 }
 
 // The rows of a mask box copy: the box's part of each source row, then zeros to the stride.
@@ -158,8 +221,7 @@ bool CopyMaskBox(const CImageDataInfo& from, const IntRect& box, CSelectedRegion
     if (!to.New(box.Width(), box.Height(), 1, 2))
         return false;
     BoxCopy job{&from, box};
-    constexpr std::size_t kThreadedBytes = 4u << 20;
-    if (static_cast<std::size_t>(to.stride) * static_cast<std::size_t>(to.height) < kThreadedBytes) {
+    if (!IsLargeMask(to)) {
         CopyBoxRows(job, to.GetData(), to.stride, 0, to.height);
         return true;
     }
@@ -310,48 +372,13 @@ bool CSelectedRegion::CombineRegions(const CSelectedRegion* const* regions, std:
         return false;
 
     CSelectedRegionMask combined;
-    if (!combined.NewMask(box.Width(), box.Height()))
+    if (!combined.New(box.Width(), box.Height(), 1, 2))
         return false;
-
-    const std::int32_t width = box.Width();
-    const double n = static_cast<double>(valid.size());
-    std::vector<std::int64_t> row(static_cast<std::size_t>(width));
-    for (std::int32_t j = 0; j < box.Height(); ++j) {
-        const std::int32_t imageRow = box.top + j;
-        std::fill(row.begin(), row.end(), 0);
-        const Span first = RegionSpan(*valid[0], imageRow, box.left, box.right);
-        for (std::int32_t i = 0; i < first.count; ++i)
-            row[first.first - box.left + i] = first.values[i];
-        for (std::size_t k = 1; k < valid.size(); ++k) {
-            const Span span = RegionSpan(*valid[k], imageRow, box.left, box.right);
-            std::int64_t* at = row.data() + (span.count > 0 ? span.first - box.left : 0);
-            if (mode == COMBINE_SUM || mode == COMBINE_MEAN) {
-                for (std::int32_t i = 0; i < span.count; ++i)
-                    at[i] += span.values[i];
-            } else if (mode == COMBINE_SUBTRACT) {
-                // Subtracting stops at 0; taking max(..., 0) at the end gives the same value.
-                for (std::int32_t i = 0; i < span.count; ++i)
-                    at[i] -= span.values[i];
-            } else {
-                // Outside this region's mask its value is 0, and so is the minimum.
-                const std::int32_t spanEnd = span.count > 0 ? span.first - box.left + span.count : 0;
-                const std::int32_t spanStart = span.count > 0 ? span.first - box.left : 0;
-                for (std::int32_t i = 0; i < width; ++i) {
-                    if (i < spanStart || i >= spanEnd)
-                        row[i] = 0;
-                    else
-                        row[i] = std::min<std::int64_t>(row[i], span.values[i - spanStart]);
-                }
-            }
-        }
-        std::uint16_t* out = MaskRow(combined, j);
-        for (std::int32_t i = 0; i < width; ++i) {
-            std::int64_t value = row[i];
-            if (mode == COMBINE_MEAN)
-                value = static_cast<std::int64_t>(std::nearbyint(static_cast<float>(value) / static_cast<float>(n)));
-            out[i] = static_cast<std::uint16_t>(std::clamp<std::int64_t>(value, 0, 65535));
-        }
-    }
+    CombineJob job{&valid, box, mode};
+    if (!IsLargeMask(combined))
+        CombineRows(job, combined.GetData(), combined.stride, 0, combined.height);
+    else if (!RunTiled(CombineStrip, true, combined, &job, nullptr, nullptr))
+        return false;
 
     x = box.left;
     y = box.top;
