@@ -110,37 +110,6 @@ inline Sample BoxMean(std::int64_t sum, float reciprocal)
 
 // ---- the horizontal filter: one row of new width from one source row ----
 
-// Boxes of N adjacent pixels, box i from pixel N i (an integer reduction): the sums and means
-// of the general box loop, unrolled. Three-channel pixels load as four samples, and the last
-// box, whose spill could pass the row's end, loads its pixels exactly.
-template <typename Sample, int C, int N>
-void UniformBoxRow(const Sample* source, Sample* out, int newWidth, __m128 reciprocal)
-{
-    static_assert(C == 3 || C == 4);
-    const auto four = [](const Sample* p) {
-        if constexpr (sizeof(Sample) == 1) {
-            std::int32_t bytes;
-            std::memcpy(&bytes, p, 4);
-            return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes));
-        } else {
-            return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-        }
-    };
-    const auto mean = [&](__m128i sum) { return _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sum), reciprocal)); };
-    for (int i = 0; i + 1 < newWidth; ++i) {
-        const Sample* p = source + static_cast<std::ptrdiff_t>(i) * N * C;
-        __m128i sum = four(p);
-        for (int k = 1; k < N; ++k)
-            sum = _mm_add_epi32(sum, four(p + k * C));
-        pv::Store<Sample, C>(out + static_cast<std::ptrdiff_t>(i) * C, mean(sum));
-    }
-    const Sample* p = source + static_cast<std::ptrdiff_t>(newWidth - 1) * N * C;
-    __m128i sum = pv::Load<Sample, C>(p);
-    for (int k = 1; k < N; ++k)
-        sum = _mm_add_epi32(sum, pv::Load<Sample, C>(p + k * C));
-    pv::Store<Sample, C>(out + static_cast<std::ptrdiff_t>(newWidth - 1) * C, mean(sum));
-}
-
 // Four consecutive samples as int32 lanes.
 template <typename Sample>
 inline __m128i LoadFour(const Sample* p)
@@ -152,6 +121,28 @@ inline __m128i LoadFour(const Sample* p)
     } else {
         return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
     }
+}
+
+// Boxes of N adjacent pixels, box i from pixel N i (an integer reduction): the sums and means
+// of the general box loop, unrolled. Three-channel pixels load as four samples, and the last
+// box, whose spill could pass the row's end, loads its pixels exactly.
+template <typename Sample, int C, int N>
+void UniformBoxRow(const Sample* source, Sample* out, int newWidth, __m128 reciprocal)
+{
+    static_assert(C == 3 || C == 4);
+    const auto mean = [&](__m128i sum) { return _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sum), reciprocal)); };
+    for (int i = 0; i + 1 < newWidth; ++i) {
+        const Sample* p = source + static_cast<std::ptrdiff_t>(i) * N * C;
+        __m128i sum = LoadFour(p);
+        for (int k = 1; k < N; ++k)
+            sum = _mm_add_epi32(sum, LoadFour(p + k * C));
+        pv::Store<Sample, C>(out + static_cast<std::ptrdiff_t>(i) * C, mean(sum));
+    }
+    const Sample* p = source + static_cast<std::ptrdiff_t>(newWidth - 1) * N * C;
+    __m128i sum = pv::Load<Sample, C>(p);
+    for (int k = 1; k < N; ++k)
+        sum = _mm_add_epi32(sum, pv::Load<Sample, C>(p + k * C));
+    pv::Store<Sample, C>(out + static_cast<std::ptrdiff_t>(newWidth - 1) * C, mean(sum));
 }
 
 template <typename Sample, int C>
@@ -197,18 +188,8 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
             if constexpr (C == 3) {
                 // Three-channel pixels load as four samples while the fourth still lies in the row.
                 const int wide = std::min(count, sourceWidth - 1 - start);
-                for (; k < wide; ++k) {
-                    __m128i v;
-                    if constexpr (sizeof(Sample) == 1)
-                        {
-                        std::int32_t bytes;
-                        std::memcpy(&bytes, p + 3 * k, 4);
-                        v = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes));
-                    }
-                    else
-                        v = _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 3 * k)));
-                    sum = _mm_add_epi32(sum, v);
-                }
+                for (; k < wide; ++k)
+                    sum = _mm_add_epi32(sum, LoadFour(p + 3 * k));
             }
             for (; k < count; ++k)
                 sum = _mm_add_epi32(sum, pv::Load<Sample, C>(p + static_cast<std::ptrdiff_t>(k) * C));
