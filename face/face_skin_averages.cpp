@@ -176,15 +176,70 @@ bool LumaImage(const CImageDataInfo& source, CImageDataInfo& luma)
            RunTiled2(LumaStrip, true, luma, source, 0, 0, nullptr, nullptr, 0, 0, nullptr);
 }
 
-// `crop` blurred at the radius where the region is set, the crop itself elsewhere.
+// The crop with its blur laid over it through the region's mask (in the crop's coordinates),
+// row by row: as CopyMasked of the blur into a copy of the crop, padding included.
+struct OverlayJob {
+    const CImageDataInfo* crop = nullptr;
+    const CImageDataInfo* blurred = nullptr;
+    const CSelectedRegion* region = nullptr;
+};
+
+template <typename T>
+void OverlayRows(const TILE_JOB& strip, const OverlayJob& job)
+{
+    const CImageDataInfo& crop = *job.crop;
+    const CSelectedRegion& region = *job.region;
+    const std::int32_t channels = crop.channels;
+    const std::int32_t from = std::max(0, region.x), to = std::min(crop.width, region.x + region.mask.width);
+    for (std::int32_t y = strip.strip.top; y < strip.strip.bottom; ++y) {
+        unsigned char* out = strip.pixels + static_cast<std::ptrdiff_t>(y) * strip.stride;
+        std::memcpy(out, crop.GetData() + static_cast<std::ptrdiff_t>(y) * crop.stride, static_cast<std::size_t>(crop.stride));
+        const std::int32_t maskRow = y - region.y;
+        if (maskRow < 0 || maskRow >= region.mask.height)
+            continue;
+        const std::uint16_t* mask = Row<std::uint16_t>(region.mask, maskRow);
+        const T* blurred = Row<T>(*job.blurred, y);
+        T* pixels = reinterpret_cast<T*>(out);
+        for (std::int32_t x = from; x < to; ++x) {
+            const std::uint32_t m = mask[x - region.x];
+            if (m == 0)
+                continue;
+            T* pixel = pixels + static_cast<std::ptrdiff_t>(x) * channels;
+            const T* colour = blurred + static_cast<std::ptrdiff_t>(x) * channels;
+            if (m >= 65535)
+                std::copy(colour, colour + channels, pixel);
+            else if constexpr (sizeof(T) == 2)
+                ImageProcess::BlendPixel16(pixel, colour, channels, m);
+            else
+                ImageProcess::BlendPixel8(pixel, colour, channels, m);
+        }
+    }
+}
+
+bool OverlayStrip(std::int32_t, TILE_JOB* strip, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                  unsigned char*, void* userData, const CSelectedRegion*, std::int32_t, std::int32_t,
+                  TileProgressCallback)
+{
+    const auto& job = *static_cast<const OverlayJob*>(userData);
+    if (job.crop->bytesPerChannel == 2)
+        OverlayRows<std::uint16_t>(*strip, job);
+    else
+        OverlayRows<std::uint8_t>(*strip, job);
+    return true;
+}
+
+// `crop` (three or four channels) blurred at the radius where the region is set, the crop
+// itself elsewhere.
 bool MaskedBlur(const CImageDataInfo& crop, const CSelectedRegion& region, double radius, CImageDataInfo& out)
 {
-    CImageDataInfo blurred(crop.width, crop.height, crop);
-    out = crop;
-    if (!blurred.IsValid() || !out.IsValid() ||
+    CImageDataInfo blurred(crop.width, crop.height, crop), result(crop.width, crop.height, crop);
+    if (!blurred.IsValid() || !result.IsValid() ||
         !ImageProcess::FastGaussianBlurImage(crop, blurred, 0, 0, radius, nullptr))
         return false;
-    blurred.CopyMasked(out, crop.width, crop.height, region);
+    OverlayJob job{&crop, &blurred, &region};
+    if (!RunTiled(OverlayStrip, true, result, &job, nullptr, nullptr))
+        return false;
+    out = std::move(result);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "face/face_model.h"
+#include "face/skin_color_stats_rows.h"
 #include "face/skin_lab.h"
 #include "imageprocess/precalc_data.h"
 #include "imageprocess/resize.h"
@@ -13,8 +14,6 @@ namespace {
 constexpr int kMaxStrips = 16;
 constexpr std::uint32_t kFullRegion = 58982; // 0.9 of full scale
 constexpr double kHalfSqrt2 = 0.7071067811865476;
-
-std::int32_t ScaleRound(float value, float scale) { return static_cast<std::int32_t>(std::lround(value * scale)); }
 
 // One strip's sums of the measurement: per lightness centre the weighted colour and the
 // weight, then the plain colour and the pixel count.
@@ -122,40 +121,20 @@ bool SkinColorRangeTest(std::int32_t, TILE_JOB2* job, std::int32_t, std::int32_t
     const std::uint16_t* weight = tables->Curve16(ImageProcess::PCD_CURVE_RANGE_WEIGHT);
     if (!linearize || !weight)
         return false;
-    const SKIN_COLOR_RANGE& r = *params->range;
-    const std::int32_t bytesPerChannelB = bytesPerPixelB / channelsB;
     const IntRect& strip = job->strip;
+    SKIN_RANGE_ROW row;
+    row.channels = channelsB;
+    row.bytesPerChannel = bytesPerPixelB / channelsB;
+    row.n = strip.right - strip.left;
     for (std::int32_t y = strip.top; y < strip.bottom; ++y) {
-        auto* out = reinterpret_cast<std::uint16_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
-        const unsigned char* row = pixelsB + static_cast<std::ptrdiff_t>(y + offsetY) * strideB;
-        const std::uint16_t* limitRow = nullptr;
+        row.out = reinterpret_cast<std::uint16_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride) + strip.left;
+        row.pixels = pixelsB + static_cast<std::ptrdiff_t>(y + offsetY) * strideB +
+                     static_cast<std::ptrdiff_t>(strip.left + offsetX) * bytesPerPixelB;
         if (limit)
-            limitRow = reinterpret_cast<const std::uint16_t*>(
-                limit->mask.GetData() + static_cast<std::ptrdiff_t>(y + offsetY - limit->y) * limit->mask.stride);
-        for (std::int32_t x = strip.left; x < strip.right; ++x) {
-            std::uint32_t t = r.maskValue;
-            if (limitRow && limitRow[x + offsetX - limit->x] == 0)
-                t = 0;
-            if (t == 0)
-                continue;
-            std::uint32_t red, green, blue;
-            skinlab::ReadPixel16(row + static_cast<std::ptrdiff_t>(x + offsetX) * bytesPerPixelB, channelsB,
-                                 bytesPerChannelB, red, green, blue);
-            float lab[3];
-            skinlab::EncodedToLab(red, green, blue, linearize, params->lab, lab);
-            float u, v;
-            skinlab::RotateChroma(lab[1], lab[2], u, v);
-            const std::uint32_t ml = SkinRangeMembership(ScaleRound(lab[0], 655.35f), r.lOuterLow, r.lLow, r.lHigh,
-                                                         r.lOuterHigh, r.lRise, r.lFall);
-            const std::uint32_t mu = SkinRangeMembership(ScaleRound(u, 163.835f), r.uOuterLow, r.uLow, r.uHigh,
-                                                         r.uOuterHigh, r.uRise, r.uFall);
-            const std::uint32_t mv = SkinRangeMembership(ScaleRound(v, 163.835f), r.vOuterLow, r.vLow, r.vHigh,
-                                                         r.vOuterHigh, r.vRise, r.vFall);
-            if (ml == 0 || mu == 0 || mv == 0)
-                continue;
-            const std::uint32_t m = std::min({ml, mu, mv});
-            out[x] = static_cast<std::uint16_t>((weight[m] * t + 32767u) / 65535u);
-        }
+            row.limit = reinterpret_cast<const std::uint16_t*>(
+                            limit->mask.GetData() + static_cast<std::ptrdiff_t>(y + offsetY - limit->y) * limit->mask.stride) +
+                        (strip.left + offsetX - limit->x);
+        SkinRangeRow(*params->range, params->lab, linearize, weight, row);
         if (progress)
             progress(static_cast<std::uint32_t>(y - strip.top + 1), static_cast<std::uint32_t>(strip.bottom - strip.top));
     }

@@ -7,6 +7,7 @@
 
 #include "foundation/blob_fields.h"
 #include "foundation/diagnostics.h"
+#include "foundation/tile_runner.h"
 
 namespace {
 
@@ -30,11 +31,6 @@ bool FitsCoordinateRange(std::int64_t x, std::int64_t y, std::int64_t width, std
 const std::uint16_t* MaskRow(const CImageDataInfo& mask, std::int32_t row)
 {
     return reinterpret_cast<const std::uint16_t*>(mask.GetData() + static_cast<std::size_t>(row) * mask.stride);
-}
-
-std::uint16_t* MaskRow(CImageDataInfo& mask, std::int32_t row)
-{
-    return reinterpret_cast<std::uint16_t*>(mask.GetData() + static_cast<std::size_t>(row) * mask.stride);
 }
 
 // The part of image row `row` between columns [from, to) that lies on the region's mask:
@@ -61,15 +57,175 @@ Span RegionSpan(const CSelectedRegion& region, std::int32_t row, std::int32_t fr
     return span;
 }
 
-// Copies the `box` (in mask coordinates) of `from` into a fresh mask of the box's size.
+// Masks of at least 4 MiB are worked by the strip threads; smaller ones on the calling thread.
+bool IsLargeMask(const CImageDataInfo& mask)
+{
+    return static_cast<std::size_t>(mask.stride) * static_cast<std::size_t>(mask.height) >= (std::size_t{4} << 20);
+}
+
+// The box of the non-zero values in rows [top, bottom) of a mask; top -1 when there are none.
+IntRect NonZeroRows(const CImageDataInfo& mask, std::int32_t top, std::int32_t bottom)
+{
+    IntRect box{mask.width, -1, 0, 0};
+    for (std::int32_t j = top; j < bottom; ++j) {
+        const std::uint16_t* row = MaskRow(mask, j);
+        std::int32_t first = 0;
+        while (first < mask.width && row[first] == 0)
+            ++first;
+        if (first == mask.width)
+            continue;
+        std::int32_t last = mask.width - 1;
+        while (row[last] == 0)
+            --last;
+        box.left = std::min(box.left, first);
+        box.right = std::max(box.right, last + 1);
+        if (box.top < 0)
+            box.top = j;
+        box.bottom = j + 1;
+    }
+    return box;
+}
+
+struct NonZeroScan {
+    const CImageDataInfo* mask = nullptr;
+    IntRect found[16]; // per strip
+};
+
+bool NonZeroStrip(std::int32_t stripNumber, TILE_JOB* strip, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                  std::int32_t, unsigned char*, void* userData, const CSelectedRegion*, std::int32_t, std::int32_t,
+                  TileProgressCallback)
+{
+    auto& scan = *static_cast<NonZeroScan*>(userData);
+    if (stripNumber < 1 || stripNumber > 16)
+        return false;
+    scan.found[stripNumber - 1] = NonZeroRows(*scan.mask, strip->strip.top, strip->strip.bottom);
+    return true;
+}
+
+// The box of a mask's non-zero values (top -1 when there are none); a large mask is scanned
+// by the strip threads.
+IntRect NonZeroBox(const CImageDataInfo& mask)
+{
+    NonZeroScan scan;
+    scan.mask = &mask;
+    for (IntRect& r : scan.found)
+        r = IntRect{mask.width, -1, 0, 0};
+    if (!IsLargeMask(mask) || !RunTiled(NonZeroStrip, true, mask, &scan, nullptr, nullptr))
+        return NonZeroRows(mask, 0, mask.height);
+    IntRect box{mask.width, -1, 0, 0};
+    for (const IntRect& r : scan.found) {
+        if (r.top < 0)
+            continue;
+        box.left = std::min(box.left, r.left);
+        box.right = std::max(box.right, r.right);
+        if (box.top < 0 || r.top < box.top)
+            box.top = r.top;
+        box.bottom = std::max(box.bottom, r.bottom);
+    }
+    return box;
+}
+
+// The rows of a combination of regions over `box`: the mode's value at each pixel, held to
+// 0..65535, then zeros to the stride.
+struct CombineJob {
+    const std::vector<const CSelectedRegion*>* valid = nullptr;
+    IntRect box;
+    std::int32_t mode = 0;
+};
+
+void CombineRows(const CombineJob& job, unsigned char* pixels, std::int32_t stride, std::int32_t top,
+                 std::int32_t bottom)
+{
+    const std::vector<const CSelectedRegion*>& valid = *job.valid;
+    const IntRect& box = job.box;
+    const std::int32_t mode = job.mode;
+    const std::int32_t width = box.Width();
+    const double n = static_cast<double>(valid.size());
+    std::vector<std::int64_t> row(static_cast<std::size_t>(width));
+    for (std::int32_t j = top; j < bottom; ++j) {
+        const std::int32_t imageRow = box.top + j;
+        std::fill(row.begin(), row.end(), 0);
+        const Span first = RegionSpan(*valid[0], imageRow, box.left, box.right);
+        for (std::int32_t i = 0; i < first.count; ++i)
+            row[first.first - box.left + i] = first.values[i];
+        for (std::size_t k = 1; k < valid.size(); ++k) {
+            const Span span = RegionSpan(*valid[k], imageRow, box.left, box.right);
+            std::int64_t* at = row.data() + (span.count > 0 ? span.first - box.left : 0);
+            if (mode == CSelectedRegion::COMBINE_SUM || mode == CSelectedRegion::COMBINE_MEAN) {
+                for (std::int32_t i = 0; i < span.count; ++i)
+                    at[i] += span.values[i];
+            } else if (mode == CSelectedRegion::COMBINE_SUBTRACT) {
+                // Subtracting stops at 0; taking max(..., 0) at the end gives the same value.
+                for (std::int32_t i = 0; i < span.count; ++i)
+                    at[i] -= span.values[i];
+            } else {
+                // Outside this region's mask its value is 0, and so is the minimum.
+                const std::int32_t spanEnd = span.count > 0 ? span.first - box.left + span.count : 0;
+                const std::int32_t spanStart = span.count > 0 ? span.first - box.left : 0;
+                for (std::int32_t i = 0; i < width; ++i) {
+                    if (i < spanStart || i >= spanEnd)
+                        row[i] = 0;
+                    else
+                        row[i] = std::min<std::int64_t>(row[i], span.values[i - spanStart]);
+                }
+            }
+        }
+        auto* out = reinterpret_cast<std::uint16_t*>(pixels + static_cast<std::ptrdiff_t>(j) * stride);
+        for (std::int32_t i = 0; i < width; ++i) {
+            std::int64_t value = row[i];
+            if (mode == CSelectedRegion::COMBINE_MEAN)
+                value = static_cast<std::int64_t>(std::nearbyint(static_cast<float>(value) / static_cast<float>(n)));
+            out[i] = static_cast<std::uint16_t>(std::clamp<std::int64_t>(value, 0, 65535));
+        }
+        std::memset(out + width, 0, static_cast<std::size_t>(stride) - static_cast<std::size_t>(width) * 2);
+    }
+}
+
+bool CombineStrip(std::int32_t, TILE_JOB* strip, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                  std::int32_t stride, unsigned char* pixels, void* userData, const CSelectedRegion*, std::int32_t,
+                  std::int32_t, TileProgressCallback)
+{
+    CombineRows(*static_cast<const CombineJob*>(userData), pixels, stride, strip->strip.top, strip->strip.bottom);
+    return true;
+}
+
+// The rows of a mask box copy: the box's part of each source row, then zeros to the stride.
+struct BoxCopy {
+    const CImageDataInfo* from = nullptr;
+    IntRect box;
+};
+
+void CopyBoxRows(const BoxCopy& job, unsigned char* pixels, std::int32_t stride, std::int32_t top, std::int32_t bottom)
+{
+    const std::size_t rowBytes = static_cast<std::size_t>(job.box.Width()) * sizeof(std::uint16_t);
+    for (std::int32_t j = top; j < bottom; ++j) {
+        unsigned char* row = pixels + static_cast<std::ptrdiff_t>(j) * stride;
+        std::memcpy(row, MaskRow(*job.from, job.box.top + j) + job.box.left, rowBytes);
+        std::memset(row + rowBytes, 0, static_cast<std::size_t>(stride) - rowBytes);
+    }
+}
+
+bool CopyBoxStrip(std::int32_t, TILE_JOB* strip, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                  std::int32_t stride, unsigned char* pixels, void* userData, const CSelectedRegion*, std::int32_t,
+                  std::int32_t, TileProgressCallback)
+{
+    CopyBoxRows(*static_cast<const BoxCopy*>(userData), pixels, stride, strip->strip.top, strip->strip.bottom);
+    return true;
+}
+
+// Copies the `box` (in mask coordinates) of `from` into a fresh mask of the box's size, its
+// row padding 0; large masks by the strip threads, which also share the fresh storage's
+// first touch.
 bool CopyMaskBox(const CImageDataInfo& from, const IntRect& box, CSelectedRegionMask& to)
 {
-    if (!to.NewMask(box.Width(), box.Height()))
+    if (!to.New(box.Width(), box.Height(), 1, 2))
         return false;
-    const std::size_t rowBytes = static_cast<std::size_t>(box.Width()) * sizeof(std::uint16_t);
-    for (std::int32_t j = 0; j < box.Height(); ++j)
-        std::memcpy(MaskRow(to, j), MaskRow(from, box.top + j) + box.left, rowBytes);
-    return true;
+    BoxCopy job{&from, box};
+    if (!IsLargeMask(to)) {
+        CopyBoxRows(job, to.GetData(), to.stride, 0, to.height);
+        return true;
+    }
+    return RunTiled(CopyBoxStrip, true, to, &job, nullptr, nullptr);
 }
 
 } // namespace
@@ -137,32 +293,16 @@ bool CSelectedRegion::Trim()
 {
     if (!IsValid() || !FitsCoordinateRange(x, y, mask.width, mask.height))
         return false;
-    std::int32_t left = mask.width, right = 0, top = -1, bottom = 0;
-    for (std::int32_t j = 0; j < mask.height; ++j) {
-        const std::uint16_t* row = MaskRow(mask, j);
-        std::int32_t first = 0;
-        while (first < mask.width && row[first] == 0)
-            ++first;
-        if (first == mask.width)
-            continue;
-        std::int32_t last = mask.width - 1;
-        while (row[last] == 0)
-            --last;
-        left = std::min(left, first);
-        right = std::max(right, last + 1);
-        if (top < 0)
-            top = j;
-        bottom = j + 1;
-    }
-    if (top < 0)
+    const IntRect used = NonZeroBox(mask);
+    if (used.top < 0)
         return Create(x, y, 1, 1, 0);
-    if (left == 0 && top == 0 && right == mask.width && bottom == mask.height)
+    if (used == IntRect{0, 0, mask.width, mask.height})
         return true;
     CSelectedRegionMask trimmed;
-    if (!CopyMaskBox(mask, IntRect{left, top, right, bottom}, trimmed))
+    if (!CopyMaskBox(mask, used, trimmed))
         return false;
-    x += left;
-    y += top;
+    x += used.left;
+    y += used.top;
     mask.Swap(trimmed);
     return true;
 }
@@ -232,48 +372,13 @@ bool CSelectedRegion::CombineRegions(const CSelectedRegion* const* regions, std:
         return false;
 
     CSelectedRegionMask combined;
-    if (!combined.NewMask(box.Width(), box.Height()))
+    if (!combined.New(box.Width(), box.Height(), 1, 2))
         return false;
-
-    const std::int32_t width = box.Width();
-    const double n = static_cast<double>(valid.size());
-    std::vector<std::int64_t> row(static_cast<std::size_t>(width));
-    for (std::int32_t j = 0; j < box.Height(); ++j) {
-        const std::int32_t imageRow = box.top + j;
-        std::fill(row.begin(), row.end(), 0);
-        const Span first = RegionSpan(*valid[0], imageRow, box.left, box.right);
-        for (std::int32_t i = 0; i < first.count; ++i)
-            row[first.first - box.left + i] = first.values[i];
-        for (std::size_t k = 1; k < valid.size(); ++k) {
-            const Span span = RegionSpan(*valid[k], imageRow, box.left, box.right);
-            std::int64_t* at = row.data() + (span.count > 0 ? span.first - box.left : 0);
-            if (mode == COMBINE_SUM || mode == COMBINE_MEAN) {
-                for (std::int32_t i = 0; i < span.count; ++i)
-                    at[i] += span.values[i];
-            } else if (mode == COMBINE_SUBTRACT) {
-                // Subtracting stops at 0; taking max(..., 0) at the end gives the same value.
-                for (std::int32_t i = 0; i < span.count; ++i)
-                    at[i] -= span.values[i];
-            } else {
-                // Outside this region's mask its value is 0, and so is the minimum.
-                const std::int32_t spanEnd = span.count > 0 ? span.first - box.left + span.count : 0;
-                const std::int32_t spanStart = span.count > 0 ? span.first - box.left : 0;
-                for (std::int32_t i = 0; i < width; ++i) {
-                    if (i < spanStart || i >= spanEnd)
-                        row[i] = 0;
-                    else
-                        row[i] = std::min<std::int64_t>(row[i], span.values[i - spanStart]);
-                }
-            }
-        }
-        std::uint16_t* out = MaskRow(combined, j);
-        for (std::int32_t i = 0; i < width; ++i) {
-            std::int64_t value = row[i];
-            if (mode == COMBINE_MEAN)
-                value = static_cast<std::int64_t>(std::nearbyint(static_cast<float>(value) / static_cast<float>(n)));
-            out[i] = static_cast<std::uint16_t>(std::clamp<std::int64_t>(value, 0, 65535));
-        }
-    }
+    CombineJob job{&valid, box, mode};
+    if (!IsLargeMask(combined))
+        CombineRows(job, combined.GetData(), combined.stride, 0, combined.height);
+    else if (!RunTiled(CombineStrip, true, combined, &job, nullptr, nullptr))
+        return false;
 
     x = box.left;
     y = box.top;

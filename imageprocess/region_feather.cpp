@@ -6,6 +6,7 @@
 
 #include "foundation/tile_runner.h"
 #include "imageprocess/gaussian_blur.h"
+#include "imageprocess/kept_images.h"
 
 namespace {
 
@@ -42,6 +43,26 @@ void ClearPadding(CImageDataInfo& mask)
         std::memset(mask.GetData() + static_cast<std::ptrdiff_t>(y) * mask.stride + used, 0, mask.stride - used);
 }
 
+// The region's mask with a zero border of g on every side, made by the strip threads.
+bool Grown(const CSelectedRegion& region, std::int32_t g, CSelectedRegion& grown)
+{
+    const std::int64_t width = std::int64_t{region.mask.width} + 2 * g;
+    const std::int64_t height = std::int64_t{region.mask.height} + 2 * g;
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    if (width > kMax || height > kMax || std::int64_t{region.x} - g + width > kMax ||
+        std::int64_t{region.y} - g + height > kMax || std::int64_t{region.x} - g < -kMax - 1 ||
+        std::int64_t{region.y} - g < -kMax - 1)
+        return false;
+    if (!grown.mask.New(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 1, 2))
+        return false;
+    GrowJob job{&region.mask, g};
+    if (!RunTiled(GrowStrip, true, grown.mask, &job, nullptr, nullptr))
+        return false;
+    grown.x = region.x - g;
+    grown.y = region.y - g;
+    return true;
+}
+
 } // namespace
 
 namespace ImageProcess {
@@ -50,36 +71,28 @@ bool FeatherRegion(CSelectedRegion& region, double radius, bool grow)
 {
     if (!region.IsValid())
         return FastGaussianBlurRegion(region, region, radius, grow);
-    const CSelectedRegion* source = &region;
-    CSelectedRegion grown;
     if (grow) {
         if (!(radius >= 0.0) || radius > 1.0e6)
             return false;
-        const auto g = static_cast<std::int32_t>(std::ceil(radius));
-        const std::int64_t width = std::int64_t{region.mask.width} + 2 * g;
-        const std::int64_t height = std::int64_t{region.mask.height} + 2 * g;
-        constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-        if (width > kMax || height > kMax || std::int64_t{region.x} - g + width > kMax ||
-            std::int64_t{region.y} - g + height > kMax || std::int64_t{region.x} - g < -kMax - 1 ||
-            std::int64_t{region.y} - g < -kMax - 1)
+        // The grown mask is this call's own, so it is blurred where it lies: the blur reads
+        // its source whole before it writes.
+        CSelectedRegion grown;
+        if (!Grown(region, static_cast<std::int32_t>(std::ceil(radius)), grown) ||
+            !FastGaussianBlurImage(grown.mask, grown.mask, 0, 0, radius, nullptr))
             return false;
-        if (!grown.mask.New(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 1, 2))
-            return false;
-        GrowJob job{&region.mask, g};
-        if (!RunTiled(GrowStrip, true, grown.mask, &job, nullptr, nullptr))
-            return false;
-        grown.x = region.x - g;
-        grown.y = region.y - g;
-        source = &grown;
+        ClearPadding(grown.mask);
+        region = std::move(grown);
+        return true;
     }
+    // Masks of one size are often feathered in turn: each takes the storage the last one left.
     CSelectedRegionMask blurred;
-    if (!blurred.New(source->mask.width, source->mask.height, 1, 2) ||
-        !FastGaussianBlurImage(source->mask, blurred, 0, 0, radius, nullptr))
+    TakeKeptImage(blurred, region.mask.width, region.mask.height, 1, 2);
+    if (!blurred.New(region.mask.width, region.mask.height, 1, 2) ||
+        !FastGaussianBlurImage(region.mask, blurred, 0, 0, radius, nullptr))
         return false;
     ClearPadding(blurred);
-    region.x = source->x;
-    region.y = source->y;
     region.mask.Swap(blurred);
+    KeepImage(blurred);
     return true;
 }
 

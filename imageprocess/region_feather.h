@@ -1,6 +1,7 @@
 // Feathering a large region in place: the same mask, byte for byte, as FastGaussianBlurRegion
-// gives, but memory the blur writes anyway is not cleared first, and the grown copy of the mask
-// is made by the strip threads.
+// gives, but memory the blur writes anyway is not cleared first, the grown copy of the mask is
+// made by the strip threads and blurred where it lies, and an ungrown mask is blurred into
+// kept storage (the scratch images' store), leaving its old storage there for the next one.
 #pragma once
 
 #include "foundation/selected_region.h"

@@ -10,6 +10,7 @@
 #include "foundation/pixel_sampling.h"
 #include "foundation/selected_region.h"
 #include "imageprocess/buffer_rows.h"
+#include "imageprocess/hsv_batch.h"
 #include "imageprocess/pixel_vectors.h"
 
 namespace ImageProcess {
@@ -109,6 +110,19 @@ inline Sample BoxMean(std::int64_t sum, float reciprocal)
 
 // ---- the horizontal filter: one row of new width from one source row ----
 
+// Four consecutive samples as int32 lanes.
+template <typename Sample>
+inline __m128i LoadFour(const Sample* p)
+{
+    if constexpr (sizeof(Sample) == 1) {
+        std::int32_t bytes;
+        std::memcpy(&bytes, p, 4);
+        return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes));
+    } else {
+        return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    }
+}
+
 // Boxes of N adjacent pixels, box i from pixel N i (an integer reduction): the sums and means
 // of the general box loop, unrolled. Three-channel pixels load as four samples, and the last
 // box, whose spill could pass the row's end, loads its pixels exactly.
@@ -116,21 +130,12 @@ template <typename Sample, int C, int N>
 void UniformBoxRow(const Sample* source, Sample* out, int newWidth, __m128 reciprocal)
 {
     static_assert(C == 3 || C == 4);
-    const auto four = [](const Sample* p) {
-        if constexpr (sizeof(Sample) == 1) {
-            std::int32_t bytes;
-            std::memcpy(&bytes, p, 4);
-            return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes));
-        } else {
-            return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-        }
-    };
     const auto mean = [&](__m128i sum) { return _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sum), reciprocal)); };
     for (int i = 0; i + 1 < newWidth; ++i) {
         const Sample* p = source + static_cast<std::ptrdiff_t>(i) * N * C;
-        __m128i sum = four(p);
+        __m128i sum = LoadFour(p);
         for (int k = 1; k < N; ++k)
-            sum = _mm_add_epi32(sum, four(p + k * C));
+            sum = _mm_add_epi32(sum, LoadFour(p + k * C));
         pv::Store<Sample, C>(out + static_cast<std::ptrdiff_t>(i) * C, mean(sum));
     }
     const Sample* p = source + static_cast<std::ptrdiff_t>(newWidth - 1) * N * C;
@@ -183,18 +188,8 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
             if constexpr (C == 3) {
                 // Three-channel pixels load as four samples while the fourth still lies in the row.
                 const int wide = std::min(count, sourceWidth - 1 - start);
-                for (; k < wide; ++k) {
-                    __m128i v;
-                    if constexpr (sizeof(Sample) == 1)
-                        {
-                        std::int32_t bytes;
-                        std::memcpy(&bytes, p + 3 * k, 4);
-                        v = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes));
-                    }
-                    else
-                        v = _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 3 * k)));
-                    sum = _mm_add_epi32(sum, v);
-                }
+                for (; k < wide; ++k)
+                    sum = _mm_add_epi32(sum, LoadFour(p + 3 * k));
             }
             for (; k < count; ++k)
                 sum = _mm_add_epi32(sum, pv::Load<Sample, C>(p + static_cast<std::ptrdiff_t>(k) * C));
@@ -203,18 +198,26 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
         }
         break;
     case RESAMPLE_AUTO_LANCZOS:
+        // A pixel's channels side by side in the lanes; the quotients in double precision, which
+        // truncate to the integer ones, and the store holds them to the sample's range.
         for (int i = 0; i < newWidth; ++i) {
             const int first = st.lanczosRanges[2 * i], last = st.lanczosRanges[2 * i + 1];
             const int* weights = &st.lanczosWeights[static_cast<size_t>(i) * kLanczosTaps];
-            const int sum = st.lanczosSums[i];
             const auto* p = reinterpret_cast<const Sample*>(source) + static_cast<std::ptrdiff_t>(first) * C;
-            for (int c = 0; c < C; ++c) {
-                std::int32_t acc = 0;
+            __m128i acc = _mm_setzero_si128();
+            if (C == 3 && last < sourceWidth - 1) {
+                // Three-channel pixels load as four samples while the fourth still lies in
+                // the row; its lane is never stored.
                 for (int j = 0; j <= last - first; ++j)
-                    acc += static_cast<std::int32_t>(p[j * C + c]) * weights[j];
-                out[static_cast<std::ptrdiff_t>(i) * C + c] =
-                    static_cast<Sample>(std::clamp<std::int32_t>(acc / sum, 0, kSampleMax<Sample>));
+                    acc = _mm_add_epi32(acc, _mm_mullo_epi32(LoadFour(p + j * C), _mm_set1_epi32(weights[j])));
+            } else {
+                for (int j = 0; j <= last - first; ++j)
+                    acc = _mm_add_epi32(acc, _mm_mullo_epi32(pv::Load<Sample, C>(p + j * C), _mm_set1_epi32(weights[j])));
             }
+            const __m128d sum = _mm_set1_pd(st.lanczosSums[i]);
+            const __m128i low = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(acc), sum));
+            const __m128i high = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(_mm_srli_si128(acc, 8)), sum));
+            pv::Store<Sample, C>(out + static_cast<std::ptrdiff_t>(i) * C, _mm_unpacklo_epi64(low, high));
         }
         break;
     default:
@@ -307,6 +310,56 @@ void BoxMeans(const std::int32_t* sums, float reciprocal, Sample* out, int sampl
         out[s] = BoxMean<Sample>(sums[s], reciprocal);
 }
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+// Eight samples of one row as int32 lanes.
+template <typename Sample>
+inline __m256i LoadEight(const Sample* p)
+{
+    if constexpr (sizeof(Sample) == 1)
+        return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    else
+        return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// The vertical Lanczos filter eight samples at a time: the weighted sum of the tap rows, its
+// quotient by the weights' sum (in double precision, which truncates to the integer one) held
+// to the sample range. Returns how many samples it wrote (whole blocks of eight).
+template <typename Sample>
+int LanczosColumnsAVX2(const Sample* const* rows, const int* weights, int taps, int sum, Sample* out, int samples)
+{
+    const __m256d divisor = _mm256_set1_pd(sum);
+    const __m256i high = _mm256_set1_epi32(kSampleMax<Sample>);
+    const int blocks = samples / 8;
+    for (int b = 0; b < blocks; ++b) {
+        const int s = b * 8;
+        __m256i acc = _mm256_mullo_epi32(LoadEight(rows[0] + s), _mm256_set1_epi32(weights[0]));
+        for (int k = 1; k < taps; ++k)
+            acc = _mm256_add_epi32(acc, _mm256_mullo_epi32(LoadEight(rows[k] + s), _mm256_set1_epi32(weights[k])));
+        const __m128i low = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(acc)), divisor));
+        const __m128i upper =
+            _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(acc, 1)), divisor));
+        const __m256i q = _mm256_min_epi32(_mm256_max_epi32(_mm256_set_m128i(upper, low), _mm256_setzero_si256()), high);
+        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
+        if constexpr (sizeof(Sample) == 1)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + s), _mm_packus_epi16(words, words));
+        else
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + s), words);
+    }
+    return blocks * 8;
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
 // One output row of the vertical filter. `sums` holds a row of 32-bit sums (64-bit `wide`
 // sums for boxes too tall for 32 bits).
 template <typename Sample, int C>
@@ -350,15 +403,27 @@ void VerticalRow(const ResampleState& columns, FilteredRows<Sample, C>& filtered
         const int first = columns.lanczosRanges[2 * j], last = columns.lanczosRanges[2 * j + 1];
         const int* weights = &columns.lanczosWeights[static_cast<size_t>(j) * kLanczosTaps];
         const int sum = columns.lanczosSums[j];
-        std::fill(sums, sums + samples, 0);
-        for (int k = 0; k <= last - first; ++k) {
-            const Sample* row = filtered.Row(first + k);
+        const Sample* rows[kLanczosTaps];
+        const int taps = last - first + 1;
+        for (int k = 0; k < taps; ++k)
+            rows[k] = filtered.Row(first + k);
+        int done = 0;
+        if (HasAVX2Batches())
+            done = LanczosColumnsAVX2(rows, weights, taps, sum, out, samples);
+        std::fill(sums + done, sums + samples, 0);
+        for (int k = 0; k < taps; ++k) {
+            const Sample* row = rows[k];
             const int w = weights[k];
-            for (int s = 0; s < samples; ++s)
+            for (int s = done; s < samples; ++s)
                 sums[s] += static_cast<std::int32_t>(row[s]) * w;
         }
-        for (int s = 0; s < samples; ++s)
-            out[s] = static_cast<Sample>(std::clamp<std::int32_t>(sums[s] / sum, 0, kSampleMax<Sample>));
+        // The double quotient of 32-bit integers truncates to their integer quotient, and
+        // unlike the integer division it runs on vectors.
+        const double divisor = sum;
+        for (int s = done; s < samples; ++s) {
+            const auto quotient = static_cast<std::int32_t>(static_cast<double>(sums[s]) / divisor);
+            out[s] = static_cast<Sample>(std::clamp<std::int32_t>(quotient, 0, kSampleMax<Sample>));
+        }
         break;
     }
     default:

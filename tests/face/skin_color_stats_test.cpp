@@ -1,9 +1,12 @@
 // The skin-range test and the skin colour statistics.
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "face/skin_color_stats.h"
+#include "face/skin_color_stats_rows.h"
 #include "face/skin_lab.h"
 #include "imageprocess/precalc_data.h"
 #include "tests/face/face_builder_fixture.h"
@@ -109,6 +112,55 @@ TEST_F(SkinColorStats, RangeTestOnlyLooksWhereTheLimitingRegionIsSet)
     EXPECT_EQ(MaskAt(out, 12, 12), Weight(65535));
     EXPECT_EQ(MaskAt(out, 9, 12), 0);
     EXPECT_EQ(MaskAt(out, 30, 20), 0);
+}
+
+// A run rated at once (eight pixels at a time where the processor can) gives what rating its
+// pixels one by one gives, over skin-like noise that falls on the plateaus, the ramps and
+// outside, at every depth and layout, with and without a limit, and for ramps of no width.
+TEST_F(SkinColorStats, ARunRatesAsItsPixelsOneByOne)
+{
+    const auto* tables = ImageProcess::GetPrecalcData();
+    const std::uint16_t* linearize = tables->Curve16(ImageProcess::PCD_CURVE_LINEARIZE);
+    const std::uint16_t* weight = tables->Curve16(ImageProcess::PCD_CURVE_RANGE_WEIGHT);
+    constexpr std::int32_t n = 203;
+    std::mt19937 random(7);
+    std::vector<std::uint16_t> limit(n);
+    for (auto& v : limit)
+        v = random() % 3 == 0 ? 0 : 1;
+    for (const int channels : {1, 3, 4})
+        for (const int depth : {1, 2}) {
+            // Noise around a skin colour (blue, green, red, alpha), or around a grey.
+            const std::uint16_t blue = channels == 1 ? 36000 : 26000, green = channels == 1 ? 36000 : 32000,
+                                red = channels == 1 ? 36000 : 45000;
+            const std::uint32_t base[4] = {blue, green, red, 50000};
+            std::int32_t centre[3];
+            Scaled(red, green, blue, centre);
+            SKIN_COLOR_RANGE flat = RangeAround(centre, -4000, 4000, 0);
+            flat.maskValue = 50000;
+            const SKIN_COLOR_RANGE ranges[] = {RangeAround(centre, -800, 800, 2500), RangeAround(centre, -50, 50, 6000),
+                                               flat};
+            std::vector<unsigned char> pixels(static_cast<std::size_t>(n) * channels * depth);
+            for (std::int32_t i = 0; i < n * channels; ++i) {
+                const std::uint32_t level = base[i % channels] - 6000 + random() % 12000;
+                if (depth == 2)
+                    reinterpret_cast<std::uint16_t*>(pixels.data())[i] = static_cast<std::uint16_t>(level);
+                else
+                    pixels[i] = static_cast<unsigned char>(level >> 8);
+            }
+            for (const SKIN_COLOR_RANGE& range : ranges)
+                for (const bool limited : {false, true}) {
+                    std::vector<std::uint16_t> whole(n, 7), each(n, 7);
+                    SKIN_RANGE_ROW row{pixels.data(), channels, depth, limited ? limit.data() : nullptr, whole.data(), n};
+                    SkinRangeRow(range, GetLabConversion(), linearize, weight, row);
+                    for (std::int32_t x = 0; x < n; ++x) {
+                        SKIN_RANGE_ROW one{pixels.data() + static_cast<std::ptrdiff_t>(x) * channels * depth, channels,
+                                           depth, limited ? limit.data() + x : nullptr, each.data() + x, 1};
+                        SkinRangeRow(range, GetLabConversion(), linearize, weight, one);
+                    }
+                    ASSERT_EQ(whole, each) << channels << " channels, " << depth << " bytes, limited " << limited;
+                    EXPECT_GT(std::count_if(whole.begin(), whole.end(), [](std::uint16_t v) { return v != 7; }), 10);
+                }
+        }
 }
 
 TEST_F(SkinColorStats, DefaultsComeFromTheBoxAndStayWithoutAFullRegion)

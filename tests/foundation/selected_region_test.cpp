@@ -1,5 +1,6 @@
 #include "foundation/selected_region.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -75,6 +76,80 @@ TEST(SelectedRegion, TrimShrinksToNonZeroValues)
     ASSERT_TRUE(zero.Trim());
     EXPECT_EQ(zero.GetRect(), (IntRect{5, 7, 6, 8}));
     EXPECT_EQ(ValueAt(zero, 5, 7), 0);
+}
+
+// Masks of several megabytes are scanned and copied by the strip threads: spots in the first,
+// a middle and the last rows, alone or together, give the same box, values and zeroed padding.
+TEST(SelectedRegion, TrimOfALargeMaskFindsSpotsInEveryStrip)
+{
+    struct Spot {
+        std::int32_t x, y;
+    };
+    const struct {
+        std::vector<Spot> spots;
+        IntRect box;
+    } cases[] = {
+        {{{700, 0}}, {700, 0, 701, 1}},
+        {{{2099, 1099}, {1, 555}, {600, 1}}, {1, 1, 2100, 1100}},
+        {{{40, 1000}, {1500, 2}, {900, 530}}, {40, 2, 1501, 1001}},
+        {{}, {0, 0, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        CSelectedRegion region;
+        ASSERT_TRUE(region.Create(0, 0, 2100, 1100, 0));
+        ASSERT_GE(static_cast<std::size_t>(region.mask.stride) * region.mask.height, std::size_t{4} << 20);
+        std::uint16_t value = 100;
+        for (const Spot& s : c.spots)
+            SetValue(region, s.x, s.y, value++);
+        ASSERT_TRUE(region.Trim());
+        EXPECT_EQ(region.GetRect(), c.box);
+        value = 100;
+        for (const Spot& s : c.spots)
+            EXPECT_EQ(ValueAt(region, s.x, s.y), value++);
+        for (std::int32_t y = 0; y < region.mask.height; ++y) {
+            const unsigned char* row = region.mask.GetData() + static_cast<std::size_t>(y) * region.mask.stride;
+            for (std::int32_t b = region.mask.width * 2; b < region.mask.stride; ++b)
+                ASSERT_EQ(row[b], 0) << y;
+        }
+    }
+}
+
+// Combinations of masks of several megabytes are made by the strip threads: every mode gives
+// its value at pixels all over the box, with the row padding zero.
+TEST(CombineRegions, LargeMasksCombineInEveryMode)
+{
+    CSelectedRegion a, b;
+    ASSERT_TRUE(a.Create(0, 0, 2100, 1100, 0));
+    ASSERT_TRUE(b.Create(300, 200, 2100, 1100, 0));
+    const auto valueA = [](std::int32_t x, std::int32_t y) { return static_cast<std::uint16_t>((x * 31 + y * 17) % 50000 + 1); };
+    const auto valueB = [](std::int32_t x, std::int32_t y) { return static_cast<std::uint16_t>((x * 13 + y * 29) % 40000 + 1); };
+    for (std::int32_t y = 0; y < 1100; ++y)
+        for (std::int32_t x = 0; x < 2100; ++x) {
+            SetValue(a, x, y, valueA(x, y));
+            SetValue(b, 300 + x, 200 + y, valueB(300 + x, 200 + y));
+        }
+    const struct {
+        std::int32_t mode;
+        IntRect box;
+        int (*value)(int a, int b);
+    } cases[] = {
+        {CSelectedRegion::COMBINE_SUM, {0, 0, 2400, 1300}, [](int p, int q) { return std::min(p + q, 65535); }},
+        {CSelectedRegion::COMBINE_SUBTRACT, {0, 0, 2100, 1100}, [](int p, int q) { return std::max(p - q, 0); }},
+        {CSelectedRegion::COMBINE_MINIMUM, {300, 200, 2100, 1100}, [](int p, int q) { return std::min(p, q); }},
+    };
+    for (const auto& c : cases) {
+        CSelectedRegion combined;
+        ASSERT_TRUE(Combine(combined, {&a, &b}, c.mode));
+        EXPECT_EQ(combined.GetRect(), c.box) << c.mode;
+        for (std::int32_t y = 250; y < 1100; y += 97)
+            for (std::int32_t x = 310; x < 2100; x += 101)
+                ASSERT_EQ(ValueAt(combined, x, y), c.value(valueA(x, y), valueB(x, y))) << c.mode << " " << x << "," << y;
+        for (std::int32_t y = 0; y < combined.mask.height; ++y) {
+            const unsigned char* row = combined.mask.GetData() + static_cast<std::size_t>(y) * combined.mask.stride;
+            for (std::int32_t i = combined.mask.width * 2; i < combined.mask.stride; ++i)
+                ASSERT_EQ(row[i], 0) << c.mode << " " << y;
+        }
+    }
 }
 
 TEST(SelectedRegion, ClipToCutsToTheImage)

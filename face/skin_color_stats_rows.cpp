@@ -1,0 +1,213 @@
+// Both forms take the same single-precision steps in the same order (no fused multiply-adds):
+// the linearised channel / 65535, the matrix row as (m0 r + m1 g) + m2 b, times the reciprocal
+// white, the f(t) table index as t × 65535 + 0.5 truncated, then L*, u and v scaled and rounded
+// half away from zero. The ramps divide in double precision, whose truncated quotient of
+// integers this small is the integer one.
+#include "face/skin_color_stats_rows.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "face/skin_lab.h"
+#include "imageprocess/hsv_batch.h"
+
+namespace {
+
+constexpr int kBlock = 8;
+
+inline std::int32_t ScaleRound(float value, float scale)
+{
+    return static_cast<std::int32_t>(std::lround(value * scale));
+}
+
+inline std::uint16_t Rated(const std::uint16_t* weight, std::uint32_t m, std::uint32_t t)
+{
+    return static_cast<std::uint16_t>((weight[m] * t + 32767u) / 65535u);
+}
+
+void TestEach(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, const std::uint16_t* linearize,
+              const std::uint16_t* weight, const SKIN_RANGE_ROW& row, std::int32_t first)
+{
+    const std::int32_t bytesPerPixel = row.channels * row.bytesPerChannel;
+    for (std::int32_t x = first; x < row.n; ++x) {
+        const std::uint32_t t = row.limit && row.limit[x] == 0 ? 0 : r.maskValue;
+        if (t == 0)
+            continue;
+        std::uint32_t red, green, blue;
+        skinlab::ReadPixel16(row.pixels + static_cast<std::ptrdiff_t>(x) * bytesPerPixel, row.channels,
+                             row.bytesPerChannel, red, green, blue);
+        float c[3];
+        skinlab::EncodedToLab(red, green, blue, linearize, lab, c);
+        float u, v;
+        skinlab::RotateChroma(c[1], c[2], u, v);
+        const std::uint32_t ml =
+            SkinRangeMembership(ScaleRound(c[0], 655.35f), r.lOuterLow, r.lLow, r.lHigh, r.lOuterHigh, r.lRise, r.lFall);
+        const std::uint32_t mu =
+            SkinRangeMembership(ScaleRound(u, 163.835f), r.uOuterLow, r.uLow, r.uHigh, r.uOuterHigh, r.uRise, r.uFall);
+        const std::uint32_t mv =
+            SkinRangeMembership(ScaleRound(v, 163.835f), r.vOuterLow, r.vLow, r.vHigh, r.vOuterHigh, r.vRise, r.vFall);
+        if (ml == 0 || mu == 0 || mv == 0)
+            continue;
+        row.out[x] = Rated(weight, std::min({ml, mu, mv}), t);
+    }
+}
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+// One axis of the range as the blocks use it.
+struct Axis {
+    __m256i riseStart, plateauStart, plateauEnd, fallEnd;
+    __m256d riseStartD, fallEndD, riseWidthD, fallWidthD;
+    __m256i riseOn, fallOn; // all ones when the ramp has a width
+
+    Axis(std::int32_t rs, std::int32_t ps, std::int32_t pe, std::int32_t fe, std::int32_t rw, std::int32_t fw)
+        : riseStart(_mm256_set1_epi32(rs)), plateauStart(_mm256_set1_epi32(ps)), plateauEnd(_mm256_set1_epi32(pe)),
+          fallEnd(_mm256_set1_epi32(fe)), riseStartD(_mm256_set1_pd(rs)), fallEndD(_mm256_set1_pd(fe)),
+          riseWidthD(_mm256_set1_pd(rw > 0 ? rw : 1)), fallWidthD(_mm256_set1_pd(fw > 0 ? fw : 1)),
+          riseOn(_mm256_set1_epi32(rw > 0 ? -1 : 0)), fallOn(_mm256_set1_epi32(fw > 0 ? -1 : 0))
+    {
+    }
+};
+
+// a <= b on 32-bit lanes.
+inline __m256i LessEqual(__m256i a, __m256i b) { return _mm256_xor_si256(_mm256_cmpgt_epi32(a, b), _mm256_set1_epi32(-1)); }
+
+// min(distance × 65535 / width, 65535) on four lanes, truncated.
+inline __m128i Ramp(__m256d distance, __m256d width)
+{
+    const __m256d q = _mm256_div_pd(_mm256_mul_pd(distance, _mm256_set1_pd(65535.0)), width);
+    return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_round_pd(q, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC),
+                                             _mm256_set1_pd(65535.0)));
+}
+
+// SkinRangeMembership on eight lanes: the rise first, then the fall, then the plateau.
+inline __m256i Membership(__m256i x, const Axis& a)
+{
+    const __m256i rise = _mm256_andnot_si256(_mm256_cmpgt_epi32(a.riseStart, x), _mm256_cmpgt_epi32(a.plateauStart, x));
+    const __m256i fall = _mm256_and_si256(_mm256_cmpgt_epi32(x, a.plateauEnd), LessEqual(x, a.fallEnd));
+    const __m256i plateau = _mm256_and_si256(LessEqual(a.plateauStart, x), LessEqual(x, a.plateauEnd));
+    // The ramp's distance and width per lane, the rise where it applies.
+    const __m256d lowX = _mm256_cvtepi32_pd(_mm256_castsi256_si128(x));
+    const __m256d highX = _mm256_cvtepi32_pd(_mm256_extracti128_si256(x, 1));
+    const __m256d riseLow = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(rise)));
+    const __m256d riseHigh = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(rise, 1)));
+    const __m256d distLow = _mm256_blendv_pd(_mm256_sub_pd(a.fallEndD, lowX), _mm256_sub_pd(lowX, a.riseStartD), riseLow);
+    const __m256d distHigh =
+        _mm256_blendv_pd(_mm256_sub_pd(a.fallEndD, highX), _mm256_sub_pd(highX, a.riseStartD), riseHigh);
+    const __m256d widthLow = _mm256_blendv_pd(a.fallWidthD, a.riseWidthD, riseLow);
+    const __m256d widthHigh = _mm256_blendv_pd(a.fallWidthD, a.riseWidthD, riseHigh);
+    // Lanes on neither ramp divide a harmless distance.
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256i ramp = _mm256_set_m128i(Ramp(_mm256_max_pd(distHigh, zero), widthHigh),
+                                          Ramp(_mm256_max_pd(distLow, zero), widthLow));
+    __m256i m = _mm256_and_si256(plateau, _mm256_set1_epi32(65535));
+    m = _mm256_blendv_epi8(m, _mm256_and_si256(ramp, a.fallOn), fall);
+    return _mm256_blendv_epi8(m, _mm256_and_si256(ramp, a.riseOn), rise);
+}
+
+// skinlab::Clamp on eight lanes.
+inline __m256 Clamp(__m256 v, float low, float high)
+{
+    const __m256 lo = _mm256_set1_ps(low), hi = _mm256_set1_ps(high);
+    const __m256 upper = _mm256_blendv_ps(v, hi, _mm256_cmp_ps(v, hi, _CMP_GT_OQ));
+    return _mm256_blendv_ps(upper, lo, _mm256_cmp_ps(v, lo, _CMP_LT_OQ));
+}
+
+// skinlab::LabTableIndex on eight lanes.
+inline __m256i TableIndex(__m256 t)
+{
+    const __m256 scaled = _mm256_add_ps(_mm256_mul_ps(t, _mm256_set1_ps(65535.0f)), _mm256_set1_ps(0.5f));
+    const __m256 positive = _mm256_cmp_ps(scaled, _mm256_setzero_ps(), _CMP_GT_OQ);
+    const __m256 top = _mm256_cmp_ps(scaled, _mm256_set1_ps(65535.0f), _CMP_GE_OQ);
+    const __m256i index = _mm256_blendv_epi8(_mm256_cvttps_epi32(scaled), _mm256_set1_epi32(65535), _mm256_castps_si256(top));
+    return _mm256_and_si256(index, _mm256_castps_si256(positive));
+}
+
+// std::lround of v × scale on eight lanes (halves away from zero).
+inline __m256i ScaleRound(__m256 v, float scale)
+{
+    const __m256 y = _mm256_mul_ps(v, _mm256_set1_ps(scale));
+    const __m256 whole = _mm256_round_ps(y, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256 part = _mm256_sub_ps(y, whole);
+    const __m256 up = _mm256_and_ps(_mm256_cmp_ps(part, _mm256_set1_ps(0.5f), _CMP_GE_OQ), _mm256_set1_ps(1.0f));
+    const __m256 down = _mm256_and_ps(_mm256_cmp_ps(part, _mm256_set1_ps(-0.5f), _CMP_LE_OQ), _mm256_set1_ps(1.0f));
+    return _mm256_cvttps_epi32(_mm256_sub_ps(_mm256_add_ps(whole, up), down));
+}
+
+inline __m256 Linear(const std::int32_t* levels)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(levels));
+    return _mm256_mul_ps(_mm256_cvtepi32_ps(v), _mm256_set1_ps(1.0f / 65535.0f));
+}
+
+void TestBlocks(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, const std::uint16_t* linearize,
+                const std::uint16_t* weight, const SKIN_RANGE_ROW& row, std::int32_t blocks)
+{
+    const Axis axes[3] = {{r.lOuterLow, r.lLow, r.lHigh, r.lOuterHigh, r.lRise, r.lFall},
+                          {r.uOuterLow, r.uLow, r.uHigh, r.uOuterHigh, r.uRise, r.uFall},
+                          {r.vOuterLow, r.vLow, r.vHigh, r.vOuterHigh, r.vRise, r.vFall}};
+    const std::int32_t bytesPerPixel = row.channels * row.bytesPerChannel;
+    const std::uint32_t t = r.maskValue;
+    alignas(32) std::int32_t levels[3][kBlock];
+    alignas(32) std::uint32_t rating[kBlock];
+    for (std::int32_t block = 0; block < blocks; ++block) {
+        const std::int32_t x0 = block * kBlock;
+        bool any = false;
+        for (int i = 0; i < kBlock; ++i) {
+            std::uint32_t red, green, blue;
+            skinlab::ReadPixel16(row.pixels + static_cast<std::ptrdiff_t>(x0 + i) * bytesPerPixel, row.channels,
+                                 row.bytesPerChannel, red, green, blue);
+            levels[0][i] = linearize[red];
+            levels[1][i] = linearize[green];
+            levels[2][i] = linearize[blue];
+            any |= !row.limit || row.limit[x0 + i] != 0;
+        }
+        if (!any || t == 0)
+            continue;
+        const __m256 lr = Linear(levels[0]), lg = Linear(levels[1]), lb = Linear(levels[2]);
+        __m256 f[3];
+        for (int k = 0; k < 3; ++k) {
+            const __m256 v = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(lab.rgbToXyz[0][k]), lr),
+                                                         _mm256_mul_ps(_mm256_set1_ps(lab.rgbToXyz[1][k]), lg)),
+                                           _mm256_mul_ps(_mm256_set1_ps(lab.rgbToXyz[2][k]), lb));
+            f[k] = _mm256_i32gather_ps(lab.fTable, TableIndex(_mm256_mul_ps(v, _mm256_set1_ps(lab.inverseWhiteScale[k]))), 4);
+        }
+        const __m256 L = Clamp(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(116.0f), f[1]), _mm256_set1_ps(16.0f)), 0.0f,
+                               100.0f);
+        const __m256 a = Clamp(_mm256_mul_ps(_mm256_set1_ps(500.0f), _mm256_sub_ps(f[0], f[1])), -200.0f, 200.0f);
+        const __m256 b = Clamp(_mm256_mul_ps(_mm256_set1_ps(200.0f), _mm256_sub_ps(f[1], f[2])), -200.0f, 200.0f);
+        const __m256 half = _mm256_set1_ps(skinlab::kHalfSqrt2);
+        const __m256 u = _mm256_mul_ps(_mm256_sub_ps(a, b), half), v = _mm256_mul_ps(_mm256_add_ps(a, b), half);
+        const __m256i m = _mm256_min_epu32(_mm256_min_epu32(Membership(ScaleRound(L, 655.35f), axes[0]),
+                                                            Membership(ScaleRound(u, 163.835f), axes[1])),
+                                           Membership(ScaleRound(v, 163.835f), axes[2]));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(rating), m);
+        for (int i = 0; i < kBlock; ++i)
+            if (rating[i] != 0 && (!row.limit || row.limit[x0 + i] != 0))
+                row.out[x0 + i] = Rated(weight, rating[i], t);
+    }
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+} // namespace
+
+void SkinRangeRow(const SKIN_COLOR_RANGE& range, const LAB_CONVERSION_CONTEXT& lab, const std::uint16_t* linearize,
+                  const std::uint16_t* weight, const SKIN_RANGE_ROW& row)
+{
+    const std::int32_t blocks = ImageProcess::HasAVX2Batches() ? row.n / kBlock : 0;
+    if (blocks > 0)
+        TestBlocks(range, lab, linearize, weight, row, blocks);
+    TestEach(range, lab, linearize, weight, row, blocks * kBlock);
+}

@@ -1,0 +1,23 @@
+// The skin-range test over a run of pixels: eight pixels at a time with AVX2 where the
+// processor has it and pixel by pixel otherwise, with the same values either way.
+#pragma once
+
+#include <cstdint>
+
+#include "face/skin_color_stats.h"
+
+// One run of the test. Pixels are blue, green, red (one channel stands for all three) of 8 or
+// 16 bits; `limit`, when given, holds a value per pixel and the test skips the pixels where it
+// is 0. A matching pixel gets weight(min membership) × mask value; others keep their value.
+struct SKIN_RANGE_ROW {
+    const unsigned char* pixels = nullptr;
+    std::int32_t channels = 0;
+    std::int32_t bytesPerChannel = 0;
+    const std::uint16_t* limit = nullptr;
+    std::uint16_t* out = nullptr;
+    std::int32_t n = 0;
+};
+
+// `linearize` and `weight` are the 65536-entry linearising and range-weight curves.
+void SkinRangeRow(const SKIN_COLOR_RANGE& range, const LAB_CONVERSION_CONTEXT& lab, const std::uint16_t* linearize,
+                  const std::uint16_t* weight, const SKIN_RANGE_ROW& row);
