@@ -21,7 +21,6 @@
 #include <limits>
 #include <type_traits>
 
-#include "foundation/aligned_array.h"
 #include "imageprocess/recursive_gaussian.h"
 
 namespace ImageProcess {
