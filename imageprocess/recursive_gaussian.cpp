@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/aligned_array.h"
 #include "foundation/diagnostics.h"
 #include "imageprocess/kept_images.h"
 #include "imageprocess/recursive_gaussian_kernel.h"
@@ -9,7 +10,45 @@
 namespace ImageProcess {
 namespace {
 
+// Larger runs get a block of their own for the pass, so no thread holds on to much.
+constexpr std::size_t kKeptRunBufferBytes = std::size_t{4} << 20;
+
+struct KeptRunBuffer {
+    void* block = nullptr;
+    std::size_t bytes = 0;
+    bool inUse = false;
+    ~KeptRunBuffer() { AlignedFree64(block); }
+};
+thread_local KeptRunBuffer t_keptRunBuffer;
+
 } // namespace
+
+OFGBRunBuffer::OFGBRunBuffer(std::size_t bytes)
+{
+    KeptRunBuffer& kept = t_keptRunBuffer;
+    if (bytes <= kKeptRunBufferBytes && !kept.inUse) {
+        if (kept.bytes < bytes) {
+            AlignedFree64(kept.block);
+            kept.block = AlignedAlloc64(bytes);
+            kept.bytes = kept.block != nullptr ? bytes : 0;
+        }
+        if (kept.block != nullptr) {
+            kept.inUse = true;
+            kept_ = true;
+            data_ = static_cast<double*>(kept.block);
+            return;
+        }
+    }
+    data_ = static_cast<double*>(AlignedAlloc64(bytes));
+}
+
+OFGBRunBuffer::~OFGBRunBuffer()
+{
+    if (kept_)
+        t_keptRunBuffer.inUse = false;
+    else
+        AlignedFree64(data_);
+}
 
 GaussianCoefficients ComputeGaussianCoefficients(float radius)
 {

@@ -4,6 +4,7 @@
 // not depend on the radius.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -29,6 +30,22 @@ struct OFGB_PASS_DATA {
     IntRect rectangle;                      // left: first output position; top: line offset
     std::int32_t t = 0;
     double B = 0.0, b1 = 0.0, b2 = 0.0, b3 = 0.0;
+};
+
+// The run buffer of one worker's groups, 64-byte aligned: a worker thread keeps its block for
+// later passes (up to a few megabytes), so that a pass does not start on freshly cleared pages.
+// Null data when memory runs out.
+class OFGBRunBuffer {
+public:
+    explicit OFGBRunBuffer(std::size_t bytes);
+    ~OFGBRunBuffer();
+    OFGBRunBuffer(const OFGBRunBuffer&) = delete;
+    OFGBRunBuffer& operator=(const OFGBRunBuffer&) = delete;
+    double* Data() const { return data_; }
+
+private:
+    double* data_ = nullptr;
+    bool kept_ = false;
 };
 
 // Blurs the rectangle (x, y) + destination size of `source` into the whole destination, which

@@ -11,7 +11,6 @@
 #include <limits>
 #include <type_traits>
 
-#include "foundation/aligned_array.h"
 #include "imageprocess/recursive_gaussian.h"
 
 #if defined(__clang__)

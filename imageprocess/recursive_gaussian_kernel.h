@@ -21,7 +21,6 @@
 #include <limits>
 #include <type_traits>
 
-#include "foundation/aligned_array.h"
 #include "imageprocess/recursive_gaussian.h"
 
 namespace ImageProcess {
@@ -507,8 +506,8 @@ void OFGBFilterColumns(const OFGBLines& d, int channels, int c0, int c1, double*
     }
 }
 
-// The body of every worker: the strip's columns of the pass destination, with one run
-// buffer for the whole strip.
+// The body of every worker: the strip's columns of the pass destination, with the thread's
+// run buffer for the whole strip.
 template <class Isa, typename Sample>
 bool OFGBRunStrip(const TILE_JOB& job, std::int32_t height, std::int32_t channels, std::int32_t stride,
                   unsigned char* pixels, const void* userData)
@@ -530,11 +529,10 @@ bool OFGBRunStrip(const TILE_JOB& job, std::int32_t height, std::int32_t channel
     d.b3 = pass.b3;
 
     const size_t entries = static_cast<size_t>(d.outputs) + static_cast<size_t>(d.t) + 3;
-    double* buffer = static_cast<double*>(AlignedAlloc64(entries * static_cast<size_t>(OFGBRegisters<Isa>(channels) * Isa::kLanes) * sizeof(double)));
-    if (buffer == nullptr)
+    const OFGBRunBuffer buffer(entries * static_cast<size_t>(OFGBRegisters<Isa>(channels) * Isa::kLanes) * sizeof(double));
+    if (buffer.Data() == nullptr)
         return false;
-    OFGBFilterColumns<Isa, Sample>(d, channels, job.strip.left, job.strip.right, buffer);
-    AlignedFree64(buffer);
+    OFGBFilterColumns<Isa, Sample>(d, channels, job.strip.left, job.strip.right, buffer.Data());
     return true;
 }
 
