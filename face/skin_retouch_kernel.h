@@ -213,6 +213,8 @@ struct RetouchLanes {
         const bool highlightNeutral = Neutral(k.highlight, k.highlightFactor, false);
         const Layout layout(channels);
         const V full = Set(65535), zero = Set(0);
+        const V shadowFrom = Set(static_cast<std::uint32_t>(k.lower + 40959));
+        const V highlightFrom = Set(static_cast<std::uint32_t>(k.upper - 40960));
         for (std::int32_t block = 0; block < blocks; ++block) {
             const std::ptrdiff_t px = static_cast<std::ptrdiff_t>(block) * kLanes;
             // Where the tone region is 0 the samples stay, and a tone curve of weight 0 gives
@@ -227,12 +229,18 @@ struct RetouchLanes {
             const V mean = PixelMean(p, layout);
             V shadowWeight = zero, highlightWeight = zero;
             if (k.shadow != 0 || k.highlight != 0) {
-                // Table look-ups one pixel at a time cost less than gathers here.
-                std::uint16_t weights[2][kLanes];
+                // The curve indices by lanes (as SkinShadowWeight and SkinHighlightWeight give
+                // them); the table look-ups one pixel at a time cost less than gathers here.
+                V base[4] = {};
+                LoadBlock(row.base + px * channels, channels, base);
+                const V green = Isa::PixelSample(base, channels, layout.sampleOf[1]);
+                alignas(64) std::int32_t at[2][kLanes];
+                Isa::StoreInts(at[0], Isa::MinI(Isa::MaxI(Isa::Sub(shadowFrom, green), zero), full));
+                Isa::StoreInts(at[1], Isa::MinI(Isa::MaxI(Isa::Sub(green, highlightFrom), zero), full));
+                alignas(32) std::uint16_t weights[2][kLanes];
                 for (int l = 0; l < kLanes; ++l) {
-                    const std::int32_t green = row.base[(px + l) * channels + 1];
-                    weights[0][l] = SkinShadowWeight(k, green);
-                    weights[1][l] = SkinHighlightWeight(k, green);
+                    weights[0][l] = k.weightCurve[at[0][l]];
+                    weights[1][l] = k.weightCurve[at[1][l]];
                 }
                 if (k.shadow != 0)
                     shadowWeight = Isa::Load(weights[0]);

@@ -152,6 +152,7 @@ struct Avx2Lanes {
     static constexpr int kLanes = 8;
     static V Set(std::uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
     static V LoadInts(const std::int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static void StoreInts(std::int32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
     static V Load(const std::uint16_t* p)
     {
         return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));

@@ -25,6 +25,7 @@ struct Avx512Lanes {
     static constexpr int kLanes = 16;
     static V Set(std::uint32_t v) { return _mm512_set1_epi32(static_cast<int>(v)); }
     static V LoadInts(const std::int32_t* p) { return _mm512_loadu_si512(p); }
+    static void StoreInts(std::int32_t* p, V v) { _mm512_storeu_si512(p, v); }
     static V Load(const std::uint16_t* p)
     {
         return _mm512_maskz_cvtepu16_epi32(0xFFFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
