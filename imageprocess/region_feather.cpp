@@ -75,12 +75,11 @@ bool FeatherRegion(CSelectedRegion& region, double radius, bool grow)
         if (!(radius >= 0.0) || radius > 1.0e6)
             return false;
         // The grown mask is this call's own, so it is blurred where it lies: the blur reads
-        // its source whole before it writes.
+        // its source whole before it writes. Its padding was cleared as it was grown.
         CSelectedRegion grown;
         if (!Grown(region, static_cast<std::int32_t>(std::ceil(radius)), grown) ||
             !FastGaussianBlurImage(grown.mask, grown.mask, 0, 0, radius, nullptr))
             return false;
-        ClearPadding(grown.mask);
         region = std::move(grown);
         return true;
     }
