@@ -123,7 +123,7 @@ std::int32_t EyebrowAmount(std::int32_t sharpen)
 
 // The skin retouch reads an unchanged copy of the image. An image in plain storage hands its
 // pixels over to be that copy and takes scratch storage for the result, which the retouch
-// writes in full; should it fail, the image gets its pixels back.
+// writes in full; should it fail or throw, the image gets its pixels back.
 void Smooth(CImageDataInfo& image, const MAKEOVER_VALUES& v, double S, const double (&skinTones)[2],
             const CSelectedRegion& skin, ImageProcess::SkinProgressCallback progress)
 {
@@ -140,7 +140,14 @@ void Smooth(CImageDataInfo& image, const MAKEOVER_VALUES& v, double S, const dou
         return;
     }
     unchanged.image.Swap(image);
-    if (!retouch(image, unchanged.image))
+    bool done = false;
+    try {
+        done = retouch(image, unchanged.image);
+    } catch (...) {
+        image.Swap(unchanged.image);
+        throw;
+    }
+    if (!done)
         image.Swap(unchanged.image);
 }
 
