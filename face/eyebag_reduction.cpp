@@ -78,6 +78,13 @@ private:
     std::int32_t dx, dy;
 };
 
+// Whether the picture and the amounts are ones the reduction takes.
+bool TakesImage(const CImageDataInfo& image, double amount, double faceSize)
+{
+    return image.IsValid(true) && image.channels >= 3 && (image.bytesPerChannel == 1 || image.bytesPerChannel == 2) &&
+           std::isfinite(amount) && std::isfinite(faceSize);
+}
+
 } // namespace
 
 std::unique_ptr<HEALING_DATA> PrepareEyebagHealing(CSelectedRegion& healArea, const CSelectedRegion& eyeBag)
@@ -92,6 +99,8 @@ std::unique_ptr<HEALING_DATA> PrepareEyebagHealing(CSelectedRegion& healArea, co
 bool ReduceEyebag(CImageDataInfo& image, double amount, double faceSize, CSelectedRegion& healArea,
                   const CSelectedRegion& eyeBag)
 {
+    if (!TakesImage(image, amount, faceSize))
+        return false;
     return ReduceEyebag(image, amount, faceSize, healArea, eyeBag, PrepareEyebagHealing(healArea, eyeBag).get());
 }
 
@@ -99,9 +108,7 @@ bool ReduceEyebag(CImageDataInfo& image, double amount, double faceSize, CSelect
                   const CSelectedRegion& eyeBag, HEALING_DATA* healing)
 {
     CFunctionTimeCost timer("ReduceEyebag");
-    if (healing == nullptr || !healArea.IsValid() || !eyeBag.IsValid() || !image.IsValid(true) || image.channels < 3 ||
-        (image.bytesPerChannel != 1 && image.bytesPerChannel != 2) || !std::isfinite(amount) ||
-        !std::isfinite(faceSize))
+    if (healing == nullptr || !healArea.IsValid() || !eyeBag.IsValid() || !TakesImage(image, amount, faceSize))
         return false;
     const IntRect b = eyeBag.GetRect();
     if (b.left < 0 || b.top < 0 || b.right > image.width || b.bottom > image.height || b.IsEmpty())
