@@ -2,8 +2,11 @@
 // picture, both on every core. Ours costs the same at any sigma; a kernel does not. Beside
 // them runs the memory floor: a plain copy of the same picture on every core. The blur reads
 // and writes the picture twice, so about twice the copy's time is as fast as it can get.
+// The transposing copy moves the picture as the blur's two passes do (each writes its lines
+// across the rows of its destination) without their arithmetic: what that layout costs alone.
 // One-channel blurs of the same size (a mask, one plane of the picture) move a third of the
 // colour blur's samples and should cost about a third of its time.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -85,6 +88,52 @@ void MemoryFloorCopy(benchmark::State& state)
             state.SkipWithError("copy failed");
 }
 
+// Writes the picture (the user data) transposed, the way each pass of the blur writes its
+// result: eight lines at a time, their pixels at one position side by side in one row of the
+// destination. No arithmetic, so two of these show what the passes' layout costs by itself.
+bool TransposeStrip(std::int32_t, TILE_JOB* job, std::int32_t, std::int32_t height, std::int32_t, std::int32_t bytesPerPixel,
+                    std::int32_t stride, unsigned char* pixels, void* userData, const CSelectedRegion*, std::int32_t,
+                    std::int32_t, TileProgressCallback)
+{
+    constexpr int kLines = 8;
+    constexpr int kAhead = 16;
+    constexpr size_t kPixel = 6; // three 16-bit samples
+    const auto& source = *static_cast<const CImageDataInfo*>(userData);
+    if (bytesPerPixel != static_cast<std::int32_t>(kPixel))
+        return false;
+    for (std::int32_t k = job->strip.left; k < job->strip.right; k += kLines) {
+        const std::int32_t n = std::min(kLines, job->strip.right - k);
+        const unsigned char* lines[kLines];
+        for (std::int32_t i = 0; i < kLines; ++i) // missing lines repeat the last one
+            lines[i] = source.GetData() + static_cast<std::ptrdiff_t>(k + std::min(i, n - 1)) * source.stride;
+        for (std::int32_t p = 0; p < height; ++p) {
+            unsigned char* out = pixels + static_cast<std::ptrdiff_t>(p) * stride + static_cast<std::ptrdiff_t>(k) * kPixel;
+            // As the blur does: the row some steps ahead is fetched before it is written.
+            if (p + kAhead < height) {
+                __builtin_prefetch(out + kAhead * static_cast<std::ptrdiff_t>(stride), 1);
+                __builtin_prefetch(out + kAhead * static_cast<std::ptrdiff_t>(stride) + kLines * kPixel - 1, 1);
+            }
+            unsigned char group[kLines * kPixel];
+            for (int i = 0; i < kLines; ++i)
+                std::memcpy(group + i * kPixel, lines[i] + static_cast<size_t>(p) * kPixel, kPixel);
+            std::memcpy(out, group, static_cast<size_t>(n) * kPixel);
+        }
+    }
+    return true;
+}
+
+// The picture turned and turned back, split into strips as the blur's passes are.
+void TransposingCopyTwice(benchmark::State& state)
+{
+    const CImageDataInfo& picture = yardstick::OurPicture();
+    static CImageDataInfo turned(picture.height, picture.width, 3, 2);
+    static CImageDataInfo back(picture.width, picture.height, 3, 2);
+    for (auto _ : state)
+        if (!RunTiled(TransposeStrip, false, turned, const_cast<CImageDataInfo*>(&picture), nullptr, nullptr) ||
+            !RunTiled(TransposeStrip, false, back, &turned, nullptr, nullptr))
+            state.SkipWithError("transposing copy failed");
+}
+
 #ifdef MORVANE_HAVE_OPENCV
 void GaussianBlurOpenCV(benchmark::State& state)
 {
@@ -99,6 +148,7 @@ void GaussianBlurOpenCV(benchmark::State& state)
 // Each sigma's pair runs back to back, so that both meet the same load.
 const int registered = [] {
     benchmark::RegisterBenchmark("MemoryFloorCopy", MemoryFloorCopy)->Apply(yardstick::Configure);
+    benchmark::RegisterBenchmark("TransposingCopyTwice", TransposingCopyTwice)->Apply(yardstick::Configure);
     for (int sigma : {2, 10, 40}) {
         benchmark::RegisterBenchmark("GaussianBlurOurs", GaussianBlurOurs)
             ->Apply(yardstick::Configure)
@@ -130,7 +180,7 @@ public:
             return;
         std::printf("\nratio ours / memory-floor copy (%.2f ms)\n", floor->second);
         for (const auto& [name, time] : times)
-            if (name.find("Ours") != std::string::npos)
+            if (name.find("Ours") != std::string::npos || name.rfind("TransposingCopy", 0) == 0)
                 std::printf("  %-40s %6.2f\n", name.c_str(), time / floor->second);
         std::printf("\nratio one channel / colour (three 16-bit channels), same size and sigma\n");
         for (const auto& [name, time] : times) {
