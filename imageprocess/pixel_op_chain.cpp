@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -212,7 +211,8 @@ bool RunFamilyRows(const PIXEL_OP& op, const ROWS& rows, bool sixteen)
 }
 
 bool RunEntryRows(std::int32_t height, std::int32_t channels, std::int32_t stride, unsigned char* pixels,
-                  const IntRect& band, const PIXEL_OP& op, TileProgressCallback progress, bool sixteen)
+                  const IntRect& band, const PIXEL_OP& op, TileProgressCallback progress, bool sixteen,
+                  std::atomic<std::int32_t>* next = nullptr, std::int32_t chunkRows = 0)
 {
     ROWS rows;
     rows.height = height;
@@ -222,6 +222,8 @@ bool RunEntryRows(std::int32_t height, std::int32_t channels, std::int32_t strid
     rows.band = band;
     rows.region = op.region;
     rows.progress = progress;
+    rows.next = next;
+    rows.chunkRows = chunkRows;
     return RunFamilyRows(op, rows, sixteen);
 }
 
@@ -240,7 +242,7 @@ bool ApplyPixelOpRows8(std::int32_t height, std::int32_t channels, std::int32_t 
 }
 
 // One worker of one call. The barrier events belong to the call: barrier[i * workers + k]
-// is set by worker k when its band of entry i is done.
+// is set by worker k when its share of entry i is done.
 struct PIXEL_OP_WORKER {
     std::int32_t index = 0;
     std::int32_t workers = 1;
@@ -251,38 +253,17 @@ struct PIXEL_OP_WORKER {
     std::vector<IntRect> bands;
     TileProgressCallback progress = nullptr;
     std::vector<std::unique_ptr<platform::Event>>* barrier = nullptr;
-    // Lists of several entries: the workers share each entry's rectangle in chunks of rows,
-    // taking the next chunk as they finish one, so that no worker waits at the barrier for a
-    // band richer in work than its own. Null: each worker runs its band.
-    const std::vector<IntRect>* rects = nullptr;
+    // Several workers: they share each entry's rows (shared[i]) in chunks, taking the next
+    // chunk as they finish one, so that no worker waits at the barrier for a band richer in
+    // work, or slower to run, than its own. Worker 0 of a one-entry call with progress first
+    // runs its own band (bands[0]), whose rows it reports, and then shares the rest. Null: the
+    // one worker runs its bands.
+    const std::vector<IntRect>* shared = nullptr;
     std::vector<std::atomic<std::int32_t>>* nextChunk = nullptr;
 };
 
-// Chunks per worker of each entry's rectangle when several entries share the workers.
+// Chunks per worker of each entry's rows when the workers share them.
 constexpr std::int32_t kChunksPerWorker = 8;
-
-namespace {
-
-// Runs the chunks of entry i that are left, one after another.
-bool RunChunks(PIXEL_OP_WORKER& worker, std::int32_t i, const std::function<bool(const IntRect&)>& run)
-{
-    const IntRect& rect = (*worker.rects)[static_cast<std::size_t>(i)];
-    std::atomic<std::int32_t>& next = (*worker.nextChunk)[static_cast<std::size_t>(i)];
-    const std::int64_t rows = std::max(1, rect.Height() / (worker.workers * kChunksPerWorker));
-    bool result = true;
-    for (;;) {
-        const std::int64_t top = std::int64_t{rect.top} + std::int64_t{next.fetch_add(1)} * rows;
-        if (top >= rect.bottom)
-            return result;
-        IntRect chunk = rect;
-        chunk.top = static_cast<std::int32_t>(top);
-        chunk.bottom = static_cast<std::int32_t>(std::min<std::int64_t>(top + rows, rect.bottom));
-        if (!run(chunk))
-            result = false;
-    }
-}
-
-} // namespace
 
 void PixelOpBandWorker(PIXEL_OP_WORKER* worker)
 {
@@ -290,18 +271,27 @@ void PixelOpBandWorker(PIXEL_OP_WORKER* worker)
     const std::vector<PIXEL_OP>& entries = *worker->entries;
     const bool sixteen = image.bytesPerChannel == 2;
     const auto count = static_cast<std::int32_t>(entries.size());
-    const auto runRows = [&](std::int32_t i, const IntRect& rows, TileProgressCallback progress) {
+    const auto runRows = [&](std::int32_t i, const IntRect& rows, TileProgressCallback progress,
+                             std::atomic<std::int32_t>* next, std::int32_t chunkRows) {
         try {
             return RunEntryRows(image.height, image.channels, image.stride, image.GetData(), rows,
-                                entries[static_cast<std::size_t>(i)], progress, sixteen);
+                                entries[static_cast<std::size_t>(i)], progress, sixteen, next, chunkRows);
         } catch (...) {
             return false;
         }
     };
     const auto run = [&](std::int32_t i, TileProgressCallback progress) {
-        if (worker->nextChunk != nullptr)
-            return RunChunks(*worker, i, [&](const IntRect& rows) { return runRows(i, rows, nullptr); });
-        return runRows(i, worker->bands[static_cast<std::size_t>(i)], progress);
+        const auto k = static_cast<std::size_t>(i);
+        if (worker->nextChunk == nullptr)
+            return runRows(i, worker->bands[k], progress, nullptr, 0);
+        bool result = true;
+        if (progress != nullptr && count == 1 && !runRows(i, worker->bands[k], progress, nullptr, 0))
+            result = false;
+        const IntRect& rows = (*worker->shared)[k];
+        const std::int32_t chunkRows = std::max(1, rows.Height() / (worker->workers * kChunksPerWorker));
+        if (rows.Height() > 0 && !runRows(i, rows, nullptr, &(*worker->nextChunk)[k], chunkRows))
+            result = false;
+        return result;
     };
 
     if (count == 1) {
@@ -348,7 +338,7 @@ std::int32_t WorkerCount()
 // What the worker threads share; it goes only when the caller and every thread are done.
 struct PIXEL_OP_CALL {
     std::vector<PIXEL_OP> entries;
-    std::vector<IntRect> rects;
+    std::vector<IntRect> shared;
     std::vector<std::atomic<std::int32_t>> nextChunk;
     std::vector<std::unique_ptr<platform::Event>> barrier;
     std::vector<std::unique_ptr<PIXEL_OP_WORKER>> workers;
@@ -377,7 +367,10 @@ bool RunOnThreads(CImageDataInfo& image, std::vector<PIXEL_OP>&& kept, const std
     auto call = std::make_shared<PIXEL_OP_CALL>();
     call->entries = std::move(kept);
     const std::size_t count = call->entries.size();
-    call->rects = rects;
+    // Worker 0 of a one-entry call with progress keeps its band; the workers share the rest.
+    call->shared = rects;
+    if (count == 1 && progress != nullptr)
+        call->shared[0].top = Band(rects[0], 0, n).bottom;
     call->nextChunk = std::vector<std::atomic<std::int32_t>>(count);
     call->barrier.reserve(count * static_cast<std::size_t>(n));
     for (std::size_t i = 0; i < count * static_cast<std::size_t>(n); ++i)
@@ -392,10 +385,8 @@ bool RunOnThreads(CImageDataInfo& image, std::vector<PIXEL_OP>&& kept, const std
         worker->barrier = &call->barrier;
         for (const IntRect& rect : rects)
             worker->bands.push_back(Band(rect, k, n));
-        if (count > 1) {
-            worker->rects = &call->rects;
-            worker->nextChunk = &call->nextChunk;
-        }
+        worker->shared = &call->shared;
+        worker->nextChunk = &call->nextChunk;
         call->workers.push_back(std::move(worker));
     }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -30,6 +31,10 @@ struct ROWS {
     IntRect band;
     const CSelectedRegion* region = nullptr;
     TileProgressCallback progress = nullptr;
+    // Rows shared by several workers: each takes the next chunk of chunkRows rows of the band
+    // (`next` counts the chunks handed out) until none is left. Null: the band is one worker's.
+    std::atomic<std::int32_t>* next = nullptr;
+    std::int32_t chunkRows = 0;
 };
 
 template <typename Sample>
@@ -305,24 +310,42 @@ void RunRowsMasked(const ROWS& rows, const Kernel& kernel)
     }
 }
 
-// The row loop: false when anything raised an exception.
+template <typename Sample, typename Kernel>
+void RunBand(const ROWS& rows, const Kernel& kernel)
+{
+    if (rows.region)
+        RunRowsMasked<Sample, true>(rows, kernel);
+    else
+        RunRowsMasked<Sample, false>(rows, kernel);
+}
+
+// The row loop over the band, or over the chunks of it this worker gets: false when anything
+// raised an exception.
 template <typename Sample, typename Kernel>
 bool RunRows(const ROWS& rows, const Kernel& kernel)
 {
     try {
-        if (rows.region)
-            RunRowsMasked<Sample, true>(rows, kernel);
-        else
-            RunRowsMasked<Sample, false>(rows, kernel);
-        return true;
+        if (!rows.next) {
+            RunBand<Sample>(rows, kernel);
+            return true;
+        }
+        ROWS chunk = rows;
+        for (;;) {
+            const std::int64_t top = std::int64_t{rows.band.top} + std::int64_t{rows.next->fetch_add(1)} * rows.chunkRows;
+            if (top >= rows.band.bottom)
+                return true;
+            chunk.band.top = static_cast<std::int32_t>(top);
+            chunk.band.bottom = static_cast<std::int32_t>(std::min<std::int64_t>(top + rows.chunkRows, rows.band.bottom));
+            RunBand<Sample>(chunk, kernel);
+        }
     } catch (...) {
         return false;
     }
 }
 
 // Users of a family's kernel visitor: run it over rows, or on one pixel. A kernel with a
-// PrepareRows step (tables of its per-channel formulas, say) gets it once per band, on a
-// copy; the single-pixel path evaluates the formulas directly.
+// PrepareRows step (tables of its per-channel formulas, say) gets it once per band or per
+// worker's share of chunks, on a copy; the single-pixel path evaluates the formulas directly.
 template <typename Sample>
 struct RowsUse {
     const ROWS& rows;

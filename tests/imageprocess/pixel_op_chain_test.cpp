@@ -179,27 +179,37 @@ TEST_F(PixelOpChain, ResultsBelowZeroAreStoredAsBlack)
 }
 
 // Two entries whose second reads what the first wrote, over regions that cross band borders.
-void RunTwoEntries(CImageDataInfo& image, int processors)
+// The first `count` of three entries (the global adjustment over the whole image, then two
+// under regions), with or without a progress callback.
+void RunEntries(CImageDataInfo& image, int processors, int count, TileProgressCallback progress)
 {
     platform::SetProcessorCountForTesting(processors);
+    PIXEL_OP_ADJUST_PARAM adjust{20, -10, 30, 25, 40, 35};
     PIXEL_OP_CHEEK_PARAM cheek{-300, 700, 0};
     PIXEL_OP_AMOUNT_PARAM contrast{false, 800, 0};
     CSelectedRegion first = Region(3, 5, 30, 40, 40000);
     CSelectedRegion second = Region(10, -4, 30, 29, 65535);
-    const PIXEL_OP ops[] = {{PIXEL_OP_CHEEK, &cheek, &first}, {PIXEL_OP_CONTRAST, &contrast, &second}};
-    ASSERT_TRUE(image.ApplyPixelOps(ops, 2, nullptr));
+    const PIXEL_OP ops[] = {{PIXEL_OP_ADJUST, &adjust, nullptr},
+                            {PIXEL_OP_CHEEK, &cheek, &first},
+                            {PIXEL_OP_CONTRAST, &contrast, &second}};
+    ASSERT_TRUE(image.ApplyPixelOps(ops, count, progress));
 }
 
+// The workers share the rows in chunks (worker 0 keeping its band when it reports progress):
+// every split gives the pixels of one worker.
 TEST_F(PixelOpChain, EightWorkersGiveThePixelsOfOne)
 {
-    for (int bytes : {1, 2}) {
-        CImageDataInfo one = testimages::Noise(37, 53, 3, bytes, 11);
-        CImageDataInfo eight = testimages::Noise(37, 53, 3, bytes, 11);
-        RunTwoEntries(one, 1);
-        RunTwoEntries(eight, 8);
-        EXPECT_TRUE(testimages::SamePixels(one, eight));
-        EXPECT_FALSE(testimages::SamePixels(one, testimages::Noise(37, 53, 3, bytes, 11)));
-    }
+    const TileProgressCallback ignore = [](std::uint32_t, std::uint32_t) {};
+    for (int bytes : {1, 2})
+        for (int count : {1, 3})
+            for (TileProgressCallback progress : {TileProgressCallback{nullptr}, ignore}) {
+                CImageDataInfo one = testimages::Noise(37, 53, 3, bytes, 11);
+                CImageDataInfo eight = testimages::Noise(37, 53, 3, bytes, 11);
+                RunEntries(one, 1, count, progress);
+                RunEntries(eight, 8, count, progress);
+                EXPECT_TRUE(testimages::SamePixels(one, eight)) << bytes << " bytes, " << count << " entries";
+                EXPECT_FALSE(testimages::SamePixels(one, testimages::Noise(37, 53, 3, bytes, 11)));
+            }
 }
 
 std::mutex g_progressMutex;
