@@ -1,11 +1,14 @@
 #include "imageprocess/kept_images.h"
 
 #include <deque>
+#include <iterator>
 #include <mutex>
 
 namespace ImageProcess {
 
 namespace {
+
+constexpr std::uint64_t kKeptImageMinimum = std::uint64_t{4} << 20;
 
 struct KeptStore {
     std::mutex lock;

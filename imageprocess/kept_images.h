@@ -21,14 +21,12 @@ namespace ImageProcess {
 // every call drops an image just before the next call needs it again; the bound leaves some
 // room above that.
 constexpr std::uint64_t kKeptImagesBound = std::uint64_t{768} << 20;
-// Smaller images cost little to allocate and are not kept.
-constexpr std::uint64_t kKeptImageMinimum = std::uint64_t{4} << 20;
 
 // A set of scratch images for one call. New gives an image storage of the size and format: a
 // kept image when one matches, its samples as the last user left them, so the caller must
 // write every sample it reads. Every image of the set goes back to the store when the set goes
 // out of scope, on every path (exceptions included); so does whatever storage a caller swapped
-// into it.
+// into it. Images below 4 MiB cost little to allocate and are not kept.
 class CKeptImages {
 public:
     static constexpr std::size_t kMaxImages = 8;
