@@ -96,8 +96,9 @@ TEST_F(KeptImagesTest, OneBoundHoldsAndTheLongestUnusedGoFirst)
         CKeptImages set;
         ASSERT_TRUE(set.New(0, c.width, 1024, 1, 4));
         EXPECT_EQ(before - KeptImagesBytes(), c.kept ? Storage(c.width, 1024, 4) : 0u) << c.width;
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(set[0].GetData()[0], 7) << c.width;
+        }
     }
     // A lower bound frees what no longer fits.
     SetKeptImagesBoundForTesting(Storage(1120, 1024, 4));
