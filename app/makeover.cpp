@@ -99,23 +99,6 @@ private:
     TileProgressCallback saved;
 };
 
-// Scratch storage of a work-area size from the kept images, handed back to them however the
-// call ends: the make-over runs again on the same area at every change of a slider.
-class KeptScratch {
-public:
-    KeptScratch() = default;
-    ~KeptScratch() { ImageProcess::KeepImage(image); }
-    KeptScratch(const KeptScratch&) = delete;
-    KeptScratch& operator=(const KeptScratch&) = delete;
-    // Storage of the size and format; its samples are left as they are.
-    bool New(std::int32_t width, std::int32_t height, std::int32_t channels, std::int32_t bytesPerChannel)
-    {
-        ImageProcess::TakeKeptImage(image, width, height, channels, bytesPerChannel);
-        return image.New(width, height, channels, bytesPerChannel);
-    }
-    CImageDataInfo image;
-};
-
 std::int32_t EyebrowAmount(std::int32_t sharpen)
 {
     return static_cast<std::int32_t>(std::nearbyint(1.5 * sharpen));
@@ -132,23 +115,24 @@ void Smooth(CImageDataInfo& image, const MAKEOVER_VALUES& v, double S, const dou
                                          -v.coarse_details, static_cast<float>(S), v.contrast, v.color_shadow,
                                          v.highlight, skinTones, &skin, &skin, progress);
     };
-    KeptScratch unchanged;
-    if (image.storageMode == 1 || !unchanged.New(image.width, image.height, image.channels, image.bytesPerChannel)) {
+    ImageProcess::CKeptImages kept;
+    CImageDataInfo& unchanged = kept[0];
+    if (image.storageMode == 1 || !kept.New(0, image.width, image.height, image.channels, image.bytesPerChannel)) {
         CImageDataInfo source;
         source = image;
         retouch(image, source);
         return;
     }
-    unchanged.image.Swap(image);
+    unchanged.Swap(image);
     bool done = false;
     try {
-        done = retouch(image, unchanged.image);
+        done = retouch(image, unchanged);
     } catch (...) {
-        image.Swap(unchanged.image);
+        image.Swap(unchanged);
         throw;
     }
     if (!done)
-        image.Swap(unchanged.image);
+        image.Swap(unchanged);
 }
 
 } // namespace
@@ -208,9 +192,9 @@ void MVQProcessMakeover(CImageDataInfo& target, const CImageDataInfo& source, st
     }
 
     // The conversion writes every sample of the work area.
-    KeptScratch kept;
-    CImageDataInfo& work = kept.image;
-    if (!kept.New(c.Width(), c.Height(), target.channels, target.bytesPerChannel) ||
+    ImageProcess::CKeptImages kept;
+    CImageDataInfo& work = kept[0];
+    if (!kept.New(0, c.Width(), c.Height(), target.channels, target.bytesPerChannel) ||
         !work.ConvertColors(source, c.left, c.top, nullptr, progress))
         return;
     for (std::size_t i = 0; i < faces.size(); ++i) {

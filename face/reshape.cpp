@@ -143,9 +143,9 @@ bool MVQProcessReshape(CImageDataInfo& target, const CImageDataInfo& source, std
     if (!IntersectIntRect(c, c, bounds))
         return false;
 
-    CImageDataInfo work;
-    ImageProcess::TakeKeptImage(work, c.Width(), c.Height(), target.channels, target.bytesPerChannel);
-    if (!work.New(c.Width(), c.Height(), target.channels, target.bytesPerChannel) ||
+    ImageProcess::CKeptImages kept;
+    CImageDataInfo& work = kept[0];
+    if (!kept.New(0, c.Width(), c.Height(), target.channels, target.bytesPerChannel) ||
         !source.CopyRect(work, 0, 0, c.left, c.top, c.Width(), c.Height()))
         return false;
     for (const FACE_RESHAPE_ITEMS& face : faces) {
@@ -154,7 +154,5 @@ bool MVQProcessReshape(CImageDataInfo& target, const CImageDataInfo& source, std
         moved.Offset(-c.left, -c.top);
         MVQProcessFace_Reshape(work, moved, step, progress);
     }
-    const bool copied = work.CopyRect(target, 0, 0, t.left - c.left, t.top - c.top, t.Width(), t.Height());
-    ImageProcess::KeepImage(work);
-    return copied;
+    return work.CopyRect(target, 0, 0, t.left - c.left, t.top - c.top, t.Width(), t.Height());
 }

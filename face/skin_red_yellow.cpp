@@ -10,11 +10,11 @@
 #include "face/skin_lab_rows.h"
 #include "face/skin_lab_targets.h"
 #include "face/skin_outside.h"
-#include "face/skin_scratch.h"
 #include "foundation/diagnostics.h"
 #include "foundation/pixel_sampling.h"
 #include "foundation/tile_runner.h"
 #include "imageprocess/gaussian_blur.h"
+#include "imageprocess/kept_images.h"
 #include "imageprocess/lab_conversion.h"
 #include "imageprocess/precalc_data.h"
 
@@ -451,7 +451,7 @@ bool ReduceArea(CImageDataInfo& destination, const CImageDataInfo& source, RED_Y
     // next call. The mask pass writes every sample of the masks, each blur every sample of the
     // spare, which then trades places with its mask, and the apply pass every sample of the
     // output; the apply pass reads the analysis only where the mask pass wrote it.
-    CSkinScratch scratch(5);
+    CKeptImages scratch(5);
     if (job.kB != 0) {
         if (!scratch.New(0, w, h, 1, 2))
             return false;
@@ -474,11 +474,17 @@ bool ReduceArea(CImageDataInfo& destination, const CImageDataInfo& source, RED_Y
                 return false;
         if (!box.IsEmpty()) {
             // The pass keeps its Lab colours and amounts for the apply pass, which works inside
-            // the same box (cut to the output).
-            job.analysedBox = IntRect{box.left + job.px, box.top + job.py, box.right + job.px, box.bottom + job.py};
-            if (!scratch.New(4, 5 * box.Width(), box.Height(), 1, 4))
-                return false;
-            job.analysed = &scratch[4];
+            // the same box (cut to the output). An analysis larger than the kept images may hold
+            // would be fresh storage at every call: for such a box the apply pass analyses its
+            // rows again, with the same arithmetic.
+            const std::uint64_t analysisBytes =
+                AlignedStride(4, 5 * static_cast<std::uint64_t>(box.Width())) * static_cast<std::uint64_t>(box.Height());
+            if (analysisBytes <= KeptImagesBound()) {
+                job.analysedBox = IntRect{box.left + job.px, box.top + job.py, box.right + job.px, box.bottom + job.py};
+                if (!scratch.New(4, 5 * box.Width(), box.Height(), 1, 4))
+                    return false;
+                job.analysed = &scratch[4];
+            }
             if (!RunTiled(MaskWorker, true, job.kB != 0 ? *job.redMask : *job.yellowMask, &job, job.region, nullptr))
                 return false;
         }

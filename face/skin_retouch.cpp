@@ -9,10 +9,10 @@
 #include "face/skin_lab.h"
 #include "face/skin_outside.h"
 #include "face/skin_retouch_rows.h"
-#include "face/skin_scratch.h"
 #include "foundation/diagnostics.h"
 #include "foundation/tile_runner.h"
 #include "imageprocess/gaussian_blur.h"
+#include "imageprocess/kept_images.h"
 #include "imageprocess/precalc_data.h"
 
 namespace ImageProcess {
@@ -300,7 +300,7 @@ bool SkinRetouch_Composite(CImageDataInfo& destination, const CImageDataInfo& so
 
     // B1 .. B4, E1 .. E3 and the spare of the mask blurs, kept for the next call. Each blur
     // writes every sample of its destination, the edge pass every sample of the masks.
-    CSkinScratch scratch(8);
+    CKeptImages scratch(8);
     CImageDataInfo* blurs = scratch.data();
     CImageDataInfo* masks = blurs + 4;
     CImageDataInfo& spare = scratch[7];

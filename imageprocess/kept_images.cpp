@@ -1,86 +1,127 @@
 #include "imageprocess/kept_images.h"
 
-#include <cstddef>
+#include <deque>
+#include <iterator>
 #include <mutex>
 
 namespace ImageProcess {
+
 namespace {
 
-// Colour and one-channel images of one size alternate (the retouch blurs both), and the blur,
-// the sharpening and the reshape each keep their own, so the store holds several.
 constexpr std::uint64_t kKeptImageMinimum = std::uint64_t{4} << 20;
-constexpr std::uint64_t kKeptImageMaximum = std::uint64_t{512} << 20;
-constexpr std::size_t kKeptImageSlots = 6;
 
-struct KeptImages {
+struct KeptStore {
     std::mutex lock;
-    CImageDataInfo images[kKeptImageSlots];
-    std::uint64_t lastUse[kKeptImageSlots] = {};
-    std::uint64_t clock = 0;
+    std::deque<CImageDataInfo> images; // the longest unused first
+    std::uint64_t bytes = 0;
+    std::uint64_t bound = kKeptImagesBound;
 };
 
-KeptImages& Kept()
+KeptStore& Store()
 {
-    static KeptImages kept;
-    return kept;
+    static KeptStore store;
+    return store;
 }
 
-std::uint64_t StorageBytes(const CImageDataInfo& image)
+std::uint64_t StorageOf(const CImageDataInfo& image)
 {
-    return image.IsValid(true) ? static_cast<std::uint64_t>(image.stride) * static_cast<std::uint64_t>(image.height)
-                               : 0;
+    return static_cast<std::uint64_t>(image.stride) * static_cast<std::uint64_t>(image.height);
 }
 
-} // namespace
-
-void TakeKeptImage(CImageDataInfo& image, std::int32_t width, std::int32_t height, std::int32_t channels,
-                   std::int32_t bytes)
+// Frees the longest unused images until `more` bytes fit the bound. The lock is held.
+void MakeRoom(KeptStore& store, std::uint64_t more)
 {
-    KeptImages& kept = Kept();
-    const std::lock_guard<std::mutex> lock(kept.lock);
-    for (CImageDataInfo& slot : kept.images)
-        if (StorageBytes(slot) != 0 && slot.width == width && slot.height == height && slot.channels == channels &&
-            slot.bytesPerChannel == bytes) {
-            image.Swap(slot);
+    while (!store.images.empty() && store.bytes + more > store.bound) {
+        store.bytes -= StorageOf(store.images.front());
+        store.images.pop_front();
+    }
+}
+
+// The most recently kept image of this size and format into `image` (which is empty); when
+// none matches `image` stays empty.
+void Take(CImageDataInfo& image, std::int32_t width, std::int32_t height, std::int32_t channels,
+          std::int32_t bytesPerChannel)
+{
+    KeptStore& store = Store();
+    const std::lock_guard<std::mutex> guard(store.lock);
+    for (auto it = store.images.rbegin(); it != store.images.rend(); ++it)
+        if (it->width == width && it->height == height && it->channels == channels &&
+            it->bytesPerChannel == bytesPerChannel) {
+            store.bytes -= StorageOf(*it);
+            image.Swap(*it);
+            store.images.erase(std::next(it).base());
             return;
         }
 }
 
-void KeepImage(CImageDataInfo& image)
+// Keeps `image` (leaving it empty) when it is worth keeping and fits the bound once the
+// longest unused images make room; otherwise leaves it to be freed.
+void Keep(CImageDataInfo& image) noexcept
 {
-    const std::uint64_t bytes = StorageBytes(image);
-    if (bytes < kKeptImageMinimum || bytes > kKeptImageMaximum)
+    if (!image.IsValid(true) || image.storageMode == 1)
         return;
-    KeptImages& kept = Kept();
-    const std::lock_guard<std::mutex> lock(kept.lock);
-    std::uint64_t total = bytes;
-    for (const CImageDataInfo& slot : kept.images)
-        total += StorageBytes(slot);
-    // The slot to reuse: an empty one, else the longest unused; then free the longest unused
-    // others while the kept images would exceed the budget.
-    std::size_t target = 0;
-    for (std::size_t i = 0; i < kKeptImageSlots; ++i) {
-        const bool empty = StorageBytes(kept.images[i]) == 0;
-        if (empty || (StorageBytes(kept.images[target]) != 0 && kept.lastUse[i] < kept.lastUse[target])) {
-            target = i;
-            if (empty)
-                break;
-        }
+    const std::uint64_t size = StorageOf(image);
+    try {
+        KeptStore& store = Store();
+        const std::lock_guard<std::mutex> guard(store.lock);
+        if (size < kKeptImageMinimum || size > store.bound)
+            return;
+        MakeRoom(store, size);
+        store.images.emplace_back();
+        store.images.back().Swap(image);
+        store.bytes += size;
+    } catch (...) {
+        // No room for the entry: the image is freed with its holder.
     }
-    total -= StorageBytes(kept.images[target]);
-    while (total > kKeptImageMaximum) {
-        std::size_t oldest = kKeptImageSlots;
-        for (std::size_t i = 0; i < kKeptImageSlots; ++i)
-            if (i != target && StorageBytes(kept.images[i]) != 0 &&
-                (oldest == kKeptImageSlots || kept.lastUse[i] < kept.lastUse[oldest]))
-                oldest = i;
-        if (oldest == kKeptImageSlots)
-            break;
-        total -= StorageBytes(kept.images[oldest]);
-        kept.images[oldest] = CImageDataInfo{};
+}
+
+} // namespace
+
+CKeptImages::CKeptImages(std::size_t count_) : count(count_ < kMaxImages ? count_ : kMaxImages) {}
+
+CKeptImages::~CKeptImages()
+{
+    for (std::size_t i = 0; i < count; ++i)
+        Keep(images[i]);
+}
+
+bool CKeptImages::New(std::size_t index, std::int32_t width, std::int32_t height, std::int32_t channels,
+                      std::int32_t bytesPerChannel)
+{
+    if (index >= count)
+        return false;
+    CImageDataInfo& image = images[index];
+    if (!image.IsValid(true) || image.width != width || image.height != height || image.channels != channels ||
+        image.bytesPerChannel != bytesPerChannel) {
+        Keep(image);
+        image.Empty();
+        Take(image, width, height, channels, bytesPerChannel);
     }
-    image.Swap(kept.images[target]);
-    kept.lastUse[target] = ++kept.clock;
+    return image.New(width, height, channels, bytesPerChannel);
+}
+
+std::uint64_t KeptImagesBound()
+{
+    KeptStore& store = Store();
+    const std::lock_guard<std::mutex> guard(store.lock);
+    return store.bound;
+}
+
+std::uint64_t KeptImagesBytes()
+{
+    KeptStore& store = Store();
+    const std::lock_guard<std::mutex> guard(store.lock);
+    return store.bytes;
+}
+
+std::uint64_t SetKeptImagesBoundForTesting(std::uint64_t bound)
+{
+    KeptStore& store = Store();
+    const std::lock_guard<std::mutex> guard(store.lock);
+    const std::uint64_t previous = store.bound;
+    store.bound = bound;
+    MakeRoom(store, 0);
+    return previous;
 }
 
 } // namespace ImageProcess

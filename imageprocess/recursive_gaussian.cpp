@@ -106,9 +106,9 @@ bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::i
     const TileWorker worker = workers[isa][bytes == 4 ? 2 : bytes - 1];
 
     // The band transposed: column k holds source row band.top + k filtered along the row.
-    CImageDataInfo intermediate;
-    TakeKeptImage(intermediate, band.Height(), rect.Width(), source.channels, bytes);
-    if (!intermediate.New(band.Height(), rect.Width(), source.channels, bytes))
+    CKeptImages kept;
+    CImageDataInfo& intermediate = kept[0];
+    if (!kept.New(0, band.Height(), rect.Width(), source.channels, bytes))
         return false;
 
     OFGB_PASS_DATA pass1;
@@ -127,9 +127,7 @@ bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::i
     OFGB_PASS_DATA pass2 = pass1;
     pass2.source = &intermediate;
     pass2.rectangle = IntRect{rect.top - band.top, 0, 0, 0};
-    const bool done = RunTiled(worker, false, destination, &pass2, nullptr, progress);
-    KeepImage(intermediate);
-    return done;
+    return RunTiled(worker, false, destination, &pass2, nullptr, progress);
 }
 
 } // namespace ImageProcess

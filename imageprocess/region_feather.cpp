@@ -83,15 +83,15 @@ bool FeatherRegion(CSelectedRegion& region, double radius, bool grow)
         region = std::move(grown);
         return true;
     }
-    // Masks of one size are often feathered in turn: each takes the storage the last one left.
-    CSelectedRegionMask blurred;
-    TakeKeptImage(blurred, region.mask.width, region.mask.height, 1, 2);
-    if (!blurred.New(region.mask.width, region.mask.height, 1, 2) ||
+    // Masks of one size are often feathered in turn: each takes the storage the last one left,
+    // and the mask it replaces goes to the store in its place.
+    CKeptImages kept;
+    CImageDataInfo& blurred = kept[0];
+    if (!kept.New(0, region.mask.width, region.mask.height, 1, 2) ||
         !FastGaussianBlurImage(region.mask, blurred, 0, 0, radius, nullptr))
         return false;
     ClearPadding(blurred);
     region.mask.Swap(blurred);
-    KeepImage(blurred);
     return true;
 }
 

@@ -144,9 +144,9 @@ bool USMSharpen(const CImageDataInfo& source, CImageDataInfo& destination, std::
             return true;
     }
 
-    CImageDataInfo blurred;
-    TakeKeptImage(blurred, work.Width(), work.Height(), destination.channels, destination.bytesPerChannel);
-    if (!blurred.New(work.Width(), work.Height(), destination.channels, destination.bytesPerChannel) ||
+    CKeptImages kept;
+    CImageDataInfo& blurred = kept[0];
+    if (!kept.New(0, work.Width(), work.Height(), destination.channels, destination.bytesPerChannel) ||
         !FastGaussianBlurImage(source, blurred, work.left, work.top, radius, progress))
         return false;
 
@@ -157,11 +157,8 @@ bool USMSharpen(const CImageDataInfo& source, CImageDataInfo& destination, std::
     params.left = work.left;
     params.top = work.top;
     const auto run = destination.bytesPerChannel == 2 ? RunTiledImage16 : RunTiledImage8;
-    const bool done = run(destination.bytesPerChannel == 2 ? UsmRows16 : UsmRows8, true, destination.width,
-                          destination.height, destination.channels, destination.stride, destination.GetData(), &params,
-                          region, progress);
-    KeepImage(blurred);
-    return done;
+    return run(destination.bytesPerChannel == 2 ? UsmRows16 : UsmRows8, true, destination.width, destination.height,
+               destination.channels, destination.stride, destination.GetData(), &params, region, progress);
 }
 
 } // namespace ImageProcess

@@ -11,6 +11,7 @@
 #include "face/skin_red_yellow.h"
 #include "face/skin_retouch.h"
 #include "face/skin_texture.h"
+#include "imageprocess/kept_images.h"
 #include "imageprocess/lab_conversion.h"
 #include "imageprocess/library_startup.h"
 #include "imageprocess/precalc_data.h"
@@ -530,6 +531,36 @@ TEST_F(SkinStages, ResultsDependOnNeitherTheRegionObjectsNorAnEarlierCall)
     inPlace = photo;
     EXPECT_TRUE(SkinReduceRedYellow(inPlace, inPlace, 70, 60, 40, reference, 60.0, &face, nullptr));
     EXPECT_TRUE(SameRect(inPlace, reduced, 0, 0, 1100, 700));
+}
+
+// A region's box whose analysis is larger than the kept images may hold is analysed row by row
+// in both passes instead: the reduction gives the same bytes, in place too.
+TEST_F(SkinStages, ABoxTooLargeToKeepItsAnalysisGivesTheSameReduction)
+{
+    const CSelectedRegion face = Ellipse(430, 310, 300, 240, 30);
+    const double reference[3] = {62, 15, 16};
+    struct Case {
+        std::int32_t channels, redHue, redMask, yellow;
+    };
+    for (const Case& c : {Case{3, 70, 60, 40}, Case{4, 0, 80, 0}, Case{3, 30, 0, 60}})
+        for (bool inPlace : {false, true}) {
+            const CImageDataInfo photo = BlotchySkin(900, 640, c.channels);
+            const auto reduce = [&] {
+                CImageDataInfo out;
+                out = photo;
+                EXPECT_TRUE(SkinReduceRedYellow(out, inPlace ? out : photo, c.redHue, c.redMask, c.yellow, reference,
+                                                60.0, &face, nullptr));
+                return out;
+            };
+            const CImageDataInfo analysed = reduce();
+            // The box's analysis takes 20 bytes a pixel, about 7 MB here.
+            const std::uint64_t bound = SetKeptImagesBoundForTesting(std::uint64_t{1} << 20);
+            const CImageDataInfo rowByRow = reduce();
+            SetKeptImagesBoundForTesting(bound);
+            EXPECT_TRUE(SameRect(rowByRow, analysed, 0, 0, 900, 640))
+                << c.redHue << " " << c.redMask << " " << c.yellow << (inPlace ? " in place" : "");
+            EXPECT_FALSE(SameRect(analysed, photo, 0, 0, 900, 640));
+        }
 }
 
 } // namespace
