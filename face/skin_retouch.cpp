@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "face/skin_lab.h"
 #include "face/skin_outside.h"
 #include "face/skin_retouch_rows.h"
 #include "face/skin_scratch.h"
+#include "face/skin_tone_curves.h"
 #include "foundation/diagnostics.h"
 #include "foundation/tile_runner.h"
 #include "imageprocess/gaussian_blur.h"
@@ -250,16 +252,12 @@ bool SkinRetouch_Composite(CImageDataInfo& destination, const CImageDataInfo& so
     job.toneRegion = toneRegion;
     job.weightCurve = tables->Curve16(PCD_CURVE_WHITENESS);
     // The tone curves with a last sample repeated, as the tone rows read them.
-    std::vector<std::uint16_t> toneCurves[2];
-    if (params.shadow != 0 || params.highlight != 0)
-        for (int i = 0; i < 2; ++i) {
-            const std::uint16_t* curve = tables->Curve16(i == 0 ? PCD_CURVE_SKIN_TONE_A : PCD_CURVE_SKIN_TONE_B);
-            toneCurves[i].resize(65537);
-            std::copy(curve, curve + 65536, toneCurves[i].begin());
-            toneCurves[i][65536] = curve[65535];
-        }
-    job.toneCurveA = toneCurves[0].data();
-    job.toneCurveB = toneCurves[1].data();
+    std::shared_ptr<const SKIN_TONE_CURVES> toneCurves;
+    if (params.shadow != 0 || params.highlight != 0) {
+        toneCurves = GetSkinToneCurves(*tables);
+        job.toneCurveA = toneCurves->raising.data();
+        job.toneCurveB = toneCurves->lowering.data();
+    }
 
     // B1 .. B4, E1 .. E3 and the spare of the mask blurs, kept for the next call. Each blur
     // writes every sample of its destination, the edge pass every sample of the masks.
