@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "face/skin_lab.h"
 #include "face/skin_outside.h"
 #include "face/skin_retouch_rows.h"
+#include "face/skin_tone_curves.h"
 #include "foundation/diagnostics.h"
 #include "foundation/tile_runner.h"
 #include "imageprocess/gaussian_blur.h"
@@ -66,10 +67,6 @@ struct COMPOSITE_JOB {
     const std::uint16_t* toneCurveA;
     const std::uint16_t* toneCurveB;
     std::int32_t blurChannels;
-    // When the strips take only the box of a region (non-empty): the copies of the source
-    // outside it, which the strips share in proportion to their rows of the box.
-    bool copiesOutside;
-    IntRect box;
 };
 
 // The columns [left, right) of a row where the region may hold values above 0.
@@ -112,51 +109,19 @@ const std::uint16_t* RegionRow(const CSelectedRegion* region, std::int32_t x, st
     return out;
 }
 
-// The rows of [0, end) that the box's rows [from, to) answer for, by proportion.
-std::int32_t ShareOf(std::int32_t y, const IntRect& box, std::int32_t end)
-{
-    return static_cast<std::int32_t>(std::int64_t{y - box.top} * end / box.Height());
-}
-
-// The strip's share of the copies outside the box: whole rows above and below it, and the
-// columns left and right of it on the strip's own rows.
-void CopyOutsideShare(const IntRect& strip, const IntRect& box, std::int32_t width, std::int32_t height,
-                      std::int32_t bytesPerPixel, unsigned char* pixels, std::int32_t stride, const unsigned char* pixelsB,
-                      std::int32_t strideB)
-{
-    const auto copy = [&](std::int32_t y, std::int32_t from, std::int32_t to) {
-        if (from < to)
-            std::memcpy(pixels + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(from) * bytesPerPixel,
-                        pixelsB + static_cast<std::ptrdiff_t>(y) * strideB + static_cast<std::ptrdiff_t>(from) * bytesPerPixel,
-                        static_cast<std::size_t>(to - from) * static_cast<std::size_t>(bytesPerPixel));
-    };
-    for (std::int32_t y = ShareOf(strip.top, box, box.top); y < ShareOf(strip.bottom, box, box.top); ++y)
-        copy(y, 0, width);
-    const std::int32_t below = height - box.bottom;
-    for (std::int32_t y = box.bottom + ShareOf(strip.top, box, below); y < box.bottom + ShareOf(strip.bottom, box, below);
-         ++y)
-        copy(y, 0, width);
-    for (std::int32_t y = strip.top; y < strip.bottom; ++y) {
-        copy(y, 0, box.left);
-        copy(y, box.right, width);
-    }
-}
-
 // Per-pixel and per-sample work space of one strip.
 struct ROW_SCRATCH {
     std::vector<std::uint16_t> amount, tone, base;
     ROW_SCRATCH(std::size_t pixels, std::size_t samples) : amount(pixels), tone(pixels), base(samples) {}
 };
 
-bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t channels,
-                     std::int32_t bytesPerPixel, std::int32_t stride, unsigned char* pixels, std::int32_t, std::int32_t,
+bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std::int32_t channels,
+                     std::int32_t, std::int32_t stride, unsigned char* pixels, std::int32_t, std::int32_t,
                      std::int32_t channelsB, std::int32_t, std::int32_t strideB, unsigned char* pixelsB,
                      std::int32_t, std::int32_t, void* userData, const CSelectedRegion*, std::int32_t, std::int32_t,
                      TileProgressCallback)
 {
     const auto& job = *static_cast<const COMPOSITE_JOB*>(userData);
-    if (job.copiesOutside)
-        CopyOutsideShare(tile->strip, job.box, imageWidth, imageHeight, bytesPerPixel, pixels, stride, pixelsB, strideB);
     const SKIN_RETOUCH_PARAMS& k = *job.params;
     const bool toneChanges = k.contrast != 0 || k.shadow != 0 || k.highlight != 0;
     const SKIN_SMOOTH_CONSTANTS constants{static_cast<std::uint32_t>(k.smoothing),
@@ -287,16 +252,12 @@ bool SkinRetouch_Composite(CImageDataInfo& destination, const CImageDataInfo& so
     job.toneRegion = toneRegion;
     job.weightCurve = tables->Curve16(PCD_CURVE_WHITENESS);
     // The tone curves with a last sample repeated, as the tone rows read them.
-    std::vector<std::uint16_t> toneCurves[2];
-    if (params.shadow != 0 || params.highlight != 0)
-        for (int i = 0; i < 2; ++i) {
-            const std::uint16_t* curve = tables->Curve16(i == 0 ? PCD_CURVE_SKIN_TONE_A : PCD_CURVE_SKIN_TONE_B);
-            toneCurves[i].resize(65537);
-            std::copy(curve, curve + 65536, toneCurves[i].begin());
-            toneCurves[i][65536] = curve[65535];
-        }
-    job.toneCurveA = toneCurves[0].data();
-    job.toneCurveB = toneCurves[1].data();
+    std::shared_ptr<const SKIN_TONE_CURVES> toneCurves;
+    if (params.shadow != 0 || params.highlight != 0) {
+        toneCurves = GetSkinToneCurves(*tables);
+        job.toneCurveA = toneCurves->raising.data();
+        job.toneCurveB = toneCurves->lowering.data();
+    }
 
     // B1 .. B4, E1 .. E3 and the spare of the mask blurs, kept for the next call. Each blur
     // writes every sample of its destination, the edge pass every sample of the masks.
@@ -337,15 +298,15 @@ bool SkinRetouch_Composite(CImageDataInfo& destination, const CImageDataInfo& so
     job.masks = masks;
     CFunctionTimeCost timing("ImageProcess::SkinRetouch_Composite");
     (void)rect;
-    // One region for both stages: outside its box every pixel is a copy, so the composite's
-    // strips share the box's rows evenly, each copying its share of the rest on the way.
+    // One region for both stages: outside its box every pixel is a copy, made first by the
+    // strip threads, so that the composite's strips share the box's rows evenly.
     if (smoothingRegion != nullptr && toneRegion == smoothingRegion) {
         IntRect box;
         IntersectIntRect(box, smoothingRegion->GetRect(), IntRect{0, 0, destination.width, destination.height});
+        if (!CopyOutsideBox(destination, source, box))
+            return false;
         if (box.IsEmpty())
-            return CopyOutsideBox(destination, source, box);
-        job.copiesOutside = true;
-        job.box = box;
+            return true;
         return RunTiled2(CompositeWorker, true, destination, source, 0, 0, &job, smoothingRegion, 0, 0, nullptr);
     }
     return RunTiled2(CompositeWorker, true, destination, source, 0, 0, &job, nullptr, 0, 0, nullptr);

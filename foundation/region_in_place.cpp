@@ -2,23 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
+#include "foundation/region_mask_rows.h"
 #include "foundation/tile_runner.h"
 
 namespace {
 
-std::uint16_t* MaskRow(CSelectedRegion& region, std::int32_t row)
-{
-    return reinterpret_cast<std::uint16_t*>(region.mask.GetData() +
-                                            static_cast<std::ptrdiff_t>(row) * region.mask.stride);
-}
-
-const std::uint16_t* MaskRow(const CSelectedRegion& region, std::int32_t row)
-{
-    return reinterpret_cast<const std::uint16_t*>(region.mask.GetData() +
-                                                  static_cast<std::ptrdiff_t>(row) * region.mask.stride);
-}
+using region_rows::MaskRow;
 
 // Runs `join(targetValue, otherValue)` over the pixels where the two regions meet.
 template <typename Join>
@@ -28,46 +18,11 @@ void JoinWhereTheyMeet(CSelectedRegion& target, const CSelectedRegion& other, Jo
     if (!IntersectIntRect(box, target.GetRect(), other.GetRect()))
         return;
     for (std::int32_t y = box.top; y < box.bottom; ++y) {
-        std::uint16_t* to = MaskRow(target, y - target.y) + (box.left - target.x);
-        const std::uint16_t* from = MaskRow(other, y - other.y) + (box.left - other.x);
+        std::uint16_t* to = MaskRow(target.mask, y - target.y) + (box.left - target.x);
+        const std::uint16_t* from = MaskRow(other.mask, y - other.y) + (box.left - other.x);
         for (std::int32_t i = 0; i < box.Width(); ++i)
             to[i] = join(to[i], from[i]);
     }
-}
-
-// Shrinks the region to the box of its non-zero values inside `box` (image coordinates, within
-// the region's box), or to one zero pixel at the box's corner when there are none: what Trim
-// gives for a region whose box is `box`.
-bool TrimWithin(CSelectedRegion& region, const IntRect& box)
-{
-    IntRect found{box.right, box.bottom, box.left, box.top};
-    for (std::int32_t y = box.top; y < box.bottom; ++y) {
-        const std::uint16_t* row = MaskRow(region, y - region.y) + (box.left - region.x);
-        std::int32_t first = 0, last = box.Width() - 1;
-        while (first <= last && row[first] == 0)
-            ++first;
-        if (first > last)
-            continue;
-        while (row[last] == 0)
-            --last;
-        found = {std::min(found.left, box.left + first), std::min(found.top, y),
-                 std::max(found.right, box.left + last + 1), y + 1};
-    }
-    if (found.IsEmpty())
-        return region.Create(box.left, box.top, 1, 1, 0);
-    if (found == region.GetRect())
-        return true;
-    CSelectedRegionMask trimmed;
-    if (!trimmed.NewMask(found.Width(), found.Height()))
-        return false;
-    for (std::int32_t y = found.top; y < found.bottom; ++y)
-        std::memcpy(trimmed.GetData() + static_cast<std::ptrdiff_t>(y - found.top) * trimmed.stride,
-                    MaskRow(region, y - region.y) + (found.left - region.x),
-                    static_cast<std::size_t>(found.Width()) * 2);
-    region.x = found.left;
-    region.y = found.top;
-    region.mask.Swap(trimmed);
-    return true;
 }
 
 bool ClearStrip(std::int32_t, TILE_JOB* strip, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
@@ -86,8 +41,7 @@ bool CreateZeroRegion(CSelectedRegion& region, std::int32_t x, std::int32_t y, s
                       std::int32_t height)
 {
     region.Clear();
-    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-    if (std::int64_t{x} + width > kMax || std::int64_t{y} + height > kMax || !region.mask.New(width, height, 1, 2))
+    if (!region_rows::FitsCoordinateRange(x, y, width, height) || !region.mask.New(width, height, 1, 2))
         return false;
     if (!RunTiled(ClearStrip, true, region.mask, nullptr, nullptr, nullptr)) {
         region.Clear();
@@ -124,7 +78,8 @@ bool MinimumInPlace(CSelectedRegion& target, const CSelectedRegion& other)
         return true;
     }
     JoinWhereTheyMeet(target, other, [](std::uint16_t a, std::uint16_t b) { return std::min(a, b); });
-    return TrimWithin(target, meet);
+    return region_rows::TrimRegionWithin(
+        target, IntRect{meet.left - target.x, meet.top - target.y, meet.right - target.x, meet.bottom - target.y});
 }
 
 bool AddRegionInPlace(CSelectedRegion& target, const CSelectedRegion& other)

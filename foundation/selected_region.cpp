@@ -7,9 +7,15 @@
 
 #include "foundation/blob_fields.h"
 #include "foundation/diagnostics.h"
+#include "foundation/region_mask_rows.h"
 #include "foundation/tile_runner.h"
 
 namespace {
+
+using region_rows::CopyMaskBox;
+using region_rows::FitsCoordinateRange;
+using region_rows::IsLargeMask;
+using region_rows::MaskRow;
 
 constexpr std::size_t kRgnHeaderSize = 15;
 
@@ -17,20 +23,6 @@ std::int32_t Saturate(std::int64_t value)
 {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
                                                               std::numeric_limits<std::int32_t>::max()));
-}
-
-// Whether a width × height mask at (x, y) lies wholly inside the int32 range (right and
-// bottom exclusive), so every coordinate of the region can be written down.
-bool FitsCoordinateRange(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height)
-{
-    constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-    return x >= kMin && y >= kMin && x + width <= kMax && y + height <= kMax;
-}
-
-const std::uint16_t* MaskRow(const CImageDataInfo& mask, std::int32_t row)
-{
-    return reinterpret_cast<const std::uint16_t*>(mask.GetData() + static_cast<std::size_t>(row) * mask.stride);
 }
 
 // The part of image row `row` between columns [from, to) that lies on the region's mask:
@@ -55,74 +47,6 @@ Span RegionSpan(const CSelectedRegion& region, std::int32_t row, std::int32_t fr
     span.count = static_cast<std::int32_t>(right - left);
     span.values = MaskRow(region.mask, static_cast<std::int32_t>(maskRow)) + (left - region.x);
     return span;
-}
-
-// Masks of at least 4 MiB are worked by the strip threads; smaller ones on the calling thread.
-bool IsLargeMask(const CImageDataInfo& mask)
-{
-    return static_cast<std::size_t>(mask.stride) * static_cast<std::size_t>(mask.height) >= (std::size_t{4} << 20);
-}
-
-// The box of the non-zero values in rows [top, bottom) of a mask; top -1 when there are none.
-IntRect NonZeroRows(const CImageDataInfo& mask, std::int32_t top, std::int32_t bottom)
-{
-    IntRect box{mask.width, -1, 0, 0};
-    for (std::int32_t j = top; j < bottom; ++j) {
-        const std::uint16_t* row = MaskRow(mask, j);
-        std::int32_t first = 0;
-        while (first < mask.width && row[first] == 0)
-            ++first;
-        if (first == mask.width)
-            continue;
-        std::int32_t last = mask.width - 1;
-        while (row[last] == 0)
-            --last;
-        box.left = std::min(box.left, first);
-        box.right = std::max(box.right, last + 1);
-        if (box.top < 0)
-            box.top = j;
-        box.bottom = j + 1;
-    }
-    return box;
-}
-
-struct NonZeroScan {
-    const CImageDataInfo* mask = nullptr;
-    IntRect found[16]; // per strip
-};
-
-bool NonZeroStrip(std::int32_t stripNumber, TILE_JOB* strip, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                  std::int32_t, unsigned char*, void* userData, const CSelectedRegion*, std::int32_t, std::int32_t,
-                  TileProgressCallback)
-{
-    auto& scan = *static_cast<NonZeroScan*>(userData);
-    if (stripNumber < 1 || stripNumber > 16)
-        return false;
-    scan.found[stripNumber - 1] = NonZeroRows(*scan.mask, strip->strip.top, strip->strip.bottom);
-    return true;
-}
-
-// The box of a mask's non-zero values (top -1 when there are none); a large mask is scanned
-// by the strip threads.
-IntRect NonZeroBox(const CImageDataInfo& mask)
-{
-    NonZeroScan scan;
-    scan.mask = &mask;
-    for (IntRect& r : scan.found)
-        r = IntRect{mask.width, -1, 0, 0};
-    if (!IsLargeMask(mask) || !RunTiled(NonZeroStrip, true, mask, &scan, nullptr, nullptr))
-        return NonZeroRows(mask, 0, mask.height);
-    IntRect box{mask.width, -1, 0, 0};
-    for (const IntRect& r : scan.found) {
-        if (r.top < 0)
-            continue;
-        box.left = std::min(box.left, r.left);
-        box.right = std::max(box.right, r.right);
-        if (box.top < 0 || r.top < box.top)
-            box.top = r.top;
-        box.bottom = std::max(box.bottom, r.bottom);
-    }
-    return box;
 }
 
 // The rows of a combination of regions over `box`: the mode's value at each pixel, held to
@@ -187,45 +111,6 @@ bool CombineStrip(std::int32_t, TILE_JOB* strip, std::int32_t, std::int32_t, std
 {
     CombineRows(*static_cast<const CombineJob*>(userData), pixels, stride, strip->strip.top, strip->strip.bottom);
     return true;
-}
-
-// The rows of a mask box copy: the box's part of each source row, then zeros to the stride.
-struct BoxCopy {
-    const CImageDataInfo* from = nullptr;
-    IntRect box;
-};
-
-void CopyBoxRows(const BoxCopy& job, unsigned char* pixels, std::int32_t stride, std::int32_t top, std::int32_t bottom)
-{
-    const std::size_t rowBytes = static_cast<std::size_t>(job.box.Width()) * sizeof(std::uint16_t);
-    for (std::int32_t j = top; j < bottom; ++j) {
-        unsigned char* row = pixels + static_cast<std::ptrdiff_t>(j) * stride;
-        std::memcpy(row, MaskRow(*job.from, job.box.top + j) + job.box.left, rowBytes);
-        std::memset(row + rowBytes, 0, static_cast<std::size_t>(stride) - rowBytes);
-    }
-}
-
-bool CopyBoxStrip(std::int32_t, TILE_JOB* strip, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                  std::int32_t stride, unsigned char* pixels, void* userData, const CSelectedRegion*, std::int32_t,
-                  std::int32_t, TileProgressCallback)
-{
-    CopyBoxRows(*static_cast<const BoxCopy*>(userData), pixels, stride, strip->strip.top, strip->strip.bottom);
-    return true;
-}
-
-// Copies the `box` (in mask coordinates) of `from` into a fresh mask of the box's size, its
-// row padding 0; large masks by the strip threads, which also share the fresh storage's
-// first touch.
-bool CopyMaskBox(const CImageDataInfo& from, const IntRect& box, CSelectedRegionMask& to)
-{
-    if (!to.New(box.Width(), box.Height(), 1, 2))
-        return false;
-    BoxCopy job{&from, box};
-    if (!IsLargeMask(to)) {
-        CopyBoxRows(job, to.GetData(), to.stride, 0, to.height);
-        return true;
-    }
-    return RunTiled(CopyBoxStrip, true, to, &job, nullptr, nullptr);
 }
 
 } // namespace
@@ -293,18 +178,7 @@ bool CSelectedRegion::Trim()
 {
     if (!IsValid() || !FitsCoordinateRange(x, y, mask.width, mask.height))
         return false;
-    const IntRect used = NonZeroBox(mask);
-    if (used.top < 0)
-        return Create(x, y, 1, 1, 0);
-    if (used == IntRect{0, 0, mask.width, mask.height})
-        return true;
-    CSelectedRegionMask trimmed;
-    if (!CopyMaskBox(mask, used, trimmed))
-        return false;
-    x += used.left;
-    y += used.top;
-    mask.Swap(trimmed);
-    return true;
+    return region_rows::TrimRegionWithin(*this, IntRect{0, 0, mask.width, mask.height});
 }
 
 bool CSelectedRegion::ClipTo(std::int32_t width, std::int32_t height)

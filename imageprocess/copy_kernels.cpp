@@ -26,15 +26,15 @@ struct Box {
 };
 
 
-// Whether a copy without a mask is large enough to share among threads, with the rows it
-// reads and writes in separate memory (a copy within one image stays row by row, in order).
+// Whether a copy is large enough to share among threads (`leastBytes` of rows at least), with
+// the rows it reads and writes in separate memory (a copy within one image stays row by row,
+// in order).
 template <typename SourceRows, typename DestinationRows>
 bool LargeSeparateCopy(const SourceRows& source, const DestinationRows& destination, const Box& a,
-                       std::int64_t shiftY, std::size_t rowBytes)
+                       std::int64_t shiftY, std::size_t rowBytes, std::size_t leastBytes)
 {
-    constexpr std::size_t kLeastBytes = std::size_t{8} << 20;
     const auto rows = static_cast<std::size_t>(a.bottom - a.top);
-    if (rows < 2 || rowBytes * rows < kLeastBytes)
+    if (rows < 2 || rowBytes * rows < leastBytes)
         return false;
     // The memory from the lower of the first and last rows to the end of the higher one.
     const auto span = [](const unsigned char* p, const unsigned char* q, std::ptrdiff_t stride) {
@@ -102,46 +102,48 @@ bool CopyRect(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t 
     const size_t rowBytes = pixelBytes * static_cast<size_t>(a.right - a.left);
     const auto sourceRows = MakeBufferRows(sourcePixels, sourceHeight, sourceStride);
     const auto destinationRows = MakeBufferRows(destinationPixels, destinationHeight, destinationStride);
-    if (region == nullptr && LargeSeparateCopy(sourceRows, destinationRows, a, shiftY, rowBytes)) {
-        // Rows in bands on the shared worker pool: one thread alone cannot keep the memory busy.
+    // Rows [first, last) of the destination rectangle.
+    const auto copyRows = [&](std::int64_t first, std::int64_t last) {
+        for (std::int64_t y = first; y < last; ++y) {
+            unsigned char* to = destinationRows.Row(y) +
+                                static_cast<std::ptrdiff_t>(a.left) * static_cast<std::ptrdiff_t>(pixelBytes);
+            const unsigned char* from = sourceRows.Row(y + shiftY) + static_cast<std::ptrdiff_t>(a.left + shiftX) *
+                                                                         static_cast<std::ptrdiff_t>(pixelBytes);
+            if (region == nullptr) {
+                std::memmove(to, from, rowBytes);
+                continue;
+            }
+            // The mask row and column of the first pixel, in whichever image the region lies.
+            const std::int64_t maskRow = (regionInDestination ? y : y + shiftY) - regionBox.top;
+            const std::int64_t maskColumn = (regionInDestination ? a.left : a.left + shiftX) - regionBox.left;
+            const auto* mask = reinterpret_cast<const std::uint16_t*>(
+                                   region->mask.GetData() + static_cast<std::ptrdiff_t>(maskRow) * region->mask.stride) +
+                               maskColumn;
+            for (std::int64_t x = 0; x < a.right - a.left; ++x, to += pixelBytes, from += pixelBytes) {
+                const std::uint32_t m = mask[x];
+                if (m == 0)
+                    continue;
+                if (m >= 65535)
+                    std::memcpy(to, from, pixelBytes);
+                else
+                    BlendSamples(reinterpret_cast<Sample*>(to), reinterpret_cast<const Sample*>(from), channels, m);
+            }
+        }
+    };
+    // One thread alone cannot keep the memory busy with a large copy; a blend costs several
+    // times a plain copy a byte, so masked copies are shared out from a smaller size.
+    const std::size_t leastBytes = region == nullptr ? std::size_t{8} << 20 : std::size_t{1} << 20;
+    if (LargeSeparateCopy(sourceRows, destinationRows, a, shiftY, rowBytes, leastBytes)) {
+        // Rows in bands on the shared worker pool, each band writing only its own rows.
         const std::int64_t rows = a.bottom - a.top;
         const std::int64_t bands = std::min<std::int64_t>(rows, 64);
         platform::ParallelFor(0, static_cast<std::size_t>(bands), [&](std::size_t band) {
-            const std::int64_t first = a.top + rows * static_cast<std::int64_t>(band) / bands;
-            const std::int64_t last = a.top + rows * static_cast<std::int64_t>(band + 1) / bands;
-            for (std::int64_t y = first; y < last; ++y)
-                std::memcpy(destinationRows.Row(y) + static_cast<std::ptrdiff_t>(a.left) * static_cast<std::ptrdiff_t>(pixelBytes),
-                            sourceRows.Row(y + shiftY) +
-                                static_cast<std::ptrdiff_t>(a.left + shiftX) * static_cast<std::ptrdiff_t>(pixelBytes),
-                            rowBytes);
+            const auto k = static_cast<std::int64_t>(band);
+            copyRows(a.top + rows * k / bands, a.top + rows * (k + 1) / bands);
         });
         return true;
     }
-    for (std::int64_t y = a.top; y < a.bottom; ++y) {
-        unsigned char* to = destinationRows.Row(y) +
-                            static_cast<std::ptrdiff_t>(a.left) * static_cast<std::ptrdiff_t>(pixelBytes);
-        const unsigned char* from = sourceRows.Row(y + shiftY) +
-                                    static_cast<std::ptrdiff_t>(a.left + shiftX) * static_cast<std::ptrdiff_t>(pixelBytes);
-        if (region == nullptr) {
-            std::memmove(to, from, rowBytes);
-            continue;
-        }
-        // The mask row and column of the first pixel, in whichever image the region lies.
-        const std::int64_t maskRow = (regionInDestination ? y : y + shiftY) - regionBox.top;
-        const std::int64_t maskColumn = (regionInDestination ? a.left : a.left + shiftX) - regionBox.left;
-        const auto* mask = reinterpret_cast<const std::uint16_t*>(region->mask.GetData() +
-                                                                  static_cast<std::ptrdiff_t>(maskRow) * region->mask.stride) +
-                           maskColumn;
-        for (std::int64_t x = 0; x < a.right - a.left; ++x, to += pixelBytes, from += pixelBytes) {
-            const std::uint32_t m = mask[x];
-            if (m == 0)
-                continue;
-            if (m >= 65535)
-                std::memcpy(to, from, pixelBytes);
-            else
-                BlendSamples(reinterpret_cast<Sample*>(to), reinterpret_cast<const Sample*>(from), channels, m);
-        }
-    }
+    copyRows(a.top, a.bottom);
     return true;
 }
 

@@ -123,4 +123,36 @@ TEST(RegionInPlace, AnEmptiedTargetTrimsLikeCombineRegionsAndRefusalsChangeNothi
     EXPECT_FALSE(AddRegionInPlace(empty, small));
 }
 
+// Where large masks meet, the strip threads find the non-zero box inside the meeting alone:
+// values of the target outside it must not widen the trim, wherever in the strips they lie.
+TEST(RegionInPlace, TheMinimumOfLargeMasksTrimsToTheirMeeting)
+{
+    struct Spot {
+        std::int32_t x, y; // image coordinates
+        std::uint16_t value;
+    };
+    const std::vector<Spot> cases[] = {
+        {{150, 70, 900}, {2150, 1150, 5}, {1000, 600, 77}},
+        {{-25, 25, 9}, {2250, 1210, 9}, {1200, 1159, 400}, {100, 900, 3}},
+        {{-25, 25, 9}, {2210, 600, 40}},
+    };
+    for (const auto& spots : cases) {
+        CSelectedRegion target, other;
+        ASSERT_TRUE(CreateZeroRegion(target, -30, 20, 2300, 1200));
+        ASSERT_TRUE(other.Create(100, 60, 2100, 1100, 65535));
+        for (const Spot& s : spots)
+            reinterpret_cast<std::uint16_t*>(target.mask.GetPixelPtr(s.x - target.x, s.y - target.y))[0] = s.value;
+        const CSelectedRegion* pair[2] = {&target, &other};
+        CSelectedRegion expected;
+        ASSERT_TRUE(expected.CombineRegions(pair, 2, CSelectedRegion::COMBINE_MINIMUM));
+        ASSERT_TRUE(MinimumInPlace(target, other));
+        ExpectSame(target, expected);
+        for (std::int32_t y = 0; y < target.mask.height; ++y) {
+            const unsigned char* row = target.mask.GetData() + static_cast<std::size_t>(y) * target.mask.stride;
+            for (std::int32_t b = target.mask.width * 2; b < target.mask.stride; ++b)
+                ASSERT_EQ(row[b], 0) << y;
+        }
+    }
+}
+
 } // namespace

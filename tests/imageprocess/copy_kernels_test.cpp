@@ -170,4 +170,30 @@ TEST(CopyMasked, RegionInDestinationCoordinatesFollowsTheDestination)
     EXPECT_EQ(Get<std::uint8_t>(destination, 8, 8, 0), 0);
 }
 
+// A masked copy of megabytes is shared among threads by rows; it must give what the same copy
+// gives a few rows at a time, for every depth and at every mask weight.
+TEST(CopyMasked, ALargeCopyGivesWhatItGivesBandByBand)
+{
+    constexpr int kWidth = 1500, kHeight = 900, kBand = 30;
+    CSelectedRegion region;
+    ASSERT_TRUE(region.Create(-40, 25, 1400, 1000, 0)); // sticks out left and below
+    for (int y = 0; y < region.mask.height; ++y)
+        for (int x = 0; x < region.mask.width; ++x) {
+            const int weight = (x * 97 + y * 31) % 3 == 0 ? 0 : x % 7 == 0 ? 65535 : x * y % 65536;
+            testimages::Set<std::uint16_t>(region.mask, x, y, 0, static_cast<std::uint16_t>(weight));
+        }
+    for (const int bytes : {1, 2}) {
+        SCOPED_TRACE(bytes);
+        const CImageDataInfo source = Noise(kWidth, kHeight, 3, bytes, 21);
+        CImageDataInfo whole = Noise(kWidth, kHeight, 3, bytes, 22), banded(kWidth, kHeight, 3, bytes);
+        banded = whole;
+        source.CopyMasked(whole, kWidth, kHeight, region);
+        const auto copy = bytes == 2 ? CopyConvertRect16 : CopyConvertRect8;
+        for (int top = 0; top < kHeight; top += kBand)
+            ASSERT_TRUE(copy(kWidth, kHeight, 3, source.stride, source.GetData(), kWidth, kHeight, banded.stride,
+                             banded.GetData(), 0, top, 0, top, kWidth, kBand, &region, false));
+        EXPECT_TRUE(testimages::SamePixels(whole, banded));
+    }
+}
+
 } // namespace
