@@ -38,8 +38,8 @@ void CFace::SampleSkinColors(const CImageDataInfo& image)
     skinAvgImage2.Empty();
     for (CSelectedRegion& region : skinSampleRegions)
         region.Clear();
-    CImageDataInfo work;
-    GenerateSkinAvgs(image, skin, skinAvgImage1, work, skinAvgImage2, skinSampleRegions[0], skinSampleRegions[1],
+    // The coarse blur the averages are made with is not kept.
+    GenerateSkinAvgs(image, skin, skinAvgImage1, nullptr, skinAvgImage2, skinSampleRegions[0], skinSampleRegions[1],
                      skinSampleRegions[2], 0.08 * b, 0.6 * b, 0.1 * b);
     skinAvgOrigin = {std::max(skin.x, 0), std::max(skin.y, 0)};
 }

@@ -360,20 +360,22 @@ int LanczosColumnsAVX2(const Sample* const* rows, const int* weights, int taps, 
 #pragma GCC pop_options
 #endif
 
-// One output row of the vertical filter. `sums` holds a row of 32-bit sums (64-bit `wide`
-// sums for boxes too tall for 32 bits).
+// Samples [offset, offset + samples) of one output row of the vertical filter (every sample
+// is filtered on its own, so a part of a row is the same part of the whole row). `sums` holds
+// a row of 32-bit sums (64-bit `wide` sums for boxes too tall for 32 bits).
 template <typename Sample, int C>
-void VerticalRow(const ResampleState& columns, FilteredRows<Sample, C>& filtered, int j, Sample* out, int samples,
-                 std::int32_t* sums, std::vector<std::int64_t>& wide)
+void VerticalRow(const ResampleState& columns, FilteredRows<Sample, C>& filtered, int j, int offset, Sample* out,
+                 int samples, std::int32_t* sums, std::vector<std::int64_t>& wide)
 {
+    const auto row = [&](int r) { return filtered.Row(r) + offset; };
     if (columns.identity) {
-        std::memcpy(out, filtered.Row(j), samples * sizeof(Sample));
+        std::memcpy(out, row(j), samples * sizeof(Sample));
         return;
     }
     switch (columns.method) {
     case RESAMPLE_BILINEAR_SEPARABLE: {
-        const Sample* a = filtered.Row(columns.passOffsets[2 * j]);
-        const Sample* b = filtered.Row(columns.passOffsets[2 * j + 1]);
+        const Sample* a = row(columns.passOffsets[2 * j]);
+        const Sample* b = row(columns.passOffsets[2 * j + 1]);
         InterpolateRows(a, b, columns.passWeights[2 * j], columns.passWeights[2 * j + 1], out, samples);
         break;
     }
@@ -383,19 +385,19 @@ void VerticalRow(const ResampleState& columns, FilteredRows<Sample, C>& filtered
         if (count > kBoxFastCount<Sample>) {
             wide.assign(static_cast<size_t>(samples), 0);
             for (int k = 0; k < count; ++k) {
-                const Sample* row = filtered.Row(start + k);
+                const Sample* tap = row(start + k);
                 for (int s = 0; s < samples; ++s)
-                    wide[s] += row[s];
+                    wide[s] += tap[s];
             }
             for (int s = 0; s < samples; ++s)
                 out[s] = BoxMean<Sample>(wide[s], reciprocal);
             break;
         }
-        const Sample* first = filtered.Row(start);
+        const Sample* first = row(start);
         for (int s = 0; s < samples; ++s)
             sums[s] = first[s];
         for (int k = 1; k < count; ++k)
-            AddRow(sums, filtered.Row(start + k), samples);
+            AddRow(sums, row(start + k), samples);
         BoxMeans(sums, reciprocal, out, samples);
         break;
     }
@@ -406,16 +408,16 @@ void VerticalRow(const ResampleState& columns, FilteredRows<Sample, C>& filtered
         const Sample* rows[kLanczosTaps];
         const int taps = last - first + 1;
         for (int k = 0; k < taps; ++k)
-            rows[k] = filtered.Row(first + k);
+            rows[k] = row(first + k);
         int done = 0;
         if (HasAVX2Batches())
             done = LanczosColumnsAVX2(rows, weights, taps, sum, out, samples);
         std::fill(sums + done, sums + samples, 0);
         for (int k = 0; k < taps; ++k) {
-            const Sample* row = rows[k];
+            const Sample* tap = rows[k];
             const int w = weights[k];
             for (int s = done; s < samples; ++s)
-                sums[s] += static_cast<std::int32_t>(row[s]) * w;
+                sums[s] += static_cast<std::int32_t>(tap[s]) * w;
         }
         // The double quotient of 32-bit integers truncates to their integer quotient, and
         // unlike the integer division it runs on vectors.
@@ -481,6 +483,42 @@ void OnePassRow(const ResampleState& st, const Rows& source, std::int32_t source
     }
 }
 
+} // namespace
+
+// Output rows of a separable method, or parts of them, made from the source rows they need.
+struct ResampleRowCursor::Maker {
+    virtual ~Maker() = default;
+    virtual void Row(std::int32_t y, std::int32_t from, std::int32_t to, void* out) = 0;
+};
+
+namespace {
+
+template <typename Sample, int C>
+class SeparableRows final : public ResampleRowCursor::Maker {
+public:
+    SeparableRows(const ResampleState& rows, const ResampleState& columns, const Rows& source,
+                  std::int32_t sourceWidth, std::int32_t newWidth)
+        : columns(columns), filtered(rows, source, sourceWidth, newWidth), sums(static_cast<size_t>(newWidth) * C)
+    {
+    }
+
+    void Make(std::int32_t y, std::int32_t from, std::int32_t to, Sample* out)
+    {
+        VerticalRow<Sample, C>(columns, filtered, y, from * C, out, (to - from) * C, sums.data(), wide);
+    }
+    void Row(std::int32_t y, std::int32_t from, std::int32_t to, void* out) override
+    {
+        Make(y, from, to, static_cast<Sample*>(out));
+    }
+
+private:
+    const ResampleState& columns;
+    // The filtered rows hold samples of the image's type, rounded like any output.
+    FilteredRows<Sample, C> filtered;
+    std::vector<std::int32_t> sums;
+    std::vector<std::int64_t> wide;
+};
+
 // What the row worker reads: the tables of a one-pass method, or those of the two axes of
 // a separable method.
 struct ResamplePasses {
@@ -500,15 +538,10 @@ void RunStrip(const ResamplePasses& passes, const TILE_JOB2& job, TileProgressCa
     };
 
     if (passes.columns != nullptr) {
-        // Separable: each output row from the horizontally filtered source rows it needs. The
-        // filtered rows hold samples of the image's type, rounded like any output.
-        FilteredRows<Sample, C> filtered(*passes.rows, source, job.widthB, job.width);
-        const int samples = job.width * C;
-        std::vector<std::int32_t> sums(static_cast<size_t>(samples));
-        std::vector<std::int64_t> wide;
+        // Separable: each output row from the horizontally filtered source rows it needs.
+        SeparableRows<Sample, C> rows(*passes.rows, *passes.columns, source, job.widthB, job.width);
         for (int y = strip.top; y < strip.bottom; ++y) {
-            auto* out = reinterpret_cast<Sample*>(job.pixels + static_cast<std::ptrdiff_t>(y) * job.stride);
-            VerticalRow<Sample, C>(*passes.columns, filtered, y, out, samples, sums.data(), wide);
+            rows.Make(y, 0, job.width, reinterpret_cast<Sample*>(job.pixels + static_cast<std::ptrdiff_t>(y) * job.stride));
             report(y);
         }
         return;
@@ -567,6 +600,19 @@ bool PrepareState(ResampleState& st, std::int32_t sourceWidth, std::int32_t sour
     return true;
 }
 
+// Both axes' tables of a separable method: the horizontal filter names its taps by byte
+// offset (`unit` bytes a pixel), the vertical one by row.
+bool PrepareSeparable(ResampleState& rows, ResampleState& columns, std::int32_t sourceWidth, std::int32_t sourceHeight,
+                      std::int32_t newWidth, std::int32_t newHeight, std::int32_t method, std::int32_t unit)
+{
+    if (!PrepareState(rows, sourceWidth, sourceHeight, newWidth, newHeight, method, false))
+        return false;
+    rows.method = PassMethod(method, rows.scaleX);
+    return PrepareState(columns, sourceWidth, sourceHeight, newWidth, newHeight, PassMethod(method, rows.scaleY), true) &&
+           ResampleState::BuildWeights(sourceWidth, sourceHeight, newWidth, newHeight, 1, unit, columns) &&
+           ResampleState::BuildWeights(sourceWidth, sourceHeight, newWidth, newHeight, 1, unit, rows);
+}
+
 template <typename Sample>
 bool ResampleBuffer(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t channels,
                     std::int32_t sourceStride, const unsigned char* sourcePixels, std::int32_t newWidth,
@@ -607,18 +653,14 @@ bool ResampleBuffer(std::int32_t sourceWidth, std::int32_t sourceHeight, std::in
 
     ResampleState rows, columns;
     ResamplePasses passes{&rows, nullptr};
-    if (!PrepareState(rows, sourceWidth, sourceHeight, newWidth, newHeight, method, false))
-        return false;
     if (IsSeparable(method)) {
-        // Both axes' tables; the vertical filter names its taps by row (unit 1).
-        rows.method = PassMethod(method, rows.scaleX);
-        if (!PrepareState(columns, sourceWidth, sourceHeight, newWidth, newHeight, PassMethod(method, rows.scaleY), true) ||
-            !ResampleState::BuildWeights(sourceWidth, sourceHeight, newWidth, newHeight, 1, unit, columns))
+        if (!PrepareSeparable(rows, columns, sourceWidth, sourceHeight, newWidth, newHeight, method, unit))
             return false;
         passes.columns = &columns;
-    }
-    if (!ResampleState::BuildWeights(sourceWidth, sourceHeight, newWidth, newHeight, stride, unit, rows))
+    } else if (!PrepareState(rows, sourceWidth, sourceHeight, newWidth, newHeight, method, false) ||
+               !ResampleState::BuildWeights(sourceWidth, sourceHeight, newWidth, newHeight, stride, unit, rows)) {
         return false;
+    }
     return run(worker, true, newWidth, newHeight, channels, stride, destinationPixels, sourceWidth, sourceHeight,
                channels, sourceStride, source0, 0, 0, &passes, nullptr, 0, 0, progress);
 }
@@ -772,6 +814,48 @@ bool ResampleBuffer16(std::int32_t sourceWidth, std::int32_t sourceHeight, std::
 {
     return ResampleBuffer<std::uint16_t>(sourceWidth, sourceHeight, channels, sourceStride, sourcePixels, newWidth,
                                          newHeight, destinationPixels, destinationBytes, method, progress);
+}
+
+bool ResampleRowPlan::Prepare(const CImageDataInfo& source, std::int32_t width, std::int32_t height,
+                              std::int32_t method)
+{
+    if (!source.IsValid(true) || width <= 0 || height <= 0 || !IsSeparable(method) ||
+        (source.bytesPerChannel != 1 && source.bytesPerChannel != 2))
+        return false;
+    pixels = const_cast<CImageDataInfo&>(source).GetData();
+    sourceWidth = source.width;
+    sourceHeight = source.height;
+    sourceStride = source.stride;
+    channels = source.channels;
+    bytesPerChannel = source.bytesPerChannel;
+    newWidth = width;
+    newHeight = height;
+    return PrepareSeparable(rows, columns, sourceWidth, sourceHeight, newWidth, newHeight, method,
+                            channels * bytesPerChannel);
+}
+
+ResampleRowCursor::ResampleRowCursor(const ResampleRowPlan& plan)
+{
+    const Rows source = MakeBufferRows(plan.pixels, plan.sourceHeight, plan.sourceStride);
+    const auto make = [&]<typename Sample, int C>() -> std::unique_ptr<Maker> {
+        return std::make_unique<SeparableRows<Sample, C>>(plan.rows, plan.columns, source, plan.sourceWidth,
+                                                          plan.newWidth);
+    };
+    const bool wide = plan.bytesPerChannel == 2;
+    switch (plan.channels) {
+    case 1: maker = wide ? make.operator()<std::uint16_t, 1>() : make.operator()<std::uint8_t, 1>(); break;
+    case 3: maker = wide ? make.operator()<std::uint16_t, 3>() : make.operator()<std::uint8_t, 3>(); break;
+    case 4: maker = wide ? make.operator()<std::uint16_t, 4>() : make.operator()<std::uint8_t, 4>(); break;
+    default: break;
+    }
+}
+
+ResampleRowCursor::~ResampleRowCursor() = default;
+
+void ResampleRowCursor::Row(std::int32_t y, std::int32_t from, std::int32_t to, void* out)
+{
+    if (maker)
+        maker->Row(y, from, to, out);
 }
 
 bool ResizeImage(const CImageDataInfo& source, CImageDataInfo& destination, std::int32_t newWidth,
