@@ -315,6 +315,17 @@ bool ResizedPart(const CImageDataInfo& image, const IntRect& box, CImageDataInfo
                   ImageProcess::RESAMPLE_AUTO_LANCZOS, nullptr);
 }
 
+// `image` at the size and format, in the storage of `former` (an output of the last call, which
+// is given up) when it has them: outputs this large cost more to fault in afresh than to fill.
+bool NewInFormer(CImageDataInfo& image, CImageDataInfo& former, std::int32_t width, std::int32_t height,
+                 std::int32_t channels, std::int32_t bytesPerChannel)
+{
+    if (former.width == width && former.height == height && former.channels == channels &&
+        former.bytesPerChannel == bytesPerChannel)
+        image.Swap(former);
+    return image.New(width, height, channels, bytesPerChannel);
+}
+
 // `mask` at F's corner as a region, feathered at the radius without growing.
 bool Feathered(CImageDataInfo& mask, const IntRect& F, double radius, CSelectedRegion& out)
 {
@@ -333,7 +344,8 @@ bool GenerateSkinAvgs(const CImageDataInfo& image, const CSelectedRegion& faceRe
 {
     CFunctionTimeCost timer("GenerateSkinAvgs");
     if (!image.IsValid() || image.bytesPerChannel > 2 || image.channels < 3 || !faceRegion.IsValid() ||
-        !(r0 > 0) || !(r1 > 0) || !(r2 > 0))
+        !(r0 > 0) || !(r1 > 0) || !(r2 > 0) || &faceRegion == &maskA || &faceRegion == &maskB || &faceRegion == &maskC ||
+        &image == &median || &image == &fineBlur || &image == scratch)
         return false;
     // F: the region's box cut to the image. A region inside the image is read where it lies;
     // only one reaching outside is copied, cut to the image.
@@ -383,9 +395,9 @@ bool GenerateSkinAvgs(const CImageDataInfo& image, const CSelectedRegion& faceRe
                                                         &small, 0, 0) ||
             !MaskedBlur(smallCrop, small, k * r1, smallCoarse) || !MaskedBlur(smallCrop, small, k * r2, smallFine) ||
             !midPlan.Prepare(smallMid, w, h, kMethod) || !coarsePlan.Prepare(smallCoarse, w, h, kMethod) ||
-            !finePlan.Prepare(smallFine, w, h, kMethod) || !mid.New(w, h, 1, image.bytesPerChannel) ||
-            !fine.New(w, h, image.channels, image.bytesPerChannel) ||
-            (scratch != nullptr && !coarse.New(w, h, image.channels, image.bytesPerChannel)))
+            !finePlan.Prepare(smallFine, w, h, kMethod) || !NewInFormer(mid, median, w, h, 1, image.bytesPerChannel) ||
+            !NewInFormer(fine, fineBlur, w, h, image.channels, image.bytesPerChannel) ||
+            (scratch != nullptr && !NewInFormer(coarse, *scratch, w, h, image.channels, image.bytesPerChannel)))
             return false;
         job.reducedMedian = &midPlan;
         job.reducedCoarse = &coarsePlan;
@@ -393,7 +405,8 @@ bool GenerateSkinAvgs(const CImageDataInfo& image, const CSelectedRegion& faceRe
     }
 
     CImageDataInfo a, b, c;
-    if (!a.New(w, h, 1, 2) || !b.New(w, h, 1, 2) || !c.New(w, h, 1, 2))
+    if (!NewInFormer(a, maskA.mask, w, h, 1, 2) || !NewInFormer(b, maskB.mask, w, h, 1, 2) ||
+        !NewInFormer(c, maskC.mask, w, h, 1, 2))
         return false;
     job.maskB = &b;
     job.maskC = &c;
