@@ -108,6 +108,31 @@ inline Sample BoxMean(std::int64_t sum, float reciprocal)
     return static_cast<Sample>(std::clamp(mean, 0.0f, static_cast<float>(kSampleMax<Sample>)));
 }
 
+// ---- the Lanczos quotients ----
+// The weighted sum over the weights' sum, truncated and held to the sample range: a negative
+// sum gives 0 whatever its quotient, so only floor(acc / sum) of acc > 0 matters. The sum
+// in single precision times the rounded reciprocal is within one of it while the quotient
+// stays below 2^22 (three roundings of 2^-24 each), and one step each way against the exact
+// remainder makes it the integer quotient.
+inline std::int32_t LanczosQuotient(std::int32_t acc, float reciprocal, std::int32_t sum)
+{
+    const std::int32_t a = std::max(acc, 0);
+    std::int32_t q = static_cast<std::int32_t>(static_cast<float>(a) * reciprocal);
+    const std::int32_t r = a - q * sum;
+    q += r < 0 ? -1 : (r >= sum ? 1 : 0);
+    return q;
+}
+
+inline __m128i LanczosQuotients(__m128i acc, __m128 reciprocal, __m128i sum)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_max_epi32(acc, zero);
+    const __m128i q = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(a), reciprocal));
+    const __m128i r = _mm_sub_epi32(a, _mm_mullo_epi32(q, sum));
+    const __m128i over = _mm_cmpgt_epi32(zero, r), under = _mm_cmpgt_epi32(r, _mm_sub_epi32(sum, _mm_set1_epi32(1)));
+    return _mm_sub_epi32(_mm_add_epi32(q, over), under);
+}
+
 // ---- the horizontal filter: one row of new width from one source row ----
 
 // Four consecutive samples as int32 lanes.
@@ -160,7 +185,18 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
         }
         break;
     case RESAMPLE_BOX:
-        if constexpr (C != 1) {
+        if constexpr (C == 1) {
+            // One sample a pixel: plain sums, whose means are those of the lanes.
+            const auto* row = reinterpret_cast<const Sample*>(source);
+            for (int i = 0; i < newWidth; ++i) {
+                const Sample* p = row + st.boxStarts[i];
+                std::int64_t sum = 0;
+                for (int k = 0; k < st.boxCounts[i]; ++k)
+                    sum += p[k];
+                out[i] = BoxMean<Sample>(sum, _mm_cvtss_f32(st.boxReciprocals[i].lanes));
+            }
+            break;
+        } else {
             const auto* row = reinterpret_cast<const Sample*>(source);
             if (st.uniformBox == 2) {
                 UniformBoxRow<Sample, C, 2>(row, out, newWidth, st.boxReciprocals[0].lanes);
@@ -198,8 +234,23 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
         }
         break;
     case RESAMPLE_AUTO_LANCZOS:
+        if (C == 1 && st.lanczosFastQuotients) {
+            // One sample a pixel: whole registers would hold a single lane.
+            const auto* row = reinterpret_cast<const Sample*>(source);
+            for (int i = 0; i < newWidth; ++i) {
+                const int first = st.lanczosRanges[2 * i], taps = st.lanczosRanges[2 * i + 1] - first + 1;
+                const int* weights = &st.lanczosWeights[static_cast<size_t>(i) * kLanczosTaps];
+                std::int32_t acc = 0;
+                for (int j = 0; j < taps; ++j)
+                    acc += static_cast<std::int32_t>(row[first + j]) * weights[j];
+                out[i] = static_cast<Sample>(std::min<std::int32_t>(
+                    LanczosQuotient(acc, st.lanczosReciprocals[i], st.lanczosSums[i]), kSampleMax<Sample>));
+            }
+            break;
+        }
         // A pixel's channels side by side in the lanes; the quotients in double precision, which
-        // truncate to the integer ones, and the store holds them to the sample's range.
+        // truncate to the integer ones (or from the reciprocal, see above), and the store holds
+        // them to the sample's range.
         for (int i = 0; i < newWidth; ++i) {
             const int first = st.lanczosRanges[2 * i], last = st.lanczosRanges[2 * i + 1];
             const int* weights = &st.lanczosWeights[static_cast<size_t>(i) * kLanczosTaps];
@@ -213,6 +264,12 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
             } else {
                 for (int j = 0; j <= last - first; ++j)
                     acc = _mm_add_epi32(acc, _mm_mullo_epi32(pv::Load<Sample, C>(p + j * C), _mm_set1_epi32(weights[j])));
+            }
+            if (st.lanczosFastQuotients) {
+                pv::Store<Sample, C>(out + static_cast<std::ptrdiff_t>(i) * C,
+                                     LanczosQuotients(acc, _mm_set1_ps(st.lanczosReciprocals[i]),
+                                                      _mm_set1_epi32(st.lanczosSums[i])));
+                continue;
             }
             const __m128d sum = _mm_set1_pd(st.lanczosSums[i]);
             const __m128i low = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(acc), sum));
@@ -331,20 +388,34 @@ inline __m256i LoadEight(const Sample* p)
 // quotient by the weights' sum (in double precision, which truncates to the integer one) held
 // to the sample range. Returns how many samples it wrote (whole blocks of eight).
 template <typename Sample>
-int LanczosColumnsAVX2(const Sample* const* rows, const int* weights, int taps, int sum, Sample* out, int samples)
+int LanczosColumnsAVX2(const Sample* const* rows, const int* weights, int taps, int sum, float reciprocal, bool fast,
+                       Sample* out, int samples)
 {
     const __m256d divisor = _mm256_set1_pd(sum);
-    const __m256i high = _mm256_set1_epi32(kSampleMax<Sample>);
+    const __m256i high = _mm256_set1_epi32(kSampleMax<Sample>), zero = _mm256_setzero_si256();
+    const __m256 inverse = _mm256_set1_ps(reciprocal);
+    const __m256i sums = _mm256_set1_epi32(sum), sumsLess = _mm256_set1_epi32(sum - 1);
     const int blocks = samples / 8;
     for (int b = 0; b < blocks; ++b) {
         const int s = b * 8;
         __m256i acc = _mm256_mullo_epi32(LoadEight(rows[0] + s), _mm256_set1_epi32(weights[0]));
         for (int k = 1; k < taps; ++k)
             acc = _mm256_add_epi32(acc, _mm256_mullo_epi32(LoadEight(rows[k] + s), _mm256_set1_epi32(weights[k])));
-        const __m128i low = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(acc)), divisor));
-        const __m128i upper =
-            _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(acc, 1)), divisor));
-        const __m256i q = _mm256_min_epi32(_mm256_max_epi32(_mm256_set_m128i(upper, low), _mm256_setzero_si256()), high);
+        __m256i q;
+        if (fast) {
+            // As LanczosQuotients, eight lanes at once.
+            const __m256i a = _mm256_max_epi32(acc, zero);
+            q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(a), inverse));
+            const __m256i r = _mm256_sub_epi32(a, _mm256_mullo_epi32(q, sums));
+            q = _mm256_sub_epi32(_mm256_add_epi32(q, _mm256_cmpgt_epi32(zero, r)), _mm256_cmpgt_epi32(r, sumsLess));
+            q = _mm256_min_epi32(q, high);
+        } else {
+            const __m128i low =
+                _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(acc)), divisor));
+            const __m128i upper =
+                _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(acc, 1)), divisor));
+            q = _mm256_min_epi32(_mm256_max_epi32(_mm256_set_m128i(upper, low), zero), high);
+        }
         const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
         if constexpr (sizeof(Sample) == 1)
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out + s), _mm_packus_epi16(words, words));
@@ -411,7 +482,8 @@ void VerticalRow(const ResampleState& columns, FilteredRows<Sample, C>& filtered
             rows[k] = row(first + k);
         int done = 0;
         if (HasAVX2Batches())
-            done = LanczosColumnsAVX2(rows, weights, taps, sum, out, samples);
+            done = LanczosColumnsAVX2(rows, weights, taps, sum, columns.lanczosReciprocals[j],
+                                      columns.lanczosFastQuotients, out, samples);
         std::fill(sums + done, sums + samples, 0);
         for (int k = 0; k < taps; ++k) {
             const Sample* tap = rows[k];
@@ -750,8 +822,10 @@ bool ResampleState::BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHe
         st.taps = kLanczosTaps;
         if (!st.lanczosWeights.resize(static_cast<size_t>(outputs) * kLanczosTaps) ||
             !st.lanczosSums.resize(static_cast<size_t>(outputs)) ||
+            !st.lanczosReciprocals.resize(static_cast<size_t>(outputs)) ||
             !st.lanczosRanges.resize(2 * static_cast<size_t>(outputs)))
             return false;
+        bool fast = true;
         for (int i = 0; i < outputs; ++i) {
             const double t = centres[i];
             const int c = static_cast<int>(std::nearbyint(t));
@@ -774,9 +848,15 @@ bool ResampleState::BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHe
                 weights[0] = sum = 1000;
             }
             st.lanczosSums[i] = sum;
+            st.lanczosReciprocals[i] = 1.0f / static_cast<float>(sum);
+            std::int64_t positive = 0;
+            for (int k = 0; k < kLanczosTaps; ++k)
+                positive += std::max(weights[k], 0);
+            fast = fast && positive * 65535 < (std::int64_t{sum} << 22);
             st.lanczosRanges[2 * i] = first;
             st.lanczosRanges[2 * i + 1] = last;
         }
+        st.lanczosFastQuotients = fast;
         return true;
     }
     }

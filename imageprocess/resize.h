@@ -78,7 +78,11 @@ struct ResampleState {
     std::int32_t taps = 0;                        // method 6: 7 once prepared
     fast_array<int, 1> lanczosWeights;            // 7 slots per output position
     fast_array<int, 1> lanczosSums;
+    fast_array<float, 1> lanczosReciprocals;      // 1 / sum, rounded to single precision
     fast_array<int, 1> lanczosRanges;             // first and last source index
+    // Every output's quotient stays below 2^22, where the reciprocal comes within one of the
+    // quotient (see the kernels).
+    bool lanczosFastQuotients = false;
     // The pass maps every source position to itself (an axis that keeps its length): the
     // rows are copied.
     bool identity = false;

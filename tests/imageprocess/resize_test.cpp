@@ -243,6 +243,34 @@ TEST(Resize, SameSizeCopiesAndOneSidedChangesFilterOneAxis)
     EXPECT_TRUE(SamePixels(wide, Reference<std::uint16_t>(src, 60, 23, RESAMPLE_AUTO_LANCZOS)));
 }
 
+TEST(Resize, LanczosKeepsAFlatImageExactly)
+{
+    // Every weighted sum is then an exact multiple of the weights' sum: a quotient one short
+    // would show at once.
+    for (int channels : {1, 3, 4})
+        for (int bytes : {1, 2})
+            for (int value : {1, 2, 127, 255, 12345, 40000, 65534, 65535}) {
+                if (bytes == 1 && value > 255)
+                    continue;
+                CImageDataInfo flat(9, 7, channels, bytes), big;
+                for (int y = 0; y < flat.height; ++y)
+                    for (int x = 0; x < flat.width * channels; ++x) {
+                        unsigned char* p = flat.GetPixelPtr(0, y);
+                        if (bytes == 1)
+                            p[x] = static_cast<std::uint8_t>(value);
+                        else
+                            reinterpret_cast<std::uint16_t*>(p)[x] = static_cast<std::uint16_t>(value);
+                    }
+                ASSERT_TRUE(ResizeImage(flat, big, 73, 61, RESAMPLE_AUTO_LANCZOS, nullptr));
+                for (int y = 0; y < big.height; ++y)
+                    for (int x = 0; x < big.width * channels; ++x) {
+                        const unsigned char* p = big.GetPixelPtr(0, y);
+                        const int got = bytes == 1 ? p[x] : reinterpret_cast<const std::uint16_t*>(p)[x];
+                        ASSERT_EQ(got, value) << channels << " channels, " << bytes << " bytes, at " << x << ", " << y;
+                    }
+            }
+}
+
 TEST(Resize, RowsMadeOneAtATimeMatchTheResizedImage)
 {
     const struct {
