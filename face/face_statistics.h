@@ -27,7 +27,7 @@ bool CalcImageMidValue(CImageDataInfo& output, const CImageDataInfo& source, std
 // the region, and masks A (large-scale darkness), B (fine dark spots) and C (reddish dark
 // spots). The caller passes r0 = 0.08, r1 = 0.6 and r2 = 0.1 times the face size. Outputs
 // of the size they had are made in their old storage. False, outputs unchanged, on invalid
-// input (an output passed as an input among it); after a later failure they may be empty.
+// input (an input that is also an output included); after a later failure they may be empty.
 bool GenerateSkinAvgs(const CImageDataInfo& image, const CSelectedRegion& faceRegion, CImageDataInfo& median,
                       CImageDataInfo* scratch, CImageDataInfo& fineBlur, CSelectedRegion& maskA,
                       CSelectedRegion& maskB, CSelectedRegion& maskC, double r0, double r1, double r2);
