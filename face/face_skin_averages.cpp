@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "face/face_rounding.h"
 #include "face/face_statistics.h"
@@ -27,37 +29,58 @@ inline void ReadRGB(const T* p, std::uint32_t& red, std::uint32_t& green, std::u
     red = p[2] * widen;
 }
 
-// Saturation and signed hue (reds around 0) of a colour.
-void SaturationAndHue(std::uint32_t red, std::uint32_t green, std::uint32_t blue, std::int64_t& s, std::int64_t& h)
+// The quotients below divide numerators under 2^33 in double precision, which truncates to
+// the integer quotient and costs far less than a 64-bit division.
+inline std::int64_t Quotient(double numerator, double divisor)
 {
-    const std::uint32_t mx = std::max({red, green, blue}), mn = std::min({red, green, blue});
-    if (mx == mn) {
-        s = 0;
-        h = 0;
-        return;
-    }
-    s = ((mx >> 1) + std::int64_t{mx - mn} * 65535) / mx;
-    h = ImageProcess::RGBToHue16(red, green, blue, mx, mx - mn);
-    if (h >= 32768)
-        h -= 65536;
+    return static_cast<std::int64_t>(numerator / divisor);
+}
+
+// Signed hue (reds around 0) of a colour as ImageProcess::RGBToHue16 gives it; 0 for a grey.
+inline std::int64_t SignedHue(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
+{
+    const std::uint32_t mx = std::max({red, green, blue}), delta = mx - std::min({red, green, blue});
+    if (delta == 0)
+        return 0;
+    const double sixDelta = 6.0 * delta, half = 3.0 * delta;
+    const auto q = [&](std::uint32_t n) { return Quotient(static_cast<double>(n * 65535u) + half, sixDelta); };
+    std::int64_t hue;
+    if (mx == red)
+        hue = green >= blue ? q(green - blue) : (65536 - q(blue - green)) % 65536;
+    else if (mx == green)
+        hue = blue >= red ? 21845 + q(blue - red) : 21845 - q(red - blue);
+    else
+        hue = red >= green ? 43691 + q(red - green) : 43691 - q(green - red);
+    hue %= 65536;
+    return hue >= 32768 ? hue - 65536 : hue;
+}
+
+// Saturation of a colour; 0 for a grey.
+inline std::int64_t Saturation(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
+{
+    const std::uint32_t mx = std::max({red, green, blue}), delta = mx - std::min({red, green, blue});
+    return delta == 0 ? 0 : Quotient((mx >> 1) + static_cast<double>(delta) * 65535.0, mx);
 }
 
 // Mask C at a skin pixel darker than its coarse surroundings (Y < Yc): how much redder and more
-// saturated than they it is; 0 where its hue is not below theirs.
+// saturated than they it is; 0 where its hue is not below theirs. Each test is made as soon as
+// what it needs is known: hues at 7282 and above get no weight.
 std::uint16_t ReddishDarkness(std::uint32_t r, std::uint32_t g, std::uint32_t bl, std::int64_t Y, std::uint32_t rc,
                               std::uint32_t gc, std::uint32_t bc, std::int64_t Yc)
 {
-    std::int64_t s, h, sc, hc;
-    SaturationAndHue(r, g, bl, s, h);
-    SaturationAndHue(rc, gc, bc, sc, hc);
+    const std::int64_t h = SignedHue(r, g, bl);
+    if (h >= 7282)
+        return 0;
+    const std::int64_t hc = SignedHue(rc, gc, bc);
     if (h >= hc)
         return 0;
     std::int64_t q = (std::min<std::int64_t>(hc - h, 728) * 65535 + 364) / 728;
     q = (q * q + 32767) / 65535;
-    const std::int64_t wh = (std::min<std::int64_t>(std::max<std::int64_t>(7282 - h, 0), 1820) * 65535 + 910) / 1820;
+    const std::int64_t wh = (std::min<std::int64_t>(7282 - h, 1820) * 65535 + 910) / 1820;
     const std::int64_t weight = q * wh + 32767;
     if (weight < 65535)
         return 0;
+    const std::int64_t s = Saturation(r, g, bl), sc = Saturation(rc, gc, bc);
     const std::int64_t ps = s > sc ? (std::min<std::int64_t>(s - sc, 13107) * 65535 + 6553) / 13107 : 0;
     const std::int64_t pd = (std::min<std::int64_t>(Yc - Y, 13107) * 65535 + 6553) / 13107;
     const std::int64_t value = (std::min(ps, pd) * (weight / 65535) + 32767) / 65535 * 4;
@@ -65,16 +88,25 @@ std::uint16_t ReddishDarkness(std::uint32_t r, std::uint32_t g, std::uint32_t bl
 }
 
 // The detail masks over F: the tile runner's image is mask A; B and C are written row by row
-// alongside it. The sharp pixels are read from the photo at F's corner.
+// alongside it. The sharp pixels are read from the photo at F's corner. When the blurs and
+// the median were made on a reduced copy, each strip enlarges their rows to F's width as it
+// goes: the median and the fine blur into their F-sized outputs, the coarse blur into the
+// F-sized scratch image when the caller keeps it, else into a row of the strip's own, only
+// between the first and last pixel inside the region.
 struct DetailMasksJob {
     const unsigned char* sharp = nullptr; // the photo's pixel at F's corner
     std::int32_t sharpStride = 0;
     std::int32_t channels = 0;
-    const CImageDataInfo* coarse = nullptr;
-    const CImageDataInfo* fine = nullptr;
     const CImageDataInfo* inside = nullptr; // the region's mask, F-sized
     CImageDataInfo* maskB = nullptr;
     CImageDataInfo* maskC = nullptr;
+    CImageDataInfo* coarse = nullptr; // F-sized; null when the coarse blur is not kept
+    CImageDataInfo* fine = nullptr;   // F-sized
+    CImageDataInfo* median = nullptr; // F-sized; only written when reduced
+    // The reduced median and blurs enlarged to F (null when they are F-sized already).
+    const ImageProcess::ResampleRowPlan* reducedMedian = nullptr;
+    const ImageProcess::ResampleRowPlan* reducedCoarse = nullptr;
+    const ImageProcess::ResampleRowPlan* reducedFine = nullptr;
 };
 
 template <typename T>
@@ -89,46 +121,106 @@ const T* Row(const CImageDataInfo& image, std::int32_t y)
     return Row<T>(image.GetData(), image.stride, y);
 }
 
-std::uint16_t* MaskRow(CImageDataInfo& mask, std::int32_t y)
+template <typename T>
+T* RowOf(CImageDataInfo& image, std::int32_t y)
 {
-    return reinterpret_cast<std::uint16_t*>(mask.GetData() + static_cast<std::ptrdiff_t>(y) * mask.stride);
+    return reinterpret_cast<T*>(image.GetData() + static_cast<std::ptrdiff_t>(y) * image.stride);
+}
+
+// The columns [first, last] between the row's first and last non-zero mask value; first > last
+// when the row has none.
+void InsideSpan(const std::uint16_t* inside, std::int32_t from, std::int32_t to, std::int32_t& first,
+                std::int32_t& last)
+{
+    first = from;
+    while (first < to && inside[first] == 0)
+        ++first;
+    last = to - 1;
+    while (last >= first && inside[last] == 0)
+        --last;
+}
+
+// Masks A, B and C over the pixels [from, to) of one row of C-channel pixels; `coarse` and
+// `fine` hold pixel x at x × C. A and B are set at every pixel without a branch; the pixels
+// where C may be set (inside and darker than the coarse blur) are listed in `darker` (room
+// for every pixel of the row) and visited after. The rows of the masks are cleared by the
+// caller.
+template <typename T, int C>
+void DetailMaskPixels(const T* sharp, const T* coarse, const T* fine, const std::uint16_t* inside, std::int32_t from,
+                      std::int32_t to, std::uint16_t* rowA, std::uint16_t* rowB, std::uint16_t* rowC,
+                      std::int32_t* darker)
+{
+    const auto luma = [](const T* p) {
+        std::uint32_t r, g, bl;
+        ReadRGB(p, r, g, bl);
+        return static_cast<std::int32_t>(ImageProcess::Luma16(r, g, bl));
+    };
+    std::int32_t count = 0;
+    for (std::int32_t x = from; x < to; ++x) {
+        const std::int32_t Y = luma(sharp + x * C), Yc = luma(coarse + x * C), Yf = luma(fine + x * C);
+        const bool in = inside[x] != 0;
+        // Darker than the coarse blur: mask A doubles the gap; only such pixels can be
+        // reddish dark spots.
+        const bool belowCoarse = in && Yc > Y;
+        rowA[x] = static_cast<std::uint16_t>(belowCoarse ? std::min(2 * (Yc - Y), 65535) : 0);
+        // A spot at least a thirtieth darker than the fine blur is wholly in mask B.
+        rowB[x] = static_cast<std::uint16_t>(in && Y < Yf && (Yf - Y) * 30 >= Yf ? 65535 : 0);
+        darker[count] = x;
+        count += belowCoarse ? 1 : 0;
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t x = darker[i];
+        std::uint32_t r, g, bl, rc, gc, bc;
+        ReadRGB(sharp + x * C, r, g, bl);
+        ReadRGB(coarse + x * C, rc, gc, bc);
+        const std::int64_t Y = ImageProcess::Luma16(r, g, bl), Yc = ImageProcess::Luma16(rc, gc, bc);
+        rowC[x] = ReddishDarkness(r, g, bl, Y, rc, gc, bc, Yc);
+    }
 }
 
 template <typename T>
 void DetailMaskRows(const TILE_JOB& strip, const DetailMasksJob& job)
 {
-    const std::int32_t step = job.channels;
+    using ImageProcess::ResampleRowCursor;
+    const bool reduced = job.reducedFine != nullptr;
+    std::optional<ResampleRowCursor> median, coarse, fine;
+    std::vector<T> coarseRow;
+    std::vector<std::int32_t> darker(static_cast<std::size_t>(strip.strip.right));
+    if (reduced) {
+        median.emplace(*job.reducedMedian);
+        coarse.emplace(*job.reducedCoarse);
+        fine.emplace(*job.reducedFine);
+        if (job.coarse == nullptr)
+            coarseRow.resize(static_cast<std::size_t>(strip.strip.right) * job.channels);
+    }
+    const std::int32_t left = strip.strip.left, right = strip.strip.right;
     for (std::int32_t y = strip.strip.top; y < strip.strip.bottom; ++y) {
-        const T* sharp = Row<T>(job.sharp, job.sharpStride, y);
-        const T* coarse = Row<T>(*job.coarse, y);
-        const T* fine = Row<T>(*job.fine, y);
         const std::uint16_t* inside = Row<std::uint16_t>(*job.inside, y);
         auto* rowA = reinterpret_cast<std::uint16_t*>(strip.pixels + static_cast<std::ptrdiff_t>(y) * strip.stride);
-        std::uint16_t* rowB = MaskRow(*job.maskB, y);
-        std::uint16_t* rowC = MaskRow(*job.maskC, y);
+        std::uint16_t* rowB = RowOf<std::uint16_t>(*job.maskB, y);
+        std::uint16_t* rowC = RowOf<std::uint16_t>(*job.maskC, y);
         // The masks come uncleared: each row, padding included, is cleared by its own strip.
         std::memset(rowA, 0, static_cast<std::size_t>(strip.stride));
         std::memset(rowB, 0, static_cast<std::size_t>(job.maskB->stride));
         std::memset(rowC, 0, static_cast<std::size_t>(job.maskC->stride));
-        for (std::int32_t x = strip.strip.left; x < strip.strip.right; ++x) {
-            if (inside[x] == 0)
-                continue;
-            std::uint32_t r, g, bl, rc, gc, bc, rf, gf, bf;
-            ReadRGB(sharp + x * step, r, g, bl);
-            ReadRGB(coarse + x * step, rc, gc, bc);
-            ReadRGB(fine + x * step, rf, gf, bf);
-            const std::int64_t Y = ImageProcess::Luma16(r, g, bl), Yc = ImageProcess::Luma16(rc, gc, bc),
-                               Yf = ImageProcess::Luma16(rf, gf, bf);
-            // Darker than the coarse blur: mask A doubles the gap; only such pixels can be
-            // reddish dark spots.
-            if (Yc > Y) {
-                rowA[x] = static_cast<std::uint16_t>(std::min<std::int64_t>(2 * (Yc - Y), 65535));
-                rowC[x] = ReddishDarkness(r, g, bl, Y, rc, gc, bc, Yc);
-            }
-            // A spot at least a thirtieth darker than the fine blur is wholly in mask B.
-            if (Y < Yf && (Yf - Y) * 30 >= Yf)
-                rowB[x] = 65535;
+        std::int32_t first, last;
+        InsideSpan(inside, left, right, first, last);
+        const T* coarsePixels = nullptr;
+        if (reduced) {
+            median->Row(y, left, right, RowOf<T>(*job.median, y) + left);
+            fine->Row(y, left, right, RowOf<T>(*job.fine, y) + left * job.channels);
+            if (job.coarse != nullptr)
+                coarse->Row(y, left, right, RowOf<T>(*job.coarse, y) + left * job.channels);
+            else if (first <= last)
+                coarse->Row(y, first, last + 1, coarseRow.data() + first * job.channels);
+            coarsePixels = job.coarse != nullptr ? Row<T>(*job.coarse, y) : coarseRow.data();
+        } else {
+            coarsePixels = Row<T>(*job.coarse, y);
         }
+        if (first <= last)
+            (job.channels == 3 ? DetailMaskPixels<T, 3> : DetailMaskPixels<T, 4>)(
+                Row<T>(job.sharp, job.sharpStride, y), coarsePixels, Row<T>(*job.fine, y), inside, first, last + 1,
+                rowA, rowB, rowC, darker.data());
     }
 }
 
@@ -137,7 +229,7 @@ bool DetailMasksStrip(std::int32_t, TILE_JOB* strip, std::int32_t, std::int32_t,
                       TileProgressCallback)
 {
     const auto& job = *static_cast<const DetailMasksJob*>(userData);
-    if (job.coarse->bytesPerChannel == 2)
+    if (job.fine->bytesPerChannel == 2)
         DetailMaskRows<std::uint16_t>(*strip, job);
     else
         DetailMaskRows<std::uint8_t>(*strip, job);
@@ -243,15 +335,6 @@ bool MaskedBlur(const CImageDataInfo& crop, const CSelectedRegion& region, doubl
     return true;
 }
 
-bool Resized(const CImageDataInfo& source, CImageDataInfo& image, std::int32_t width, std::int32_t height)
-{
-    CImageDataInfo result;
-    if (!ImageProcess::ResizeImage(source, result, width, height, ImageProcess::RESAMPLE_AUTO_LANCZOS, nullptr))
-        return false;
-    image = std::move(result);
-    return true;
-}
-
 // The rectangle `box` of the photo resized to width × height, read in place (no crop copy).
 bool ResizedPart(const CImageDataInfo& image, const IntRect& box, CImageDataInfo& out, std::int32_t width,
                  std::int32_t height)
@@ -262,6 +345,17 @@ bool ResizedPart(const CImageDataInfo& image, const IntRect& box, CImageDataInfo
     return kernel(box.Width(), box.Height(), image.channels, image.stride, image.GetPixelPtr(box.left, box.top), width,
                   height, out.GetData(), static_cast<std::size_t>(out.stride) * static_cast<std::size_t>(height),
                   ImageProcess::RESAMPLE_AUTO_LANCZOS, nullptr);
+}
+
+// `image` at the size and format, in the storage of `former` (an output of the last call, which
+// is given up) when it has them: outputs this large cost more to fault in afresh than to fill.
+bool NewInFormer(CImageDataInfo& image, CImageDataInfo& former, std::int32_t width, std::int32_t height,
+                 std::int32_t channels, std::int32_t bytesPerChannel)
+{
+    if (former.width == width && former.height == height && former.channels == channels &&
+        former.bytesPerChannel == bytesPerChannel)
+        image.Swap(former);
+    return image.New(width, height, channels, bytesPerChannel);
 }
 
 // `mask` at F's corner as a region, feathered at the radius without growing.
@@ -277,12 +371,13 @@ bool Feathered(CImageDataInfo& mask, const IntRect& F, double radius, CSelectedR
 } // namespace
 
 bool GenerateSkinAvgs(const CImageDataInfo& image, const CSelectedRegion& faceRegion, CImageDataInfo& median,
-                      CImageDataInfo& scratch, CImageDataInfo& fineBlur, CSelectedRegion& maskA,
+                      CImageDataInfo* scratch, CImageDataInfo& fineBlur, CSelectedRegion& maskA,
                       CSelectedRegion& maskB, CSelectedRegion& maskC, double r0, double r1, double r2)
 {
     CFunctionTimeCost timer("GenerateSkinAvgs");
     if (!image.IsValid() || image.bytesPerChannel > 2 || image.channels < 3 || !faceRegion.IsValid() ||
-        !(r0 > 0) || !(r1 > 0) || !(r2 > 0))
+        !(r0 > 0) || !(r1 > 0) || !(r2 > 0) || &faceRegion == &maskA || &faceRegion == &maskB || &faceRegion == &maskC ||
+        &image == &median || &image == &fineBlur || &image == scratch)
         return false;
     // F: the region's box cut to the image. A region inside the image is read where it lies;
     // only one reaching outside is copied, cut to the image.
@@ -298,14 +393,24 @@ bool GenerateSkinAvgs(const CImageDataInfo& image, const CSelectedRegion& faceRe
         region = &clipped;
         F = clipped.GetRect();
     }
+    const std::int32_t w = F.Width(), h = F.Height();
 
+    DetailMasksJob job;
+    job.sharp = image.GetPixelPtr(F.left, F.top);
+    job.sharpStride = image.stride;
+    job.channels = image.channels;
+    job.inside = &region->mask;
     CImageDataInfo mid, coarse, fine;
+    // Made on a reduced copy: the median and the blurs at the reduced size, enlarged by the
+    // detail masks' strips.
+    CImageDataInfo smallMid, smallCoarse, smallFine;
+    ImageProcess::ResampleRowPlan midPlan, coarsePlan, finePlan;
     if (r0 <= 4) {
         // The masked blurs take the region in the crop's coordinates.
         CSelectedRegion local;
         local.mask = region->mask;
-        CImageDataInfo crop(F.Width(), F.Height(), image), luma;
-        if (!local.IsValid() || !crop.IsValid() || !image.CopyRect(crop, 0, 0, F.left, F.top, F.Width(), F.Height()) ||
+        CImageDataInfo crop(w, h, image), luma;
+        if (!local.IsValid() || !crop.IsValid() || !image.CopyRect(crop, 0, 0, F.left, F.top, w, h) ||
             !LumaImage(crop, luma) ||
             !ImageProcess::MVMorvane::CalcImageMidValue(mid, luma, 0, std::max(1, RoundToInt32(r0)), &local, 0, 0) ||
             !MaskedBlur(crop, local, r1, coarse) || !MaskedBlur(crop, local, r2, fine))
@@ -314,37 +419,39 @@ bool GenerateSkinAvgs(const CImageDataInfo& image, const CSelectedRegion& faceRe
         // The median costs the square of its radius: work scaled down to a radius of 4.
         const double k = std::min(0.5, 4.0 / r0);
         CSelectedRegion small;
-        CImageDataInfo smallCrop, smallLuma, smallMid, smallCoarse, smallFine;
+        CImageDataInfo smallCrop, smallLuma;
+        constexpr std::int32_t kMethod = ImageProcess::RESAMPLE_AUTO_LANCZOS;
         if (!region->Scale(small, k, -F.left, -F.top) ||
-            !ResizedPart(image, F, smallCrop, small.mask.width, small.mask.height) || !LumaImage(smallCrop, smallLuma))
-            return false;
-        if (!ImageProcess::MVMorvane::CalcImageMidValue(smallMid, smallLuma, 0, std::max(1, RoundToInt32(k * r0)),
+            !ResizedPart(image, F, smallCrop, small.mask.width, small.mask.height) || !LumaImage(smallCrop, smallLuma) ||
+            !ImageProcess::MVMorvane::CalcImageMidValue(smallMid, smallLuma, 0, std::max(1, RoundToInt32(k * r0)),
                                                         &small, 0, 0) ||
             !MaskedBlur(smallCrop, small, k * r1, smallCoarse) || !MaskedBlur(smallCrop, small, k * r2, smallFine) ||
-            !Resized(smallMid, mid, F.Width(), F.Height()) || !Resized(smallCoarse, coarse, F.Width(), F.Height()) ||
-            !Resized(smallFine, fine, F.Width(), F.Height()))
+            !midPlan.Prepare(smallMid, w, h, kMethod) || !coarsePlan.Prepare(smallCoarse, w, h, kMethod) ||
+            !finePlan.Prepare(smallFine, w, h, kMethod) || !NewInFormer(mid, median, w, h, 1, image.bytesPerChannel) ||
+            !NewInFormer(fine, fineBlur, w, h, image.channels, image.bytesPerChannel) ||
+            (scratch != nullptr && !NewInFormer(coarse, *scratch, w, h, image.channels, image.bytesPerChannel)))
             return false;
+        job.reducedMedian = &midPlan;
+        job.reducedCoarse = &coarsePlan;
+        job.reducedFine = &finePlan;
     }
 
     CImageDataInfo a, b, c;
-    const std::int32_t w = F.Width(), h = F.Height();
-    if (!a.New(w, h, 1, 2) || !b.New(w, h, 1, 2) || !c.New(w, h, 1, 2))
+    if (!NewInFormer(a, maskA.mask, w, h, 1, 2) || !NewInFormer(b, maskB.mask, w, h, 1, 2) ||
+        !NewInFormer(c, maskC.mask, w, h, 1, 2))
         return false;
-    DetailMasksJob job;
-    job.sharp = image.GetPixelPtr(F.left, F.top);
-    job.sharpStride = image.stride;
-    job.channels = image.channels;
-    job.coarse = &coarse;
-    job.fine = &fine;
-    job.inside = &region->mask;
     job.maskB = &b;
     job.maskC = &c;
+    job.coarse = coarse.IsValid(false) ? &coarse : nullptr;
+    job.fine = &fine;
+    job.median = &mid;
     CSelectedRegion outA, outB, outC;
     if (!RunTiled(DetailMasksStrip, true, a, &job, nullptr, nullptr) || !Feathered(a, F, r2, outA) ||
         !Feathered(b, F, r0, outB) || !Feathered(c, F, r0, outC))
         return false;
     median = std::move(mid);
-    scratch = std::move(coarse);
+    if (scratch != nullptr)
+        *scratch = std::move(coarse);
     fineBlur = std::move(fine);
     maskA = std::move(outA);
     maskB = std::move(outB);

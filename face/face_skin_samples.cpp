@@ -34,12 +34,14 @@ void CFace::SampleSkinColors(const CImageDataInfo& image)
 
     const double b = profile ? measures.faceSize : std::max(measures.leftEyeWidth, measures.rightEyeWidth);
     const CSelectedRegion& skin = partRegions[PART_FACE];
-    skinAvgImage1.Empty();
-    skinAvgImage2.Empty();
-    for (CSelectedRegion& region : skinSampleRegions)
-        region.Clear();
-    CImageDataInfo work;
-    GenerateSkinAvgs(image, skin, skinAvgImage1, work, skinAvgImage2, skinSampleRegions[0], skinSampleRegions[1],
-                     skinSampleRegions[2], 0.08 * b, 0.6 * b, 0.1 * b);
+    // The last averages are made over in their storage when their size stays; the coarse blur
+    // the averages are made with is not kept.
+    if (!GenerateSkinAvgs(image, skin, skinAvgImage1, nullptr, skinAvgImage2, skinSampleRegions[0],
+                          skinSampleRegions[1], skinSampleRegions[2], 0.08 * b, 0.6 * b, 0.1 * b)) {
+        skinAvgImage1.Empty();
+        skinAvgImage2.Empty();
+        for (CSelectedRegion& region : skinSampleRegions)
+            region.Clear();
+    }
     skinAvgOrigin = {std::max(skin.x, 0), std::max(skin.y, 0)};
 }

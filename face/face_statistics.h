@@ -23,12 +23,13 @@ bool CalcImageMidValue(CImageDataInfo& output, const CImageDataInfo& source, std
 } // namespace ImageProcess::MVMorvane
 
 // Over the face region's box (cut to the image), at its origin: the median of the skin luma,
-// the crop blurred at r1 (`scratch`) and at r2 (`fineBlur`) inside the region, and masks A
-// (large-scale darkness), B (fine dark spots) and C (reddish dark spots). The caller passes
-// r0 = 0.08, r1 = 0.6 and r2 = 0.1 times the face size. False, outputs unchanged, on invalid
-// input.
+// the crop blurred at r1 (`scratch`, when the caller keeps it) and at r2 (`fineBlur`) inside
+// the region, and masks A (large-scale darkness), B (fine dark spots) and C (reddish dark
+// spots). The caller passes r0 = 0.08, r1 = 0.6 and r2 = 0.1 times the face size. Outputs
+// of the size they had are made in their old storage. False, outputs unchanged, on invalid
+// input (an input that is also an output included); after a later failure they may be empty.
 bool GenerateSkinAvgs(const CImageDataInfo& image, const CSelectedRegion& faceRegion, CImageDataInfo& median,
-                      CImageDataInfo& scratch, CImageDataInfo& fineBlur, CSelectedRegion& maskA,
+                      CImageDataInfo* scratch, CImageDataInfo& fineBlur, CSelectedRegion& maskA,
                       CSelectedRegion& maskB, CSelectedRegion& maskC, double r0, double r1, double r2);
 
 // The largest luma where the teeth mask is non-zero (at the image's depth), and the mask

@@ -108,6 +108,31 @@ inline Sample BoxMean(std::int64_t sum, float reciprocal)
     return static_cast<Sample>(std::clamp(mean, 0.0f, static_cast<float>(kSampleMax<Sample>)));
 }
 
+// ---- the Lanczos quotients ----
+// The weighted sum over the weights' sum, truncated and held to the sample range: a negative
+// sum gives 0 whatever its quotient, so only floor(acc / sum) of acc > 0 matters. The sum
+// in single precision times the rounded reciprocal is within one of it while the quotient
+// stays below 2^22 (three roundings of 2^-24 each), and one step each way against the exact
+// remainder makes it the integer quotient.
+inline std::int32_t LanczosQuotient(std::int32_t acc, float reciprocal, std::int32_t sum)
+{
+    const std::int32_t a = std::max(acc, 0);
+    std::int32_t q = static_cast<std::int32_t>(static_cast<float>(a) * reciprocal);
+    const std::int32_t r = a - q * sum;
+    q += r < 0 ? -1 : (r >= sum ? 1 : 0);
+    return q;
+}
+
+inline __m128i LanczosQuotients(__m128i acc, __m128 reciprocal, __m128i sum)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_max_epi32(acc, zero);
+    const __m128i q = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(a), reciprocal));
+    const __m128i r = _mm_sub_epi32(a, _mm_mullo_epi32(q, sum));
+    const __m128i over = _mm_cmpgt_epi32(zero, r), under = _mm_cmpgt_epi32(r, _mm_sub_epi32(sum, _mm_set1_epi32(1)));
+    return _mm_sub_epi32(_mm_add_epi32(q, over), under);
+}
+
 // ---- the horizontal filter: one row of new width from one source row ----
 
 // Four consecutive samples as int32 lanes.
@@ -160,7 +185,18 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
         }
         break;
     case RESAMPLE_BOX:
-        if constexpr (C != 1) {
+        if constexpr (C == 1) {
+            // One sample a pixel: plain sums, whose means are those of the lanes.
+            const auto* row = reinterpret_cast<const Sample*>(source);
+            for (int i = 0; i < newWidth; ++i) {
+                const Sample* p = row + st.boxStarts[i];
+                std::int64_t sum = 0;
+                for (int k = 0; k < st.boxCounts[i]; ++k)
+                    sum += p[k];
+                out[i] = BoxMean<Sample>(sum, _mm_cvtss_f32(st.boxReciprocals[i].lanes));
+            }
+            break;
+        } else {
             const auto* row = reinterpret_cast<const Sample*>(source);
             if (st.uniformBox == 2) {
                 UniformBoxRow<Sample, C, 2>(row, out, newWidth, st.boxReciprocals[0].lanes);
@@ -198,8 +234,23 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
         }
         break;
     case RESAMPLE_AUTO_LANCZOS:
+        if (C == 1 && st.lanczosFastQuotients) {
+            // One sample a pixel: whole registers would hold a single lane.
+            const auto* row = reinterpret_cast<const Sample*>(source);
+            for (int i = 0; i < newWidth; ++i) {
+                const int first = st.lanczosRanges[2 * i], taps = st.lanczosRanges[2 * i + 1] - first + 1;
+                const int* weights = &st.lanczosWeights[static_cast<size_t>(i) * kLanczosTaps];
+                std::int32_t acc = 0;
+                for (int j = 0; j < taps; ++j)
+                    acc += static_cast<std::int32_t>(row[first + j]) * weights[j];
+                out[i] = static_cast<Sample>(std::min<std::int32_t>(
+                    LanczosQuotient(acc, st.lanczosReciprocals[i], st.lanczosSums[i]), kSampleMax<Sample>));
+            }
+            break;
+        }
         // A pixel's channels side by side in the lanes; the quotients in double precision, which
-        // truncate to the integer ones, and the store holds them to the sample's range.
+        // truncate to the integer ones (or from the reciprocal, see above), and the store holds
+        // them to the sample's range.
         for (int i = 0; i < newWidth; ++i) {
             const int first = st.lanczosRanges[2 * i], last = st.lanczosRanges[2 * i + 1];
             const int* weights = &st.lanczosWeights[static_cast<size_t>(i) * kLanczosTaps];
@@ -213,6 +264,12 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
             } else {
                 for (int j = 0; j <= last - first; ++j)
                     acc = _mm_add_epi32(acc, _mm_mullo_epi32(pv::Load<Sample, C>(p + j * C), _mm_set1_epi32(weights[j])));
+            }
+            if (st.lanczosFastQuotients) {
+                pv::Store<Sample, C>(out + static_cast<std::ptrdiff_t>(i) * C,
+                                     LanczosQuotients(acc, _mm_set1_ps(st.lanczosReciprocals[i]),
+                                                      _mm_set1_epi32(st.lanczosSums[i])));
+                continue;
             }
             const __m128d sum = _mm_set1_pd(st.lanczosSums[i]);
             const __m128i low = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(acc), sum));
@@ -331,20 +388,34 @@ inline __m256i LoadEight(const Sample* p)
 // quotient by the weights' sum (in double precision, which truncates to the integer one) held
 // to the sample range. Returns how many samples it wrote (whole blocks of eight).
 template <typename Sample>
-int LanczosColumnsAVX2(const Sample* const* rows, const int* weights, int taps, int sum, Sample* out, int samples)
+int LanczosColumnsAVX2(const Sample* const* rows, const int* weights, int taps, int sum, float reciprocal, bool fast,
+                       Sample* out, int samples)
 {
     const __m256d divisor = _mm256_set1_pd(sum);
-    const __m256i high = _mm256_set1_epi32(kSampleMax<Sample>);
+    const __m256i high = _mm256_set1_epi32(kSampleMax<Sample>), zero = _mm256_setzero_si256();
+    const __m256 inverse = _mm256_set1_ps(reciprocal);
+    const __m256i sums = _mm256_set1_epi32(sum), sumsLess = _mm256_set1_epi32(sum - 1);
     const int blocks = samples / 8;
     for (int b = 0; b < blocks; ++b) {
         const int s = b * 8;
         __m256i acc = _mm256_mullo_epi32(LoadEight(rows[0] + s), _mm256_set1_epi32(weights[0]));
         for (int k = 1; k < taps; ++k)
             acc = _mm256_add_epi32(acc, _mm256_mullo_epi32(LoadEight(rows[k] + s), _mm256_set1_epi32(weights[k])));
-        const __m128i low = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(acc)), divisor));
-        const __m128i upper =
-            _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(acc, 1)), divisor));
-        const __m256i q = _mm256_min_epi32(_mm256_max_epi32(_mm256_set_m128i(upper, low), _mm256_setzero_si256()), high);
+        __m256i q;
+        if (fast) {
+            // As LanczosQuotients, eight lanes at once.
+            const __m256i a = _mm256_max_epi32(acc, zero);
+            q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(a), inverse));
+            const __m256i r = _mm256_sub_epi32(a, _mm256_mullo_epi32(q, sums));
+            q = _mm256_sub_epi32(_mm256_add_epi32(q, _mm256_cmpgt_epi32(zero, r)), _mm256_cmpgt_epi32(r, sumsLess));
+            q = _mm256_min_epi32(q, high);
+        } else {
+            const __m128i low =
+                _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(acc)), divisor));
+            const __m128i upper =
+                _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(acc, 1)), divisor));
+            q = _mm256_min_epi32(_mm256_max_epi32(_mm256_set_m128i(upper, low), zero), high);
+        }
         const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
         if constexpr (sizeof(Sample) == 1)
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out + s), _mm_packus_epi16(words, words));
@@ -360,20 +431,22 @@ int LanczosColumnsAVX2(const Sample* const* rows, const int* weights, int taps, 
 #pragma GCC pop_options
 #endif
 
-// One output row of the vertical filter. `sums` holds a row of 32-bit sums (64-bit `wide`
-// sums for boxes too tall for 32 bits).
+// Samples [offset, offset + samples) of one output row of the vertical filter (every sample
+// is filtered on its own, so a part of a row is the same part of the whole row). `sums` holds
+// a row of 32-bit sums (64-bit `wide` sums for boxes too tall for 32 bits).
 template <typename Sample, int C>
-void VerticalRow(const ResampleState& columns, FilteredRows<Sample, C>& filtered, int j, Sample* out, int samples,
-                 std::int32_t* sums, std::vector<std::int64_t>& wide)
+void VerticalRow(const ResampleState& columns, FilteredRows<Sample, C>& filtered, int j, int offset, Sample* out,
+                 int samples, std::int32_t* sums, std::vector<std::int64_t>& wide)
 {
+    const auto row = [&](int r) { return filtered.Row(r) + offset; };
     if (columns.identity) {
-        std::memcpy(out, filtered.Row(j), samples * sizeof(Sample));
+        std::memcpy(out, row(j), samples * sizeof(Sample));
         return;
     }
     switch (columns.method) {
     case RESAMPLE_BILINEAR_SEPARABLE: {
-        const Sample* a = filtered.Row(columns.passOffsets[2 * j]);
-        const Sample* b = filtered.Row(columns.passOffsets[2 * j + 1]);
+        const Sample* a = row(columns.passOffsets[2 * j]);
+        const Sample* b = row(columns.passOffsets[2 * j + 1]);
         InterpolateRows(a, b, columns.passWeights[2 * j], columns.passWeights[2 * j + 1], out, samples);
         break;
     }
@@ -383,19 +456,19 @@ void VerticalRow(const ResampleState& columns, FilteredRows<Sample, C>& filtered
         if (count > kBoxFastCount<Sample>) {
             wide.assign(static_cast<size_t>(samples), 0);
             for (int k = 0; k < count; ++k) {
-                const Sample* row = filtered.Row(start + k);
+                const Sample* tap = row(start + k);
                 for (int s = 0; s < samples; ++s)
-                    wide[s] += row[s];
+                    wide[s] += tap[s];
             }
             for (int s = 0; s < samples; ++s)
                 out[s] = BoxMean<Sample>(wide[s], reciprocal);
             break;
         }
-        const Sample* first = filtered.Row(start);
+        const Sample* first = row(start);
         for (int s = 0; s < samples; ++s)
             sums[s] = first[s];
         for (int k = 1; k < count; ++k)
-            AddRow(sums, filtered.Row(start + k), samples);
+            AddRow(sums, row(start + k), samples);
         BoxMeans(sums, reciprocal, out, samples);
         break;
     }
@@ -406,16 +479,17 @@ void VerticalRow(const ResampleState& columns, FilteredRows<Sample, C>& filtered
         const Sample* rows[kLanczosTaps];
         const int taps = last - first + 1;
         for (int k = 0; k < taps; ++k)
-            rows[k] = filtered.Row(first + k);
+            rows[k] = row(first + k);
         int done = 0;
         if (HasAVX2Batches())
-            done = LanczosColumnsAVX2(rows, weights, taps, sum, out, samples);
+            done = LanczosColumnsAVX2(rows, weights, taps, sum, columns.lanczosReciprocals[j],
+                                      columns.lanczosFastQuotients, out, samples);
         std::fill(sums + done, sums + samples, 0);
         for (int k = 0; k < taps; ++k) {
-            const Sample* row = rows[k];
+            const Sample* tap = rows[k];
             const int w = weights[k];
             for (int s = done; s < samples; ++s)
-                sums[s] += static_cast<std::int32_t>(row[s]) * w;
+                sums[s] += static_cast<std::int32_t>(tap[s]) * w;
         }
         // The double quotient of 32-bit integers truncates to their integer quotient, and
         // unlike the integer division it runs on vectors.
@@ -481,6 +555,42 @@ void OnePassRow(const ResampleState& st, const Rows& source, std::int32_t source
     }
 }
 
+} // namespace
+
+// Output rows of a separable method, or parts of them, made from the source rows they need.
+struct ResampleRowCursor::Maker {
+    virtual ~Maker() = default;
+    virtual void Row(std::int32_t y, std::int32_t from, std::int32_t to, void* out) = 0;
+};
+
+namespace {
+
+template <typename Sample, int C>
+class SeparableRows final : public ResampleRowCursor::Maker {
+public:
+    SeparableRows(const ResampleState& rows, const ResampleState& columns, const Rows& source,
+                  std::int32_t sourceWidth, std::int32_t newWidth)
+        : columns(columns), filtered(rows, source, sourceWidth, newWidth), sums(static_cast<size_t>(newWidth) * C)
+    {
+    }
+
+    void Make(std::int32_t y, std::int32_t from, std::int32_t to, Sample* out)
+    {
+        VerticalRow<Sample, C>(columns, filtered, y, from * C, out, (to - from) * C, sums.data(), wide);
+    }
+    void Row(std::int32_t y, std::int32_t from, std::int32_t to, void* out) override
+    {
+        Make(y, from, to, static_cast<Sample*>(out));
+    }
+
+private:
+    const ResampleState& columns;
+    // The filtered rows hold samples of the image's type, rounded like any output.
+    FilteredRows<Sample, C> filtered;
+    std::vector<std::int32_t> sums;
+    std::vector<std::int64_t> wide;
+};
+
 // What the row worker reads: the tables of a one-pass method, or those of the two axes of
 // a separable method.
 struct ResamplePasses {
@@ -500,15 +610,10 @@ void RunStrip(const ResamplePasses& passes, const TILE_JOB2& job, TileProgressCa
     };
 
     if (passes.columns != nullptr) {
-        // Separable: each output row from the horizontally filtered source rows it needs. The
-        // filtered rows hold samples of the image's type, rounded like any output.
-        FilteredRows<Sample, C> filtered(*passes.rows, source, job.widthB, job.width);
-        const int samples = job.width * C;
-        std::vector<std::int32_t> sums(static_cast<size_t>(samples));
-        std::vector<std::int64_t> wide;
+        // Separable: each output row from the horizontally filtered source rows it needs.
+        SeparableRows<Sample, C> rows(*passes.rows, *passes.columns, source, job.widthB, job.width);
         for (int y = strip.top; y < strip.bottom; ++y) {
-            auto* out = reinterpret_cast<Sample*>(job.pixels + static_cast<std::ptrdiff_t>(y) * job.stride);
-            VerticalRow<Sample, C>(*passes.columns, filtered, y, out, samples, sums.data(), wide);
+            rows.Make(y, 0, job.width, reinterpret_cast<Sample*>(job.pixels + static_cast<std::ptrdiff_t>(y) * job.stride));
             report(y);
         }
         return;
@@ -567,6 +672,19 @@ bool PrepareState(ResampleState& st, std::int32_t sourceWidth, std::int32_t sour
     return true;
 }
 
+// Both axes' tables of a separable method: the horizontal filter names its taps by byte
+// offset (`unit` bytes a pixel), the vertical one by row.
+bool PrepareSeparable(ResampleState& rows, ResampleState& columns, std::int32_t sourceWidth, std::int32_t sourceHeight,
+                      std::int32_t newWidth, std::int32_t newHeight, std::int32_t method, std::int32_t unit)
+{
+    if (!PrepareState(rows, sourceWidth, sourceHeight, newWidth, newHeight, method, false))
+        return false;
+    rows.method = PassMethod(method, rows.scaleX);
+    return PrepareState(columns, sourceWidth, sourceHeight, newWidth, newHeight, PassMethod(method, rows.scaleY), true) &&
+           ResampleState::BuildWeights(sourceWidth, sourceHeight, newWidth, newHeight, 1, unit, columns) &&
+           ResampleState::BuildWeights(sourceWidth, sourceHeight, newWidth, newHeight, 1, unit, rows);
+}
+
 template <typename Sample>
 bool ResampleBuffer(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t channels,
                     std::int32_t sourceStride, const unsigned char* sourcePixels, std::int32_t newWidth,
@@ -607,18 +725,14 @@ bool ResampleBuffer(std::int32_t sourceWidth, std::int32_t sourceHeight, std::in
 
     ResampleState rows, columns;
     ResamplePasses passes{&rows, nullptr};
-    if (!PrepareState(rows, sourceWidth, sourceHeight, newWidth, newHeight, method, false))
-        return false;
     if (IsSeparable(method)) {
-        // Both axes' tables; the vertical filter names its taps by row (unit 1).
-        rows.method = PassMethod(method, rows.scaleX);
-        if (!PrepareState(columns, sourceWidth, sourceHeight, newWidth, newHeight, PassMethod(method, rows.scaleY), true) ||
-            !ResampleState::BuildWeights(sourceWidth, sourceHeight, newWidth, newHeight, 1, unit, columns))
+        if (!PrepareSeparable(rows, columns, sourceWidth, sourceHeight, newWidth, newHeight, method, unit))
             return false;
         passes.columns = &columns;
-    }
-    if (!ResampleState::BuildWeights(sourceWidth, sourceHeight, newWidth, newHeight, stride, unit, rows))
+    } else if (!PrepareState(rows, sourceWidth, sourceHeight, newWidth, newHeight, method, false) ||
+               !ResampleState::BuildWeights(sourceWidth, sourceHeight, newWidth, newHeight, stride, unit, rows)) {
         return false;
+    }
     return run(worker, true, newWidth, newHeight, channels, stride, destinationPixels, sourceWidth, sourceHeight,
                channels, sourceStride, source0, 0, 0, &passes, nullptr, 0, 0, progress);
 }
@@ -708,8 +822,10 @@ bool ResampleState::BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHe
         st.taps = kLanczosTaps;
         if (!st.lanczosWeights.resize(static_cast<size_t>(outputs) * kLanczosTaps) ||
             !st.lanczosSums.resize(static_cast<size_t>(outputs)) ||
+            !st.lanczosReciprocals.resize(static_cast<size_t>(outputs)) ||
             !st.lanczosRanges.resize(2 * static_cast<size_t>(outputs)))
             return false;
+        bool fast = true;
         for (int i = 0; i < outputs; ++i) {
             const double t = centres[i];
             const int c = static_cast<int>(std::nearbyint(t));
@@ -732,9 +848,15 @@ bool ResampleState::BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHe
                 weights[0] = sum = 1000;
             }
             st.lanczosSums[i] = sum;
+            st.lanczosReciprocals[i] = 1.0f / static_cast<float>(sum);
+            std::int64_t positive = 0;
+            for (int k = 0; k < kLanczosTaps; ++k)
+                positive += std::max(weights[k], 0);
+            fast = fast && positive * 65535 < (std::int64_t{sum} << 22);
             st.lanczosRanges[2 * i] = first;
             st.lanczosRanges[2 * i + 1] = last;
         }
+        st.lanczosFastQuotients = fast;
         return true;
     }
     }
@@ -772,6 +894,48 @@ bool ResampleBuffer16(std::int32_t sourceWidth, std::int32_t sourceHeight, std::
 {
     return ResampleBuffer<std::uint16_t>(sourceWidth, sourceHeight, channels, sourceStride, sourcePixels, newWidth,
                                          newHeight, destinationPixels, destinationBytes, method, progress);
+}
+
+bool ResampleRowPlan::Prepare(const CImageDataInfo& source, std::int32_t width, std::int32_t height,
+                              std::int32_t method)
+{
+    if (!source.IsValid(true) || width <= 0 || height <= 0 || !IsSeparable(method) ||
+        (source.bytesPerChannel != 1 && source.bytesPerChannel != 2))
+        return false;
+    pixels = const_cast<CImageDataInfo&>(source).GetData();
+    sourceWidth = source.width;
+    sourceHeight = source.height;
+    sourceStride = source.stride;
+    channels = source.channels;
+    bytesPerChannel = source.bytesPerChannel;
+    newWidth = width;
+    newHeight = height;
+    return PrepareSeparable(rows, columns, sourceWidth, sourceHeight, newWidth, newHeight, method,
+                            channels * bytesPerChannel);
+}
+
+ResampleRowCursor::ResampleRowCursor(const ResampleRowPlan& plan)
+{
+    const Rows source = MakeBufferRows(plan.pixels, plan.sourceHeight, plan.sourceStride);
+    const auto make = [&]<typename Sample, int C>() -> std::unique_ptr<Maker> {
+        return std::make_unique<SeparableRows<Sample, C>>(plan.rows, plan.columns, source, plan.sourceWidth,
+                                                          plan.newWidth);
+    };
+    const bool wide = plan.bytesPerChannel == 2;
+    switch (plan.channels) {
+    case 1: maker = wide ? make.operator()<std::uint16_t, 1>() : make.operator()<std::uint8_t, 1>(); break;
+    case 3: maker = wide ? make.operator()<std::uint16_t, 3>() : make.operator()<std::uint8_t, 3>(); break;
+    case 4: maker = wide ? make.operator()<std::uint16_t, 4>() : make.operator()<std::uint8_t, 4>(); break;
+    default: break;
+    }
+}
+
+ResampleRowCursor::~ResampleRowCursor() = default;
+
+void ResampleRowCursor::Row(std::int32_t y, std::int32_t from, std::int32_t to, void* out)
+{
+    if (maker)
+        maker->Row(y, from, to, out);
 }
 
 bool ResizeImage(const CImageDataInfo& source, CImageDataInfo& destination, std::int32_t newWidth,

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 
 #include "foundation/aligned_array.h"
@@ -77,7 +78,11 @@ struct ResampleState {
     std::int32_t taps = 0;                        // method 6: 7 once prepared
     fast_array<int, 1> lanczosWeights;            // 7 slots per output position
     fast_array<int, 1> lanczosSums;
+    fast_array<float, 1> lanczosReciprocals;      // 1 / sum, rounded to single precision
     fast_array<int, 1> lanczosRanges;             // first and last source index
+    // Every output's quotient stays below 2^22, where the reciprocal comes within one of the
+    // quotient (see the kernels).
+    bool lanczosFastQuotients = false;
     // The pass maps every source position to itself (an axis that keeps its length): the
     // rows are copied.
     bool identity = false;
@@ -88,6 +93,43 @@ struct ResampleState {
     static bool BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t newWidth,
                              std::int32_t newHeight, std::int32_t rowStride, std::int32_t offsetUnit,
                              ResampleState& state);
+};
+
+// A separable method (3 to 6) made one output row at a time, for a caller that uses each row
+// where it is made instead of keeping the whole image: every row is byte for byte that row of
+// ResizeImage's result. The plan holds the weight tables and reads the source, which must
+// outlive it; any number of threads may share it, each making its rows through a cursor of
+// its own (rows asked in increasing order filter each source row once).
+class ResampleRowPlan {
+public:
+    // False for an invalid source, a size that is not positive, samples other than 8 or 16
+    // bits, a method that is not separable, or when memory runs out.
+    bool Prepare(const CImageDataInfo& source, std::int32_t width, std::int32_t height, std::int32_t method);
+
+private:
+    friend class ResampleRowCursor;
+    const unsigned char* pixels = nullptr;
+    std::int32_t sourceWidth = 0, sourceHeight = 0, sourceStride = 0, channels = 0, bytesPerChannel = 0;
+    std::int32_t newWidth = 0, newHeight = 0;
+    ResampleState rows, columns;
+};
+
+class ResampleRowCursor {
+public:
+    // The plan must be prepared and outlive the cursor.
+    explicit ResampleRowCursor(const ResampleRowPlan& plan);
+    ~ResampleRowCursor();
+    ResampleRowCursor(const ResampleRowCursor&) = delete;
+    ResampleRowCursor& operator=(const ResampleRowCursor&) = delete;
+
+    // Pixels [from, to) of output row y into `out`, pixel `from` first (0 <= from < to <= width,
+    // 0 <= y < height).
+    void Row(std::int32_t y, std::int32_t from, std::int32_t to, void* out);
+
+    struct Maker;
+
+private:
+    std::unique_ptr<Maker> maker;
 };
 
 // The row workers (TileWorker2): one strip of image A (written) from image B (read).

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "face/face_statistics.h"
 #include "imageprocess/precalc_data.h"
 #include "tests/face/face_builder_fixture.h"
+#include "tests/face/part_regions_support.h"
 
 namespace {
 
@@ -167,7 +169,7 @@ TEST_F(FaceStatistics, SkinMasksMarkDarkSpotsAndOnlyRedderOnesInMaskC)
         CSelectedRegion a, b, cMask;
         // Face size 30: r0 = 2.4 (full scale); face size 100: r0 = 8 (scaled by a half).
         for (double S : {30.0, 100.0}) {
-            ASSERT_TRUE(GenerateSkinAvgs(image, face, median, scratch, fine, a, b, cMask, 0.08 * S, 0.6 * S, 0.1 * S));
+            ASSERT_TRUE(GenerateSkinAvgs(image, face, median, &scratch, fine, a, b, cMask, 0.08 * S, 0.6 * S, 0.1 * S));
             EXPECT_EQ(median.width, 60);
             EXPECT_EQ(fine.height, 60);
             EXPECT_EQ(a.GetRect(), (IntRect{10, 10, 70, 70}));
@@ -175,6 +177,14 @@ TEST_F(FaceStatistics, SkinMasksMarkDarkSpotsAndOnlyRedderOnesInMaskC)
             EXPECT_GT(MaskAt(b, 40, 40), 0) << S;
             EXPECT_EQ(MaskAt(b, 15, 15), 0) << S;
             EXPECT_EQ(Max(cMask) > 0, c.inC) << S;
+            // Without the scratch image kept, the coarse blur is made only where the masks read it.
+            CImageDataInfo median2, fine2;
+            CSelectedRegion a2, b2, c2;
+            ASSERT_TRUE(GenerateSkinAvgs(image, face, median2, nullptr, fine2, a2, b2, c2, 0.08 * S, 0.6 * S, 0.1 * S));
+            EXPECT_TRUE(facetest::SameRegion(a, a2) && facetest::SameRegion(b, b2) && facetest::SameRegion(cMask, c2))
+                << S;
+            for (std::int32_t y = 0; y < median.height; ++y)
+                ASSERT_EQ(std::memcmp(median.GetPixelPtr(0, y), median2.GetPixelPtr(0, y), median.width * 2), 0) << S;
         }
     }
 }
@@ -186,12 +196,12 @@ TEST_F(FaceStatistics, SkinAveragesOfARegionPartlyOutsideThePhotoCoverTheInsideP
     face.Create(-10, 20, 30, 30, 65535);
     CImageDataInfo median, scratch, fine;
     CSelectedRegion a, b, c;
-    ASSERT_TRUE(GenerateSkinAvgs(image, face, median, scratch, fine, a, b, c, 2, 15, 2.5));
+    ASSERT_TRUE(GenerateSkinAvgs(image, face, median, &scratch, fine, a, b, c, 2, 15, 2.5));
     EXPECT_EQ(a.GetRect(), (IntRect{0, 20, 20, 40}));
     EXPECT_EQ(median.width, 20);
     EXPECT_EQ(Max(a), 0);
     CSelectedRegion empty;
-    EXPECT_FALSE(GenerateSkinAvgs(image, empty, median, scratch, fine, a, b, c, 2, 15, 2.5));
+    EXPECT_FALSE(GenerateSkinAvgs(image, empty, median, &scratch, fine, a, b, c, 2, 15, 2.5));
     EXPECT_EQ(median.width, 20);
 }
 

@@ -243,6 +243,71 @@ TEST(Resize, SameSizeCopiesAndOneSidedChangesFilterOneAxis)
     EXPECT_TRUE(SamePixels(wide, Reference<std::uint16_t>(src, 60, 23, RESAMPLE_AUTO_LANCZOS)));
 }
 
+TEST(Resize, LanczosKeepsAFlatImageExactly)
+{
+    // Every weighted sum is then an exact multiple of the weights' sum: a quotient one short
+    // would show at once.
+    for (int channels : {1, 3, 4})
+        for (int bytes : {1, 2})
+            for (int value : {1, 2, 127, 255, 12345, 40000, 65534, 65535}) {
+                if (bytes == 1 && value > 255)
+                    continue;
+                CImageDataInfo flat(9, 7, channels, bytes), big;
+                for (int y = 0; y < flat.height; ++y)
+                    for (int x = 0; x < flat.width * channels; ++x) {
+                        unsigned char* p = flat.GetPixelPtr(0, y);
+                        if (bytes == 1)
+                            p[x] = static_cast<std::uint8_t>(value);
+                        else
+                            reinterpret_cast<std::uint16_t*>(p)[x] = static_cast<std::uint16_t>(value);
+                    }
+                ASSERT_TRUE(ResizeImage(flat, big, 73, 61, RESAMPLE_AUTO_LANCZOS, nullptr));
+                for (int y = 0; y < big.height; ++y)
+                    for (int x = 0; x < big.width * channels; ++x) {
+                        const unsigned char* p = big.GetPixelPtr(0, y);
+                        const int got = bytes == 1 ? p[x] : reinterpret_cast<const std::uint16_t*>(p)[x];
+                        ASSERT_EQ(got, value) << channels << " channels, " << bytes << " bytes, at " << x << ", " << y;
+                    }
+            }
+}
+
+TEST(Resize, RowsMadeOneAtATimeMatchTheResizedImage)
+{
+    const struct {
+        int width, height, channels, bytes, newWidth, newHeight, method;
+    } cases[] = {
+        {13, 9, 3, 2, 101, 70, RESAMPLE_AUTO_LANCZOS}, // enlarged eightfold, as the skin averages are
+        {40, 30, 1, 2, 17, 45, RESAMPLE_AUTO_LANCZOS}, // one axis shrinks (a box), one grows
+        {21, 11, 4, 1, 21, 30, RESAMPLE_AUTO},         // the width kept
+        {9, 7, 3, 1, 9, 7, RESAMPLE_BILINEAR_SEPARABLE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.newWidth << " x " << c.newHeight);
+        const CImageDataInfo src = Noise(c.width, c.height, c.channels, c.bytes, 21);
+        CImageDataInfo whole;
+        ASSERT_TRUE(ResizeImage(src, whole, c.newWidth, c.newHeight, c.method, nullptr));
+        ResampleRowPlan plan;
+        ASSERT_TRUE(plan.Prepare(src, c.newWidth, c.newHeight, c.method));
+        ResampleRowCursor cursor(plan);
+        const std::size_t pixel = static_cast<std::size_t>(c.channels) * c.bytes;
+        std::vector<unsigned char> row(pixel * c.newWidth);
+        // Whole rows, and a middle part of every row (a fresh cursor, rows skipped).
+        for (int y = 0; y < c.newHeight; ++y) {
+            cursor.Row(y, 0, c.newWidth, row.data());
+            ASSERT_EQ(std::memcmp(row.data(), whole.GetPixelPtr(0, y), row.size()), 0) << "row " << y;
+        }
+        ResampleRowCursor parts(plan);
+        const int from = c.newWidth / 3, to = c.newWidth - 1;
+        for (int y = 1; y < c.newHeight; y += 2) {
+            parts.Row(y, from, to, row.data());
+            ASSERT_EQ(std::memcmp(row.data(), whole.GetPixelPtr(from, y), pixel * (to - from)), 0) << "part " << y;
+        }
+    }
+    ResampleRowPlan plan;
+    EXPECT_FALSE(plan.Prepare(Noise(5, 5, 3, 1, 1), 10, 10, RESAMPLE_BILINEAR));
+    EXPECT_FALSE(plan.Prepare(CImageDataInfo(), 10, 10, RESAMPLE_AUTO_LANCZOS));
+}
+
 TEST(Resize, EdgeCasesOfTheFilters)
 {
     // Enlarging one pixel: both taps name it, every output repeats it.
