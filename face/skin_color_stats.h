@@ -46,6 +46,12 @@ bool SkinColorRangeTest(std::int32_t stripNumber, TILE_JOB2* job, std::int32_t w
                         void* userData, const CSelectedRegion* region, std::int32_t regionShiftX,
                         std::int32_t regionShiftY, TileProgressCallback progress);
 
+class CFace;
+
+// The face's skinToneStats from its face region (slot 0), limited to `restrict` when given
+// (CFace::CalcSkinToneStats draws the skin-restrict area for it).
+void CalcFaceSkinToneStats(CFace& face, const CImageDataInfo& image, const CSelectedRegion* restrict);
+
 namespace ImageProcess {
 
 // Statistics: dark, middle, bright and overall (L*, a*, b*). Seeds the first three from the
