@@ -11,6 +11,7 @@
 #include "face/face_model.h"
 #include "face/face_rounding.h"
 #include "face/skin_body_test.h"
+#include "face/skin_color_stats_rows.h"
 #include "foundation/diagnostics.h"
 #include "foundation/region_in_place.h"
 #include "imageprocess/gaussian_blur.h"
@@ -53,14 +54,16 @@ constexpr const char* kSource = "CFace::GenerateFaceRegion";
 // One build's two skin ranges and their test parameters.
 struct SkinTests {
     SKIN_COLOR_RANGE face, body;
+    SKIN_RANGE_SCREEN faceScreen, bodyScreen;
     SKIN_COLOR_RANGE_PARAMS faceParams, bodyParams;
 
     SkinTests(const double faceBox[6], const double bodyBox[6])
     {
         MakeSkinTestBox(SKIN_TEST_SCALES, face, faceBox);
         MakeSkinTestBox(SKIN_TEST_SCALES, body, bodyBox);
-        faceParams = {&face, GetLabConversion()};
-        bodyParams = {&body, GetLabConversion()};
+        const LAB_CONVERSION_CONTEXT& lab = GetLabConversion();
+        faceParams = {&face, lab, MakeSkinRangeScreen(face, lab, faceScreen) ? &faceScreen : nullptr};
+        bodyParams = {&body, lab, MakeSkinRangeScreen(body, lab, bodyScreen) ? &bodyScreen : nullptr};
     }
 };
 

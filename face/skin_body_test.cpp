@@ -46,6 +46,7 @@ bool BodyStrip(std::int32_t stripNumber, TILE_JOB2* job, std::int32_t width, std
     row.channels = channelsB;
     row.bytesPerChannel = bytesPerPixelB / channelsB;
     row.n = strip.right - strip.left;
+    row.screen = body.params->screen;
     for (std::int32_t y = strip.top; y < strip.bottom; ++y) {
         auto* out = reinterpret_cast<std::uint16_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride) + strip.left;
         std::memset(out, 0, static_cast<std::size_t>(row.n) * 2);

@@ -126,6 +126,7 @@ bool SkinColorRangeTest(std::int32_t, TILE_JOB2* job, std::int32_t, std::int32_t
     row.channels = channelsB;
     row.bytesPerChannel = bytesPerPixelB / channelsB;
     row.n = strip.right - strip.left;
+    row.screen = params->screen;
     for (std::int32_t y = strip.top; y < strip.bottom; ++y) {
         row.out = reinterpret_cast<std::uint16_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride) + strip.left;
         row.pixels = pixelsB + static_cast<std::ptrdiff_t>(y + offsetY) * strideB +

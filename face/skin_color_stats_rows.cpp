@@ -165,17 +165,23 @@ struct Domain {
     }
 };
 
+// Row k of the matrix times the linear channels, per lane.
+inline __m256 Row(const LAB_CONVERSION_CONTEXT& lab, int k, __m256 lr, __m256 lg, __m256 lb)
+{
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(lab.rgbToXyz[0][k]), lr),
+                                       _mm256_mul_ps(_mm256_set1_ps(lab.rgbToXyz[1][k]), lg)),
+                         _mm256_mul_ps(_mm256_set1_ps(lab.rgbToXyz[2][k]), lb));
+}
+
 // One f(t) table value per lane for row k of the matrix.
 inline __m256 TableValue(const LAB_CONVERSION_CONTEXT& lab, int k, __m256 lr, __m256 lg, __m256 lb)
 {
-    const __m256 v = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(lab.rgbToXyz[0][k]), lr),
-                                                 _mm256_mul_ps(_mm256_set1_ps(lab.rgbToXyz[1][k]), lg)),
-                                   _mm256_mul_ps(_mm256_set1_ps(lab.rgbToXyz[2][k]), lb));
-    return _mm256_i32gather_ps(lab.fTable, TableIndex(_mm256_mul_ps(v, _mm256_set1_ps(lab.inverseWhiteScale[k]))), 4);
+    return _mm256_i32gather_ps(lab.fTable, TableIndex(_mm256_mul_ps(Row(lab, k, lr, lg, lb), _mm256_set1_ps(lab.inverseWhiteScale[k]))), 4);
 }
 
-// Most pixels of a photo are not skin: a block goes on to its chroma only while a lane's L*
-// can rate above 0, and on to the ramps only while a lane's three values all can.
+// Most pixels of a photo are not skin: a block goes on to its lightness only while a lane's
+// table index lies inside the screen, to its chroma only while a lane's L* can rate above 0,
+// and on to the ramps only while a lane's three values all can.
 void TestBlocks(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, const std::uint16_t* linearize,
                 const std::uint16_t* weight, const SKIN_RANGE_ROW& row, std::int32_t blocks)
 {
@@ -189,6 +195,8 @@ void TestBlocks(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, co
     const std::uint32_t t = r.maskValue;
     if (t == 0)
         return;
+    const __m256i screenLow = _mm256_set1_epi32(row.screen ? row.screen->low : 0);
+    const __m256i screenHigh = _mm256_set1_epi32(row.screen ? row.screen->high : 65535);
     alignas(32) std::uint32_t rating[kBlock];
     for (std::int32_t block = 0; block < blocks; ++block) {
         const std::int32_t x0 = block * kBlock;
@@ -203,7 +211,13 @@ void TestBlocks(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, co
             skinlab::ReadPixel16(row.pixels + static_cast<std::ptrdiff_t>(x0 + i) * bytesPerPixel, row.channels,
                                  row.bytesPerChannel, red[i], green[i], blue[i]);
         const __m256 lr = Linear(linearize, red), lg = Linear(linearize, green), lb = Linear(linearize, blue);
-        const __m256 fy = TableValue(lab, 1, lr, lg, lb);
+        const __m256i yIndex = TableIndex(_mm256_mul_ps(Row(lab, 1, lr, lg, lb), _mm256_set1_ps(lab.inverseWhiteScale[1])));
+        if (row.screen) {
+            const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(screenLow, yIndex), _mm256_cmpgt_epi32(yIndex, screenHigh));
+            if (_mm256_testc_si256(outside, _mm256_set1_epi32(-1)))
+                continue;
+        }
+        const __m256 fy = _mm256_i32gather_ps(lab.fTable, yIndex, 4);
         const __m256 L = Clamp(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(116.0f), fy), _mm256_set1_ps(16.0f)), 0.0f,
                                100.0f);
         const __m256i xl = ScaleRound(L, 655.35f);
@@ -235,6 +249,35 @@ void TestBlocks(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, co
 #endif
 
 } // namespace
+
+bool MakeSkinRangeScreen(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, SKIN_RANGE_SCREEN& screen)
+{
+    if (!lab.fTable || !std::is_sorted(lab.fTable, lab.fTable + 65536))
+        return false;
+    // The scaled lightness of an index rises with it, so the indices that can rate form one run;
+    // its ends are found with a margin of two steps on either side.
+    const std::int64_t low = std::int64_t{std::min({r.lOuterLow, r.lLow, r.lHigh})} - 2;
+    const std::int64_t high = std::int64_t{std::max({r.lOuterHigh, r.lLow, r.lHigh})} + 2;
+    const auto lightness = [&](std::int32_t index) {
+        return ScaleRound(skinlab::Clamp(116.0f * lab.fTable[index] - 16.0f, 0.0f, 100.0f), 655.35f);
+    };
+    // The first index at or above `low`, then the first above `high`.
+    const auto firstWhere = [&](auto above) {
+        std::int32_t from = 0, to = 65536;
+        while (from < to) {
+            const std::int32_t middle = (from + to) / 2;
+            if (above(lightness(middle)))
+                to = middle;
+            else
+                from = middle + 1;
+        }
+        return from;
+    };
+    const std::int32_t first = firstWhere([&](std::int64_t l) { return l >= low; });
+    const std::int32_t last = firstWhere([&](std::int64_t l) { return l > high; }) - 1;
+    screen = {first, last};
+    return true;
+}
 
 void SkinRangeRow(const SKIN_COLOR_RANGE& range, const LAB_CONVERSION_CONTEXT& lab, const std::uint16_t* linearize,
                   const std::uint16_t* weight, const SKIN_RANGE_ROW& row)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "face/face_skin_region.h"
 #include "face/skin_color_stats.h"
 #include "face/skin_color_stats_rows.h"
 #include "face/skin_lab.h"
@@ -116,7 +117,8 @@ TEST_F(SkinColorStats, RangeTestOnlyLooksWhereTheLimitingRegionIsSet)
 
 // A run rated at once (eight pixels at a time where the processor can) gives what rating its
 // pixels one by one gives, over skin-like noise that falls on the plateaus, the ramps and
-// outside, at every depth and layout, with and without a limit, and for ramps of no width.
+// outside, at every depth and layout, with and without a limit and a lightness screen, and for
+// ramps of no width.
 TEST_F(SkinColorStats, ARunRatesAsItsPixelsOneByOne)
 {
     const auto* tables = ImageProcess::GetPrecalcData();
@@ -151,9 +153,15 @@ TEST_F(SkinColorStats, ARunRatesAsItsPixelsOneByOne)
             }
             for (const SKIN_COLOR_RANGE& range : ranges)
                 for (const bool limited : {false, true}) {
-                    std::vector<std::uint16_t> whole(n, 7), each(n, 7);
+                    SKIN_RANGE_SCREEN screen;
+                    ASSERT_TRUE(MakeSkinRangeScreen(range, GetLabConversion(), screen));
+                    std::vector<std::uint16_t> whole(n, 7), screened(n, 7), each(n, 7);
                     SKIN_RANGE_ROW row{pixels.data(), channels, depth, limited ? limit.data() : nullptr, whole.data(), n};
                     SkinRangeRow(range, GetLabConversion(), linearize, weight, row);
+                    row.out = screened.data();
+                    row.screen = &screen;
+                    SkinRangeRow(range, GetLabConversion(), linearize, weight, row);
+                    ASSERT_EQ(screened, whole);
                     for (std::int32_t x = 0; x < n; ++x) {
                         SKIN_RANGE_ROW one{pixels.data() + static_cast<std::ptrdiff_t>(x) * channels * depth, channels,
                                            depth, limited ? limit.data() + x : nullptr, each.data() + x, 1};
@@ -238,6 +246,32 @@ TEST(LabTableIndex, StaysInsideTheTable)
     } cases[] = {{0.0f, 0}, {1.0f, 65535}, {0.5f, 32768}, {-0.25f, 0}, {1.75f, 65535}, {NAN, 0}, {INFINITY, 65535}};
     for (const auto& c : cases)
         EXPECT_EQ(skinlab::LabTableIndex(c.t), c.index) << c.t;
+}
+
+// The screen keeps the table indices whose lightness can rate and leaves out the dark and
+// bright ends, and a range no lightness reaches leaves none.
+TEST_F(SkinColorStats, TheLightnessScreenKeepsWhatCanRate)
+{
+    const LAB_CONVERSION_CONTEXT& lab = GetLabConversion();
+    const double box[6] = {40, 60, -2, 4, 10, 20};
+    SKIN_COLOR_RANGE range;
+    MakeSkinTestBox(SKIN_TEST_SCALES, range, box);
+    SKIN_RANGE_SCREEN screen;
+    ASSERT_TRUE(MakeSkinRangeScreen(range, lab, screen));
+    EXPECT_GT(screen.low, 0);
+    EXPECT_LT(screen.high, 65535);
+    for (std::int32_t index = 0; index < 65536; ++index) {
+        const auto L = static_cast<std::int32_t>(std::lround((116.0f * lab.fTable[index] - 16.0f) * 655.35f));
+        if (L > range.lOuterLow && L < range.lOuterHigh) {
+            ASSERT_GE(index, screen.low);
+            ASSERT_LE(index, screen.high);
+        }
+    }
+    SKIN_COLOR_RANGE beyond = range;
+    beyond.lOuterLow = beyond.lLow = 70000;
+    beyond.lHigh = beyond.lOuterHigh = 80000;
+    ASSERT_TRUE(MakeSkinRangeScreen(beyond, lab, screen));
+    EXPECT_GT(screen.low, screen.high);
 }
 
 } // namespace
