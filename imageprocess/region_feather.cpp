@@ -63,8 +63,17 @@ bool Grown(const CImageDataInfo& mask, std::int32_t x, std::int32_t y, const Int
     if (!grown.mask.New(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 1, 2))
         return false;
     GrowJob job{&mask, box, g};
-    if (!RunTiled(GrowStrip, true, grown.mask, &job, nullptr, nullptr))
+    // Waking the strip threads costs more than copying a mask of a few megabytes.
+    const bool large = static_cast<std::size_t>(grown.mask.stride) * static_cast<std::size_t>(grown.mask.height) >=
+                       (std::size_t{4} << 20);
+    if (!large) {
+        TILE_JOB whole;
+        whole.strip = {0, 0, grown.mask.width, grown.mask.height};
+        GrowStrip(1, &whole, grown.mask.width, grown.mask.height, 1, 2, grown.mask.stride, grown.mask.GetData(), &job,
+                  nullptr, 0, 0, nullptr);
+    } else if (!RunTiled(GrowStrip, true, grown.mask, &job, nullptr, nullptr)) {
         return false;
+    }
     grown.x = static_cast<std::int32_t>(left);
     grown.y = static_cast<std::int32_t>(top);
     return true;

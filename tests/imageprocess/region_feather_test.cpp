@@ -48,8 +48,9 @@ TEST(RegionFeather, GivesTheBytesOfTheRegionBlur)
 
 TEST(RegionFeather, APartOfAMaskFeathersAsThatPartCutOut)
 {
-    const CImageDataInfo mask = testimages::Noise(41, 29, 1, 2, 5);
-    const IntRect boxes[] = {{0, 0, 41, 29}, {3, 4, 17, 20}, {40, 28, 41, 29}};
+    // Small masks are grown on the calling thread, large ones (here the first box) by the strips.
+    const CImageDataInfo mask = testimages::Noise(1500, 1450, 1, 2, 5);
+    const IntRect boxes[] = {{0, 20, 1500, 1450}, {3, 4, 17, 20}, {1499, 1449, 1500, 1450}};
     for (const IntRect& box : boxes) {
         for (const bool kept : {false, true}) {
             CSelectedRegion part;
@@ -62,7 +63,7 @@ TEST(RegionFeather, APartOfAMaskFeathersAsThatPartCutOut)
         }
     }
     CSelectedRegion untouched;
-    EXPECT_FALSE(ImageProcess::FeatherMaskBox(untouched, mask, 0, 0, {30, 0, 42, 5}, 3.0, false));
+    EXPECT_FALSE(ImageProcess::FeatherMaskBox(untouched, mask, 0, 0, {30, 0, 1501, 5}, 3.0, false));
     EXPECT_FALSE(untouched.IsValid());
 }
 
