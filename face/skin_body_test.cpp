@@ -83,7 +83,7 @@ bool RunSkinBodyTest(SKIN_BODY_TEST& result, const CImageDataInfo& image, const 
                      const CSelectedRegion& area)
 {
     const ImageProcess::PrecalcData* tables = ImageProcess::GetPrecalcData();
-    if (!image.IsValid() || image.bytesPerChannel > 2 || !params.range || !params.lab.fTable || !tables)
+    if (!image.IsValid() || !params.range || !params.lab.fTable || !tables)
         return false;
     BodyJob job;
     job.params = &params;

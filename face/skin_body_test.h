@@ -14,8 +14,8 @@ struct SKIN_BODY_TEST {
     IntRect box;
 };
 
-// Rates the 8- or 16-bit image (1, 3 or 4 channels) with the params' range, 0 where a pixel
-// does not match, then takes the face area's values away (not below 0): the values
+// Rates the image (8- or 16-bit samples, 1, 3 or 4 channels) with the params' range, 0 where
+// a pixel does not match, then takes the face area's values away (not below 0): the values
 // SkinColorRangeTest gives in a zero region over the image, less `area` as
 // SubtractRegionsInPlace takes it. The mask's storage comes from the kept images; give it
 // back with ImageProcess::KeepImage. False when the test cannot run.

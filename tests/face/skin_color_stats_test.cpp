@@ -7,7 +7,9 @@
 
 #include "face/face_skin_region.h"
 #include "face/skin_color_stats.h"
+#include "face/skin_body_test.h"
 #include "face/skin_color_stats_rows.h"
+#include "foundation/region_in_place.h"
 #include "face/skin_lab.h"
 #include "imageprocess/precalc_data.h"
 #include "tests/face/face_builder_fixture.h"
@@ -272,6 +274,58 @@ TEST_F(SkinColorStats, TheLightnessScreenKeepsWhatCanRate)
     beyond.lHigh = beyond.lOuterHigh = 80000;
     ASSERT_TRUE(MakeSkinRangeScreen(beyond, lab, screen));
     EXPECT_GT(screen.low, screen.high);
+}
+
+// The body test over a whole photo gives the range test's values less the face area, its box
+// that of what is left, with and without a face area, and an empty box when nothing rates.
+TEST_F(SkinColorStats, TheBodyTestIsTheRangeTestLessTheFaceArea)
+{
+    constexpr std::int32_t w = 90, h = 70;
+    CImageDataInfo image(w, h, 3, 2);
+    std::mt19937 random(3);
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x) {
+            // A skin-coloured middle in a dark frame, with noise.
+            const bool inside = x > 12 && x < 75 && y > 9 && y < 60;
+            auto* p = reinterpret_cast<std::uint16_t*>(image.GetPixelPtr(x, y));
+            const std::uint32_t base[3] = {26000, 32000, 45000};
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<std::uint16_t>((base[c] - 5000 + random() % 10000) / (inside ? 1 : 9));
+        }
+    std::int32_t centre[3];
+    Scaled(45000, 32000, 26000, centre);
+    const SKIN_COLOR_RANGE range = RangeAround(centre, -600, 600, 2000), none = RangeAround(centre, 9000, 9100, 10);
+    CSelectedRegion face, noFace;
+    face.Create(30, 20, 25, 30, 0);
+    for (std::int32_t y = 0; y < 30; ++y)
+        for (std::int32_t x = 0; x < 25; ++x)
+            reinterpret_cast<std::uint16_t*>(face.mask.GetData() + y * face.mask.stride)[x] =
+                static_cast<std::uint16_t>(random() % 3 == 0 ? 65535 : random() % 40000);
+    const struct {
+        const SKIN_COLOR_RANGE* range;
+        const CSelectedRegion* area;
+    } cases[] = {{&range, &face}, {&range, &noFace}, {&none, &face}};
+    for (const auto& c : cases) {
+        SKIN_COLOR_RANGE_PARAMS params{c.range, GetLabConversion()};
+        CSelectedRegion expected;
+        ASSERT_TRUE(expected.Create(0, 0, w, h, 0));
+        ASSERT_TRUE(RunTiledInRegion(SkinColorRangeTest, expected, image, &params, nullptr));
+        const CSelectedRegion* outside[1] = {c.area};
+        ASSERT_TRUE(SubtractRegionsInPlace(expected, outside, 1));
+        SKIN_BODY_TEST got;
+        ASSERT_TRUE(RunSkinBodyTest(got, image, params, *c.area));
+        if (c.range == &none) {
+            EXPECT_TRUE(got.box.IsEmpty());
+            continue;
+        }
+        ASSERT_EQ(got.box, expected.GetRect());
+        for (std::int32_t y = 0; y < h; ++y)
+            for (std::int32_t x = 0; x < w; ++x) {
+                const std::uint16_t value = reinterpret_cast<const std::uint16_t*>(got.mask.GetData() + y * got.mask.stride)[x];
+                const bool inBox = x >= got.box.left && x < got.box.right && y >= got.box.top && y < got.box.bottom;
+                ASSERT_EQ(value, inBox ? MaskAt(expected, x, y) : 0) << x << ", " << y;
+            }
+    }
 }
 
 } // namespace
