@@ -10,7 +10,6 @@
 #include "foundation/region_in_place.h"
 #include "imageprocess/region_drawing.h"
 #include "imageprocess/region_feather.h"
-#include "platform/parallel/parallel_for.h"
 
 namespace {
 
@@ -25,51 +24,32 @@ enum ContourRegion : int {
     CHIN_HIGHLIGHT, FOREHEAD_SHADOW, FOREHEAD_HIGHLIGHT, EYE_SHADOW, EYE_HIGHLIGHT, LIP_SHADOW, LIP_HIGHLIGHT,
 };
 
-// The drawn shapes and their feather radii, feathered together once all are drawn: each
-// feathering is a short run of the strip threads, so several at once keep the cores busy.
-class Feathers {
-public:
-    void operator()(CSelectedRegion& region, bool drawn, double radius)
-    {
-        if (drawn)
-            pending.push_back({&region, radius});
-    }
-    void Run()
-    {
-        platform::ParallelFor(0, pending.size(), [&](std::size_t k) {
-            ImageProcess::FeatherRegion(*pending[k].region, pending[k].radius, true);
-        });
-        pending.clear();
-    }
-
-private:
-    struct Pending {
-        CSelectedRegion* region;
-        double radius;
-    };
-    std::vector<Pending> pending;
-};
-
-void Polygon(Feathers& feather, CSelectedRegion& region, const LandmarkPoint* points, int count, double radius)
+void Feather(CSelectedRegion& region, bool drawn, double radius)
 {
-    const std::vector<POINT> corners = facedraw::ToPoints(points, count);
-    feather(region, ImageProcess::GenerateRegionFromPolygon(region, corners.data(), count), radius);
+    if (drawn)
+        ImageProcess::FeatherRegion(region, radius, true);
 }
 
-void TwoCurves(Feathers& feather, CSelectedRegion& region, const LandmarkPoint* first, int firstCount,
-               const LandmarkPoint* second, int secondCount, float secondTension, double radius)
+void Polygon(CSelectedRegion& region, const LandmarkPoint* points, int count, double radius)
+{
+    const std::vector<POINT> corners = facedraw::ToPoints(points, count);
+    Feather(region, ImageProcess::GenerateRegionFromPolygon(region, corners.data(), count), radius);
+}
+
+void TwoCurves(CSelectedRegion& region, const LandmarkPoint* first, int firstCount, const LandmarkPoint* second,
+               int secondCount, float secondTension, double radius)
 {
     const std::vector<POINT> a = facedraw::ToPoints(first, firstCount);
     const std::vector<POINT> b = facedraw::ToPoints(second, secondCount);
-    feather(region,
+    Feather(region,
             ImageProcess::GenerateRegionFromTwoConnectedCurves(region, a.data(), firstCount, b.data(), secondCount,
                                                                0.5f, secondTension),
             radius);
 }
 
-void Path(Feathers& feather, CSelectedRegion& region, const facedraw::PathBuilder& build, double radius)
+void Path(CSelectedRegion& region, const facedraw::PathBuilder& build, double radius)
 {
-    feather(region, facedraw::FillPathIntoRegion(kSource, region, build, kCreatePath, kOpenPath), radius);
+    Feather(region, facedraw::FillPathIntoRegion(kSource, region, build, kCreatePath, kOpenPath), radius);
 }
 
 PointF Centre(const LandmarkPoint& p) { return {static_cast<float>(p.x) + 0.5f, static_cast<float>(p.y) + 0.5f}; }
@@ -137,59 +117,55 @@ void CFace::GenerateFaceContourRegions()
     CONTOUR_LAYOUT layout;
     CalcContourLayout(*this, layout);
     const double s = measures.faceSize;
-    // The two halves of each paired region, in the order of the regions they make.
-    enum Pair { NOSE, CHEEK_LIGHT, CHEEK_DARK, JAW_DARK, JAW_LIGHT, EYE_DARK, EYE_LIGHT, PAIRS };
-    CSelectedRegion halves[PAIRS][2];
-    Feathers feather;
+    CSelectedRegion halves[2];
+    const auto sumHalves = [&](int j) { facedraw::SumHalves(contourRegions[j], halves[0], halves[1]); };
 
     for (int k = 0; k < 2; ++k)
-        Polygon(feather, halves[NOSE][k], layout.sides[k].noseShadow, 4, s);
-    Polygon(feather, contourRegions[NOSE_HIGHLIGHT], layout.noseHighlight, 4, 0.5 * s);
+        Polygon(halves[k], layout.sides[k].noseShadow, 4, s);
+    sumHalves(NOSE_SHADOW);
+    Polygon(contourRegions[NOSE_HIGHLIGHT], layout.noseHighlight, 4, 0.5 * s);
 
     for (int k = 0; k < 2; ++k) {
         const LandmarkPoint* o = layout.sides[k].cheekHighlight;
         const LandmarkPoint back[3] = {o[2], o[3], o[0]};
-        TwoCurves(feather, halves[CHEEK_LIGHT][k], o, 3, back, 3, 0.5f, 2 * s);
+        TwoCurves(halves[k], o, 3, back, 3, 0.5f, 2 * s);
     }
+    sumHalves(CHEEK_HIGHLIGHT);
     for (int k = 0; k < 2; ++k)
-        Polygon(feather, halves[CHEEK_DARK][k], layout.sides[k].cheekShadow, 7, 2 * s);
+        Polygon(halves[k], layout.sides[k].cheekShadow, 7, 2 * s);
+    sumHalves(CHEEK_SHADOW);
 
     for (int k = 0; k < 2; ++k)
-        feather(halves[JAW_DARK][k], GenerateRegionFromCurve(halves[JAW_DARK][k], layout.sides[k].jawShadow, 6), 2 * s);
+        Feather(halves[k], GenerateRegionFromCurve(halves[k], layout.sides[k].jawShadow, 6), 2 * s);
+    sumHalves(JAW_SHADOW);
     for (int k = 0; k < 2; ++k)
         if (layout.sides[k].jawHighlight)
-            feather(halves[JAW_LIGHT][k],
-                    GenerateRegionFromClosedCurve(halves[JAW_LIGHT][k], layout.sides[k].jawHighlightCurve, 4), 2 * s);
+            Feather(halves[k], GenerateRegionFromClosedCurve(halves[k], layout.sides[k].jawHighlightCurve, 4),
+                    2 * s);
+    sumHalves(JAW_HIGHLIGHT);
 
     for (int k = 0; k < 2; ++k)
-        Path(
-            feather, halves[EYE_DARK][k],
-            [&](platform::gfx::GeometrySink& sink) { EyeShadowPath(sink, layout.sides[k].eyeShadow); }, s);
+        Path(halves[k], [&](platform::gfx::GeometrySink& sink) { EyeShadowPath(sink, layout.sides[k].eyeShadow); },
+             s);
+    sumHalves(EYE_SHADOW);
     for (int k = 0; k < 2; ++k) {
         const LandmarkPoint* S = layout.sides[k].eyeShadow;
         const LandmarkPoint* tail = layout.sides[k].eyeHighlightTail;
         const LandmarkPoint down[3] = {S[3], tail[0], tail[1]};
-        TwoCurves(feather, halves[EYE_LIGHT][k], S + 1, 3, down, 3, 0.7f, s);
+        TwoCurves(halves[k], S + 1, 3, down, 3, 0.7f, s);
     }
+    sumHalves(EYE_HIGHLIGHT);
 
-    Path(
-        feather, contourRegions[FOREHEAD_HIGHLIGHT],
-        [&](platform::gfx::GeometrySink& sink) { ForeheadHighlightPath(sink, layout); }, 2 * s);
-    Path(
-        feather, contourRegions[FOREHEAD_SHADOW],
-        [&](platform::gfx::GeometrySink& sink) { ForeheadShadowPath(sink, layout, measures.rightAxis); }, 2 * s);
+    Path(contourRegions[FOREHEAD_HIGHLIGHT],
+         [&](platform::gfx::GeometrySink& sink) { ForeheadHighlightPath(sink, layout); }, 2 * s);
+    Path(contourRegions[FOREHEAD_SHADOW],
+         [&](platform::gfx::GeometrySink& sink) { ForeheadShadowPath(sink, layout, measures.rightAxis); }, 2 * s);
 
-    feather(contourRegions[CHIN_HIGHLIGHT],
+    Feather(contourRegions[CHIN_HIGHLIGHT],
             GenerateRegionFromClosedCurve(contourRegions[CHIN_HIGHLIGHT], layout.chinHighlight, 4), 2 * s);
-    Polygon(feather, contourRegions[CHIN_SHADOW], layout.chinShadow, 18, 4 * s);
-    TwoCurves(feather, contourRegions[LIP_SHADOW], layout.lipShadow, 5, layout.lipShadow + 4, 3, 0.5f, 0.4 * s);
-    Polygon(feather, contourRegions[LIP_HIGHLIGHT], layout.lipHighlight, 8, 0.4 * s);
-    feather.Run();
-
-    const int paired[PAIRS] = {NOSE_SHADOW, CHEEK_HIGHLIGHT, CHEEK_SHADOW, JAW_SHADOW, JAW_HIGHLIGHT, EYE_SHADOW,
-                               EYE_HIGHLIGHT};
-    for (int p = 0; p < PAIRS; ++p)
-        facedraw::SumHalves(contourRegions[paired[p]], halves[p][0], halves[p][1]);
+    Polygon(contourRegions[CHIN_SHADOW], layout.chinShadow, 18, 4 * s);
+    TwoCurves(contourRegions[LIP_SHADOW], layout.lipShadow, 5, layout.lipShadow + 4, 3, 0.5f, 0.4 * s);
+    Polygon(contourRegions[LIP_HIGHLIGHT], layout.lipHighlight, 8, 0.4 * s);
 
     // Shading stays on the skin; without a skin region the shapes are kept as drawn.
     const CSelectedRegion& skin = partRegions[PART_FACE];
