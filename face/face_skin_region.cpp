@@ -10,9 +10,13 @@
 #include "face/face_drawing.h"
 #include "face/face_model.h"
 #include "face/face_rounding.h"
+#include "face/skin_body_test.h"
+#include "face/skin_color_stats_rows.h"
 #include "foundation/diagnostics.h"
 #include "foundation/region_in_place.h"
 #include "imageprocess/gaussian_blur.h"
+#include "imageprocess/kept_images.h"
+#include "imageprocess/region_cut_out.h"
 #include "imageprocess/region_drawing.h"
 #include "imageprocess/region_feather.h"
 
@@ -50,14 +54,16 @@ constexpr const char* kSource = "CFace::GenerateFaceRegion";
 // One build's two skin ranges and their test parameters.
 struct SkinTests {
     SKIN_COLOR_RANGE face, body;
+    SKIN_RANGE_SCREEN faceScreen, bodyScreen;
     SKIN_COLOR_RANGE_PARAMS faceParams, bodyParams;
 
     SkinTests(const double faceBox[6], const double bodyBox[6])
     {
         MakeSkinTestBox(SKIN_TEST_SCALES, face, faceBox);
         MakeSkinTestBox(SKIN_TEST_SCALES, body, bodyBox);
-        faceParams = {&face, GetLabConversion()};
-        bodyParams = {&body, GetLabConversion()};
+        const LAB_CONVERSION_CONTEXT& lab = GetLabConversion();
+        faceParams = {&face, lab, MakeSkinRangeScreen(face, lab, faceScreen) ? &faceScreen : nullptr};
+        bodyParams = {&body, lab, MakeSkinRangeScreen(body, lab, bodyScreen) ? &bodyScreen : nullptr};
     }
 };
 
@@ -88,33 +94,65 @@ CSelectedRegion FaceSkin(const CFace& face, const CImageDataInfo& image, const C
     return skin;
 }
 
-// The face's skin plus, for a photo of one face, the skin-coloured rest of the picture outside
-// the face area; cut to the image.
-CSelectedRegion SkinUnion(CSelectedRegion skin, const CImageDataInfo& image, const CSelectedRegion& area,
-                          SkinTests& tests, double radius, bool onlyOneFace)
+// The skin-coloured rest of a one-face picture outside the face area, trimmed and feathered;
+// photo-sized scratch masks come from the kept images and go back there.
+CSelectedRegion BodySkin(const CImageDataInfo& image, const CSelectedRegion& area, SkinTests& tests, double radius)
 {
     CSelectedRegion body;
-    if (onlyOneFace && CreateZeroRegion(body, 0, 0, image.width, image.height)) {
-        const CSelectedRegion* outside[1] = {&area};
-        if (RunTiledInRegion(SkinColorRangeTest, body, image, &tests.bodyParams, nullptr) &&
-            SubtractRegionsInPlace(body, outside, 1))
-            ImageProcess::FeatherRegion(body, radius, true);
-        else
-            body.Clear();
+    SKIN_BODY_TEST test;
+    if (!RunSkinBodyTest(test, image, tests.bodyParams, area))
+        return body;
+    if (!test.box.IsEmpty() && ImageProcess::FeatherMaskBox(body, test.mask, 0, 0, test.box, radius, true))
+        return body;
+    // No skin at all trims to one zero pixel at the corner; a feathering that cannot be made
+    // leaves the trimmed test.
+    const IntRect box = test.box.IsEmpty() ? IntRect{0, 0, 1, 1} : test.box;
+    if (body.Create(box.left, box.top, box.Width(), box.Height(), 0) && !test.box.IsEmpty())
+        test.mask.CopyRect(body.mask, 0, 0, box.left, box.top, box.Width(), box.Height());
+    if (test.box.IsEmpty())
+        ImageProcess::FeatherRegion(body, radius, true);
+    return body;
+}
+
+// `inner` added into `outer` (limited to 65535) where it lies inside; false when it does not.
+bool AddInside(CSelectedRegion& outer, const CSelectedRegion& inner)
+{
+    const IntRect o = outer.GetRect(), i = inner.GetRect();
+    if (i.left < o.left || i.top < o.top || i.right > o.right || i.bottom > o.bottom)
+        return false;
+    for (std::int32_t y = i.top; y < i.bottom; ++y) {
+        auto* to = reinterpret_cast<std::uint16_t*>(outer.mask.GetData() +
+                                                    static_cast<std::ptrdiff_t>(y - outer.y) * outer.mask.stride) +
+                   (i.left - outer.x);
+        const auto* from = reinterpret_cast<const std::uint16_t*>(inner.mask.GetData() +
+                                                                  static_cast<std::ptrdiff_t>(y - inner.y) * inner.mask.stride);
+        for (std::int32_t x = 0; x < i.Width(); ++x)
+            to[x] = static_cast<std::uint16_t>(std::min(std::uint32_t{to[x]} + from[x], 65535u));
     }
-    CSelectedRegion joined;
-    if (body.IsValid() && skin.IsValid() && AddRegionInPlace(body, skin)) {
+    return true;
+}
+
+// The face's skin plus, for a photo of one face, the skin-coloured rest of the picture outside
+// the face area. `trim` tells whether the sum is still to be trimmed.
+CSelectedRegion SkinUnion(CSelectedRegion skin, const CImageDataInfo& image, const CSelectedRegion& area,
+                          SkinTests& tests, double radius, bool onlyOneFace, bool& trim)
+{
+    trim = false;
+    CSelectedRegion body;
+    if (onlyOneFace)
+        body = BodySkin(image, area, tests, radius);
+    if (body.IsValid() && skin.IsValid() && AddInside(body, skin)) {
         // The body's box holds the face's skin, so the sum is made inside the body's mask.
-        joined = std::move(body);
-    } else if (body.IsValid()) {
+        trim = true;
+        return body;
+    }
+    if (body.IsValid()) {
+        CSelectedRegion joined;
         const CSelectedRegion* both[2] = {&skin, &body};
         joined.CombineRegions(both, 2, CSelectedRegion::COMBINE_SUM);
-    } else {
-        joined = std::move(skin);
+        return joined;
     }
-    if (joined.IsValid())
-        joined.ClipTo(image.width, image.height);
-    return joined;
+    return skin;
 }
 
 platform::gfx::PointF Centre(const CVector& p)
@@ -161,6 +199,8 @@ void CFace::GenerateFaceRegion(CSelectedRegion* target, const CImageDataInfo& im
 {
     CFunctionTimeCost timer(kSource);
     CSelectedRegion& destination = target ? *target : partRegions[PART_FACE];
+    // A build on the same photo makes a mask of the same size again.
+    ImageProcess::GiveToKeptImages(destination.mask);
     destination.Clear();
     CalcSkinColorBoxes(skinBox1, skinBox2, image);
     SkinTests tests(skinBox1, skinBox2);
@@ -170,12 +210,14 @@ void CFace::GenerateFaceRegion(CSelectedRegion* target, const CImageDataInfo& im
     CSelectedRegion area, areaSoft, skin;
     CSelectedRegion eyes[2], mouth;
     std::vector<const CSelectedRegion*> cutOut;
+    bool trim = false;
     if (!profile) {
         GenerateSkinRestrictRegion(area, image);
         if (area.IsValid())
             ImageProcess::FastGaussianBlurRegion(area, areaSoft, radius, true);
         Report(progress);
-        skin = SkinUnion(FaceSkin(*this, image, area, areaSoft, tests, radius), image, area, tests, radius, onlyOne);
+        skin = SkinUnion(FaceSkin(*this, image, area, areaSoft, tests, radius), image, area, tests, radius, onlyOne,
+                         trim);
         Report(progress);
         GenerateEyeSurroundRegion(eyes[0], frontalPoints + FRONTAL_LEFT_EYE, true, measures.leftEyeWidth);
         GenerateEyeSurroundRegion(eyes[1], frontalPoints + FRONTAL_RIGHT_EYE, false, measures.rightEyeWidth);
@@ -193,7 +235,8 @@ void CFace::GenerateFaceRegion(CSelectedRegion* target, const CImageDataInfo& im
         if (area.IsValid())
             ImageProcess::FastGaussianBlurRegion(area, areaSoft, radius, true);
         Report(progress);
-        skin = SkinUnion(FaceSkin(*this, image, area, areaSoft, tests, radius), image, area, tests, radius, onlyOne);
+        skin = SkinUnion(FaceSkin(*this, image, area, areaSoft, tests, radius), image, area, tests, radius, onlyOne,
+                         trim);
         Report(progress);
         GenerateEyeSurroundRegion(eyes[0], profilePoints + 15, side == 0, S);
         GenerateMouthMaskRegion(mouth);
@@ -201,12 +244,14 @@ void CFace::GenerateFaceRegion(CSelectedRegion* target, const CImageDataInfo& im
         // The eye, iris and nose stay skin on a profile face.
         cutOut = {&skin, &partRegions[PART_EYEBROWS], &eyes[0], &mouth};
     }
-    // The union minus the cut-outs, worked out in the union's own mask.
-    if (SubtractRegionsInPlace(skin, cutOut.data() + 1, static_cast<std::int32_t>(cutOut.size()) - 1))
+    // The union cut to the image, minus the cut-outs.
+    if (ImageProcess::ClipAndCutOut(skin, trim, image.width, image.height, cutOut.data() + 1,
+                                    static_cast<std::int32_t>(cutOut.size()) - 1))
         destination = std::move(skin);
 
     const CSelectedRegion& face = partRegions[PART_FACE];
     faceRegionRect = {face.x, face.y, face.mask.width, face.mask.height};
-    CalcSkinToneStats(image);
+    // The skin-restrict area of a frontal face is the face area drawn above.
+    CalcFaceSkinToneStats(*this, image, profile || !area.IsValid() ? nullptr : &area);
     onlyOneFace = onlyOne;
 }

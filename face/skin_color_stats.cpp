@@ -126,6 +126,7 @@ bool SkinColorRangeTest(std::int32_t, TILE_JOB2* job, std::int32_t, std::int32_t
     row.channels = channelsB;
     row.bytesPerChannel = bytesPerPixelB / channelsB;
     row.n = strip.right - strip.left;
+    row.screen = params->screen;
     for (std::int32_t y = strip.top; y < strip.bottom; ++y) {
         row.out = reinterpret_cast<std::uint16_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride) + strip.left;
         row.pixels = pixelsB + static_cast<std::ptrdiff_t>(y + offsetY) * strideB +
@@ -216,14 +217,21 @@ bool MeasureSkinColors(double stats[12], const CImageDataInfo& image, const CSel
 
 } // namespace ImageProcess
 
-void CFace::CalcSkinToneStats(const CImageDataInfo& image)
+void CalcFaceSkinToneStats(CFace& face, const CImageDataInfo& image, const CSelectedRegion* restrict)
 {
-    CSelectedRegion restrict, limited;
-    const CSelectedRegion* area = &partRegions[PART_FACE];
-    if (GenerateSkinRestrictRegion(restrict, image)) {
-        const CSelectedRegion* both[2] = {&partRegions[PART_FACE], &restrict};
+    CSelectedRegion limited;
+    const CSelectedRegion* area = &face.partRegions[PART_FACE];
+    if (restrict) {
+        const CSelectedRegion* both[2] = {&face.partRegions[PART_FACE], restrict};
         if (limited.CombineRegions(both, 2, CSelectedRegion::COMBINE_MINIMUM))
             area = &limited;
     }
-    ImageProcess::CalcSkinColorStats(skinToneStats, image, *area, skinBox1, measures.faceSize, GetLabConversion());
+    ImageProcess::CalcSkinColorStats(face.skinToneStats, image, *area, face.skinBox1, face.measures.faceSize,
+                                     GetLabConversion());
+}
+
+void CFace::CalcSkinToneStats(const CImageDataInfo& image)
+{
+    CSelectedRegion restrict;
+    CalcFaceSkinToneStats(*this, image, GenerateSkinRestrictRegion(restrict, image) ? &restrict : nullptr);
 }

@@ -25,10 +25,14 @@ struct SKIN_COLOR_RANGE {
     std::uint16_t maskValue = 65535; // written for a full match
 };
 
-// The user data of the test: the range and a copy of the Lab conversion set.
+struct SKIN_RANGE_SCREEN;
+
+// The user data of the test: the range, a copy of the Lab conversion set and, optionally, the
+// range's screen (MakeSkinRangeScreen), which spares the lightness of pixels far from it.
 struct SKIN_COLOR_RANGE_PARAMS {
     const SKIN_COLOR_RANGE* range = nullptr;
     LAB_CONVERSION_CONTEXT lab;
+    const SKIN_RANGE_SCREEN* screen = nullptr;
 };
 
 // Membership of x in one axis of the range, 0..65535.
@@ -45,6 +49,12 @@ bool SkinColorRangeTest(std::int32_t stripNumber, TILE_JOB2* job, std::int32_t w
                         std::int32_t strideB, unsigned char* pixelsB, std::int32_t offsetX, std::int32_t offsetY,
                         void* userData, const CSelectedRegion* region, std::int32_t regionShiftX,
                         std::int32_t regionShiftY, TileProgressCallback progress);
+
+class CFace;
+
+// The face's skinToneStats from its face region (slot 0), limited to `restrict` when given
+// (CFace::CalcSkinToneStats draws the skin-restrict area for it).
+void CalcFaceSkinToneStats(CFace& face, const CImageDataInfo& image, const CSelectedRegion* restrict);
 
 namespace ImageProcess {
 

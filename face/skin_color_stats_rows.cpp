@@ -141,53 +141,100 @@ inline __m256i ScaleRound(__m256 v, float scale)
     return _mm256_cvttps_epi32(_mm256_sub_ps(_mm256_add_ps(whole, up), down));
 }
 
-inline __m256 Linear(const std::int32_t* levels)
+// The linearised channel / 65535 of eight pixels, built in registers from the table.
+inline __m256 Linear(const std::uint16_t* linearize, const std::uint32_t* c)
 {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(levels));
+    const __m256i v = _mm256_setr_epi32(linearize[c[0]], linearize[c[1]], linearize[c[2]], linearize[c[3]],
+                                        linearize[c[4]], linearize[c[5]], linearize[c[6]], linearize[c[7]]);
     return _mm256_mul_ps(_mm256_cvtepi32_ps(v), _mm256_set1_ps(1.0f / 65535.0f));
 }
 
+// The scaled values whose membership of one axis can be above 0 lie in [low, high].
+struct Domain {
+    __m256i low, high;
+
+    Domain(std::int32_t rs, std::int32_t ps, std::int32_t pe, std::int32_t fe)
+        : low(_mm256_set1_epi32(std::min({rs, ps, pe}))), high(_mm256_set1_epi32(std::max({fe, ps, pe})))
+    {
+    }
+    // All ones in the lanes inside.
+    __m256i Holds(__m256i x) const
+    {
+        const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(low, x), _mm256_cmpgt_epi32(x, high));
+        return _mm256_xor_si256(outside, _mm256_set1_epi32(-1));
+    }
+};
+
+// Row k of the matrix times the linear channels, per lane.
+inline __m256 Row(const LAB_CONVERSION_CONTEXT& lab, int k, __m256 lr, __m256 lg, __m256 lb)
+{
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(lab.rgbToXyz[0][k]), lr),
+                                       _mm256_mul_ps(_mm256_set1_ps(lab.rgbToXyz[1][k]), lg)),
+                         _mm256_mul_ps(_mm256_set1_ps(lab.rgbToXyz[2][k]), lb));
+}
+
+// One f(t) table value per lane for row k of the matrix.
+inline __m256 TableValue(const LAB_CONVERSION_CONTEXT& lab, int k, __m256 lr, __m256 lg, __m256 lb)
+{
+    return _mm256_i32gather_ps(lab.fTable, TableIndex(_mm256_mul_ps(Row(lab, k, lr, lg, lb), _mm256_set1_ps(lab.inverseWhiteScale[k]))), 4);
+}
+
+// Most pixels of a photo are not skin: a block goes on to its lightness only while a lane's
+// table index lies inside the screen, to its chroma only while a lane's L* can rate above 0,
+// and on to the ramps only while a lane's three values all can.
 void TestBlocks(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, const std::uint16_t* linearize,
                 const std::uint16_t* weight, const SKIN_RANGE_ROW& row, std::int32_t blocks)
 {
     const Axis axes[3] = {{r.lOuterLow, r.lLow, r.lHigh, r.lOuterHigh, r.lRise, r.lFall},
                           {r.uOuterLow, r.uLow, r.uHigh, r.uOuterHigh, r.uRise, r.uFall},
                           {r.vOuterLow, r.vLow, r.vHigh, r.vOuterHigh, r.vRise, r.vFall}};
+    const Domain domains[3] = {{r.lOuterLow, r.lLow, r.lHigh, r.lOuterHigh},
+                               {r.uOuterLow, r.uLow, r.uHigh, r.uOuterHigh},
+                               {r.vOuterLow, r.vLow, r.vHigh, r.vOuterHigh}};
     const std::int32_t bytesPerPixel = row.channels * row.bytesPerChannel;
     const std::uint32_t t = r.maskValue;
-    alignas(32) std::int32_t levels[3][kBlock];
+    if (t == 0)
+        return;
+    const __m256i screenLow = _mm256_set1_epi32(row.screen ? row.screen->low : 0);
+    const __m256i screenHigh = _mm256_set1_epi32(row.screen ? row.screen->high : 65535);
     alignas(32) std::uint32_t rating[kBlock];
     for (std::int32_t block = 0; block < blocks; ++block) {
         const std::int32_t x0 = block * kBlock;
-        bool any = false;
-        for (int i = 0; i < kBlock; ++i) {
-            std::uint32_t red, green, blue;
-            skinlab::ReadPixel16(row.pixels + static_cast<std::ptrdiff_t>(x0 + i) * bytesPerPixel, row.channels,
-                                 row.bytesPerChannel, red, green, blue);
-            levels[0][i] = linearize[red];
-            levels[1][i] = linearize[green];
-            levels[2][i] = linearize[blue];
-            any |= !row.limit || row.limit[x0 + i] != 0;
-        }
-        if (!any || t == 0)
+        bool any = !row.limit;
+        if (row.limit)
+            for (int i = 0; i < kBlock; ++i)
+                any |= row.limit[x0 + i] != 0;
+        if (!any)
             continue;
-        const __m256 lr = Linear(levels[0]), lg = Linear(levels[1]), lb = Linear(levels[2]);
-        __m256 f[3];
-        for (int k = 0; k < 3; ++k) {
-            const __m256 v = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(lab.rgbToXyz[0][k]), lr),
-                                                         _mm256_mul_ps(_mm256_set1_ps(lab.rgbToXyz[1][k]), lg)),
-                                           _mm256_mul_ps(_mm256_set1_ps(lab.rgbToXyz[2][k]), lb));
-            f[k] = _mm256_i32gather_ps(lab.fTable, TableIndex(_mm256_mul_ps(v, _mm256_set1_ps(lab.inverseWhiteScale[k]))), 4);
+        std::uint32_t red[kBlock], green[kBlock], blue[kBlock];
+        for (int i = 0; i < kBlock; ++i)
+            skinlab::ReadPixel16(row.pixels + static_cast<std::ptrdiff_t>(x0 + i) * bytesPerPixel, row.channels,
+                                 row.bytesPerChannel, red[i], green[i], blue[i]);
+        const __m256 lr = Linear(linearize, red), lg = Linear(linearize, green), lb = Linear(linearize, blue);
+        const __m256i yIndex = TableIndex(_mm256_mul_ps(Row(lab, 1, lr, lg, lb), _mm256_set1_ps(lab.inverseWhiteScale[1])));
+        if (row.screen) {
+            const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(screenLow, yIndex), _mm256_cmpgt_epi32(yIndex, screenHigh));
+            if (_mm256_testc_si256(outside, _mm256_set1_epi32(-1)))
+                continue;
         }
-        const __m256 L = Clamp(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(116.0f), f[1]), _mm256_set1_ps(16.0f)), 0.0f,
+        const __m256 fy = _mm256_i32gather_ps(lab.fTable, yIndex, 4);
+        const __m256 L = Clamp(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(116.0f), fy), _mm256_set1_ps(16.0f)), 0.0f,
                                100.0f);
-        const __m256 a = Clamp(_mm256_mul_ps(_mm256_set1_ps(500.0f), _mm256_sub_ps(f[0], f[1])), -200.0f, 200.0f);
-        const __m256 b = Clamp(_mm256_mul_ps(_mm256_set1_ps(200.0f), _mm256_sub_ps(f[1], f[2])), -200.0f, 200.0f);
+        const __m256i xl = ScaleRound(L, 655.35f);
+        __m256i candidates = domains[0].Holds(xl);
+        if (_mm256_testz_si256(candidates, candidates))
+            continue;
+        const __m256 fx = TableValue(lab, 0, lr, lg, lb), fz = TableValue(lab, 2, lr, lg, lb);
+        const __m256 a = Clamp(_mm256_mul_ps(_mm256_set1_ps(500.0f), _mm256_sub_ps(fx, fy)), -200.0f, 200.0f);
+        const __m256 b = Clamp(_mm256_mul_ps(_mm256_set1_ps(200.0f), _mm256_sub_ps(fy, fz)), -200.0f, 200.0f);
         const __m256 half = _mm256_set1_ps(skinlab::kHalfSqrt2);
         const __m256 u = _mm256_mul_ps(_mm256_sub_ps(a, b), half), v = _mm256_mul_ps(_mm256_add_ps(a, b), half);
-        const __m256i m = _mm256_min_epu32(_mm256_min_epu32(Membership(ScaleRound(L, 655.35f), axes[0]),
-                                                            Membership(ScaleRound(u, 163.835f), axes[1])),
-                                           Membership(ScaleRound(v, 163.835f), axes[2]));
+        const __m256i xu = ScaleRound(u, 163.835f), xv = ScaleRound(v, 163.835f);
+        candidates = _mm256_and_si256(candidates, _mm256_and_si256(domains[1].Holds(xu), domains[2].Holds(xv)));
+        if (_mm256_testz_si256(candidates, candidates))
+            continue;
+        const __m256i m = _mm256_min_epu32(_mm256_min_epu32(Membership(xl, axes[0]), Membership(xu, axes[1])),
+                                           Membership(xv, axes[2]));
         _mm256_store_si256(reinterpret_cast<__m256i*>(rating), m);
         for (int i = 0; i < kBlock; ++i)
             if (rating[i] != 0 && (!row.limit || row.limit[x0 + i] != 0))
@@ -202,6 +249,35 @@ void TestBlocks(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, co
 #endif
 
 } // namespace
+
+bool MakeSkinRangeScreen(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, SKIN_RANGE_SCREEN& screen)
+{
+    if (!lab.fTable || !std::is_sorted(lab.fTable, lab.fTable + 65536))
+        return false;
+    // The scaled lightness of an index rises with it, so the indices that can rate form one run;
+    // its ends are found with a margin of two steps on either side.
+    const std::int64_t low = std::int64_t{std::min({r.lOuterLow, r.lLow, r.lHigh})} - 2;
+    const std::int64_t high = std::int64_t{std::max({r.lOuterHigh, r.lLow, r.lHigh})} + 2;
+    const auto lightness = [&](std::int32_t index) {
+        return ScaleRound(skinlab::Clamp(116.0f * lab.fTable[index] - 16.0f, 0.0f, 100.0f), 655.35f);
+    };
+    // The first index at or above `low`, then the first above `high`.
+    const auto firstWhere = [&](auto above) {
+        std::int32_t from = 0, to = 65536;
+        while (from < to) {
+            const std::int32_t middle = (from + to) / 2;
+            if (above(lightness(middle)))
+                to = middle;
+            else
+                from = middle + 1;
+        }
+        return from;
+    };
+    const std::int32_t first = firstWhere([&](std::int64_t l) { return l >= low; });
+    const std::int32_t last = firstWhere([&](std::int64_t l) { return l > high; }) - 1;
+    screen = {first, last};
+    return true;
+}
 
 void SkinRangeRow(const SKIN_COLOR_RANGE& range, const LAB_CONVERSION_CONTEXT& lab, const std::uint16_t* linearize,
                   const std::uint16_t* weight, const SKIN_RANGE_ROW& row)

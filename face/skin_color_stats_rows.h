@@ -6,6 +6,15 @@
 
 #include "face/skin_color_stats.h"
 
+// The f(t) table indices of Y/Yn whose lightness can rate above 0 on the range: all of them lie
+// in [low, high] (a run without a screen computes every block's lightness).
+struct SKIN_RANGE_SCREEN {
+    std::int32_t low = 0, high = 65535;
+};
+
+// The screen of a range; false (no screen) when the table does not rise steadily.
+bool MakeSkinRangeScreen(const SKIN_COLOR_RANGE& range, const LAB_CONVERSION_CONTEXT& lab, SKIN_RANGE_SCREEN& screen);
+
 // One run of the test. Pixels are blue, green, red (one channel stands for all three) of 8 or
 // 16 bits; `limit`, when given, holds a value per pixel and the test skips the pixels where it
 // is 0. A matching pixel gets weight(min membership) × mask value; others keep their value.
@@ -16,6 +25,7 @@ struct SKIN_RANGE_ROW {
     const std::uint16_t* limit = nullptr;
     std::uint16_t* out = nullptr;
     std::int32_t n = 0;
+    const SKIN_RANGE_SCREEN* screen = nullptr; // optional
 };
 
 // `linearize` and `weight` are the 65536-entry linearising and range-weight curves.

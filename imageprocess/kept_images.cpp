@@ -85,6 +85,12 @@ CKeptImages::~CKeptImages()
         Keep(images[i]);
 }
 
+void GiveToKeptImages(CImageDataInfo& image)
+{
+    CKeptImages set;
+    set[0].Swap(image);
+}
+
 bool CKeptImages::New(std::size_t index, std::int32_t width, std::int32_t height, std::int32_t channels,
                       std::int32_t bytesPerChannel)
 {

@@ -47,6 +47,10 @@ private:
     std::size_t count;
 };
 
+// Hands the image's storage to the store, kept when it is worth keeping (as a set's images
+// are), and leaves the image empty.
+void GiveToKeptImages(CImageDataInfo& image);
+
 // The bound in force: kKeptImagesBound unless a test lowered it.
 std::uint64_t KeptImagesBound();
 // Storage the store holds now.

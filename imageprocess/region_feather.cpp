@@ -10,9 +10,10 @@
 
 namespace {
 
-// The source mask and the border it gets inside the grown mask.
+// The part of the source mask that is grown and the border it gets inside the grown mask.
 struct GrowJob {
     const CImageDataInfo* source = nullptr;
+    IntRect box;
     std::int32_t border = 0;
 };
 
@@ -23,14 +24,16 @@ bool GrowStrip(std::int32_t, TILE_JOB* strip, std::int32_t, std::int32_t, std::i
 {
     const auto& job = *static_cast<const GrowJob*>(userData);
     const CImageDataInfo& source = *job.source;
-    const std::size_t rowBytes = static_cast<std::size_t>(source.width) * 2;
+    const std::size_t rowBytes = static_cast<std::size_t>(job.box.Width()) * 2;
     for (std::int32_t y = strip->strip.top; y < strip->strip.bottom; ++y) {
         unsigned char* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
         std::memset(row, 0, static_cast<std::size_t>(stride));
         const std::int32_t from = y - job.border;
-        if (from >= 0 && from < source.height)
+        if (from >= 0 && from < job.box.Height())
             std::memcpy(row + static_cast<std::size_t>(job.border) * 2,
-                        source.GetData() + static_cast<std::ptrdiff_t>(from) * source.stride, rowBytes);
+                        source.GetData() + static_cast<std::ptrdiff_t>(job.box.top + from) * source.stride +
+                            static_cast<std::ptrdiff_t>(job.box.left) * 2,
+                        rowBytes);
     }
     return true;
 }
@@ -43,23 +46,39 @@ void ClearPadding(CImageDataInfo& mask)
         std::memset(mask.GetData() + static_cast<std::ptrdiff_t>(y) * mask.stride + used, 0, mask.stride - used);
 }
 
-// The region's mask with a zero border of g on every side, made by the strip threads.
-bool Grown(const CSelectedRegion& region, std::int32_t g, CSelectedRegion& grown)
+// The box of the mask (first pixel at x, y) with a zero border of g on every side, made by
+// the strip threads.
+bool Grown(const CImageDataInfo& mask, std::int32_t x, std::int32_t y, const IntRect& box, std::int32_t g, bool kept,
+           CSelectedRegion& grown)
 {
-    const std::int64_t width = std::int64_t{region.mask.width} + 2 * g;
-    const std::int64_t height = std::int64_t{region.mask.height} + 2 * g;
+    const std::int64_t width = std::int64_t{box.Width()} + 2 * g;
+    const std::int64_t height = std::int64_t{box.Height()} + 2 * g;
+    const std::int64_t left = std::int64_t{x} + box.left - g, top = std::int64_t{y} + box.top - g;
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-    if (width > kMax || height > kMax || std::int64_t{region.x} - g + width > kMax ||
-        std::int64_t{region.y} - g + height > kMax || std::int64_t{region.x} - g < -kMax - 1 ||
-        std::int64_t{region.y} - g < -kMax - 1)
+    if (width > kMax || height > kMax || left + width > kMax || top + height > kMax || left < -kMax - 1 ||
+        top < -kMax - 1)
         return false;
+    if (kept) {
+        ImageProcess::CKeptImages storage;
+        if (storage.New(0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 1, 2))
+            grown.mask.Swap(storage[0]);
+    }
     if (!grown.mask.New(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 1, 2))
         return false;
-    GrowJob job{&region.mask, g};
-    if (!RunTiled(GrowStrip, true, grown.mask, &job, nullptr, nullptr))
+    GrowJob job{&mask, box, g};
+    // Waking the strip threads costs more than copying a mask of a few megabytes.
+    const bool large = static_cast<std::size_t>(grown.mask.stride) * static_cast<std::size_t>(grown.mask.height) >=
+                       (std::size_t{4} << 20);
+    if (!large) {
+        TILE_JOB whole;
+        whole.strip = {0, 0, grown.mask.width, grown.mask.height};
+        GrowStrip(1, &whole, grown.mask.width, grown.mask.height, 1, 2, grown.mask.stride, grown.mask.GetData(), &job,
+                  nullptr, 0, 0, nullptr);
+    } else if (!RunTiled(GrowStrip, true, grown.mask, &job, nullptr, nullptr)) {
         return false;
-    grown.x = region.x - g;
-    grown.y = region.y - g;
+    }
+    grown.x = static_cast<std::int32_t>(left);
+    grown.y = static_cast<std::int32_t>(top);
     return true;
 }
 
@@ -67,22 +86,29 @@ bool Grown(const CSelectedRegion& region, std::int32_t g, CSelectedRegion& grown
 
 namespace ImageProcess {
 
+bool FeatherMaskBox(CSelectedRegion& out, const CImageDataInfo& mask, std::int32_t x, std::int32_t y, const IntRect& box,
+                    double radius, bool keptStorage)
+{
+    if (!(radius >= 0.0) || radius > 1.0e6 || !mask.IsValid() || box.IsEmpty() || box.left < 0 || box.top < 0 ||
+        box.right > mask.width || box.bottom > mask.height)
+        return false;
+    // The grown mask is this call's own, so it is blurred where it lies: the blur reads its
+    // source whole before it writes. Its padding was cleared as it was grown.
+    CSelectedRegion grown;
+    if (!Grown(mask, x, y, box, static_cast<std::int32_t>(std::ceil(radius)), keptStorage, grown) ||
+        !FastGaussianBlurImage(grown.mask, grown.mask, 0, 0, radius, nullptr))
+        return false;
+    out = std::move(grown);
+    return true;
+}
+
 bool FeatherRegion(CSelectedRegion& region, double radius, bool grow)
 {
     if (!region.IsValid())
         return FastGaussianBlurRegion(region, region, radius, grow);
-    if (grow) {
-        if (!(radius >= 0.0) || radius > 1.0e6)
-            return false;
-        // The grown mask is this call's own, so it is blurred where it lies: the blur reads
-        // its source whole before it writes. Its padding was cleared as it was grown.
-        CSelectedRegion grown;
-        if (!Grown(region, static_cast<std::int32_t>(std::ceil(radius)), grown) ||
-            !FastGaussianBlurImage(grown.mask, grown.mask, 0, 0, radius, nullptr))
-            return false;
-        region = std::move(grown);
-        return true;
-    }
+    if (grow)
+        return FeatherMaskBox(region, region.mask, region.x, region.y, {0, 0, region.mask.width, region.mask.height},
+                              radius, false);
     // Masks of one size are often feathered in turn: each takes the storage the last one left,
     // and the mask it replaces goes to the store in its place.
     CKeptImages kept;

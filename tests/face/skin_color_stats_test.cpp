@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "face/face_skin_region.h"
 #include "face/skin_color_stats.h"
+#include "face/skin_body_test.h"
 #include "face/skin_color_stats_rows.h"
+#include "foundation/region_in_place.h"
 #include "face/skin_lab.h"
 #include "imageprocess/precalc_data.h"
 #include "tests/face/face_builder_fixture.h"
@@ -116,7 +119,8 @@ TEST_F(SkinColorStats, RangeTestOnlyLooksWhereTheLimitingRegionIsSet)
 
 // A run rated at once (eight pixels at a time where the processor can) gives what rating its
 // pixels one by one gives, over skin-like noise that falls on the plateaus, the ramps and
-// outside, at every depth and layout, with and without a limit, and for ramps of no width.
+// outside, at every depth and layout, with and without a limit and a lightness screen, and for
+// ramps of no width.
 TEST_F(SkinColorStats, ARunRatesAsItsPixelsOneByOne)
 {
     const auto* tables = ImageProcess::GetPrecalcData();
@@ -129,7 +133,8 @@ TEST_F(SkinColorStats, ARunRatesAsItsPixelsOneByOne)
         v = random() % 3 == 0 ? 0 : 1;
     for (const int channels : {1, 3, 4})
         for (const int depth : {1, 2}) {
-            // Noise around a skin colour (blue, green, red, alpha), or around a grey.
+            // Noise around a skin colour (blue, green, red, alpha), or around a grey; every third
+            // run of eight pixels is far too dark, so whole blocks fall outside the range.
             const std::uint16_t blue = channels == 1 ? 36000 : 26000, green = channels == 1 ? 36000 : 32000,
                                 red = channels == 1 ? 36000 : 45000;
             const std::uint32_t base[4] = {blue, green, red, 50000};
@@ -141,7 +146,8 @@ TEST_F(SkinColorStats, ARunRatesAsItsPixelsOneByOne)
                                                flat};
             std::vector<unsigned char> pixels(static_cast<std::size_t>(n) * channels * depth);
             for (std::int32_t i = 0; i < n * channels; ++i) {
-                const std::uint32_t level = base[i % channels] - 6000 + random() % 12000;
+                const bool dark = (i / (8 * channels)) % 3 == 2;
+                const std::uint32_t level = (base[i % channels] - 6000 + random() % 12000) / (dark ? 8 : 1);
                 if (depth == 2)
                     reinterpret_cast<std::uint16_t*>(pixels.data())[i] = static_cast<std::uint16_t>(level);
                 else
@@ -149,9 +155,15 @@ TEST_F(SkinColorStats, ARunRatesAsItsPixelsOneByOne)
             }
             for (const SKIN_COLOR_RANGE& range : ranges)
                 for (const bool limited : {false, true}) {
-                    std::vector<std::uint16_t> whole(n, 7), each(n, 7);
+                    SKIN_RANGE_SCREEN screen;
+                    ASSERT_TRUE(MakeSkinRangeScreen(range, GetLabConversion(), screen));
+                    std::vector<std::uint16_t> whole(n, 7), screened(n, 7), each(n, 7);
                     SKIN_RANGE_ROW row{pixels.data(), channels, depth, limited ? limit.data() : nullptr, whole.data(), n};
                     SkinRangeRow(range, GetLabConversion(), linearize, weight, row);
+                    row.out = screened.data();
+                    row.screen = &screen;
+                    SkinRangeRow(range, GetLabConversion(), linearize, weight, row);
+                    ASSERT_EQ(screened, whole);
                     for (std::int32_t x = 0; x < n; ++x) {
                         SKIN_RANGE_ROW one{pixels.data() + static_cast<std::ptrdiff_t>(x) * channels * depth, channels,
                                            depth, limited ? limit.data() + x : nullptr, each.data() + x, 1};
@@ -236,6 +248,84 @@ TEST(LabTableIndex, StaysInsideTheTable)
     } cases[] = {{0.0f, 0}, {1.0f, 65535}, {0.5f, 32768}, {-0.25f, 0}, {1.75f, 65535}, {NAN, 0}, {INFINITY, 65535}};
     for (const auto& c : cases)
         EXPECT_EQ(skinlab::LabTableIndex(c.t), c.index) << c.t;
+}
+
+// The screen keeps the table indices whose lightness can rate and leaves out the dark and
+// bright ends, and a range no lightness reaches leaves none.
+TEST_F(SkinColorStats, TheLightnessScreenKeepsWhatCanRate)
+{
+    const LAB_CONVERSION_CONTEXT& lab = GetLabConversion();
+    const double box[6] = {40, 60, -2, 4, 10, 20};
+    SKIN_COLOR_RANGE range;
+    MakeSkinTestBox(SKIN_TEST_SCALES, range, box);
+    SKIN_RANGE_SCREEN screen;
+    ASSERT_TRUE(MakeSkinRangeScreen(range, lab, screen));
+    EXPECT_GT(screen.low, 0);
+    EXPECT_LT(screen.high, 65535);
+    for (std::int32_t index = 0; index < 65536; ++index) {
+        const auto L = static_cast<std::int32_t>(std::lround((116.0f * lab.fTable[index] - 16.0f) * 655.35f));
+        if (L > range.lOuterLow && L < range.lOuterHigh) {
+            ASSERT_GE(index, screen.low);
+            ASSERT_LE(index, screen.high);
+        }
+    }
+    SKIN_COLOR_RANGE beyond = range;
+    beyond.lOuterLow = beyond.lLow = 70000;
+    beyond.lHigh = beyond.lOuterHigh = 80000;
+    ASSERT_TRUE(MakeSkinRangeScreen(beyond, lab, screen));
+    EXPECT_GT(screen.low, screen.high);
+}
+
+// The body test over a whole photo gives the range test's values less the face area, its box
+// that of what is left, with and without a face area, and an empty box when nothing rates.
+TEST_F(SkinColorStats, TheBodyTestIsTheRangeTestLessTheFaceArea)
+{
+    constexpr std::int32_t w = 90, h = 70;
+    CImageDataInfo image(w, h, 3, 2);
+    std::mt19937 random(3);
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x) {
+            // A skin-coloured middle in a dark frame, with noise.
+            const bool inside = x > 12 && x < 75 && y > 9 && y < 60;
+            auto* p = reinterpret_cast<std::uint16_t*>(image.GetPixelPtr(x, y));
+            const std::uint32_t base[3] = {26000, 32000, 45000};
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<std::uint16_t>((base[c] - 5000 + random() % 10000) / (inside ? 1 : 9));
+        }
+    std::int32_t centre[3];
+    Scaled(45000, 32000, 26000, centre);
+    const SKIN_COLOR_RANGE range = RangeAround(centre, -600, 600, 2000), none = RangeAround(centre, 9000, 9100, 10);
+    CSelectedRegion face, noFace;
+    face.Create(30, 20, 25, 30, 0);
+    for (std::int32_t y = 0; y < 30; ++y)
+        for (std::int32_t x = 0; x < 25; ++x)
+            reinterpret_cast<std::uint16_t*>(face.mask.GetData() + y * face.mask.stride)[x] =
+                static_cast<std::uint16_t>(random() % 3 == 0 ? 65535 : random() % 40000);
+    const struct {
+        const SKIN_COLOR_RANGE* range;
+        const CSelectedRegion* area;
+    } cases[] = {{&range, &face}, {&range, &noFace}, {&none, &face}};
+    for (const auto& c : cases) {
+        SKIN_COLOR_RANGE_PARAMS params{c.range, GetLabConversion()};
+        CSelectedRegion expected;
+        ASSERT_TRUE(expected.Create(0, 0, w, h, 0));
+        ASSERT_TRUE(RunTiledInRegion(SkinColorRangeTest, expected, image, &params, nullptr));
+        const CSelectedRegion* outside[1] = {c.area};
+        ASSERT_TRUE(SubtractRegionsInPlace(expected, outside, 1));
+        SKIN_BODY_TEST got;
+        ASSERT_TRUE(RunSkinBodyTest(got, image, params, *c.area));
+        if (c.range == &none) {
+            EXPECT_TRUE(got.box.IsEmpty());
+            continue;
+        }
+        ASSERT_EQ(got.box, expected.GetRect());
+        for (std::int32_t y = 0; y < h; ++y)
+            for (std::int32_t x = 0; x < w; ++x) {
+                const std::uint16_t value = reinterpret_cast<const std::uint16_t*>(got.mask.GetData() + y * got.mask.stride)[x];
+                const bool inBox = x >= got.box.left && x < got.box.right && y >= got.box.top && y < got.box.bottom;
+                ASSERT_EQ(value, inBox ? MaskAt(expected, x, y) : 0) << x << ", " << y;
+            }
+    }
 }
 
 } // namespace

@@ -1,0 +1,109 @@
+#include "face/skin_body_test.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "face/skin_color_stats_rows.h"
+#include "foundation/tile_runner.h"
+#include "imageprocess/kept_images.h"
+#include "imageprocess/precalc_data.h"
+
+namespace {
+
+constexpr int kMaxStrips = 16;
+
+struct BodyJob {
+    const SKIN_COLOR_RANGE_PARAMS* params = nullptr;
+    const CSelectedRegion* area = nullptr;
+    const std::uint16_t* linearize = nullptr;
+    const std::uint16_t* weight = nullptr;
+    IntRect found[kMaxStrips]; // per strip: the box of the values above 0
+};
+
+// The first and one past the last non-zero value of a row, or first == end when none.
+void RowExtent(const std::uint16_t* row, std::int32_t n, std::int32_t& first, std::int32_t& end)
+{
+    first = 0;
+    while (first < n && row[first] == 0)
+        ++first;
+    end = n;
+    while (end > first && row[end - 1] == 0)
+        --end;
+}
+
+bool BodyStrip(std::int32_t stripNumber, TILE_JOB2* job, std::int32_t width, std::int32_t, std::int32_t, std::int32_t,
+               std::int32_t stride, unsigned char* pixels, std::int32_t, std::int32_t, std::int32_t channelsB,
+               std::int32_t bytesPerPixelB, std::int32_t strideB, unsigned char* pixelsB, std::int32_t, std::int32_t,
+               void* userData, const CSelectedRegion*, std::int32_t, std::int32_t, TileProgressCallback)
+{
+    auto& body = *static_cast<BodyJob*>(userData);
+    if (stripNumber < 1 || stripNumber > kMaxStrips || channelsB <= 0)
+        return false;
+    const IntRect& strip = job->strip;
+    const CSelectedRegion& area = *body.area;
+    IntRect found{width, strip.bottom, 0, strip.top};
+    SKIN_RANGE_ROW row;
+    row.channels = channelsB;
+    row.bytesPerChannel = bytesPerPixelB / channelsB;
+    row.n = strip.right - strip.left;
+    row.screen = body.params->screen;
+    for (std::int32_t y = strip.top; y < strip.bottom; ++y) {
+        auto* out = reinterpret_cast<std::uint16_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride) + strip.left;
+        std::memset(out, 0, static_cast<std::size_t>(row.n) * 2);
+        row.out = out;
+        row.pixels = pixelsB + static_cast<std::ptrdiff_t>(y) * strideB +
+                     static_cast<std::ptrdiff_t>(strip.left) * bytesPerPixelB;
+        SkinRangeRow(*body.params->range, body.params->lab, body.linearize, body.weight, row);
+        if (area.IsValid() && y >= area.y && y < area.y + area.mask.height) {
+            const std::int32_t from = std::max(strip.left, area.x), to = std::min(strip.right, area.x + area.mask.width);
+            const auto* cut = reinterpret_cast<const std::uint16_t*>(area.mask.GetData() +
+                                                                     static_cast<std::ptrdiff_t>(y - area.y) * area.mask.stride);
+            for (std::int32_t x = from; x < to; ++x) {
+                std::uint16_t& v = out[x - strip.left];
+                const std::uint16_t c = cut[x - area.x];
+                v = static_cast<std::uint16_t>(v > c ? v - c : 0);
+            }
+        }
+        std::int32_t first, end;
+        RowExtent(out, row.n, first, end);
+        if (first == end)
+            continue;
+        found.left = std::min(found.left, strip.left + first);
+        found.right = std::max(found.right, strip.left + end);
+        found.top = std::min(found.top, y);
+        found.bottom = y + 1;
+    }
+    body.found[stripNumber - 1] = found;
+    return true;
+}
+
+} // namespace
+
+bool RunSkinBodyTest(SKIN_BODY_TEST& result, const CImageDataInfo& image, const SKIN_COLOR_RANGE_PARAMS& params,
+                     const CSelectedRegion& area)
+{
+    const ImageProcess::PrecalcData* tables = ImageProcess::GetPrecalcData();
+    if (!image.IsValid() || !params.range || !params.lab.fTable || !tables)
+        return false;
+    BodyJob job;
+    job.params = &params;
+    job.area = &area;
+    job.linearize = tables->Curve16(ImageProcess::PCD_CURVE_LINEARIZE);
+    job.weight = tables->Curve16(ImageProcess::PCD_CURVE_RANGE_WEIGHT);
+    if (!job.linearize || !job.weight)
+        return false;
+    for (IntRect& r : job.found)
+        r = {};
+    if (!result.storage.New(0, image.width, image.height, 1, 2) ||
+        !RunTiled2(BodyStrip, true, result.mask, image, 0, 0, &job, nullptr, 0, 0, nullptr))
+        return false;
+    IntRect box{image.width, image.height, 0, 0};
+    for (const IntRect& r : job.found) {
+        if (r.IsEmpty())
+            continue;
+        box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+               std::max(box.bottom, r.bottom)};
+    }
+    result.box = box.IsEmpty() ? IntRect{} : box;
+    return true;
+}
