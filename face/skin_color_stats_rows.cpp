@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "face/skin_lab.h"
+#include "foundation/target_isa.h"
 #include "imageprocess/hsv_batch.h"
 
 namespace {
@@ -54,12 +55,7 @@ void TestEach(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, cons
     }
 }
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+MORVANE_TARGET_BEGIN("avx2")
 
 // One axis of the range as the blocks use it.
 struct Axis {
@@ -242,11 +238,7 @@ void TestBlocks(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, co
     }
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+MORVANE_TARGET_END
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "face/skin_lab.h"
+#include "foundation/target_isa.h"
 #include "imageprocess/hsv_batch.h"
 
 namespace ImageProcess {
@@ -72,12 +73,7 @@ void GateEach(std::uint32_t h, std::uint32_t top, const SKIN_GATE_ROW& row, std:
     }
 }
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+MORVANE_TARGET_BEGIN("avx2")
 
 inline __m256 Unit(const std::uint16_t* p)
 {
@@ -188,11 +184,7 @@ void GateBlocks(std::uint32_t h, std::uint32_t top, const SKIN_GATE_ROW& row, st
     }
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+MORVANE_TARGET_END
 
 } // namespace
 

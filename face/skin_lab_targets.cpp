@@ -3,6 +3,7 @@
 
 #include <immintrin.h>
 
+#include "foundation/target_isa.h"
 #include "imageprocess/hsv_batch.h"
 
 namespace ImageProcess {
@@ -11,12 +12,7 @@ namespace {
 
 constexpr int kBlock = 8;
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+MORVANE_TARGET_BEGIN("avx2")
 
 inline __m256 Nearest(__m256 v) { return _mm256_round_ps(v, _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC); }
 
@@ -91,11 +87,7 @@ std::int32_t LevelBlocks(const LAB_CONVERSION_INFO& lab, const float* __restrict
     return blocks * kBlock;
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+MORVANE_TARGET_END
 
 } // namespace
 

@@ -12,6 +12,7 @@
 
 #include "face/skin_retouch_wide.h"
 #include "foundation/pixel_sampling.h"
+#include "foundation/target_isa.h"
 #include "foundation/tile_runner.h"
 #include "imageprocess/hsv_batch.h"
 
@@ -138,12 +139,7 @@ void TonePixels(const SKIN_TONE_CONSTANTS& k, const SKIN_TONE_ROW& row, std::int
 
 // ---- Eight pixels at a time ---------------------------------------------------------------------
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+MORVANE_TARGET_BEGIN("avx2")
 
 // The AVX2 lanes: eight 32-bit integers; masks are whole lanes of ones.
 struct Avx2Lanes {
@@ -232,11 +228,7 @@ struct Avx2Lanes {
 namespace ImageProcess {
 namespace {
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+MORVANE_TARGET_END
 
 // The pixels the AVX2 form takes: whole blocks, only for three or four channels.
 std::int32_t VectorPixels(std::int32_t pixels, std::int32_t channels)

@@ -9,12 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f")
-#endif
+#include "foundation/target_isa.h"
+
+MORVANE_TARGET_BEGIN("avx512f")
 
 namespace ImageProcess {
 namespace {
@@ -131,8 +128,4 @@ void SkinToneBlocksAVX512(const SKIN_TONE_CONSTANTS& k, const SKIN_TONE_ROW& row
 
 } // namespace ImageProcess
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+MORVANE_TARGET_END

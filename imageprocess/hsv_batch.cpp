@@ -9,6 +9,7 @@
 #include <immintrin.h>
 
 #include "foundation/pixel_sampling.h"
+#include "foundation/target_isa.h"
 
 namespace ImageProcess {
 
@@ -38,12 +39,7 @@ void HSVToRGB16Each(const std::uint32_t* hue, const std::uint32_t* saturation, c
     }
 }
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+MORVANE_TARGET_BEGIN("avx2")
 
 // Truncated n / d of four pairs of non-negative 32-bit lanes given as doubles, into 32 bits.
 __m128i QuotientAVX2(__m256d n, __m256d d) { return _mm256_cvttpd_epi32(_mm256_div_pd(n, d)); }
@@ -144,11 +140,7 @@ inline void HSVToRGB16AVX2(const std::uint32_t* hue, const std::uint32_t* satura
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(blue), b);
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+MORVANE_TARGET_END
 
 bool HasAVX2() { return HasAVX2Batches(); }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "foundation/target_isa.h"
 #include "imageprocess/saturation_tables.h"
 
 namespace ImageProcess::pixel_ops {
@@ -49,12 +50,7 @@ const std::uint64_t* SaturationPairWords()
 
 namespace {
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+MORVANE_TARGET_BEGIN("avx2")
 
 __m256i Load(const std::uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 __m256i Load(const std::int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
@@ -201,20 +197,11 @@ void TableStep(std::uint32_t* saturation, std::uint32_t* value, __m256i pair, __
     Store(value, Select(keep, v, toward(targetV, v)));
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+MORVANE_TARGET_END
 
 } // namespace
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+MORVANE_TARGET_BEGIN("avx2")
 
 void VibranceTableAVX2(const std::uint32_t* hue, std::uint32_t* saturation, std::uint32_t* value,
                        std::int32_t amount, std::size_t count)
@@ -386,10 +373,6 @@ void LightingAVX2(const LIGHTING_STEP& step, const std::int32_t* weight, std::ui
     }
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+MORVANE_TARGET_END
 
 } // namespace ImageProcess::pixel_ops

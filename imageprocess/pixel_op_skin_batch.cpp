@@ -3,6 +3,7 @@
 // and the exponentials give the C library's single-precision results bit for bit, so the
 // results are the same bit for bit.
 #include "imageprocess/pixel_op_skin_batch.h"
+#include "foundation/target_isa.h"
 
 #include <immintrin.h>
 
@@ -12,12 +13,7 @@ namespace ImageProcess::pixel_ops {
 
 namespace {
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+MORVANE_TARGET_BEGIN("avx2")
 
 constexpr int kLanes = kHSVBatch;
 
@@ -153,20 +149,11 @@ __m256i Mix16(__m256i w, __m256i target, __m256i c)
     return DivideBy65535(sum);
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+MORVANE_TARGET_END
 
 } // namespace
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+MORVANE_TARGET_BEGIN("avx2")
 
 void SkinLabAVX2(const SKIN_LAB_STEP& step, const std::int32_t* apply, const std::int32_t* target,
                  const std::uint32_t* targetMask, const std::uint32_t* refRed, const std::uint32_t* refGreen,
@@ -370,10 +357,6 @@ void LimitSaturationAVX2(const std::uint32_t* weight, const std::uint32_t* refer
     }
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+MORVANE_TARGET_END
 
 } // namespace ImageProcess::pixel_ops

@@ -9,14 +9,10 @@
 #include <limits>
 #include <type_traits>
 
+#include "foundation/target_isa.h"
 #include "imageprocess/recursive_gaussian.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx")
-#endif
+MORVANE_TARGET_BEGIN("avx")
 #define MORVANE_OFGB_AVX 1
 #include "imageprocess/recursive_gaussian_kernel.h"
 
@@ -24,8 +20,4 @@ MORVANE_OFGB_DEFINE_WORKER(OFGBWorker8_AVX, AvxIsa, std::uint8_t)
 MORVANE_OFGB_DEFINE_WORKER(OFGBWorker16_AVX, AvxIsa, std::uint16_t)
 MORVANE_OFGB_DEFINE_WORKER(OFGBWorkerF_AVX, AvxIsa, float)
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+MORVANE_TARGET_END

@@ -9,6 +9,7 @@
 #include "foundation/diagnostics.h"
 #include "foundation/pixel_sampling.h"
 #include "foundation/selected_region.h"
+#include "foundation/target_isa.h"
 #include "imageprocess/buffer_rows.h"
 #include "imageprocess/hsv_batch.h"
 #include "imageprocess/pixel_vectors.h"
@@ -367,12 +368,7 @@ void BoxMeans(const std::int32_t* sums, float reciprocal, Sample* out, int sampl
         out[s] = BoxMean<Sample>(sums[s], reciprocal);
 }
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+MORVANE_TARGET_BEGIN("avx2")
 
 // Eight samples of one row as int32 lanes.
 template <typename Sample>
@@ -425,11 +421,7 @@ int LanczosColumnsAVX2(const Sample* const* rows, const int* weights, int taps, 
     return blocks * 8;
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+MORVANE_TARGET_END
 
 // Samples [offset, offset + samples) of one output row of the vertical filter (every sample
 // is filtered on its own, so a part of a row is the same part of the whole row). `sums` holds
