@@ -1,7 +1,6 @@
 #include "imageprocess/recursive_gaussian.h"
 
 #include <cmath>
-#include <vector>
 
 #include "foundation/aligned_array.h"
 #include "foundation/diagnostics.h"
@@ -21,66 +20,6 @@ struct KeptRunBuffer {
     ~KeptRunBuffer() { AlignedFree64(block); }
 };
 thread_local KeptRunBuffer t_keptRunBuffer;
-
-// As many strips as the tile runner will run threads for this caller, cut as it cuts them, so
-// that each of its threads finds a strip of its own.
-std::int32_t WaveStripCount()
-{
-    std::int32_t count = std::max(1, GetProcessorCount());
-    if (count > 1 && platform::CurrentThreadId() != GetMainThreadId())
-        --count;
-    return std::min(count, kMaxWaveStrips);
-}
-
-// Splits the destination's rows into the column pass's strips and gives each its states and
-// its ring of runs from kept storage (image 1 of `kept`). `lanes`: doubles per register of the
-// workers' instruction set; `o0`: the band row of destination row 0; `t`: the warm-up length.
-bool PrepareWaves(OFGBWaves& waves, CKeptImages& kept, const CImageDataInfo& destination, int lanes, int o0, int t)
-{
-    std::vector<IntRect> cut;
-    const std::int32_t count = SplitRectIntoStrips(IntRect{0, 0, destination.width, destination.height},
-                                                   WaveStripCount(), true, cut, true);
-    if (count <= 0)
-        return false;
-    waves.count = count;
-    waves.blockSamples = 8 * lanes;
-    const std::int64_t rowSamples = std::int64_t{destination.width} * destination.channels;
-    waves.blocks = static_cast<std::int32_t>((rowSamples + waves.blockSamples - 1) / waves.blockSamples);
-    waves.strips = std::make_unique<OFGBWaveStrip[]>(static_cast<std::size_t>(count));
-
-    // Sizes in doubles; every part starts on 64 bytes, since a block is a multiple of 8 doubles.
-    const std::uint64_t block = static_cast<std::uint64_t>(waves.blockSamples);
-    const std::uint64_t states = 3 * block * static_cast<std::uint64_t>(waves.blocks);
-    std::uint64_t total = 0;
-    for (std::int32_t i = 0; i < count; ++i) {
-        OFGBWaveStrip& strip = waves.strips[static_cast<std::size_t>(i)];
-        strip.top = cut[static_cast<std::size_t>(i)].top;
-        strip.bottom = cut[static_cast<std::size_t>(i)].bottom;
-        // A block's backward run waits for the forward and backward runs of every strip below.
-        strip.ring = 4 * (count - 1 - i) + 4;
-        const std::int64_t first = i == 0 ? o0 : o0 + strip.top;
-        const std::int64_t end = i == count - 1 ? std::int64_t{o0} + destination.height + t + 3 : o0 + strip.bottom;
-        strip.runEntries = static_cast<std::size_t>(end - first);
-        total += 2 * states + static_cast<std::uint64_t>(strip.ring) * OFGBCheckpointEntries(strip.runEntries) * block;
-    }
-    const std::uint64_t bytes = total * sizeof(double) + 64;
-    constexpr std::int32_t kRowFloats = 1024;
-    const std::uint64_t rowBytes = AlignedStride(sizeof(float), kRowFloats);
-    const std::uint64_t storageRows = (bytes + rowBytes - 1) / rowBytes;
-    if (storageRows > static_cast<std::uint64_t>(INT32_MAX) ||
-        !kept.New(1, kRowFloats, static_cast<std::int32_t>(storageRows), 1, sizeof(float)))
-        return false;
-    auto address = reinterpret_cast<std::uintptr_t>(kept[1].GetData());
-    double* at = reinterpret_cast<double*>((address + 63) & ~std::uintptr_t{63});
-    for (std::int32_t i = 0; i < count; ++i) {
-        OFGBWaveStrip& strip = waves.strips[static_cast<std::size_t>(i)];
-        strip.forwardStates = at;
-        strip.backwardStates = at + states;
-        strip.runs = at + 2 * states;
-        at += 2 * states + static_cast<std::uint64_t>(strip.ring) * OFGBCheckpointEntries(strip.runEntries) * block;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -166,10 +105,10 @@ bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::i
     const int isa = IsCPUFeatureSupported(0x400) ? 2 : IsCPUFeatureSupported(0x80) ? 1 : 0;
     const TileWorker worker = workers[isa][bytes == 4 ? 2 : bytes - 1];
 
-    // The band filtered along its rows: row k holds source row band.top + k.
-    CKeptImages kept(2);
+    // The band transposed: column k holds source row band.top + k filtered along the row.
+    CKeptImages kept;
     CImageDataInfo& intermediate = kept[0];
-    if (!kept.New(0, rect.Width(), band.Height(), source.channels, bytes))
+    if (!kept.New(0, band.Height(), rect.Width(), source.channels, bytes))
         return false;
 
     OFGB_PASS_DATA pass1;
@@ -180,20 +119,15 @@ bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::i
     pass1.b1 = c.b1;
     pass1.b2 = c.b2;
     pass1.b3 = c.b3;
-    if (!RunTiled(worker, true, intermediate, &pass1, nullptr, progress))
+    if (!RunTiled(worker, false, intermediate, &pass1, nullptr, progress))
         return false;
-
     if (progress != nullptr)
         progress(1, 2);
 
-    OFGBWaves waves;
-    if (!PrepareWaves(waves, kept, destination, isa == 2 ? 8 : isa == 1 ? 4 : 2, rect.top - band.top, c.t))
-        return false;
     OFGB_PASS_DATA pass2 = pass1;
     pass2.source = &intermediate;
-    pass2.rectangle = IntRect{0, rect.top - band.top, 0, 0};
-    pass2.waves = &waves;
-    return RunTiled(worker, true, destination, &pass2, nullptr, progress);
+    pass2.rectangle = IntRect{rect.top - band.top, 0, 0, 0};
+    return RunTiled(worker, false, destination, &pass2, nullptr, progress);
 }
 
 } // namespace ImageProcess

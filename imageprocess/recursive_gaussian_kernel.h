@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <thread>
 #include <type_traits>
 
 #include "imageprocess/recursive_gaussian.h"
@@ -80,6 +79,7 @@ struct SseIsa {
         for (int q = 0; q < Regs / 2; ++q)
             packs[q] = _mm_movelh_ps(_mm_cvtpd_ps(in[2 * q]), _mm_cvtpd_ps(in[2 * q + 1]));
     }
+    static constexpr bool kStreamFloats = false;
 };
 
 #ifdef MORVANE_OFGB_AVX
@@ -115,6 +115,8 @@ struct AvxIsa {
         for (int q = 0; q < Regs; ++q)
             packs[q] = _mm256_cvtpd_ps(in[q]);
     }
+    // Whole-cache-line float outputs bypass the cache so the run buffer stays in it.
+    static constexpr bool kStreamFloats = true;
 };
 #endif
 
@@ -160,6 +162,7 @@ struct Avx512Isa {
             packs[2 * q + 1] = _mm256_extractf128_ps(f, 1);
         }
     }
+    static constexpr bool kStreamFloats = true;
 };
 #endif
 
@@ -243,6 +246,7 @@ struct SampleIo<float> {
         for (int q = 0; q < Quads; ++q)
             _mm_storeu_ps(p + 4 * q, in[q]);
     }
+    static void Stream(float* p, Pack f) { _mm_stream_ps(p, f); }
 };
 
 // Four three-channel pixels (each pack holds one pixel and a spare lane) as three packs of
@@ -348,22 +352,10 @@ struct LineBlock {
     }
 };
 
-// Positions per chunk of a run: the backward run takes the forward values a chunk at a time,
-// made again from the forward state kept at the chunk's start, so that they stay in the first
-// level cache instead of filling a whole line's run buffer.
-constexpr int kRunChunk = 64;
-
-// The kept states of a run of `positions` positions: three entries per chunk.
-constexpr std::size_t OFGBCheckpointEntries(std::size_t positions)
-{
-    return 3 * ((positions + kRunChunk - 1) / kRunChunk);
-}
-
-// Filters lines [k, k + n) of the pass (n at most the group size) into destination rows
-// [k, k + n). `checkpoints` holds OFGBCheckpointEntries(outputs + t + 3) entries of the group's
-// registers, 64-byte aligned.
+// Filters lines [k, k + n) of the pass (n at most the group size) into destination columns
+// [k, k + n). `buffer` holds (outputs + t + 3) entries of the group's registers, 64-byte aligned.
 template <class Isa, typename Sample, int Channels>
-void OFGBFilterGroup(const OFGBLines& d, int k, int n, double* checkpoints)
+void OFGBFilterGroup(const OFGBLines& d, int k, int n, double* buffer)
 {
     using V = typename Isa::V;
     constexpr int kRegs = OFGBRegisters<Isa>(Channels); // registers per entry
@@ -388,7 +380,7 @@ void OFGBFilterGroup(const OFGBLines& d, int k, int n, double* checkpoints)
     const auto load = [&](int p, V* x) {
         Pack packs[kQuads];
         if constexpr (kGrey) {
-            if (p < blockStart || p - blockStart >= Block::kSpan) {
+            if (p - blockStart >= Block::kSpan) {
                 block.Fill(lines, p, last);
                 blockStart = p;
             }
@@ -415,102 +407,97 @@ void OFGBFilterGroup(const OFGBLines& d, int k, int n, double* checkpoints)
     const int s = std::max(o0 - d.t - 3, -3);
     const int e = o1 + d.t + 3;
 
-    // Forward run, keeping its state at the start of every chunk. The first three positions
-    // lie before o0 and only seed the recursion.
+    // Forward run. The first three positions lie before o0 and only seed the recursion.
     V w1[kRegs], w2[kRegs], w3[kRegs], x[kRegs];
-    const auto forward = [&](int p, double* entry) {
+    load(s, w3);
+    load(s + 1, w2);
+    load(s + 2, w1);
+    for (int p = s + 3; p < e; ++p) {
         load(p, x);
         V w[kRegs];
         for (int r = 0; r < kRegs; ++r)
             w[r] = Isa::Add(Isa::Add(Isa::Add(Isa::Mul(B, x[r]), Isa::Mul(b1, w1[r])), Isa::Mul(b2, w2[r])),
                             Isa::Mul(b3, w3[r]));
-        for (int r = 0; r < kRegs; ++r) {
-            if (entry != nullptr)
+        if (p >= o0) {
+            double* entry = buffer + static_cast<std::ptrdiff_t>(p - o0) * kDoubles;
+            for (int r = 0; r < kRegs; ++r)
                 Isa::Store(entry + r * Isa::kLanes, w[r]);
+        }
+        for (int r = 0; r < kRegs; ++r) {
             w3[r] = w2[r];
             w2[r] = w1[r];
             w1[r] = w[r];
         }
-    };
-    const auto keep = [&](double* at, const V* v) {
-        for (int r = 0; r < kRegs; ++r)
-            Isa::Store(at + r * Isa::kLanes, v[r]);
-    };
-    const auto take = [&](const double* at, V* v) {
-        for (int r = 0; r < kRegs; ++r)
-            v[r] = Isa::Load(at + r * Isa::kLanes);
-    };
-    load(s, w3);
-    load(s + 1, w2);
-    load(s + 2, w1);
-    for (int p = s + 3; p < e; ++p) {
-        if (p >= o0 && (p - o0) % kRunChunk == 0) {
-            double* state = checkpoints + static_cast<std::ptrdiff_t>((p - o0) / kRunChunk) * 3 * kDoubles;
-            keep(state, w1);
-            keep(state + kDoubles, w2);
-            keep(state + 2 * kDoubles, w3);
-        }
-        forward(p, nullptr);
     }
 
     // Backward run: the last three forward values start it; outputs from o1 - 1 down to o0.
-    // Each chunk's forward values are made again from its kept state, in the first level cache.
+    const auto entryAt = [&](int p) { return buffer + static_cast<std::ptrdiff_t>(p - o0) * kDoubles; };
     V y1[kRegs], y2[kRegs], y3[kRegs];
     for (int r = 0; r < kRegs; ++r) {
-        y1[r] = w3[r]; // y(p + 1) for p = e - 4
-        y2[r] = w2[r];
-        y3[r] = w1[r];
+        y1[r] = Isa::Load(entryAt(e - 3) + r * Isa::kLanes); // y(p + 1) for p = e - 4
+        y2[r] = Isa::Load(entryAt(e - 2) + r * Isa::kLanes);
+        y3[r] = Isa::Load(entryAt(e - 1) + r * Isa::kLanes);
     }
     constexpr size_t kPixelBytes = sizeof(Sample) * Channels;
-    unsigned char* rows[kGroup];
-    for (int l = 0; l < n; ++l)
-        rows[l] = d.destination + static_cast<std::ptrdiff_t>(k + l) * d.destinationStride;
+    constexpr std::ptrdiff_t kGroupBytes = static_cast<std::ptrdiff_t>(kPixelBytes) * kGroup;
+    constexpr int kPrefetchAhead = 16;
+    unsigned char* const column = d.destination + static_cast<std::ptrdiff_t>(k) * kPixelBytes;
+    const bool full = n == kGroup;
+    bool stream = false;
+    if constexpr (Isa::kStreamFloats && std::is_same_v<Sample, float> && Channels != 3)
+        stream = full && (reinterpret_cast<std::uintptr_t>(column) % 16) == 0 && (d.destinationStride % 16) == 0;
 
-    alignas(64) double run[kRunChunk * kDoubles];
-    for (int c = (e - o0 - 1) / kRunChunk; c >= 0; --c) {
-        const int cs = o0 + c * kRunChunk;
-        const int ce = std::min(cs + kRunChunk, e);
-        const double* state = checkpoints + static_cast<std::ptrdiff_t>(c) * 3 * kDoubles;
-        take(state, w1);
-        take(state + kDoubles, w2);
-        take(state + 2 * kDoubles, w3);
-        for (int p = cs; p < ce; ++p)
-            forward(p, run + static_cast<std::ptrdiff_t>(p - cs) * kDoubles);
-
-        for (int p = std::min(ce, e - 3) - 1; p >= cs; --p) {
-            const double* entry = run + static_cast<std::ptrdiff_t>(p - cs) * kDoubles;
-            V y[kRegs];
-            for (int r = 0; r < kRegs; ++r)
-                y[r] = Isa::Add(Isa::Add(Isa::Add(Isa::Mul(B, Isa::Load(entry + r * Isa::kLanes)), Isa::Mul(b1, y1[r])),
-                                         Isa::Mul(b2, y2[r])),
-                                Isa::Mul(b3, y3[r]));
-            for (int r = 0; r < kRegs; ++r) {
-                y3[r] = y2[r];
-                y2[r] = y1[r];
-                y1[r] = y[r];
-            }
-            if (p >= o1)
-                continue;
-
-            // The group's pixels side by side, then each into its own line's row.
-            Pack packs[kQuads];
-            Isa::template Narrow<kRegs>(y, packs);
-            Sample pixels[kQuads * 4];
-            Io::template StoreAll<kQuads>(pixels, packs);
-            const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(p - o0) * static_cast<std::ptrdiff_t>(kPixelBytes);
-            for (int l = 0; l < n; ++l)
-                std::memcpy(rows[l] + at, pixels + l * Channels, kPixelBytes);
+    for (int p = e - 4; p >= o0; --p) {
+        const double* entry = entryAt(p);
+        V y[kRegs];
+        for (int r = 0; r < kRegs; ++r)
+            y[r] = Isa::Add(Isa::Add(Isa::Add(Isa::Mul(B, Isa::Load(entry + r * Isa::kLanes)), Isa::Mul(b1, y1[r])),
+                                     Isa::Mul(b2, y2[r])),
+                            Isa::Mul(b3, y3[r]));
+        for (int r = 0; r < kRegs; ++r) {
+            y3[r] = y2[r];
+            y2[r] = y1[r];
+            y1[r] = y[r];
         }
+        if (p >= o1)
+            continue;
+
+        Sample* out = reinterpret_cast<Sample*>(column + static_cast<std::ptrdiff_t>(p - o0) * d.destinationStride);
+        // Every output lands in another row: fetch a row some steps ahead so the write meets it in cache.
+        if (p - o0 >= kPrefetchAhead) {
+            const unsigned char* ahead = reinterpret_cast<const unsigned char*>(out) - kPrefetchAhead * d.destinationStride;
+            _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + kGroupBytes - 1), _MM_HINT_T0);
+        }
+        Pack packs[kQuads];
+        Isa::template Narrow<kRegs>(y, packs);
+        // The group's lines are adjacent pixels of one row, their samples side by side.
+        if constexpr (std::is_same_v<Sample, float> && Isa::kStreamFloats) {
+            if (stream) {
+                for (int q = 0; q < kQuads; ++q)
+                    Io::Stream(out + 4 * q, packs[q]);
+                continue;
+            }
+        }
+        if (full) {
+            Io::template StoreAll<kQuads>(out, packs);
+            continue;
+        }
+        const int samples = n * Channels;
+        for (int q = 0; q < kQuads && 4 * q < samples; ++q)
+            Io::Store(out + 4 * q, packs[q], std::min(4, samples - 4 * q));
     }
+    if (stream)
+        _mm_sfence();
 }
 
-// Filters the lines [l0, l1) of the row pass group by group into the same rows of its destination.
+// Filters the columns [c0, c1) of a pass destination group by group.
 template <class Isa, typename Sample>
-void OFGBFilterRows(const OFGBLines& d, int channels, int l0, int l1, double* buffer)
+void OFGBFilterColumns(const OFGBLines& d, int channels, int c0, int c1, double* buffer)
 {
     const int group = channels == 1 ? OFGBGroupLines<Isa>(1) : channels == 3 ? OFGBGroupLines<Isa>(3) : OFGBGroupLines<Isa>(4);
-    for (int k = l0; k < l1; k += group) {
-        const int n = std::min(group, l1 - k);
+    for (int k = c0; k < c1; k += group) {
+        const int n = std::min(group, c1 - k);
         switch (channels) {
         case 1: OFGBFilterGroup<Isa, Sample, 1>(d, k, n, buffer); break;
         case 3: OFGBFilterGroup<Isa, Sample, 3>(d, k, n, buffer); break;
@@ -519,298 +506,13 @@ void OFGBFilterRows(const OFGBLines& d, int channels, int l0, int l1, double* bu
     }
 }
 
-// The column pass over row strips. Its lanes lie across a block of adjacent samples of a row
-// (pixels and channels alike: every sample is a line of its own), so it reads and writes rows
-// in order. A strip continues each block's forward run from the state the strip above handed
-// on and its backward run from the state the strip below handed on, so every line sees the
-// same operations in the same order as one run down the whole column would.
-constexpr int kColumnRegisters = 8;
-
+// The body of every worker: the strip's columns of the pass destination, with the thread's
+// run buffer for the whole strip.
 template <class Isa, typename Sample>
-class OFGBColumnPass {
-public:
-    static constexpr int kSamples = kColumnRegisters * Isa::kLanes; // samples per block
-
-    OFGBColumnPass(const OFGB_PASS_DATA& pass, unsigned char* destination, std::ptrdiff_t destinationStride,
-                   int height, int rowSamples)
-        : waves(*pass.waves), source(pass.source->GetData()), sourceStride(pass.source->stride),
-          last(pass.source->height - 1), destination(destination), destinationStride(destinationStride),
-          rowSamples(rowSamples), o0(pass.rectangle.top), o1(o0 + height), s(std::max(o0 - pass.t - 3, -3)),
-          e(o1 + pass.t + 3), B(Isa::Set1(pass.B)), b1(Isa::Set1(pass.b1)), b2(Isa::Set1(pass.b2)),
-          b3(Isa::Set1(pass.b3))
-    {
-    }
-
-    // Takes the next step of strip i, a backward run when the strip below has handed on its
-    // state, else a forward run when the strip above has; false when neither can go yet.
-    bool Advance(int i) const
-    {
-        OFGBWaveStrip& strip = waves.strips[i];
-        if (strip.nextBackward < strip.nextForward &&
-            (i == waves.count - 1 || waves.strips[i + 1].backwardDone.load(std::memory_order_acquire) > strip.nextBackward)) {
-            Backward(i, strip.nextBackward);
-            ++strip.nextBackward;
-            return true;
-        }
-        if (strip.nextForward < waves.blocks && strip.nextForward - strip.nextBackward < strip.ring &&
-            (i == 0 || waves.strips[i - 1].forwardDone.load(std::memory_order_acquire) > strip.nextForward)) {
-            Forward(i, strip.nextForward);
-            ++strip.nextForward;
-            return true;
-        }
-        return false;
-    }
-
-private:
-    using V = typename Isa::V;
-    using Io = SampleIo<Sample>;
-    using Pack = typename Io::Pack;
-    static constexpr int kQuads = kSamples / 4;
-
-    // Strip i's positions [First, End) along the columns; its run holds those from Base on.
-    int First(int i) const { return i == 0 ? s : o0 + waves.strips[i].top; }
-    int End(int i) const { return i == waves.count - 1 ? e : o0 + waves.strips[i].bottom; }
-    int Base(int i) const { return std::max(First(i), o0); }
-    // The ring's kept forward states of the block in strip i.
-    double* Run(int i, int block) const
-    {
-        const OFGBWaveStrip& strip = waves.strips[i];
-        const auto entries = static_cast<std::ptrdiff_t>(OFGBCheckpointEntries(strip.runEntries));
-        return strip.runs + static_cast<std::ptrdiff_t>(block % strip.ring) * entries * kSamples;
-    }
-
-    static void Put(double* at, const V* v)
-    {
-        for (int r = 0; r < kColumnRegisters; ++r)
-            Isa::Store(at + r * Isa::kLanes, v[r]);
-    }
-    static void Take(const double* at, V* v)
-    {
-        for (int r = 0; r < kColumnRegisters; ++r)
-            v[r] = Isa::Load(at + r * Isa::kLanes);
-    }
-
-    // The block's samples at position p (clamped to the source's rows), `count` of them valid.
-    void Load(int p, int x0, int count, V* x) const
-    {
-        const Sample* row = reinterpret_cast<const Sample*>(source + std::clamp(p, 0, last) * sourceStride) + x0;
-        Pack packs[kQuads];
-        if (count == kSamples) {
-            for (int q = 0; q < kQuads; ++q)
-                packs[q] = Io::LoadPixel(row + 4 * q);
-        } else {
-            Sample held[kSamples] = {};
-            std::memcpy(held, row, static_cast<size_t>(count) * sizeof(Sample));
-            for (int q = 0; q < kQuads; ++q)
-                packs[q] = Io::LoadPixel(held + 4 * q);
-        }
-        Isa::template Widen<kColumnRegisters>(packs, x);
-    }
-
-    void Store(int row, int x0, int count, const V* y) const
-    {
-        Sample* out = reinterpret_cast<Sample*>(destination + row * destinationStride) + x0;
-        Pack packs[kQuads];
-        Isa::template Narrow<kColumnRegisters>(y, packs);
-        if (count == kSamples) {
-            Io::template StoreAll<kQuads>(out, packs);
-            return;
-        }
-        for (int q = 0; q < kQuads && 4 * q < count; ++q)
-            Io::Store(out + 4 * q, packs[q], std::min(4, count - 4 * q));
-    }
-
-    V Step(V x, V v1, V v2, V v3) const
-    {
-        return Isa::Add(Isa::Add(Isa::Add(Isa::Mul(B, x), Isa::Mul(b1, v1)), Isa::Mul(b2, v2)), Isa::Mul(b3, v3));
-    }
-
-    // One forward step at position p of the block's samples; the value goes to `entry` if given.
-    void Forward(int p, int x0, int count, V* w1, V* w2, V* w3, double* entry) const
-    {
-        V x[kColumnRegisters];
-        Load(p, x0, count, x);
-        for (int r = 0; r < kColumnRegisters; ++r) {
-            const V w = Step(x[r], w1[r], w2[r], w3[r]);
-            if (entry != nullptr)
-                Isa::Store(entry + r * Isa::kLanes, w);
-            w3[r] = w2[r];
-            w2[r] = w1[r];
-            w1[r] = w;
-        }
-    }
-
-    // The strip's forward run of the block: its state at every chunk's start goes to the ring,
-    // its last three values on to the strip below.
-    void Forward(int i, int block) const
-    {
-        const int x0 = block * kSamples;
-        const int count = std::min(kSamples, rowSamples - x0);
-        V w1[kColumnRegisters], w2[kColumnRegisters], w3[kColumnRegisters];
-        int p = First(i);
-        if (i == 0) { // the first three positions lie before o0 and only seed the recursion
-            Load(p, x0, count, w3);
-            Load(p + 1, x0, count, w2);
-            Load(p + 2, x0, count, w1);
-            p += 3;
-        } else {
-            const double* state = waves.strips[i - 1].forwardStates + static_cast<std::ptrdiff_t>(block) * 3 * kSamples;
-            Take(state, w1);
-            Take(state + kSamples, w2);
-            Take(state + 2 * kSamples, w3);
-        }
-        double* const checkpoints = Run(i, block);
-        const int base = Base(i);
-        for (const int end = End(i); p < end; ++p) {
-            if (p >= base && (p - base) % kRunChunk == 0) {
-                double* state = checkpoints + static_cast<std::ptrdiff_t>((p - base) / kRunChunk) * 3 * kSamples;
-                Put(state, w1);
-                Put(state + kSamples, w2);
-                Put(state + 2 * kSamples, w3);
-            }
-            Forward(p, x0, count, w1, w2, w3, nullptr);
-        }
-        OFGBWaveStrip& strip = waves.strips[i];
-        double* state = strip.forwardStates + static_cast<std::ptrdiff_t>(block) * 3 * kSamples;
-        Put(state, w1);
-        Put(state + kSamples, w2);
-        Put(state + 2 * kSamples, w3);
-        strip.forwardDone.store(block + 1, std::memory_order_release);
-    }
-
-    // The strip's backward run of the block, a chunk at a time from the bottom, each chunk's
-    // forward values made again from its kept state; its last three values go on up.
-    void Backward(int i, int block) const
-    {
-        const int x0 = block * kSamples;
-        const int count = std::min(kSamples, rowSamples - x0);
-        const bool bottom = i == waves.count - 1;
-        V y1[kColumnRegisters], y2[kColumnRegisters], y3[kColumnRegisters];
-        // The bottom strip starts from the last three forward values, the others from the strip below.
-        const double* start = bottom ? waves.strips[i].forwardStates + static_cast<std::ptrdiff_t>(block) * 3 * kSamples
-                                     : waves.strips[i + 1].backwardStates + static_cast<std::ptrdiff_t>(block) * 3 * kSamples;
-        Take(start, bottom ? y3 : y1);
-        Take(start + kSamples, y2);
-        Take(start + 2 * kSamples, bottom ? y1 : y3);
-        const int top = bottom ? e - 3 : End(i); // the run goes down from top - 1
-
-        const double* const checkpoints = Run(i, block);
-        const int base = Base(i);
-        alignas(64) double run[kRunChunk * kSamples];
-        for (int c = (End(i) - base - 1) / kRunChunk; c >= 0; --c) {
-            const int cs = base + c * kRunChunk;
-            const int ce = std::min(cs + kRunChunk, End(i));
-            V w1[kColumnRegisters], w2[kColumnRegisters], w3[kColumnRegisters];
-            const double* state = checkpoints + static_cast<std::ptrdiff_t>(c) * 3 * kSamples;
-            Take(state, w1);
-            Take(state + kSamples, w2);
-            Take(state + 2 * kSamples, w3);
-            for (int p = cs; p < ce; ++p)
-                Forward(p, x0, count, w1, w2, w3, run + static_cast<std::ptrdiff_t>(p - cs) * kSamples);
-            for (int p = std::min(ce, top) - 1; p >= cs; --p) {
-                V y[kColumnRegisters];
-                for (int r = 0; r < kColumnRegisters; ++r)
-                    y[r] = Step(Isa::Load(run + static_cast<std::ptrdiff_t>(p - cs) * kSamples + r * Isa::kLanes), y1[r],
-                                y2[r], y3[r]);
-                for (int r = 0; r < kColumnRegisters; ++r) {
-                    y3[r] = y2[r];
-                    y2[r] = y1[r];
-                    y1[r] = y[r];
-                }
-                if (p < o1)
-                    Store(p - o0, x0, count, y);
-            }
-        }
-        OFGBWaveStrip& strip = waves.strips[i];
-        double* state = strip.backwardStates + static_cast<std::ptrdiff_t>(block) * 3 * kSamples;
-        Put(state, y1);
-        Put(state + kSamples, y2);
-        Put(state + 2 * kSamples, y3);
-        strip.backwardDone.store(block + 1, std::memory_order_release);
-    }
-
-    OFGBWaves& waves;
-    const unsigned char* source;
-    std::ptrdiff_t sourceStride;
-    int last;
-    unsigned char* destination;
-    std::ptrdiff_t destinationStride;
-    int rowSamples;
-    int o0, o1, s, e;
-    V B, b1, b2, b3;
-};
-
-// A column-pass worker: it takes the strip of its own number, works on every strip it holds
-// as far as their neighbours allow, and takes a strip nobody holds when it has nothing left
-// or has waited long, so that every strip is done however many workers start.
-template <class Isa, typename Sample>
-bool OFGBRunColumnPass(std::int32_t stripNumber, const OFGB_PASS_DATA& pass, std::int32_t height,
-                       std::int32_t rowSamples, std::int32_t stride, unsigned char* pixels)
-{
-    using Pass = OFGBColumnPass<Isa, Sample>;
-    OFGBWaves& waves = *pass.waves;
-    if (waves.blockSamples != Pass::kSamples || waves.count > kMaxWaveStrips)
-        return false;
-    const Pass columns(pass, pixels, stride, height, rowSamples);
-    const auto take = [&waves](int i) {
-        bool free = false;
-        return !waves.strips[i].held.load(std::memory_order_relaxed) &&
-               waves.strips[i].held.compare_exchange_strong(free, true, std::memory_order_acquire);
-    };
-    const auto takeAny = [&waves, &take] {
-        for (int i = 0; i < waves.count; ++i)
-            if (take(i))
-                return i;
-        return -1;
-    };
-    int held[kMaxWaveStrips];
-    int holding = 0;
-    if (stripNumber >= 1 && stripNumber <= waves.count && take(stripNumber - 1))
-        held[holding++] = stripNumber - 1;
-    constexpr int kSpins = 64;         // pauses before a waiting worker yields its processor
-    constexpr int kPatience = 20000;  // idle rounds before it takes a strip nobody holds
-    int idle = 0;
-    for (;;) {
-        bool moved = false;
-        int open = 0;
-        for (int h = 0; h < holding; ++h) {
-            while (columns.Advance(held[h]))
-                moved = true;
-            if (waves.strips[held[h]].nextBackward < waves.blocks)
-                held[open++] = held[h];
-        }
-        holding = open;
-        if (moved) {
-            idle = 0;
-            continue;
-        }
-        if (holding == 0 || ++idle > kPatience) {
-            const int taken = takeAny();
-            if (taken >= 0) {
-                held[holding++] = taken;
-                idle = 0;
-                continue;
-            }
-            if (holding == 0)
-                return true;
-        }
-        if (idle < kSpins)
-            _mm_pause();
-        else
-            std::this_thread::yield();
-    }
-}
-
-// The body of every worker: the row pass filters the strip's rows of its destination with the
-// thread's run buffer for a group of them; the column pass works along the row strips.
-template <class Isa, typename Sample>
-bool OFGBRunStrip(std::int32_t stripNumber, const TILE_JOB& job, std::int32_t width, std::int32_t height,
-                  std::int32_t channels, std::int32_t stride, unsigned char* pixels, const void* userData)
+bool OFGBRunStrip(const TILE_JOB& job, std::int32_t height, std::int32_t channels, std::int32_t stride,
+                  unsigned char* pixels, const void* userData)
 {
     const OFGB_PASS_DATA& pass = *static_cast<const OFGB_PASS_DATA*>(userData);
-    if (pass.waves != nullptr)
-        return OFGBRunColumnPass<Isa, Sample>(stripNumber, pass, height, width * channels, stride, pixels);
-
     OFGBLines d;
     d.source = pass.source->GetData();
     d.sourceWidth = pass.source->width;
@@ -818,7 +520,7 @@ bool OFGBRunStrip(std::int32_t stripNumber, const TILE_JOB& job, std::int32_t wi
     d.firstLine = std::max(0, pass.rectangle.top - pass.t);
     d.destination = pixels;
     d.destinationStride = stride;
-    d.outputs = width;
+    d.outputs = height;
     d.o0 = pass.rectangle.left;
     d.t = pass.t;
     d.B = pass.B;
@@ -826,11 +528,11 @@ bool OFGBRunStrip(std::int32_t stripNumber, const TILE_JOB& job, std::int32_t wi
     d.b2 = pass.b2;
     d.b3 = pass.b3;
 
-    const size_t entries = OFGBCheckpointEntries(static_cast<size_t>(d.outputs) + static_cast<size_t>(d.t) + 3);
+    const size_t entries = static_cast<size_t>(d.outputs) + static_cast<size_t>(d.t) + 3;
     const OFGBRunBuffer buffer(entries * static_cast<size_t>(OFGBRegisters<Isa>(channels) * Isa::kLanes) * sizeof(double));
     if (buffer.Data() == nullptr)
         return false;
-    OFGBFilterRows<Isa, Sample>(d, channels, job.strip.top, job.strip.bottom, buffer.Data());
+    OFGBFilterColumns<Isa, Sample>(d, channels, job.strip.left, job.strip.right, buffer.Data());
     return true;
 }
 
@@ -839,9 +541,9 @@ bool OFGBRunStrip(std::int32_t stripNumber, const TILE_JOB& job, std::int32_t wi
 
 // Defines one worker of the pass (the strip's columns, the pass data as user data).
 #define MORVANE_OFGB_DEFINE_WORKER(name, Isa, Sample)                                                                 \
-    bool ImageProcess::name(std::int32_t stripNumber, TILE_JOB* job, std::int32_t width, std::int32_t height,       \
-                            std::int32_t channels, std::int32_t, std::int32_t stride, unsigned char* pixels,        \
-                            void* userData, const CSelectedRegion*, std::int32_t, std::int32_t, TileProgressCallback) \
+    bool ImageProcess::name(std::int32_t, TILE_JOB* job, std::int32_t, std::int32_t height, std::int32_t channels,  \
+                            std::int32_t, std::int32_t stride, unsigned char* pixels, void* userData,               \
+                            const CSelectedRegion*, std::int32_t, std::int32_t, TileProgressCallback)               \
     {                                                                                                               \
-        return OFGBRunStrip<Isa, Sample>(stripNumber, *job, width, height, channels, stride, pixels, userData);     \
+        return OFGBRunStrip<Isa, Sample>(*job, height, channels, stride, pixels, userData);                         \
     }
