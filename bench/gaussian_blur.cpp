@@ -179,8 +179,9 @@ bool TileRowsStrip(std::int32_t, TILE_JOB* job, std::int32_t width, std::int32_t
     return true;
 }
 
-// Tiled pass 2 (pixel by pixel here; a kernel would turn the blocks in registers): a column strip, a block of kTileColumns columns at a time; each group's part
-// of the block is one contiguous read, written back as that many pixels of each of its rows.
+// Tiled pass 2: a column strip, a block of kTileColumns columns at a time; each group's part
+// of the block is one contiguous read, written back as that many pixels of each of its rows
+// (pixel by pixel here; a kernel would turn the block in registers).
 bool UntileColumnsStrip(std::int32_t, TILE_JOB* job, std::int32_t width, std::int32_t height, std::int32_t,
                         std::int32_t, std::int32_t, unsigned char*, void* userData, const CSelectedRegion*,
                         std::int32_t, std::int32_t, TileProgressCallback)
@@ -247,11 +248,12 @@ bool ColumnBlocksStrip(std::int32_t, TILE_JOB* job, std::int32_t, std::int32_t, 
                 std::memcpy(&word, RowAt(*images.source, y) + at + b, sizeof word);
                 seen += word;
             }
+        // Source and target may be one image (the pass in place).
         for (std::int32_t y = job->strip.bottom - 1; y >= job->strip.top; --y) {
             if (bytes == kBlock * kPixel)
-                std::memcpy(RowAt(*images.target, y) + at, RowAt(*images.source, y) + at, kBlock * kPixel);
+                std::memmove(RowAt(*images.target, y) + at, RowAt(*images.source, y) + at, kBlock * kPixel);
             else
-                std::memcpy(RowAt(*images.target, y) + at, RowAt(*images.source, y) + at, bytes);
+                std::memmove(RowAt(*images.target, y) + at, RowAt(*images.source, y) + at, bytes);
         }
     }
     benchmark::DoNotOptimize(seen);
