@@ -4,11 +4,15 @@
 // and writes the picture twice, so about twice the copy's time is as fast as it can get.
 // The transposing copy moves the picture as the blur's two passes do (each writes its lines
 // across the rows of its destination) without their arithmetic: what that layout costs alone.
+// Beside it, other layouts without arithmetic: a tiled intermediate, and passes that keep to
+// each worker's rows (with a separate intermediate, or the second pass in place) or read the
+// intermediate by column strips.
 // One-channel blurs of the same size (a mask, one plane of the picture) move a third of the
 // colour blur's samples and should cost about a third of its time.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "foundation/tile_runner.h"
 #include "imageprocess/gaussian_blur.h"
@@ -134,6 +138,184 @@ void TransposingCopyTwice(benchmark::State& state)
             state.SkipWithError("transposing copy failed");
 }
 
+// Other layouts for the two passes, again without arithmetic. Each moves 16-bit colour
+// pixels (six bytes) as a pass would read and write them; the strips come from the tile
+// runner over the picture's geometry, by rows or by columns as the layout needs.
+constexpr size_t kPixel = 6;
+constexpr int kGroupLines = 8; // lines one group of the filter carries side by side
+
+struct LayoutImages {
+    const CImageDataInfo* source;
+    unsigned char* tiles;    // the tiled intermediate: per group of rows, every x's group pixels
+    CImageDataInfo* target;  // a plain intermediate or the destination
+};
+
+const unsigned char* RowAt(const CImageDataInfo& image, std::int32_t y)
+{
+    return image.GetData() + static_cast<std::ptrdiff_t>(y) * image.stride;
+}
+unsigned char* RowAt(CImageDataInfo& image, std::int32_t y)
+{
+    return image.GetData() + static_cast<std::ptrdiff_t>(y) * image.stride;
+}
+
+// Tiled pass 1: each group of rows in the strip writes, x by x, its lines' pixels side by side
+// into its own contiguous block (sequential writes).
+bool TileRowsStrip(std::int32_t, TILE_JOB* job, std::int32_t width, std::int32_t, std::int32_t, std::int32_t,
+                   std::int32_t, unsigned char*, void* userData, const CSelectedRegion*, std::int32_t, std::int32_t,
+                   TileProgressCallback)
+{
+    const auto& images = *static_cast<const LayoutImages*>(userData);
+    const size_t groupBytes = static_cast<size_t>(width) * kPixel * kGroupLines;
+    for (std::int32_t g = job->strip.top; g < job->strip.bottom; g += kGroupLines) {
+        const unsigned char* lines[kGroupLines];
+        for (int i = 0; i < kGroupLines; ++i)
+            lines[i] = RowAt(*images.source, std::min(g + i, job->height - 1));
+        unsigned char* out = images.tiles + static_cast<size_t>(g / kGroupLines) * groupBytes;
+        for (std::int32_t p = 0; p < width; ++p, out += kPixel * kGroupLines)
+            for (int i = 0; i < kGroupLines; ++i)
+                std::memcpy(out + i * kPixel, lines[i] + static_cast<size_t>(p) * kPixel, kPixel);
+    }
+    return true;
+}
+
+// Tiled pass 2: a column strip, a block of kTileColumns columns at a time; each group's part
+// of the block is one contiguous read, written back as that many pixels of each of its rows
+// (pixel by pixel here; a kernel would turn the block in registers).
+bool UntileColumnsStrip(std::int32_t, TILE_JOB* job, std::int32_t width, std::int32_t height, std::int32_t,
+                        std::int32_t, std::int32_t, unsigned char*, void* userData, const CSelectedRegion*,
+                        std::int32_t, std::int32_t, TileProgressCallback)
+{
+    constexpr std::int32_t kTileColumns = 32;
+    const auto& images = *static_cast<const LayoutImages*>(userData);
+    const size_t groupBytes = static_cast<size_t>(width) * kPixel * kGroupLines;
+    for (std::int32_t x = job->strip.left; x < job->strip.right; x += kTileColumns) {
+        const std::int32_t n = std::min(kTileColumns, job->strip.right - x);
+        for (std::int32_t g = 0; g < height; g += kGroupLines) {
+            const unsigned char* in = images.tiles + static_cast<size_t>(g / kGroupLines) * groupBytes +
+                                      static_cast<size_t>(x) * kPixel * kGroupLines;
+            const int rows = std::min(kGroupLines, height - g);
+            for (std::int32_t c = 0; c < n; ++c, in += kPixel * kGroupLines)
+                for (int i = 0; i < rows; ++i)
+                    std::memcpy(RowAt(*images.target, g + i) + static_cast<size_t>(x + c) * kPixel, in + i * kPixel, kPixel);
+        }
+    }
+    return true;
+}
+
+// In-order pass 1: a row strip, a group of rows at a time, each row written where it was
+// read, a few pixels at a time (as a group turned in the first level cache would be).
+bool RowGroupsStrip(std::int32_t, TILE_JOB* job, std::int32_t width, std::int32_t, std::int32_t, std::int32_t,
+                    std::int32_t, unsigned char*, void* userData, const CSelectedRegion*, std::int32_t, std::int32_t,
+                    TileProgressCallback)
+{
+    constexpr std::int32_t kSpan = 64;
+    const auto& images = *static_cast<const LayoutImages*>(userData);
+    for (std::int32_t g = job->strip.top; g < job->strip.bottom; g += kGroupLines) {
+        const int rows = std::min(kGroupLines, job->strip.bottom - g);
+        for (std::int32_t p = 0; p < width; p += kSpan) {
+            const size_t at = static_cast<size_t>(p) * kPixel;
+            if (p + kSpan <= width) {
+                for (int i = 0; i < rows; ++i)
+                    std::memcpy(RowAt(*images.target, g + i) + at, RowAt(*images.source, g + i) + at, kSpan * kPixel);
+                continue;
+            }
+            for (int i = 0; i < rows; ++i)
+                std::memcpy(RowAt(*images.target, g + i) + at, RowAt(*images.source, g + i) + at,
+                            static_cast<size_t>(width - p) * kPixel);
+        }
+    }
+    return true;
+}
+
+// In-order pass 2 over the strip (rows or columns): a block of columns at a time, down the
+// strip (the forward run) and up again (the backward run writing its outputs). Along row
+// strips a blur would hand its recursion state from strip to strip in a wavefront; this
+// shows the data movement only.
+bool ColumnBlocksStrip(std::int32_t, TILE_JOB* job, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                       std::int32_t, unsigned char*, void* userData, const CSelectedRegion*, std::int32_t,
+                       std::int32_t, TileProgressCallback)
+{
+    constexpr std::int32_t kBlock = 32;
+    const auto& images = *static_cast<const LayoutImages*>(userData);
+    std::uint64_t seen = 0;
+    for (std::int32_t x = job->strip.left; x < job->strip.right; x += kBlock) {
+        const size_t bytes = static_cast<size_t>(std::min(kBlock, job->strip.right - x)) * kPixel;
+        const size_t at = static_cast<size_t>(x) * kPixel;
+        for (std::int32_t y = job->strip.top; y < job->strip.bottom; ++y)
+            for (size_t b = 0; b < bytes; b += 64) {
+                std::uint64_t word;
+                std::memcpy(&word, RowAt(*images.source, y) + at + b, sizeof word);
+                seen += word;
+            }
+        // Source and target may be one image (the pass in place).
+        for (std::int32_t y = job->strip.bottom - 1; y >= job->strip.top; --y) {
+            if (bytes == kBlock * kPixel)
+                std::memmove(RowAt(*images.target, y) + at, RowAt(*images.source, y) + at, kBlock * kPixel);
+            else
+                std::memmove(RowAt(*images.target, y) + at, RowAt(*images.source, y) + at, bytes);
+        }
+    }
+    benchmark::DoNotOptimize(seen);
+    return true;
+}
+
+// As above, with the second pass in place in the destination: the first pass writes its rows
+// there, so each worker touches only its rows of two images, as the copy does.
+void RowStripInPlace(benchmark::State& state)
+{
+    const CImageDataInfo& picture = yardstick::OurPicture();
+    static CImageDataInfo back(picture.width, picture.height, 3, 2);
+    LayoutImages first{&picture, nullptr, &back};
+    LayoutImages second{&back, nullptr, &back};
+    for (auto _ : state)
+        if (!RunTiled(RowGroupsStrip, true, picture, &first, nullptr, nullptr) ||
+            !RunTiled(ColumnBlocksStrip, true, picture, &second, nullptr, nullptr))
+            state.SkipWithError("row-strip copy failed");
+}
+
+// Pass 1 as above; pass 2 by column strips, each worker down and up every row of its columns
+// (no hand-over between workers, but every worker reads rows the others wrote).
+void ColumnStripCopyTwice(benchmark::State& state)
+{
+    const CImageDataInfo& picture = yardstick::OurPicture();
+    static CImageDataInfo middle(picture.width, picture.height, 3, 2);
+    static CImageDataInfo back(picture.width, picture.height, 3, 2);
+    LayoutImages first{&picture, nullptr, &middle};
+    LayoutImages second{&middle, nullptr, &back};
+    for (auto _ : state)
+        if (!RunTiled(RowGroupsStrip, true, picture, &first, nullptr, nullptr) ||
+            !RunTiled(ColumnBlocksStrip, false, picture, &second, nullptr, nullptr))
+            state.SkipWithError("column-strip copy failed");
+}
+
+void TiledCopyTwice(benchmark::State& state)
+{
+    const CImageDataInfo& picture = yardstick::OurPicture();
+    static CImageDataInfo back(picture.width, picture.height, 3, 2);
+    const size_t groups = static_cast<size_t>(picture.height + kGroupLines - 1) / kGroupLines;
+    static std::vector<unsigned char> tiles(groups * kGroupLines * static_cast<size_t>(picture.width) * kPixel);
+    LayoutImages images{&picture, tiles.data(), &back};
+    for (auto _ : state)
+        if (!RunTiled(TileRowsStrip, true, picture, &images, nullptr, nullptr) ||
+            !RunTiled(UntileColumnsStrip, false, picture, &images, nullptr, nullptr))
+            state.SkipWithError("tiled copy failed");
+}
+
+// Both passes keep to each worker's rows; pass 2 writes back into a copy of the picture.
+void RowStripCopyTwice(benchmark::State& state)
+{
+    const CImageDataInfo& picture = yardstick::OurPicture();
+    static CImageDataInfo middle(picture.width, picture.height, 3, 2);
+    static CImageDataInfo back(picture.width, picture.height, 3, 2);
+    LayoutImages first{&picture, nullptr, &middle};
+    LayoutImages second{&middle, nullptr, &back};
+    for (auto _ : state)
+        if (!RunTiled(RowGroupsStrip, true, picture, &first, nullptr, nullptr) ||
+            !RunTiled(ColumnBlocksStrip, true, picture, &second, nullptr, nullptr))
+            state.SkipWithError("row-strip copy failed");
+}
+
 #ifdef MORVANE_HAVE_OPENCV
 void GaussianBlurOpenCV(benchmark::State& state)
 {
@@ -149,6 +331,10 @@ void GaussianBlurOpenCV(benchmark::State& state)
 const int registered = [] {
     benchmark::RegisterBenchmark("MemoryFloorCopy", MemoryFloorCopy)->Apply(yardstick::Configure);
     benchmark::RegisterBenchmark("TransposingCopyTwice", TransposingCopyTwice)->Apply(yardstick::Configure);
+    benchmark::RegisterBenchmark("TiledCopyTwice", TiledCopyTwice)->Apply(yardstick::Configure);
+    benchmark::RegisterBenchmark("RowStripCopyTwice", RowStripCopyTwice)->Apply(yardstick::Configure);
+    benchmark::RegisterBenchmark("RowStripInPlaceCopyTwice", RowStripInPlace)->Apply(yardstick::Configure);
+    benchmark::RegisterBenchmark("ColumnStripCopyTwice", ColumnStripCopyTwice)->Apply(yardstick::Configure);
     for (int sigma : {2, 10, 40}) {
         benchmark::RegisterBenchmark("GaussianBlurOurs", GaussianBlurOurs)
             ->Apply(yardstick::Configure)
@@ -180,7 +366,7 @@ public:
             return;
         std::printf("\nratio ours / memory-floor copy (%.2f ms)\n", floor->second);
         for (const auto& [name, time] : times)
-            if (name.find("Ours") != std::string::npos || name.rfind("TransposingCopy", 0) == 0)
+            if (name.find("Ours") != std::string::npos || name.find("CopyTwice") != std::string::npos)
                 std::printf("  %-40s %6.2f\n", name.c_str(), time / floor->second);
         std::printf("\nratio one channel / colour (three 16-bit channels), same size and sigma\n");
         for (const auto& [name, time] : times) {
