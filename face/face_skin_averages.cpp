@@ -426,8 +426,8 @@ bool GenerateSkinAvgs(const CImageDataInfo& image, const CSelectedRegion& faceRe
             !ImageProcess::MVMorvane::CalcImageMidValue(smallMid, smallLuma, 0, std::max(1, RoundToInt32(k * r0)),
                                                         &small, 0, 0) ||
             !MaskedBlur(smallCrop, small, k * r1, smallCoarse) || !MaskedBlur(smallCrop, small, k * r2, smallFine) ||
-            !midPlan.Prepare(smallMid, w, h, kMethod) || !coarsePlan.Prepare(smallCoarse, w, h, kMethod) ||
-            !finePlan.Prepare(smallFine, w, h, kMethod) || !NewInFormer(mid, median, w, h, 1, image.bytesPerChannel) ||
+            !midPlan.Prepare(smallMid, w, h, kMethod) || !coarsePlan.PrepareLike(smallCoarse, midPlan) ||
+            !finePlan.PrepareLike(smallFine, midPlan) || !NewInFormer(mid, median, w, h, 1, image.bytesPerChannel) ||
             !NewInFormer(fine, fineBlur, w, h, image.channels, image.bytesPerChannel) ||
             (scratch != nullptr && !NewInFormer(coarse, *scratch, w, h, image.channels, image.bytesPerChannel)))
             return false;

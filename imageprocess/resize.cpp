@@ -888,11 +888,9 @@ bool ResampleBuffer16(std::int32_t sourceWidth, std::int32_t sourceHeight, std::
                                          newHeight, destinationPixels, destinationBytes, method, progress);
 }
 
-bool ResampleRowPlan::Prepare(const CImageDataInfo& source, std::int32_t width, std::int32_t height,
-                              std::int32_t method)
+bool ResampleRowPlan::SetSource(const CImageDataInfo& source)
 {
-    if (!source.IsValid(true) || width <= 0 || height <= 0 || !IsSeparable(method) ||
-        (source.bytesPerChannel != 1 && source.bytesPerChannel != 2))
+    if (!source.IsValid(true) || (source.bytesPerChannel != 1 && source.bytesPerChannel != 2))
         return false;
     pixels = const_cast<CImageDataInfo&>(source).GetData();
     sourceWidth = source.width;
@@ -900,17 +898,45 @@ bool ResampleRowPlan::Prepare(const CImageDataInfo& source, std::int32_t width, 
     sourceStride = source.stride;
     channels = source.channels;
     bytesPerChannel = source.bytesPerChannel;
+    return true;
+}
+
+bool ResampleRowPlan::Prepare(const CImageDataInfo& source, std::int32_t width, std::int32_t height,
+                              std::int32_t method_)
+{
+    shared = nullptr;
+    if (width <= 0 || height <= 0 || !IsSeparable(method_) || !SetSource(source))
+        return false;
     newWidth = width;
     newHeight = height;
+    method = method_;
     return PrepareSeparable(rows, columns, sourceWidth, sourceHeight, newWidth, newHeight, method,
                             channels * bytesPerChannel);
+}
+
+bool ResampleRowPlan::PrepareLike(const CImageDataInfo& source, const ResampleRowPlan& model)
+{
+    if (model.newWidth <= 0 || source.width != model.sourceWidth || source.height != model.sourceHeight)
+        return false;
+    // Only the horizontal two-tap filter names its taps in bytes, which hang on the pixel's size.
+    const bool sameUnit = source.channels * source.bytesPerChannel == model.channels * model.bytesPerChannel;
+    if (!sameUnit && model.Rows().method == RESAMPLE_BILINEAR_SEPARABLE)
+        return Prepare(source, model.newWidth, model.newHeight, model.method);
+    shared = nullptr;
+    if (!SetSource(source))
+        return false;
+    newWidth = model.newWidth;
+    newHeight = model.newHeight;
+    method = model.method;
+    shared = model.shared != nullptr ? model.shared : &model;
+    return true;
 }
 
 ResampleRowCursor::ResampleRowCursor(const ResampleRowPlan& plan)
 {
     const Rows source = MakeBufferRows(plan.pixels, plan.sourceHeight, plan.sourceStride);
     const auto make = [&]<typename Sample, int C>() -> std::unique_ptr<Maker> {
-        return std::make_unique<SeparableRows<Sample, C>>(plan.rows, plan.columns, source, plan.sourceWidth,
+        return std::make_unique<SeparableRows<Sample, C>>(plan.Rows(), plan.Columns(), source, plan.sourceWidth,
                                                           plan.newWidth);
     };
     const bool wide = plan.bytesPerChannel == 2;

@@ -302,6 +302,19 @@ TEST(Resize, RowsMadeOneAtATimeMatchTheResizedImage)
             parts.Row(y, from, to, row.data());
             ASSERT_EQ(std::memcmp(row.data(), whole.GetPixelPtr(from, y), pixel * (to - from)), 0) << "part " << y;
         }
+        // A plan reading this one's tables, for a source of the same size with other pixels.
+        const CImageDataInfo other = Noise(c.width, c.height, c.channels == 1 ? 3 : 1, c.bytes, 22);
+        CImageDataInfo otherWhole;
+        ASSERT_TRUE(ResizeImage(other, otherWhole, c.newWidth, c.newHeight, c.method, nullptr));
+        ResampleRowPlan like;
+        ASSERT_TRUE(like.PrepareLike(other, plan));
+        const std::size_t otherRow = static_cast<std::size_t>(other.channels) * c.bytes * c.newWidth;
+        ResampleRowCursor likeRows(like);
+        std::vector<unsigned char> likeRow(otherRow);
+        for (int y = 0; y < c.newHeight; ++y) {
+            likeRows.Row(y, 0, c.newWidth, likeRow.data());
+            ASSERT_EQ(std::memcmp(likeRow.data(), otherWhole.GetPixelPtr(0, y), otherRow), 0) << "like, row " << y;
+        }
     }
     ResampleRowPlan plan;
     EXPECT_FALSE(plan.Prepare(Noise(5, 5, 3, 1, 1), 10, 10, RESAMPLE_BILINEAR));
