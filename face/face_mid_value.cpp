@@ -177,8 +177,11 @@ bool CalcImageMidValue(CImageDataInfo& output, const CImageDataInfo& source, std
     if (!source.IsValid() || source.bytesPerChannel > 2 || radius <= 0 || channel < 0 ||
         channel >= source.channels || (region && !region->IsValid()))
         return false;
-    CImageDataInfo result(source.width, source.height, 1, source.bytesPerChannel);
-    if (!result.IsValid())
+    // The output's storage serves again when it has the size.
+    CImageDataInfo result;
+    if (&output != &source)
+        result.Swap(output);
+    if (!result.New(source.width, source.height, 1, source.bytesPerChannel))
         return false;
     MidValueParams params;
     params.channel = channel;

@@ -14,6 +14,7 @@
 #include "foundation/pixel_sampling.h"
 #include "foundation/tile_runner.h"
 #include "imageprocess/gaussian_blur.h"
+#include "imageprocess/kept_images.h"
 #include "imageprocess/region_feather.h"
 #include "imageprocess/resize.h"
 
@@ -140,11 +141,24 @@ void InsideSpan(const std::uint16_t* inside, std::int32_t from, std::int32_t to,
         --last;
 }
 
+// The samples of a mask row (`stride` bytes) outside the columns [first, last]: the whole
+// row when first > last.
+void ClearOutside(std::uint16_t* row, std::int32_t stride, std::int32_t first, std::int32_t last)
+{
+    const std::int32_t samples = stride / 2;
+    if (first > last) {
+        std::memset(row, 0, static_cast<std::size_t>(stride));
+        return;
+    }
+    std::fill(row, row + first, std::uint16_t{0});
+    std::fill(row + last + 1, row + samples, std::uint16_t{0});
+}
+
 // Masks A, B and C over the pixels [from, to) of one row of C-channel pixels; `coarse` and
 // `fine` hold pixel x at x × C. A and B are set at every pixel without a branch; the pixels
 // where C may be set (inside and darker than the coarse blur) are listed in `darker` (room
-// for every pixel of the row) and visited after. The rows of the masks are cleared by the
-// caller.
+// for every pixel of the row) and visited after. The masks' samples outside [from, to) are
+// cleared by the caller.
 template <typename T, int C>
 void DetailMaskPixels(const T* sharp, const T* coarse, const T* fine, const std::uint16_t* inside, std::int32_t from,
                       std::int32_t to, std::uint16_t* rowA, std::uint16_t* rowB, std::uint16_t* rowC,
@@ -165,6 +179,7 @@ void DetailMaskPixels(const T* sharp, const T* coarse, const T* fine, const std:
         rowA[x] = static_cast<std::uint16_t>(belowCoarse ? std::min(2 * (Yc - Y), 65535) : 0);
         // A spot at least a thirtieth darker than the fine blur is wholly in mask B.
         rowB[x] = static_cast<std::uint16_t>(in && Y < Yf && (Yf - Y) * 30 >= Yf ? 65535 : 0);
+        rowC[x] = 0;
         darker[count] = x;
         count += belowCoarse ? 1 : 0;
     }
@@ -199,12 +214,13 @@ void DetailMaskRows(const TILE_JOB& strip, const DetailMasksJob& job)
         auto* rowA = reinterpret_cast<std::uint16_t*>(strip.pixels + static_cast<std::ptrdiff_t>(y) * strip.stride);
         std::uint16_t* rowB = RowOf<std::uint16_t>(*job.maskB, y);
         std::uint16_t* rowC = RowOf<std::uint16_t>(*job.maskC, y);
-        // The masks come uncleared: each row, padding included, is cleared by its own strip.
-        std::memset(rowA, 0, static_cast<std::size_t>(strip.stride));
-        std::memset(rowB, 0, static_cast<std::size_t>(job.maskB->stride));
-        std::memset(rowC, 0, static_cast<std::size_t>(job.maskC->stride));
         std::int32_t first, last;
         InsideSpan(inside, left, right, first, last);
+        // The masks come uncleared: each row, padding included, is cleared by its own strip
+        // where the pixels below leave it.
+        ClearOutside(rowA, strip.stride, first, last);
+        ClearOutside(rowB, job.maskB->stride, first, last);
+        ClearOutside(rowC, job.maskC->stride, first, last);
         const T* coarsePixels = nullptr;
         if (reduced) {
             median->Row(y, left, right, RowOf<T>(*job.median, y) + left);
@@ -321,18 +337,17 @@ bool OverlayStrip(std::int32_t, TILE_JOB* strip, std::int32_t, std::int32_t, std
 }
 
 // `crop` (three or four channels) blurred at the radius where the region is set, the crop
-// itself elsewhere.
-bool MaskedBlur(const CImageDataInfo& crop, const CSelectedRegion& region, double radius, CImageDataInfo& out)
+// itself elsewhere; the blur is made in `blurred`. Both images are made in their storage when
+// it has the crop's size.
+bool MaskedBlur(const CImageDataInfo& crop, const CSelectedRegion& region, double radius, CImageDataInfo& blurred,
+                CImageDataInfo& out)
 {
-    CImageDataInfo blurred(crop.width, crop.height, crop), result(crop.width, crop.height, crop);
-    if (!blurred.IsValid() || !result.IsValid() ||
+    if (!blurred.New(crop.width, crop.height, crop.channels, crop.bytesPerChannel) ||
+        !out.New(crop.width, crop.height, crop.channels, crop.bytesPerChannel) ||
         !ImageProcess::FastGaussianBlurImage(crop, blurred, 0, 0, radius, nullptr))
         return false;
     OverlayJob job{&crop, &blurred, &region};
-    if (!RunTiled(OverlayStrip, true, result, &job, nullptr, nullptr))
-        return false;
-    out = std::move(result);
-    return true;
+    return RunTiled(OverlayStrip, true, out, &job, nullptr, nullptr);
 }
 
 // The rectangle `box` of the photo resized to width × height, read in place (no crop copy).
@@ -402,30 +417,40 @@ bool GenerateSkinAvgs(const CImageDataInfo& image, const CSelectedRegion& faceRe
     job.inside = &region->mask;
     CImageDataInfo mid, coarse, fine;
     // Made on a reduced copy: the median and the blurs at the reduced size, enlarged by the
-    // detail masks' strips.
-    CImageDataInfo smallMid, smallCoarse, smallFine;
+    // detail masks' strips. The reduced images are this call's scratch, in storage kept from
+    // the last call.
+    ImageProcess::CKeptImages kept(6);
+    CImageDataInfo &smallCrop = kept[0], &smallLuma = kept[1], &smallMid = kept[2], &smallCoarse = kept[3],
+                   &smallFine = kept[4], &smallBlurred = kept[5];
     ImageProcess::ResampleRowPlan midPlan, coarsePlan, finePlan;
     if (r0 <= 4) {
         // The masked blurs take the region in the crop's coordinates.
         CSelectedRegion local;
         local.mask = region->mask;
-        CImageDataInfo crop(w, h, image), luma;
+        CImageDataInfo crop(w, h, image), luma, blurred;
         if (!local.IsValid() || !crop.IsValid() || !image.CopyRect(crop, 0, 0, F.left, F.top, w, h) ||
             !LumaImage(crop, luma) ||
             !ImageProcess::MVMorvane::CalcImageMidValue(mid, luma, 0, std::max(1, RoundToInt32(r0)), &local, 0, 0) ||
-            !MaskedBlur(crop, local, r1, coarse) || !MaskedBlur(crop, local, r2, fine))
+            !MaskedBlur(crop, local, r1, blurred, coarse) || !MaskedBlur(crop, local, r2, blurred, fine))
             return false;
     } else {
         // The median costs the square of its radius: work scaled down to a radius of 4.
         const double k = std::min(0.5, 4.0 / r0);
         CSelectedRegion small;
-        CImageDataInfo smallCrop, smallLuma;
         constexpr std::int32_t kMethod = ImageProcess::RESAMPLE_AUTO_LANCZOS;
         if (!region->Scale(small, k, -F.left, -F.top) ||
-            !ResizedPart(image, F, smallCrop, small.mask.width, small.mask.height) || !LumaImage(smallCrop, smallLuma) ||
+            !kept.New(0, small.mask.width, small.mask.height, image.channels, image.bytesPerChannel) ||
+            !ResizedPart(image, F, smallCrop, small.mask.width, small.mask.height) ||
+            !kept.New(1, small.mask.width, small.mask.height, 1, image.bytesPerChannel) ||
+            !LumaImage(smallCrop, smallLuma) ||
+            !kept.New(2, small.mask.width, small.mask.height, 1, image.bytesPerChannel) ||
             !ImageProcess::MVMorvane::CalcImageMidValue(smallMid, smallLuma, 0, std::max(1, RoundToInt32(k * r0)),
                                                         &small, 0, 0) ||
-            !MaskedBlur(smallCrop, small, k * r1, smallCoarse) || !MaskedBlur(smallCrop, small, k * r2, smallFine) ||
+            !kept.New(3, small.mask.width, small.mask.height, image.channels, image.bytesPerChannel) ||
+            !kept.New(4, small.mask.width, small.mask.height, image.channels, image.bytesPerChannel) ||
+            !kept.New(5, small.mask.width, small.mask.height, image.channels, image.bytesPerChannel) ||
+            !MaskedBlur(smallCrop, small, k * r1, smallBlurred, smallCoarse) ||
+            !MaskedBlur(smallCrop, small, k * r2, smallBlurred, smallFine) ||
             !midPlan.Prepare(smallMid, w, h, kMethod) || !coarsePlan.PrepareLike(smallCoarse, midPlan) ||
             !finePlan.PrepareLike(smallFine, midPlan) || !NewInFormer(mid, median, w, h, 1, image.bytesPerChannel) ||
             !NewInFormer(fine, fineBlur, w, h, image.channels, image.bytesPerChannel) ||
