@@ -171,9 +171,10 @@ void UniformBoxRow(const Sample* source, Sample* out, int newWidth, __m128 recip
     pv::Store<Sample, C>(out + static_cast<std::ptrdiff_t>(newWidth - 1) * C, mean(sum));
 }
 
+// Outputs [start, newWidth) of the row; `start` is 0 but for the Lanczos filter.
 template <typename Sample, int C>
 void HorizontalRow(const ResampleState& st, const unsigned char* source, std::int32_t sourceWidth, Sample* out,
-                   std::int32_t newWidth)
+                   std::int32_t newWidth, std::int32_t start = 0)
 {
     switch (st.method) {
     case RESAMPLE_BILINEAR_SEPARABLE:
@@ -238,7 +239,7 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
         if (C == 1 && st.lanczosFastQuotients) {
             // One sample a pixel: whole registers would hold a single lane.
             const auto* row = reinterpret_cast<const Sample*>(source);
-            for (int i = 0; i < newWidth; ++i) {
+            for (int i = start; i < newWidth; ++i) {
                 const int first = st.lanczosRanges[2 * i], taps = st.lanczosRanges[2 * i + 1] - first + 1;
                 const int* weights = &st.lanczosWeights[static_cast<size_t>(i) * kLanczosTaps];
                 std::int32_t acc = 0;
@@ -252,7 +253,7 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
         // A pixel's channels side by side in the lanes; the quotients in double precision, which
         // truncate to the integer ones (or from the reciprocal, see above), and the store holds
         // them to the sample's range.
-        for (int i = 0; i < newWidth; ++i) {
+        for (int i = start; i < newWidth; ++i) {
             const int first = st.lanczosRanges[2 * i], last = st.lanczosRanges[2 * i + 1];
             const int* weights = &st.lanczosWeights[static_cast<size_t>(i) * kLanczosTaps];
             const auto* p = reinterpret_cast<const Sample*>(source) + static_cast<std::ptrdiff_t>(first) * C;
@@ -283,6 +284,87 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
     }
 }
 
+MORVANE_TARGET_BEGIN("avx2")
+
+// The horizontal Lanczos filter of 16-bit samples eight outputs at a time, from the source
+// row's channels laid out apart (`planes`: channel c's samples from c × planeLength, each less
+// 32768 so that it fits a signed 16-bit lane). Each output's eight weights (the last 0) meet
+// eight samples from its first tap in one pair-product instruction, and the weights' sum
+// times 32768 added back gives the very sums of the whole samples; the quotients are those of
+// the scalar filter. Returns how many outputs it wrote (whole blocks of eight).
+template <int C>
+int LanczosRowAVX2(const ResampleState& st, const std::int16_t* planes, int planeLength, std::uint16_t* out,
+                   int newWidth)
+{
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i zero = _mm256_setzero_si256(), high = _mm256_set1_epi32(65535);
+    const int blocks = newWidth / 8;
+    for (int b = 0; b < blocks; ++b) {
+        const int i = b * 8;
+        const __m256i sums = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&st.lanczosSums[i]));
+        int firsts[8];
+        for (int k = 0; k < 8; ++k)
+            firsts[k] = st.lanczosRanges[2 * (i + k)];
+        const auto* pairs = reinterpret_cast<const __m256i*>(&st.lanczosPairs[static_cast<size_t>(i) * 8]);
+        alignas(32) std::uint16_t words[C][16];
+        for (int c = 0; c < C; ++c) {
+            const std::int16_t* plane = planes + static_cast<std::ptrdiff_t>(c) * planeLength;
+            __m256i products[4];
+            for (int p = 0; p < 4; ++p) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + firsts[2 * p]));
+                const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + firsts[2 * p + 1]));
+                products[p] = _mm256_madd_epi16(_mm256_set_m128i(b2, a), _mm256_loadu_si256(pairs + p));
+            }
+            // Lane by lane: outputs 0, 2, 4, 6 below and 1, 3, 5, 7 above, put in order.
+            const __m256i folded = _mm256_hadd_epi32(_mm256_hadd_epi32(products[0], products[1]),
+                                                     _mm256_hadd_epi32(products[2], products[3]));
+            const __m256i acc = _mm256_add_epi32(_mm256_permutevar8x32_epi32(folded, order), _mm256_slli_epi32(sums, 15));
+            __m256i q;
+            if (st.lanczosFastQuotients) {
+                const __m256 inverse =
+                    _mm256_loadu_ps(&st.lanczosReciprocals[i]);
+                const __m256i a = _mm256_max_epi32(acc, zero);
+                q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(a), inverse));
+                const __m256i r = _mm256_sub_epi32(a, _mm256_mullo_epi32(q, sums));
+                q = _mm256_sub_epi32(_mm256_add_epi32(q, _mm256_cmpgt_epi32(zero, r)),
+                                     _mm256_cmpgt_epi32(r, _mm256_sub_epi32(sums, _mm256_set1_epi32(1))));
+            } else {
+                const __m128i low = _mm256_cvttpd_epi32(_mm256_div_pd(
+                    _mm256_cvtepi32_pd(_mm256_castsi256_si128(acc)), _mm256_cvtepi32_pd(_mm256_castsi256_si128(sums))));
+                const __m128i upper = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(acc, 1)),
+                                                                        _mm256_cvtepi32_pd(_mm256_extracti128_si256(sums, 1))));
+                q = _mm256_set_m128i(upper, low);
+            }
+            q = _mm256_min_epi32(_mm256_max_epi32(q, zero), high);
+            const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
+            if constexpr (C == 1)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+            else
+                _mm_store_si128(reinterpret_cast<__m128i*>(words[c]), packed);
+        }
+        if constexpr (C > 1)
+            for (int k = 0; k < 8; ++k)
+                for (int c = 0; c < C; ++c)
+                    out[static_cast<std::ptrdiff_t>(i + k) * C + c] = words[c][k];
+    }
+    return blocks * 8;
+}
+
+MORVANE_TARGET_END
+
+// A 16-bit source row's channels apart and less 32768, as LanczosRowAVX2 reads them; eight
+// samples of padding after each channel's last one.
+template <int C>
+void SplitRow(const std::uint16_t* source, int width, std::int16_t* planes, int planeLength)
+{
+    for (int c = 0; c < C; ++c) {
+        std::int16_t* plane = planes + static_cast<std::ptrdiff_t>(c) * planeLength;
+        for (int x = 0; x < width; ++x)
+            plane[x] = static_cast<std::int16_t>(source[static_cast<std::ptrdiff_t>(x) * C + c] ^ 0x8000u);
+        std::fill(plane + width, plane + planeLength, std::int16_t{0});
+    }
+}
+
 // ---- the vertical filter: one output row from filtered rows ----
 
 // The horizontally filtered source rows an output row needs, computed once per strip and
@@ -296,6 +378,10 @@ public:
     {
         if (!rows.identity)
             storage.resize(static_cast<size_t>(kSlots) * newWidth * C);
+        // 16-bit Lanczos rows are filtered eight outputs at a time from the row's channels apart.
+        split = sizeof(Sample) == 2 && !rows.identity && rows.method == RESAMPLE_AUTO_LANCZOS && HasAVX2Batches();
+        if (split)
+            planes.resize(static_cast<size_t>(sourceWidth + 8) * C);
     }
 
     const Sample* Row(int r)
@@ -308,7 +394,15 @@ public:
         const int slot = next;
         next = (next + 1) % kSlots;
         tags[slot] = r;
-        HorizontalRow<Sample, C>(rows, source.Row(r), sourceWidth, Slot(slot), newWidth);
+        int done = 0;
+        if constexpr (sizeof(Sample) == 2) {
+            if (split) {
+                SplitRow<C>(reinterpret_cast<const std::uint16_t*>(source.Row(r)), sourceWidth, planes.data(),
+                            sourceWidth + 8);
+                done = LanczosRowAVX2<C>(rows, planes.data(), sourceWidth + 8, Slot(slot), newWidth);
+            }
+        }
+        HorizontalRow<Sample, C>(rows, source.Row(r), sourceWidth, Slot(slot), newWidth, done);
         return Slot(slot);
     }
 
@@ -320,6 +414,8 @@ private:
     Rows source;
     std::int32_t sourceWidth, newWidth;
     std::vector<Sample> storage;
+    bool split = false;
+    std::vector<std::int16_t> planes;
     int tags[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
     int next = 0;
 };
@@ -422,6 +518,7 @@ int LanczosColumnsAVX2(const Sample* const* rows, const int* weights, int taps, 
 }
 
 MORVANE_TARGET_END
+
 
 // Samples [offset, offset + samples) of one output row of the vertical filter (every sample
 // is filtered on its own, so a part of a row is the same part of the whole row). `sums` holds
@@ -815,7 +912,8 @@ bool ResampleState::BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHe
         if (!st.lanczosWeights.resize(static_cast<size_t>(outputs) * kLanczosTaps) ||
             !st.lanczosSums.resize(static_cast<size_t>(outputs)) ||
             !st.lanczosReciprocals.resize(static_cast<size_t>(outputs)) ||
-            !st.lanczosRanges.resize(2 * static_cast<size_t>(outputs)))
+            !st.lanczosRanges.resize(2 * static_cast<size_t>(outputs)) ||
+            !st.lanczosPairs.resize(static_cast<size_t>(outputs) * 8))
             return false;
         bool fast = true;
         for (int i = 0; i < outputs; ++i) {
@@ -847,6 +945,10 @@ bool ResampleState::BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHe
             fast = fast && positive * 65535 < (std::int64_t{sum} << 22);
             st.lanczosRanges[2 * i] = first;
             st.lanczosRanges[2 * i + 1] = last;
+            std::int16_t* pairs = &st.lanczosPairs[static_cast<size_t>(i) * 8];
+            for (int k = 0; k < kLanczosTaps; ++k)
+                pairs[k] = static_cast<std::int16_t>(weights[k]);
+            pairs[7] = 0;
         }
         st.lanczosFastQuotients = fast;
         return true;

@@ -80,6 +80,7 @@ struct ResampleState {
     fast_array<int, 1> lanczosSums;
     fast_array<float, 1> lanczosReciprocals;      // 1 / sum, rounded to single precision
     fast_array<int, 1> lanczosRanges;             // first and last source index
+    fast_array<std::int16_t, 32> lanczosPairs;    // the weights again, 8 slots per output (the last 0)
     // Every output's quotient stays below 2^22, where the reciprocal comes within one of the
     // quotient (see the kernels).
     bool lanczosFastQuotients = false;
