@@ -9,6 +9,7 @@
 
 #include "face/face_rounding.h"
 #include "face/face_statistics.h"
+#include "face/skin_detail_masks.h"
 #include "face/skin_lab.h"
 #include "foundation/diagnostics.h"
 #include "foundation/pixel_sampling.h"
@@ -19,74 +20,6 @@
 #include "imageprocess/resize.h"
 
 namespace {
-
-// Red, green, blue of a blue-green-red pixel on the 16-bit scale (8-bit samples times 257).
-template <typename T>
-inline void ReadRGB(const T* p, std::uint32_t& red, std::uint32_t& green, std::uint32_t& blue)
-{
-    constexpr std::uint32_t widen = sizeof(T) == 2 ? 1u : 257u;
-    blue = p[0] * widen;
-    green = p[1] * widen;
-    red = p[2] * widen;
-}
-
-// The quotients below divide numerators under 2^33 in double precision, which truncates to
-// the integer quotient and costs far less than a 64-bit division.
-inline std::int64_t Quotient(double numerator, double divisor)
-{
-    return static_cast<std::int64_t>(numerator / divisor);
-}
-
-// Signed hue (reds around 0) of a colour as ImageProcess::RGBToHue16 gives it; 0 for a grey.
-inline std::int64_t SignedHue(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
-{
-    const std::uint32_t mx = std::max({red, green, blue}), delta = mx - std::min({red, green, blue});
-    if (delta == 0)
-        return 0;
-    const double sixDelta = 6.0 * delta, half = 3.0 * delta;
-    const auto q = [&](std::uint32_t n) { return Quotient(static_cast<double>(n * 65535u) + half, sixDelta); };
-    std::int64_t hue;
-    if (mx == red)
-        hue = green >= blue ? q(green - blue) : (65536 - q(blue - green)) % 65536;
-    else if (mx == green)
-        hue = blue >= red ? 21845 + q(blue - red) : 21845 - q(red - blue);
-    else
-        hue = red >= green ? 43691 + q(red - green) : 43691 - q(green - red);
-    hue %= 65536;
-    return hue >= 32768 ? hue - 65536 : hue;
-}
-
-// Saturation of a colour; 0 for a grey.
-inline std::int64_t Saturation(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
-{
-    const std::uint32_t mx = std::max({red, green, blue}), delta = mx - std::min({red, green, blue});
-    return delta == 0 ? 0 : Quotient((mx >> 1) + static_cast<double>(delta) * 65535.0, mx);
-}
-
-// Mask C at a skin pixel darker than its coarse surroundings (Y < Yc): how much redder and more
-// saturated than they it is; 0 where its hue is not below theirs. Each test is made as soon as
-// what it needs is known: hues at 7282 and above get no weight.
-std::uint16_t ReddishDarkness(std::uint32_t r, std::uint32_t g, std::uint32_t bl, std::int64_t Y, std::uint32_t rc,
-                              std::uint32_t gc, std::uint32_t bc, std::int64_t Yc)
-{
-    const std::int64_t h = SignedHue(r, g, bl);
-    if (h >= 7282)
-        return 0;
-    const std::int64_t hc = SignedHue(rc, gc, bc);
-    if (h >= hc)
-        return 0;
-    std::int64_t q = (std::min<std::int64_t>(hc - h, 728) * 65535 + 364) / 728;
-    q = (q * q + 32767) / 65535;
-    const std::int64_t wh = (std::min<std::int64_t>(7282 - h, 1820) * 65535 + 910) / 1820;
-    const std::int64_t weight = q * wh + 32767;
-    if (weight < 65535)
-        return 0;
-    const std::int64_t s = Saturation(r, g, bl), sc = Saturation(rc, gc, bc);
-    const std::int64_t ps = s > sc ? (std::min<std::int64_t>(s - sc, 13107) * 65535 + 6553) / 13107 : 0;
-    const std::int64_t pd = (std::min<std::int64_t>(Yc - Y, 13107) * 65535 + 6553) / 13107;
-    const std::int64_t value = (std::min(ps, pd) * (weight / 65535) + 32767) / 65535 * 4;
-    return static_cast<std::uint16_t>(std::min<std::int64_t>(value, 65535));
-}
 
 // The detail masks over F: the tile runner's image is mask A; B and C are written row by row
 // alongside it. The sharp pixels are read from the photo at F's corner. When the blurs and
@@ -154,45 +87,6 @@ void ClearOutside(std::uint16_t* row, std::int32_t stride, std::int32_t first, s
     std::fill(row + last + 1, row + samples, std::uint16_t{0});
 }
 
-// Masks A, B and C over the pixels [from, to) of one row of C-channel pixels; `coarse` and
-// `fine` hold pixel x at x × C. A and B are set at every pixel without a branch; the pixels
-// where C may be set (inside and darker than the coarse blur) are listed in `darker` (room
-// for every pixel of the row) and visited after. The masks' samples outside [from, to) are
-// cleared by the caller.
-template <typename T, int C>
-void DetailMaskPixels(const T* sharp, const T* coarse, const T* fine, const std::uint16_t* inside, std::int32_t from,
-                      std::int32_t to, std::uint16_t* rowA, std::uint16_t* rowB, std::uint16_t* rowC,
-                      std::int32_t* darker)
-{
-    const auto luma = [](const T* p) {
-        std::uint32_t r, g, bl;
-        ReadRGB(p, r, g, bl);
-        return static_cast<std::int32_t>(ImageProcess::Luma16(r, g, bl));
-    };
-    std::int32_t count = 0;
-    for (std::int32_t x = from; x < to; ++x) {
-        const std::int32_t Y = luma(sharp + x * C), Yc = luma(coarse + x * C), Yf = luma(fine + x * C);
-        const bool in = inside[x] != 0;
-        // Darker than the coarse blur: mask A doubles the gap; only such pixels can be
-        // reddish dark spots.
-        const bool belowCoarse = in && Yc > Y;
-        rowA[x] = static_cast<std::uint16_t>(belowCoarse ? std::min(2 * (Yc - Y), 65535) : 0);
-        // A spot at least a thirtieth darker than the fine blur is wholly in mask B.
-        rowB[x] = static_cast<std::uint16_t>(in && Y < Yf && (Yf - Y) * 30 >= Yf ? 65535 : 0);
-        rowC[x] = 0;
-        darker[count] = x;
-        count += belowCoarse ? 1 : 0;
-    }
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::int32_t x = darker[i];
-        std::uint32_t r, g, bl, rc, gc, bc;
-        ReadRGB(sharp + x * C, r, g, bl);
-        ReadRGB(coarse + x * C, rc, gc, bc);
-        const std::int64_t Y = ImageProcess::Luma16(r, g, bl), Yc = ImageProcess::Luma16(rc, gc, bc);
-        rowC[x] = ReddishDarkness(r, g, bl, Y, rc, gc, bc, Yc);
-    }
-}
-
 template <typename T>
 void DetailMaskRows(const TILE_JOB& strip, const DetailMasksJob& job)
 {
@@ -234,7 +128,7 @@ void DetailMaskRows(const TILE_JOB& strip, const DetailMasksJob& job)
             coarsePixels = Row<T>(*job.coarse, y);
         }
         if (first <= last)
-            (job.channels == 3 ? DetailMaskPixels<T, 3> : DetailMaskPixels<T, 4>)(
+            (job.channels == 3 ? skindetail::DetailMaskPixels<T, 3> : skindetail::DetailMaskPixels<T, 4>)(
                 Row<T>(job.sharp, job.sharpStride, y), coarsePixels, Row<T>(*job.fine, y), inside, first, last + 1,
                 rowA, rowB, rowC, darker.data());
     }
