@@ -27,9 +27,11 @@ struct WindowRow {
     const std::uint16_t* mask = nullptr;
 };
 
-// Counts of the window's samples by high byte, by high twelve bits and by value. `below` is
-// the number of samples whose high byte lies below `bin`, which follows the median as the
-// window slides, so finding it again costs a few steps.
+// Counts of the window's samples by high byte, by high twelve bits and by value, in the
+// narrowest type that holds a whole window (the smaller the tables, the more of them stay in
+// cache). `below` is the number of samples whose high byte lies below `bin`, which follows the
+// median as the window slides, so finding it again costs a few steps.
+template <typename Tally>
 class SlidingHistogram {
 public:
     SlidingHistogram() : coarse(256), middle(4096), fine(65536) {}
@@ -66,15 +68,14 @@ public:
     }
 
 private:
-    std::vector<std::uint32_t> coarse, middle, fine;
+    std::vector<Tally> coarse, middle, fine;
     std::uint32_t count = 0, bin = 0, below = 0;
 };
 
-template <typename T>
+template <typename T, typename Histogram>
 class MedianWindow {
 public:
-    MedianWindow(const std::vector<WindowRow>& rows, std::int32_t channels, std::int32_t boxLeft,
-                 SlidingHistogram& histogram)
+    MedianWindow(const std::vector<WindowRow>& rows, std::int32_t channels, std::int32_t boxLeft, Histogram& histogram)
         : rows(rows), channels(channels), boxLeft(boxLeft), histogram(histogram)
     {
     }
@@ -96,12 +97,11 @@ public:
 private:
     const std::vector<WindowRow>& rows;
     std::int32_t channels, boxLeft;
-    SlidingHistogram& histogram;
+    Histogram& histogram;
 };
 
-template <typename T>
-void MidValueRows(const TILE_JOB2& job, const MidValueParams& p, SlidingHistogram& histogram,
-                  std::vector<WindowRow>& window)
+template <typename T, typename Histogram>
+void MidValueRows(const TILE_JOB2& job, const MidValueParams& p, Histogram& histogram, std::vector<WindowRow>& window)
 {
     const IntRect& strip = job.strip;
     const std::int32_t channels = job.channelsB;
@@ -135,7 +135,7 @@ void MidValueRows(const TILE_JOB2& job, const MidValueParams& p, SlidingHistogra
                                                                                region->mask.stride);
             window.push_back({sourceRow(j), mask});
         }
-        MedianWindow<T> samples(window, channels, box.left, histogram);
+        MedianWindow<T, Histogram> samples(window, channels, box.left, histogram);
         // The window of x covers columns x - radius .. x + radius of those that give samples.
         std::int32_t left = std::max(firstColumn, from - p.radius), right = left - 1;
         for (std::int32_t x = from; x < to; ++x) {
@@ -156,13 +156,20 @@ bool MidValueStrip(std::int32_t, TILE_JOB2* job, std::int32_t, std::int32_t, std
                    void* userData, const CSelectedRegion*, std::int32_t, std::int32_t, TileProgressCallback)
 {
     const auto& p = *static_cast<const MidValueParams*>(userData);
-    SlidingHistogram histogram;
     std::vector<WindowRow> window;
     window.reserve(static_cast<std::size_t>(2 * p.radius + 1));
-    if (bytesPerPixelB / channelsB == 2)
-        MidValueRows<std::uint16_t>(*job, p, histogram, window);
+    const auto run = [&]<typename Tally>() {
+        SlidingHistogram<Tally> histogram;
+        if (bytesPerPixelB / channelsB == 2)
+            MidValueRows<std::uint16_t>(*job, p, histogram, window);
+        else
+            MidValueRows<std::uint8_t>(*job, p, histogram, window);
+    };
+    const std::int64_t side = 2 * std::int64_t{p.radius} + 1;
+    if (side * side <= 65535)
+        run.operator()<std::uint16_t>();
     else
-        MidValueRows<std::uint8_t>(*job, p, histogram, window);
+        run.operator()<std::uint32_t>();
     return true;
 }
 
