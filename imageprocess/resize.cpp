@@ -479,16 +479,17 @@ inline __m256i LoadEight(const Sample* p)
 // The vertical Lanczos filter eight samples at a time: the weighted sum of the tap rows, its
 // quotient by the weights' sum (in double precision, which truncates to the integer one) held
 // to the sample range. Returns how many samples it wrote (whole blocks of eight).
+// (Samples from `start` on, which is a multiple of 8.)
 template <typename Sample>
 int LanczosColumnsAVX2(const Sample* const* rows, const int* weights, int taps, int sum, float reciprocal, bool fast,
-                       Sample* out, int samples)
+                       Sample* out, int samples, int start = 0)
 {
     const __m256d divisor = _mm256_set1_pd(sum);
     const __m256i high = _mm256_set1_epi32(kSampleMax<Sample>), zero = _mm256_setzero_si256();
     const __m256 inverse = _mm256_set1_ps(reciprocal);
     const __m256i sums = _mm256_set1_epi32(sum), sumsLess = _mm256_set1_epi32(sum - 1);
     const int blocks = samples / 8;
-    for (int b = 0; b < blocks; ++b) {
+    for (int b = start / 8; b < blocks; ++b) {
         const int s = b * 8;
         __m256i acc = _mm256_mullo_epi32(LoadEight(rows[0] + s), _mm256_set1_epi32(weights[0]));
         for (int k = 1; k < taps; ++k)
@@ -517,8 +518,63 @@ int LanczosColumnsAVX2(const Sample* const* rows, const int* weights, int taps, 
     return blocks * 8;
 }
 
-MORVANE_TARGET_END
+// The quotient of eight 32-bit sums by the weights' sum as LanczosColumnsAVX2 makes it, not
+// yet held to the sample range.
+inline __m256i LanczosQuotients8(__m256i acc, int sum, float reciprocal, bool fast)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    if (fast) {
+        const __m256i sums = _mm256_set1_epi32(sum);
+        const __m256i a = _mm256_max_epi32(acc, zero);
+        const __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(a), _mm256_set1_ps(reciprocal)));
+        const __m256i r = _mm256_sub_epi32(a, _mm256_mullo_epi32(q, sums));
+        return _mm256_sub_epi32(_mm256_add_epi32(q, _mm256_cmpgt_epi32(zero, r)),
+                                _mm256_cmpgt_epi32(r, _mm256_set1_epi32(sum - 1)));
+    }
+    const __m256d divisor = _mm256_set1_pd(sum);
+    const __m128i low = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(acc)), divisor));
+    const __m128i upper =
+        _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(acc, 1)), divisor));
+    return _mm256_max_epi32(_mm256_set_m128i(upper, low), zero);
+}
 
+// The vertical Lanczos filter of 16-bit samples sixteen at a time: the tap rows in pairs, each
+// sample less 32768 so that it fits a signed 16-bit lane, through pair products, and the
+// weights' sum times 32768 added back, which gives the very sums of LanczosColumnsAVX2.
+// Returns how many samples it wrote (whole blocks of sixteen).
+int LanczosColumns16AVX2(const std::uint16_t* const* rows, const int* weights, int taps, int sum, float reciprocal,
+                         bool fast, std::uint16_t* out, int samples)
+{
+    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i restore = _mm256_set1_epi32(sum * 32768);
+    __m256i pairs[(kLanczosTaps + 1) / 2];
+    for (int k = 0; k < taps; k += 2) {
+        const int second = k + 1 < taps ? weights[k + 1] : 0;
+        pairs[k / 2] = _mm256_set1_epi32(static_cast<int>((static_cast<std::uint32_t>(second) << 16) |
+                                                          (static_cast<std::uint32_t>(weights[k]) & 0xFFFFu)));
+    }
+    const int blocks = samples / 16;
+    for (int b = 0; b < blocks; ++b) {
+        const int s = b * 16;
+        __m256i low = restore, high = restore;
+        for (int k = 0; k < taps; k += 2) {
+            const __m256i first = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + s)), flip);
+            // A missing last partner has weight 0; any row serves.
+            const __m256i next =
+                _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k + 1 < taps ? k + 1 : k] + s)), flip);
+            low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(first, next), pairs[k / 2]));
+            high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(first, next), pairs[k / 2]));
+        }
+        // Samples 0-3 and 8-11 below, 4-7 and 12-15 above: packing them lane by lane puts
+        // them back in order, held to 0..65535.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + s),
+                            _mm256_packus_epi32(LanczosQuotients8(low, sum, reciprocal, fast),
+                                                LanczosQuotients8(high, sum, reciprocal, fast)));
+    }
+    return blocks * 16;
+}
+
+MORVANE_TARGET_END
 
 // Samples [offset, offset + samples) of one output row of the vertical filter (every sample
 // is filtered on its own, so a part of a row is the same part of the whole row). `sums` holds
@@ -570,9 +626,13 @@ void VerticalRow(const ResampleState& columns, FilteredRows<Sample, C>& filtered
         for (int k = 0; k < taps; ++k)
             rows[k] = row(first + k);
         int done = 0;
-        if (HasAVX2Batches())
+        if (HasAVX2Batches()) {
+            if constexpr (sizeof(Sample) == 2)
+                done = LanczosColumns16AVX2(rows, weights, taps, sum, columns.lanczosReciprocals[j],
+                                            columns.lanczosFastQuotients, out, samples);
             done = LanczosColumnsAVX2(rows, weights, taps, sum, columns.lanczosReciprocals[j],
-                                      columns.lanczosFastQuotients, out, samples);
+                                      columns.lanczosFastQuotients, out, samples, done);
+        }
         std::fill(sums + done, sums + samples, 0);
         for (int k = 0; k < taps; ++k) {
             const Sample* tap = rows[k];

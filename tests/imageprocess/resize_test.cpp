@@ -342,14 +342,16 @@ TEST(Resize, EdgeCasesOfTheFilters)
         EXPECT_LT(values[i], 64) << i;        // a negative lobe stays at 0, not 256 - n
         EXPECT_GT(values[23 - i], 191) << i;  // an overshoot stays at 255
     }
-    // At 16 bits, black and white in turn ring past both ends in every block of outputs.
+    // At 16 bits, black and white in turn ring past both ends in every block of outputs, along
+    // both axes.
     for (int channels : {1, 3}) {
-        CImageDataInfo turns(12, 1, channels, 2), rung;
-        for (int x = 0; x < 12; ++x)
-            for (int c = 0; c < channels; ++c)
-                testimages::Set<std::uint16_t>(turns, x, 0, c, static_cast<std::uint16_t>((x + c) % 2 * 65535));
-        ASSERT_TRUE(ResizeImage(turns, rung, 40, 1, RESAMPLE_AUTO_LANCZOS, nullptr));
-        EXPECT_TRUE(SamePixels(rung, Reference<std::uint16_t>(turns, 40, 1, RESAMPLE_AUTO_LANCZOS))) << channels;
+        CImageDataInfo turns(12, 9, channels, 2), rung;
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 12; ++x)
+                for (int c = 0; c < channels; ++c)
+                    testimages::Set<std::uint16_t>(turns, x, y, c, static_cast<std::uint16_t>((x + y + c) % 2 * 65535));
+        ASSERT_TRUE(ResizeImage(turns, rung, 40, 30, RESAMPLE_AUTO_LANCZOS, nullptr));
+        EXPECT_TRUE(SamePixels(rung, Reference<std::uint16_t>(turns, 40, 30, RESAMPLE_AUTO_LANCZOS))) << channels;
     }
 }
 
