@@ -2,6 +2,8 @@
 // samples in the square window around it. The window slides along each row over a three-level
 // histogram of the samples (high byte, high twelve bits, value), so a step costs the samples
 // of the column that enters and the one that leaves rather than a sort of the whole window.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -26,6 +28,34 @@ struct WindowRow {
     const unsigned char* source = nullptr;
     const std::uint16_t* mask = nullptr;
 };
+
+// The index of the first of sixteen 16-bit counts whose running total passes `target`, found
+// without a branch; the total of the counts before it is added to `seen`. The sixteen must
+// total more than `target`, and at most 65535.
+inline std::uint32_t FirstPast(const std::uint16_t* counts, std::uint32_t target, std::uint32_t& seen)
+{
+    __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts));
+    __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + 8));
+    const auto runningTotals = [](__m128i v) {
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
+        return _mm_add_epi16(v, _mm_slli_si128(v, 8));
+    };
+    low = runningTotals(low);
+    high = _mm_add_epi16(runningTotals(high), _mm_shuffle_epi8(low, _mm_set1_epi16(0x0F0E)));
+    // The totals not past the target come first, as the totals only grow.
+    const __m128i t = _mm_set1_epi16(static_cast<short>(target));
+    const auto notPast = [&](__m128i v) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_min_epu16(v, t), v)));
+    };
+    const std::uint32_t index = static_cast<std::uint32_t>(__builtin_ctz(~(notPast(low) | notPast(high) << 16))) / 2;
+    alignas(16) std::uint16_t totals[17];
+    totals[0] = 0;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(totals + 1), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(totals + 9), high);
+    seen += totals[index];
+    return index;
+}
 
 // Counts of the window's samples by high byte, by high twelve bits and by value, in the
 // narrowest type that holds a whole window (the smaller the tables, the more of them stay in
@@ -58,13 +88,19 @@ public:
             below -= coarse[--bin];
         while (below + coarse[bin] <= rank)
             below += coarse[bin++];
-        std::uint32_t seen = below, m = bin << 4;
-        while (seen + middle[m] <= rank)
-            seen += middle[m++];
-        std::uint32_t v = m << 4;
-        while (seen + fine[v] <= rank)
-            seen += fine[v++];
-        return v;
+        std::uint32_t seen = below;
+        if constexpr (sizeof(Tally) == 2) {
+            const std::uint32_t m = (bin << 4) + FirstPast(&middle[bin << 4], rank - seen, seen);
+            return (m << 4) + FirstPast(&fine[m << 4], rank - seen, seen);
+        } else {
+            std::uint32_t m = bin << 4;
+            while (seen + middle[m] <= rank)
+                seen += middle[m++];
+            std::uint32_t v = m << 4;
+            while (seen + fine[v] <= rank)
+                seen += fine[v++];
+            return v;
+        }
     }
 
 private:
