@@ -171,7 +171,7 @@ void UniformBoxRow(const Sample* source, Sample* out, int newWidth, __m128 recip
     pv::Store<Sample, C>(out + static_cast<std::ptrdiff_t>(newWidth - 1) * C, mean(sum));
 }
 
-// Outputs [start, newWidth) of the row; `start` is 0 but for the Lanczos filter.
+// Outputs [start, newWidth) of the row; `start` is 0 but for the Lanczos and box filters.
 template <typename Sample, int C>
 void HorizontalRow(const ResampleState& st, const unsigned char* source, std::int32_t sourceWidth, Sample* out,
                    std::int32_t newWidth, std::int32_t start = 0)
@@ -190,7 +190,7 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
         if constexpr (C == 1) {
             // One sample a pixel: plain sums, whose means are those of the lanes.
             const auto* row = reinterpret_cast<const Sample*>(source);
-            for (int i = 0; i < newWidth; ++i) {
+            for (int i = start; i < newWidth; ++i) {
                 const Sample* p = row + st.boxStarts[i];
                 std::int64_t sum = 0;
                 for (int k = 0; k < st.boxCounts[i]; ++k)
@@ -200,18 +200,18 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
             break;
         } else {
             const auto* row = reinterpret_cast<const Sample*>(source);
-            if (st.uniformBox == 2) {
+            if (st.uniformBox == 2 && start == 0) {
                 UniformBoxRow<Sample, C, 2>(row, out, newWidth, st.boxReciprocals[0].lanes);
                 break;
             }
-            if (st.uniformBox == 4) {
+            if (st.uniformBox == 4 && start == 0) {
                 UniformBoxRow<Sample, C, 4>(row, out, newWidth, st.boxReciprocals[0].lanes);
                 break;
             }
         }
-        for (int i = 0; i < newWidth; ++i) {
-            const int start = st.boxStarts[i], count = st.boxCounts[i];
-            const auto* p = reinterpret_cast<const Sample*>(source) + static_cast<std::ptrdiff_t>(start) * C;
+        for (int i = start; i < newWidth; ++i) {
+            const int first = st.boxStarts[i], count = st.boxCounts[i];
+            const auto* p = reinterpret_cast<const Sample*>(source) + static_cast<std::ptrdiff_t>(first) * C;
             if (count > kBoxFastCount<Sample>) {
                 for (int c = 0; c < C; ++c) {
                     std::int64_t sum = 0;
@@ -225,7 +225,7 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
             int k = 0;
             if constexpr (C == 3) {
                 // Three-channel pixels load as four samples while the fourth still lies in the row.
-                const int wide = std::min(count, sourceWidth - 1 - start);
+                const int wide = std::min(count, sourceWidth - 1 - first);
                 for (; k < wide; ++k)
                     sum = _mm_add_epi32(sum, LoadFour(p + 3 * k));
             }
@@ -286,26 +286,32 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
 
 MORVANE_TARGET_BEGIN("avx2")
 
-// The horizontal Lanczos filter of 16-bit samples eight outputs at a time, from the source
-// row's channels laid out apart (`planes`: channel c's samples from c × planeLength, each less
-// 32768 so that it fits a signed 16-bit lane). Each output's eight weights (the last 0) meet
+// The horizontal Lanczos and box filters of 16-bit samples eight outputs at a time, from the
+// source row's channels laid out apart (`planes`: channel c's samples from c × planeLength,
+// each less 32768 so that it fits a signed 16-bit lane). Each output's eight weights meet
 // eight samples from its first tap in one pair-product instruction, and the weights' sum
-// times 32768 added back gives the very sums of the whole samples; the quotients are those of
-// the scalar filter. Returns how many outputs it wrote (whole blocks of eight).
+// times 32768 added back gives the very sums of the whole samples; the quotients and means
+// are those of the scalar filters. Returns how many outputs it wrote (whole blocks of eight).
 template <int C>
-int LanczosRowAVX2(const ResampleState& st, const std::int16_t* planes, int planeLength, std::uint16_t* out,
-                   int newWidth)
+int PairTapsRowAVX2(const ResampleState& st, const std::int16_t* planes, int planeLength, std::uint16_t* out,
+                    int newWidth)
 {
+    const bool box = st.method == RESAMPLE_BOX;
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     const __m256i zero = _mm256_setzero_si256(), high = _mm256_set1_epi32(65535);
     const int blocks = newWidth / 8;
     for (int b = 0; b < blocks; ++b) {
         const int i = b * 8;
-        const __m256i sums = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&st.lanczosSums[i]));
+        const __m256i sums = _mm256_loadu_si256(
+            reinterpret_cast<const __m256i*>(box ? &st.boxCounts[i] : &st.lanczosSums[i]));
         int firsts[8];
-        for (int k = 0; k < 8; ++k)
-            firsts[k] = st.lanczosRanges[2 * (i + k)];
-        const auto* pairs = reinterpret_cast<const __m256i*>(&st.lanczosPairs[static_cast<size_t>(i) * 8]);
+        alignas(32) float boxReciprocals[8];
+        for (int k = 0; k < 8; ++k) {
+            firsts[k] = box ? st.boxStarts[i + k] : st.lanczosRanges[2 * (i + k)];
+            if (box)
+                boxReciprocals[k] = _mm_cvtss_f32(st.boxReciprocals[i + k].lanes);
+        }
+        const auto* pairs = reinterpret_cast<const __m256i*>(&st.pairWeights[static_cast<size_t>(i) * 8]);
         alignas(32) std::uint16_t words[C][16];
         for (int c = 0; c < C; ++c) {
             const std::int16_t* plane = planes + static_cast<std::ptrdiff_t>(c) * planeLength;
@@ -320,9 +326,11 @@ int LanczosRowAVX2(const ResampleState& st, const std::int16_t* planes, int plan
                                                      _mm256_hadd_epi32(products[2], products[3]));
             const __m256i acc = _mm256_add_epi32(_mm256_permutevar8x32_epi32(folded, order), _mm256_slli_epi32(sums, 15));
             __m256i q;
-            if (st.lanczosFastQuotients) {
-                const __m256 inverse =
-                    _mm256_loadu_ps(&st.lanczosReciprocals[i]);
+            if (box) {
+                // The mean in single precision, rounded to nearest.
+                q = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(acc), _mm256_load_ps(boxReciprocals)));
+            } else if (st.lanczosFastQuotients) {
+                const __m256 inverse = _mm256_loadu_ps(&st.lanczosReciprocals[i]);
                 const __m256i a = _mm256_max_epi32(acc, zero);
                 q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(a), inverse));
                 const __m256i r = _mm256_sub_epi32(a, _mm256_mullo_epi32(q, sums));
@@ -352,7 +360,7 @@ int LanczosRowAVX2(const ResampleState& st, const std::int16_t* planes, int plan
 
 MORVANE_TARGET_END
 
-// A 16-bit source row's channels apart and less 32768, as LanczosRowAVX2 reads them; eight
+// A 16-bit source row's channels apart and less 32768, as PairTapsRowAVX2 reads them; eight
 // samples of padding after each channel's last one.
 template <int C>
 void SplitRow(const std::uint16_t* source, int width, std::int16_t* planes, int planeLength)
@@ -378,8 +386,9 @@ public:
     {
         if (!rows.identity)
             storage.resize(static_cast<size_t>(kSlots) * newWidth * C);
-        // 16-bit Lanczos rows are filtered eight outputs at a time from the row's channels apart.
-        split = sizeof(Sample) == 2 && !rows.identity && rows.method == RESAMPLE_AUTO_LANCZOS && HasAVX2Batches();
+        // 16-bit rows whose outputs have at most eight taps each are filtered eight outputs at a
+        // time from the row's channels apart.
+        split = sizeof(Sample) == 2 && rows.pairTaps && HasAVX2Batches();
         if (split)
             planes.resize(static_cast<size_t>(sourceWidth + 8) * C);
     }
@@ -399,7 +408,7 @@ public:
             if (split) {
                 SplitRow<C>(reinterpret_cast<const std::uint16_t*>(source.Row(r)), sourceWidth, planes.data(),
                             sourceWidth + 8);
-                done = LanczosRowAVX2<C>(rows, planes.data(), sourceWidth + 8, Slot(slot), newWidth);
+                done = PairTapsRowAVX2<C>(rows, planes.data(), sourceWidth + 8, Slot(slot), newWidth);
             }
         }
         HorizontalRow<Sample, C>(rows, source.Row(r), sourceWidth, Slot(slot), newWidth, done);
@@ -893,6 +902,7 @@ bool ResampleState::BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHe
                                  ResampleState& st)
 {
     st.identity = false;
+    st.pairTaps = false;
     if (st.method == RESAMPLE_BILINEAR) {
         if (!st.bilinearXWeights.resize(2 * static_cast<size_t>(newWidth)) ||
             !st.bilinearXIndices.resize(2 * static_cast<size_t>(newWidth)) ||
@@ -965,6 +975,16 @@ bool ResampleState::BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHe
         for (int i = 0; i < outputs && st.uniformBox != 0; ++i)
             if (st.boxCounts[i] != st.uniformBox || st.boxStarts[i] != i * st.uniformBox)
                 st.uniformBox = 0;
+        st.pairTaps = !vertical && !st.identity;
+        for (int i = 0; i < outputs && st.pairTaps; ++i)
+            st.pairTaps = st.boxCounts[i] <= 8;
+        if (st.pairTaps) {
+            if (!st.pairWeights.resize(static_cast<size_t>(outputs) * 8))
+                return false;
+            for (int i = 0; i < outputs; ++i)
+                for (int k = 0; k < 8; ++k)
+                    st.pairWeights[static_cast<size_t>(i) * 8 + k] = k < st.boxCounts[i] ? 1 : 0;
+        }
         return true;
     }
     default: { // Lanczos-3
@@ -973,8 +993,9 @@ bool ResampleState::BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHe
             !st.lanczosSums.resize(static_cast<size_t>(outputs)) ||
             !st.lanczosReciprocals.resize(static_cast<size_t>(outputs)) ||
             !st.lanczosRanges.resize(2 * static_cast<size_t>(outputs)) ||
-            !st.lanczosPairs.resize(static_cast<size_t>(outputs) * 8))
+            (!vertical && !st.pairWeights.resize(static_cast<size_t>(outputs) * 8)))
             return false;
+        st.pairTaps = !vertical;
         bool fast = true;
         for (int i = 0; i < outputs; ++i) {
             const double t = centres[i];
@@ -1005,10 +1026,12 @@ bool ResampleState::BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHe
             fast = fast && positive * 65535 < (std::int64_t{sum} << 22);
             st.lanczosRanges[2 * i] = first;
             st.lanczosRanges[2 * i + 1] = last;
-            std::int16_t* pairs = &st.lanczosPairs[static_cast<size_t>(i) * 8];
-            for (int k = 0; k < kLanczosTaps; ++k)
-                pairs[k] = static_cast<std::int16_t>(weights[k]);
-            pairs[7] = 0;
+            if (st.pairTaps) {
+                std::int16_t* pairs = &st.pairWeights[static_cast<size_t>(i) * 8];
+                for (int k = 0; k < kLanczosTaps; ++k)
+                    pairs[k] = static_cast<std::int16_t>(weights[k]);
+                pairs[7] = 0;
+            }
         }
         st.lanczosFastQuotients = fast;
         return true;

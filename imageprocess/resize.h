@@ -80,7 +80,10 @@ struct ResampleState {
     fast_array<int, 1> lanczosSums;
     fast_array<float, 1> lanczosReciprocals;      // 1 / sum, rounded to single precision
     fast_array<int, 1> lanczosRanges;             // first and last source index
-    fast_array<std::int16_t, 32> lanczosPairs;    // the weights again, 8 slots per output (the last 0)
+    // Horizontal Lanczos and boxes of at most 8 samples: each output's weights again in 16
+    // bits, 8 slots (a box's samples weigh 1, the slots past its count 0).
+    fast_array<std::int16_t, 32> pairWeights;
+    bool pairTaps = false;
     // Every output's quotient stays below 2^22, where the reciprocal comes within one of the
     // quotient (see the kernels).
     bool lanczosFastQuotients = false;
