@@ -2,6 +2,8 @@
 // samples in the square window around it. The window slides along each row over a three-level
 // histogram of the samples (high byte, high twelve bits, value), so a step costs the samples
 // of the column that enters and the one that leaves rather than a sort of the whole window.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -27,9 +29,39 @@ struct WindowRow {
     const std::uint16_t* mask = nullptr;
 };
 
-// Counts of the window's samples by high byte, by high twelve bits and by value. `below` is
-// the number of samples whose high byte lies below `bin`, which follows the median as the
-// window slides, so finding it again costs a few steps.
+// The index of the first of sixteen 16-bit counts whose running total passes `target`, found
+// without a branch; the total of the counts before it is added to `seen`. The sixteen must
+// total more than `target`, and at most 65535.
+inline std::uint32_t FirstPast(const std::uint16_t* counts, std::uint32_t target, std::uint32_t& seen)
+{
+    __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts));
+    __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + 8));
+    const auto runningTotals = [](__m128i v) {
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
+        return _mm_add_epi16(v, _mm_slli_si128(v, 8));
+    };
+    low = runningTotals(low);
+    high = _mm_add_epi16(runningTotals(high), _mm_shuffle_epi8(low, _mm_set1_epi16(0x0F0E)));
+    // The totals not past the target come first, as the totals only grow.
+    const __m128i t = _mm_set1_epi16(static_cast<short>(target));
+    const auto notPast = [&](__m128i v) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_min_epu16(v, t), v)));
+    };
+    const std::uint32_t index = static_cast<std::uint32_t>(__builtin_ctz(~(notPast(low) | notPast(high) << 16))) / 2;
+    alignas(16) std::uint16_t totals[17];
+    totals[0] = 0;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(totals + 1), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(totals + 9), high);
+    seen += totals[index];
+    return index;
+}
+
+// Counts of the window's samples by high byte, by high twelve bits and by value, in the
+// narrowest type that holds a whole window (the smaller the tables, the more of them stay in
+// cache). `below` is the number of samples whose high byte lies below `bin`, which follows the
+// median as the window slides, so finding it again costs a few steps.
+template <typename Tally>
 class SlidingHistogram {
 public:
     SlidingHistogram() : coarse(256), middle(4096), fine(65536) {}
@@ -56,25 +88,30 @@ public:
             below -= coarse[--bin];
         while (below + coarse[bin] <= rank)
             below += coarse[bin++];
-        std::uint32_t seen = below, m = bin << 4;
-        while (seen + middle[m] <= rank)
-            seen += middle[m++];
-        std::uint32_t v = m << 4;
-        while (seen + fine[v] <= rank)
-            seen += fine[v++];
-        return v;
+        std::uint32_t seen = below;
+        if constexpr (sizeof(Tally) == 2) {
+            const std::uint32_t m = (bin << 4) + FirstPast(&middle[bin << 4], rank - seen, seen);
+            return (m << 4) + FirstPast(&fine[m << 4], rank - seen, seen);
+        } else {
+            std::uint32_t m = bin << 4;
+            while (seen + middle[m] <= rank)
+                seen += middle[m++];
+            std::uint32_t v = m << 4;
+            while (seen + fine[v] <= rank)
+                seen += fine[v++];
+            return v;
+        }
     }
 
 private:
-    std::vector<std::uint32_t> coarse, middle, fine;
+    std::vector<Tally> coarse, middle, fine;
     std::uint32_t count = 0, bin = 0, below = 0;
 };
 
-template <typename T>
+template <typename T, typename Histogram>
 class MedianWindow {
 public:
-    MedianWindow(const std::vector<WindowRow>& rows, std::int32_t channels, std::int32_t boxLeft,
-                 SlidingHistogram& histogram)
+    MedianWindow(const std::vector<WindowRow>& rows, std::int32_t channels, std::int32_t boxLeft, Histogram& histogram)
         : rows(rows), channels(channels), boxLeft(boxLeft), histogram(histogram)
     {
     }
@@ -96,12 +133,11 @@ public:
 private:
     const std::vector<WindowRow>& rows;
     std::int32_t channels, boxLeft;
-    SlidingHistogram& histogram;
+    Histogram& histogram;
 };
 
-template <typename T>
-void MidValueRows(const TILE_JOB2& job, const MidValueParams& p, SlidingHistogram& histogram,
-                  std::vector<WindowRow>& window)
+template <typename T, typename Histogram>
+void MidValueRows(const TILE_JOB2& job, const MidValueParams& p, Histogram& histogram, std::vector<WindowRow>& window)
 {
     const IntRect& strip = job.strip;
     const std::int32_t channels = job.channelsB;
@@ -135,7 +171,7 @@ void MidValueRows(const TILE_JOB2& job, const MidValueParams& p, SlidingHistogra
                                                                                region->mask.stride);
             window.push_back({sourceRow(j), mask});
         }
-        MedianWindow<T> samples(window, channels, box.left, histogram);
+        MedianWindow<T, Histogram> samples(window, channels, box.left, histogram);
         // The window of x covers columns x - radius .. x + radius of those that give samples.
         std::int32_t left = std::max(firstColumn, from - p.radius), right = left - 1;
         for (std::int32_t x = from; x < to; ++x) {
@@ -156,13 +192,20 @@ bool MidValueStrip(std::int32_t, TILE_JOB2* job, std::int32_t, std::int32_t, std
                    void* userData, const CSelectedRegion*, std::int32_t, std::int32_t, TileProgressCallback)
 {
     const auto& p = *static_cast<const MidValueParams*>(userData);
-    SlidingHistogram histogram;
     std::vector<WindowRow> window;
     window.reserve(static_cast<std::size_t>(2 * p.radius + 1));
-    if (bytesPerPixelB / channelsB == 2)
-        MidValueRows<std::uint16_t>(*job, p, histogram, window);
+    const auto run = [&]<typename Tally>() {
+        SlidingHistogram<Tally> histogram;
+        if (bytesPerPixelB / channelsB == 2)
+            MidValueRows<std::uint16_t>(*job, p, histogram, window);
+        else
+            MidValueRows<std::uint8_t>(*job, p, histogram, window);
+    };
+    const std::int64_t side = 2 * std::int64_t{p.radius} + 1;
+    if (side * side <= 65535)
+        run.operator()<std::uint16_t>();
     else
-        MidValueRows<std::uint8_t>(*job, p, histogram, window);
+        run.operator()<std::uint32_t>();
     return true;
 }
 
@@ -177,8 +220,11 @@ bool CalcImageMidValue(CImageDataInfo& output, const CImageDataInfo& source, std
     if (!source.IsValid() || source.bytesPerChannel > 2 || radius <= 0 || channel < 0 ||
         channel >= source.channels || (region && !region->IsValid()))
         return false;
-    CImageDataInfo result(source.width, source.height, 1, source.bytesPerChannel);
-    if (!result.IsValid())
+    // The output's storage serves again when it has the size.
+    CImageDataInfo result;
+    if (&output != &source)
+        result.Swap(output);
+    if (!result.New(source.width, source.height, 1, source.bytesPerChannel))
         return false;
     MidValueParams params;
     params.channel = channel;

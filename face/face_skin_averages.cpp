@@ -9,83 +9,17 @@
 
 #include "face/face_rounding.h"
 #include "face/face_statistics.h"
+#include "face/skin_detail_masks.h"
 #include "face/skin_lab.h"
 #include "foundation/diagnostics.h"
 #include "foundation/pixel_sampling.h"
 #include "foundation/tile_runner.h"
 #include "imageprocess/gaussian_blur.h"
+#include "imageprocess/kept_images.h"
 #include "imageprocess/region_feather.h"
 #include "imageprocess/resize.h"
 
 namespace {
-
-// Red, green, blue of a blue-green-red pixel on the 16-bit scale (8-bit samples times 257).
-template <typename T>
-inline void ReadRGB(const T* p, std::uint32_t& red, std::uint32_t& green, std::uint32_t& blue)
-{
-    constexpr std::uint32_t widen = sizeof(T) == 2 ? 1u : 257u;
-    blue = p[0] * widen;
-    green = p[1] * widen;
-    red = p[2] * widen;
-}
-
-// The quotients below divide numerators under 2^33 in double precision, which truncates to
-// the integer quotient and costs far less than a 64-bit division.
-inline std::int64_t Quotient(double numerator, double divisor)
-{
-    return static_cast<std::int64_t>(numerator / divisor);
-}
-
-// Signed hue (reds around 0) of a colour as ImageProcess::RGBToHue16 gives it; 0 for a grey.
-inline std::int64_t SignedHue(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
-{
-    const std::uint32_t mx = std::max({red, green, blue}), delta = mx - std::min({red, green, blue});
-    if (delta == 0)
-        return 0;
-    const double sixDelta = 6.0 * delta, half = 3.0 * delta;
-    const auto q = [&](std::uint32_t n) { return Quotient(static_cast<double>(n * 65535u) + half, sixDelta); };
-    std::int64_t hue;
-    if (mx == red)
-        hue = green >= blue ? q(green - blue) : (65536 - q(blue - green)) % 65536;
-    else if (mx == green)
-        hue = blue >= red ? 21845 + q(blue - red) : 21845 - q(red - blue);
-    else
-        hue = red >= green ? 43691 + q(red - green) : 43691 - q(green - red);
-    hue %= 65536;
-    return hue >= 32768 ? hue - 65536 : hue;
-}
-
-// Saturation of a colour; 0 for a grey.
-inline std::int64_t Saturation(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
-{
-    const std::uint32_t mx = std::max({red, green, blue}), delta = mx - std::min({red, green, blue});
-    return delta == 0 ? 0 : Quotient((mx >> 1) + static_cast<double>(delta) * 65535.0, mx);
-}
-
-// Mask C at a skin pixel darker than its coarse surroundings (Y < Yc): how much redder and more
-// saturated than they it is; 0 where its hue is not below theirs. Each test is made as soon as
-// what it needs is known: hues at 7282 and above get no weight.
-std::uint16_t ReddishDarkness(std::uint32_t r, std::uint32_t g, std::uint32_t bl, std::int64_t Y, std::uint32_t rc,
-                              std::uint32_t gc, std::uint32_t bc, std::int64_t Yc)
-{
-    const std::int64_t h = SignedHue(r, g, bl);
-    if (h >= 7282)
-        return 0;
-    const std::int64_t hc = SignedHue(rc, gc, bc);
-    if (h >= hc)
-        return 0;
-    std::int64_t q = (std::min<std::int64_t>(hc - h, 728) * 65535 + 364) / 728;
-    q = (q * q + 32767) / 65535;
-    const std::int64_t wh = (std::min<std::int64_t>(7282 - h, 1820) * 65535 + 910) / 1820;
-    const std::int64_t weight = q * wh + 32767;
-    if (weight < 65535)
-        return 0;
-    const std::int64_t s = Saturation(r, g, bl), sc = Saturation(rc, gc, bc);
-    const std::int64_t ps = s > sc ? (std::min<std::int64_t>(s - sc, 13107) * 65535 + 6553) / 13107 : 0;
-    const std::int64_t pd = (std::min<std::int64_t>(Yc - Y, 13107) * 65535 + 6553) / 13107;
-    const std::int64_t value = (std::min(ps, pd) * (weight / 65535) + 32767) / 65535 * 4;
-    return static_cast<std::uint16_t>(std::min<std::int64_t>(value, 65535));
-}
 
 // The detail masks over F: the tile runner's image is mask A; B and C are written row by row
 // alongside it. The sharp pixels are read from the photo at F's corner. When the blurs and
@@ -140,42 +74,17 @@ void InsideSpan(const std::uint16_t* inside, std::int32_t from, std::int32_t to,
         --last;
 }
 
-// Masks A, B and C over the pixels [from, to) of one row of C-channel pixels; `coarse` and
-// `fine` hold pixel x at x × C. A and B are set at every pixel without a branch; the pixels
-// where C may be set (inside and darker than the coarse blur) are listed in `darker` (room
-// for every pixel of the row) and visited after. The rows of the masks are cleared by the
-// caller.
-template <typename T, int C>
-void DetailMaskPixels(const T* sharp, const T* coarse, const T* fine, const std::uint16_t* inside, std::int32_t from,
-                      std::int32_t to, std::uint16_t* rowA, std::uint16_t* rowB, std::uint16_t* rowC,
-                      std::int32_t* darker)
+// The samples of a mask row (`stride` bytes) outside the columns [first, last]: the whole
+// row when first > last.
+void ClearOutside(std::uint16_t* row, std::int32_t stride, std::int32_t first, std::int32_t last)
 {
-    const auto luma = [](const T* p) {
-        std::uint32_t r, g, bl;
-        ReadRGB(p, r, g, bl);
-        return static_cast<std::int32_t>(ImageProcess::Luma16(r, g, bl));
-    };
-    std::int32_t count = 0;
-    for (std::int32_t x = from; x < to; ++x) {
-        const std::int32_t Y = luma(sharp + x * C), Yc = luma(coarse + x * C), Yf = luma(fine + x * C);
-        const bool in = inside[x] != 0;
-        // Darker than the coarse blur: mask A doubles the gap; only such pixels can be
-        // reddish dark spots.
-        const bool belowCoarse = in && Yc > Y;
-        rowA[x] = static_cast<std::uint16_t>(belowCoarse ? std::min(2 * (Yc - Y), 65535) : 0);
-        // A spot at least a thirtieth darker than the fine blur is wholly in mask B.
-        rowB[x] = static_cast<std::uint16_t>(in && Y < Yf && (Yf - Y) * 30 >= Yf ? 65535 : 0);
-        darker[count] = x;
-        count += belowCoarse ? 1 : 0;
+    const std::int32_t samples = stride / 2;
+    if (first > last) {
+        std::memset(row, 0, static_cast<std::size_t>(stride));
+        return;
     }
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::int32_t x = darker[i];
-        std::uint32_t r, g, bl, rc, gc, bc;
-        ReadRGB(sharp + x * C, r, g, bl);
-        ReadRGB(coarse + x * C, rc, gc, bc);
-        const std::int64_t Y = ImageProcess::Luma16(r, g, bl), Yc = ImageProcess::Luma16(rc, gc, bc);
-        rowC[x] = ReddishDarkness(r, g, bl, Y, rc, gc, bc, Yc);
-    }
+    std::fill(row, row + first, std::uint16_t{0});
+    std::fill(row + last + 1, row + samples, std::uint16_t{0});
 }
 
 template <typename T>
@@ -199,12 +108,13 @@ void DetailMaskRows(const TILE_JOB& strip, const DetailMasksJob& job)
         auto* rowA = reinterpret_cast<std::uint16_t*>(strip.pixels + static_cast<std::ptrdiff_t>(y) * strip.stride);
         std::uint16_t* rowB = RowOf<std::uint16_t>(*job.maskB, y);
         std::uint16_t* rowC = RowOf<std::uint16_t>(*job.maskC, y);
-        // The masks come uncleared: each row, padding included, is cleared by its own strip.
-        std::memset(rowA, 0, static_cast<std::size_t>(strip.stride));
-        std::memset(rowB, 0, static_cast<std::size_t>(job.maskB->stride));
-        std::memset(rowC, 0, static_cast<std::size_t>(job.maskC->stride));
         std::int32_t first, last;
         InsideSpan(inside, left, right, first, last);
+        // The masks come uncleared: each row, padding included, is cleared by its own strip
+        // where the pixels below leave it.
+        ClearOutside(rowA, strip.stride, first, last);
+        ClearOutside(rowB, job.maskB->stride, first, last);
+        ClearOutside(rowC, job.maskC->stride, first, last);
         const T* coarsePixels = nullptr;
         if (reduced) {
             median->Row(y, left, right, RowOf<T>(*job.median, y) + left);
@@ -218,7 +128,7 @@ void DetailMaskRows(const TILE_JOB& strip, const DetailMasksJob& job)
             coarsePixels = Row<T>(*job.coarse, y);
         }
         if (first <= last)
-            (job.channels == 3 ? DetailMaskPixels<T, 3> : DetailMaskPixels<T, 4>)(
+            (job.channels == 3 ? skindetail::DetailMaskPixels<T, 3> : skindetail::DetailMaskPixels<T, 4>)(
                 Row<T>(job.sharp, job.sharpStride, y), coarsePixels, Row<T>(*job.fine, y), inside, first, last + 1,
                 rowA, rowB, rowC, darker.data());
     }
@@ -321,18 +231,17 @@ bool OverlayStrip(std::int32_t, TILE_JOB* strip, std::int32_t, std::int32_t, std
 }
 
 // `crop` (three or four channels) blurred at the radius where the region is set, the crop
-// itself elsewhere.
-bool MaskedBlur(const CImageDataInfo& crop, const CSelectedRegion& region, double radius, CImageDataInfo& out)
+// itself elsewhere; the blur is made in `blurred`. Both images are made in their storage when
+// it has the crop's size.
+bool MaskedBlur(const CImageDataInfo& crop, const CSelectedRegion& region, double radius, CImageDataInfo& blurred,
+                CImageDataInfo& out)
 {
-    CImageDataInfo blurred(crop.width, crop.height, crop), result(crop.width, crop.height, crop);
-    if (!blurred.IsValid() || !result.IsValid() ||
+    if (!blurred.New(crop.width, crop.height, crop.channels, crop.bytesPerChannel) ||
+        !out.New(crop.width, crop.height, crop.channels, crop.bytesPerChannel) ||
         !ImageProcess::FastGaussianBlurImage(crop, blurred, 0, 0, radius, nullptr))
         return false;
     OverlayJob job{&crop, &blurred, &region};
-    if (!RunTiled(OverlayStrip, true, result, &job, nullptr, nullptr))
-        return false;
-    out = std::move(result);
-    return true;
+    return RunTiled(OverlayStrip, true, out, &job, nullptr, nullptr);
 }
 
 // The rectangle `box` of the photo resized to width × height, read in place (no crop copy).
@@ -402,32 +311,42 @@ bool GenerateSkinAvgs(const CImageDataInfo& image, const CSelectedRegion& faceRe
     job.inside = &region->mask;
     CImageDataInfo mid, coarse, fine;
     // Made on a reduced copy: the median and the blurs at the reduced size, enlarged by the
-    // detail masks' strips.
-    CImageDataInfo smallMid, smallCoarse, smallFine;
+    // detail masks' strips. The reduced images are this call's scratch, in storage kept from
+    // the last call.
+    ImageProcess::CKeptImages kept(6);
+    CImageDataInfo &smallCrop = kept[0], &smallLuma = kept[1], &smallMid = kept[2], &smallCoarse = kept[3],
+                   &smallFine = kept[4], &smallBlurred = kept[5];
     ImageProcess::ResampleRowPlan midPlan, coarsePlan, finePlan;
     if (r0 <= 4) {
         // The masked blurs take the region in the crop's coordinates.
         CSelectedRegion local;
         local.mask = region->mask;
-        CImageDataInfo crop(w, h, image), luma;
+        CImageDataInfo crop(w, h, image), luma, blurred;
         if (!local.IsValid() || !crop.IsValid() || !image.CopyRect(crop, 0, 0, F.left, F.top, w, h) ||
             !LumaImage(crop, luma) ||
             !ImageProcess::MVMorvane::CalcImageMidValue(mid, luma, 0, std::max(1, RoundToInt32(r0)), &local, 0, 0) ||
-            !MaskedBlur(crop, local, r1, coarse) || !MaskedBlur(crop, local, r2, fine))
+            !MaskedBlur(crop, local, r1, blurred, coarse) || !MaskedBlur(crop, local, r2, blurred, fine))
             return false;
     } else {
         // The median costs the square of its radius: work scaled down to a radius of 4.
         const double k = std::min(0.5, 4.0 / r0);
         CSelectedRegion small;
-        CImageDataInfo smallCrop, smallLuma;
         constexpr std::int32_t kMethod = ImageProcess::RESAMPLE_AUTO_LANCZOS;
         if (!region->Scale(small, k, -F.left, -F.top) ||
-            !ResizedPart(image, F, smallCrop, small.mask.width, small.mask.height) || !LumaImage(smallCrop, smallLuma) ||
+            !kept.New(0, small.mask.width, small.mask.height, image.channels, image.bytesPerChannel) ||
+            !ResizedPart(image, F, smallCrop, small.mask.width, small.mask.height) ||
+            !kept.New(1, small.mask.width, small.mask.height, 1, image.bytesPerChannel) ||
+            !LumaImage(smallCrop, smallLuma) ||
+            !kept.New(2, small.mask.width, small.mask.height, 1, image.bytesPerChannel) ||
             !ImageProcess::MVMorvane::CalcImageMidValue(smallMid, smallLuma, 0, std::max(1, RoundToInt32(k * r0)),
                                                         &small, 0, 0) ||
-            !MaskedBlur(smallCrop, small, k * r1, smallCoarse) || !MaskedBlur(smallCrop, small, k * r2, smallFine) ||
-            !midPlan.Prepare(smallMid, w, h, kMethod) || !coarsePlan.Prepare(smallCoarse, w, h, kMethod) ||
-            !finePlan.Prepare(smallFine, w, h, kMethod) || !NewInFormer(mid, median, w, h, 1, image.bytesPerChannel) ||
+            !kept.New(3, small.mask.width, small.mask.height, image.channels, image.bytesPerChannel) ||
+            !kept.New(4, small.mask.width, small.mask.height, image.channels, image.bytesPerChannel) ||
+            !kept.New(5, small.mask.width, small.mask.height, image.channels, image.bytesPerChannel) ||
+            !MaskedBlur(smallCrop, small, k * r1, smallBlurred, smallCoarse) ||
+            !MaskedBlur(smallCrop, small, k * r2, smallBlurred, smallFine) ||
+            !midPlan.Prepare(smallMid, w, h, kMethod) || !coarsePlan.PrepareLike(smallCoarse, midPlan) ||
+            !finePlan.PrepareLike(smallFine, midPlan) || !NewInFormer(mid, median, w, h, 1, image.bytesPerChannel) ||
             !NewInFormer(fine, fineBlur, w, h, image.channels, image.bytesPerChannel) ||
             (scratch != nullptr && !NewInFormer(coarse, *scratch, w, h, image.channels, image.bytesPerChannel)))
             return false;

@@ -15,7 +15,8 @@ namespace ImageProcess::MVMorvane {
 // where the region is non-zero (the pixel's own value without such pixels); elsewhere the
 // pixel's own value. Region mask pixel (i, j) meets source pixel (region x + offsetX + i,
 // region y + offsetY + j); no region means every pixel. False on an invalid source or region,
-// a channel the source lacks, or a radius below 1.
+// a channel the source lacks, or a radius below 1. An output of that size and format is
+// made in its own storage.
 bool CalcImageMidValue(CImageDataInfo& output, const CImageDataInfo& source, std::int32_t channel,
                        std::int32_t radius, const CSelectedRegion* region, std::int32_t offsetX,
                        std::int32_t offsetY);

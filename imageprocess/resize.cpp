@@ -171,9 +171,10 @@ void UniformBoxRow(const Sample* source, Sample* out, int newWidth, __m128 recip
     pv::Store<Sample, C>(out + static_cast<std::ptrdiff_t>(newWidth - 1) * C, mean(sum));
 }
 
+// Outputs [start, newWidth) of the row; `start` is 0 but for the Lanczos and box filters.
 template <typename Sample, int C>
 void HorizontalRow(const ResampleState& st, const unsigned char* source, std::int32_t sourceWidth, Sample* out,
-                   std::int32_t newWidth)
+                   std::int32_t newWidth, std::int32_t start = 0)
 {
     switch (st.method) {
     case RESAMPLE_BILINEAR_SEPARABLE:
@@ -189,7 +190,7 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
         if constexpr (C == 1) {
             // One sample a pixel: plain sums, whose means are those of the lanes.
             const auto* row = reinterpret_cast<const Sample*>(source);
-            for (int i = 0; i < newWidth; ++i) {
+            for (int i = start; i < newWidth; ++i) {
                 const Sample* p = row + st.boxStarts[i];
                 std::int64_t sum = 0;
                 for (int k = 0; k < st.boxCounts[i]; ++k)
@@ -199,18 +200,18 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
             break;
         } else {
             const auto* row = reinterpret_cast<const Sample*>(source);
-            if (st.uniformBox == 2) {
+            if (st.uniformBox == 2 && start == 0) {
                 UniformBoxRow<Sample, C, 2>(row, out, newWidth, st.boxReciprocals[0].lanes);
                 break;
             }
-            if (st.uniformBox == 4) {
+            if (st.uniformBox == 4 && start == 0) {
                 UniformBoxRow<Sample, C, 4>(row, out, newWidth, st.boxReciprocals[0].lanes);
                 break;
             }
         }
-        for (int i = 0; i < newWidth; ++i) {
-            const int start = st.boxStarts[i], count = st.boxCounts[i];
-            const auto* p = reinterpret_cast<const Sample*>(source) + static_cast<std::ptrdiff_t>(start) * C;
+        for (int i = start; i < newWidth; ++i) {
+            const int first = st.boxStarts[i], count = st.boxCounts[i];
+            const auto* p = reinterpret_cast<const Sample*>(source) + static_cast<std::ptrdiff_t>(first) * C;
             if (count > kBoxFastCount<Sample>) {
                 for (int c = 0; c < C; ++c) {
                     std::int64_t sum = 0;
@@ -224,7 +225,7 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
             int k = 0;
             if constexpr (C == 3) {
                 // Three-channel pixels load as four samples while the fourth still lies in the row.
-                const int wide = std::min(count, sourceWidth - 1 - start);
+                const int wide = std::min(count, sourceWidth - 1 - first);
                 for (; k < wide; ++k)
                     sum = _mm_add_epi32(sum, LoadFour(p + 3 * k));
             }
@@ -238,7 +239,7 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
         if (C == 1 && st.lanczosFastQuotients) {
             // One sample a pixel: whole registers would hold a single lane.
             const auto* row = reinterpret_cast<const Sample*>(source);
-            for (int i = 0; i < newWidth; ++i) {
+            for (int i = start; i < newWidth; ++i) {
                 const int first = st.lanczosRanges[2 * i], taps = st.lanczosRanges[2 * i + 1] - first + 1;
                 const int* weights = &st.lanczosWeights[static_cast<size_t>(i) * kLanczosTaps];
                 std::int32_t acc = 0;
@@ -252,7 +253,7 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
         // A pixel's channels side by side in the lanes; the quotients in double precision, which
         // truncate to the integer ones (or from the reciprocal, see above), and the store holds
         // them to the sample's range.
-        for (int i = 0; i < newWidth; ++i) {
+        for (int i = start; i < newWidth; ++i) {
             const int first = st.lanczosRanges[2 * i], last = st.lanczosRanges[2 * i + 1];
             const int* weights = &st.lanczosWeights[static_cast<size_t>(i) * kLanczosTaps];
             const auto* p = reinterpret_cast<const Sample*>(source) + static_cast<std::ptrdiff_t>(first) * C;
@@ -283,6 +284,95 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
     }
 }
 
+MORVANE_TARGET_BEGIN("avx2")
+
+// The horizontal Lanczos and box filters of 16-bit samples eight outputs at a time, from the
+// source row's channels laid out apart (`planes`: channel c's samples from c × planeLength,
+// each less 32768 so that it fits a signed 16-bit lane). Each output's eight weights meet
+// eight samples from its first tap in one pair-product instruction, and the weights' sum
+// times 32768 added back gives the very sums of the whole samples; the quotients and means
+// are those of the scalar filters. Returns how many outputs it wrote (whole blocks of eight).
+template <int C>
+int PairTapsRowAVX2(const ResampleState& st, const std::int16_t* planes, int planeLength, std::uint16_t* out,
+                    int newWidth)
+{
+    const bool box = st.method == RESAMPLE_BOX;
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i zero = _mm256_setzero_si256(), high = _mm256_set1_epi32(65535);
+    const int blocks = newWidth / 8;
+    for (int b = 0; b < blocks; ++b) {
+        const int i = b * 8;
+        const __m256i sums = _mm256_loadu_si256(
+            reinterpret_cast<const __m256i*>(box ? &st.boxCounts[i] : &st.lanczosSums[i]));
+        int firsts[8];
+        alignas(32) float boxReciprocals[8];
+        for (int k = 0; k < 8; ++k) {
+            firsts[k] = box ? st.boxStarts[i + k] : st.lanczosRanges[2 * (i + k)];
+            if (box)
+                boxReciprocals[k] = _mm_cvtss_f32(st.boxReciprocals[i + k].lanes);
+        }
+        const auto* pairs = reinterpret_cast<const __m256i*>(&st.pairWeights[static_cast<size_t>(i) * 8]);
+        alignas(32) std::uint16_t words[C][16];
+        for (int c = 0; c < C; ++c) {
+            const std::int16_t* plane = planes + static_cast<std::ptrdiff_t>(c) * planeLength;
+            __m256i products[4];
+            for (int p = 0; p < 4; ++p) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + firsts[2 * p]));
+                const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + firsts[2 * p + 1]));
+                products[p] = _mm256_madd_epi16(_mm256_set_m128i(b2, a), _mm256_loadu_si256(pairs + p));
+            }
+            // Lane by lane: outputs 0, 2, 4, 6 below and 1, 3, 5, 7 above, put in order.
+            const __m256i folded = _mm256_hadd_epi32(_mm256_hadd_epi32(products[0], products[1]),
+                                                     _mm256_hadd_epi32(products[2], products[3]));
+            const __m256i acc = _mm256_add_epi32(_mm256_permutevar8x32_epi32(folded, order), _mm256_slli_epi32(sums, 15));
+            __m256i q;
+            if (box) {
+                // The mean in single precision, rounded to nearest.
+                q = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(acc), _mm256_load_ps(boxReciprocals)));
+            } else if (st.lanczosFastQuotients) {
+                const __m256 inverse = _mm256_loadu_ps(&st.lanczosReciprocals[i]);
+                const __m256i a = _mm256_max_epi32(acc, zero);
+                q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(a), inverse));
+                const __m256i r = _mm256_sub_epi32(a, _mm256_mullo_epi32(q, sums));
+                q = _mm256_sub_epi32(_mm256_add_epi32(q, _mm256_cmpgt_epi32(zero, r)),
+                                     _mm256_cmpgt_epi32(r, _mm256_sub_epi32(sums, _mm256_set1_epi32(1))));
+            } else {
+                const __m128i low = _mm256_cvttpd_epi32(_mm256_div_pd(
+                    _mm256_cvtepi32_pd(_mm256_castsi256_si128(acc)), _mm256_cvtepi32_pd(_mm256_castsi256_si128(sums))));
+                const __m128i upper = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(acc, 1)),
+                                                                        _mm256_cvtepi32_pd(_mm256_extracti128_si256(sums, 1))));
+                q = _mm256_set_m128i(upper, low);
+            }
+            q = _mm256_min_epi32(_mm256_max_epi32(q, zero), high);
+            const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
+            if constexpr (C == 1)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+            else
+                _mm_store_si128(reinterpret_cast<__m128i*>(words[c]), packed);
+        }
+        if constexpr (C > 1)
+            for (int k = 0; k < 8; ++k)
+                for (int c = 0; c < C; ++c)
+                    out[static_cast<std::ptrdiff_t>(i + k) * C + c] = words[c][k];
+    }
+    return blocks * 8;
+}
+
+MORVANE_TARGET_END
+
+// A 16-bit source row's channels apart and less 32768, as PairTapsRowAVX2 reads them; eight
+// samples of padding after each channel's last one.
+template <int C>
+void SplitRow(const std::uint16_t* source, int width, std::int16_t* planes, int planeLength)
+{
+    for (int c = 0; c < C; ++c) {
+        std::int16_t* plane = planes + static_cast<std::ptrdiff_t>(c) * planeLength;
+        for (int x = 0; x < width; ++x)
+            plane[x] = static_cast<std::int16_t>(source[static_cast<std::ptrdiff_t>(x) * C + c] ^ 0x8000u);
+        std::fill(plane + width, plane + planeLength, std::int16_t{0});
+    }
+}
+
 // ---- the vertical filter: one output row from filtered rows ----
 
 // The horizontally filtered source rows an output row needs, computed once per strip and
@@ -296,6 +386,11 @@ public:
     {
         if (!rows.identity)
             storage.resize(static_cast<size_t>(kSlots) * newWidth * C);
+        // 16-bit rows whose outputs have at most eight taps each are filtered eight outputs at a
+        // time from the row's channels apart.
+        split = sizeof(Sample) == 2 && rows.pairTaps && HasAVX2Batches();
+        if (split)
+            planes.resize(static_cast<size_t>(sourceWidth + 8) * C);
     }
 
     const Sample* Row(int r)
@@ -308,7 +403,15 @@ public:
         const int slot = next;
         next = (next + 1) % kSlots;
         tags[slot] = r;
-        HorizontalRow<Sample, C>(rows, source.Row(r), sourceWidth, Slot(slot), newWidth);
+        int done = 0;
+        if constexpr (sizeof(Sample) == 2) {
+            if (split) {
+                SplitRow<C>(reinterpret_cast<const std::uint16_t*>(source.Row(r)), sourceWidth, planes.data(),
+                            sourceWidth + 8);
+                done = PairTapsRowAVX2<C>(rows, planes.data(), sourceWidth + 8, Slot(slot), newWidth);
+            }
+        }
+        HorizontalRow<Sample, C>(rows, source.Row(r), sourceWidth, Slot(slot), newWidth, done);
         return Slot(slot);
     }
 
@@ -320,6 +423,8 @@ private:
     Rows source;
     std::int32_t sourceWidth, newWidth;
     std::vector<Sample> storage;
+    bool split = false;
+    std::vector<std::int16_t> planes;
     int tags[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
     int next = 0;
 };
@@ -383,16 +488,17 @@ inline __m256i LoadEight(const Sample* p)
 // The vertical Lanczos filter eight samples at a time: the weighted sum of the tap rows, its
 // quotient by the weights' sum (in double precision, which truncates to the integer one) held
 // to the sample range. Returns how many samples it wrote (whole blocks of eight).
+// (Samples from `start` on, which is a multiple of 8.)
 template <typename Sample>
 int LanczosColumnsAVX2(const Sample* const* rows, const int* weights, int taps, int sum, float reciprocal, bool fast,
-                       Sample* out, int samples)
+                       Sample* out, int samples, int start = 0)
 {
     const __m256d divisor = _mm256_set1_pd(sum);
     const __m256i high = _mm256_set1_epi32(kSampleMax<Sample>), zero = _mm256_setzero_si256();
     const __m256 inverse = _mm256_set1_ps(reciprocal);
     const __m256i sums = _mm256_set1_epi32(sum), sumsLess = _mm256_set1_epi32(sum - 1);
     const int blocks = samples / 8;
-    for (int b = 0; b < blocks; ++b) {
+    for (int b = start / 8; b < blocks; ++b) {
         const int s = b * 8;
         __m256i acc = _mm256_mullo_epi32(LoadEight(rows[0] + s), _mm256_set1_epi32(weights[0]));
         for (int k = 1; k < taps; ++k)
@@ -419,6 +525,62 @@ int LanczosColumnsAVX2(const Sample* const* rows, const int* weights, int taps, 
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + s), words);
     }
     return blocks * 8;
+}
+
+// The quotient of eight 32-bit sums by the weights' sum as LanczosColumnsAVX2 makes it, not
+// yet held to the sample range.
+inline __m256i LanczosQuotients8(__m256i acc, int sum, float reciprocal, bool fast)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    if (fast) {
+        const __m256i sums = _mm256_set1_epi32(sum);
+        const __m256i a = _mm256_max_epi32(acc, zero);
+        const __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(a), _mm256_set1_ps(reciprocal)));
+        const __m256i r = _mm256_sub_epi32(a, _mm256_mullo_epi32(q, sums));
+        return _mm256_sub_epi32(_mm256_add_epi32(q, _mm256_cmpgt_epi32(zero, r)),
+                                _mm256_cmpgt_epi32(r, _mm256_set1_epi32(sum - 1)));
+    }
+    const __m256d divisor = _mm256_set1_pd(sum);
+    const __m128i low = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(acc)), divisor));
+    const __m128i upper =
+        _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(acc, 1)), divisor));
+    return _mm256_max_epi32(_mm256_set_m128i(upper, low), zero);
+}
+
+// The vertical Lanczos filter of 16-bit samples sixteen at a time: the tap rows in pairs, each
+// sample less 32768 so that it fits a signed 16-bit lane, through pair products, and the
+// weights' sum times 32768 added back, which gives the very sums of LanczosColumnsAVX2.
+// Returns how many samples it wrote (whole blocks of sixteen).
+int LanczosColumns16AVX2(const std::uint16_t* const* rows, const int* weights, int taps, int sum, float reciprocal,
+                         bool fast, std::uint16_t* out, int samples)
+{
+    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i restore = _mm256_set1_epi32(sum * 32768);
+    __m256i pairs[(kLanczosTaps + 1) / 2];
+    for (int k = 0; k < taps; k += 2) {
+        const int second = k + 1 < taps ? weights[k + 1] : 0;
+        pairs[k / 2] = _mm256_set1_epi32(static_cast<int>((static_cast<std::uint32_t>(second) << 16) |
+                                                          (static_cast<std::uint32_t>(weights[k]) & 0xFFFFu)));
+    }
+    const int blocks = samples / 16;
+    for (int b = 0; b < blocks; ++b) {
+        const int s = b * 16;
+        __m256i low = restore, high = restore;
+        for (int k = 0; k < taps; k += 2) {
+            const __m256i first = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + s)), flip);
+            // A missing last partner has weight 0; any row serves.
+            const __m256i next =
+                _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k + 1 < taps ? k + 1 : k] + s)), flip);
+            low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(first, next), pairs[k / 2]));
+            high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(first, next), pairs[k / 2]));
+        }
+        // Samples 0-3 and 8-11 below, 4-7 and 12-15 above: packing them lane by lane puts
+        // them back in order, held to 0..65535.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + s),
+                            _mm256_packus_epi32(LanczosQuotients8(low, sum, reciprocal, fast),
+                                                LanczosQuotients8(high, sum, reciprocal, fast)));
+    }
+    return blocks * 16;
 }
 
 MORVANE_TARGET_END
@@ -473,9 +635,13 @@ void VerticalRow(const ResampleState& columns, FilteredRows<Sample, C>& filtered
         for (int k = 0; k < taps; ++k)
             rows[k] = row(first + k);
         int done = 0;
-        if (HasAVX2Batches())
+        if (HasAVX2Batches()) {
+            if constexpr (sizeof(Sample) == 2)
+                done = LanczosColumns16AVX2(rows, weights, taps, sum, columns.lanczosReciprocals[j],
+                                            columns.lanczosFastQuotients, out, samples);
             done = LanczosColumnsAVX2(rows, weights, taps, sum, columns.lanczosReciprocals[j],
-                                      columns.lanczosFastQuotients, out, samples);
+                                      columns.lanczosFastQuotients, out, samples, done);
+        }
         std::fill(sums + done, sums + samples, 0);
         for (int k = 0; k < taps; ++k) {
             const Sample* tap = rows[k];
@@ -736,6 +902,7 @@ bool ResampleState::BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHe
                                  ResampleState& st)
 {
     st.identity = false;
+    st.pairTaps = false;
     if (st.method == RESAMPLE_BILINEAR) {
         if (!st.bilinearXWeights.resize(2 * static_cast<size_t>(newWidth)) ||
             !st.bilinearXIndices.resize(2 * static_cast<size_t>(newWidth)) ||
@@ -808,6 +975,16 @@ bool ResampleState::BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHe
         for (int i = 0; i < outputs && st.uniformBox != 0; ++i)
             if (st.boxCounts[i] != st.uniformBox || st.boxStarts[i] != i * st.uniformBox)
                 st.uniformBox = 0;
+        st.pairTaps = !vertical && !st.identity;
+        for (int i = 0; i < outputs && st.pairTaps; ++i)
+            st.pairTaps = st.boxCounts[i] <= 8;
+        if (st.pairTaps) {
+            if (!st.pairWeights.resize(static_cast<size_t>(outputs) * 8))
+                return false;
+            for (int i = 0; i < outputs; ++i)
+                for (int k = 0; k < 8; ++k)
+                    st.pairWeights[static_cast<size_t>(i) * 8 + k] = k < st.boxCounts[i] ? 1 : 0;
+        }
         return true;
     }
     default: { // Lanczos-3
@@ -815,8 +992,10 @@ bool ResampleState::BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHe
         if (!st.lanczosWeights.resize(static_cast<size_t>(outputs) * kLanczosTaps) ||
             !st.lanczosSums.resize(static_cast<size_t>(outputs)) ||
             !st.lanczosReciprocals.resize(static_cast<size_t>(outputs)) ||
-            !st.lanczosRanges.resize(2 * static_cast<size_t>(outputs)))
+            !st.lanczosRanges.resize(2 * static_cast<size_t>(outputs)) ||
+            (!vertical && !st.pairWeights.resize(static_cast<size_t>(outputs) * 8)))
             return false;
+        st.pairTaps = !vertical;
         bool fast = true;
         for (int i = 0; i < outputs; ++i) {
             const double t = centres[i];
@@ -847,6 +1026,12 @@ bool ResampleState::BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHe
             fast = fast && positive * 65535 < (std::int64_t{sum} << 22);
             st.lanczosRanges[2 * i] = first;
             st.lanczosRanges[2 * i + 1] = last;
+            if (st.pairTaps) {
+                std::int16_t* pairs = &st.pairWeights[static_cast<size_t>(i) * 8];
+                for (int k = 0; k < kLanczosTaps; ++k)
+                    pairs[k] = static_cast<std::int16_t>(weights[k]);
+                pairs[7] = 0;
+            }
         }
         st.lanczosFastQuotients = fast;
         return true;
@@ -888,11 +1073,9 @@ bool ResampleBuffer16(std::int32_t sourceWidth, std::int32_t sourceHeight, std::
                                          newHeight, destinationPixels, destinationBytes, method, progress);
 }
 
-bool ResampleRowPlan::Prepare(const CImageDataInfo& source, std::int32_t width, std::int32_t height,
-                              std::int32_t method)
+bool ResampleRowPlan::SetSource(const CImageDataInfo& source)
 {
-    if (!source.IsValid(true) || width <= 0 || height <= 0 || !IsSeparable(method) ||
-        (source.bytesPerChannel != 1 && source.bytesPerChannel != 2))
+    if (!source.IsValid(true) || (source.bytesPerChannel != 1 && source.bytesPerChannel != 2))
         return false;
     pixels = const_cast<CImageDataInfo&>(source).GetData();
     sourceWidth = source.width;
@@ -900,17 +1083,45 @@ bool ResampleRowPlan::Prepare(const CImageDataInfo& source, std::int32_t width, 
     sourceStride = source.stride;
     channels = source.channels;
     bytesPerChannel = source.bytesPerChannel;
+    return true;
+}
+
+bool ResampleRowPlan::Prepare(const CImageDataInfo& source, std::int32_t width, std::int32_t height,
+                              std::int32_t method_)
+{
+    shared = nullptr;
+    if (width <= 0 || height <= 0 || !IsSeparable(method_) || !SetSource(source))
+        return false;
     newWidth = width;
     newHeight = height;
+    method = method_;
     return PrepareSeparable(rows, columns, sourceWidth, sourceHeight, newWidth, newHeight, method,
                             channels * bytesPerChannel);
+}
+
+bool ResampleRowPlan::PrepareLike(const CImageDataInfo& source, const ResampleRowPlan& model)
+{
+    if (model.newWidth <= 0 || source.width != model.sourceWidth || source.height != model.sourceHeight)
+        return false;
+    // Only the horizontal two-tap filter names its taps in bytes, which hang on the pixel's size.
+    const bool sameUnit = source.channels * source.bytesPerChannel == model.channels * model.bytesPerChannel;
+    if (!sameUnit && model.Rows().method == RESAMPLE_BILINEAR_SEPARABLE)
+        return Prepare(source, model.newWidth, model.newHeight, model.method);
+    shared = nullptr;
+    if (!SetSource(source))
+        return false;
+    newWidth = model.newWidth;
+    newHeight = model.newHeight;
+    method = model.method;
+    shared = model.shared != nullptr ? model.shared : &model;
+    return true;
 }
 
 ResampleRowCursor::ResampleRowCursor(const ResampleRowPlan& plan)
 {
     const Rows source = MakeBufferRows(plan.pixels, plan.sourceHeight, plan.sourceStride);
     const auto make = [&]<typename Sample, int C>() -> std::unique_ptr<Maker> {
-        return std::make_unique<SeparableRows<Sample, C>>(plan.rows, plan.columns, source, plan.sourceWidth,
+        return std::make_unique<SeparableRows<Sample, C>>(plan.Rows(), plan.Columns(), source, plan.sourceWidth,
                                                           plan.newWidth);
     };
     const bool wide = plan.bytesPerChannel == 2;

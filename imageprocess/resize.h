@@ -80,6 +80,10 @@ struct ResampleState {
     fast_array<int, 1> lanczosSums;
     fast_array<float, 1> lanczosReciprocals;      // 1 / sum, rounded to single precision
     fast_array<int, 1> lanczosRanges;             // first and last source index
+    // Horizontal Lanczos and boxes of at most 8 samples: each output's weights again in 16
+    // bits, 8 slots (a box's samples weigh 1, the slots past its count 0).
+    fast_array<std::int16_t, 32> pairWeights;
+    bool pairTaps = false;
     // Every output's quotient stays below 2^22, where the reciprocal comes within one of the
     // quotient (see the kernels).
     bool lanczosFastQuotients = false;
@@ -105,13 +109,22 @@ public:
     // False for an invalid source, a size that is not positive, samples other than 8 or 16
     // bits, a method that is not separable, or when memory runs out.
     bool Prepare(const CImageDataInfo& source, std::int32_t width, std::int32_t height, std::int32_t method);
+    // The same resampling as `model` (prepared, and outliving this plan) of another source of
+    // the model's source size: the model's tables serve both where they can, as they hang on
+    // sizes and method alone. False as Prepare.
+    bool PrepareLike(const CImageDataInfo& source, const ResampleRowPlan& model);
 
 private:
     friend class ResampleRowCursor;
+    bool SetSource(const CImageDataInfo& source);
+    const ResampleState& Rows() const { return shared != nullptr ? shared->rows : rows; }
+    const ResampleState& Columns() const { return shared != nullptr ? shared->columns : columns; }
+
     const unsigned char* pixels = nullptr;
     std::int32_t sourceWidth = 0, sourceHeight = 0, sourceStride = 0, channels = 0, bytesPerChannel = 0;
-    std::int32_t newWidth = 0, newHeight = 0;
+    std::int32_t newWidth = 0, newHeight = 0, method = 0;
     ResampleState rows, columns;
+    const ResampleRowPlan* shared = nullptr; // the plan whose tables this one reads
 };
 
 class ResampleRowCursor {

@@ -64,15 +64,20 @@ TEST_F(FaceStatistics, MedianTakesTheMaskedWindowOrKeepsThePixel)
 
 TEST_F(FaceStatistics, SlidingMedianMatchesSortingEveryWindow)
 {
-    // Noise (wide-ranging, so the window's median jumps about) under a sparse mask placed
-    // partly off the source, at 8 and 16 bits and several radii.
+    // Noise (wide-ranging, so the window's median jumps about, or at 16 bits also narrow, so
+    // that values repeat) under a sparse mask placed partly off the source, at 8 and 16 bits
+    // and several radii.
     std::mt19937 random(5);
-    for (const std::int32_t bytes : {1, 2}) {
+    const struct {
+        std::int32_t bytes;
+        std::uint32_t low, range;
+    } noises[] = {{1, 0, 256}, {2, 0, 65536}, {2, 30000, 40}};
+    for (const auto& [bytes, low, range] : noises) {
         CImageDataInfo source(23, 17, 3, bytes);
         for (std::int32_t y = 0; y < source.height; ++y)
             for (std::int32_t x = 0; x < source.width; ++x)
                 for (std::int32_t c = 0; c < 3; ++c) {
-                    const std::uint32_t v = random() % (bytes == 2 ? 65536 : 256);
+                    const std::uint32_t v = low + random() % range;
                     if (bytes == 2)
                         reinterpret_cast<std::uint16_t*>(source.GetPixelPtr(x, y))[c] = static_cast<std::uint16_t>(v);
                     else
@@ -88,7 +93,7 @@ TEST_F(FaceStatistics, SlidingMedianMatchesSortingEveryWindow)
             return bytes == 2 ? reinterpret_cast<const std::uint16_t*>(p)[1] : p[1];
         };
         for (const std::int32_t radius : {1, 3, 6}) {
-            SCOPED_TRACE(testing::Message() << bytes << " bytes, radius " << radius);
+            SCOPED_TRACE(testing::Message() << bytes << " bytes, range " << range << ", radius " << radius);
             CImageDataInfo output;
             ASSERT_TRUE(ImageProcess::MVMorvane::CalcImageMidValue(output, source, 1, radius, &region, 2, 0));
             for (std::int32_t y = 0; y < source.height; ++y)

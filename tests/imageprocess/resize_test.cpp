@@ -302,6 +302,19 @@ TEST(Resize, RowsMadeOneAtATimeMatchTheResizedImage)
             parts.Row(y, from, to, row.data());
             ASSERT_EQ(std::memcmp(row.data(), whole.GetPixelPtr(from, y), pixel * (to - from)), 0) << "part " << y;
         }
+        // A plan reading this one's tables, for a source of the same size with other pixels.
+        const CImageDataInfo other = Noise(c.width, c.height, c.channels == 1 ? 3 : 1, c.bytes, 22);
+        CImageDataInfo otherWhole;
+        ASSERT_TRUE(ResizeImage(other, otherWhole, c.newWidth, c.newHeight, c.method, nullptr));
+        ResampleRowPlan like;
+        ASSERT_TRUE(like.PrepareLike(other, plan));
+        const std::size_t otherRow = static_cast<std::size_t>(other.channels) * c.bytes * c.newWidth;
+        ResampleRowCursor likeRows(like);
+        std::vector<unsigned char> likeRow(otherRow);
+        for (int y = 0; y < c.newHeight; ++y) {
+            likeRows.Row(y, 0, c.newWidth, likeRow.data());
+            ASSERT_EQ(std::memcmp(likeRow.data(), otherWhole.GetPixelPtr(0, y), otherRow), 0) << "like, row " << y;
+        }
     }
     ResampleRowPlan plan;
     EXPECT_FALSE(plan.Prepare(Noise(5, 5, 3, 1, 1), 10, 10, RESAMPLE_BILINEAR));
@@ -328,6 +341,17 @@ TEST(Resize, EdgeCasesOfTheFilters)
     for (int i = 0; i < 8; ++i) {
         EXPECT_LT(values[i], 64) << i;        // a negative lobe stays at 0, not 256 - n
         EXPECT_GT(values[23 - i], 191) << i;  // an overshoot stays at 255
+    }
+    // At 16 bits, black and white in turn ring past both ends in every block of outputs, along
+    // both axes.
+    for (int channels : {1, 3}) {
+        CImageDataInfo turns(12, 9, channels, 2), rung;
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 12; ++x)
+                for (int c = 0; c < channels; ++c)
+                    testimages::Set<std::uint16_t>(turns, x, y, c, static_cast<std::uint16_t>((x + y + c) % 2 * 65535));
+        ASSERT_TRUE(ResizeImage(turns, rung, 40, 30, RESAMPLE_AUTO_LANCZOS, nullptr));
+        EXPECT_TRUE(SamePixels(rung, Reference<std::uint16_t>(turns, 40, 30, RESAMPLE_AUTO_LANCZOS))) << channels;
     }
 }
 
