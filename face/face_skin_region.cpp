@@ -16,6 +16,7 @@
 #include "foundation/region_in_place.h"
 #include "imageprocess/gaussian_blur.h"
 #include "imageprocess/kept_images.h"
+#include "imageprocess/precalc_data.h"
 #include "imageprocess/region_cut_out.h"
 #include "imageprocess/region_drawing.h"
 #include "imageprocess/region_feather.h"
@@ -62,8 +63,10 @@ struct SkinTests {
         MakeSkinTestBox(SKIN_TEST_SCALES, face, faceBox);
         MakeSkinTestBox(SKIN_TEST_SCALES, body, bodyBox);
         const LAB_CONVERSION_CONTEXT& lab = GetLabConversion();
-        faceParams = {&face, lab, MakeSkinRangeScreen(face, lab, faceScreen) ? &faceScreen : nullptr};
-        bodyParams = {&body, lab, MakeSkinRangeScreen(body, lab, bodyScreen) ? &bodyScreen : nullptr};
+        const ImageProcess::PrecalcData* tables = ImageProcess::GetPrecalcData();
+        const std::uint16_t* linearize = tables ? tables->Curve16(ImageProcess::PCD_CURVE_LINEARIZE) : nullptr;
+        faceParams = {&face, lab, MakeSkinRangeScreen(face, lab, linearize, faceScreen) ? &faceScreen : nullptr};
+        bodyParams = {&body, lab, MakeSkinRangeScreen(body, lab, linearize, bodyScreen) ? &bodyScreen : nullptr};
     }
 };
 
