@@ -6,6 +6,7 @@
 #include "face/face_model.h"
 #include "face/skin_color_stats_rows.h"
 #include "face/skin_lab.h"
+#include "imageprocess/kept_images.h"
 #include "imageprocess/precalc_data.h"
 #include "imageprocess/resize.h"
 
@@ -76,6 +77,19 @@ bool MeasureStrip(std::int32_t stripNumber, TILE_JOB* job, std::int32_t, std::in
             ++sums.count;
         }
     }
+    return true;
+}
+
+// The scaled photo's pixels of one strip (the photo's resampling plan is the user data).
+bool ScaleStrip(std::int32_t, TILE_JOB* job, std::int32_t, std::int32_t, std::int32_t, std::int32_t bytesPerPixel,
+                std::int32_t stride, unsigned char* pixels, void* userData, const CSelectedRegion*, std::int32_t,
+                std::int32_t, TileProgressCallback)
+{
+    ImageProcess::ResampleRowCursor cursor(*static_cast<const ImageProcess::ResampleRowPlan*>(userData));
+    const IntRect& strip = job->strip;
+    for (std::int32_t y = strip.top; y < strip.bottom; ++y)
+        cursor.Row(y, strip.left, strip.right,
+                   pixels + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(strip.left) * bytesPerPixel);
     return true;
 }
 
@@ -159,11 +173,18 @@ void CalcSkinColorStats(double stats[12], const CImageDataInfo& image, const CSe
         return;
     const double k = 40.0 / faceSize;
     if (k < 1.0) {
-        CImageDataInfo small;
+        // The measurement reads the scaled photo only inside the scaled region's box, so only
+        // that part is made; the copy keeps the whole photo's size, so the measurement's strips,
+        // and with them the order of its sums, stay those of the whole copy.
         CSelectedRegion smallRegion;
+        CKeptImages storage;
+        CImageDataInfo& small = storage[0];
+        ResampleRowPlan plan;
         const std::int32_t width = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(image.width * k)));
         const std::int32_t height = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(image.height * k)));
-        if (!ResizeImage(image, small, width, height, RESAMPLE_AUTO, nullptr) || !region.Scale(smallRegion, k))
+        if (!plan.Prepare(image, width, height, RESAMPLE_AUTO) ||
+            !storage.New(0, width, height, image.channels, image.bytesPerChannel) || !region.Scale(smallRegion, k) ||
+            !RunTiled(ScaleStrip, true, small, &plan, &smallRegion, nullptr))
             return;
         MeasureSkinColors(stats, small, smallRegion, box, lab);
         return;
