@@ -225,6 +225,13 @@ void TestBlocks(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, co
             pick[c][part] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
         }
     const float* linear = row.screen && row.screen->linear.size() == 65536 ? row.screen->linear.data() : nullptr;
+    // The screen's tables of each axis's membership over its domain, when they were made.
+    const bool tabled = row.screen && !row.screen->ramps[0].empty() && !row.screen->ramps[1].empty() &&
+                        !row.screen->ramps[2].empty();
+    const __m256i last[3] = {
+        _mm256_set1_epi32(tabled ? static_cast<std::int32_t>(row.screen->ramps[0].size()) - 1 : 0),
+        _mm256_set1_epi32(tabled ? static_cast<std::int32_t>(row.screen->ramps[1].size()) - 1 : 0),
+        _mm256_set1_epi32(tabled ? static_cast<std::int32_t>(row.screen->ramps[2].size()) - 1 : 0)};
     alignas(32) std::uint32_t rating[kBlock];
     for (std::int32_t block = 0; block < blocks; ++block) {
         const std::int32_t x0 = block * kBlock;
@@ -282,8 +289,23 @@ void TestBlocks(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, co
         candidates = _mm256_and_si256(candidates, _mm256_and_si256(domains[1].Holds(xu), domains[2].Holds(xv)));
         if (_mm256_testz_si256(candidates, candidates))
             continue;
-        const __m256i m = _mm256_min_epu32(_mm256_min_epu32(Membership(xl, axes[0]), Membership(xu, axes[1])),
-                                           Membership(xv, axes[2]));
+        __m256i m;
+        if (tabled) {
+            // Outside its domain a lane's index is held at the table's end; the candidates
+            // mask sets such lanes to 0, as their membership is.
+            const __m256i scaled[3] = {xl, xu, xv};
+            __m256i axis[3];
+            for (int k = 0; k < 3; ++k) {
+                const __m256i index = _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(scaled[k], domains[k].low),
+                                                                        _mm256_setzero_si256()),
+                                                       last[k]);
+                axis[k] = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row.screen->ramps[k].data()), index, 4);
+            }
+            m = _mm256_and_si256(_mm256_min_epu32(_mm256_min_epu32(axis[0], axis[1]), axis[2]), candidates);
+        } else {
+            m = _mm256_min_epu32(_mm256_min_epu32(Membership(xl, axes[0]), Membership(xu, axes[1])),
+                                 Membership(xv, axes[2]));
+        }
         _mm256_store_si256(reinterpret_cast<__m256i*>(rating), m);
         for (int i = 0; i < kBlock; ++i)
             if (rating[i] != 0 && (!row.limit || row.limit[x0 + i] != 0))
@@ -336,6 +358,31 @@ void SetChannelBounds(const LAB_CONVERSION_CONTEXT& lab, const std::uint16_t* li
     screen.channelHigh = FirstWhere([&](std::int32_t level) { return index(level) > screen.high; }) - 1;
 }
 
+// Each axis's membership for every scaled value of its domain (the values between the least
+// and the greatest of its ramp and plateau ends), when no domain is wider than a table may be.
+void SetRampTables(const SKIN_COLOR_RANGE& r, SKIN_RANGE_SCREEN& screen)
+{
+    constexpr std::int64_t kMaxEntries = std::int64_t{1} << 18;
+    const std::int32_t axes[3][6] = {{r.lOuterLow, r.lLow, r.lHigh, r.lOuterHigh, r.lRise, r.lFall},
+                                     {r.uOuterLow, r.uLow, r.uHigh, r.uOuterHigh, r.uRise, r.uFall},
+                                     {r.vOuterLow, r.vLow, r.vHigh, r.vOuterHigh, r.vRise, r.vFall}};
+    for (std::vector<std::uint32_t>& ramp : screen.ramps)
+        ramp.clear();
+    for (const auto& a : axes) {
+        const std::int64_t low = std::min({a[0], a[1], a[2]}), high = std::max({a[3], a[1], a[2]});
+        if (high - low + 1 > kMaxEntries)
+            return;
+    }
+    for (int k = 0; k < 3; ++k) {
+        const auto& a = axes[k];
+        const std::int32_t low = std::min({a[0], a[1], a[2]}), high = std::max({a[3], a[1], a[2]});
+        screen.ramps[k].resize(static_cast<std::size_t>(std::int64_t{high} - low + 1));
+        for (std::int32_t x = low; x <= high; ++x)
+            screen.ramps[k][static_cast<std::size_t>(std::int64_t{x} - low)] =
+                SkinRangeMembership(x, a[0], a[1], a[2], a[3], a[4], a[5]);
+    }
+}
+
 } // namespace
 
 bool MakeSkinRangeScreen(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, const std::uint16_t* linearize,
@@ -358,6 +405,7 @@ bool MakeSkinRangeScreen(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT
     screen.channelLow = 0;
     screen.channelHigh = 65535;
     SetChannelBounds(lab, linearize, screen);
+    SetRampTables(r, screen);
     return true;
 }
 

@@ -15,6 +15,9 @@ struct SKIN_RANGE_SCREEN {
     std::int32_t low = 0, high = 65535;
     std::int32_t channelLow = 0, channelHigh = 65535;
     std::vector<float> linear; // with the channel bounds: each level's linearised value / 65535
+    // Per axis (L*, u, v): the membership of each scaled value from the least of the axis's
+    // ramp and plateau ends to the greatest; empty when a domain is too wide to tabulate.
+    std::vector<std::uint32_t> ramps[3];
 };
 
 // The screen of a range; false (no screen) when the table does not rise steadily. The channel
