@@ -10,7 +10,6 @@
 #include "face/face_rounding.h"
 #include "face/skin_lab.h"
 #include "foundation/region_in_place.h"
-#include "foundation/region_mask_rows.h"
 #include "imageprocess/region_feather.h"
 #include "imageprocess/precalc_data.h"
 #include "imageprocess/region_drawing.h"
@@ -50,10 +49,7 @@ POINT ToPOINT(const LandmarkPoint& p) { return {p.x, p.y}; }
 // difference inside the target's own mask (the same region, without building a new mask).
 bool Combine(CSelectedRegion& target, const CSelectedRegion& other, std::int32_t mode)
 {
-    const auto fits = [](const CSelectedRegion& r) {
-        return r.IsValid() && region_rows::FitsCoordinateRange(r.x, r.y, r.mask.width, r.mask.height);
-    };
-    if (&target != &other && fits(target) && fits(other)) {
+    if (&target != &other && facesteps::HoldsPlaceableMask(target) && facesteps::HoldsPlaceableMask(other)) {
         if (mode == CSelectedRegion::COMBINE_MINIMUM)
             return MinimumInPlace(target, other);
         if (mode == CSelectedRegion::COMBINE_SUBTRACT) {

@@ -77,6 +77,13 @@ inline void Combine(CSelectedRegion& target, const CSelectedRegion& first, const
     target.CombineRegions(both, 2, mode);
 }
 
+// The region holds a mask and every coordinate of it can be written down (as CombineRegions
+// asks of the regions it joins).
+inline bool HoldsPlaceableMask(const CSelectedRegion& region)
+{
+    return region.IsValid() && region_rows::FitsCoordinateRange(region.x, region.y, region.mask.width, region.mask.height);
+}
+
 // target = the minimum of the two: empty when either is empty, since a region limited to
 // nothing holds nothing.
 inline void Limit(CSelectedRegion& target, const CSelectedRegion& region, const CSelectedRegion& limit)
@@ -85,11 +92,8 @@ inline void Limit(CSelectedRegion& target, const CSelectedRegion& region, const 
         target.Clear();
         return;
     }
-    const auto fits = [](const CSelectedRegion& r) {
-        return region_rows::FitsCoordinateRange(r.x, r.y, r.mask.width, r.mask.height);
-    };
     // A region limited in its own place is limited inside its own mask.
-    if (&target == &region && &region != &limit && fits(region) && fits(limit)) {
+    if (&target == &region && &region != &limit && HoldsPlaceableMask(region) && HoldsPlaceableMask(limit)) {
         MinimumInPlace(target, limit);
         return;
     }
