@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "face/face_model.h"
+#include "face/face_region_steps.h"
 #include "face/skin_color_stats_rows.h"
 #include "face/skin_lab.h"
+#include "foundation/region_in_place.h"
 #include "imageprocess/kept_images.h"
 #include "imageprocess/precalc_data.h"
 #include "imageprocess/resize.h"
@@ -242,7 +244,15 @@ void CalcFaceSkinToneStats(CFace& face, const CImageDataInfo& image, const CSele
 {
     CSelectedRegion limited;
     const CSelectedRegion* area = &face.partRegions[PART_FACE];
-    if (restrict) {
+    if (restrict && facesteps::HoldsPlaceableMask(*area) && facesteps::HoldsPlaceableMask(*restrict)) {
+        // The skin region is photo-sized and the area small: the minimum is taken in a copy
+        // of the area (the same region as combining the two).
+        limited.x = restrict->x;
+        limited.y = restrict->y;
+        limited.mask = restrict->mask;
+        if (limited.IsValid() && MinimumInPlace(limited, *area))
+            area = &limited;
+    } else if (restrict) {
         const CSelectedRegion* both[2] = {&face.partRegions[PART_FACE], restrict};
         if (limited.CombineRegions(both, 2, CSelectedRegion::COMBINE_MINIMUM))
             area = &limited;
