@@ -6,8 +6,7 @@
 #include "face/face_lines.h"
 #include "face/face_rounding.h"
 #include "foundation/diagnostics.h"
-#include "foundation/region_in_place.h"
-#include "imageprocess/gaussian_blur.h"
+#include "imageprocess/region_feather.h"
 
 namespace cheek {
 
@@ -79,7 +78,7 @@ CSelectedRegion DrawCheek(const LandmarkPoint (&outline)[6], double feather)
 {
     CSelectedRegion cheek;
     if (CFace::GenerateRegionFromClosedCurve(cheek, outline, 6))
-        cheek.FastGaussianBlur(feather, true);
+        ImageProcess::FeatherRegion(cheek, feather, true);
     return cheek;
 }
 
@@ -101,13 +100,11 @@ void CFace::GenerateCheekRegion()
     for (int k = 0; k < 2; ++k)
         if (cheek::FrontalOutline(*this, k == 0, outline))
             sides[k] = DrawCheek(outline, feather);
-    facedraw::SumHalves(target, sides[0], sides[1]);
     // Cheek colour never reaches past the skin: no skin region, no cheeks.
     const CSelectedRegion& skin = partRegions[PART_FACE];
     if (!skin.IsValid()) {
         target.Clear();
         return;
     }
-    if (!MinimumInPlace(target, skin))
-        target.Clear();
+    facedraw::SumHalvesOnSkin(target, sides[0], sides[1], skin);
 }

@@ -117,8 +117,10 @@ void CFace::GenerateFaceContourRegions()
     CONTOUR_LAYOUT layout;
     CalcContourLayout(*this, layout);
     const double s = measures.faceSize;
+    // Shading stays on the skin; without a skin region the shapes are kept as drawn.
+    const CSelectedRegion& skin = partRegions[PART_FACE];
     CSelectedRegion halves[2];
-    const auto sumHalves = [&](int j) { facedraw::SumHalves(contourRegions[j], halves[0], halves[1]); };
+    const auto sumHalves = [&](int j) { facedraw::SumHalvesOnSkin(contourRegions[j], halves[0], halves[1], skin); };
 
     for (int k = 0; k < 2; ++k)
         Polygon(halves[k], layout.sides[k].noseShadow, 4, s);
@@ -167,8 +169,8 @@ void CFace::GenerateFaceContourRegions()
     TwoCurves(contourRegions[LIP_SHADOW], layout.lipShadow, 5, layout.lipShadow + 4, 3, 0.5f, 0.4 * s);
     Polygon(contourRegions[LIP_HIGHLIGHT], layout.lipHighlight, 8, 0.4 * s);
 
-    // Shading stays on the skin; without a skin region the shapes are kept as drawn.
-    const CSelectedRegion& skin = partRegions[PART_FACE];
-    for (CSelectedRegion& region : contourRegions)
-        MinimumInPlace(region, skin);
+    // The halves were summed on the skin; the whole shapes are limited to it here.
+    for (const int j : {NOSE_HIGHLIGHT, FOREHEAD_HIGHLIGHT, FOREHEAD_SHADOW, CHIN_HIGHLIGHT, CHIN_SHADOW, LIP_SHADOW,
+                        LIP_HIGHLIGHT})
+        MinimumInPlace(contourRegions[j], skin);
 }

@@ -7,7 +7,7 @@
 #include "face/face_drawing.h"
 #include "face/face_model.h"
 #include "face/face_rounding.h"
-#include "imageprocess/gaussian_blur.h"
+#include "imageprocess/region_feather.h"
 #include "imageprocess/region_drawing.h"
 
 namespace {
@@ -95,7 +95,7 @@ void CFace::GenerateMouthMaskRegion(CSelectedRegion& region) const
             ImageProcess::GenerateRegionFromTwoConnectedCurves(mouth, upper, 7, lower, 7, kOpenTension, kOpenTension);
         }
         if (mouth.IsValid())
-            mouth.FastGaussianBlur(feather, true);
+            ImageProcess::FeatherRegion(mouth, feather, true);
     } else {
         const CSelectedRegion& lips = partRegions[PART_LIPS];
         if (lips.IsValid()) {
@@ -115,7 +115,7 @@ void CFace::GenerateMouthMaskRegion(CSelectedRegion& region) const
         for (int k = 0; k < 2; ++k) {
             const LandmarkPoint corner = frontalPoints[61 + k];
             if (ImageProcess::GenerateRegionFromEllipse(spots[k], {corner.x - c, corner.y - c, 2 * c + 1, 2 * c + 1}) &&
-                spots[k].FastGaussianBlur(feather, true))
+                ImageProcess::FeatherRegion(spots[k], feather, true))
                 parts[count++] = &spots[k];
         }
         if (count > 0) {
@@ -144,6 +144,6 @@ void GenerateEyeSurroundRegion(CSelectedRegion& region, const LandmarkPoint* eye
     CSelectedRegion drawn;
     if (!CFace::GenerateRegionFromClosedCurve(drawn, outline, 6))
         return;
-    drawn.FastGaussianBlur(feather, true);
+    ImageProcess::FeatherRegion(drawn, feather, true);
     region = std::move(drawn);
 }

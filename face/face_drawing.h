@@ -30,6 +30,12 @@ bool FillPathIntoRegion(const char* source, CSelectedRegion& region, const PathB
 // half that holds a mask, or empty when neither does. The halves are left empty.
 void SumHalves(CSelectedRegion& target, CSelectedRegion& left, CSelectedRegion& right);
 
+// What SumHalves and then MinimumInPlace(target, skin) give, in one pass over the halves' box
+// within the skin's and one copy of what is left, without building the sum first. The halves
+// are left empty.
+void SumHalvesOnSkin(CSelectedRegion& target, CSelectedRegion& left, CSelectedRegion& right,
+                     const CSelectedRegion& skin);
+
 // The off-screen canvas the builders draw on.
 using ImageProcess::PaintCanvas;
 

@@ -6,9 +6,11 @@
 #include <numbers>
 
 #include "face/face_model.h"
+#include "face/face_region_steps.h"
 #include "face/face_rounding.h"
 #include "face/skin_lab.h"
-#include "imageprocess/gaussian_blur.h"
+#include "foundation/region_in_place.h"
+#include "imageprocess/region_feather.h"
 #include "imageprocess/precalc_data.h"
 #include "imageprocess/region_drawing.h"
 #include "imageprocess/resize.h"
@@ -43,8 +45,18 @@ LandmarkPoint RoundAway(const CVector& v)
 
 POINT ToPOINT(const LandmarkPoint& p) { return {p.x, p.y}; }
 
+// The target combined with the other region. Two valid regions take the minimum or the
+// difference inside the target's own mask (the same region, without building a new mask).
 bool Combine(CSelectedRegion& target, const CSelectedRegion& other, std::int32_t mode)
 {
+    if (&target != &other && facesteps::HoldsPlaceableMask(target) && facesteps::HoldsPlaceableMask(other)) {
+        if (mode == CSelectedRegion::COMBINE_MINIMUM)
+            return MinimumInPlace(target, other);
+        if (mode == CSelectedRegion::COMBINE_SUBTRACT) {
+            const CSelectedRegion* cut[1] = {&other};
+            return SubtractRegionsInPlace(target, cut, 1);
+        }
+    }
     const CSelectedRegion* both[2] = {&target, &other};
     return target.CombineRegions(both, 2, mode);
 }
@@ -92,8 +104,8 @@ bool CFace::GenerateEyeBagAndCrowsFeet(CSelectedRegion& eyeBag, CSelectedRegion&
         lower[i] = ToPOINT(B[i]);
     }
     if (ImageProcess::GenerateRegionFromTwoConnectedCurves(healArea, upper, 6, lower, 6, 0.5f, 0.5f))
-        healArea.FastGaussianBlur(0.2 * a, true);
-    ImageProcess::FastGaussianBlurRegion(healArea, eyeBag, 0.5 * a, true);
+        ImageProcess::FeatherRegion(healArea, 0.2 * a, true);
+    facesteps::FeatherInto(healArea, eyeBag, 0.5 * a);
     Combine(healArea, face, CSelectedRegion::COMBINE_MINIMUM);
     Combine(eyeBag, face, CSelectedRegion::COMBINE_MINIMUM);
     // The heal area is a hard mask; the eye bag keeps its soft edge.
@@ -115,7 +127,7 @@ bool CFace::GenerateEyeBagAndCrowsFeet(CSelectedRegion& eyeBag, CSelectedRegion&
     const LandmarkPoint X50 = RoundToPoint(Meet(Pc, R2, T, U));
     const POINT wedge[4] = {ToPOINT(Ep[0]), ToPOINT(X20), ToPOINT(X50), ToPOINT(RoundToPoint(Pc))};
     if (ImageProcess::GenerateRegionFromPolygon(crowsFeet, wedge, 4))
-        crowsFeet.FastGaussianBlur(0.5 * a, true);
+        ImageProcess::FeatherRegion(crowsFeet, 0.5 * a, true);
     Combine(crowsFeet, eyeBag, CSelectedRegion::COMBINE_SUBTRACT);
     return Combine(crowsFeet, face, CSelectedRegion::COMBINE_MINIMUM);
 }

@@ -15,6 +15,7 @@ namespace {
 
 using facesteps::Combine;
 using facesteps::Feather;
+using facesteps::FeatherInto;
 using facesteps::Limit;
 using facesteps::ToPOINT;
 
@@ -93,7 +94,7 @@ void CFace::GenerateEyeBagRegions(const CImageDataInfo& image)
     const POINT lower[4] = {ToPOINT(a3), ToPOINT(b1), ToPOINT(b2), ToPOINT(a0)};
     if (ImageProcess::GenerateRegionFromTwoConnectedCurves(heal, upper, 4, lower, 4, 0.7f, 0.7f)) {
         Feather(heal, 0.2 * s);
-        ImageProcess::FastGaussianBlurRegion(heal, bags, 0.5 * s, true);
+        FeatherInto(heal, bags, 0.5 * s);
     }
     Limit(heal, heal, skin);
     Limit(bags, bags, skin);

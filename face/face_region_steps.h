@@ -8,7 +8,11 @@
 
 #include "face/face_landmarks.h"
 #include "foundation/image_data_info.h"
+#include "foundation/region_in_place.h"
+#include "foundation/region_mask_rows.h"
 #include "foundation/selected_region.h"
+#include "imageprocess/gaussian_blur.h"
+#include "imageprocess/region_feather.h"
 #include "platform/system/point.h"
 
 namespace facesteps {
@@ -33,7 +37,17 @@ void PickPoints(LandmarkPoint (&out)[N], const LandmarkPoint* from, const int (&
 inline void Feather(CSelectedRegion& region, double radius)
 {
     if (region.IsValid())
-        region.FastGaussianBlur(radius, true);
+        ImageProcess::FeatherRegion(region, radius, true);
+}
+
+// The source feathered with growing into the output: FastGaussianBlurRegion's result, with one
+// grown mask blurred where it lies for a source that holds a mask.
+inline bool FeatherInto(const CSelectedRegion& source, CSelectedRegion& output, double radius)
+{
+    if (!source.IsValid())
+        return ImageProcess::FastGaussianBlurRegion(source, output, radius, true);
+    return ImageProcess::FeatherMaskBox(output, source.mask, source.x, source.y,
+                                        {0, 0, source.mask.width, source.mask.height}, radius, false);
 }
 
 inline void ClipToImage(CSelectedRegion& region, const CImageDataInfo& image)
@@ -63,12 +77,24 @@ inline void Combine(CSelectedRegion& target, const CSelectedRegion& first, const
     target.CombineRegions(both, 2, mode);
 }
 
+// The region holds a mask and every coordinate of it can be written down (as CombineRegions
+// asks of the regions it joins).
+inline bool HoldsPlaceableMask(const CSelectedRegion& region)
+{
+    return region.IsValid() && region_rows::FitsCoordinateRange(region.x, region.y, region.mask.width, region.mask.height);
+}
+
 // target = the minimum of the two: empty when either is empty, since a region limited to
 // nothing holds nothing.
 inline void Limit(CSelectedRegion& target, const CSelectedRegion& region, const CSelectedRegion& limit)
 {
     if (!region.IsValid() || !limit.IsValid()) {
         target.Clear();
+        return;
+    }
+    // A region limited in its own place is limited inside its own mask.
+    if (&target == &region && &region != &limit && HoldsPlaceableMask(region) && HoldsPlaceableMask(limit)) {
+        MinimumInPlace(target, limit);
         return;
     }
     Combine(target, region, limit, CSelectedRegion::COMBINE_MINIMUM);

@@ -9,13 +9,14 @@
 #include "face/face_curve_regions.h"
 #include "face/face_drawing.h"
 #include "face/face_model.h"
+#include "face/face_region_steps.h"
 #include "face/face_rounding.h"
 #include "face/skin_body_test.h"
 #include "face/skin_color_stats_rows.h"
 #include "foundation/diagnostics.h"
 #include "foundation/region_in_place.h"
-#include "imageprocess/gaussian_blur.h"
 #include "imageprocess/kept_images.h"
+#include "imageprocess/precalc_data.h"
 #include "imageprocess/region_cut_out.h"
 #include "imageprocess/region_drawing.h"
 #include "imageprocess/region_feather.h"
@@ -62,8 +63,10 @@ struct SkinTests {
         MakeSkinTestBox(SKIN_TEST_SCALES, face, faceBox);
         MakeSkinTestBox(SKIN_TEST_SCALES, body, bodyBox);
         const LAB_CONVERSION_CONTEXT& lab = GetLabConversion();
-        faceParams = {&face, lab, MakeSkinRangeScreen(face, lab, faceScreen) ? &faceScreen : nullptr};
-        bodyParams = {&body, lab, MakeSkinRangeScreen(body, lab, bodyScreen) ? &bodyScreen : nullptr};
+        const ImageProcess::PrecalcData* tables = ImageProcess::GetPrecalcData();
+        const std::uint16_t* linearize = tables ? tables->Curve16(ImageProcess::PCD_CURVE_LINEARIZE) : nullptr;
+        faceParams = {&face, lab, MakeSkinRangeScreen(face, lab, linearize, faceScreen) ? &faceScreen : nullptr};
+        bodyParams = {&body, lab, MakeSkinRangeScreen(body, lab, linearize, bodyScreen) ? &bodyScreen : nullptr};
     }
 };
 
@@ -214,7 +217,7 @@ void CFace::GenerateFaceRegion(CSelectedRegion* target, const CImageDataInfo& im
     if (!profile) {
         GenerateSkinRestrictRegion(area, image);
         if (area.IsValid())
-            ImageProcess::FastGaussianBlurRegion(area, areaSoft, radius, true);
+            facesteps::FeatherInto(area, areaSoft, radius);
         Report(progress);
         skin = SkinUnion(FaceSkin(*this, image, area, areaSoft, tests, radius), image, area, tests, radius, onlyOne,
                          trim);
@@ -233,7 +236,7 @@ void CFace::GenerateFaceRegion(CSelectedRegion* target, const CImageDataInfo& im
         Report(progress);
         ProfileArea(*this, back * (0.2 * S), area);
         if (area.IsValid())
-            ImageProcess::FastGaussianBlurRegion(area, areaSoft, radius, true);
+            facesteps::FeatherInto(area, areaSoft, radius);
         Report(progress);
         skin = SkinUnion(FaceSkin(*this, image, area, areaSoft, tests, radius), image, area, tests, radius, onlyOne,
                          trim);

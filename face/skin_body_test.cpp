@@ -1,6 +1,7 @@
 #include "face/skin_body_test.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "face/skin_color_stats_rows.h"
@@ -11,12 +12,17 @@
 namespace {
 
 constexpr int kMaxStrips = 16;
+// Rows taken at a time: the cost of a row depends on how much of it is skin-coloured, so the
+// strip threads share the rows in small runs instead of each testing a fixed band.
+constexpr std::int32_t kRowsPerRun = 8;
 
 struct BodyJob {
     const SKIN_COLOR_RANGE_PARAMS* params = nullptr;
     const CSelectedRegion* area = nullptr;
     const std::uint16_t* linearize = nullptr;
     const std::uint16_t* weight = nullptr;
+    std::int32_t height = 0;
+    std::atomic<std::int32_t> nextRow{0};
     IntRect found[kMaxStrips]; // per strip: the box of the values above 0
 };
 
@@ -31,6 +37,35 @@ void RowExtent(const std::uint16_t* row, std::int32_t n, std::int32_t& first, st
         --end;
 }
 
+// One row of the test: rated, less the face area, and its run of values above 0 added to `found`.
+void TestRow(const BodyJob& body, std::int32_t y, const IntRect& strip, std::uint16_t* out, SKIN_RANGE_ROW& row,
+             IntRect& found)
+{
+    std::memset(out, 0, static_cast<std::size_t>(row.n) * 2);
+    row.out = out;
+    SkinRangeRow(*body.params->range, body.params->lab, body.linearize, body.weight, row);
+    const CSelectedRegion& area = *body.area;
+    if (area.IsValid() && y >= area.y && y < area.y + area.mask.height) {
+        const std::int32_t from = std::max(strip.left, area.x), to = std::min(strip.right, area.x + area.mask.width);
+        const auto* cut = reinterpret_cast<const std::uint16_t*>(area.mask.GetData() +
+                                                                 static_cast<std::ptrdiff_t>(y - area.y) * area.mask.stride);
+        for (std::int32_t x = from; x < to; ++x) {
+            std::uint16_t& v = out[x - strip.left];
+            const std::uint16_t c = cut[x - area.x];
+            v = static_cast<std::uint16_t>(v > c ? v - c : 0);
+        }
+    }
+    std::int32_t first, end;
+    RowExtent(out, row.n, first, end);
+    if (first == end)
+        return;
+    found.left = std::min(found.left, strip.left + first);
+    found.right = std::max(found.right, strip.left + end);
+    found.top = std::min(found.top, y);
+    found.bottom = std::max(found.bottom, y + 1);
+}
+
+// Each strip thread takes runs of rows of the whole width until none are left.
 bool BodyStrip(std::int32_t stripNumber, TILE_JOB2* job, std::int32_t width, std::int32_t, std::int32_t, std::int32_t,
                std::int32_t stride, unsigned char* pixels, std::int32_t, std::int32_t, std::int32_t channelsB,
                std::int32_t bytesPerPixelB, std::int32_t strideB, unsigned char* pixelsB, std::int32_t, std::int32_t,
@@ -40,39 +75,21 @@ bool BodyStrip(std::int32_t stripNumber, TILE_JOB2* job, std::int32_t width, std
     if (stripNumber < 1 || stripNumber > kMaxStrips || channelsB <= 0)
         return false;
     const IntRect& strip = job->strip;
-    const CSelectedRegion& area = *body.area;
-    IntRect found{width, strip.bottom, 0, strip.top};
+    IntRect found{width, body.height, 0, 0};
     SKIN_RANGE_ROW row;
     row.channels = channelsB;
     row.bytesPerChannel = bytesPerPixelB / channelsB;
     row.n = strip.right - strip.left;
     row.screen = body.params->screen;
-    for (std::int32_t y = strip.top; y < strip.bottom; ++y) {
-        auto* out = reinterpret_cast<std::uint16_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride) + strip.left;
-        std::memset(out, 0, static_cast<std::size_t>(row.n) * 2);
-        row.out = out;
-        row.pixels = pixelsB + static_cast<std::ptrdiff_t>(y) * strideB +
-                     static_cast<std::ptrdiff_t>(strip.left) * bytesPerPixelB;
-        SkinRangeRow(*body.params->range, body.params->lab, body.linearize, body.weight, row);
-        if (area.IsValid() && y >= area.y && y < area.y + area.mask.height) {
-            const std::int32_t from = std::max(strip.left, area.x), to = std::min(strip.right, area.x + area.mask.width);
-            const auto* cut = reinterpret_cast<const std::uint16_t*>(area.mask.GetData() +
-                                                                     static_cast<std::ptrdiff_t>(y - area.y) * area.mask.stride);
-            for (std::int32_t x = from; x < to; ++x) {
-                std::uint16_t& v = out[x - strip.left];
-                const std::uint16_t c = cut[x - area.x];
-                v = static_cast<std::uint16_t>(v > c ? v - c : 0);
-            }
+    for (std::int32_t top = body.nextRow.fetch_add(kRowsPerRun); top < body.height;
+         top = body.nextRow.fetch_add(kRowsPerRun))
+        for (std::int32_t y = top; y < std::min(top + kRowsPerRun, body.height); ++y) {
+            row.pixels = pixelsB + static_cast<std::ptrdiff_t>(y) * strideB +
+                         static_cast<std::ptrdiff_t>(strip.left) * bytesPerPixelB;
+            TestRow(body, y, strip,
+                    reinterpret_cast<std::uint16_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride) + strip.left, row,
+                    found);
         }
-        std::int32_t first, end;
-        RowExtent(out, row.n, first, end);
-        if (first == end)
-            continue;
-        found.left = std::min(found.left, strip.left + first);
-        found.right = std::max(found.right, strip.left + end);
-        found.top = std::min(found.top, y);
-        found.bottom = y + 1;
-    }
     body.found[stripNumber - 1] = found;
     return true;
 }
@@ -88,6 +105,7 @@ bool RunSkinBodyTest(SKIN_BODY_TEST& result, const CImageDataInfo& image, const 
     BodyJob job;
     job.params = &params;
     job.area = &area;
+    job.height = image.height;
     job.linearize = tables->Curve16(ImageProcess::PCD_CURVE_LINEARIZE);
     job.weight = tables->Curve16(ImageProcess::PCD_CURVE_RANGE_WEIGHT);
     if (!job.linearize || !job.weight)

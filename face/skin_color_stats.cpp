@@ -4,8 +4,11 @@
 #include <cmath>
 
 #include "face/face_model.h"
+#include "face/face_region_steps.h"
 #include "face/skin_color_stats_rows.h"
 #include "face/skin_lab.h"
+#include "foundation/region_in_place.h"
+#include "imageprocess/kept_images.h"
 #include "imageprocess/precalc_data.h"
 #include "imageprocess/resize.h"
 
@@ -76,6 +79,19 @@ bool MeasureStrip(std::int32_t stripNumber, TILE_JOB* job, std::int32_t, std::in
             ++sums.count;
         }
     }
+    return true;
+}
+
+// The scaled photo's pixels of one strip (the photo's resampling plan is the user data).
+bool ScaleStrip(std::int32_t, TILE_JOB* job, std::int32_t, std::int32_t, std::int32_t, std::int32_t bytesPerPixel,
+                std::int32_t stride, unsigned char* pixels, void* userData, const CSelectedRegion*, std::int32_t,
+                std::int32_t, TileProgressCallback)
+{
+    ImageProcess::ResampleRowCursor cursor(*static_cast<const ImageProcess::ResampleRowPlan*>(userData));
+    const IntRect& strip = job->strip;
+    for (std::int32_t y = strip.top; y < strip.bottom; ++y)
+        cursor.Row(y, strip.left, strip.right,
+                   pixels + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(strip.left) * bytesPerPixel);
     return true;
 }
 
@@ -159,11 +175,18 @@ void CalcSkinColorStats(double stats[12], const CImageDataInfo& image, const CSe
         return;
     const double k = 40.0 / faceSize;
     if (k < 1.0) {
-        CImageDataInfo small;
+        // The measurement reads the scaled photo only inside the scaled region's box, so only
+        // that part is made; the copy keeps the whole photo's size, so the measurement's strips,
+        // and with them the order of its sums, stay those of the whole copy.
         CSelectedRegion smallRegion;
+        CKeptImages storage;
+        CImageDataInfo& small = storage[0];
+        ResampleRowPlan plan;
         const std::int32_t width = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(image.width * k)));
         const std::int32_t height = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(image.height * k)));
-        if (!ResizeImage(image, small, width, height, RESAMPLE_AUTO, nullptr) || !region.Scale(smallRegion, k))
+        if (!plan.Prepare(image, width, height, RESAMPLE_AUTO) ||
+            !storage.New(0, width, height, image.channels, image.bytesPerChannel) || !region.Scale(smallRegion, k) ||
+            !RunTiled(ScaleStrip, true, small, &plan, &smallRegion, nullptr))
             return;
         MeasureSkinColors(stats, small, smallRegion, box, lab);
         return;
@@ -221,7 +244,15 @@ void CalcFaceSkinToneStats(CFace& face, const CImageDataInfo& image, const CSele
 {
     CSelectedRegion limited;
     const CSelectedRegion* area = &face.partRegions[PART_FACE];
-    if (restrict) {
+    if (restrict && facesteps::HoldsPlaceableMask(*area) && facesteps::HoldsPlaceableMask(*restrict)) {
+        // The skin region is photo-sized and the area small: the minimum is taken in a copy
+        // of the area (the same region as combining the two).
+        limited.x = restrict->x;
+        limited.y = restrict->y;
+        limited.mask = restrict->mask;
+        if (limited.IsValid() && MinimumInPlace(limited, *area))
+            area = &limited;
+    } else if (restrict) {
         const CSelectedRegion* both[2] = {&face.partRegions[PART_FACE], restrict};
         if (limited.CombineRegions(both, 2, CSelectedRegion::COMBINE_MINIMUM))
             area = &limited;

@@ -137,12 +137,27 @@ inline __m256i ScaleRound(__m256 v, float scale)
     return _mm256_cvttps_epi32(_mm256_sub_ps(_mm256_add_ps(whole, up), down));
 }
 
-// The linearised channel / 65535 of eight pixels, built in registers from the table.
-inline __m256 Linear(const std::uint16_t* linearize, const std::uint32_t* c)
+// The linearised channel / 65535 of eight pixels: gathered from the screen's table of those
+// values when there is one, built in registers from the curve otherwise.
+inline __m256 Linear(const std::uint16_t* linearize, const float* linear, __m256i c)
 {
-    const __m256i v = _mm256_setr_epi32(linearize[c[0]], linearize[c[1]], linearize[c[2]], linearize[c[3]],
-                                        linearize[c[4]], linearize[c[5]], linearize[c[6]], linearize[c[7]]);
-    return _mm256_mul_ps(_mm256_cvtepi32_ps(v), _mm256_set1_ps(1.0f / 65535.0f));
+    if (linear)
+        return _mm256_i32gather_ps(linear, c, 4);
+    alignas(32) std::uint32_t v[kBlock];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(v), c);
+    const __m256i levels = _mm256_setr_epi32(linearize[v[0]], linearize[v[1]], linearize[v[2]], linearize[v[3]],
+                                             linearize[v[4]], linearize[v[5]], linearize[v[6]], linearize[v[7]]);
+    return _mm256_mul_ps(_mm256_cvtepi32_ps(levels), _mm256_set1_ps(1.0f / 65535.0f));
+}
+
+// One channel of eight three-channel 16-bit pixels (their 24 samples in three vectors) as
+// 32-bit lanes; `pick` holds, per vector, the shuffle that moves the channel's samples there to
+// their places (the others to zero).
+inline __m256i Deinterleaved(const __m128i (&parts)[3], const __m128i (&pick)[3])
+{
+    const __m128i samples = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(parts[0], pick[0]), _mm_shuffle_epi8(parts[1], pick[1])),
+                                         _mm_shuffle_epi8(parts[2], pick[2]));
+    return _mm256_cvtepu16_epi32(samples);
 }
 
 // The scaled values whose membership of one axis can be above 0 lie in [low, high].
@@ -193,6 +208,30 @@ void TestBlocks(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, co
         return;
     const __m256i screenLow = _mm256_set1_epi32(row.screen ? row.screen->low : 0);
     const __m256i screenHigh = _mm256_set1_epi32(row.screen ? row.screen->high : 65535);
+    const __m256i channelLow = _mm256_set1_epi32(row.screen ? row.screen->channelLow : 0);
+    const __m256i channelHigh = _mm256_set1_epi32(row.screen ? row.screen->channelHigh : 65535);
+    // Sixteen-bit pixels of three channels are read as three vectors and sorted into channels.
+    const bool wide = row.bytesPerChannel == 2 && row.channels == 3;
+    __m128i pick[3][3];
+    for (int c = 0; c < 3; ++c)
+        for (int part = 0; part < 3; ++part) {
+            alignas(16) std::int8_t bytes[16];
+            for (int j = 0; j < kBlock; ++j) {
+                const int from = 3 * j + c; // the sample's place among the block's 24
+                const bool here = from / 8 == part;
+                bytes[2 * j] = static_cast<std::int8_t>(here ? 2 * (from % 8) : -1);
+                bytes[2 * j + 1] = static_cast<std::int8_t>(here ? 2 * (from % 8) + 1 : -1);
+            }
+            pick[c][part] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+        }
+    const float* linear = row.screen && row.screen->linear.size() == 65536 ? row.screen->linear.data() : nullptr;
+    // The screen's tables of each axis's membership over its domain, when they were made.
+    const bool tabled = row.screen && !row.screen->ramps[0].empty() && !row.screen->ramps[1].empty() &&
+                        !row.screen->ramps[2].empty();
+    const __m256i last[3] = {
+        _mm256_set1_epi32(tabled ? static_cast<std::int32_t>(row.screen->ramps[0].size()) - 1 : 0),
+        _mm256_set1_epi32(tabled ? static_cast<std::int32_t>(row.screen->ramps[1].size()) - 1 : 0),
+        _mm256_set1_epi32(tabled ? static_cast<std::int32_t>(row.screen->ramps[2].size()) - 1 : 0)};
     alignas(32) std::uint32_t rating[kBlock];
     for (std::int32_t block = 0; block < blocks; ++block) {
         const std::int32_t x0 = block * kBlock;
@@ -202,11 +241,32 @@ void TestBlocks(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, co
                 any |= row.limit[x0 + i] != 0;
         if (!any)
             continue;
-        std::uint32_t red[kBlock], green[kBlock], blue[kBlock];
-        for (int i = 0; i < kBlock; ++i)
-            skinlab::ReadPixel16(row.pixels + static_cast<std::ptrdiff_t>(x0 + i) * bytesPerPixel, row.channels,
-                                 row.bytesPerChannel, red[i], green[i], blue[i]);
-        const __m256 lr = Linear(linearize, red), lg = Linear(linearize, green), lb = Linear(linearize, blue);
+        __m256i r8, g8, b8;
+        if (wide) {
+            const auto* first = reinterpret_cast<const __m128i*>(row.pixels + static_cast<std::ptrdiff_t>(x0) * bytesPerPixel);
+            const __m128i parts[3] = {_mm_loadu_si128(first), _mm_loadu_si128(first + 1), _mm_loadu_si128(first + 2)};
+            b8 = Deinterleaved(parts, pick[0]);
+            g8 = Deinterleaved(parts, pick[1]);
+            r8 = Deinterleaved(parts, pick[2]);
+        } else {
+            alignas(32) std::uint32_t red[kBlock], green[kBlock], blue[kBlock];
+            for (int i = 0; i < kBlock; ++i)
+                skinlab::ReadPixel16(row.pixels + static_cast<std::ptrdiff_t>(x0 + i) * bytesPerPixel, row.channels,
+                                     row.bytesPerChannel, red[i], green[i], blue[i]);
+            r8 = _mm256_load_si256(reinterpret_cast<const __m256i*>(red));
+            g8 = _mm256_load_si256(reinterpret_cast<const __m256i*>(green));
+            b8 = _mm256_load_si256(reinterpret_cast<const __m256i*>(blue));
+        }
+        if (row.screen) {
+            const __m256i brightest = _mm256_max_epi32(_mm256_max_epi32(r8, g8), b8);
+            const __m256i darkest = _mm256_min_epi32(_mm256_min_epi32(r8, g8), b8);
+            const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(channelLow, brightest),
+                                                    _mm256_cmpgt_epi32(darkest, channelHigh));
+            if (_mm256_testc_si256(outside, _mm256_set1_epi32(-1)))
+                continue;
+        }
+        const __m256 lr = Linear(linearize, linear, r8), lg = Linear(linearize, linear, g8),
+                     lb = Linear(linearize, linear, b8);
         const __m256i yIndex = TableIndex(_mm256_mul_ps(Row(lab, 1, lr, lg, lb), _mm256_set1_ps(lab.inverseWhiteScale[1])));
         if (row.screen) {
             const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(screenLow, yIndex), _mm256_cmpgt_epi32(yIndex, screenHigh));
@@ -229,8 +289,23 @@ void TestBlocks(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, co
         candidates = _mm256_and_si256(candidates, _mm256_and_si256(domains[1].Holds(xu), domains[2].Holds(xv)));
         if (_mm256_testz_si256(candidates, candidates))
             continue;
-        const __m256i m = _mm256_min_epu32(_mm256_min_epu32(Membership(xl, axes[0]), Membership(xu, axes[1])),
-                                           Membership(xv, axes[2]));
+        __m256i m;
+        if (tabled) {
+            // Outside its domain a lane's index is held at the table's end; the candidates
+            // mask sets such lanes to 0, as their membership is.
+            const __m256i scaled[3] = {xl, xu, xv};
+            __m256i axis[3];
+            for (int k = 0; k < 3; ++k) {
+                const __m256i index = _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(scaled[k], domains[k].low),
+                                                                        _mm256_setzero_si256()),
+                                                       last[k]);
+                axis[k] = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row.screen->ramps[k].data()), index, 4);
+            }
+            m = _mm256_and_si256(_mm256_min_epu32(_mm256_min_epu32(axis[0], axis[1]), axis[2]), candidates);
+        } else {
+            m = _mm256_min_epu32(_mm256_min_epu32(Membership(xl, axes[0]), Membership(xu, axes[1])),
+                                 Membership(xv, axes[2]));
+        }
         _mm256_store_si256(reinterpret_cast<__m256i*>(rating), m);
         for (int i = 0; i < kBlock; ++i)
             if (rating[i] != 0 && (!row.limit || row.limit[x0 + i] != 0))
@@ -242,7 +317,76 @@ MORVANE_TARGET_END
 
 } // namespace
 
-bool MakeSkinRangeScreen(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, SKIN_RANGE_SCREEN& screen)
+namespace {
+
+// The first value in [0, 65536) where `above` holds, 65536 when none; `above` must hold for
+// every value after one where it holds.
+template <typename Above>
+std::int32_t FirstWhere(Above above)
+{
+    std::int32_t from = 0, to = 65536;
+    while (from < to) {
+        const std::int32_t middle = (from + to) / 2;
+        if (above(middle))
+            to = middle;
+        else
+            from = middle + 1;
+    }
+    return from;
+}
+
+// The channel bounds of a screen whose index bounds are set. The table index of Y/Yn, taken in
+// the blocks' steps, rises with each linearised channel when the lightness row has no negative
+// weight, so it lies between the indices of the grey of the darkest channel and of the grey of
+// the brightest; both rise with the grey's level, so each bound is found by halving.
+void SetChannelBounds(const LAB_CONVERSION_CONTEXT& lab, const std::uint16_t* linearize, SKIN_RANGE_SCREEN& screen)
+{
+    screen.linear.clear();
+    const float m0 = lab.rgbToXyz[0][1], m1 = lab.rgbToXyz[1][1], m2 = lab.rgbToXyz[2][1];
+    const float white = lab.inverseWhiteScale[1];
+    if (!linearize || !(m0 >= 0.0f && m1 >= 0.0f && m2 >= 0.0f && white > 0.0f) ||
+        !std::is_sorted(linearize, linearize + 65536))
+        return;
+    screen.linear.resize(65536);
+    for (std::int32_t level = 0; level < 65536; ++level)
+        screen.linear[level] = static_cast<float>(linearize[level]) * (1.0f / 65535.0f);
+    const auto index = [&](std::int32_t level) {
+        const float l = screen.linear[level];
+        return skinlab::LabTableIndex(((m0 * l + m1 * l) + m2 * l) * white);
+    };
+    screen.channelLow = FirstWhere([&](std::int32_t level) { return index(level) >= screen.low; });
+    screen.channelHigh = FirstWhere([&](std::int32_t level) { return index(level) > screen.high; }) - 1;
+}
+
+// Each axis's membership for every scaled value of its domain (the values between the least
+// and the greatest of its ramp and plateau ends), when no domain is wider than a table may be.
+void SetRampTables(const SKIN_COLOR_RANGE& r, SKIN_RANGE_SCREEN& screen)
+{
+    constexpr std::int64_t kMaxEntries = std::int64_t{1} << 18;
+    const std::int32_t axes[3][6] = {{r.lOuterLow, r.lLow, r.lHigh, r.lOuterHigh, r.lRise, r.lFall},
+                                     {r.uOuterLow, r.uLow, r.uHigh, r.uOuterHigh, r.uRise, r.uFall},
+                                     {r.vOuterLow, r.vLow, r.vHigh, r.vOuterHigh, r.vRise, r.vFall}};
+    for (std::vector<std::uint32_t>& ramp : screen.ramps)
+        ramp.clear();
+    for (const auto& a : axes) {
+        const std::int64_t low = std::min({a[0], a[1], a[2]}), high = std::max({a[3], a[1], a[2]});
+        if (high - low + 1 > kMaxEntries)
+            return;
+    }
+    for (int k = 0; k < 3; ++k) {
+        const auto& a = axes[k];
+        const std::int32_t low = std::min({a[0], a[1], a[2]}), high = std::max({a[3], a[1], a[2]});
+        screen.ramps[k].resize(static_cast<std::size_t>(std::int64_t{high} - low + 1));
+        for (std::int32_t x = low; x <= high; ++x)
+            screen.ramps[k][static_cast<std::size_t>(std::int64_t{x} - low)] =
+                SkinRangeMembership(x, a[0], a[1], a[2], a[3], a[4], a[5]);
+    }
+}
+
+} // namespace
+
+bool MakeSkinRangeScreen(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, const std::uint16_t* linearize,
+                         SKIN_RANGE_SCREEN& screen)
 {
     if (!lab.fTable || !std::is_sorted(lab.fTable, lab.fTable + 65536))
         return false;
@@ -254,20 +398,14 @@ bool MakeSkinRangeScreen(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT
         return ScaleRound(skinlab::Clamp(116.0f * lab.fTable[index] - 16.0f, 0.0f, 100.0f), 655.35f);
     };
     // The first index at or above `low`, then the first above `high`.
-    const auto firstWhere = [&](auto above) {
-        std::int32_t from = 0, to = 65536;
-        while (from < to) {
-            const std::int32_t middle = (from + to) / 2;
-            if (above(lightness(middle)))
-                to = middle;
-            else
-                from = middle + 1;
-        }
-        return from;
-    };
-    const std::int32_t first = firstWhere([&](std::int64_t l) { return l >= low; });
-    const std::int32_t last = firstWhere([&](std::int64_t l) { return l > high; }) - 1;
-    screen = {first, last};
+    const std::int32_t first = FirstWhere([&](std::int32_t index) { return lightness(index) >= low; });
+    const std::int32_t last = FirstWhere([&](std::int32_t index) { return lightness(index) > high; }) - 1;
+    screen.low = first;
+    screen.high = last;
+    screen.channelLow = 0;
+    screen.channelHigh = 65535;
+    SetChannelBounds(lab, linearize, screen);
+    SetRampTables(r, screen);
     return true;
 }
 

@@ -2,11 +2,13 @@
 // the jaw highlight's sides, the cut to the skin region, and profile faces.
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include <gtest/gtest.h>
 
 #include "face/face_contour_layout.h"
 #include "face/face_drawing.h"
+#include "foundation/region_in_place.h"
 #include "tests/face/region_checks.h"
 
 namespace {
@@ -48,6 +50,69 @@ TEST_F(ContourRegions, PairsKeepWhicheverHalvesHoldAMask)
         EXPECT_EQ(MaskAt(target, 21, 11), c.atRight) << c.left << c.right;
         EXPECT_EQ(MaskAt(target, 1, 1), 0);
         EXPECT_FALSE(halves[0].IsValid() || halves[1].IsValid());
+    }
+}
+
+// Summing the halves on the skin in one pass gives what summing them and then taking the
+// minimum with the skin gives: overlapping halves whose sum passes full scale, one half, a
+// skin that misses them or is zero under them, no skin, and halves large enough for the strip
+// threads.
+TEST_F(ContourRegions, SummingOnTheSkinGivesTheSumThenTheMinimum)
+{
+    struct Box {
+        std::int32_t x, y, width, height;
+    };
+    struct Case {
+        Box left, right, skin; // a width of 0: no region
+        std::int32_t skinValue; // -1: noise
+    };
+    const Case cases[] = {
+        {{10, 12, 40, 30}, {30, 20, 35, 25}, {0, 0, 60, 40}, -1},
+        {{10, 12, 40, 30}, {0, 0, 0, 0}, {20, 15, 60, 60}, -1},
+        {{0, 0, 0, 0}, {30, 20, 35, 25}, {40, 0, 10, 100}, 50000},
+        {{10, 12, 40, 30}, {30, 20, 35, 25}, {200, 200, 10, 10}, -1},
+        {{10, 12, 40, 30}, {30, 20, 35, 25}, {0, 0, 100, 100}, 0},
+        {{10, 12, 40, 30}, {30, 20, 35, 25}, {5, 5, 100, 100}, 65535},
+        {{10, 12, 40, 30}, {30, 20, 35, 25}, {0, 0, 0, 0}, -1},
+        {{-5, 0, 1500, 1400}, {700, 100, 1500, 1500}, {0, 50, 2100, 1500}, -1},
+    };
+    std::mt19937 random(11);
+    const auto make = [&](CSelectedRegion& region, const Box& box, std::int32_t value) {
+        if (box.width == 0)
+            return;
+        ASSERT_TRUE(region.Create(box.x, box.y, box.width, box.height, 0));
+        for (std::int32_t y = 0; y < box.height; ++y)
+            for (std::int32_t x = 0; x < box.width; ++x)
+                // Noise with zero rows and columns at the edges, so both results are trimmed.
+                if (y > 2 && x > 1 && y < box.height - 1)
+                    reinterpret_cast<std::uint16_t*>(region.mask.GetPixelPtr(x, y))[0] =
+                        static_cast<std::uint16_t>(value >= 0 ? value : random() % 40000);
+    };
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        CSelectedRegion halves[2], fusedHalves[2], skin, expected, fused;
+        make(halves[0], c.left, -1);
+        make(halves[1], c.right, -1);
+        make(skin, c.skin, c.skinValue);
+        for (int i = 0; i < 2; ++i)
+            if (halves[i].IsValid()) {
+                ASSERT_TRUE(fusedHalves[i].Create(halves[i].x, halves[i].y, 1, 1, 0));
+                fusedHalves[i].mask = halves[i].mask;
+            }
+        facedraw::SumHalves(expected, halves[0], halves[1]);
+        MinimumInPlace(expected, skin);
+        facedraw::SumHalvesOnSkin(fused, fusedHalves[0], fusedHalves[1], skin);
+        ASSERT_EQ(fused.IsValid(), expected.IsValid()) << k;
+        EXPECT_FALSE(fusedHalves[0].IsValid() || fusedHalves[1].IsValid());
+        if (!expected.IsValid())
+            continue;
+        ASSERT_EQ(fused.GetRect(), expected.GetRect()) << k;
+        for (std::int32_t y = 0; y < expected.mask.height; ++y)
+            ASSERT_EQ(std::memcmp(fused.mask.GetData() + static_cast<std::ptrdiff_t>(y) * fused.mask.stride,
+                                  expected.mask.GetData() + static_cast<std::ptrdiff_t>(y) * expected.mask.stride,
+                                  static_cast<std::size_t>(expected.mask.width) * 2),
+                      0)
+                << k << " row " << y;
     }
 }
 

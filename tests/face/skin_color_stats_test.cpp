@@ -156,7 +156,7 @@ TEST_F(SkinColorStats, ARunRatesAsItsPixelsOneByOne)
             for (const SKIN_COLOR_RANGE& range : ranges)
                 for (const bool limited : {false, true}) {
                     SKIN_RANGE_SCREEN screen;
-                    ASSERT_TRUE(MakeSkinRangeScreen(range, GetLabConversion(), screen));
+                    ASSERT_TRUE(MakeSkinRangeScreen(range, GetLabConversion(), linearize, screen));
                     std::vector<std::uint16_t> whole(n, 7), screened(n, 7), each(n, 7);
                     SKIN_RANGE_ROW row{pixels.data(), channels, depth, limited ? limit.data() : nullptr, whole.data(), n};
                     SkinRangeRow(range, GetLabConversion(), linearize, weight, row);
@@ -251,15 +251,17 @@ TEST(LabTableIndex, StaysInsideTheTable)
 }
 
 // The screen keeps the table indices whose lightness can rate and leaves out the dark and
-// bright ends, and a range no lightness reaches leaves none.
+// bright ends, its channel bounds keep every grey whose index it keeps, and a range no
+// lightness reaches leaves none.
 TEST_F(SkinColorStats, TheLightnessScreenKeepsWhatCanRate)
 {
     const LAB_CONVERSION_CONTEXT& lab = GetLabConversion();
+    const std::uint16_t* linearize = ImageProcess::GetPrecalcData()->Curve16(ImageProcess::PCD_CURVE_LINEARIZE);
     const double box[6] = {40, 60, -2, 4, 10, 20};
     SKIN_COLOR_RANGE range;
     MakeSkinTestBox(SKIN_TEST_SCALES, range, box);
     SKIN_RANGE_SCREEN screen;
-    ASSERT_TRUE(MakeSkinRangeScreen(range, lab, screen));
+    ASSERT_TRUE(MakeSkinRangeScreen(range, lab, linearize, screen));
     EXPECT_GT(screen.low, 0);
     EXPECT_LT(screen.high, 65535);
     for (std::int32_t index = 0; index < 65536; ++index) {
@@ -269,10 +271,21 @@ TEST_F(SkinColorStats, TheLightnessScreenKeepsWhatCanRate)
             ASSERT_LE(index, screen.high);
         }
     }
+    EXPECT_GT(screen.channelLow, 0);
+    EXPECT_LT(screen.channelHigh, 65535);
+    for (std::int32_t level = 0; level < 65536; ++level) {
+        float c[3];
+        LabOf(static_cast<std::uint16_t>(level), static_cast<std::uint16_t>(level), static_cast<std::uint16_t>(level), c);
+        const auto L = static_cast<std::int32_t>(std::lround(c[0] * 655.35f));
+        if (L > range.lOuterLow && L < range.lOuterHigh) {
+            ASSERT_GE(level, screen.channelLow);
+            ASSERT_LE(level, screen.channelHigh);
+        }
+    }
     SKIN_COLOR_RANGE beyond = range;
     beyond.lOuterLow = beyond.lLow = 70000;
     beyond.lHigh = beyond.lOuterHigh = 80000;
-    ASSERT_TRUE(MakeSkinRangeScreen(beyond, lab, screen));
+    ASSERT_TRUE(MakeSkinRangeScreen(beyond, lab, linearize, screen));
     EXPECT_GT(screen.low, screen.high);
 }
 
