@@ -143,6 +143,18 @@ inline __m256d Truncated(__m256d numerator, __m256d divisor)
 
 inline __m256d Select(__m256d mask, __m256d yes, __m256d no) { return _mm256_blendv_pd(no, yes, mask); }
 
+// The integer quotient of whole numbers n >= 0 (below 2^33) by a constant divisor without a
+// division: the product with the reciprocal is within one of it, and the exact remainder
+// mends that by one either way.
+inline __m256d QuotientBy(__m256d n, double divisor)
+{
+    const __m256d d = _mm256_set1_pd(divisor);
+    __m256d q = _mm256_floor_pd(_mm256_mul_pd(n, _mm256_set1_pd(1.0 / divisor)));
+    const __m256d r = _mm256_sub_pd(n, _mm256_mul_pd(q, d));
+    q = _mm256_sub_pd(q, _mm256_and_pd(_mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_LT_OQ), _mm256_set1_pd(1)));
+    return _mm256_add_pd(q, _mm256_and_pd(_mm256_cmp_pd(r, d, _CMP_GE_OQ), _mm256_set1_pd(1)));
+}
+
 // SignedHue of four colours in double lanes.
 inline __m256d SignedHue4(__m256d red, __m256d green, __m256d blue)
 {
@@ -184,9 +196,9 @@ inline __m256d Saturation4(__m256d red, __m256d green, __m256d blue)
 // (min(n, cap) × 65535 + cap / 2) / cap, the scalar form's scaling of a gap to 0..65535.
 inline __m256d Scaled(__m256d n, double cap)
 {
-    return Truncated(_mm256_add_pd(_mm256_mul_pd(_mm256_min_pd(n, _mm256_set1_pd(cap)), _mm256_set1_pd(65535)),
-                                   _mm256_set1_pd(std::floor(cap / 2))),
-                     _mm256_set1_pd(cap));
+    return QuotientBy(_mm256_add_pd(_mm256_mul_pd(_mm256_min_pd(n, _mm256_set1_pd(cap)), _mm256_set1_pd(65535)),
+                                    _mm256_set1_pd(std::floor(cap / 2))),
+                      cap);
 }
 
 // ReddishDarkness of four pixels, every step on all four and the tests applied at the end.
@@ -195,15 +207,15 @@ __m128i ReddishDarkness4(__m256d r, __m256d g, __m256d bl, __m256d Y, __m256d rc
     const __m256d h = SignedHue4(r, g, bl), hc = SignedHue4(rc, gc, bc);
     __m256d none = _mm256_or_pd(_mm256_cmp_pd(h, _mm256_set1_pd(7282), _CMP_GE_OQ), _mm256_cmp_pd(h, hc, _CMP_GE_OQ));
     __m256d q = Scaled(_mm256_sub_pd(hc, h), 728);
-    q = Truncated(_mm256_add_pd(_mm256_mul_pd(q, q), _mm256_set1_pd(32767)), _mm256_set1_pd(65535));
+    q = QuotientBy(_mm256_add_pd(_mm256_mul_pd(q, q), _mm256_set1_pd(32767)), 65535);
     const __m256d wh = Scaled(_mm256_sub_pd(_mm256_set1_pd(7282), h), 1820);
     const __m256d weight = _mm256_add_pd(_mm256_mul_pd(q, wh), _mm256_set1_pd(32767));
     none = _mm256_or_pd(none, _mm256_cmp_pd(weight, _mm256_set1_pd(65535), _CMP_LT_OQ));
     const __m256d s = Saturation4(r, g, bl), sc = Saturation4(rc, gc, bc);
     const __m256d ps = _mm256_and_pd(_mm256_cmp_pd(s, sc, _CMP_GT_OQ), Scaled(_mm256_sub_pd(s, sc), 13107));
     const __m256d pd = Scaled(_mm256_sub_pd(Yc, Y), 13107);
-    __m256d value = _mm256_mul_pd(_mm256_min_pd(ps, pd), Truncated(weight, _mm256_set1_pd(65535)));
-    value = _mm256_mul_pd(Truncated(_mm256_add_pd(value, _mm256_set1_pd(32767)), _mm256_set1_pd(65535)),
+    __m256d value = _mm256_mul_pd(_mm256_min_pd(ps, pd), QuotientBy(weight, 65535));
+    value = _mm256_mul_pd(QuotientBy(_mm256_add_pd(value, _mm256_set1_pd(32767)), 65535),
                           _mm256_set1_pd(4));
     value = _mm256_andnot_pd(none, _mm256_min_pd(value, _mm256_set1_pd(65535)));
     return _mm256_cvttpd_epi32(value);
