@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "face/skin_lab.h"
 #include "foundation/target_isa.h"
@@ -143,18 +144,6 @@ inline __m256d Truncated(__m256d numerator, __m256d divisor)
 
 inline __m256d Select(__m256d mask, __m256d yes, __m256d no) { return _mm256_blendv_pd(no, yes, mask); }
 
-// The integer quotient of whole numbers n >= 0 (below 2^33) by a constant divisor without a
-// division: the product with the reciprocal is within one of it, and the exact remainder
-// mends that by one either way.
-inline __m256d QuotientBy(__m256d n, double divisor)
-{
-    const __m256d d = _mm256_set1_pd(divisor);
-    __m256d q = _mm256_floor_pd(_mm256_mul_pd(n, _mm256_set1_pd(1.0 / divisor)));
-    const __m256d r = _mm256_sub_pd(n, _mm256_mul_pd(q, d));
-    q = _mm256_sub_pd(q, _mm256_and_pd(_mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_LT_OQ), _mm256_set1_pd(1)));
-    return _mm256_add_pd(q, _mm256_and_pd(_mm256_cmp_pd(r, d, _CMP_GE_OQ), _mm256_set1_pd(1)));
-}
-
 // SignedHue of four colours in double lanes.
 inline __m256d SignedHue4(__m256d red, __m256d green, __m256d blue)
 {
@@ -196,9 +185,37 @@ inline __m256d Saturation4(__m256d red, __m256d green, __m256d blue)
 // (min(n, cap) × 65535 + cap / 2) / cap, the scalar form's scaling of a gap to 0..65535.
 inline __m256d Scaled(__m256d n, double cap)
 {
-    return QuotientBy(_mm256_add_pd(_mm256_mul_pd(_mm256_min_pd(n, _mm256_set1_pd(cap)), _mm256_set1_pd(65535)),
-                                    _mm256_set1_pd(std::floor(cap / 2))),
-                      cap);
+    return Truncated(_mm256_add_pd(_mm256_mul_pd(_mm256_min_pd(n, _mm256_set1_pd(cap)), _mm256_set1_pd(65535)),
+                                   _mm256_set1_pd(std::floor(cap / 2))),
+                     _mm256_set1_pd(cap));
+}
+
+// The listed four 16-bit blue-green-red pixels as channels in double lanes, gathered in
+// registers (lanes assembled through memory would wait on their stores).
+inline void LoadPixels4(const std::uint16_t* row, const std::int32_t* at, __m256d& blue, __m256d& green, __m256d& red)
+{
+    __m128i p[4];
+    for (int k = 0; k < 4; ++k) {
+        const std::uint16_t* pixel = row + 3 * at[k];
+        std::int32_t blueGreen;
+        std::memcpy(&blueGreen, pixel, 4);
+        p[k] = _mm_insert_epi16(_mm_cvtsi32_si128(blueGreen), pixel[2], 2);
+    }
+    // b0 b1 g0 g1 r0 r1 . . and b2 b3 g2 g3 r2 r3 . ., then b0-3 g0-3 and r0-3.
+    const __m128i low = _mm_unpacklo_epi16(p[0], p[1]), high = _mm_unpacklo_epi16(p[2], p[3]);
+    const __m128i blueGreen = _mm_unpacklo_epi32(low, high), reds = _mm_unpackhi_epi32(low, high);
+    blue = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(blueGreen));
+    green = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_srli_si128(blueGreen, 8)));
+    red = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(reds));
+}
+
+// Luma16 of four colours in double lanes (exact: every sum is a whole number below 2^31).
+inline __m256d Luma4(__m256d blue, __m256d green, __m256d red)
+{
+    const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(blue, _mm256_set1_pd(3735)),
+                                                    _mm256_mul_pd(green, _mm256_set1_pd(19235))),
+                                      _mm256_add_pd(_mm256_mul_pd(red, _mm256_set1_pd(9798)), _mm256_set1_pd(16384)));
+    return _mm256_floor_pd(_mm256_mul_pd(sum, _mm256_set1_pd(0x1p-15)));
 }
 
 // ReddishDarkness of four pixels, every step on all four and the tests applied at the end.
@@ -207,15 +224,15 @@ __m128i ReddishDarkness4(__m256d r, __m256d g, __m256d bl, __m256d Y, __m256d rc
     const __m256d h = SignedHue4(r, g, bl), hc = SignedHue4(rc, gc, bc);
     __m256d none = _mm256_or_pd(_mm256_cmp_pd(h, _mm256_set1_pd(7282), _CMP_GE_OQ), _mm256_cmp_pd(h, hc, _CMP_GE_OQ));
     __m256d q = Scaled(_mm256_sub_pd(hc, h), 728);
-    q = QuotientBy(_mm256_add_pd(_mm256_mul_pd(q, q), _mm256_set1_pd(32767)), 65535);
+    q = Truncated(_mm256_add_pd(_mm256_mul_pd(q, q), _mm256_set1_pd(32767)), _mm256_set1_pd(65535));
     const __m256d wh = Scaled(_mm256_sub_pd(_mm256_set1_pd(7282), h), 1820);
     const __m256d weight = _mm256_add_pd(_mm256_mul_pd(q, wh), _mm256_set1_pd(32767));
     none = _mm256_or_pd(none, _mm256_cmp_pd(weight, _mm256_set1_pd(65535), _CMP_LT_OQ));
     const __m256d s = Saturation4(r, g, bl), sc = Saturation4(rc, gc, bc);
     const __m256d ps = _mm256_and_pd(_mm256_cmp_pd(s, sc, _CMP_GT_OQ), Scaled(_mm256_sub_pd(s, sc), 13107));
     const __m256d pd = Scaled(_mm256_sub_pd(Yc, Y), 13107);
-    __m256d value = _mm256_mul_pd(_mm256_min_pd(ps, pd), QuotientBy(weight, 65535));
-    value = _mm256_mul_pd(QuotientBy(_mm256_add_pd(value, _mm256_set1_pd(32767)), 65535),
+    __m256d value = _mm256_mul_pd(_mm256_min_pd(ps, pd), Truncated(weight, _mm256_set1_pd(65535)));
+    value = _mm256_mul_pd(Truncated(_mm256_add_pd(value, _mm256_set1_pd(32767)), _mm256_set1_pd(65535)),
                           _mm256_set1_pd(4));
     value = _mm256_andnot_pd(none, _mm256_min_pd(value, _mm256_set1_pd(65535)));
     return _mm256_cvttpd_epi32(value);
@@ -292,27 +309,13 @@ void ReddishDarkness16AVX2(const std::uint16_t* sharp, const std::uint16_t* coar
 {
     std::int32_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        alignas(16) std::int32_t channels[6][4];
-        for (int k = 0; k < 4; ++k) {
-            const std::uint16_t* p = sharp + 3 * pixels[i + k];
-            const std::uint16_t* pc = coarse + 3 * pixels[i + k];
-            for (int c = 0; c < 3; ++c) {
-                channels[c][k] = p[c];
-                channels[3 + c][k] = pc[c];
-            }
-        }
-        const auto lanes = [&](int c) { return _mm_load_si128(reinterpret_cast<const __m128i*>(channels[c])); };
-        const auto luma = [&](int first) {
-            const __m128i sum = _mm_add_epi32(
-                _mm_add_epi32(_mm_mullo_epi32(lanes(first), _mm_set1_epi32(3735)),
-                              _mm_mullo_epi32(lanes(first + 1), _mm_set1_epi32(19235))),
-                _mm_add_epi32(_mm_mullo_epi32(lanes(first + 2), _mm_set1_epi32(9798)), _mm_set1_epi32(16384)));
-            return _mm256_cvtepi32_pd(_mm_srli_epi32(sum, 15));
-        };
-        const auto d = [&](int c) { return _mm256_cvtepi32_pd(lanes(c)); };
+        __m256d blue, green, red, coarseBlue, coarseGreen, coarseRed;
+        LoadPixels4(sharp, pixels + i, blue, green, red);
+        LoadPixels4(coarse, pixels + i, coarseBlue, coarseGreen, coarseRed);
         alignas(16) std::int32_t values[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(values),
-                        ReddishDarkness4(d(2), d(1), d(0), luma(0), d(5), d(4), d(3), luma(3)));
+                        ReddishDarkness4(red, green, blue, Luma4(blue, green, red), coarseRed, coarseGreen, coarseBlue,
+                                         Luma4(coarseBlue, coarseGreen, coarseRed)));
         for (int k = 0; k < 4; ++k)
             rowC[pixels[i + k]] = static_cast<std::uint16_t>(values[k]);
     }
