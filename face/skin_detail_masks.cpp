@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "face/skin_lab.h"
 #include "foundation/target_isa.h"
@@ -189,6 +190,34 @@ inline __m256d Scaled(__m256d n, double cap)
                      _mm256_set1_pd(cap));
 }
 
+// The listed four 16-bit blue-green-red pixels as channels in double lanes, gathered in
+// registers (lanes assembled through memory would wait on their stores).
+inline void LoadPixels4(const std::uint16_t* row, const std::int32_t* at, __m256d& blue, __m256d& green, __m256d& red)
+{
+    __m128i p[4];
+    for (int k = 0; k < 4; ++k) {
+        const std::uint16_t* pixel = row + 3 * at[k];
+        std::int32_t blueGreen;
+        std::memcpy(&blueGreen, pixel, 4);
+        p[k] = _mm_insert_epi16(_mm_cvtsi32_si128(blueGreen), pixel[2], 2);
+    }
+    // b0 b1 g0 g1 r0 r1 . . and b2 b3 g2 g3 r2 r3 . ., then b0-3 g0-3 and r0-3.
+    const __m128i low = _mm_unpacklo_epi16(p[0], p[1]), high = _mm_unpacklo_epi16(p[2], p[3]);
+    const __m128i blueGreen = _mm_unpacklo_epi32(low, high), reds = _mm_unpackhi_epi32(low, high);
+    blue = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(blueGreen));
+    green = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_srli_si128(blueGreen, 8)));
+    red = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(reds));
+}
+
+// Luma16 of four colours in double lanes (exact: every sum is a whole number below 2^31).
+inline __m256d Luma4(__m256d blue, __m256d green, __m256d red)
+{
+    const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(blue, _mm256_set1_pd(3735)),
+                                                    _mm256_mul_pd(green, _mm256_set1_pd(19235))),
+                                      _mm256_add_pd(_mm256_mul_pd(red, _mm256_set1_pd(9798)), _mm256_set1_pd(16384)));
+    return _mm256_floor_pd(_mm256_mul_pd(sum, _mm256_set1_pd(0x1p-15)));
+}
+
 // ReddishDarkness of four pixels, every step on all four and the tests applied at the end.
 __m128i ReddishDarkness4(__m256d r, __m256d g, __m256d bl, __m256d Y, __m256d rc, __m256d gc, __m256d bc, __m256d Yc)
 {
@@ -280,27 +309,13 @@ void ReddishDarkness16AVX2(const std::uint16_t* sharp, const std::uint16_t* coar
 {
     std::int32_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        alignas(16) std::int32_t channels[6][4];
-        for (int k = 0; k < 4; ++k) {
-            const std::uint16_t* p = sharp + 3 * pixels[i + k];
-            const std::uint16_t* pc = coarse + 3 * pixels[i + k];
-            for (int c = 0; c < 3; ++c) {
-                channels[c][k] = p[c];
-                channels[3 + c][k] = pc[c];
-            }
-        }
-        const auto lanes = [&](int c) { return _mm_load_si128(reinterpret_cast<const __m128i*>(channels[c])); };
-        const auto luma = [&](int first) {
-            const __m128i sum = _mm_add_epi32(
-                _mm_add_epi32(_mm_mullo_epi32(lanes(first), _mm_set1_epi32(3735)),
-                              _mm_mullo_epi32(lanes(first + 1), _mm_set1_epi32(19235))),
-                _mm_add_epi32(_mm_mullo_epi32(lanes(first + 2), _mm_set1_epi32(9798)), _mm_set1_epi32(16384)));
-            return _mm256_cvtepi32_pd(_mm_srli_epi32(sum, 15));
-        };
-        const auto d = [&](int c) { return _mm256_cvtepi32_pd(lanes(c)); };
+        __m256d blue, green, red, coarseBlue, coarseGreen, coarseRed;
+        LoadPixels4(sharp, pixels + i, blue, green, red);
+        LoadPixels4(coarse, pixels + i, coarseBlue, coarseGreen, coarseRed);
         alignas(16) std::int32_t values[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(values),
-                        ReddishDarkness4(d(2), d(1), d(0), luma(0), d(5), d(4), d(3), luma(3)));
+                        ReddishDarkness4(red, green, blue, Luma4(blue, green, red), coarseRed, coarseGreen, coarseBlue,
+                                         Luma4(coarseBlue, coarseGreen, coarseRed)));
         for (int k = 0; k < 4; ++k)
             rowC[pixels[i + k]] = static_cast<std::uint16_t>(values[k]);
     }
