@@ -636,9 +636,11 @@ void VerticalRow(const ResampleState& columns, FilteredRows<Sample, C>& filtered
             rows[k] = row(first + k);
         int done = 0;
         if (HasAVX2Batches()) {
-            if constexpr (sizeof(Sample) == 2)
-                done = LanczosColumns16AVX2(rows, weights, taps, sum, columns.lanczosReciprocals[j],
-                                            columns.lanczosFastQuotients, out, samples);
+            if constexpr (sizeof(Sample) == 2) {
+                if (columns.pairColumns)
+                    done = LanczosColumns16AVX2(rows, weights, taps, sum, columns.lanczosReciprocals[j],
+                                                columns.lanczosFastQuotients, out, samples);
+            }
             done = LanczosColumnsAVX2(rows, weights, taps, sum, columns.lanczosReciprocals[j],
                                       columns.lanczosFastQuotients, out, samples, done);
         }
@@ -903,6 +905,7 @@ bool ResampleState::BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHe
 {
     st.identity = false;
     st.pairTaps = false;
+    st.pairColumns = false;
     if (st.method == RESAMPLE_BILINEAR) {
         if (!st.bilinearXWeights.resize(2 * static_cast<size_t>(newWidth)) ||
             !st.bilinearXIndices.resize(2 * static_cast<size_t>(newWidth)) ||
@@ -975,7 +978,8 @@ bool ResampleState::BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHe
         for (int i = 0; i < outputs && st.uniformBox != 0; ++i)
             if (st.boxCounts[i] != st.uniformBox || st.boxStarts[i] != i * st.uniformBox)
                 st.uniformBox = 0;
-        st.pairTaps = !vertical && !st.identity;
+        // Boxes of n whole samples each have faster rows of their own.
+        st.pairTaps = !vertical && !st.identity && st.uniformBox == 0;
         for (int i = 0; i < outputs && st.pairTaps; ++i)
             st.pairTaps = st.boxCounts[i] <= 8;
         if (st.pairTaps) {
@@ -995,7 +999,10 @@ bool ResampleState::BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHe
             !st.lanczosRanges.resize(2 * static_cast<size_t>(outputs)) ||
             (!vertical && !st.pairWeights.resize(static_cast<size_t>(outputs) * 8)))
             return false;
-        st.pairTaps = !vertical;
+        // The pair products pay off where few source samples feed many outputs: enlargements.
+        // A reduction reads every source sample once, and the plain rows do that faster.
+        st.pairTaps = !vertical && outputs > length;
+        st.pairColumns = vertical && outputs > length;
         bool fast = true;
         for (int i = 0; i < outputs; ++i) {
             const double t = centres[i];

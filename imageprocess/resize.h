@@ -84,6 +84,7 @@ struct ResampleState {
     // bits, 8 slots (a box's samples weigh 1, the slots past its count 0).
     fast_array<std::int16_t, 32> pairWeights;
     bool pairTaps = false;
+    bool pairColumns = false; // vertical Lanczos of an enlargement: 16-bit columns in pair products
     // Every output's quotient stays below 2^22, where the reciprocal comes within one of the
     // quotient (see the kernels).
     bool lanczosFastQuotients = false;
