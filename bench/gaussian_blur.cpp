@@ -260,34 +260,28 @@ bool ColumnBlocksStrip(std::int32_t, TILE_JOB* job, std::int32_t, std::int32_t, 
     return true;
 }
 
-// As above, with the second pass in place in the destination: the first pass writes its rows
-// there, so each worker touches only its rows of two images, as the copy does.
-void RowStripInPlace(benchmark::State& state)
-{
-    const CImageDataInfo& picture = yardstick::OurPicture();
-    static CImageDataInfo back(picture.width, picture.height, 3, 2);
-    LayoutImages first{&picture, nullptr, &back};
-    LayoutImages second{&back, nullptr, &back};
-    for (auto _ : state)
-        if (!RunTiled(RowGroupsStrip, true, picture, &first, nullptr, nullptr) ||
-            !RunTiled(ColumnBlocksStrip, true, picture, &second, nullptr, nullptr))
-            state.SkipWithError("row-strip copy failed");
-}
-
-// Pass 1 as above; pass 2 by column strips, each worker down and up every row of its columns
-// (no hand-over between workers, but every worker reads rows the others wrote).
-void ColumnStripCopyTwice(benchmark::State& state)
+// Pass 1 in groups of rows on each worker's own rows, then pass 2 in blocks of columns: by
+// row strips (down and back up each worker's rows) or by column strips (each worker down and
+// up every row of its columns: no hand-over between workers, but every worker reads rows the
+// others wrote). In place, pass 1 writes its rows into the destination and pass 2 works there,
+// so each worker touches only its rows of two images, as the copy does.
+void RowGroupsThenColumnBlocks(benchmark::State& state, bool secondByRows, bool inPlace)
 {
     const CImageDataInfo& picture = yardstick::OurPicture();
     static CImageDataInfo middle(picture.width, picture.height, 3, 2);
     static CImageDataInfo back(picture.width, picture.height, 3, 2);
-    LayoutImages first{&picture, nullptr, &middle};
-    LayoutImages second{&middle, nullptr, &back};
+    CImageDataInfo& between = inPlace ? back : middle;
+    LayoutImages first{&picture, nullptr, &between};
+    LayoutImages second{&between, nullptr, &back};
     for (auto _ : state)
         if (!RunTiled(RowGroupsStrip, true, picture, &first, nullptr, nullptr) ||
-            !RunTiled(ColumnBlocksStrip, false, picture, &second, nullptr, nullptr))
-            state.SkipWithError("column-strip copy failed");
+            !RunTiled(ColumnBlocksStrip, secondByRows, picture, &second, nullptr, nullptr))
+            state.SkipWithError("layout copy failed");
 }
+
+void RowStripCopyTwice(benchmark::State& state) { RowGroupsThenColumnBlocks(state, true, false); }
+void RowStripInPlace(benchmark::State& state) { RowGroupsThenColumnBlocks(state, true, true); }
+void ColumnStripCopyTwice(benchmark::State& state) { RowGroupsThenColumnBlocks(state, false, false); }
 
 void TiledCopyTwice(benchmark::State& state)
 {
@@ -300,20 +294,6 @@ void TiledCopyTwice(benchmark::State& state)
         if (!RunTiled(TileRowsStrip, true, picture, &images, nullptr, nullptr) ||
             !RunTiled(UntileColumnsStrip, false, picture, &images, nullptr, nullptr))
             state.SkipWithError("tiled copy failed");
-}
-
-// Both passes keep to each worker's rows; pass 2 writes back into a copy of the picture.
-void RowStripCopyTwice(benchmark::State& state)
-{
-    const CImageDataInfo& picture = yardstick::OurPicture();
-    static CImageDataInfo middle(picture.width, picture.height, 3, 2);
-    static CImageDataInfo back(picture.width, picture.height, 3, 2);
-    LayoutImages first{&picture, nullptr, &middle};
-    LayoutImages second{&middle, nullptr, &back};
-    for (auto _ : state)
-        if (!RunTiled(RowGroupsStrip, true, picture, &first, nullptr, nullptr) ||
-            !RunTiled(ColumnBlocksStrip, true, picture, &second, nullptr, nullptr))
-            state.SkipWithError("row-strip copy failed");
 }
 
 #ifdef MORVANE_HAVE_OPENCV
