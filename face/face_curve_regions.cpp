@@ -98,11 +98,8 @@ void CFace::GenerateMouthMaskRegion(CSelectedRegion& region) const
             ImageProcess::FeatherRegion(mouth, feather, true);
     } else {
         const CSelectedRegion& lips = partRegions[PART_LIPS];
-        if (lips.IsValid()) {
-            mouth.x = lips.x;
-            mouth.y = lips.y;
-            mouth.mask = lips.mask;
-        }
+        if (lips.IsValid())
+            mouth.CopyFrom(lips);
     }
     if (!profile) {
         // A round spot on each mouth corner.

@@ -82,7 +82,7 @@ void CFace::GenerateEyebrowRegions(const CImageDataInfo& image)
     if (left.IsValid() && right.IsValid())
         Combine(both, left, right, CSelectedRegion::COMBINE_SUM);
     else
-        facesteps::CopyRegion(both, left.IsValid() ? left : right);
+        both.CopyFrom(left.IsValid() ? left : right);
 }
 
 void CFace::GenerateEyeRegions(const CImageDataInfo& image)

@@ -56,18 +56,6 @@ inline void ClipToImage(CSelectedRegion& region, const CImageDataInfo& image)
         region.ClipTo(image.width, image.height);
 }
 
-// Position and mask of the source; an empty source empties the target.
-inline void CopyRegion(CSelectedRegion& target, const CSelectedRegion& source)
-{
-    if (!source.IsValid()) {
-        target.Clear();
-        return;
-    }
-    target.x = source.x;
-    target.y = source.y;
-    target.mask = source.mask;
-}
-
 // target = first (op) second; either may be the target itself. An empty first region empties
 // the target; an empty second one counts as zero everywhere.
 inline void Combine(CSelectedRegion& target, const CSelectedRegion& first, const CSelectedRegion& second,

@@ -294,9 +294,7 @@ bool GenerateSkinAvgs(const CImageDataInfo& image, const CSelectedRegion& faceRe
     CSelectedRegion clipped;
     IntRect F = faceRegion.GetRect();
     if (F.left < 0 || F.top < 0 || F.right > image.width || F.bottom > image.height) {
-        clipped.x = faceRegion.x;
-        clipped.y = faceRegion.y;
-        clipped.mask = faceRegion.mask;
+        clipped.CopyFrom(faceRegion);
         if (!clipped.IsValid() || !clipped.ClipTo(image.width, image.height))
             return false;
         region = &clipped;

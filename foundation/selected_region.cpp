@@ -142,6 +142,17 @@ void CSelectedRegion::Clear()
     mask.Empty();
 }
 
+void CSelectedRegion::CopyFrom(const CSelectedRegion& source)
+{
+    if (!source.IsValid()) {
+        Clear();
+        return;
+    }
+    x = source.x;
+    y = source.y;
+    mask = source.mask;
+}
+
 IntRect CSelectedRegion::GetRect() const
 {
     return IntRect{x, y, Saturate(static_cast<std::int64_t>(x) + mask.width),

@@ -39,6 +39,8 @@ public:
     bool IsValid() const;
     // Position 0, 0 and an empty mask.
     void Clear();
+    // Becomes a copy of `source` (its own mask storage); an invalid source clears it.
+    void CopyFrom(const CSelectedRegion& source);
     // (x, y, x + mask width, y + mask height).
     IntRect GetRect() const;
 

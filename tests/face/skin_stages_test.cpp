@@ -505,9 +505,7 @@ TEST_F(SkinStages, ResultsDependOnNeitherTheRegionObjectsNorAnEarlierCall)
     const CImageDataInfo flat = Flat(1100, 700, 9000, 30000, 52000);
     const CSelectedRegion face = Ellipse(520, 330, 330, 250, 30);
     CSelectedRegion twin;
-    twin.x = face.x;
-    twin.y = face.y;
-    twin.mask = face.mask;
+    twin.CopyFrom(face);
     const double anchors[2] = {0.3, 0.65};
     const double reference[3] = {62, 15, 16};
     const auto retouch = [&](const CImageDataInfo& source, const CSelectedRegion& toneRegion) {

@@ -22,15 +22,6 @@ CSelectedRegion Noise(std::int32_t x, std::int32_t y, std::int32_t width, std::i
     return region;
 }
 
-CSelectedRegion Copy(const CSelectedRegion& region)
-{
-    CSelectedRegion copy;
-    copy.x = region.x;
-    copy.y = region.y;
-    copy.mask = region.mask;
-    return copy;
-}
-
 void ExpectSame(const CSelectedRegion& a, const CSelectedRegion& b)
 {
     ASSERT_EQ(a.GetRect(), b.GetRect());
@@ -55,21 +46,22 @@ TEST(RegionInPlace, SubtractingAndAddingMatchCombineRegions)
 
         std::vector<const CSelectedRegion*> all{&target};
         all.insert(all.end(), others.begin(), others.end());
-        CSelectedRegion expected, got = Copy(target);
+        CSelectedRegion expected, got;
+        got.CopyFrom(target);
         ASSERT_TRUE(expected.CombineRegions(all.data(), static_cast<std::int32_t>(all.size()),
                                             CSelectedRegion::COMBINE_SUBTRACT));
         ASSERT_TRUE(SubtractRegionsInPlace(got, others.data(), static_cast<std::int32_t>(others.size())));
         ExpectSame(got, expected);
 
         const CSelectedRegion* both[2] = {&inside, &target};
-        got = Copy(target);
+        got.CopyFrom(target);
         ASSERT_TRUE(expected.CombineRegions(both, 2, CSelectedRegion::COMBINE_SUM));
         ASSERT_TRUE(AddRegionInPlace(got, inside));
         ExpectSame(got, expected);
 
         for (const CSelectedRegion* other : {&a, &b, &invalid}) {
             const CSelectedRegion* pair[2] = {&target, other};
-            got = Copy(target);
+            got.CopyFrom(target);
             ASSERT_TRUE(expected.CombineRegions(pair, 2, CSelectedRegion::COMBINE_MINIMUM));
             ASSERT_TRUE(MinimumInPlace(got, *other));
             ExpectSame(got, expected);

@@ -32,15 +32,6 @@ CSelectedRegion Region(std::int32_t x, std::int32_t y, std::int32_t width, std::
     return region;
 }
 
-CSelectedRegion Copy(const CSelectedRegion& region)
-{
-    CSelectedRegion copy;
-    copy.x = region.x;
-    copy.y = region.y;
-    copy.mask = region.mask;
-    return copy;
-}
-
 TEST(RegionCutOut, GivesWhatTrimClipAndSubtractGive)
 {
     constexpr std::int32_t kWidth = 60, kHeight = 40;
@@ -68,7 +59,9 @@ TEST(RegionCutOut, GivesWhatTrimClipAndSubtractGive)
     for (const auto& c : cases) {
         for (const bool trimFirst : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.what << ", trim first " << trimFirst);
-            CSelectedRegion expected = Copy(c.region), got = Copy(c.region);
+            CSelectedRegion expected, got;
+            expected.CopyFrom(c.region);
+            got.CopyFrom(c.region);
             if (trimFirst)
                 ASSERT_TRUE(expected.Trim());
             expected.ClipTo(kWidth, kHeight);

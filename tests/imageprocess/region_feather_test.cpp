@@ -34,9 +34,7 @@ TEST(RegionFeather, GivesTheBytesOfTheRegionBlur)
         source.mask = testimages::Noise(c.width, c.height, 1, 2, seed++);
         CSelectedRegion expected, got;
         ASSERT_TRUE(ImageProcess::FastGaussianBlurRegion(source, expected, c.radius, c.grow));
-        got.x = source.x;
-        got.y = source.y;
-        got.mask = source.mask;
+        got.CopyFrom(source);
         ASSERT_TRUE(ImageProcess::FeatherRegion(got, c.radius, c.grow));
         EXPECT_EQ(Blob(got), Blob(expected));
     }
