@@ -278,6 +278,37 @@ TEST_F(TileRunnerTest, ManyShortRunsInARow)
     }
 }
 
+// Two callers run back to back while idle threads are let go: threads hand over between runs
+// and callers without a run lost or a strip covered twice.
+TEST_F(TileRunnerTest, TwoCallersAtOnceWhileIdleThreadsAreReleased)
+{
+    Processors(6, false);
+    constexpr int kRuns = 300;
+    CImageDataInfo images[2] = {CImageDataInfo(24, 40, 1, 1), CImageDataInfo(40, 24, 1, 1)};
+    std::atomic<int> failures{0};
+    platform::Thread callers[2];
+    for (int c = 0; c < 2; ++c) {
+        std::memset(images[c].GetData(), 0, static_cast<std::size_t>(images[c].stride) * images[c].height);
+        ASSERT_TRUE(callers[c].Start(
+            [&, c] {
+                for (int run = 0; run < kRuns; ++run)
+                    if (!RunTiled(CountOverStrip, run % 2 == 0, images[c], nullptr, nullptr, nullptr))
+                        ++failures;
+                return 0u;
+            },
+            false, platform::CurrentThreadPriority()));
+    }
+    for (int release = 0; release < 20; ++release)
+        strip_threads::ReleaseIdle();
+    for (platform::Thread& caller : callers)
+        caller.Wait(-1);
+    EXPECT_EQ(failures.load(), 0);
+    for (const CImageDataInfo& image : images)
+        for (std::int32_t y = 0; y < image.height; ++y)
+            for (std::int32_t x = 0; x < image.width; ++x)
+                ASSERT_EQ(image.GetData()[static_cast<std::size_t>(y) * image.stride + x], kRuns % 256) << x << "," << y;
+}
+
 TEST_F(TileRunnerTest, TwoImageRunsPassBothImagesAndChecksFirstStride)
 {
     CImageDataInfo a(32, 32, 4, 2), b(40, 40, 3, 4);
