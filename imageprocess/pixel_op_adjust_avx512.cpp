@@ -19,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/target_isa.h"
 #include "imageprocess/pixel_op_batch.h"
 #include "imageprocess/saturation_tables.h"
 #include "platform/system/processor.h"
@@ -49,13 +50,7 @@ void LookupEach(const std::uint16_t* table, std::uint32_t* values, std::size_t c
 
 } // namespace
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f")
-#pragma GCC optimize("fp-contract=off")
-#endif
+MORVANE_TARGET_EXACT_BEGIN("avx512f")
 
 namespace {
 
@@ -505,11 +500,7 @@ void AdjustAVX512(const ADJUST_STEP& step, std::uint32_t* red, std::uint32_t* gr
     }
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+MORVANE_TARGET_END
 
 } // namespace ImageProcess::pixel_ops
 

@@ -11,15 +11,10 @@
 #include <limits>
 #include <type_traits>
 
+#include "foundation/target_isa.h"
 #include "imageprocess/recursive_gaussian.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f")
-#pragma GCC optimize("fp-contract=off")
-#endif
+MORVANE_TARGET_EXACT_BEGIN("avx512f")
 #define MORVANE_OFGB_AVX512 1
 #include "imageprocess/recursive_gaussian_kernel.h"
 
@@ -27,8 +22,4 @@ MORVANE_OFGB_DEFINE_WORKER(OFGBWorker8_AVX512, Avx512Isa, std::uint8_t)
 MORVANE_OFGB_DEFINE_WORKER(OFGBWorker16_AVX512, Avx512Isa, std::uint16_t)
 MORVANE_OFGB_DEFINE_WORKER(OFGBWorkerF_AVX512, Avx512Isa, float)
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+MORVANE_TARGET_END

@@ -286,6 +286,27 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
 
 MORVANE_TARGET_BEGIN("avx2")
 
+// The quotients of eight 32-bit sums by their weights' sums (`sums`, with `inverse` their
+// reciprocals): with `fast` as LanczosQuotients makes them, else in double precision, which
+// truncates to the integer ones; held below by 0 but not yet above.
+inline __m256i LanczosQuotients8(__m256i acc, __m256i sums, __m256 inverse, bool fast)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    if (fast) {
+        const __m256i a = _mm256_max_epi32(acc, zero);
+        const __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(a), inverse));
+        const __m256i r = _mm256_sub_epi32(a, _mm256_mullo_epi32(q, sums));
+        return _mm256_sub_epi32(_mm256_add_epi32(q, _mm256_cmpgt_epi32(zero, r)),
+                                _mm256_cmpgt_epi32(r, _mm256_sub_epi32(sums, _mm256_set1_epi32(1))));
+    }
+    const auto half = [](__m128i n, __m128i d) {
+        return _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(n), _mm256_cvtepi32_pd(d)));
+    };
+    const __m128i low = half(_mm256_castsi256_si128(acc), _mm256_castsi256_si128(sums));
+    const __m128i upper = half(_mm256_extracti128_si256(acc, 1), _mm256_extracti128_si256(sums, 1));
+    return _mm256_max_epi32(_mm256_set_m128i(upper, low), zero);
+}
+
 // The horizontal Lanczos and box filters of 16-bit samples eight outputs at a time, from the
 // source row's channels laid out apart (`planes`: channel c's samples from c × planeLength,
 // each less 32768 so that it fits a signed 16-bit lane). Each output's eight weights meet
@@ -329,19 +350,8 @@ int PairTapsRowAVX2(const ResampleState& st, const std::int16_t* planes, int pla
             if (box) {
                 // The mean in single precision, rounded to nearest.
                 q = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(acc), _mm256_load_ps(boxReciprocals)));
-            } else if (st.lanczosFastQuotients) {
-                const __m256 inverse = _mm256_loadu_ps(&st.lanczosReciprocals[i]);
-                const __m256i a = _mm256_max_epi32(acc, zero);
-                q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(a), inverse));
-                const __m256i r = _mm256_sub_epi32(a, _mm256_mullo_epi32(q, sums));
-                q = _mm256_sub_epi32(_mm256_add_epi32(q, _mm256_cmpgt_epi32(zero, r)),
-                                     _mm256_cmpgt_epi32(r, _mm256_sub_epi32(sums, _mm256_set1_epi32(1))));
             } else {
-                const __m128i low = _mm256_cvttpd_epi32(_mm256_div_pd(
-                    _mm256_cvtepi32_pd(_mm256_castsi256_si128(acc)), _mm256_cvtepi32_pd(_mm256_castsi256_si128(sums))));
-                const __m128i upper = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(acc, 1)),
-                                                                        _mm256_cvtepi32_pd(_mm256_extracti128_si256(sums, 1))));
-                q = _mm256_set_m128i(upper, low);
+                q = LanczosQuotients8(acc, sums, _mm256_loadu_ps(&st.lanczosReciprocals[i]), st.lanczosFastQuotients);
             }
             q = _mm256_min_epi32(_mm256_max_epi32(q, zero), high);
             const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
@@ -493,31 +503,16 @@ template <typename Sample>
 int LanczosColumnsAVX2(const Sample* const* rows, const int* weights, int taps, int sum, float reciprocal, bool fast,
                        Sample* out, int samples, int start = 0)
 {
-    const __m256d divisor = _mm256_set1_pd(sum);
-    const __m256i high = _mm256_set1_epi32(kSampleMax<Sample>), zero = _mm256_setzero_si256();
+    const __m256i high = _mm256_set1_epi32(kSampleMax<Sample>);
     const __m256 inverse = _mm256_set1_ps(reciprocal);
-    const __m256i sums = _mm256_set1_epi32(sum), sumsLess = _mm256_set1_epi32(sum - 1);
+    const __m256i sums = _mm256_set1_epi32(sum);
     const int blocks = samples / 8;
     for (int b = start / 8; b < blocks; ++b) {
         const int s = b * 8;
         __m256i acc = _mm256_mullo_epi32(LoadEight(rows[0] + s), _mm256_set1_epi32(weights[0]));
         for (int k = 1; k < taps; ++k)
             acc = _mm256_add_epi32(acc, _mm256_mullo_epi32(LoadEight(rows[k] + s), _mm256_set1_epi32(weights[k])));
-        __m256i q;
-        if (fast) {
-            // As LanczosQuotients, eight lanes at once.
-            const __m256i a = _mm256_max_epi32(acc, zero);
-            q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(a), inverse));
-            const __m256i r = _mm256_sub_epi32(a, _mm256_mullo_epi32(q, sums));
-            q = _mm256_sub_epi32(_mm256_add_epi32(q, _mm256_cmpgt_epi32(zero, r)), _mm256_cmpgt_epi32(r, sumsLess));
-            q = _mm256_min_epi32(q, high);
-        } else {
-            const __m128i low =
-                _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(acc)), divisor));
-            const __m128i upper =
-                _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(acc, 1)), divisor));
-            q = _mm256_min_epi32(_mm256_max_epi32(_mm256_set_m128i(upper, low), zero), high);
-        }
+        const __m256i q = _mm256_min_epi32(LanczosQuotients8(acc, sums, inverse, fast), high);
         const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
         if constexpr (sizeof(Sample) == 1)
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out + s), _mm_packus_epi16(words, words));
@@ -525,26 +520,6 @@ int LanczosColumnsAVX2(const Sample* const* rows, const int* weights, int taps, 
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + s), words);
     }
     return blocks * 8;
-}
-
-// The quotient of eight 32-bit sums by the weights' sum as LanczosColumnsAVX2 makes it, not
-// yet held to the sample range.
-inline __m256i LanczosQuotients8(__m256i acc, int sum, float reciprocal, bool fast)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    if (fast) {
-        const __m256i sums = _mm256_set1_epi32(sum);
-        const __m256i a = _mm256_max_epi32(acc, zero);
-        const __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(a), _mm256_set1_ps(reciprocal)));
-        const __m256i r = _mm256_sub_epi32(a, _mm256_mullo_epi32(q, sums));
-        return _mm256_sub_epi32(_mm256_add_epi32(q, _mm256_cmpgt_epi32(zero, r)),
-                                _mm256_cmpgt_epi32(r, _mm256_set1_epi32(sum - 1)));
-    }
-    const __m256d divisor = _mm256_set1_pd(sum);
-    const __m128i low = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(acc)), divisor));
-    const __m128i upper =
-        _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(acc, 1)), divisor));
-    return _mm256_max_epi32(_mm256_set_m128i(upper, low), zero);
 }
 
 // The vertical Lanczos filter of 16-bit samples sixteen at a time: the tap rows in pairs, each
@@ -556,6 +531,8 @@ int LanczosColumns16AVX2(const std::uint16_t* const* rows, const int* weights, i
 {
     const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
     const __m256i restore = _mm256_set1_epi32(sum * 32768);
+    const __m256i sums = _mm256_set1_epi32(sum);
+    const __m256 inverse = _mm256_set1_ps(reciprocal);
     __m256i pairs[(kLanczosTaps + 1) / 2];
     for (int k = 0; k < taps; k += 2) {
         const int second = k + 1 < taps ? weights[k + 1] : 0;
@@ -577,8 +554,8 @@ int LanczosColumns16AVX2(const std::uint16_t* const* rows, const int* weights, i
         // Samples 0-3 and 8-11 below, 4-7 and 12-15 above: packing them lane by lane puts
         // them back in order, held to 0..65535.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + s),
-                            _mm256_packus_epi32(LanczosQuotients8(low, sum, reciprocal, fast),
-                                                LanczosQuotients8(high, sum, reciprocal, fast)));
+                            _mm256_packus_epi32(LanczosQuotients8(low, sums, inverse, fast),
+                                                LanczosQuotients8(high, sums, inverse, fast)));
     }
     return blocks * 16;
 }
