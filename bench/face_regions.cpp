@@ -3,7 +3,8 @@
 // on a 6000 × 4000 16-bit photo in the working colour space: the astronaut scaled up to 4000 ×
 // 4000 in the middle of a wider picture, the face fitted there. The yardstick is OpenCV
 // converting the same photo, as 32-bit floats, to Lab in the same run; the target ratio is at
-// most 3. The skin region and the skin samples are timed alone for their shares.
+// most 3. The skin region, the contour shading and the skin samples are timed alone for their
+// shares.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -105,6 +106,19 @@ void StageSkinRegion(benchmark::State& state)
         face.GenerateFaceRegion(nullptr, s.photo, 1, nullptr);
 }
 
+// The contour shading alone (fourteen feathered shapes limited to the skin).
+void StageContour(benchmark::State& state)
+{
+    Setup& s = Shared();
+    if (!s.ready)
+        return state.SkipWithError("no fitted face");
+    CFace face;
+    face.InitFromLandmarks(s.points, s.photo);
+    BuildRegions(face, s.photo);
+    for (auto _ : state)
+        face.GenerateFaceContourRegions();
+}
+
 // The skin samples alone (the skin averages over the skin region's box).
 void StageSkinSamples(benchmark::State& state)
 {
@@ -139,6 +153,7 @@ BENCHMARK(FaceRegionsOurs)->Apply(yardstick::Configure);
 BENCHMARK(FaceRegionsOpenCV)->Apply(yardstick::Configure);
 #endif
 BENCHMARK(StageSkinRegion)->Apply(yardstick::Configure);
+BENCHMARK(StageContour)->Apply(yardstick::Configure);
 BENCHMARK(StageSkinSamples)->Apply(yardstick::Configure);
 
 int main(int argc, char** argv) { return yardstick::Main(argc, argv); }

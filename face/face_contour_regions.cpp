@@ -1,6 +1,8 @@
 // The contour-shading regions of a frontal face: for nose, cheek, jaw, chin, forehead, eye and
 // lip one shadow and one highlight, each drawn through its laid-out points, feathered by a
 // multiple of the face size and limited to the skin region.
+#include <functional>
+#include <iterator>
 #include <vector>
 
 #include "face/face_contour_layout.h"
@@ -8,6 +10,7 @@
 #include "face/face_lines.h"
 #include "face/face_rounding.h"
 #include "foundation/region_in_place.h"
+#include "foundation/tile_runner.h"
 #include "imageprocess/region_drawing.h"
 #include "imageprocess/region_feather.h"
 
@@ -119,58 +122,73 @@ void CFace::GenerateFaceContourRegions()
     const double s = measures.faceSize;
     // Shading stays on the skin; without a skin region the shapes are kept as drawn.
     const CSelectedRegion& skin = partRegions[PART_FACE];
-    CSelectedRegion halves[2];
-    const auto sumHalves = [&](int j) { facedraw::SumHalvesOnSkin(contourRegions[j], halves[0], halves[1], skin); };
+    // The shapes drawn in two halves, one per side of the face, are summed on the skin.
+    constexpr int kPairs[] = {NOSE_SHADOW, CHEEK_HIGHLIGHT, CHEEK_SHADOW, JAW_SHADOW,
+                              JAW_HIGHLIGHT, EYE_SHADOW,      EYE_HIGHLIGHT};
+    constexpr int kWholes[] = {NOSE_HIGHLIGHT, FOREHEAD_HIGHLIGHT, FOREHEAD_SHADOW, CHIN_HIGHLIGHT,
+                               CHIN_SHADOW,    LIP_SHADOW,         LIP_HIGHLIGHT};
+    CSelectedRegion halves[FACE_CONTOUR_REGION_COUNT][2];
 
-    for (int k = 0; k < 2; ++k)
-        Polygon(halves[k], layout.sides[k].noseShadow, 4, s);
-    sumHalves(NOSE_SHADOW);
-    Polygon(contourRegions[NOSE_HIGHLIGHT], layout.noseHighlight, 4, 0.5 * s);
-
+    // Every shape is drawn and feathered apart from the others, so they are made side by side,
+    // the widest feathers first.
+    std::vector<std::function<void()>> shapes;
+    shapes.emplace_back([&] { Polygon(contourRegions[CHIN_SHADOW], layout.chinShadow, 18, 4 * s); });
+    shapes.emplace_back([&] {
+        Path(contourRegions[FOREHEAD_HIGHLIGHT],
+             [&](platform::gfx::GeometrySink& sink) { ForeheadHighlightPath(sink, layout); }, 2 * s);
+    });
+    shapes.emplace_back([&] {
+        Path(contourRegions[FOREHEAD_SHADOW],
+             [&](platform::gfx::GeometrySink& sink) { ForeheadShadowPath(sink, layout, measures.rightAxis); }, 2 * s);
+    });
+    shapes.emplace_back([&] {
+        Feather(contourRegions[CHIN_HIGHLIGHT],
+                GenerateRegionFromClosedCurve(contourRegions[CHIN_HIGHLIGHT], layout.chinHighlight, 4), 2 * s);
+    });
     for (int k = 0; k < 2; ++k) {
-        const LandmarkPoint* o = layout.sides[k].cheekHighlight;
-        const LandmarkPoint back[3] = {o[2], o[3], o[0]};
-        TwoCurves(halves[k], o, 3, back, 3, 0.5f, 2 * s);
+        const CONTOUR_SIDE_LAYOUT& side = layout.sides[k];
+        shapes.emplace_back([&, k] {
+            const LandmarkPoint* o = side.cheekHighlight;
+            const LandmarkPoint back[3] = {o[2], o[3], o[0]};
+            TwoCurves(halves[CHEEK_HIGHLIGHT][k], o, 3, back, 3, 0.5f, 2 * s);
+        });
+        shapes.emplace_back([&, k] { Polygon(halves[CHEEK_SHADOW][k], side.cheekShadow, 7, 2 * s); });
+        shapes.emplace_back([&, k] {
+            Feather(halves[JAW_SHADOW][k], GenerateRegionFromCurve(halves[JAW_SHADOW][k], side.jawShadow, 6), 2 * s);
+        });
+        if (side.jawHighlight)
+            shapes.emplace_back([&, k] {
+                Feather(halves[JAW_HIGHLIGHT][k],
+                        GenerateRegionFromClosedCurve(halves[JAW_HIGHLIGHT][k], side.jawHighlightCurve, 4), 2 * s);
+            });
     }
-    sumHalves(CHEEK_HIGHLIGHT);
-    for (int k = 0; k < 2; ++k)
-        Polygon(halves[k], layout.sides[k].cheekShadow, 7, 2 * s);
-    sumHalves(CHEEK_SHADOW);
-
-    for (int k = 0; k < 2; ++k)
-        Feather(halves[k], GenerateRegionFromCurve(halves[k], layout.sides[k].jawShadow, 6), 2 * s);
-    sumHalves(JAW_SHADOW);
-    for (int k = 0; k < 2; ++k)
-        if (layout.sides[k].jawHighlight)
-            Feather(halves[k], GenerateRegionFromClosedCurve(halves[k], layout.sides[k].jawHighlightCurve, 4),
-                    2 * s);
-    sumHalves(JAW_HIGHLIGHT);
-
-    for (int k = 0; k < 2; ++k)
-        Path(halves[k], [&](platform::gfx::GeometrySink& sink) { EyeShadowPath(sink, layout.sides[k].eyeShadow); },
-             s);
-    sumHalves(EYE_SHADOW);
     for (int k = 0; k < 2; ++k) {
-        const LandmarkPoint* S = layout.sides[k].eyeShadow;
-        const LandmarkPoint* tail = layout.sides[k].eyeHighlightTail;
-        const LandmarkPoint down[3] = {S[3], tail[0], tail[1]};
-        TwoCurves(halves[k], S + 1, 3, down, 3, 0.7f, s);
+        const CONTOUR_SIDE_LAYOUT& side = layout.sides[k];
+        shapes.emplace_back([&, k] { Polygon(halves[NOSE_SHADOW][k], side.noseShadow, 4, s); });
+        shapes.emplace_back([&, k] {
+            Path(halves[EYE_SHADOW][k],
+                 [&](platform::gfx::GeometrySink& sink) { EyeShadowPath(sink, side.eyeShadow); }, s);
+        });
+        shapes.emplace_back([&, k] {
+            const LandmarkPoint* S = side.eyeShadow;
+            const LandmarkPoint down[3] = {S[3], side.eyeHighlightTail[0], side.eyeHighlightTail[1]};
+            TwoCurves(halves[EYE_HIGHLIGHT][k], S + 1, 3, down, 3, 0.7f, s);
+        });
     }
-    sumHalves(EYE_HIGHLIGHT);
+    shapes.emplace_back([&] { Polygon(contourRegions[NOSE_HIGHLIGHT], layout.noseHighlight, 4, 0.5 * s); });
+    shapes.emplace_back([&] {
+        TwoCurves(contourRegions[LIP_SHADOW], layout.lipShadow, 5, layout.lipShadow + 4, 3, 0.5f, 0.4 * s);
+    });
+    shapes.emplace_back([&] { Polygon(contourRegions[LIP_HIGHLIGHT], layout.lipHighlight, 8, 0.4 * s); });
+    RunSideBySide(static_cast<std::int32_t>(shapes.size()), [&](std::int32_t i) { shapes[i](); });
 
-    Path(contourRegions[FOREHEAD_HIGHLIGHT],
-         [&](platform::gfx::GeometrySink& sink) { ForeheadHighlightPath(sink, layout); }, 2 * s);
-    Path(contourRegions[FOREHEAD_SHADOW],
-         [&](platform::gfx::GeometrySink& sink) { ForeheadShadowPath(sink, layout, measures.rightAxis); }, 2 * s);
-
-    Feather(contourRegions[CHIN_HIGHLIGHT],
-            GenerateRegionFromClosedCurve(contourRegions[CHIN_HIGHLIGHT], layout.chinHighlight, 4), 2 * s);
-    Polygon(contourRegions[CHIN_SHADOW], layout.chinShadow, 18, 4 * s);
-    TwoCurves(contourRegions[LIP_SHADOW], layout.lipShadow, 5, layout.lipShadow + 4, 3, 0.5f, 0.4 * s);
-    Polygon(contourRegions[LIP_HIGHLIGHT], layout.lipHighlight, 8, 0.4 * s);
-
-    // The halves were summed on the skin; the whole shapes are limited to it here.
-    for (const int j : {NOSE_HIGHLIGHT, FOREHEAD_HIGHLIGHT, FOREHEAD_SHADOW, CHIN_HIGHLIGHT, CHIN_SHADOW, LIP_SHADOW,
-                        LIP_HIGHLIGHT})
-        MinimumInPlace(contourRegions[j], skin);
+    // The halves are summed on the skin, the whole shapes limited to it, each region apart.
+    RunSideBySide(static_cast<std::int32_t>(std::size(kPairs) + std::size(kWholes)), [&](std::int32_t i) {
+        if (i < static_cast<std::int32_t>(std::size(kPairs))) {
+            const int j = kPairs[i];
+            facedraw::SumHalvesOnSkin(contourRegions[j], halves[j][0], halves[j][1], skin);
+        } else {
+            MinimumInPlace(contourRegions[kWholes[i - std::size(kPairs)]], skin);
+        }
+    });
 }

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include "foundation/selected_region.h"
 #include "foundation/strip_threads.h"
@@ -16,6 +19,8 @@ namespace {
 constexpr std::int32_t kMaxStrips = 16;
 
 std::atomic<platform::ThreadId> g_mainThreadId{platform::CurrentThreadId()};
+
+thread_local bool g_serialTiles = false;
 
 // What one strip's thread needs: the worker, its place among the strips, its job, and the
 // event the caller waits on. Lives only for one call.
@@ -58,6 +63,8 @@ void TileThreadProc(StripRun<Job, Worker>* run)
 
 std::int32_t ThreadCountForCaller()
 {
+    if (g_serialTiles)
+        return 1;
     std::int32_t count = std::max(1, GetProcessorCount());
     if (count > 1 && platform::CurrentThreadId() != GetMainThreadId())
         --count;
@@ -289,6 +296,81 @@ bool RunTiledBuffers(TileWorker2 worker, std::int32_t widthA, std::int32_t heigh
     return RunTiledPair(worker, true, bytesPerChannelA == 2 ? 2 : 1, SampleBytes(bytesPerChannelB), widthA, heightA,
                         4, strideA, pixelsA, widthB, heightB, channelsB, strideB, pixelsB, offsetX, offsetY, nullptr,
                         nullptr, 0, 0, nullptr);
+}
+
+CSerialTiles::CSerialTiles(bool serial) : previous(g_serialTiles) { g_serialTiles = previous || serial; }
+
+CSerialTiles::~CSerialTiles() { g_serialTiles = previous; }
+
+namespace {
+
+// What the threads of one RunSideBySide call share; each thread's record holds it, so it goes
+// only when the caller and every thread are done with it.
+struct SideBySide {
+    const std::function<void(std::int32_t)>* task = nullptr;
+    std::int32_t count = 0;
+    std::atomic<std::int32_t> next{0};
+    std::mutex lock; // guards `thrown`
+    std::exception_ptr thrown;
+
+    // Takes tasks until none is left, their runs kept on this thread when `serial`.
+    void Drain(bool serial)
+    {
+        const CSerialTiles scope(serial);
+        for (std::int32_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+            try {
+                (*task)(i);
+            } catch (...) {
+                const std::lock_guard<std::mutex> guard(lock);
+                if (!thrown)
+                    thrown = std::current_exception();
+            }
+        }
+    }
+};
+
+struct SideBySideThread {
+    std::shared_ptr<SideBySide> shared;
+    platform::Event done{true, false};
+};
+
+} // namespace
+
+void RunSideBySide(std::int32_t count, const std::function<void(std::int32_t)>& task)
+{
+    if (count <= 0)
+        return;
+    auto shared = std::make_shared<SideBySide>();
+    shared->task = &task;
+    shared->count = count;
+    const std::int32_t threads = std::min(ThreadCountForCaller(), count);
+    std::vector<std::shared_ptr<SideBySideThread>> records;
+    std::vector<platform::Event*> events;
+    if (threads > 1) {
+        try {
+            const int priority = platform::CurrentThreadPriority();
+            records.reserve(static_cast<std::size_t>(threads));
+            events.reserve(static_cast<std::size_t>(threads));
+            for (std::int32_t i = 0; i < threads; ++i) {
+                auto record = std::make_shared<SideBySideThread>();
+                record->shared = shared;
+                if (!strip_threads::Start(
+                        priority, [record] { record->shared->Drain(true); }, [record] { record->done.Set(); }))
+                    break;
+                events.push_back(&record->done);
+                records.push_back(std::move(record));
+            }
+        } catch (...) {
+            // The threads already started take every task between them.
+        }
+    }
+    // With nothing beside them the caller's tasks run as usual; when no thread could be had
+    // for tasks meant to run side by side, their runs stay on the caller.
+    if (events.empty())
+        shared->Drain(threads > 1);
+    platform::WaitForAll(events, -1);
+    if (shared->thrown)
+        std::rethrow_exception(shared->thrown);
 }
 
 bool RunTiledInRegion(TileWorker2 worker, const CSelectedRegion& region, const CImageDataInfo& image, void* userData,

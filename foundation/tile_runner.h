@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "foundation/image_data_info.h"
@@ -84,6 +85,27 @@ bool RunTiledBuffers(TileWorker2 worker, std::int32_t widthA, std::int32_t heigh
 // the region lies inside the image.
 bool RunTiledInRegion(TileWorker2 worker, const CSelectedRegion& region, const CImageDataInfo& image, void* userData,
                       const CSelectedRegion* clipRegion);
+
+// While one lives, the runs its thread starts keep their strips on that thread, one after
+// another: for work too small to repay waking the strip threads, and for work that runs beside
+// other work already spread over the processors. Scopes nest; the outermost serial one holds.
+class CSerialTiles {
+public:
+    explicit CSerialTiles(bool serial = true);
+    ~CSerialTiles();
+    CSerialTiles(const CSerialTiles&) = delete;
+    CSerialTiles& operator=(const CSerialTiles&) = delete;
+
+private:
+    bool previous;
+};
+
+// Runs task(0) .. task(count - 1), each once, side by side: on as many strip threads as a run
+// would use, each thread taking the next task not yet begun, with every run a task starts kept
+// on its own thread. A single task, or a caller with a single thread, runs the tasks itself
+// in turn, their runs as usual. Returns when all are done; the first exception a task threw is
+// thrown again then (the other tasks still run). A task must touch nothing another task writes.
+void RunSideBySide(std::int32_t count, const std::function<void(std::int32_t)>& task);
 
 // The bodies, for callers that know the depths already.
 bool RunTiledImage8(TileWorker worker, bool byRows, std::int32_t width, std::int32_t height, std::int32_t channels,

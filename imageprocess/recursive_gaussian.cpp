@@ -13,6 +13,10 @@ namespace {
 // Larger runs get a block of their own for the pass, so no thread holds on to much.
 constexpr std::size_t kKeptRunBufferBytes = std::size_t{4} << 20;
 
+// Below this many samples a blur runs on the calling thread: on the machines measured, a
+// one-channel mask of about 800 x 800 took as long on one thread as on eight.
+constexpr std::int64_t kSerialBlurSamples = std::int64_t{1} << 19;
+
 struct KeptRunBuffer {
     void* block = nullptr;
     std::size_t bytes = 0;
@@ -104,6 +108,11 @@ bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::i
                                       {OFGBWorker8_AVX512, OFGBWorker16_AVX512, OFGBWorkerF_AVX512}};
     const int isa = IsCPUFeatureSupported(0x400) ? 2 : IsCPUFeatureSupported(0x80) ? 1 : 0;
     const TileWorker worker = workers[isa][bytes == 4 ? 2 : bytes - 1];
+
+    // A blur this small takes less time on the calling thread than waking the strip threads
+    // for its two passes would.
+    const CSerialTiles serial(static_cast<std::int64_t>(band.Height()) * rect.Width() * source.channels <
+                              kSerialBlurSamples);
 
     // The band transposed: column k holds source row band.top + k filtered along the row.
     CKeptImages kept;

@@ -162,6 +162,85 @@ TEST_F(TileRunnerTest, OneStripStillRunsOnItsOwnThreadUnlessTheThreadCountIsOne)
     EXPECT_EQ(inline_.jobs[0].progress, NoProgress);
 }
 
+TEST_F(TileRunnerTest, SerialScopesKeepEveryStripOnTheCallersThreadUntilTheOutermostEnds)
+{
+    CImageDataInfo image(64, 64, 1, 1);
+    Processors(8);
+    const auto onCaller = [&] {
+        Seen seen;
+        EXPECT_TRUE(RunTiled(RecordOne, true, image, &seen, nullptr, nullptr));
+        return std::all_of(seen.threads.begin(), seen.threads.end(),
+                           [](platform::ThreadId id) { return id == platform::CurrentThreadId(); });
+    };
+    {
+        const CSerialTiles serial;
+        EXPECT_TRUE(onCaller());
+        {
+            const CSerialTiles notSerial(false); // does not lift the outer scope
+            EXPECT_TRUE(onCaller());
+        }
+        EXPECT_TRUE(onCaller());
+    }
+    EXPECT_FALSE(onCaller());
+}
+
+TEST_F(TileRunnerTest, SideBySideTasksRunOnceEachWithTheirRunsOnTheirOwnThreads)
+{
+    CImageDataInfo image(64, 64, 1, 1);
+    for (const int processors : {8, 1})
+        for (const int count : {0, 1, 3, 40}) {
+            Processors(processors);
+            std::vector<std::atomic<int>> runs(static_cast<std::size_t>(count));
+            std::atomic<int> stripsOffTheirTask{0};
+            std::mutex mutex;
+            std::vector<platform::ThreadId> taskThreads;
+            RunSideBySide(count, [&](std::int32_t i) {
+                ++runs[static_cast<std::size_t>(i)];
+                Seen seen;
+                EXPECT_TRUE(RunTiled(RecordOne, true, image, &seen, nullptr, nullptr));
+                for (const platform::ThreadId id : seen.threads)
+                    if (id != platform::CurrentThreadId())
+                        ++stripsOffTheirTask;
+                const std::lock_guard<std::mutex> hold(mutex);
+                taskThreads.push_back(platform::CurrentThreadId());
+            });
+            for (const std::atomic<int>& n : runs)
+                EXPECT_EQ(n.load(), 1) << processors << " processors, " << count << " tasks";
+            // A lone task is the caller's, its runs spread as usual; tasks side by side run on
+            // the strip threads, their runs on their own.
+            const bool sideBySide = processors > 1 && count > 1;
+            EXPECT_EQ(stripsOffTheirTask.load() > 0, processors > 1 && count == 1);
+            for (const platform::ThreadId id : taskThreads)
+                EXPECT_EQ(id == platform::CurrentThreadId(), !sideBySide);
+            // The caller's own runs spread over the strip threads again.
+            Seen after;
+            EXPECT_TRUE(RunTiled(RecordOne, true, image, &after, nullptr, nullptr));
+            EXPECT_EQ(after.calls.load() > 1, processors > 1);
+        }
+}
+
+TEST_F(TileRunnerTest, SideBySideTasksAllRunWhenThreadsCannotStartOrATaskThrows)
+{
+    Processors(8);
+    for (const int after : {0, 2}) {
+        std::atomic<int> runs{0};
+        strip_threads::ReleaseIdle();
+        platform::FailThreadCreationsForTesting(1, after);
+        RunSideBySide(20, [&](std::int32_t) { ++runs; });
+        platform::FailThreadCreationsForTesting(0);
+        EXPECT_EQ(runs.load(), 20) << "threads started before the failure: " << after;
+    }
+    std::atomic<int> runs{0};
+    EXPECT_THROW(RunSideBySide(20,
+                               [&](std::int32_t i) {
+                                   ++runs;
+                                   if (i % 7 == 3)
+                                       throw std::runtime_error("task");
+                               }),
+                 std::runtime_error);
+    EXPECT_EQ(runs.load(), 20);
+}
+
 TEST_F(TileRunnerTest, OnlyTheLastStripCarriesProgress)
 {
     CImageDataInfo image(8, 300, 1, 2);
