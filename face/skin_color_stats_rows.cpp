@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "face/skin_lab.h"
+#include "face/skin_range_blocks.h"
 #include "foundation/target_isa.h"
 #include "imageprocess/hsv_batch.h"
 
@@ -21,11 +22,6 @@ constexpr int kBlock = 8;
 inline std::int32_t ScaleRound(float value, float scale)
 {
     return static_cast<std::int32_t>(std::lround(value * scale));
-}
-
-inline std::uint16_t Rated(const std::uint16_t* weight, std::uint32_t m, std::uint32_t t)
-{
-    return static_cast<std::uint16_t>((weight[m] * t + 32767u) / 65535u);
 }
 
 void TestEach(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, const std::uint16_t* linearize,
@@ -51,7 +47,7 @@ void TestEach(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, cons
             SkinRangeMembership(ScaleRound(v, 163.835f), r.vOuterLow, r.vLow, r.vHigh, r.vOuterHigh, r.vRise, r.vFall);
         if (ml == 0 || mu == 0 || mv == 0)
             continue;
-        row.out[x] = Rated(weight, std::min({ml, mu, mv}), t);
+        row.out[x] = SkinRangeRated(weight, std::min({ml, mu, mv}), t);
     }
 }
 
@@ -309,7 +305,7 @@ void TestBlocks(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, co
         _mm256_store_si256(reinterpret_cast<__m256i*>(rating), m);
         for (int i = 0; i < kBlock; ++i)
             if (rating[i] != 0 && (!row.limit || row.limit[x0 + i] != 0))
-                row.out[x0 + i] = Rated(weight, rating[i], t);
+                row.out[x0 + i] = SkinRangeRated(weight, rating[i], t);
     }
 }
 
@@ -383,6 +379,18 @@ void SetRampTables(const SKIN_COLOR_RANGE& r, SKIN_RANGE_SCREEN& screen)
     }
 }
 
+// The run from pixel `x` on.
+SKIN_RANGE_ROW RowFrom(const SKIN_RANGE_ROW& row, std::int32_t x)
+{
+    SKIN_RANGE_ROW rest = row;
+    rest.pixels += static_cast<std::ptrdiff_t>(x) * row.channels * row.bytesPerChannel;
+    if (rest.limit)
+        rest.limit += x;
+    rest.out += x;
+    rest.n -= x;
+    return rest;
+}
+
 } // namespace
 
 bool MakeSkinRangeScreen(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, const std::uint16_t* linearize,
@@ -412,8 +420,14 @@ bool MakeSkinRangeScreen(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT
 void SkinRangeRow(const SKIN_COLOR_RANGE& range, const LAB_CONVERSION_CONTEXT& lab, const std::uint16_t* linearize,
                   const std::uint16_t* weight, const SKIN_RANGE_ROW& row)
 {
-    const std::int32_t blocks = ImageProcess::HasAVX2Batches() ? row.n / kBlock : 0;
+    // Sixteen pixels at a time where the run allows, then eight, then one by one.
+    std::int32_t done = 0;
+    if (CanTestBlocks16(row) && row.n >= 16) {
+        TestBlocks16(range, lab, weight, row, row.n / 16);
+        done = row.n / 16 * 16;
+    }
+    const std::int32_t blocks = ImageProcess::HasAVX2Batches() ? (row.n - done) / kBlock : 0;
     if (blocks > 0)
-        TestBlocks(range, lab, linearize, weight, row, blocks);
-    TestEach(range, lab, linearize, weight, row, blocks * kBlock);
+        TestBlocks(range, lab, linearize, weight, RowFrom(row, done), blocks);
+    TestEach(range, lab, linearize, weight, row, done + blocks * kBlock);
 }

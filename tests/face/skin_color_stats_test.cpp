@@ -9,9 +9,11 @@
 #include "face/skin_color_stats.h"
 #include "face/skin_body_test.h"
 #include "face/skin_color_stats_rows.h"
+#include "face/skin_range_blocks.h"
 #include "foundation/region_in_place.h"
 #include "face/skin_lab.h"
 #include "imageprocess/precalc_data.h"
+#include "platform/system/processor.h"
 #include "tests/face/face_builder_fixture.h"
 
 namespace {
@@ -134,7 +136,7 @@ TEST_F(SkinColorStats, ARunRatesAsItsPixelsOneByOne)
     for (const int channels : {1, 3, 4})
         for (const int depth : {1, 2}) {
             // Noise around a skin colour (blue, green, red, alpha), or around a grey; every third
-            // run of eight pixels is far too dark, so whole blocks fall outside the range.
+            // run of sixteen pixels is far too dark, so whole blocks fall outside the range.
             const std::uint16_t blue = channels == 1 ? 36000 : 26000, green = channels == 1 ? 36000 : 32000,
                                 red = channels == 1 ? 36000 : 45000;
             const std::uint32_t base[4] = {blue, green, red, 50000};
@@ -146,7 +148,7 @@ TEST_F(SkinColorStats, ARunRatesAsItsPixelsOneByOne)
                                                flat};
             std::vector<unsigned char> pixels(static_cast<std::size_t>(n) * channels * depth);
             for (std::int32_t i = 0; i < n * channels; ++i) {
-                const bool dark = (i / (8 * channels)) % 3 == 2;
+                const bool dark = (i / (16 * channels)) % 3 == 2;
                 const std::uint32_t level = (base[i % channels] - 6000 + random() % 12000) / (dark ? 8 : 1);
                 if (depth == 2)
                     reinterpret_cast<std::uint16_t*>(pixels.data())[i] = static_cast<std::uint16_t>(level);
@@ -162,6 +164,9 @@ TEST_F(SkinColorStats, ARunRatesAsItsPixelsOneByOne)
                     SkinRangeRow(range, GetLabConversion(), linearize, weight, row);
                     row.out = screened.data();
                     row.screen = &screen;
+                    // Screened runs take sixteen pixels at a time where the processor can.
+                    if (platform::ProcessorFeatures() & platform::kFeatureAVX512F)
+                        EXPECT_TRUE(CanTestBlocks16(row));
                     SkinRangeRow(range, GetLabConversion(), linearize, weight, row);
                     ASSERT_EQ(screened, whole);
                     for (std::int32_t x = 0; x < n; ++x) {
