@@ -93,43 +93,36 @@ void FaceRegionsOurs(benchmark::State& state)
         state.SkipWithError("no skin region");
 }
 
-// The skin region alone (it holds the image-wide body-skin test).
+// One stage of the build alone, on a face whose regions are all built.
+template <typename Stage>
+void TimeStage(benchmark::State& state, Stage stage)
+{
+    Setup& s = Shared();
+    if (!s.ready)
+        return state.SkipWithError("no fitted face");
+    CFace face;
+    face.InitFromLandmarks(s.points, s.photo);
+    BuildRegions(face, s.photo);
+    for (auto _ : state)
+        stage(face, s.photo);
+}
+
+// The skin region (it holds the image-wide body-skin test).
 void StageSkinRegion(benchmark::State& state)
 {
-    Setup& s = Shared();
-    if (!s.ready)
-        return state.SkipWithError("no fitted face");
-    CFace face;
-    face.InitFromLandmarks(s.points, s.photo);
-    BuildRegions(face, s.photo);
-    for (auto _ : state)
-        face.GenerateFaceRegion(nullptr, s.photo, 1, nullptr);
+    TimeStage(state, [](CFace& face, const CImageDataInfo& photo) { face.GenerateFaceRegion(nullptr, photo, 1, nullptr); });
 }
 
-// The contour shading alone (fourteen feathered shapes limited to the skin).
+// The contour shading (fourteen feathered shapes limited to the skin).
 void StageContour(benchmark::State& state)
 {
-    Setup& s = Shared();
-    if (!s.ready)
-        return state.SkipWithError("no fitted face");
-    CFace face;
-    face.InitFromLandmarks(s.points, s.photo);
-    BuildRegions(face, s.photo);
-    for (auto _ : state)
-        face.GenerateFaceContourRegions();
+    TimeStage(state, [](CFace& face, const CImageDataInfo&) { face.GenerateFaceContourRegions(); });
 }
 
-// The skin samples alone (the skin averages over the skin region's box).
+// The skin samples (the skin averages over the skin region's box).
 void StageSkinSamples(benchmark::State& state)
 {
-    Setup& s = Shared();
-    if (!s.ready)
-        return state.SkipWithError("no fitted face");
-    CFace face;
-    face.InitFromLandmarks(s.points, s.photo);
-    BuildRegions(face, s.photo);
-    for (auto _ : state)
-        face.SampleSkinColors(s.photo);
+    TimeStage(state, [](CFace& face, const CImageDataInfo& photo) { face.SampleSkinColors(photo); });
 }
 
 #ifdef MORVANE_HAVE_OPENCV
