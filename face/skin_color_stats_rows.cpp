@@ -222,8 +222,7 @@ void TestBlocks(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, co
         }
     const float* linear = row.screen && row.screen->linear.size() == 65536 ? row.screen->linear.data() : nullptr;
     // The screen's tables of each axis's membership over its domain, when they were made.
-    const bool tabled = row.screen && !row.screen->ramps[0].empty() && !row.screen->ramps[1].empty() &&
-                        !row.screen->ramps[2].empty();
+    const bool tabled = row.screen && row.screen->Tabled();
     const __m256i last[3] = {
         _mm256_set1_epi32(tabled ? static_cast<std::int32_t>(row.screen->ramps[0].size()) - 1 : 0),
         _mm256_set1_epi32(tabled ? static_cast<std::int32_t>(row.screen->ramps[1].size()) - 1 : 0),
@@ -372,6 +371,7 @@ void SetRampTables(const SKIN_COLOR_RANGE& r, SKIN_RANGE_SCREEN& screen)
     for (int k = 0; k < 3; ++k) {
         const auto& a = axes[k];
         const std::int32_t low = std::min({a[0], a[1], a[2]}), high = std::max({a[3], a[1], a[2]});
+        screen.rampLow[k] = low;
         screen.ramps[k].resize(static_cast<std::size_t>(std::int64_t{high} - low + 1));
         for (std::int32_t x = low; x <= high; ++x)
             screen.ramps[k][static_cast<std::size_t>(std::int64_t{x} - low)] =

@@ -16,8 +16,13 @@ struct SKIN_RANGE_SCREEN {
     std::int32_t channelLow = 0, channelHigh = 65535;
     std::vector<float> linear; // with the channel bounds: each level's linearised value / 65535
     // Per axis (L*, u, v): the membership of each scaled value from the least of the axis's
-    // ramp and plateau ends to the greatest; empty when a domain is too wide to tabulate.
+    // ramp and plateau ends (rampLow) to the greatest; empty when a domain is too wide to
+    // tabulate.
     std::vector<std::uint32_t> ramps[3];
+    std::int32_t rampLow[3] = {};
+
+    // Whether the membership tables were made.
+    bool Tabled() const { return !ramps[0].empty() && !ramps[1].empty() && !ramps[2].empty(); }
 };
 
 // The screen of a range; false (no screen) when the table does not rise steadily. The channel

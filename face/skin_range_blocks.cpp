@@ -4,8 +4,6 @@
 
 #include <immintrin.h>
 
-#include <algorithm>
-
 #include "face/skin_lab.h"
 #include "foundation/target_isa.h"
 #include "platform/system/processor.h"
@@ -112,15 +110,13 @@ void TestBlocks16(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, 
     const std::uint32_t t = r.maskValue;
     if (t == 0)
         return;
-    const std::int32_t bounds[3][4] = {{r.lOuterLow, r.lLow, r.lHigh, r.lOuterHigh},
-                                       {r.uOuterLow, r.uLow, r.uHigh, r.uOuterHigh},
-                                       {r.vOuterLow, r.vLow, r.vHigh, r.vOuterHigh}};
+    // Each axis's domain is its table's span of scaled values.
     Domain domains[3];
     __m512i last[3];
     for (int k = 0; k < 3; ++k) {
-        const auto& b = bounds[k];
-        domains[k] = {_mm512_set1_epi32(std::min({b[0], b[1], b[2]})), _mm512_set1_epi32(std::max({b[3], b[1], b[2]}))};
-        last[k] = _mm512_set1_epi32(static_cast<std::int32_t>(screen.ramps[k].size()) - 1);
+        const auto entries = static_cast<std::int32_t>(screen.ramps[k].size());
+        domains[k] = {_mm512_set1_epi32(screen.rampLow[k]), _mm512_set1_epi32(screen.rampLow[k] + entries - 1)};
+        last[k] = _mm512_set1_epi32(entries - 1);
     }
     const __m512i screenLow = _mm512_set1_epi32(screen.low), screenHigh = _mm512_set1_epi32(screen.high);
     const __m512i channelLow = _mm512_set1_epi32(screen.channelLow);
@@ -207,6 +203,5 @@ MORVANE_TARGET_END
 bool CanTestBlocks16(const SKIN_RANGE_ROW& row)
 {
     static const bool avx512 = (platform::ProcessorFeatures() & platform::kFeatureAVX512F) != 0;
-    return avx512 && row.screen && row.screen->linear.size() == 65536 && !row.screen->ramps[0].empty() &&
-           !row.screen->ramps[1].empty() && !row.screen->ramps[2].empty();
+    return avx512 && row.screen && row.screen->linear.size() == 65536 && row.screen->Tabled();
 }
