@@ -171,14 +171,15 @@ void UniformBoxRow(const Sample* source, Sample* out, int newWidth, __m128 recip
     pv::Store<Sample, C>(out + static_cast<std::ptrdiff_t>(newWidth - 1) * C, mean(sum));
 }
 
-// Outputs [start, newWidth) of the row; `start` is 0 but for the Lanczos and box filters.
+// Outputs [start, end) of the row (every output is filtered on its own, so a part of a row is
+// the same part of the whole row).
 template <typename Sample, int C>
 void HorizontalRow(const ResampleState& st, const unsigned char* source, std::int32_t sourceWidth, Sample* out,
-                   std::int32_t newWidth, std::int32_t start = 0)
+                   std::int32_t end, std::int32_t start)
 {
     switch (st.method) {
     case RESAMPLE_BILINEAR_SEPARABLE:
-        for (int i = 0; i < newWidth; ++i) {
+        for (int i = start; i < end; ++i) {
             const __m128i a = pv::Load<Sample, C>(reinterpret_cast<const Sample*>(source + st.passOffsets[2 * i]));
             const __m128i b = pv::Load<Sample, C>(reinterpret_cast<const Sample*>(source + st.passOffsets[2 * i + 1]));
             const __m128i r = pv::Interpolate(a, _mm_set1_epi32(static_cast<int>(st.passWeights[2 * i])), b,
@@ -190,7 +191,7 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
         if constexpr (C == 1) {
             // One sample a pixel: plain sums, whose means are those of the lanes.
             const auto* row = reinterpret_cast<const Sample*>(source);
-            for (int i = start; i < newWidth; ++i) {
+            for (int i = start; i < end; ++i) {
                 const Sample* p = row + st.boxStarts[i];
                 std::int64_t sum = 0;
                 for (int k = 0; k < st.boxCounts[i]; ++k)
@@ -201,15 +202,15 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
         } else {
             const auto* row = reinterpret_cast<const Sample*>(source);
             if (st.uniformBox == 2 && start == 0) {
-                UniformBoxRow<Sample, C, 2>(row, out, newWidth, st.boxReciprocals[0].lanes);
+                UniformBoxRow<Sample, C, 2>(row, out, end, st.boxReciprocals[0].lanes);
                 break;
             }
             if (st.uniformBox == 4 && start == 0) {
-                UniformBoxRow<Sample, C, 4>(row, out, newWidth, st.boxReciprocals[0].lanes);
+                UniformBoxRow<Sample, C, 4>(row, out, end, st.boxReciprocals[0].lanes);
                 break;
             }
         }
-        for (int i = start; i < newWidth; ++i) {
+        for (int i = start; i < end; ++i) {
             const int first = st.boxStarts[i], count = st.boxCounts[i];
             const auto* p = reinterpret_cast<const Sample*>(source) + static_cast<std::ptrdiff_t>(first) * C;
             if (count > kBoxFastCount<Sample>) {
@@ -239,7 +240,7 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
         if (C == 1 && st.lanczosFastQuotients) {
             // One sample a pixel: whole registers would hold a single lane.
             const auto* row = reinterpret_cast<const Sample*>(source);
-            for (int i = start; i < newWidth; ++i) {
+            for (int i = start; i < end; ++i) {
                 const int first = st.lanczosRanges[2 * i], taps = st.lanczosRanges[2 * i + 1] - first + 1;
                 const int* weights = &st.lanczosWeights[static_cast<size_t>(i) * kLanczosTaps];
                 std::int32_t acc = 0;
@@ -253,7 +254,7 @@ void HorizontalRow(const ResampleState& st, const unsigned char* source, std::in
         // A pixel's channels side by side in the lanes; the quotients in double precision, which
         // truncate to the integer ones (or from the reciprocal, see above), and the store holds
         // them to the sample's range.
-        for (int i = start; i < newWidth; ++i) {
+        for (int i = start; i < end; ++i) {
             const int first = st.lanczosRanges[2 * i], last = st.lanczosRanges[2 * i + 1];
             const int* weights = &st.lanczosWeights[static_cast<size_t>(i) * kLanczosTaps];
             const auto* p = reinterpret_cast<const Sample*>(source) + static_cast<std::ptrdiff_t>(first) * C;
@@ -312,16 +313,19 @@ inline __m256i LanczosQuotients8(__m256i acc, __m256i sums, __m256 inverse, bool
 // each less 32768 so that it fits a signed 16-bit lane). Each output's eight weights meet
 // eight samples from its first tap in one pair-product instruction, and the weights' sum
 // times 32768 added back gives the very sums of the whole samples; the quotients and means
-// are those of the scalar filters. Returns how many outputs it wrote (whole blocks of eight).
+// are those of the scalar filters. Writes the whole blocks of eight from the one holding output
+// `from` up to output `to`, and returns where the outputs it wrote end (`from` when none).
 template <int C>
 int PairTapsRowAVX2(const ResampleState& st, const std::int16_t* planes, int planeLength, std::uint16_t* out,
-                    int newWidth)
+                    int from, int to)
 {
     const bool box = st.method == RESAMPLE_BOX;
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     const __m256i zero = _mm256_setzero_si256(), high = _mm256_set1_epi32(65535);
-    const int blocks = newWidth / 8;
-    for (int b = 0; b < blocks; ++b) {
+    const int blocks = to / 8;
+    if (blocks <= from / 8)
+        return from;
+    for (int b = from / 8; b < blocks; ++b) {
         const int i = b * 8;
         const __m256i sums = _mm256_loadu_si256(
             reinterpret_cast<const __m256i*>(box ? &st.boxCounts[i] : &st.lanczosSums[i]));
@@ -370,16 +374,15 @@ int PairTapsRowAVX2(const ResampleState& st, const std::int16_t* planes, int pla
 
 MORVANE_TARGET_END
 
-// A 16-bit source row's channels apart and less 32768, as PairTapsRowAVX2 reads them; eight
-// samples of padding after each channel's last one.
+// Columns [from, to) of a 16-bit source row, channels apart and less 32768, as PairTapsRowAVX2
+// reads them (the planes' padding after the row's last column stays as the caller made it).
 template <int C>
-void SplitRow(const std::uint16_t* source, int width, std::int16_t* planes, int planeLength)
+void SplitRow(const std::uint16_t* source, int from, int to, std::int16_t* planes, int planeLength)
 {
     for (int c = 0; c < C; ++c) {
         std::int16_t* plane = planes + static_cast<std::ptrdiff_t>(c) * planeLength;
-        for (int x = 0; x < width; ++x)
+        for (int x = from; x < to; ++x)
             plane[x] = static_cast<std::int16_t>(source[static_cast<std::ptrdiff_t>(x) * C + c] ^ 0x8000u);
-        std::fill(plane + width, plane + planeLength, std::int16_t{0});
     }
 }
 
@@ -387,7 +390,9 @@ void SplitRow(const std::uint16_t* source, int width, std::int16_t* planes, int 
 
 // The horizontally filtered source rows an output row needs, computed once per strip and
 // kept while later output rows may still need them. Rows are asked for in order, and no
-// filter holds more than seven at once, so eight slots in arrival order suffice.
+// filter holds more than seven at once, so eight slots in arrival order suffice. Only the
+// outputs the rows were asked for are filtered: a strip over part of the width (a region's
+// box) leaves the rest of each row alone.
 template <typename Sample, int C>
 class FilteredRows {
 public:
@@ -400,7 +405,28 @@ public:
         // time from the row's channels apart.
         split = sizeof(Sample) == 2 && rows.pairTaps && HasAVX2Batches();
         if (split)
-            planes.resize(static_cast<size_t>(sourceWidth + 8) * C);
+            planes.resize(static_cast<size_t>(sourceWidth + 8) * C); // zeros: the padding
+    }
+
+    // Rows from here on hold outputs [from, to) too. Outputs beyond those filtered so far
+    // widen the span to take both in, and drop the rows already made.
+    void Cover(int from, int to)
+    {
+        if (rows.identity || from >= to || (first <= from && to <= last))
+            return;
+        first = first < last ? std::min(first, from) : from;
+        last = std::max(last, to);
+        std::fill(std::begin(tags), std::end(tags), -1);
+        if (split) {
+            // The source columns the blocks of eight read: eight from each output's first tap.
+            splitFrom = sourceWidth;
+            splitTo = 0;
+            for (int i = first / 8 * 8; i < last / 8 * 8; ++i) {
+                const int tap = rows.method == RESAMPLE_BOX ? rows.boxStarts[i] : rows.lanczosRanges[2 * i];
+                splitFrom = std::min(splitFrom, tap);
+                splitTo = std::max(splitTo, std::min(tap + 8, sourceWidth));
+            }
+        }
     }
 
     const Sample* Row(int r)
@@ -413,15 +439,15 @@ public:
         const int slot = next;
         next = (next + 1) % kSlots;
         tags[slot] = r;
-        int done = 0;
+        int done = first;
         if constexpr (sizeof(Sample) == 2) {
             if (split) {
-                SplitRow<C>(reinterpret_cast<const std::uint16_t*>(source.Row(r)), sourceWidth, planes.data(),
+                SplitRow<C>(reinterpret_cast<const std::uint16_t*>(source.Row(r)), splitFrom, splitTo, planes.data(),
                             sourceWidth + 8);
-                done = PairTapsRowAVX2<C>(rows, planes.data(), sourceWidth + 8, Slot(slot), newWidth);
+                done = PairTapsRowAVX2<C>(rows, planes.data(), sourceWidth + 8, Slot(slot), first, last);
             }
         }
-        HorizontalRow<Sample, C>(rows, source.Row(r), sourceWidth, Slot(slot), newWidth, done);
+        HorizontalRow<Sample, C>(rows, source.Row(r), sourceWidth, Slot(slot), last, done);
         return Slot(slot);
     }
 
@@ -435,6 +461,8 @@ private:
     std::vector<Sample> storage;
     bool split = false;
     std::vector<std::int16_t> planes;
+    int first = 0, last = 0;          // the outputs filtered: [first, last)
+    int splitFrom = 0, splitTo = 0;   // the source columns split for them
     int tags[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
     int next = 0;
 };
@@ -713,6 +741,7 @@ public:
 
     void Make(std::int32_t y, std::int32_t from, std::int32_t to, Sample* out)
     {
+        filtered.Cover(from, to);
         VerticalRow<Sample, C>(columns, filtered, y, from * C, out, (to - from) * C, sums.data(), wide);
     }
     void Row(std::int32_t y, std::int32_t from, std::int32_t to, void* out) override
