@@ -408,25 +408,25 @@ public:
             planes.resize(static_cast<size_t>(sourceWidth + 8) * C); // zeros: the padding
     }
 
-    // Rows from here on hold outputs [from, to) too. Outputs beyond those filtered so far
-    // widen the span to take both in, and drop the rows already made.
+    // Rows from here on hold outputs [from, to) too. Outputs beyond those filtered so far widen
+    // the span to take both in; the rows already made get the new outputs added.
     void Cover(int from, int to)
     {
         if (rows.identity || from >= to || (first <= from && to <= last))
             return;
-        first = first < last ? std::min(first, from) : from;
-        last = std::max(last, to);
-        std::fill(std::begin(tags), std::end(tags), -1);
-        if (split) {
-            // The source columns the blocks of eight read: eight from each output's first tap.
-            splitFrom = sourceWidth;
-            splitTo = 0;
-            for (int i = first / 8 * 8; i < last / 8 * 8; ++i) {
-                const int tap = rows.method == RESAMPLE_BOX ? rows.boxStarts[i] : rows.lanczosRanges[2 * i];
-                splitFrom = std::min(splitFrom, tap);
-                splitTo = std::max(splitTo, std::min(tap + 8, sourceWidth));
-            }
+        const bool empty = first >= last;
+        const int wideFirst = empty ? from : std::min(first, from), wideLast = empty ? to : std::max(last, to);
+        for (int i = 0; i < kSlots && !empty; ++i) {
+            if (tags[i] < 0)
+                continue;
+            if (wideFirst < first)
+                Filter(i, tags[i], wideFirst, first);
+            if (last < wideLast)
+                Filter(i, tags[i], last, wideLast);
         }
+        first = wideFirst;
+        last = wideLast;
+        SplitColumns(first, last, splitFrom, splitTo);
     }
 
     const Sample* Row(int r)
@@ -439,15 +439,7 @@ public:
         const int slot = next;
         next = (next + 1) % kSlots;
         tags[slot] = r;
-        int done = first;
-        if constexpr (sizeof(Sample) == 2) {
-            if (split) {
-                SplitRow<C>(reinterpret_cast<const std::uint16_t*>(source.Row(r)), splitFrom, splitTo, planes.data(),
-                            sourceWidth + 8);
-                done = PairTapsRowAVX2<C>(rows, planes.data(), sourceWidth + 8, Slot(slot), first, last);
-            }
-        }
-        HorizontalRow<Sample, C>(rows, source.Row(r), sourceWidth, Slot(slot), last, done);
+        FilterSplit(slot, r, first, last, splitFrom, splitTo);
         return Slot(slot);
     }
 
@@ -455,14 +447,52 @@ private:
     static constexpr int kSlots = 8;
     Sample* Slot(int i) { return storage.data() + static_cast<size_t>(i) * newWidth * C; }
 
+    // The source columns [from, to) that the blocks of eight holding outputs [first, last) read
+    // when split: eight from each output's first tap.
+    void SplitColumns(int first, int last, int& from, int& to) const
+    {
+        from = sourceWidth;
+        to = 0;
+        if (!split)
+            return;
+        for (int i = first / 8 * 8; i < last / 8 * 8; ++i) {
+            const int tap = rows.method == RESAMPLE_BOX ? rows.boxStarts[i] : rows.lanczosRanges[2 * i];
+            from = std::min(from, tap);
+            to = std::max(to, std::min(tap + 8, sourceWidth));
+        }
+    }
+
+    void Filter(int slot, int r, int from, int to)
+    {
+        int columnsFrom, columnsTo;
+        SplitColumns(from, to, columnsFrom, columnsTo);
+        FilterSplit(slot, r, from, to, columnsFrom, columnsTo);
+    }
+
+    // Outputs [from, to) of source row r into the slot, the source columns [columnsFrom,
+    // columnsTo) split for the blocks of eight (the blocks also rewrite the outputs before
+    // `from` in the first one, to the same values).
+    void FilterSplit(int slot, int r, int from, int to, int columnsFrom, int columnsTo)
+    {
+        int done = from;
+        if constexpr (sizeof(Sample) == 2) {
+            if (split) {
+                SplitRow<C>(reinterpret_cast<const std::uint16_t*>(source.Row(r)), columnsFrom, columnsTo, planes.data(),
+                            sourceWidth + 8);
+                done = PairTapsRowAVX2<C>(rows, planes.data(), sourceWidth + 8, Slot(slot), from, to);
+            }
+        }
+        HorizontalRow<Sample, C>(rows, source.Row(r), sourceWidth, Slot(slot), to, done);
+    }
+
     const ResampleState& rows;
     Rows source;
     std::int32_t sourceWidth, newWidth;
     std::vector<Sample> storage;
     bool split = false;
     std::vector<std::int16_t> planes;
-    int first = 0, last = 0;          // the outputs filtered: [first, last)
-    int splitFrom = 0, splitTo = 0;   // the source columns split for them
+    int first = 0, last = 0;        // the outputs filtered: [first, last)
+    int splitFrom = 0, splitTo = 0; // the source columns split for them
     int tags[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
     int next = 0;
 };

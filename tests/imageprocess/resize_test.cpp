@@ -302,16 +302,18 @@ TEST(Resize, RowsMadeOneAtATimeMatchTheResizedImage)
             parts.Row(y, from, to, row.data());
             ASSERT_EQ(std::memcmp(row.data(), whole.GetPixelPtr(from, y), pixel * (to - from)), 0) << "part " << y;
         }
-        // Parts that move and widen from row to row, as a region's rows do: narrow ones inside
-        // one block of eight outputs, ones across blocks, and the whole row at the end.
+        // Parts that move and widen from row to row, as a region's rows do: from one output in
+        // the middle outwards to either side at its own pace, shrinking at times, and the
+        // whole row at the end.
         ResampleRowCursor moving(plan);
         for (int y = 0; y < c.newHeight; ++y) {
-            const int left = (y * 7) % c.newWidth;
-            const int right = y + 1 == c.newHeight ? c.newWidth : std::min(c.newWidth, left + 1 + (y * 5) % 19);
-            const int start = y + 1 == c.newHeight ? 0 : left;
-            moving.Row(y, start, right, row.data());
-            ASSERT_EQ(std::memcmp(row.data(), whole.GetPixelPtr(start, y), pixel * (right - start)), 0)
-                << "moving part " << y << ": " << start << " to " << right;
+            const bool last = y + 1 == c.newHeight;
+            const int middle = c.newWidth / 2;
+            const int left = last ? 0 : std::max(0, middle - (y * 3) % 29);
+            const int right = last ? c.newWidth : std::min(c.newWidth, middle + 1 + (y * 5) % 23);
+            moving.Row(y, left, right, row.data());
+            ASSERT_EQ(std::memcmp(row.data(), whole.GetPixelPtr(left, y), pixel * (right - left)), 0)
+                << "moving part " << y << ": " << left << " to " << right;
         }
         // A plan reading this one's tables, for a source of the same size with other pixels.
         const CImageDataInfo other = Noise(c.width, c.height, c.channels == 1 ? 3 : 1, c.bytes, 22);
