@@ -447,18 +447,18 @@ private:
     static constexpr int kSlots = 8;
     Sample* Slot(int i) { return storage.data() + static_cast<size_t>(i) * newWidth * C; }
 
-    // The source columns [from, to) that the blocks of eight holding outputs [first, last) read
-    // when split: eight from each output's first tap.
-    void SplitColumns(int first, int last, int& from, int& to) const
+    // The source columns [columnsFrom, columnsTo) that the blocks of eight holding outputs
+    // [from, to) read when split: eight from each output's first tap.
+    void SplitColumns(int from, int to, int& columnsFrom, int& columnsTo) const
     {
-        from = sourceWidth;
-        to = 0;
+        columnsFrom = sourceWidth;
+        columnsTo = 0;
         if (!split)
             return;
-        for (int i = first / 8 * 8; i < last / 8 * 8; ++i) {
+        for (int i = from / 8 * 8; i < to / 8 * 8; ++i) {
             const int tap = rows.method == RESAMPLE_BOX ? rows.boxStarts[i] : rows.lanczosRanges[2 * i];
-            from = std::min(from, tap);
-            to = std::max(to, std::min(tap + 8, sourceWidth));
+            columnsFrom = std::min(columnsFrom, tap);
+            columnsTo = std::max(columnsTo, std::min(tap + 8, sourceWidth));
         }
     }
 
