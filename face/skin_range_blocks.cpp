@@ -6,7 +6,7 @@
 
 #include "face/skin_lab.h"
 #include "foundation/target_isa.h"
-#include "platform/system/processor.h"
+#include "imageprocess/hsv_batch.h"
 
 namespace {
 
@@ -202,6 +202,5 @@ MORVANE_TARGET_END
 
 bool CanTestBlocks16(const SKIN_RANGE_ROW& row)
 {
-    static const bool avx512 = (platform::ProcessorFeatures() & platform::kFeatureAVX512F) != 0;
-    return avx512 && row.screen && row.screen->linear.size() == 65536 && row.screen->Tabled();
+    return ImageProcess::HasAVX512Batches() && row.screen && row.screen->linear.size() == 65536 && row.screen->Tabled();
 }

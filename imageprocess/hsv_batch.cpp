@@ -10,6 +10,7 @@
 
 #include "foundation/pixel_sampling.h"
 #include "foundation/target_isa.h"
+#include "platform/system/processor.h"
 
 namespace ImageProcess {
 
@@ -145,6 +146,8 @@ MORVANE_TARGET_END
 bool HasAVX2() { return HasAVX2Batches(); }
 
 } // namespace
+
+bool HasAVX512Batches() { return (platform::ProcessorFeatures() & platform::kFeatureAVX512F) != 0; }
 
 bool HasAVX2Batches()
 {

@@ -13,6 +13,10 @@ constexpr int kHSVBatch = 8;
 // Whether the processor runs the eight-pixel AVX2 forms of the batch kernels.
 bool HasAVX2Batches();
 
+// Whether the processor runs the sixteen-pixel AVX-512 forms (read from the processor
+// features, so tests can turn them off).
+bool HasAVX512Batches();
+
 // Channels are 0..65535. Converts `count` pixels; hue, saturation and value may not alias the
 // inputs.
 void RGBToHSV16Batch(const std::uint32_t* red, const std::uint32_t* green, const std::uint32_t* blue,

@@ -22,11 +22,8 @@
 #include "foundation/target_isa.h"
 #include "imageprocess/pixel_op_batch.h"
 #include "imageprocess/saturation_tables.h"
-#include "platform/system/processor.h"
 
 namespace ImageProcess::pixel_ops {
-
-bool HasAVX512Batches() { return (platform::ProcessorFeatures() & platform::kFeatureAVX512F) != 0; }
 
 namespace {
 

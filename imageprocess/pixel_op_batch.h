@@ -70,10 +70,6 @@ inline std::uint32_t HundredthOf(std::uint32_t x)
     return static_cast<std::uint32_t>(static_cast<float>(x) * kHundredth);
 }
 
-// Whether the processor runs the sixteen-pixel AVX-512 forms (read from the processor
-// features, so tests can turn them off).
-bool HasAVX512Batches();
-
 // The global adjustment over a run of pixels, sixteen at a time with AVX-512 (any count; call
 // only when HasAVX512Batches() holds): the white balance in linear light, one
 // table that holds the curve out of linear light and the tone and contrast steps composed,

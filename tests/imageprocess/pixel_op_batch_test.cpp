@@ -112,8 +112,9 @@ TEST(ExactQuotients, HoldOverTheirWholeRanges)
     for (std::uint32_t q = 0; q <= kTop / 65535; ++q) {
         const std::uint32_t first = q * 65535;
         ASSERT_EQ(Div65535(first), q);
-        if (q > 0)
+        if (q > 0) {
             ASSERT_EQ(Div65535(first - 1), q - 1);
+        }
     }
     ASSERT_EQ(Div65535(kTop), kTop / 65535);
 }
