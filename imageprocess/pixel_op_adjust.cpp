@@ -286,6 +286,18 @@ struct Adjust {
         fused = true;
     }
 
+    // Rows of 16-bit pixels of three or four samples go through the fused step where they lie.
+    bool DirectRows(std::int32_t channels) const
+    {
+        return fused && sizeof(Sample) == 2 && (channels == 3 || channels == 4);
+    }
+
+    void DirectRow(Sample* pixels, std::int32_t channels, const std::uint16_t* mask, std::size_t count) const
+    {
+        if constexpr (sizeof(Sample) == 2)
+            AdjustRowAVX512(fusedStep, pixels, channels, mask, count);
+    }
+
     void operator()(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::int32_t x, std::int32_t y) const
     {
         if (whiteBalance)

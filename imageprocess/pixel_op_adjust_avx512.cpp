@@ -1,6 +1,7 @@
 // The global adjustment with AVX-512, sixteen pixels to a register, in a few short stages over
 // each run of pixels. Each lane repeats the per-pixel formulas operation for operation (no
-// fused multiply-adds, the same float rounding), so the results are the same bit for bit.
+// fused multiply-adds, the same float rounding), so the results are the same bit for bit; only
+// the estimates that integer quotients start from may round otherwise (see Quotient).
 // Only the code between the target pragmas is built for AVX-512, and it runs only when the
 // processor reports the AVX-512 foundation.
 //
@@ -52,6 +53,11 @@ MORVANE_TARGET_EXACT_BEGIN("avx512f")
 namespace {
 
 constexpr int kLanes = 16;
+
+// N vectors side by side: each statement of a step runs for every vector before the next
+// statement starts, so that the processor's scheduler sees the independent latency chains of
+// several vectors at once instead of one long chain after another.
+#define MORVANE_EACH _Pragma("GCC unroll 8") for (int k = 0; k < N; ++k)
 constexpr std::int32_t kCells = kSaturationGridSize * kSaturationGridSize;
 
 __m512i Set(std::int32_t v) { return _mm512_set1_epi32(v); }
@@ -59,15 +65,50 @@ __m512 SetF(float v) { return _mm512_set1_ps(v); }
 
 // Truncated quotients n / d of lanes whose true numerator may pass 2^32 (n holds it modulo
 // 2^32) and whose true quotient lies below 2^17, given a float estimate of the quotient
-// within a few units of 2^-24 of it: the estimate truncates to within one of the quotient,
-// and the remainder, small enough for 32 bits however large n is, corrects it either way.
-__m512i Quotient(__m512i n, __m512 estimate, __m512i d)
+// within a few units of 2^-24 of it, lowered by kEstimateBias (Below): the estimate then
+// truncates to the quotient or one less, and the remainder, small enough for 32 bits however
+// large n is, corrects it upward. The tests check every numerator and divisor the steps below
+// can meet.
+constexpr float kEstimateBias = 1.0f / 32.0f;
+
+__m512 Below(__m512 estimate) { return _mm512_sub_ps(estimate, SetF(kEstimateBias)); }
+
+__m512i Quotient(__m512i n, __m512 lowered, __m512i d)
 {
-    __m512i q = _mm512_cvttps_epi32(estimate);
+    const __m512i q = _mm512_cvttps_epi32(lowered);
     const __m512i r = _mm512_sub_epi32(n, _mm512_mullo_epi32(q, d));
-    q = _mm512_mask_sub_epi32(q, _mm512_cmplt_epi32_mask(r, _mm512_setzero_si512()), q, Set(1));
-    q = _mm512_mask_add_epi32(q, _mm512_cmpge_epi32_mask(r, d), q, Set(1));
-    return q;
+    return _mm512_mask_add_epi32(q, _mm512_cmpge_epi32_mask(r, d), q, Set(1));
+}
+
+// The HSV saturation (delta x 65535 + top / 2) / top of channels whose largest is top (at
+// least 1) and whose spread is delta (at most top); the numerator stays below 2^32.
+__m512i SaturationOf(__m512i delta, __m512i top)
+{
+    const __m512i halfTop = _mm512_srli_epi32(top, 1);
+    const __m512 deltaF = _mm512_cvtepi32_ps(delta);
+    return Quotient(_mm512_add_epi32(_mm512_mullo_epi32(delta, Set(65535)), halfTop),
+                    Below(_mm512_div_ps(_mm512_add_ps(_mm512_mul_ps(deltaF, SetF(65535.0f)), _mm512_cvtepi32_ps(halfTop)),
+                                        _mm512_cvtepi32_ps(top))),
+                    top);
+}
+
+// The hue's part within its third of the circle, (n x 65535 + 3 delta) / (6 delta), for a
+// spread delta of at least 1 and n of 0..delta.
+__m512i HuePart(__m512i n, __m512i delta)
+{
+    const __m512 deltaF = _mm512_cvtepi32_ps(delta);
+    return Quotient(_mm512_add_epi32(_mm512_mullo_epi32(n, Set(65535)), _mm512_mullo_epi32(delta, Set(3))),
+                    Below(_mm512_div_ps(_mm512_add_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(n), SetF(65535.0f)),
+                                                      _mm512_mul_ps(deltaF, SetF(3.0f))),
+                                        _mm512_mul_ps(deltaF, SetF(6.0f)))),
+                    _mm512_mullo_epi32(delta, Set(6)));
+}
+
+// n / span for n of 0..65535 x span, given 1 / span as a float (the estimate's product and
+// lowering fused into one rounding).
+__m512i MixQuotient(__m512i n, __m512i span, __m512 inverse)
+{
+    return Quotient(n, _mm512_fmsub_ps(_mm512_cvtepi32_ps(n), inverse, SetF(kEstimateBias)), span);
 }
 
 // Lanes of 0..kHundredthsUpTo divided by 100, truncated: one float multiply (see
@@ -89,88 +130,103 @@ __m512 Apply(const COLOR_MATRIX& m, int i, __m512 a, __m512 b, __m512 c)
 // The white balance of samples already through the curve into linear light: the cone-like
 // space scaled by the gains, back, lifted by the darkest channel; the results are indices
 // into the curve out of linear light.
-void WhiteBalance(const ADJUST_STEP& step, __m512 scale, __m512i& r, __m512i& g, __m512i& b)
+template <int N>
+[[gnu::always_inline]] inline void WhiteBalance(const ADJUST_STEP& step, __m512 scale, __m512i* r, __m512i* g,
+                                                __m512i* b)
 {
     const __m512 full = SetF(step.full);
-    const auto linear = [&](__m512i c) { return _mm512_mul_ps(_mm512_cvtepi32_ps(c), scale); };
-    const __m512 lr = linear(r), lg = linear(g), lb = linear(b);
-    const __m512 q0 = _mm512_mul_ps(Apply(step.forward, 0, lr, lg, lb), SetF(step.gains[0]));
-    const __m512 q1 = _mm512_mul_ps(Apply(step.forward, 1, lr, lg, lb), SetF(step.gains[1]));
-    const __m512 q2 = _mm512_mul_ps(Apply(step.forward, 2, lr, lg, lb), SetF(step.gains[2]));
-    const __m512 k =
-        _mm512_add_ps(_mm512_mul_ps(SetF(step.gains[3] - 1.0f), _mm512_min_ps(lr, _mm512_min_ps(lg, lb))), SetF(1.0f));
-    const auto out = [&](int c) {
-        const __m512 o = _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(Apply(step.inverse, c, q0, q1, q2), k),
+    __m512 lr[N], lg[N], lb[N], q0[N], q1[N], q2[N], kk[N];
+    MORVANE_EACH
+    {
+        lr[k] = _mm512_mul_ps(_mm512_cvtepi32_ps(r[k]), scale);
+        lg[k] = _mm512_mul_ps(_mm512_cvtepi32_ps(g[k]), scale);
+        lb[k] = _mm512_mul_ps(_mm512_cvtepi32_ps(b[k]), scale);
+    }
+    MORVANE_EACH q0[k] = _mm512_mul_ps(Apply(step.forward, 0, lr[k], lg[k], lb[k]), SetF(step.gains[0]));
+    MORVANE_EACH q1[k] = _mm512_mul_ps(Apply(step.forward, 1, lr[k], lg[k], lb[k]), SetF(step.gains[1]));
+    MORVANE_EACH q2[k] = _mm512_mul_ps(Apply(step.forward, 2, lr[k], lg[k], lb[k]), SetF(step.gains[2]));
+    MORVANE_EACH kk[k] = _mm512_add_ps(
+        _mm512_mul_ps(SetF(step.gains[3] - 1.0f), _mm512_min_ps(lr[k], _mm512_min_ps(lg[k], lb[k]))), SetF(1.0f));
+    const auto out = [&](int k, int c) {
+        const __m512 o = _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(Apply(step.inverse, c, q0[k], q1[k], q2[k]), kk[k]),
                                                      _mm512_setzero_ps()),
                                        SetF(1.0f));
         return _mm512_cvtps_epi32(_mm512_mul_ps(o, full));
     };
-    r = out(0);
-    g = out(1);
-    b = out(2);
+    MORVANE_EACH r[k] = out(k, 0);
+    MORVANE_EACH g[k] = out(k, 1);
+    MORVANE_EACH b[k] = out(k, 2);
 }
 
 // 16-bit HSV of 16-bit RGB.
-void ToHSV(__m512i r, __m512i g, __m512i b, __m512i& h, __m512i& s, __m512i& v)
+template <int N>
+[[gnu::always_inline]] inline void ToHSV(const __m512i* r, const __m512i* g, const __m512i* b, __m512i* h, __m512i* s,
+                                         __m512i* v)
 {
-    const __m512i maximum = _mm512_max_epu32(r, _mm512_max_epu32(g, b));
-    const __m512i minimum = _mm512_min_epu32(r, _mm512_min_epu32(g, b));
-    const __m512i delta = _mm512_sub_epi32(maximum, minimum);
-    const __mmask16 grey = _mm512_cmpeq_epi32_mask(delta, _mm512_setzero_si512());
-
-    // (delta x 65535 + maximum / 2) / maximum, below 2^32; a black maximum counts as 1 (delta is 0 then).
-    const __m512i top = _mm512_max_epu32(maximum, Set(1));
-    const __m512i halfTop = _mm512_srli_epi32(top, 1);
-    const __m512 deltaF = _mm512_cvtepi32_ps(delta);
-    const __m512 k65535 = SetF(65535.0f);
-    s = Quotient(_mm512_add_epi32(_mm512_mullo_epi32(delta, Set(65535)), halfTop),
-                 _mm512_div_ps(_mm512_add_ps(_mm512_mul_ps(deltaF, k65535), _mm512_cvtepi32_ps(halfTop)),
-                               _mm512_cvtepi32_ps(top)),
-                 top);
-
+    __m512i delta[N];
+    __mmask16 grey[N];
+    MORVANE_EACH
+    {
+        const __m512i maximum = _mm512_max_epu32(r[k], _mm512_max_epu32(g[k], b[k]));
+        const __m512i minimum = _mm512_min_epu32(r[k], _mm512_min_epu32(g[k], b[k]));
+        delta[k] = _mm512_sub_epi32(maximum, minimum);
+        grey[k] = _mm512_cmpeq_epi32_mask(delta[k], _mm512_setzero_si512());
+        v[k] = maximum;
+    }
+    // A black maximum counts as 1 (delta is 0 then).
+    MORVANE_EACH s[k] = SaturationOf(delta[k], _mm512_max_epu32(v[k], Set(1)));
     // The hue from the two channels other than the largest: base +- (n x 65535 + 3 delta) / (6 delta).
-    const __mmask16 redTop = _mm512_cmpeq_epi32_mask(maximum, r);
-    const __mmask16 greenTop = _mm512_mask_cmpeq_epi32_mask(static_cast<__mmask16>(~redTop), maximum, g);
-    const __m512i x = _mm512_mask_blend_epi32(redTop, _mm512_mask_blend_epi32(greenTop, r, b), g);
-    const __m512i y = _mm512_mask_blend_epi32(redTop, _mm512_mask_blend_epi32(greenTop, g, r), b);
-    const __m512i base =
-        _mm512_mask_blend_epi32(redTop, _mm512_mask_blend_epi32(greenTop, Set(43691), Set(21845)), _mm512_setzero_si512());
-    const __m512i n = _mm512_abs_epi32(_mm512_sub_epi32(x, y));
-    const __m512i safeDelta = _mm512_max_epu32(delta, Set(1));
-    const __m512 safeDeltaF = _mm512_cvtepi32_ps(safeDelta);
-    const __m512i q = Quotient(_mm512_add_epi32(_mm512_mullo_epi32(n, Set(65535)), _mm512_mullo_epi32(safeDelta, Set(3))),
-                               _mm512_div_ps(_mm512_add_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(n), k65535),
-                                                           _mm512_mul_ps(safeDeltaF, SetF(3.0f))),
-                                             _mm512_mul_ps(safeDeltaF, SetF(6.0f))),
-                               _mm512_mullo_epi32(safeDelta, Set(6)));
-    const __mmask16 below = _mm512_cmpgt_epi32_mask(y, x);
-    const __m512i hue = _mm512_mask_sub_epi32(_mm512_add_epi32(base, q), below, base, q);
-    h = _mm512_maskz_and_epi32(static_cast<__mmask16>(~grey), hue, Set(0xFFFF));
-    v = maximum;
+    MORVANE_EACH
+    {
+        const __mmask16 redTop = _mm512_cmpeq_epi32_mask(v[k], r[k]);
+        const __mmask16 greenTop = _mm512_mask_cmpeq_epi32_mask(static_cast<__mmask16>(~redTop), v[k], g[k]);
+        const __m512i x = _mm512_mask_blend_epi32(redTop, _mm512_mask_blend_epi32(greenTop, r[k], b[k]), g[k]);
+        const __m512i y = _mm512_mask_blend_epi32(redTop, _mm512_mask_blend_epi32(greenTop, g[k], r[k]), b[k]);
+        const __m512i base = _mm512_mask_blend_epi32(redTop, _mm512_mask_blend_epi32(greenTop, Set(43691), Set(21845)),
+                                                     _mm512_setzero_si512());
+        const __m512i n = _mm512_abs_epi32(_mm512_sub_epi32(x, y));
+        const __m512i q = HuePart(n, _mm512_max_epu32(delta[k], Set(1)));
+        const __mmask16 below = _mm512_cmpgt_epi32_mask(y, x);
+        const __m512i hue = _mm512_mask_sub_epi32(_mm512_add_epi32(base, q), below, base, q);
+        h[k] = _mm512_maskz_and_epi32(static_cast<__mmask16>(~grey[k]), hue, Set(0xFFFF));
+    }
 }
 
 // 16-bit RGB of 16-bit HSV.
-void FromHSV(__m512i h, __m512i s, __m512i v, __m512i& r, __m512i& g, __m512i& b)
+template <int N>
+[[gnu::always_inline]] inline void FromHSV(const __m512i* h, const __m512i* s, const __m512i* v, __m512i* r, __m512i* g,
+                                           __m512i* b)
 {
-    const __m512i chroma = DivideBy65535(_mm512_add_epi32(_mm512_mullo_epi32(s, v), Set(32767)));
-    const __m512i m = _mm512_sub_epi32(v, chroma);
-    const __m512i h3 = _mm512_mullo_epi32(h, Set(3));
-    const __m512i sector = _mm512_min_epu32(_mm512_srli_epi32(_mm512_mullo_epi32(h, Set(6)), 16), Set(5));
-    // The rising or falling edge of the sector: h3 - k x 32768, or (k + 1) x 32768 - h3 for odd k.
-    const __mmask16 odd = _mm512_test_epi32_mask(sector, Set(1));
-    const __m512i start = _mm512_slli_epi32(sector, 15);
-    const __m512i t = _mm512_mask_sub_epi32(_mm512_sub_epi32(h3, start), odd, _mm512_add_epi32(start, Set(32768)), h3);
-    const __m512i edge = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(chroma, t), Set(16384)), 15);
-    // Which sectors give a channel the chroma and which the edge, as bit sets over k.
-    const __m512i bit = _mm512_sllv_epi32(Set(1), sector);
-    const auto pick = [&](int full, int part) {
-        __m512i c = _mm512_maskz_mov_epi32(_mm512_test_epi32_mask(bit, Set(full)), chroma);
-        c = _mm512_mask_mov_epi32(c, _mm512_test_epi32_mask(bit, Set(part)), edge);
-        return _mm512_and_si512(_mm512_add_epi32(c, m), Set(0xFFFF));
+    __m512i chroma[N], m[N], edge[N], bit[N];
+    MORVANE_EACH
+    {
+        chroma[k] = DivideBy65535(_mm512_add_epi32(_mm512_mullo_epi32(s[k], v[k]), Set(32767)));
+        m[k] = _mm512_sub_epi32(v[k], chroma[k]);
+    }
+    MORVANE_EACH
+    {
+        const __m512i h3 = _mm512_mullo_epi32(h[k], Set(3));
+        const __m512i sector = _mm512_min_epu32(_mm512_srli_epi32(_mm512_mullo_epi32(h[k], Set(6)), 16), Set(5));
+        // The rising or falling edge of the sector: h3 - k x 32768, or (k + 1) x 32768 - h3 for odd k.
+        const __mmask16 odd = _mm512_test_epi32_mask(sector, Set(1));
+        const __m512i start = _mm512_slli_epi32(sector, 15);
+        const __m512i t =
+            _mm512_mask_sub_epi32(_mm512_sub_epi32(h3, start), odd, _mm512_add_epi32(start, Set(32768)), h3);
+        edge[k] = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(chroma[k], t), Set(16384)), 15);
+        // Which sectors give a channel the chroma and which the edge, as bit sets over k.
+        bit[k] = _mm512_sllv_epi32(Set(1), sector);
+    }
+    const auto pick = [&](int k, int full, int part) {
+        __m512i c = _mm512_maskz_mov_epi32(_mm512_test_epi32_mask(bit[k], Set(full)), chroma[k]);
+        c = _mm512_mask_mov_epi32(c, _mm512_test_epi32_mask(bit[k], Set(part)), edge[k]);
+        return _mm512_and_si512(_mm512_add_epi32(c, m[k]), Set(0xFFFF));
     };
-    r = pick(0x21, 0x12);
-    g = pick(0x06, 0x09);
-    b = pick(0x18, 0x24);
+    MORVANE_EACH
+    {
+        r[k] = pick(k, 0x21, 0x12);
+        g[k] = pick(k, 0x06, 0x09);
+        b[k] = pick(k, 0x18, 0x24);
+    }
 }
 
 // The cells one lane's bilinear lookup reads, for every pair and grid position (row j,
@@ -205,7 +261,7 @@ const std::uint32_t* PairRecords()
 
 // The eight words of every lane's record as eight vectors: one 256-bit load per lane, two
 // lanes to a register, and an 8 x 8 transpose in both halves at once.
-void LoadRecords(const std::uint32_t* records, __m512i index, __m512i out[8])
+[[gnu::always_inline]] inline void LoadRecords(const std::uint32_t* records, __m512i index, __m512i out[8])
 {
     // Byte offsets of the records, so that each lane needs no scaling of its own.
     alignas(64) std::uint32_t at[kLanes];
@@ -244,67 +300,94 @@ struct TARGETS {
     __m512i firstS, firstV, secondS, secondV;
 };
 
-TARGETS Targets(const std::uint32_t* records, __m512i pair, __m512i s, __m512i v)
+template <int N>
+[[gnu::always_inline]] inline void Targets(const std::uint32_t* records, const __m512i* pair, const __m512i* s,
+                                           const __m512i* v, TARGETS* t)
 {
     const __m512 step = SetF(65535.0f / 16.0f);
-    const __m512 x = _mm512_div_ps(_mm512_cvtepi32_ps(s), step);
-    const __m512 y = _mm512_div_ps(_mm512_cvtepi32_ps(v), step);
-    const __m512 fx0 = _mm512_roundscale_ps(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    const __m512 fy0 = _mm512_roundscale_ps(y, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    const __m512 fx = _mm512_sub_ps(x, fx0), fy = _mm512_sub_ps(y, fy0);
-    const __m512 ox = _mm512_sub_ps(SetF(1.0f), fx), oy = _mm512_sub_ps(SetF(1.0f), fy);
-    // Scaling by 65536 before the product rounds the same (a power of two only moves the exponent).
     const __m512 scale = SetF(65536.0f);
-    const __m512 ox16 = _mm512_mul_ps(ox, scale), fx16 = _mm512_mul_ps(fx, scale);
-    const __m512i w[4] = {_mm512_cvttps_epi32(_mm512_mul_ps(ox16, oy)), _mm512_cvttps_epi32(_mm512_mul_ps(fx16, oy)),
-                          _mm512_cvttps_epi32(_mm512_mul_ps(ox16, fy)), _mm512_cvttps_epi32(_mm512_mul_ps(fx16, fy))};
-    // Positions lie in 0..16 (the records mirror the cell after the last), so the cell's
-    // number is exact in floats.
-    const __m512 cell = _mm512_add_ps(_mm512_mul_ps(fy0, SetF(static_cast<float>(kSaturationGridSize))), fx0);
-    const __m512i index = _mm512_add_epi32(pair, _mm512_cvttps_epi32(cell));
-    __m512i cells[8];
-    LoadRecords(records, index, cells);
+    __m512i w[N][4], index[N];
+    MORVANE_EACH
+    {
+        const __m512 x = _mm512_div_ps(_mm512_cvtepi32_ps(s[k]), step);
+        const __m512 y = _mm512_div_ps(_mm512_cvtepi32_ps(v[k]), step);
+        const __m512 fx0 = _mm512_roundscale_ps(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __m512 fy0 = _mm512_roundscale_ps(y, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __m512 fx = _mm512_sub_ps(x, fx0), fy = _mm512_sub_ps(y, fy0);
+        const __m512 ox = _mm512_sub_ps(SetF(1.0f), fx), oy = _mm512_sub_ps(SetF(1.0f), fy);
+        // Scaling by 65536 before the product rounds the same (a power of two only moves the exponent).
+        const __m512 ox16 = _mm512_mul_ps(ox, scale), fx16 = _mm512_mul_ps(fx, scale);
+        w[k][0] = _mm512_cvttps_epi32(_mm512_mul_ps(ox16, oy));
+        w[k][1] = _mm512_cvttps_epi32(_mm512_mul_ps(fx16, oy));
+        w[k][2] = _mm512_cvttps_epi32(_mm512_mul_ps(ox16, fy));
+        w[k][3] = _mm512_cvttps_epi32(_mm512_mul_ps(fx16, fy));
+        // Positions lie in 0..16 (the records mirror the cell after the last), so the cell's
+        // number is exact in floats.
+        const __m512 cell = _mm512_add_ps(_mm512_mul_ps(fy0, SetF(static_cast<float>(kSaturationGridSize))), fx0);
+        index[k] = _mm512_add_epi32(pair[k], _mm512_cvttps_epi32(cell));
+    }
+    __m512i cells[N][8];
+    MORVANE_EACH
+    LoadRecords(records, index[k], cells[k]);
     // The truncated weights sum to at most 65536, so the sums stay below 2^32. Each word holds
     // both tables' cells: the first table's sum is what the whole words' weighted sum (modulo
     // 2^32) leaves once the second's, shifted into place, is taken away.
-    const auto sums = [&](const __m512i* c, __m512i& first, __m512i& second) {
-        __m512i whole = _mm512_mullo_epi32(w[0], c[0]);
-        __m512i high = _mm512_mullo_epi32(w[0], _mm512_srli_epi32(c[0], 16));
-        for (int k = 1; k < 4; ++k) {
-            whole = _mm512_add_epi32(whole, _mm512_mullo_epi32(w[k], c[k]));
-            high = _mm512_add_epi32(high, _mm512_mullo_epi32(w[k], _mm512_srli_epi32(c[k], 16)));
+    const auto sums = [&](int at, __m512i TARGETS::*first, __m512i TARGETS::*second) {
+        __m512i whole[N], high[N];
+        MORVANE_EACH
+        {
+            whole[k] = _mm512_mullo_epi32(w[k][0], cells[k][at]);
+            high[k] = _mm512_mullo_epi32(w[k][0], _mm512_srli_epi32(cells[k][at], 16));
         }
-        const __m512i low = _mm512_sub_epi32(whole, _mm512_slli_epi32(high, 16));
-        first = _mm512_srli_epi32(_mm512_add_epi32(low, Set(32768)), 16);
-        second = _mm512_srli_epi32(_mm512_add_epi32(high, Set(32768)), 16);
+        for (int c = 1; c < 4; ++c)
+            MORVANE_EACH
+            {
+                whole[k] = _mm512_add_epi32(whole[k], _mm512_mullo_epi32(w[k][c], cells[k][at + c]));
+                high[k] = _mm512_add_epi32(high[k], _mm512_mullo_epi32(w[k][c], _mm512_srli_epi32(cells[k][at + c], 16)));
+            }
+        MORVANE_EACH
+        {
+            const __m512i low = _mm512_sub_epi32(whole[k], _mm512_slli_epi32(high[k], 16));
+            t[k].*first = _mm512_srli_epi32(_mm512_add_epi32(low, Set(32768)), 16);
+            t[k].*second = _mm512_srli_epi32(_mm512_add_epi32(high[k], Set(32768)), 16);
+        }
     };
-    TARGETS t;
-    sums(cells, t.firstS, t.secondS);
-    sums(cells + 4, t.firstV, t.secondV);
-    return t;
+    sums(0, &TARGETS::firstS, &TARGETS::secondS);
+    sums(4, &TARGETS::firstV, &TARGETS::secondV);
 }
 
 // One table step: the target mixed from the pair's tables, (first (span - u) + second u) /
 // span, and saturation and value moved toward it by amount percent; grey and black pixels kept.
-// Inlined into each caller, so that nothing passes through memory.
-[[gnu::always_inline]] inline void TableStep(const std::uint32_t* records, __m512i& s, __m512i& v, __m512i pair,
-                                             __m512i u, __m512i span, __m512 spanInverse, std::int32_t amount)
+template <int N>
+[[gnu::always_inline]] inline void TableStep(const std::uint32_t* records, __m512i* s, __m512i* v, const __m512i* pair,
+                                             const __m512i* u, const __m512i* span, const __m512* spanInverse,
+                                             std::int32_t amount)
 {
-    const TARGETS t = Targets(records, pair, s, v);
-    const __m512i rest = _mm512_sub_epi32(span, u);
-    const auto mix = [&](__m512i a, __m512i b) {
-        const __m512i n = _mm512_add_epi32(_mm512_mullo_epi32(a, rest), _mm512_mullo_epi32(b, u));
-        return Quotient(n, _mm512_mul_ps(_mm512_cvtepi32_ps(n), spanInverse), span);
-    };
+    TARGETS t[N];
+    Targets<N>(records, pair, s, v, t);
     const __m512i amountV = Set(amount), restV = Set(100 - amount);
+    const auto mix = [&](int k, __m512i a, __m512i b) {
+        const __m512i n = _mm512_add_epi32(_mm512_mullo_epi32(a, _mm512_sub_epi32(span[k], u[k])),
+                                           _mm512_mullo_epi32(b, u[k]));
+        return MixQuotient(n, span[k], spanInverse[k]);
+    };
     const auto toward = [&](__m512i target, __m512i c) {
         return DivideBy100(_mm512_add_epi32(_mm512_mullo_epi32(amountV, target), _mm512_mullo_epi32(restV, c)));
     };
-    const __mmask16 move = _mm512_test_epi32_mask(s, s) & _mm512_test_epi32_mask(v, v);
-    const __m512i s2 = toward(mix(t.firstS, t.secondS), s);
-    const __m512i v2 = toward(mix(t.firstV, t.secondV), v);
-    s = _mm512_mask_mov_epi32(s, move, s2);
-    v = _mm512_mask_mov_epi32(v, move, v2);
+    __m512i ts[N], tv[N];
+    MORVANE_EACH
+    {
+        ts[k] = mix(k, t[k].firstS, t[k].secondS);
+        tv[k] = mix(k, t[k].firstV, t[k].secondV);
+    }
+    MORVANE_EACH
+    {
+        const __mmask16 move = _mm512_test_epi32_mask(s[k], s[k]) & _mm512_test_epi32_mask(v[k], v[k]);
+        const __m512i s2 = toward(ts[k], s[k]);
+        const __m512i v2 = toward(tv[k], v[k]);
+        s[k] = _mm512_mask_mov_epi32(s[k], move, s2);
+        v[k] = _mm512_mask_mov_epi32(v[k], move, v2);
+    }
 }
 
 // Per lane, entry k of a table of sixteen.
@@ -334,23 +417,38 @@ constexpr VIBRANCE_SECTORS kVibranceSectors = [] {
     return t;
 }();
 
-void Vibrance(const std::uint32_t* records, __m512i h, __m512i& s, __m512i& v, std::int32_t amount)
+template <int N>
+[[gnu::always_inline]] inline void Vibrance(const std::uint32_t* records, const __m512i* h, __m512i* s, __m512i* v,
+                                            std::int32_t amount)
 {
+    __m512i pair[N], u[N], span[N];
+    __m512 inverse[N];
     if (amount < 0) {
-        TableStep(records, s, v, Set(PAIR_REDUCE * kCells), _mm512_setzero_si512(), Set(1), SetF(1.0f), -amount);
+        MORVANE_EACH
+        {
+            pair[k] = Set(PAIR_REDUCE * kCells);
+            u[k] = _mm512_setzero_si512();
+            span[k] = Set(1);
+            inverse[k] = SetF(1.0f);
+        }
+        TableStep<N>(records, s, v, pair, u, span, inverse, -amount);
         return;
     }
-    const __mmask16 rising = _mm512_cmpgt_epi32_mask(h, Set(5461));
-    const __mmask16 other = _mm512_cmpgt_epi32_mask(h, Set(9102));
-    const __mmask16 falling = _mm512_cmpgt_epi32_mask(h, Set(54613));
-    const __m512i one = Set(1);
-    const __m512i k = _mm512_mask_add_epi32(_mm512_mask_add_epi32(_mm512_maskz_mov_epi32(rising, one), other,
-                                                                  one, one),
-                                            falling, Set(2), one);
-    const __m512i u = _mm512_maskz_abs_epi32(static_cast<__mmask16>((rising & ~other) | falling),
-                                             _mm512_sub_epi32(h, Pick(kVibranceSectors.from, k)));
-    TableStep(records, s, v, Pick(kVibranceSectors.pair, k), u, Pick(kVibranceSectors.span, k),
-              _mm512_permutexvar_ps(k, _mm512_loadu_ps(kVibranceSectors.inverse)), amount);
+    MORVANE_EACH
+    {
+        const __mmask16 rising = _mm512_cmpgt_epi32_mask(h[k], Set(5461));
+        const __mmask16 other = _mm512_cmpgt_epi32_mask(h[k], Set(9102));
+        const __mmask16 falling = _mm512_cmpgt_epi32_mask(h[k], Set(54613));
+        const __m512i one = Set(1);
+        const __m512i sector = _mm512_mask_add_epi32(
+            _mm512_mask_add_epi32(_mm512_maskz_mov_epi32(rising, one), other, one, one), falling, Set(2), one);
+        u[k] = _mm512_maskz_abs_epi32(static_cast<__mmask16>((rising & ~other) | falling),
+                                      _mm512_sub_epi32(h[k], Pick(kVibranceSectors.from, sector)));
+        pair[k] = Pick(kVibranceSectors.pair, sector);
+        span[k] = Pick(kVibranceSectors.span, sector);
+        inverse[k] = _mm512_permutexvar_ps(sector, _mm512_loadu_ps(kVibranceSectors.inverse));
+    }
+    TableStep<N>(records, s, v, pair, u, span, inverse, amount);
 }
 
 // The saturation pairs by hue in sixths of the circle: sector k = (6h - 1) >> 16 holds hues
@@ -381,12 +479,21 @@ constexpr SATURATION_SECTORS kSaturationSectors = [] {
     return t;
 }();
 
-void Saturation(const std::uint32_t* records, __m512i h, __m512i& s, __m512i& v, std::int32_t amount)
+template <int N>
+[[gnu::always_inline]] inline void Saturation(const std::uint32_t* records, const __m512i* h, __m512i* s,
+                                              __m512i* v, std::int32_t amount)
 {
-    const __m512i k = _mm512_srai_epi32(_mm512_sub_epi32(_mm512_mullo_epi32(h, Set(6)), Set(1)), 16);
-    const __m512i u = _mm512_max_epi32(_mm512_sub_epi32(Pick(kSaturationSectors.end, k), h), _mm512_setzero_si512());
-    TableStep(records, s, v, Pick(kSaturationSectors.pair, k), u, Pick(kSaturationSectors.span, k),
-              _mm512_permutexvar_ps(k, _mm512_loadu_ps(kSaturationSectors.inverse)), amount);
+    __m512i pair[N], u[N], span[N];
+    __m512 inverse[N];
+    MORVANE_EACH
+    {
+        const __m512i sector = _mm512_srai_epi32(_mm512_sub_epi32(_mm512_mullo_epi32(h[k], Set(6)), Set(1)), 16);
+        u[k] = _mm512_max_epi32(_mm512_sub_epi32(Pick(kSaturationSectors.end, sector), h[k]), _mm512_setzero_si512());
+        pair[k] = Pick(kSaturationSectors.pair, sector);
+        span[k] = Pick(kSaturationSectors.span, sector);
+        inverse[k] = _mm512_permutexvar_ps(sector, _mm512_loadu_ps(kSaturationSectors.inverse));
+    }
+    TableStep<N>(records, s, v, pair, u, span, inverse, amount);
 }
 
 // c - ((luma - c) x saturation) / 100, the quotient truncated toward zero.
@@ -399,9 +506,11 @@ __m512i Desaturate(__m512i c, __m512i luma, std::int32_t saturation)
     return _mm512_sub_epi32(c, q);
 }
 
-// The lanes of the vector at i that lie within count.
+// The lanes of the vector at i that lie within count (none past it).
 __mmask16 Lanes(std::size_t i, std::size_t count)
 {
+    if (i >= count)
+        return 0;
     return count - i >= kLanes ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << (count - i)) - 1);
 }
 
@@ -412,90 +521,493 @@ void Store(std::uint32_t* p, __mmask16 lanes, __m512i v) { _mm512_mask_storeu_ep
 // processor overlaps the long latency chains of neighbouring vectors within a stage.
 constexpr std::size_t kChunk = 256;
 
+// Vectors side by side in each stage (see MORVANE_EACH).
+constexpr int kTogether = 4;
+constexpr std::size_t kStride = kTogether * kLanes;
+
+// The lanes of the N vectors from i on that lie within count.
+template <int N>
+void LanesAt(std::size_t i, std::size_t count, __mmask16* lanes)
+{
+    MORVANE_EACH lanes[k] = Lanes(i + k * kLanes, count);
+}
+
+template <int N>
+void LoadN(const std::uint32_t* p, const __mmask16* lanes, __m512i* out)
+{
+    MORVANE_EACH out[k] = Load(p + k * kLanes, lanes[k]);
+}
+
+template <int N>
+void StoreN(std::uint32_t* p, const __mmask16* lanes, const __m512i* in)
+{
+    MORVANE_EACH Store(p + k * kLanes, lanes[k], in[k]);
+}
+
+// Three channel arrays of a chunk: red, green and blue, or hue, saturation and value.
+struct PLANES {
+    std::uint32_t* r;
+    std::uint32_t* g;
+    std::uint32_t* b;
+};
+
+// The white balance in place over a chunk already through the curve into linear light.
+void WhiteBalanceStage(const ADJUST_STEP& step, const PLANES& c, std::size_t n)
+{
+    constexpr int N = kTogether;
+    const __m512 scale = SetF(1.0f / step.full);
+    for (std::size_t i = 0; i < n; i += kStride) {
+        __mmask16 lanes[N];
+        LanesAt<N>(i, n, lanes);
+        __m512i rv[N], gv[N], bv[N];
+        LoadN<N>(c.r + i, lanes, rv);
+        LoadN<N>(c.g + i, lanes, gv);
+        LoadN<N>(c.b + i, lanes, bv);
+        WhiteBalance<N>(step, scale, rv, gv, bv);
+        StoreN<N>(c.r + i, lanes, rv);
+        StoreN<N>(c.g + i, lanes, gv);
+        StoreN<N>(c.b + i, lanes, bv);
+    }
+}
+
+// The chunk into HSV (widened), through the vibrance and saturation tables.
+void HSVStage(const ADJUST_STEP& step, const PLANES& c, const PLANES& hsv, std::size_t n)
+{
+    constexpr int N = kTogether;
+    const std::uint32_t* records = PairRecords();
+    const __m512i widen = Set(static_cast<std::int32_t>(step.widen));
+    const bool wide = step.widen != 1;
+    for (std::size_t i = 0; i < n; i += kStride) {
+        __mmask16 lanes[N];
+        LanesAt<N>(i, n, lanes);
+        __m512i rv[N], gv[N], bv[N];
+        LoadN<N>(c.r + i, lanes, rv);
+        LoadN<N>(c.g + i, lanes, gv);
+        LoadN<N>(c.b + i, lanes, bv);
+        if (wide) {
+            MORVANE_EACH
+            {
+                rv[k] = _mm512_mullo_epi32(rv[k], widen);
+                gv[k] = _mm512_mullo_epi32(gv[k], widen);
+                bv[k] = _mm512_mullo_epi32(bv[k], widen);
+            }
+        }
+        __m512i h[N], s[N], v[N];
+        ToHSV<N>(rv, gv, bv, h, s, v);
+        StoreN<N>(hsv.r + i, lanes, h);
+        StoreN<N>(hsv.g + i, lanes, s);
+        StoreN<N>(hsv.b + i, lanes, v);
+    }
+    const auto tableStep = [&](const auto& apply) {
+        for (std::size_t i = 0; i < n; i += kStride) {
+            __mmask16 lanes[N];
+            LanesAt<N>(i, n, lanes);
+            __m512i h[N], s[N], v[N];
+            LoadN<N>(hsv.r + i, lanes, h);
+            LoadN<N>(hsv.g + i, lanes, s);
+            LoadN<N>(hsv.b + i, lanes, v);
+            apply(h, s, v);
+            StoreN<N>(hsv.g + i, lanes, s);
+            StoreN<N>(hsv.b + i, lanes, v);
+        }
+    };
+    if (step.vibrance != 0)
+        tableStep([&](const __m512i* h, __m512i* s, __m512i* v) { Vibrance<N>(records, h, s, v, step.vibrance); });
+    if (step.saturation > 0)
+        tableStep([&](const __m512i* h, __m512i* s, __m512i* v) { Saturation<N>(records, h, s, v, step.saturation); });
+}
+
+// The chunk back out of HSV, narrowed, handed to `put` (vector index i, its lanes, and the
+// channels) N vectors at a time.
+template <typename Put>
+[[gnu::always_inline]] inline void FromHSVStage(const ADJUST_STEP& step, const PLANES& hsv, std::size_t n,
+                                                const Put& put)
+{
+    constexpr int N = kTogether;
+    const __m128i narrow = _mm_cvtsi32_si128(static_cast<int>(step.narrow));
+    for (std::size_t i = 0; i < n; i += kStride) {
+        __mmask16 lanes[N];
+        LanesAt<N>(i, n, lanes);
+        __m512i h[N], s[N], v[N], rv[N], gv[N], bv[N];
+        LoadN<N>(hsv.r + i, lanes, h);
+        LoadN<N>(hsv.g + i, lanes, s);
+        LoadN<N>(hsv.b + i, lanes, v);
+        FromHSV<N>(h, s, v, rv, gv, bv);
+        MORVANE_EACH
+        {
+            rv[k] = _mm512_srl_epi32(rv[k], narrow);
+            gv[k] = _mm512_srl_epi32(gv[k], narrow);
+            bv[k] = _mm512_srl_epi32(bv[k], narrow);
+        }
+        put(i, lanes, rv, gv, bv);
+    }
+}
+
+// Each channel moved away from (or toward) the luma, handed to `put` as FromHSVStage does.
+template <typename Put>
+[[gnu::always_inline]] inline void DesaturateStage(const ADJUST_STEP& step, const PLANES& c, std::size_t n,
+                                                   const Put& put)
+{
+    constexpr int N = kTogether;
+    for (std::size_t i = 0; i < n; i += kStride) {
+        __mmask16 lanes[N];
+        LanesAt<N>(i, n, lanes);
+        __m512i rv[N], gv[N], bv[N];
+        LoadN<N>(c.r + i, lanes, rv);
+        LoadN<N>(c.g + i, lanes, gv);
+        LoadN<N>(c.b + i, lanes, bv);
+        MORVANE_EACH
+        {
+            const __m512i luma = _mm512_srli_epi32(
+                _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(rv[k], Set(9798)), _mm512_mullo_epi32(gv[k], Set(19235))),
+                                 _mm512_add_epi32(_mm512_mullo_epi32(bv[k], Set(3735)), Set(16384))),
+                15);
+            rv[k] = Desaturate(rv[k], luma, step.saturation);
+            gv[k] = Desaturate(gv[k], luma, step.saturation);
+            bv[k] = Desaturate(bv[k], luma, step.saturation);
+        }
+        put(i, lanes, rv, gv, bv);
+    }
+}
+
+// A table index the compiler cannot see through: it keeps the vectorizer from building the
+// lookups below out of element extracts and inserts, which cost more than plain loads.
+[[gnu::always_inline]] inline std::size_t Opaque(std::size_t index)
+{
+    __asm__("" : "+r"(index));
+    return index;
+}
+
+// Values of a chunk through a table of 16-bit entries into other arrays: plain loads, which
+// cost less than gathers, and no store into the array being read.
+void LookupInto(const std::uint16_t* table, const std::uint32_t* from, std::uint32_t* to, std::size_t count)
+{
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < count; ++i)
+        to[i] = table[Opaque(from[i])];
+}
+
+// --- Rows of interleaved 16-bit pixels --------------------------------------------------
+
+// Where the samples of sixteen interleaved pixels go. Unpacking, lane i of channel c of
+// Channels-sample pixels is sample Channels x i + c of them. Packing three channels, sample
+// k of the 48 is channel k % 3 of pixel k / 3: register j of three takes blue and green by
+// one two-source permutation (green's lanes offset by 16) and red into its places after.
+struct INTERLEAVING {
+    std::int32_t unpack3[3][kLanes], unpack4[3][kLanes];
+    std::int32_t pack3[3][kLanes];
+    std::uint16_t red3[3];
+    std::int32_t pack4[4][kLanes], pixel4[4][kLanes];
+};
+
+constexpr INTERLEAVING kInterleaving = [] {
+    INTERLEAVING t{};
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < kLanes; ++i) {
+            t.unpack3[c][i] = 3 * i + c;
+            t.unpack4[c][i] = 4 * i + c;
+        }
+    for (int j = 0; j < 3; ++j)
+        for (int l = 0; l < kLanes; ++l) {
+            const int k = kLanes * j + l;
+            t.pack3[j][l] = k / 3 + (k % 3 == 1 ? kLanes : 0);
+            if (k % 3 == 2)
+                t.red3[j] = static_cast<std::uint16_t>(t.red3[j] | 1u << l);
+        }
+    // Four channels: sample l of register j is channel l % 4 of pixel 4j + l / 4.
+    for (int j = 0; j < 4; ++j)
+        for (int l = 0; l < kLanes; ++l) {
+            t.pixel4[j][l] = 4 * j + l / 4;
+            t.pack4[j][l] = 4 * j + l / 4 + (l % 4 == 1 ? kLanes : 0);
+        }
+    return t;
+}();
+
+__m512i Indices(const std::int32_t (&table)[kLanes]) { return _mm512_loadu_si512(table); }
+
+// Sixteen pixels' blue, green and red samples, each widened to 32 bits.
+template <int Channels>
+[[gnu::always_inline]] inline void GetPixels(const std::uint16_t* p, __m512i& b, __m512i& g, __m512i& r)
+{
+    const auto widen = [&](int j) {
+        return _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16 * j)));
+    };
+    __m512i* out[3] = {&b, &g, &r};
+    if constexpr (Channels == 3) {
+        // Samples 0-31 in w0 and w1, 32-47 in w2.
+        const __m512i w0 = widen(0), w1 = widen(1), w2 = widen(2);
+        for (int c = 0; c < 3; ++c) {
+            const __m512i index = Indices(kInterleaving.unpack3[c]);
+            const __mmask16 third = _mm512_cmpge_epi32_mask(index, Set(32));
+            *out[c] = _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(w0, index, w1), third, index, w2);
+        }
+    } else {
+        // Pixels 0-7 in w0 and w1, 8-15 in w2 and w3, at the same places.
+        const __m512i w0 = widen(0), w1 = widen(1), w2 = widen(2), w3 = widen(3);
+        for (int c = 0; c < 3; ++c) {
+            const __m512i index = Indices(kInterleaving.unpack4[c]);
+            *out[c] = _mm512_mask_blend_epi32(0xFF00, _mm512_permutex2var_epi32(w0, index, w1),
+                                              _mm512_permutex2var_epi32(w2, index, w3));
+        }
+    }
+}
+
+// Sixteen pixels' results written over them, each limited to 0..65535 as a signed value (as
+// Limit does); with a mask, m x result + (65535 - m) x old, rounded, over 65535 (as Blend
+// does, which leaves the pixel as it was where m is 0). A fourth sample stays as it was.
+template <int Channels, bool Masked>
+[[gnu::always_inline]] inline void PutPixels(std::uint16_t* p, const std::uint16_t* mask, __m512i b, __m512i g,
+                                             __m512i r)
+{
+    const __m512i top = Set(65535);
+    b = _mm512_max_epi32(b, _mm512_setzero_si512());
+    g = _mm512_max_epi32(g, _mm512_setzero_si512());
+    r = _mm512_max_epi32(r, _mm512_setzero_si512());
+    if constexpr (Masked) {
+        const __m512i m = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask)));
+        const __m512i rest = _mm512_sub_epi32(top, m);
+        __m512i ob, og, orr;
+        GetPixels<Channels>(p, ob, og, orr);
+        const auto blend = [&](__m512i v, __m512i old) {
+            v = _mm512_min_epi32(v, top);
+            return DivideBy65535(
+                _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(m, v), _mm512_mullo_epi32(rest, old)), Set(32767)));
+        };
+        b = blend(b, ob);
+        g = blend(g, og);
+        r = blend(r, orr);
+    }
+    const auto narrowStore = [&](int j, __m512i v) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 16 * j), _mm512_cvtusepi32_epi16(v));
+    };
+    if constexpr (Channels == 3) {
+        for (int j = 0; j < 3; ++j) {
+            const __m512i index = Indices(kInterleaving.pack3[j]);
+            narrowStore(j, _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(b, index, g), kInterleaving.red3[j],
+                                                         index, r));
+        }
+    } else {
+        for (int j = 0; j < 4; ++j) {
+            __m512i v = _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(b, Indices(kInterleaving.pack4[j]), g),
+                                                      0x4444, Indices(kInterleaving.pixel4[j]), r);
+            v = _mm512_mask_mov_epi32(
+                v, 0x8888, _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16 * j))));
+            narrowStore(j, v);
+        }
+    }
+}
+
+// Pixels' samples through a table into channel arrays (blue first in memory).
+template <int Channels>
+void LookupPixels(const std::uint16_t* table, const std::uint16_t* p, const PLANES& c, std::size_t count)
+{
+#pragma GCC unroll 4
+    for (std::size_t i = 0; i < count; ++i, p += Channels) {
+        c.b[i] = table[Opaque(p[0])];
+        c.g[i] = table[Opaque(p[1])];
+        c.r[i] = table[Opaque(p[2])];
+    }
+}
+
+// One chunk of a row, a whole number of vectors long (at most kChunk).
+template <int Channels, bool Masked>
+void AdjustRowChunk(const ADJUST_STEP& step, std::uint16_t* pixels, const std::uint16_t* mask, std::size_t n)
+{
+    constexpr int N = kTogether;
+    alignas(64) std::uint32_t first[3][kChunk], second[3][kChunk];
+    const PLANES a{first[0], first[1], first[2]};
+    PLANES c{second[0], second[1], second[2]};
+    // Into c: through the curve into linear light, the white balance and the curve out of
+    // it; or through the curve alone; or as they are.
+    if (step.whiteBalance) {
+        LookupPixels<Channels>(step.linearize, pixels, a, n);
+        WhiteBalanceStage(step, a, n);
+        if (step.curve) {
+            LookupInto(step.curve, a.r, c.r, n);
+            LookupInto(step.curve, a.g, c.g, n);
+            LookupInto(step.curve, a.b, c.b, n);
+        } else {
+            c = a;
+        }
+    } else if (step.curve) {
+        LookupPixels<Channels>(step.curve, pixels, c, n);
+    } else {
+        for (std::size_t i = 0; i < n; i += kLanes) {
+            __m512i bv, gv, rv;
+            GetPixels<Channels>(pixels + Channels * i, bv, gv, rv);
+            Store(c.r + i, 0xFFFF, rv);
+            Store(c.g + i, 0xFFFF, gv);
+            Store(c.b + i, 0xFFFF, bv);
+        }
+    }
+    const auto put = [&](std::size_t i, const __mmask16* lanes, const __m512i* rv, const __m512i* gv,
+                         const __m512i* bv) {
+        MORVANE_EACH
+        if (lanes[k])
+            PutPixels<Channels, Masked>(pixels + Channels * (i + k * kLanes), Masked ? mask + i + k * kLanes : nullptr,
+                                        bv[k], gv[k], rv[k]);
+    };
+    const auto keep = [&](std::size_t i, const __mmask16* lanes, const __m512i* rv, const __m512i* gv,
+                          const __m512i* bv) {
+        StoreN<N>(c.r + i, lanes, rv);
+        StoreN<N>(c.g + i, lanes, gv);
+        StoreN<N>(c.b + i, lanes, bv);
+    };
+    const bool hsv = step.saturation > 0 || step.vibrance != 0;
+    const bool desaturate = step.saturation < 0;
+    if (hsv) {
+        HSVStage(step, c, a, n);
+        if (desaturate)
+            FromHSVStage(step, a, n, keep);
+        else
+            FromHSVStage(step, a, n, put);
+    }
+    if (desaturate) {
+        DesaturateStage(step, c, n, put);
+    } else if (!hsv) {
+        for (std::size_t i = 0; i < n; i += kStride) {
+            __mmask16 lanes[N];
+            LanesAt<N>(i, n, lanes);
+            __m512i rv[N], gv[N], bv[N];
+            LoadN<N>(c.r + i, lanes, rv);
+            LoadN<N>(c.g + i, lanes, gv);
+            LoadN<N>(c.b + i, lanes, bv);
+            put(i, lanes, rv, gv, bv);
+        }
+    }
+}
+
+template <int Channels, bool Masked>
+void AdjustRowOf(const ADJUST_STEP& step, std::uint16_t* pixels, const std::uint16_t* mask, std::size_t count)
+{
+    // Whole vectors in place; the last few pixels through a buffer of one vector.
+    const std::size_t whole = count / kLanes * kLanes;
+    for (std::size_t start = 0; start < whole; start += kChunk) {
+        const std::size_t n = std::min(kChunk, whole - start);
+        if constexpr (Masked) {
+            // A chunk the mask leaves out stays as it is.
+            __m256i any = _mm256_setzero_si256();
+            for (std::size_t i = 0; i < n; i += kLanes)
+                any = _mm256_or_si256(any, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + start + i)));
+            if (_mm256_testz_si256(any, any))
+                continue;
+        }
+        // The next chunk's pixels on their way into the cache while this one is worked on.
+        if (start + kChunk < whole) {
+            const auto* next = reinterpret_cast<const char*>(pixels + Channels * (start + kChunk));
+            const std::size_t bytes = std::min(kChunk, whole - start - kChunk) * Channels * sizeof(std::uint16_t);
+            for (std::size_t b = 0; b < bytes; b += 64)
+                _mm_prefetch(next + b, _MM_HINT_T0);
+        }
+        AdjustRowChunk<Channels, Masked>(step, pixels + Channels * start, Masked ? mask + start : nullptr, n);
+    }
+    if (whole == count)
+        return;
+    const std::size_t rest = count - whole;
+    std::uint16_t buffer[kLanes * Channels] = {}, maskBuffer[kLanes] = {};
+    std::memcpy(buffer, pixels + Channels * whole, rest * Channels * sizeof(std::uint16_t));
+    if constexpr (Masked)
+        std::memcpy(maskBuffer, mask + whole, rest * sizeof(std::uint16_t));
+    AdjustRowChunk<Channels, Masked>(step, buffer, maskBuffer, kLanes);
+    std::memcpy(pixels + Channels * whole, buffer, rest * Channels * sizeof(std::uint16_t));
+}
+
 } // namespace
 
 void AdjustAVX512(const ADJUST_STEP& step, std::uint32_t* red, std::uint32_t* green, std::uint32_t* blue,
                   std::size_t count)
 {
+    constexpr int N = kTogether;
     const bool hsv = step.saturation > 0 || step.vibrance != 0;
-    const std::uint32_t* records = PairRecords();
     alignas(64) std::uint32_t hue[kChunk], saturation[kChunk], value[kChunk];
+    alignas(64) std::uint32_t spare[3][kChunk];
     for (std::size_t start = 0; start < count; start += kChunk) {
         const std::size_t n = std::min(kChunk, count - start);
-        std::uint32_t* const r = red + start;
-        std::uint32_t* const g = green + start;
-        std::uint32_t* const b = blue + start;
+        const PLANES c{red + start, green + start, blue + start};
+        const PLANES s{spare[0], spare[1], spare[2]};
         if (step.whiteBalance) {
-            for (std::uint32_t* c : {r, g, b})
-                LookupEach(step.linearize, c, n);
-            const __m512 scale = SetF(1.0f / step.full);
-            for (std::size_t i = 0; i < n; i += kLanes) {
-                const __mmask16 lanes = Lanes(i, n);
-                __m512i rv = Load(r + i, lanes), gv = Load(g + i, lanes), bv = Load(b + i, lanes);
-                WhiteBalance(step, scale, rv, gv, bv);
-                Store(r + i, lanes, rv);
-                Store(g + i, lanes, gv);
-                Store(b + i, lanes, bv);
+            LookupInto(step.linearize, c.r, s.r, n);
+            LookupInto(step.linearize, c.g, s.g, n);
+            LookupInto(step.linearize, c.b, s.b, n);
+            WhiteBalanceStage(step, s, n);
+            if (step.curve) {
+                LookupInto(step.curve, s.r, c.r, n);
+                LookupInto(step.curve, s.g, c.g, n);
+                LookupInto(step.curve, s.b, c.b, n);
+            } else {
+                std::memcpy(c.r, s.r, n * sizeof(std::uint32_t));
+                std::memcpy(c.g, s.g, n * sizeof(std::uint32_t));
+                std::memcpy(c.b, s.b, n * sizeof(std::uint32_t));
             }
+        } else if (step.curve) {
+            for (std::uint32_t* channel : {c.r, c.g, c.b})
+                LookupEach(step.curve, channel, n);
         }
-        if (step.curve)
-            for (std::uint32_t* c : {r, g, b})
-                LookupEach(step.curve, c, n);
+        const auto keep = [&](std::size_t i, const __mmask16* lanes, const __m512i* rv, const __m512i* gv,
+                              const __m512i* bv) {
+            StoreN<N>(c.r + i, lanes, rv);
+            StoreN<N>(c.g + i, lanes, gv);
+            StoreN<N>(c.b + i, lanes, bv);
+        };
         if (hsv) {
-            const __m512i widen = Set(static_cast<std::int32_t>(step.widen));
-            const bool wide = step.widen != 1;
-            for (std::size_t i = 0; i < n; i += kLanes) {
-                const __mmask16 lanes = Lanes(i, n);
-                __m512i rv = Load(r + i, lanes), gv = Load(g + i, lanes), bv = Load(b + i, lanes);
-                if (wide) {
-                    rv = _mm512_mullo_epi32(rv, widen);
-                    gv = _mm512_mullo_epi32(gv, widen);
-                    bv = _mm512_mullo_epi32(bv, widen);
-                }
-                __m512i h, s, v;
-                ToHSV(rv, gv, bv, h, s, v);
-                Store(hue + i, lanes, h);
-                Store(saturation + i, lanes, s);
-                Store(value + i, lanes, v);
-            }
-            const auto tableStep = [&](const auto& apply) {
-                for (std::size_t i = 0; i < n; i += kLanes) {
-                    const __mmask16 lanes = Lanes(i, n);
-                    __m512i s = Load(saturation + i, lanes), v = Load(value + i, lanes);
-                    apply(Load(hue + i, lanes), s, v);
-                    Store(saturation + i, lanes, s);
-                    Store(value + i, lanes, v);
-                }
-            };
-            if (step.vibrance != 0)
-                tableStep([&](__m512i h, __m512i& s, __m512i& v) { Vibrance(records, h, s, v, step.vibrance); });
-            if (step.saturation > 0)
-                tableStep([&](__m512i h, __m512i& s, __m512i& v) { Saturation(records, h, s, v, step.saturation); });
-            const __m128i narrow = _mm_cvtsi32_si128(static_cast<int>(step.narrow));
-            for (std::size_t i = 0; i < n; i += kLanes) {
-                const __mmask16 lanes = Lanes(i, n);
-                __m512i rv, gv, bv;
-                FromHSV(Load(hue + i, lanes), Load(saturation + i, lanes), Load(value + i, lanes), rv, gv, bv);
-                Store(r + i, lanes, _mm512_srl_epi32(rv, narrow));
-                Store(g + i, lanes, _mm512_srl_epi32(gv, narrow));
-                Store(b + i, lanes, _mm512_srl_epi32(bv, narrow));
-            }
+            const PLANES h{hue, saturation, value};
+            HSVStage(step, c, h, n);
+            FromHSVStage(step, h, n, keep);
         }
-        if (step.saturation < 0) {
-            for (std::size_t i = 0; i < n; i += kLanes) {
-                const __mmask16 lanes = Lanes(i, n);
-                const __m512i rv = Load(r + i, lanes), gv = Load(g + i, lanes), bv = Load(b + i, lanes);
-                const __m512i luma = _mm512_srli_epi32(
-                    _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(rv, Set(9798)), _mm512_mullo_epi32(gv, Set(19235))),
-                                     _mm512_add_epi32(_mm512_mullo_epi32(bv, Set(3735)), Set(16384))),
-                    15);
-                Store(r + i, lanes, Desaturate(rv, luma, step.saturation));
-                Store(g + i, lanes, Desaturate(gv, luma, step.saturation));
-                Store(b + i, lanes, Desaturate(bv, luma, step.saturation));
-            }
-        }
+        if (step.saturation < 0)
+            DesaturateStage(step, c, n, keep);
     }
 }
+
+void AdjustRowAVX512(const ADJUST_STEP& step, std::uint16_t* pixels, std::int32_t channels, const std::uint16_t* mask,
+                     std::size_t count)
+{
+    if (channels == 3)
+        mask ? AdjustRowOf<3, true>(step, pixels, mask, count) : AdjustRowOf<3, false>(step, pixels, mask, count);
+    else
+        mask ? AdjustRowOf<4, true>(step, pixels, mask, count) : AdjustRowOf<4, false>(step, pixels, mask, count);
+}
+
+std::uint64_t AdjustQuotientMissesAVX512()
+{
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    std::uint64_t misses = 0;
+    // q is the truncated n / d when n - q d, modulo 2^32, lies in 0..d - 1 (n and q d below 2^32).
+    const auto count = [&](__m512i n, __m512i q, __m512i d, __mmask16 lanes) {
+        const __m512i r = _mm512_sub_epi32(n, _mm512_mullo_epi32(q, d));
+        misses += static_cast<std::uint64_t>(__builtin_popcount(_mm512_mask_cmpge_epu32_mask(lanes, r, d)));
+    };
+    for (std::int32_t top = 1; top <= 65535; ++top) {
+        const __m512i d = Set(top);
+        for (std::int32_t first = 0; first <= top; first += kLanes) {
+            const __m512i delta = _mm512_add_epi32(Set(first), lane);
+            const __mmask16 lanes = _mm512_cmple_epi32_mask(delta, d);
+            count(_mm512_add_epi32(_mm512_mullo_epi32(delta, Set(65535)), Set(top / 2)), SaturationOf(delta, d), d, lanes);
+            const __m512i six = Set(6 * top);
+            count(_mm512_add_epi32(_mm512_mullo_epi32(delta, Set(65535)), Set(3 * top)), HuePart(delta, d), six, lanes);
+        }
+    }
+    // Every span of the sectors with its inverse as the tables hold them (entries past the
+    // vibrance sectors are 0 and unused).
+    const auto spans = [&](const std::int32_t* span, const float* inverse) {
+        for (int k = 0; k < kLanes; ++k) {
+            if (span[k] == 0)
+                continue;
+            const __m512i d = Set(span[k]);
+            const std::int64_t last = std::int64_t{65535} * span[k];
+            for (std::int64_t first = 0; first <= last; first += kLanes) {
+                const __m512i n = _mm512_add_epi32(Set(static_cast<std::int32_t>(first)), lane);
+                const __mmask16 lanes = _mm512_cmple_epi32_mask(n, Set(static_cast<std::int32_t>(last)));
+                count(n, MixQuotient(n, d, SetF(inverse[k])), d, lanes);
+            }
+        }
+    };
+    spans(kVibranceSectors.span, kVibranceSectors.inverse);
+    spans(kSaturationSectors.span, kSaturationSectors.inverse);
+    return misses;
+}
+
+#undef MORVANE_EACH
 
 MORVANE_TARGET_END
 

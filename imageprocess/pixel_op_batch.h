@@ -91,6 +91,17 @@ struct ADJUST_STEP {
 };
 void AdjustAVX512(const ADJUST_STEP& step, std::uint32_t* red, std::uint32_t* green, std::uint32_t* blue,
                   std::size_t count);
+// The same for 16-bit samples (widen 1, narrow 0) over a row of `count` interleaved pixels of
+// three or four samples (blue, green, red, and a fourth kept as it is), in place, each result
+// limited to 0..65535. With a mask (its values for these pixels), each pixel is blended with
+// its old value as the row loop's Blend does, mask value 0 leaving it as it was.
+void AdjustRowAVX512(const ADJUST_STEP& step, std::uint16_t* pixels, std::int32_t channels, const std::uint16_t* mask,
+                     std::size_t count);
+// For the tests: how many of the integer quotients the sixteen-pixel adjustment takes from
+// lowered float estimates come out other than truncated n / d, over every numerator and
+// divisor they can meet (HSV saturations and hues of all spreads and maxima, and the sector
+// mixes at every span the tables hold). Call only when HasAVX512Batches() holds.
+std::uint64_t AdjustQuotientMissesAVX512();
 
 // The skin operation's lighting weights from sums of area masks times their amounts (exact
 // integers held as doubles): floor(sum / 65536) + lighting, limited to -32768..32768.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <concepts>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -270,6 +271,37 @@ void RunRowsBatchedOf(const ROWS& rows, const Kernel& kernel)
     }
 }
 
+// A kernel with a DirectRow step changes a run of pixels where they lie, reading and writing
+// them (and blending through the mask's values for them, where there is a mask) as the row
+// loop does, for the sample counts DirectRows accepts.
+template <typename Kernel, typename Sample>
+concept DirectRowKernel = requires(const Kernel& k, Sample* p, const std::uint16_t* m, std::size_t n, std::int32_t c) {
+    { k.DirectRows(c) } -> std::convertible_to<bool>;
+    k.DirectRow(p, c, m, n);
+};
+
+template <typename Sample, bool Masked, typename Kernel>
+void RunDirectRowsOf(const ROWS& rows, const Kernel& kernel)
+{
+    const IntRect& band = rows.band;
+    const CSelectedRegion* region = rows.region;
+    const std::int32_t width = band.Width();
+    for (std::int32_t y = band.top; y < band.bottom; ++y) {
+        if (width > 0) {
+            Sample* row = reinterpret_cast<Sample*>(RowStart(rows.pixels, rows.height, rows.stride, y)) +
+                          static_cast<std::ptrdiff_t>(band.left) * rows.channels;
+            const std::uint16_t* mask = nullptr;
+            if constexpr (Masked)
+                mask = reinterpret_cast<const std::uint16_t*>(region->mask.GetData() +
+                                                              static_cast<std::ptrdiff_t>(y - region->y) *
+                                                                  region->mask.stride) +
+                       (band.left - region->x);
+            kernel.DirectRow(row, rows.channels, mask, static_cast<std::size_t>(width));
+        }
+        ReportRow<Masked>(rows, y);
+    }
+}
+
 // A kernel with a TableRow step changes each sample of a row on its own, through a table of
 // values already limited to the sample range: unmasked rows go through it in place.
 template <typename Sample, int Channels, typename Kernel>
@@ -293,6 +325,12 @@ void RunRowsMasked(const ROWS& rows, const Kernel& kernel)
             case 3: RunTableRowsOf<Sample, 3>(rows, kernel); return;
             default: RunTableRowsOf<Sample, 4>(rows, kernel); return;
             }
+        }
+    }
+    if constexpr (DirectRowKernel<Kernel, Sample>) {
+        if (kernel.DirectRows(rows.channels)) {
+            RunDirectRowsOf<Sample, Masked>(rows, kernel);
+            return;
         }
     }
     if constexpr (BatchKernel<Kernel>) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -119,6 +120,15 @@ TEST(ExactQuotients, HoldOverTheirWholeRanges)
     ASSERT_EQ(Div65535(kTop), kTop / 65535);
 }
 
+// The sixteen-pixel adjustment's quotients from lowered float estimates, over every
+// numerator and divisor they can meet.
+TEST(ExactQuotients, SixteenPixelAdjustmentQuotientsHoldEverywhere)
+{
+    if (!HasAVX512Batches())
+        GTEST_SKIP() << "no AVX-512 here";
+    EXPECT_EQ(pixel_ops::AdjustQuotientMissesAVX512(), 0u);
+}
+
 // Rows long enough for several batch runs and a partial one, against the pixel form.
 TEST_F(RowBatches, AdjustAndWhiteBalanceRowsMatchTheirPixelForm)
 {
@@ -218,6 +228,84 @@ TEST_F(RowBatches, AdjustRowsMatchTheirPixelFormOnEveryProcessorPath)
             ExpectAdjustRowsMatchPixels<std::uint16_t>(p, colours16);
             ExpectAdjustRowsMatchPixels<std::uint8_t>(p, colours8);
         }
+    }
+}
+
+// Type 0 over 16-bit pixels of three and four samples, changed where they lie: every width
+// up to a few vectors and past a chunk, with a region that starts inside the picture, leaves
+// a whole chunk out and holds empty, partial and full values, against the pixel form blended
+// as the row loop blends; a fourth sample stays as it was. Each set of controls ends in a
+// different step (the curve, the tables, the desaturation after the tables, the tables alone).
+TEST_F(RowBatches, AdjustRowsInPlaceMatchTheirPixelFormAtEveryWidth)
+{
+    const PIXEL_OP_ADJUST_PARAM adjusts[] = {
+        {20, -10, 30, 25, 40, 35}, {-40, 60, 10, -30, 0, 0}, {15, 0, 0, 20, -45, 70}, {0, 0, 0, 0, 80, -30}};
+    std::vector<int> widths;
+    for (int w = 1; w <= 36; ++w)
+        widths.push_back(w);
+    for (int w : {47, 63, 64, 65, 255, 256, 257, 271, 529, 800})
+        widths.push_back(w);
+    std::mt19937 random(23);
+    const std::uint32_t all = platform::ProcessorFeatures();
+    const std::uint32_t withoutAvx512 = all & ~platform::kFeatureAVX512F;
+    struct RealFeaturesAfterwards {
+        ~RealFeaturesAfterwards() { platform::SetProcessorFeaturesForTesting(nullptr); }
+    } restore;
+    for (const std::uint32_t* features : {&all, &withoutAvx512}) {
+        platform::SetProcessorFeaturesForTesting(features);
+        for (const PIXEL_OP_ADJUST_PARAM& param : adjusts)
+            for (int channels : {3, 4})
+                for (int width : widths)
+                    for (int masked = 0; masked < 2; ++masked) {
+                        const int height = 2;
+                        CImageDataInfo image(width, height, channels, 2), before(width, height, channels, 2);
+                        for (int y = 0; y < height; ++y)
+                            for (int x = 0; x < width; ++x)
+                                for (int c = 0; c < channels; ++c) {
+                                    // Greys, blacks and whites now and then.
+                                    const std::uint32_t kind = random() % 8;
+                                    const auto v = static_cast<std::uint16_t>(
+                                        kind == 0 ? 0 : kind == 1 ? 65535
+                                                     : kind == 2 && c > 0 ? testimages::Get<std::uint16_t>(image, x, y, 0)
+                                                                          : random() % 65536);
+                                    testimages::Set<std::uint16_t>(image, x, y, c, v);
+                                    testimages::Set<std::uint16_t>(before, x, y, c, v);
+                                }
+                        // From x 1 on, past the right edge; the first 300 columns of it empty
+                        // where the picture is wide enough to have a chunk after them.
+                        CSelectedRegion region;
+                        ASSERT_TRUE(region.Create(1, 0, width + 5, height, 0));
+                        const std::uint16_t masks[] = {0, 1, 30000, 65534, 65535};
+                        for (int y = 0; y < height; ++y)
+                            for (int x = 0; x < width + 5; ++x)
+                                testimages::Set<std::uint16_t>(region.mask, x, y, 0,
+                                                               width > 512 && x < 300 ? 0 : masks[random() % 5]);
+                        PIXEL_OP_ADJUST_PARAM run = param, prepared = param;
+                        ASSERT_TRUE(RunOne(image, PIXEL_OP_ADJUST, run, masked ? &region : nullptr));
+                        const PIXEL_OP op{PIXEL_OP_ADJUST, &prepared, masked ? &region : nullptr};
+                        ASSERT_TRUE(PreparePixelOp(op));
+                        for (int y = 0; y < height; ++y)
+                            for (int x = 0; x < width; ++x) {
+                                const RGB old = PixelAt<std::uint16_t>(before, x, y);
+                                RGB want = old;
+                                ApplyPixelOp16(want[0], want[1], want[2], x, y, op);
+                                const std::uint32_t m =
+                                    !masked ? 65535 : x < 1 ? 0 : testimages::Get<std::uint16_t>(region.mask, x - 1, y, 0);
+                                for (int k = 0; k < 3; ++k) {
+                                    const std::uint32_t full = std::min<std::uint32_t>(want[k], 65535);
+                                    want[k] = m == 0 ? old[k] : (m * full + (65535 - m) * old[k] + 32767) / 65535;
+                                }
+                                ASSERT_EQ(PixelAt<std::uint16_t>(image, x, y), want)
+                                    << "channels " << channels << " width " << width << " masked " << masked << " at "
+                                    << x << ',' << y << " controls " << param.temperature << ' ' << param.tint << ' '
+                                    << param.tone << ' ' << param.contrast << ' ' << param.saturation << ' '
+                                    << param.vibrance;
+                                if (channels == 4) {
+                                    ASSERT_EQ(testimages::Get<std::uint16_t>(image, x, y, 3),
+                                              testimages::Get<std::uint16_t>(before, x, y, 3));
+                                }
+                            }
+                    }
     }
 }
 
