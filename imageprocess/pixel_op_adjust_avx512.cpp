@@ -518,8 +518,11 @@ __m512i Load(const std::uint32_t* p, __mmask16 lanes) { return _mm512_maskz_load
 void Store(std::uint32_t* p, __mmask16 lanes, __m512i v) { _mm512_mask_storeu_epi32(p, lanes, v); }
 
 // Pixels per stage: each stage runs over a whole chunk before the next starts, so the
-// processor overlaps the long latency chains of neighbouring vectors within a stage.
+// processor overlaps the long latency chains of neighbouring vectors within a stage. Rows go
+// in longer chunks: each stage's tables (the curves of 128 KB, the records) then stay in the
+// cache over more pixels before the next stage's push them out.
 constexpr std::size_t kChunk = 256;
+constexpr std::size_t kRowChunk = 2048;
 
 // Vectors side by side in each stage (see MORVANE_EACH).
 constexpr int kTogether = 4;
@@ -809,12 +812,12 @@ void LookupPixels(const std::uint16_t* table, const std::uint16_t* p, const PLAN
     }
 }
 
-// One chunk of a row, a whole number of vectors long (at most kChunk).
+// One chunk of a row, a whole number of vectors long (at most kRowChunk).
 template <int Channels, bool Masked>
 void AdjustRowChunk(const ADJUST_STEP& step, std::uint16_t* pixels, const std::uint16_t* mask, std::size_t n)
 {
     constexpr int N = kTogether;
-    alignas(64) std::uint32_t first[3][kChunk], second[3][kChunk];
+    alignas(64) std::uint32_t first[3][kRowChunk], second[3][kRowChunk];
     const PLANES a{first[0], first[1], first[2]};
     PLANES c{second[0], second[1], second[2]};
     // Into c: through the curve into linear light, the white balance and the curve out of
@@ -882,8 +885,8 @@ void AdjustRowOf(const ADJUST_STEP& step, std::uint16_t* pixels, const std::uint
 {
     // Whole vectors in place; the last few pixels through a buffer of one vector.
     const std::size_t whole = count / kLanes * kLanes;
-    for (std::size_t start = 0; start < whole; start += kChunk) {
-        const std::size_t n = std::min(kChunk, whole - start);
+    for (std::size_t start = 0; start < whole; start += kRowChunk) {
+        const std::size_t n = std::min(kRowChunk, whole - start);
         if constexpr (Masked) {
             // A chunk the mask leaves out stays as it is.
             __m256i any = _mm256_setzero_si256();
@@ -891,13 +894,6 @@ void AdjustRowOf(const ADJUST_STEP& step, std::uint16_t* pixels, const std::uint
                 any = _mm256_or_si256(any, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + start + i)));
             if (_mm256_testz_si256(any, any))
                 continue;
-        }
-        // The next chunk's pixels on their way into the cache while this one is worked on.
-        if (start + kChunk < whole) {
-            const auto* next = reinterpret_cast<const char*>(pixels + Channels * (start + kChunk));
-            const std::size_t bytes = std::min(kChunk, whole - start - kChunk) * Channels * sizeof(std::uint16_t);
-            for (std::size_t b = 0; b < bytes; b += 64)
-                _mm_prefetch(next + b, _MM_HINT_T0);
         }
         AdjustRowChunk<Channels, Masked>(step, pixels + Channels * start, Masked ? mask + start : nullptr, n);
     }
