@@ -31,6 +31,14 @@ void ReddishDarkness16(const std::uint16_t* sharp, const std::uint16_t* coarse, 
 void ReddishDarkness16AVX2(const std::uint16_t* sharp, const std::uint16_t* coarse, const std::int32_t* pixels,
                            std::int32_t count, std::uint16_t* rowC);
 
+// Masks A, B and C over the pixels [from, to) of one row of 16-bit blue-green-red pixels at
+// once, sixteen and thirty-two pixels at a time with AVX-512: the values of ContrastMasks16
+// and then ReddishDarkness16 at every pixel of mask A. Call it only when
+// ImageProcess::HasAVX512BWBatches() holds.
+void DetailMasks16AVX512(const std::uint16_t* sharp, const std::uint16_t* coarse, const std::uint16_t* fine,
+                         const std::uint16_t* inside, std::int32_t from, std::int32_t to, std::uint16_t* rowA,
+                         std::uint16_t* rowB, std::uint16_t* rowC);
+
 // Masks A, B and C over the pixels [from, to) of one row of C-channel (3 or 4) pixels of 8 or
 // 16 bits, through the AVX2 forms where they serve. `darker` has room for every pixel of the
 // row. The masks' samples outside [from, to) are left alone.
