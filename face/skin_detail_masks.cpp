@@ -324,11 +324,12 @@ void ReddishDarkness16AVX2(const std::uint16_t* sharp, const std::uint16_t* coar
 
 MORVANE_TARGET_END
 
-// The AVX-512 form works on a row in chunks that stay in the first-level cache, in three
-// passes over each: the lumas and masks A and B of 32 pixels at a time, the pixels of mask A
-// (the only ones where mask C can be set) packed together on the way; mask C of the packed
-// pixels sixteen at a time; and mask C spread back to the chunk's pixels. Every quotient is
-// the integer one: a float estimate within one of it, made exact by its remainder.
+// The AVX-512 form works on a row in chunks that stay in the first-level cache, in passes over
+// each: the lumas and masks A and B of 32 pixels at a time, the pixels of mask A (the only ones
+// where mask C can be set) packed together on the way; the hues of the packed pixels sixteen at
+// a time, those that leave mask C a chance packed again; the rest of mask C on those; and mask
+// C spread back to the chunk's pixels, 0 elsewhere. Every quotient is the integer one: a float
+// estimate within one of it, made exact by its remainder (and checked over every input).
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
@@ -421,11 +422,12 @@ inline __m512i DivideBy65535(__m512i v)
     return _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(v, _mm512_srli_epi32(v, 16)), Set(1)), 16);
 }
 
-// SignedHue and Saturation of sixteen colours (channels 0..65535).
-inline void HueAndSaturation(__m512i red, __m512i green, __m512i blue, __m512i& hue, __m512i& saturation)
+// SignedHue of sixteen colours (channels 0..65535), with their largest channel and the gap
+// down to the smallest.
+inline __m512i Hue(__m512i red, __m512i green, __m512i blue, __m512i& mx, __m512i& delta)
 {
-    const __m512i mx = _mm512_max_epi32(_mm512_max_epi32(red, green), blue);
-    const __m512i delta = _mm512_sub_epi32(mx, _mm512_min_epi32(_mm512_min_epi32(red, green), blue));
+    mx = _mm512_max_epi32(_mm512_max_epi32(red, green), blue);
+    delta = _mm512_sub_epi32(mx, _mm512_min_epi32(_mm512_min_epi32(red, green), blue));
     // Red largest: green - blue from 0; green: blue - red from 21845; blue: red - green from
     // 43691; down from there (and below 0 for red) when the difference is negative. A grey is
     // red largest with a difference 0, so its hue comes out 0.
@@ -440,14 +442,18 @@ inline void HueAndSaturation(__m512i red, __m512i green, __m512i blue, __m512i& 
     // most 2^-14) with one: at most 2^-14 + 3 × 2^-24 relative, under 0.67 absolute.
     const __m512i n = _mm512_abs_epi32(_mm512_sub_epi32(x, y));
     const __m512i three = _mm512_add_epi32(delta, _mm512_add_epi32(delta, delta));
-    const __m512i six = _mm512_add_epi32(three, three);
-    const __m512i sixSafe = _mm512_max_epi32(six, Set(6));
+    const __m512i six = _mm512_max_epi32(_mm512_add_epi32(three, three), Set(6));
     const __m512 numerator = _mm512_add_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(n), _mm512_set1_ps(65535.0f)),
                                            _mm512_cvtepi32_ps(three));
     const __m512i q = Quotient(_mm512_add_epi32(_mm512_sub_epi32(_mm512_slli_epi32(n, 16), n), three),
-                               _mm512_mul_ps(numerator, _mm512_rcp14_ps(_mm512_cvtepi32_ps(sixSafe))), sixSafe);
-    __m512i h = _mm512_mask_sub_epi32(_mm512_add_epi32(base, q), _mm512_cmpgt_epi32_mask(y, x), base, q);
-    hue = _mm512_mask_sub_epi32(h, _mm512_cmpge_epi32_mask(h, Set(32768)), h, Set(65536));
+                               _mm512_mul_ps(numerator, _mm512_rcp14_ps(_mm512_cvtepi32_ps(six))), six);
+    const __m512i h = _mm512_mask_sub_epi32(_mm512_add_epi32(base, q), _mm512_cmpgt_epi32_mask(y, x), base, q);
+    return _mm512_mask_sub_epi32(h, _mm512_cmpge_epi32_mask(h, Set(32768)), h, Set(65536));
+}
+
+// Saturation of sixteen colours from their largest channel and the gap down to the smallest.
+inline __m512i Saturation(__m512i mx, __m512i delta)
+{
     // (mx / 2 + delta × 65535) / mx, below 2^32 and at most 65535, 0 for a grey. The reciprocal
     // after one Newton step is within about 2^-23 relative, the estimate within 2^-21: under
     // 0.04 absolute.
@@ -455,22 +461,35 @@ inline void HueAndSaturation(__m512i red, __m512i green, __m512i blue, __m512i& 
     const __m512 topF = _mm512_cvtepi32_ps(top);
     __m512 inverse = _mm512_rcp14_ps(topF);
     inverse = _mm512_mul_ps(inverse, _mm512_fnmadd_ps(topF, inverse, _mm512_set1_ps(2.0f)));
-    const __m512i sn = _mm512_add_epi32(_mm512_srli_epi32(mx, 1), _mm512_sub_epi32(_mm512_slli_epi32(delta, 16), delta));
-    saturation = Quotient(sn, _mm512_mul_ps(_mm512_cvtepu32_ps(sn), inverse), top);
+    const __m512i n = _mm512_add_epi32(_mm512_srli_epi32(mx, 1), _mm512_sub_epi32(_mm512_slli_epi32(delta, 16), delta));
+    return Quotient(n, _mm512_mul_ps(_mm512_cvtepu32_ps(n), inverse), top);
 }
 
-// ReddishDarkness of sixteen packed pixels: blue | green << 16 and red | (Yc - Y) << 16 of
-// the sharp pixel, blue | green << 16 and red of the coarse one.
-inline __m512i ReddishDarkness16(__m512i sharpBlueGreen, __m512i sharpRedGap, __m512i coarseBlueGreen,
-                                 __m512i coarseRed)
+// The first half of ReddishDarkness on sixteen packed pixels (blue | green << 16 and red |
+// (Yc - Y) << 16 of the sharp pixel, blue | green << 16 and red of the coarse one): the hues,
+// and the pixels where the value can be above 0 (the sharp hue below 7282 and the coarse
+// one's). In their place, what the second half needs: mx | delta << 16 of either colour,
+// h | hc << 16 (as 16-bit words), and Yc - Y.
+inline __mmask16 Hues16(__m512i (&pixels)[4])
 {
     const __m512i word = Set(0xFFFF);
-    __m512i h, s, hc, sc;
-    HueAndSaturation(_mm512_and_si512(sharpRedGap, word), _mm512_srli_epi32(sharpBlueGreen, 16),
-                     _mm512_and_si512(sharpBlueGreen, word), h, s);
-    HueAndSaturation(coarseRed, _mm512_srli_epi32(coarseBlueGreen, 16), _mm512_and_si512(coarseBlueGreen, word), hc,
-                     sc);
-    const __mmask16 some = _mm512_cmplt_epi32_mask(h, Set(7282)) & _mm512_cmplt_epi32_mask(h, hc);
+    __m512i mx, delta, mxc, deltac;
+    const __m512i h = Hue(_mm512_and_si512(pixels[1], word), _mm512_srli_epi32(pixels[0], 16),
+                          _mm512_and_si512(pixels[0], word), mx, delta);
+    const __m512i hc = Hue(pixels[3], _mm512_srli_epi32(pixels[2], 16), _mm512_and_si512(pixels[2], word), mxc, deltac);
+    pixels[0] = _mm512_or_si512(mx, _mm512_slli_epi32(delta, 16));
+    pixels[1] = _mm512_srli_epi32(pixels[1], 16);
+    pixels[2] = _mm512_or_si512(mxc, _mm512_slli_epi32(deltac, 16));
+    pixels[3] = _mm512_or_si512(_mm512_and_si512(h, word), _mm512_slli_epi32(hc, 16));
+    return _mm512_cmplt_epi32_mask(h, Set(7282)) & _mm512_cmplt_epi32_mask(h, hc);
+}
+
+// The second half of ReddishDarkness on sixteen pixels as Hues16 leaves them, where the
+// value can be above 0.
+inline __m512i Reddish16(const __m512i (&pixels)[4])
+{
+    const __m512i word = Set(0xFFFF);
+    const __m512i h = _mm512_srai_epi32(_mm512_slli_epi32(pixels[3], 16), 16), hc = _mm512_srai_epi32(pixels[3], 16);
     // (min(x, 728) × 65535 + 364) / 728 is 90 x + (15 x + 364) / 728, and that small quotient
     // is (t × 23046) >> 24 for t ≤ 11284 (23046 × 728 - 2^24 = 272, 11284 × 272 < 2^24); the
     // same for 1820: 36 y + (15 y + 910) / 1820, (t × 147493) >> 28 for t ≤ 28210 (the error
@@ -491,13 +510,13 @@ inline __m512i ReddishDarkness16(__m512i sharpBlueGreen, __m512i sharpRedGap, __
     const __m512i weight = DivideBy65535(_mm512_add_epi32(_mm512_mullo_epi32(q, wh), Set(32767)));
     // (min(v, 13107) × 65535 + 6553) / 13107 is 5 min(v, 13107), 65535 being 5 × 13107: the
     // smaller of the saturation's and the darkness's.
-    const __m512i gap = _mm512_srli_epi32(sharpRedGap, 16);
-    const __m512i least = _mm512_min_epi32(_mm512_min_epi32(_mm512_max_epi32(_mm512_sub_epi32(s, sc), _mm512_setzero_si512()),
-                                                            gap),
-                                           Set(13107));
+    const __m512i s = Saturation(_mm512_and_si512(pixels[0], word), _mm512_srli_epi32(pixels[0], 16));
+    const __m512i sc = Saturation(_mm512_and_si512(pixels[2], word), _mm512_srli_epi32(pixels[2], 16));
+    const __m512i least = _mm512_min_epi32(
+        _mm512_min_epi32(_mm512_max_epi32(_mm512_sub_epi32(s, sc), _mm512_setzero_si512()), pixels[1]), Set(13107));
     const __m512i value = DivideBy65535(
         _mm512_add_epi32(_mm512_mullo_epi32(_mm512_mullo_epi32(least, Set(5)), weight), Set(32767)));
-    return _mm512_maskz_min_epi32(some, _mm512_slli_epi32(value, 2), word);
+    return _mm512_min_epi32(_mm512_slli_epi32(value, 2), word);
 }
 
 // Masks A, B and C over [from, from + count), count ≤ kChunk.
@@ -513,6 +532,7 @@ void DetailMasksChunk(const std::uint16_t* sharp, const std::uint16_t* coarse, c
     const __m512i bgIndex[2] = {LoadIndices(kWords.blueGreen[0]), LoadIndices(kWords.blueGreen[1])};
     const __m512i redIndex[2] = {LoadIndices(kWords.red[0]), LoadIndices(kWords.red[1])};
     const __m512i lowWords = LoadIndices(kWords.low);
+    const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     std::int32_t listed = 0;
     for (std::int32_t block = 0; block * kBlock < count; ++block) {
         const std::int32_t x = from + block * kBlock, n = std::min(kBlock, count - block * kBlock);
@@ -541,8 +561,9 @@ void DetailMasksChunk(const std::uint16_t* sharp, const std::uint16_t* coarse, c
             // The pixels of mask A packed for mask C.
             const __m512i lists[4] = {p.blueGreen, _mm512_or_si512(p.red0, _mm512_slli_epi32(gap, 16)), pc.blueGreen,
                                       pc.red0};
+            const __m512i order = _mm512_maskz_compress_epi32(below[half], iota);
             for (int k = 0; k < 4; ++k)
-                _mm512_storeu_si512(packed[k] + listed, _mm512_maskz_compress_epi32(below[half], lists[k]));
+                _mm512_storeu_si512(packed[k] + listed, _mm512_permutexvar_epi32(order, lists[k]));
             listed += _mm_popcnt_u32(below[half]);
         }
         darker[block] = _mm512_kunpackw(below[1], below[0]);
@@ -552,11 +573,34 @@ void DetailMasksChunk(const std::uint16_t* sharp, const std::uint16_t* coarse, c
     }
     for (int k = 0; k < 4; ++k)
         _mm512_storeu_si512(packed[k] + listed, _mm512_setzero_si512());
+    // Mask C in two steps: the hues of every listed pixel, the rest only where they leave
+    // mask C a chance (about a third of them), packed again in place.
+    __mmask16 some[kChunk / 16];
+    std::int32_t kept = 0;
+    for (std::int32_t i = 0; i < listed; i += 16) {
+        __m512i pixels[4];
+        for (int k = 0; k < 4; ++k)
+            pixels[k] = _mm512_load_si512(packed[k] + i);
+        const __mmask16 m = Hues16(pixels);
+        some[i / 16] = m;
+        const __m512i order = _mm512_maskz_compress_epi32(m, iota);
+        for (int k = 0; k < 4; ++k)
+            _mm512_storeu_si512(packed[k] + kept, _mm512_permutexvar_epi32(order, pixels[k]));
+        kept += _mm_popcnt_u32(m);
+    }
+    for (int k = 0; k < 4; ++k)
+        _mm512_storeu_si512(packed[k] + kept, _mm512_setzero_si512());
+    alignas(64) std::int32_t keptValues[kChunk + 16];
+    for (std::int32_t i = 0; i < kept; i += 16) {
+        const __m512i pixels[4] = {_mm512_load_si512(packed[0] + i), _mm512_load_si512(packed[1] + i),
+                                   _mm512_load_si512(packed[2] + i), _mm512_load_si512(packed[3] + i)};
+        _mm512_store_si512(keptValues + i, Reddish16(pixels));
+    }
     std::int32_t i = 0;
-    for (; i < listed; i += 16)
-        _mm512_store_si512(values + i,
-                           ReddishDarkness16(_mm512_load_si512(packed[0] + i), _mm512_load_si512(packed[1] + i),
-                                             _mm512_load_si512(packed[2] + i), _mm512_load_si512(packed[3] + i)));
+    for (std::int32_t next = 0; i < listed; i += 16) {
+        _mm512_store_si512(values + i, _mm512_maskz_expand_epi32(some[i / 16], _mm512_loadu_si512(keptValues + next)));
+        next += _mm_popcnt_u32(some[i / 16]);
+    }
     _mm512_store_si512(values + i, _mm512_setzero_si512());
     std::int32_t next = 0;
     for (std::int32_t block = 0; block * kBlock < count; ++block) {
