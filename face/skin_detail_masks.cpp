@@ -345,15 +345,16 @@ constexpr std::int32_t kBlock = 32;   // pixels per block of the first pass
 inline __m512i Set(std::int32_t v) { return _mm512_set1_epi32(v); }
 
 // Word indices into two vectors of 32 samples (the second's are 32..63): the blue-green pairs
-// and the red samples (paired with a word the caller clears) of sixteen three-channel pixels
-// starting at sample `first`; and the low words of two vectors of 32-bit lanes, in order.
+// and the red samples (paired with a word the caller clears) of a block's first sixteen
+// three-channel pixels in its first two vectors of samples, and of its last sixteen in its
+// last two; and the low words of two vectors of 32-bit lanes, in order.
 struct WordIndices {
     std::uint16_t blueGreen[2][32], red[2][32], low[32];
     constexpr WordIndices() : blueGreen{}, red{}, low{}
     {
         for (int half = 0; half < 2; ++half)
             for (int i = 0; i < 16; ++i) {
-                const int first = half == 0 ? 0 : 16; // samples 0.. of the first pair, 48.. of the second
+                const int first = half == 0 ? 0 : 16; // sample 0, or sample 48 as the 16th of the second vector
                 blueGreen[half][2 * i] = static_cast<std::uint16_t>(first + 3 * i);
                 blueGreen[half][2 * i + 1] = static_cast<std::uint16_t>(first + 3 * i + 1);
                 red[half][2 * i] = static_cast<std::uint16_t>(first + 3 * i + 2);
@@ -416,7 +417,8 @@ inline __m512i Quotient(__m512i n, __m512 estimate, __m512i d)
     return _mm512_mask_add_epi32(q, _mm512_cmpge_epi32_mask(r, d), q, Set(1));
 }
 
-// (v + 32767 for the caller) / 65535 for v up to 65535² + 32767, exactly (checked over every v).
+// v / 65535 truncated for v up to 65535² + 32767 (the callers' products plus 32767), exactly
+// (checked over every such v).
 inline __m512i DivideBy65535(__m512i v)
 {
     return _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(v, _mm512_srli_epi32(v, 16)), Set(1)), 16);
