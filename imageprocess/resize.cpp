@@ -583,6 +583,63 @@ void PairTapsRowAVX512(const ResampleState& st, const std::int16_t* planes, int 
     }
 }
 
+// Word positions that gather channel c of 32 pixels of C channels (C = 3) held in three
+// registers: the first permute takes the samples in the first two registers (the rest keep
+// their places, unused), the second keeps those and takes the rest from the third (from 32).
+constexpr std::array<std::int16_t, 32> SplitOrder3(int c, int step)
+{
+    std::array<std::int16_t, 32> order{};
+    for (int j = 0; j < 32; ++j) {
+        const int word = 3 * j + c;
+        order[j] = static_cast<std::int16_t>(step == 0 ? (word < 64 ? word : 0) : (word < 64 ? j : 32 + word - 64));
+    }
+    return order;
+}
+
+// SplitRow thirty-two columns at a time: the pixels' channels gathered by word
+// permutes, the last columns through masks.
+template <int C>
+void SplitRowAVX512(const std::uint16_t* source, int from, int to, std::int16_t* planes, int planeLength)
+{
+    static_assert(C == 1 || C == 3 || C == 4);
+    alignas(64) static constexpr std::array<std::int16_t, 32> kOrders3[3][2] = {
+        {SplitOrder3(0, 0), SplitOrder3(0, 1)}, {SplitOrder3(1, 0), SplitOrder3(1, 1)}, {SplitOrder3(2, 0), SplitOrder3(2, 1)}};
+    alignas(64) static constexpr std::array<std::int16_t, 32> kOrder4 = {
+        0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 60, 0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 60};
+    const __m512i flip = _mm512_set1_epi16(static_cast<short>(0x8000));
+    for (int x = from; x < to; x += 32) {
+        const int n = std::min(32, to - x);
+        const std::uint16_t* p = source + static_cast<std::ptrdiff_t>(x) * C;
+        __m512i in[C];
+        for (int r = 0; r < C; ++r) {
+            const int words = std::clamp(n * C - 32 * r, 0, 32);
+            in[r] = words == 32 ? _mm512_loadu_si512(p + 32 * r)
+                                : _mm512_maskz_loadu_epi16(static_cast<__mmask32>(BitRange(0, words)), p + 32 * r);
+        }
+        const auto mask = static_cast<__mmask32>(BitRange(0, n));
+        for (int c = 0; c < C; ++c) {
+            __m512i channel;
+            if constexpr (C == 1) {
+                channel = in[0];
+            } else if constexpr (C == 3) {
+                const __m512i firstTwo = _mm512_permutex2var_epi16(in[0], _mm512_load_si512(kOrders3[c][0].data()), in[1]);
+                channel = _mm512_permutex2var_epi16(firstTwo, _mm512_load_si512(kOrders3[c][1].data()), in[2]);
+            } else {
+                // Pixels 0-15 from the first two registers, 16-31 from the last two.
+                const __m512i order = _mm512_add_epi16(_mm512_set1_epi16(static_cast<short>(c)),
+                                                       _mm512_load_si512(kOrder4.data()));
+                channel = _mm512_mask_blend_epi16(0xFFFF0000u, _mm512_permutex2var_epi16(in[0], order, in[1]),
+                                                  _mm512_permutex2var_epi16(in[2], order, in[3]));
+            }
+            std::int16_t* plane = planes + static_cast<std::ptrdiff_t>(c) * planeLength + x;
+            if (n == 32)
+                _mm512_storeu_si512(plane, _mm512_xor_si512(channel, flip));
+            else
+                _mm512_mask_storeu_epi16(plane, mask, _mm512_xor_si512(channel, flip));
+        }
+    }
+}
+
 // LanczosColumns16AVX2 thirty-two samples at a time, the quotients exact from the divisor's
 // multiplier; the last samples through masks. `Taps` rows (1 to 7).
 template <int Taps>
@@ -766,8 +823,11 @@ private:
         int done = from;
         if constexpr (sizeof(Sample) == 2) {
             if (split) {
-                SplitRow<C>(reinterpret_cast<const std::uint16_t*>(source.Row(r)), columnsFrom, columnsTo, planes.data(),
-                            PlaneLength());
+                const auto* row = reinterpret_cast<const std::uint16_t*>(source.Row(r));
+                if (wide)
+                    SplitRowAVX512<C>(row, columnsFrom, columnsTo, planes.data(), PlaneLength());
+                else
+                    SplitRow<C>(row, columnsFrom, columnsTo, planes.data(), PlaneLength());
                 if (wide) {
                     PairTapsRowAVX512<C>(rows, planes.data(), PlaneLength(), Slot(slot), from, to);
                     done = to;
