@@ -2,8 +2,8 @@
 // (our box method) and our Lanczos method, which shrinks by four with boxes as well. Besides,
 // the skin averages' enlargement alone: a reduced 1460 × 1410 median (one channel) and two
 // blurs (three channels) made 4142 × 4000 again row by row through one row cursor each, on the
-// calling thread, as one strip of the detail masks makes them; and the whole 16-bit Lanczos
-// enlargement of the blur through the tile runner.
+// calling thread, as one strip of the detail masks makes them; the whole 16-bit Lanczos
+// enlargement of the blur through the tile runner; and the reduction they start from.
 #include "foundation/tile_runner.h"
 #include "imageprocess/resize.h"
 #include "yardstick.h"
@@ -76,6 +76,21 @@ void EnlargeLanczosOurs(benchmark::State& state)
             state.SkipWithError("resize failed");
 }
 BENCHMARK(EnlargeLanczosOurs)->Apply(yardstick::Configure);
+
+// The skin averages' reduction: a 4142 × 4000 part of the picture, read in place, to 1460 × 1410
+// (boxes of two and three samples both ways).
+void SkinReducePartOurs(benchmark::State& state)
+{
+    const CImageDataInfo& picture = yardstick::OurPicture();
+    static CImageDataInfo small(kReducedWidth, kReducedHeight, 3, 2);
+    for (auto _ : state)
+        if (!ImageProcess::ResampleBuffer16(kEnlargedWidth, kEnlargedHeight, 3, picture.stride, picture.GetPixelPtr(900, 0),
+                                            kReducedWidth, kReducedHeight, small.GetData(),
+                                            static_cast<std::size_t>(small.stride) * kReducedHeight,
+                                            ImageProcess::RESAMPLE_AUTO_LANCZOS, nullptr))
+            state.SkipWithError("resize failed");
+}
+BENCHMARK(SkinReducePartOurs)->Apply(yardstick::Configure);
 
 #ifdef MORVANE_HAVE_OPENCV
 void ResizeOpenCV(benchmark::State& state, int interpolation)
