@@ -403,12 +403,12 @@ bool BuildPairBlocks(ResampleState& st, int outputs)
 {
     const bool box = st.method == RESAMPLE_BOX;
     const int blocks = (outputs + 15) / 16;
-    st.pairWindowed = false;
+    st.pairWindowed = st.pairNarrow = false;
     if (!st.pairBlocks.resize(static_cast<size_t>(blocks) * ResampleState::kPairBlockWords) ||
         !st.pairWindows.resize(static_cast<size_t>(blocks)))
         return false;
     std::fill(st.pairBlocks.begin(), st.pairBlocks.end(), std::int16_t{0});
-    bool windowed = true;
+    bool windowed = true, narrow = true;
     const auto put = [](std::int16_t* row, int d, std::uint32_t value) {
         row[2 * d] = static_cast<std::int16_t>(value & 0xFFFFu);
         row[2 * d + 1] = static_cast<std::int16_t>(value >> 16);
@@ -426,6 +426,7 @@ bool BuildPairBlocks(ResampleState& st, int outputs)
             const int offset = first(i) - window;
             const int taps = box ? st.boxCounts[i] : st.lanczosRanges[2 * i + 1] - first(i) + 1;
             windowed = windowed && offset + taps <= 64;
+            narrow = narrow && offset + taps <= 32;
             const int position = std::min(offset, 64); // any position past the window goes unused
             block[2 * d] = static_cast<std::int16_t>(position);
             block[2 * d + 1] = static_cast<std::int16_t>(position + 1);
@@ -447,6 +448,7 @@ bool BuildPairBlocks(ResampleState& st, int outputs)
         }
     }
     st.pairWindowed = windowed;
+    st.pairNarrow = windowed && narrow;
     return true;
 }
 
@@ -523,7 +525,7 @@ inline __m512i MagicQuotients(__m512i acc, __m512i multipliers, __m512i oddMulti
 // each output's sum in its own lane, and the quotients come exact from the divisors'
 // multipliers. Writes outputs [from, to) and no other; the planes must hold 64 samples from
 // every block's window (padding past the last plane).
-template <int C>
+template <int C, bool Narrow>
 void PairTapsRowAVX512(const ResampleState& st, const std::int16_t* planes, int planeLength, std::uint16_t* out,
                        int from, int to)
 {
@@ -544,11 +546,15 @@ void PairTapsRowAVX512(const ResampleState& st, const std::int16_t* planes, int 
         __m256i words[C];
         for (int c = 0; c < C; ++c) {
             const std::int16_t* p = window + static_cast<std::ptrdiff_t>(c) * planeLength;
-            const __m512i low = _mm512_loadu_si512(p), high = _mm512_loadu_si512(p + 32);
-            __m512i acc = PairDot(restore, _mm512_permutex2var_epi16(low, index0, high), w0);
-            acc = PairDot(acc, _mm512_permutex2var_epi16(low, index1, high), w1);
-            acc = PairDot(acc, _mm512_permutex2var_epi16(low, index2, high), w2);
-            acc = PairDot(acc, _mm512_permutex2var_epi16(low, index3, high), w3);
+            const __m512i low = _mm512_loadu_si512(p), high = Narrow ? low : _mm512_loadu_si512(p + 32);
+            // Every block's taps within its window's first 32 samples: one register serves.
+            const auto pick = [&](__m512i index) {
+                return Narrow ? _mm512_permutexvar_epi16(index, low) : _mm512_permutex2var_epi16(low, index, high);
+            };
+            __m512i acc = PairDot(restore, pick(index0), w0);
+            acc = PairDot(acc, pick(index1), w1);
+            acc = PairDot(acc, pick(index2), w2);
+            acc = PairDot(acc, pick(index3), w3);
             // The box mean in single precision, rounded to nearest; both are at least 0, and
             // the narrowing holds them to 65535.
             const __m512i q = box ? _mm512_cvtps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(acc), _mm512_castsi512_ps(divisors)))
@@ -824,12 +830,21 @@ private:
         if constexpr (sizeof(Sample) == 2) {
             if (split) {
                 const auto* row = reinterpret_cast<const std::uint16_t*>(source.Row(r));
-                if (wide)
-                    SplitRowAVX512<C>(row, columnsFrom, columnsTo, planes.data(), PlaneLength());
-                else
-                    SplitRow<C>(row, columnsFrom, columnsTo, planes.data(), PlaneLength());
                 if (wide) {
-                    PairTapsRowAVX512<C>(rows, planes.data(), PlaneLength(), Slot(slot), from, to);
+                    SplitRowAVX512<C>(row, columnsFrom, columnsTo, planes.data(), PlaneLength());
+                    // The next row is most likely the next one asked for: on its way to the
+                    // cache meanwhile (a prefetch past the source's end does nothing).
+                    const auto* next = reinterpret_cast<const char*>(row + static_cast<std::ptrdiff_t>(columnsFrom) * C) +
+                                       source.stride;
+                    const std::ptrdiff_t bytes = static_cast<std::ptrdiff_t>(columnsTo - columnsFrom) * C * 2;
+                    for (std::ptrdiff_t at = 0; at < bytes + 64; at += 64)
+                        _mm_prefetch(next + at, _MM_HINT_T1);
+                } else {
+                    SplitRow<C>(row, columnsFrom, columnsTo, planes.data(), PlaneLength());
+                }
+                if (wide) {
+                    (rows.pairNarrow ? PairTapsRowAVX512<C, true> : PairTapsRowAVX512<C, false>)(
+                        rows, planes.data(), PlaneLength(), Slot(slot), from, to);
                     done = to;
                 } else {
                     done = PairTapsRowAVX2<C>(rows, planes.data(), PlaneLength(), Slot(slot), from, to);

@@ -92,11 +92,13 @@ struct ResampleState {
     // for output d), the weights of its taps 2p and 2p + 1 (row 1 + p, dword d), and per output
     // dword the weights' sum (or the box's count), the divisor's multiplier (or the box's
     // reciprocal as a float) and shift (see the kernel). Outputs past the last weigh 0.
-    // pairWindowed: the tables are made and every block's taps fit its window.
+    // pairWindowed: the tables are made and every block's taps fit its window (pairNarrow:
+    // its first 32 samples).
     static constexpr int kPairBlockWords = 8 * 32;
     fast_array<std::int16_t, 32> pairBlocks;
     fast_array<int, 1> pairWindows;
     bool pairWindowed = false;
+    bool pairNarrow = false;
     // Every output's quotient stays below 2^22, where the reciprocal comes within one of the
     // quotient (see the kernels).
     bool lanczosFastQuotients = false;

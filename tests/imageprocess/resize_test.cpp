@@ -371,8 +371,9 @@ void ExpectRowsOfImage(const ResampleRowPlan& plan, const CImageDataInfo& image)
 
 // The sixteen-sample AVX-512 forms of the 16-bit filters (where the processor has them) give
 // the bytes of the AVX2 and scalar forms, which the processor-feature override brings back:
-// Lanczos enlargements (both axes or one, 1, 3 and 4 channels, odd sizes), box reductions
-// narrow enough for the wide form's windows and too wide for them, and rows made in parts.
+// Lanczos enlargements (both axes or one, 1, 3 and 4 channels, odd sizes), boxes narrow
+// enough for the wide form's windows (of 32 samples or 64) and too wide for them, and rows
+// made in parts.
 TEST(Resize, TheAVX512FormsGiveTheNarrowerFormsBytes)
 {
     const struct {
@@ -389,6 +390,8 @@ TEST(Resize, TheAVX512FormsGiveTheNarrowerFormsBytes)
         {101, 39, 4, 37, 14, RESAMPLE_BOX},
         {131, 23, 1, 47, 9, RESAMPLE_AUTO},
         {203, 21, 3, 29, 5, RESAMPLE_BOX},           // boxes of 7: past the windows
+        {47, 13, 3, 31, 9, RESAMPLE_BOX},            // boxes of 1 and 2
+        {23, 7, 4, 61, 9, RESAMPLE_BOX},             // boxes enlarging
         {97, 41, 3, 333, 41, RESAMPLE_AUTO_LANCZOS},
     };
     const std::uint32_t all = platform::ProcessorFeatures();
