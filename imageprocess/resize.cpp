@@ -696,11 +696,59 @@ void LanczosColumns16Block(const std::uint16_t* const* rows, const int* weights,
         block(s, static_cast<__mmask32>(BitRange(0, samples - s)));
 }
 
+// The vertical box filter of 16-bit samples thirty-two at a time: the sums of `Count` rows
+// in 32 bits and their means as BoxMeans makes them (single precision times the reciprocal,
+// rounded to nearest, held to 65535), the last samples through masks.
+template <int Count>
+void BoxColumns16Block(const std::uint16_t* const* rows, float reciprocal, std::uint16_t* out, int samples)
+{
+    const __m512 scale = _mm512_set1_ps(reciprocal);
+    const std::uint16_t* taps[Count];
+    for (int k = 0; k < Count; ++k)
+        taps[k] = rows[k];
+    const auto block = [&](int s, __mmask32 mask) {
+        __m512i low = _mm512_setzero_si512(), high = _mm512_setzero_si512();
+        for (int k = 0; k < Count; ++k) {
+            const __m512i words = mask == ~__mmask32{0} ? _mm512_loadu_si512(taps[k] + s)
+                                                        : _mm512_maskz_loadu_epi16(mask, taps[k] + s);
+            low = _mm512_add_epi32(low, _mm512_cvtepu16_epi32(_mm512_castsi512_si256(words)));
+            high = _mm512_add_epi32(high, _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(words, 1)));
+        }
+        const auto mean = [&](__m512i sum) {
+            return _mm512_cvtusepi32_epi16(_mm512_cvtps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(sum), scale)));
+        };
+        const __m512i words = _mm512_inserti64x4(_mm512_castsi256_si512(mean(low)), mean(high), 1);
+        if (mask == ~__mmask32{0})
+            _mm512_storeu_si512(out + s, words);
+        else
+            _mm512_mask_storeu_epi16(out + s, mask, words);
+    };
+    int s = 0;
+    for (; s + 32 <= samples; s += 32)
+        block(s, ~__mmask32{0});
+    if (s < samples)
+        block(s, static_cast<__mmask32>(BitRange(0, samples - s)));
+}
+
 MORVANE_TARGET_END
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+
+// The most rows the vertical AVX-512 box filter adds up (the filtered rows' slots hold them
+// all at once).
+constexpr int kBoxColumnRows = 7;
+
+// BoxColumns16Block for 1 to kBoxColumnRows rows.
+void BoxColumns16AVX512(const std::uint16_t* const* rows, int count, float reciprocal, std::uint16_t* out, int samples)
+{
+    using Kernel = void (*)(const std::uint16_t* const*, float, std::uint16_t*, int);
+    static constexpr Kernel kKernels[kBoxColumnRows] = {BoxColumns16Block<1>, BoxColumns16Block<2>, BoxColumns16Block<3>,
+                                                        BoxColumns16Block<4>, BoxColumns16Block<5>, BoxColumns16Block<6>,
+                                                        BoxColumns16Block<7>};
+    kKernels[count - 1](rows, reciprocal, out, samples);
+}
 
 // The vertical Lanczos filter of 16-bit samples as LanczosColumns16AVX2 makes it, every sample
 // (AVX-512 with byte and word lanes); false, nothing written, for a divisor the multipliers
@@ -1023,6 +1071,15 @@ void VerticalRow(const ResampleState& columns, FilteredRows<Sample, C>& filtered
             for (int s = 0; s < samples; ++s)
                 out[s] = BoxMean<Sample>(wide[s], reciprocal);
             break;
+        }
+        if constexpr (sizeof(Sample) == 2) {
+            if (wordBatches && count <= kBoxColumnRows) {
+                const std::uint16_t* taps[kBoxColumnRows];
+                for (int k = 0; k < count; ++k)
+                    taps[k] = row(start + k);
+                BoxColumns16AVX512(taps, count, reciprocal, out, samples);
+                break;
+            }
         }
         const Sample* first = row(start);
         for (int s = 0; s < samples; ++s)
