@@ -393,6 +393,7 @@ TEST(Resize, TheAVX512FormsGiveTheNarrowerFormsBytes)
         {47, 13, 3, 31, 9, RESAMPLE_BOX},            // boxes of 1 and 2
         {23, 7, 4, 61, 9, RESAMPLE_BOX},             // boxes enlarging
         {97, 41, 3, 333, 41, RESAMPLE_AUTO_LANCZOS},
+        {146, 141, 3, 414, 400, RESAMPLE_AUTO_LANCZOS}, // the skin averages' enlargement, a tenth
     };
     const std::uint32_t all = platform::ProcessorFeatures();
     const std::uint32_t narrower = all & ~platform::kFeatureAVX512F;
