@@ -602,10 +602,13 @@ constexpr std::array<std::int16_t, 32> SplitOrder3(int c, int step)
     return order;
 }
 
-// SplitRow thirty-two columns at a time: the pixels' channels gathered by word
-// permutes, the last columns through masks.
+// SplitRow thirty-two columns at a time: the pixels' channels gathered by word permutes, the
+// last columns through masks. The same columns of the next row (`stride` bytes on), most
+// likely the next row asked for, are fetched into the cache meanwhile, a little at a time (a
+// prefetch past the source's end does nothing).
 template <int C>
-void SplitRowAVX512(const std::uint16_t* source, int from, int to, std::int16_t* planes, int planeLength)
+void SplitRowAVX512(const std::uint16_t* source, int from, int to, std::int16_t* planes, int planeLength,
+                    std::ptrdiff_t stride)
 {
     static_assert(C == 1 || C == 3 || C == 4);
     alignas(64) static constexpr std::array<std::int16_t, 32> kOrders3[3][2] = {
@@ -616,6 +619,8 @@ void SplitRowAVX512(const std::uint16_t* source, int from, int to, std::int16_t*
     for (int x = from; x < to; x += 32) {
         const int n = std::min(32, to - x);
         const std::uint16_t* p = source + static_cast<std::ptrdiff_t>(x) * C;
+        for (int r = 0; r < C; ++r)
+            _mm_prefetch(reinterpret_cast<const char*>(p + 32 * r) + stride, _MM_HINT_T1);
         __m512i in[C];
         for (int r = 0; r < C; ++r) {
             const int words = std::clamp(n * C - 32 * r, 0, 32);
@@ -879,14 +884,7 @@ private:
             if (split) {
                 const auto* row = reinterpret_cast<const std::uint16_t*>(source.Row(r));
                 if (wide) {
-                    SplitRowAVX512<C>(row, columnsFrom, columnsTo, planes.data(), PlaneLength());
-                    // The next row is most likely the next one asked for: on its way to the
-                    // cache meanwhile (a prefetch past the source's end does nothing).
-                    const auto* next = reinterpret_cast<const char*>(row + static_cast<std::ptrdiff_t>(columnsFrom) * C) +
-                                       source.stride;
-                    const std::ptrdiff_t bytes = static_cast<std::ptrdiff_t>(columnsTo - columnsFrom) * C * 2;
-                    for (std::ptrdiff_t at = 0; at < bytes + 64; at += 64)
-                        _mm_prefetch(next + at, _MM_HINT_T1);
+                    SplitRowAVX512<C>(row, columnsFrom, columnsTo, planes.data(), PlaneLength(), source.stride);
                 } else {
                     SplitRow<C>(row, columnsFrom, columnsTo, planes.data(), PlaneLength());
                 }
