@@ -876,7 +876,8 @@ private:
 
     // Outputs [from, to) of source row r into the slot, the source columns [columnsFrom,
     // columnsTo) split for the blocks of eight (the blocks also rewrite the outputs before
-    // `from` in the first one, to the same values).
+    // `from` in the first one, to the same values) or, in the AVX-512 form, for the outputs
+    // [from, to) alone, which it writes whole.
     void FilterSplit(int slot, int r, int from, int to, int columnsFrom, int columnsTo)
     {
         int done = from;

@@ -91,7 +91,8 @@ struct ResampleState {
     // words a row: the window positions of each output's first two taps (words 2d and 2d + 1
     // for output d), the weights of its taps 2p and 2p + 1 (row 1 + p, dword d), and per output
     // dword the weights' sum (or the box's count), the divisor's multiplier (or the box's
-    // reciprocal as a float) and shift (see the kernel). Outputs past the last weigh 0.
+    // reciprocal as a float) and shift (see the kernel). Outputs past the last weigh 0. The
+    // AVX2 form reads pairWeights; the AVX-512 one, run when the processor has it, these.
     // pairWindowed: the tables are made and every block's taps fit its window (pairNarrow:
     // its first 32 samples).
     static constexpr int kPairBlockWords = 8 * 32;
