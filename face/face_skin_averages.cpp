@@ -1,6 +1,8 @@
 // The skin averages of a face: over the box of its skin region, the masked median of the skin's
 // luma, the skin blurred coarsely and finely inside the region, and the three detail masks
 // compared against them. Large faces work on a reduced copy read straight from the photo.
+#include <smmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -62,14 +64,22 @@ T* RowOf(CImageDataInfo& image, std::int32_t y)
 }
 
 // The columns [first, last] between the row's first and last non-zero mask value; first > last
-// when the row has none.
+// when the row has none. The zeros at either end are passed over eight at a time.
 void InsideSpan(const std::uint16_t* inside, std::int32_t from, std::int32_t to, std::int32_t& first,
                 std::int32_t& last)
 {
+    const auto zero8 = [&](std::int32_t x) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(inside + x));
+        return _mm_testz_si128(v, v) != 0;
+    };
     first = from;
+    while (first + 8 <= to && zero8(first))
+        first += 8;
     while (first < to && inside[first] == 0)
         ++first;
     last = to - 1;
+    while (last - 7 >= first && zero8(last - 7))
+        last -= 8;
     while (last >= first && inside[last] == 0)
         --last;
 }

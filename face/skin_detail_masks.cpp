@@ -324,12 +324,324 @@ void ReddishDarkness16AVX2(const std::uint16_t* sharp, const std::uint16_t* coar
 
 MORVANE_TARGET_END
 
+// The AVX-512 form works on a row in chunks that stay in the first-level cache, in passes over
+// each: the lumas and masks A and B of 32 pixels at a time, the pixels of mask A (the only ones
+// where mask C can be set) packed together on the way; the hues of the packed pixels sixteen at
+// a time, those that leave mask C a chance packed again; the rest of mask C on those; and mask
+// C spread back to the chunk's pixels, 0 elsewhere. Every quotient is the integer one: a float
+// estimate within one of it, made exact by its remainder (and checked over every input).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+MORVANE_TARGET_BEGIN("avx512f,avx512bw,popcnt")
+
+namespace {
+
+constexpr std::int32_t kChunk = 1024; // pixels per chunk, a whole number of blocks
+constexpr std::int32_t kBlock = 32;   // pixels per block of the first pass
+
+inline __m512i Set(std::int32_t v) { return _mm512_set1_epi32(v); }
+
+// Word indices into two vectors of 32 samples (the second's are 32..63): the blue-green pairs
+// and the red samples (paired with a word the caller clears) of a block's first sixteen
+// three-channel pixels in its first two vectors of samples, and of its last sixteen in its
+// last two; and the low words of two vectors of 32-bit lanes, in order.
+struct WordIndices {
+    std::uint16_t blueGreen[2][32], red[2][32], low[32];
+    constexpr WordIndices() : blueGreen{}, red{}, low{}
+    {
+        for (int half = 0; half < 2; ++half)
+            for (int i = 0; i < 16; ++i) {
+                const int first = half == 0 ? 0 : 16; // sample 0, or sample 48 as the 16th of the second vector
+                blueGreen[half][2 * i] = static_cast<std::uint16_t>(first + 3 * i);
+                blueGreen[half][2 * i + 1] = static_cast<std::uint16_t>(first + 3 * i + 1);
+                red[half][2 * i] = static_cast<std::uint16_t>(first + 3 * i + 2);
+                red[half][2 * i + 1] = 0;
+            }
+        for (int j = 0; j < 32; ++j)
+            low[j] = static_cast<std::uint16_t>(2 * j);
+    }
+};
+constexpr WordIndices kWords;
+
+inline __m512i LoadIndices(const std::uint16_t (&words)[32]) { return _mm512_loadu_si512(words); }
+
+// The 3 × count samples (count ≤ 32) of `count` pixels in three vectors, zero past them.
+inline void LoadSamples(const std::uint16_t* p, std::int32_t count, __m512i (&s)[3])
+{
+    if (count == kBlock) {
+        for (int k = 0; k < 3; ++k)
+            s[k] = _mm512_loadu_si512(p + 32 * k);
+        return;
+    }
+    for (int k = 0; k < 3; ++k) {
+        const std::int32_t n = std::clamp(3 * count - 32 * k, 0, 32);
+        const __mmask32 m = n == 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << n) - 1);
+        s[k] = _mm512_maskz_loadu_epi16(m, p + 32 * k);
+    }
+}
+
+// One image's sixteen pixels of a block's half: its blue-green pairs and red samples (with a
+// zero above each) in 32-bit lanes, and its luma less 32768.
+struct HalfPixels {
+    __m512i blueGreen, red0, luma;
+};
+
+inline HalfPixels Half(const __m512i (&s)[3], int half, __m512i bgIndex, __m512i redIndex)
+{
+    const __m512i a = s[half], b = s[half + 1];
+    HalfPixels p;
+    p.blueGreen = _mm512_permutex2var_epi16(a, bgIndex, b);
+    p.red0 = _mm512_maskz_permutex2var_epi16(0x55555555u, a, redIndex, b);
+    // Luma16 as products of signed words: with s' = s - 32768 (the top bit flipped), the sum
+    // 3735 b + 19235 g + 9798 r + 16384 is 3735 b' + 19235 g' + (9798 r' + 16384 × 1) + 2^30
+    // (the weights add up to 32768), and 2^30 / 2^15 = 32768 leaves the shift exact.
+    const __m512i bg = _mm512_madd_epi16(_mm512_xor_si512(p.blueGreen, Set(static_cast<std::int32_t>(0x80008000u))),
+                                         Set(19235 << 16 | 3735));
+    const __m512i r1 = _mm512_madd_epi16(_mm512_xor_si512(p.red0, Set(0x00018000)), Set(16384 << 16 | 9798));
+    p.luma = _mm512_srai_epi32(_mm512_add_epi32(bg, r1), 15);
+    return p;
+}
+
+// n / d truncated, for lanes whose true numerator may pass 2^32 (n holds it modulo 2^32) and
+// whose true quotient q is below 2^17, given an estimate of it within one (|estimate - n/d|
+// < 1, so it truncates to q - 1, q or q + 1): the remainder n - q0 d, between -d and 2d and so
+// exact in 32 bits however large n is, corrects it either way.
+inline __m512i Quotient(__m512i n, __m512 estimate, __m512i d)
+{
+    __m512i q = _mm512_cvttps_epi32(estimate);
+    const __m512i r = _mm512_sub_epi32(n, _mm512_mullo_epi32(q, d));
+    q = _mm512_mask_sub_epi32(q, _mm512_cmplt_epi32_mask(r, _mm512_setzero_si512()), q, Set(1));
+    return _mm512_mask_add_epi32(q, _mm512_cmpge_epi32_mask(r, d), q, Set(1));
+}
+
+// v / 65535 truncated for v up to 65535² + 32767 (the callers' products plus 32767), exactly
+// (checked over every such v).
+inline __m512i DivideBy65535(__m512i v)
+{
+    return _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(v, _mm512_srli_epi32(v, 16)), Set(1)), 16);
+}
+
+// SignedHue of sixteen colours (channels 0..65535), with their largest channel and the gap
+// down to the smallest.
+inline __m512i Hue(__m512i red, __m512i green, __m512i blue, __m512i& mx, __m512i& delta)
+{
+    mx = _mm512_max_epi32(_mm512_max_epi32(red, green), blue);
+    delta = _mm512_sub_epi32(mx, _mm512_min_epi32(_mm512_min_epi32(red, green), blue));
+    // Red largest: green - blue from 0; green: blue - red from 21845; blue: red - green from
+    // 43691; down from there (and below 0 for red) when the difference is negative. A grey is
+    // red largest with a difference 0, so its hue comes out 0.
+    const __mmask16 redTop = _mm512_cmpeq_epi32_mask(mx, red);
+    const __mmask16 greenTop = _mm512_mask_cmpeq_epi32_mask(static_cast<__mmask16>(~redTop), mx, green);
+    const __m512i x = _mm512_mask_blend_epi32(redTop, _mm512_mask_blend_epi32(greenTop, red, blue), green);
+    const __m512i y = _mm512_mask_blend_epi32(redTop, _mm512_mask_blend_epi32(greenTop, green, red), blue);
+    const __m512i base = _mm512_maskz_mov_epi32(static_cast<__mmask16>(~redTop),
+                                                _mm512_mask_blend_epi32(greenTop, Set(43691), Set(21845)));
+    // q = (n × 65535 + 3 delta) / (6 delta), n ≤ delta, so q ≤ 10923. The float estimate: n ×
+    // 65535 + 3 delta with two roundings, times an approximate reciprocal (relative error at
+    // most 2^-14) with one: at most 2^-14 + 3 × 2^-24 relative, under 0.67 absolute.
+    const __m512i n = _mm512_abs_epi32(_mm512_sub_epi32(x, y));
+    const __m512i three = _mm512_add_epi32(delta, _mm512_add_epi32(delta, delta));
+    const __m512i six = _mm512_max_epi32(_mm512_add_epi32(three, three), Set(6));
+    const __m512 numerator = _mm512_add_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(n), _mm512_set1_ps(65535.0f)),
+                                           _mm512_cvtepi32_ps(three));
+    const __m512i q = Quotient(_mm512_add_epi32(_mm512_sub_epi32(_mm512_slli_epi32(n, 16), n), three),
+                               _mm512_mul_ps(numerator, _mm512_rcp14_ps(_mm512_cvtepi32_ps(six))), six);
+    const __m512i h = _mm512_mask_sub_epi32(_mm512_add_epi32(base, q), _mm512_cmpgt_epi32_mask(y, x), base, q);
+    return _mm512_mask_sub_epi32(h, _mm512_cmpge_epi32_mask(h, Set(32768)), h, Set(65536));
+}
+
+// Saturation of sixteen colours from their largest channel and the gap down to the smallest.
+inline __m512i Saturation(__m512i mx, __m512i delta)
+{
+    // (mx / 2 + delta × 65535) / mx, below 2^32 and at most 65535, 0 for a grey. The reciprocal
+    // after one Newton step is within about 2^-23 relative, the estimate within 2^-21: under
+    // 0.04 absolute.
+    const __m512i top = _mm512_max_epi32(mx, Set(1));
+    const __m512 topF = _mm512_cvtepi32_ps(top);
+    __m512 inverse = _mm512_rcp14_ps(topF);
+    inverse = _mm512_mul_ps(inverse, _mm512_fnmadd_ps(topF, inverse, _mm512_set1_ps(2.0f)));
+    const __m512i n = _mm512_add_epi32(_mm512_srli_epi32(mx, 1), _mm512_sub_epi32(_mm512_slli_epi32(delta, 16), delta));
+    return Quotient(n, _mm512_mul_ps(_mm512_cvtepu32_ps(n), inverse), top);
+}
+
+// The first half of ReddishDarkness on sixteen packed pixels (blue | green << 16 and red |
+// (Yc - Y) << 16 of the sharp pixel, blue | green << 16 and red of the coarse one): the hues,
+// and the pixels where the value can be above 0 (the sharp hue below 7282 and the coarse
+// one's). In their place, what the second half needs: mx | delta << 16 of either colour,
+// h | hc << 16 (as 16-bit words), and Yc - Y.
+inline __mmask16 Hues16(__m512i (&pixels)[4])
+{
+    const __m512i word = Set(0xFFFF);
+    __m512i mx, delta, mxc, deltac;
+    const __m512i h = Hue(_mm512_and_si512(pixels[1], word), _mm512_srli_epi32(pixels[0], 16),
+                          _mm512_and_si512(pixels[0], word), mx, delta);
+    const __m512i hc = Hue(pixels[3], _mm512_srli_epi32(pixels[2], 16), _mm512_and_si512(pixels[2], word), mxc, deltac);
+    pixels[0] = _mm512_or_si512(mx, _mm512_slli_epi32(delta, 16));
+    pixels[1] = _mm512_srli_epi32(pixels[1], 16);
+    pixels[2] = _mm512_or_si512(mxc, _mm512_slli_epi32(deltac, 16));
+    pixels[3] = _mm512_or_si512(_mm512_and_si512(h, word), _mm512_slli_epi32(hc, 16));
+    return _mm512_cmplt_epi32_mask(h, Set(7282)) & _mm512_cmplt_epi32_mask(h, hc);
+}
+
+// The second half of ReddishDarkness on sixteen pixels as Hues16 leaves them, where the
+// value can be above 0.
+inline __m512i Reddish16(const __m512i (&pixels)[4])
+{
+    const __m512i word = Set(0xFFFF);
+    const __m512i h = _mm512_srai_epi32(_mm512_slli_epi32(pixels[3], 16), 16), hc = _mm512_srai_epi32(pixels[3], 16);
+    // (min(x, 728) × 65535 + 364) / 728 is 90 x + (15 x + 364) / 728, and that small quotient
+    // is (t × 23046) >> 24 for t ≤ 11284 (23046 × 728 - 2^24 = 272, 11284 × 272 < 2^24); the
+    // same for 1820: 36 y + (15 y + 910) / 1820, (t × 147493) >> 28 for t ≤ 28210 (the error
+    // 1804 × 28210 < 2^28, the product below 2^32). Both checked over their ranges.
+    const __m512i x = _mm512_min_epi32(_mm512_sub_epi32(hc, h), Set(728));
+    const __m512i scaledX = _mm512_add_epi32(
+        _mm512_mullo_epi32(x, Set(90)),
+        _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_add_epi32(_mm512_mullo_epi32(x, Set(15)), Set(364)), Set(23046)),
+                          24));
+    const __m512i q = DivideBy65535(_mm512_add_epi32(_mm512_mullo_epi32(scaledX, scaledX), Set(32767)));
+    const __m512i y = _mm512_min_epi32(_mm512_sub_epi32(Set(7282), h), Set(1820));
+    const __m512i wh = _mm512_add_epi32(
+        _mm512_mullo_epi32(y, Set(36)),
+        _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_add_epi32(_mm512_mullo_epi32(y, Set(15)), Set(910)), Set(147493)),
+                          28));
+    // The weight's quotient; 0 exactly where the scalar form's weight is below 65535, and the
+    // value below is 0 there too.
+    const __m512i weight = DivideBy65535(_mm512_add_epi32(_mm512_mullo_epi32(q, wh), Set(32767)));
+    // (min(v, 13107) × 65535 + 6553) / 13107 is 5 min(v, 13107), 65535 being 5 × 13107: the
+    // smaller of the saturation's and the darkness's.
+    const __m512i s = Saturation(_mm512_and_si512(pixels[0], word), _mm512_srli_epi32(pixels[0], 16));
+    const __m512i sc = Saturation(_mm512_and_si512(pixels[2], word), _mm512_srli_epi32(pixels[2], 16));
+    const __m512i least = _mm512_min_epi32(
+        _mm512_min_epi32(_mm512_max_epi32(_mm512_sub_epi32(s, sc), _mm512_setzero_si512()), pixels[1]), Set(13107));
+    const __m512i value = DivideBy65535(
+        _mm512_add_epi32(_mm512_mullo_epi32(_mm512_mullo_epi32(least, Set(5)), weight), Set(32767)));
+    return _mm512_min_epi32(_mm512_slli_epi32(value, 2), word);
+}
+
+// Masks A, B and C over [from, from + count), count ≤ kChunk.
+void DetailMasksChunk(const std::uint16_t* sharp, const std::uint16_t* coarse, const std::uint16_t* fine,
+                      const std::uint16_t* inside, std::int32_t from, std::int32_t count, std::uint16_t* rowA,
+                      std::uint16_t* rowB, std::uint16_t* rowC)
+{
+    // The packed pixels of mask A (see ReddishDarkness16), each list with room for a vector
+    // past its end; then their mask C.
+    alignas(64) std::int32_t packed[4][kChunk + 16];
+    alignas(64) std::int32_t values[kChunk + 32];
+    __mmask32 darker[kChunk / kBlock];
+    const __m512i bgIndex[2] = {LoadIndices(kWords.blueGreen[0]), LoadIndices(kWords.blueGreen[1])};
+    const __m512i redIndex[2] = {LoadIndices(kWords.red[0]), LoadIndices(kWords.red[1])};
+    const __m512i lowWords = LoadIndices(kWords.low);
+    const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    std::int32_t listed = 0;
+    for (std::int32_t block = 0; block * kBlock < count; ++block) {
+        const std::int32_t x = from + block * kBlock, n = std::min(kBlock, count - block * kBlock);
+        const __mmask32 valid = n == kBlock ? ~__mmask32{0} : static_cast<__mmask32>((1u << n) - 1);
+        __m512i s[3], c[3], f[3];
+        LoadSamples(sharp + 3 * x, n, s);
+        LoadSamples(coarse + 3 * x, n, c);
+        LoadSamples(fine + 3 * x, n, f);
+        const __mmask32 in = _mm512_test_epi16_mask(_mm512_maskz_loadu_epi16(valid, inside + x),
+                                                    _mm512_set1_epi16(-1));
+        __m512i a[2];
+        __mmask16 below[2], spot[2];
+        for (int half = 0; half < 2; ++half) {
+            const HalfPixels p = Half(s, half, bgIndex[half], redIndex[half]);
+            const HalfPixels pc = Half(c, half, bgIndex[half], redIndex[half]);
+            const HalfPixels pf = Half(f, half, bgIndex[half], redIndex[half]);
+            const auto inHalf = static_cast<__mmask16>(in >> (16 * half));
+            // Mask A: twice the gap below the coarse luma (the lumas' offsets cancel).
+            const __m512i gap = _mm512_sub_epi32(pc.luma, p.luma);
+            below[half] = _mm512_mask_cmpgt_epi32_mask(inHalf, pc.luma, p.luma);
+            a[half] = _mm512_maskz_min_epi32(below[half], _mm512_slli_epi32(gap, 1), Set(65535));
+            // Mask B: (Yf - Y) × 30 ≥ Yf where Y < Yf.
+            const __m512i fineGap = _mm512_mullo_epi32(_mm512_sub_epi32(pf.luma, p.luma), Set(30));
+            spot[half] = _mm512_mask_cmpge_epi32_mask(_mm512_mask_cmpgt_epi32_mask(inHalf, pf.luma, p.luma), fineGap,
+                                                      _mm512_add_epi32(pf.luma, Set(32768)));
+            // The pixels of mask A packed for mask C.
+            const __m512i lists[4] = {p.blueGreen, _mm512_or_si512(p.red0, _mm512_slli_epi32(gap, 16)), pc.blueGreen,
+                                      pc.red0};
+            const __m512i order = _mm512_maskz_compress_epi32(below[half], iota);
+            for (int k = 0; k < 4; ++k)
+                _mm512_storeu_si512(packed[k] + listed, _mm512_permutexvar_epi32(order, lists[k]));
+            listed += _mm_popcnt_u32(below[half]);
+        }
+        darker[block] = _mm512_kunpackw(below[1], below[0]);
+        _mm512_mask_storeu_epi16(rowA + x, valid, _mm512_permutex2var_epi16(a[0], lowWords, a[1]));
+        _mm512_mask_storeu_epi16(rowB + x, valid,
+                                 _mm512_maskz_mov_epi16(_mm512_kunpackw(spot[1], spot[0]), _mm512_set1_epi16(-1)));
+    }
+    for (int k = 0; k < 4; ++k)
+        _mm512_storeu_si512(packed[k] + listed, _mm512_setzero_si512());
+    // Mask C in two steps: the hues of every listed pixel, the rest only where they leave
+    // mask C a chance (about a third of them), packed again in place.
+    __mmask16 some[kChunk / 16];
+    std::int32_t kept = 0;
+    for (std::int32_t i = 0; i < listed; i += 16) {
+        __m512i pixels[4];
+        for (int k = 0; k < 4; ++k)
+            pixels[k] = _mm512_load_si512(packed[k] + i);
+        const __mmask16 m = Hues16(pixels);
+        some[i / 16] = m;
+        const __m512i order = _mm512_maskz_compress_epi32(m, iota);
+        for (int k = 0; k < 4; ++k)
+            _mm512_storeu_si512(packed[k] + kept, _mm512_permutexvar_epi32(order, pixels[k]));
+        kept += _mm_popcnt_u32(m);
+    }
+    for (int k = 0; k < 4; ++k)
+        _mm512_storeu_si512(packed[k] + kept, _mm512_setzero_si512());
+    alignas(64) std::int32_t keptValues[kChunk + 16];
+    for (std::int32_t i = 0; i < kept; i += 16) {
+        const __m512i pixels[4] = {_mm512_load_si512(packed[0] + i), _mm512_load_si512(packed[1] + i),
+                                   _mm512_load_si512(packed[2] + i), _mm512_load_si512(packed[3] + i)};
+        _mm512_store_si512(keptValues + i, Reddish16(pixels));
+    }
+    std::int32_t i = 0;
+    for (std::int32_t next = 0; i < listed; i += 16) {
+        _mm512_store_si512(values + i, _mm512_maskz_expand_epi32(some[i / 16], _mm512_loadu_si512(keptValues + next)));
+        next += _mm_popcnt_u32(some[i / 16]);
+    }
+    _mm512_store_si512(values + i, _mm512_setzero_si512());
+    std::int32_t next = 0;
+    for (std::int32_t block = 0; block * kBlock < count; ++block) {
+        const std::int32_t x = from + block * kBlock, n = std::min(kBlock, count - block * kBlock);
+        const __mmask32 valid = n == kBlock ? ~__mmask32{0} : static_cast<__mmask32>((1u << n) - 1);
+        const auto low = static_cast<__mmask16>(darker[block]), high = static_cast<__mmask16>(darker[block] >> 16);
+        const __m512i lowValues = _mm512_maskz_expand_epi32(low, _mm512_loadu_si512(values + next));
+        next += _mm_popcnt_u32(low);
+        const __m512i highValues = _mm512_maskz_expand_epi32(high, _mm512_loadu_si512(values + next));
+        next += _mm_popcnt_u32(high);
+        _mm512_mask_storeu_epi16(rowC + x, valid, _mm512_permutex2var_epi16(lowValues, lowWords, highValues));
+    }
+}
+
+} // namespace
+
+void DetailMasks16AVX512(const std::uint16_t* sharp, const std::uint16_t* coarse, const std::uint16_t* fine,
+                         const std::uint16_t* inside, std::int32_t from, std::int32_t to, std::uint16_t* rowA,
+                         std::uint16_t* rowB, std::uint16_t* rowC)
+{
+    for (std::int32_t x = from; x < to; x += kChunk)
+        DetailMasksChunk(sharp, coarse, fine, inside, x, std::min(kChunk, to - x), rowA, rowB, rowC);
+}
+
+MORVANE_TARGET_END
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 template <typename T, int C>
 void DetailMaskPixels(const T* sharp, const T* coarse, const T* fine, const std::uint16_t* inside, std::int32_t from,
                       std::int32_t to, std::uint16_t* rowA, std::uint16_t* rowB, std::uint16_t* rowC,
                       std::int32_t* darker)
 {
     constexpr bool kWide = sizeof(T) == 2 && C == 3;
+    if constexpr (kWide) {
+        if (ImageProcess::HasAVX512BWBatches())
+            return DetailMasks16AVX512(sharp, coarse, fine, inside, from, to, rowA, rowB, rowC);
+    }
     const bool vectors = kWide && ImageProcess::HasAVX2Batches();
     if constexpr (kWide) {
         if (vectors)

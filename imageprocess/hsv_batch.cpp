@@ -149,6 +149,12 @@ bool HasAVX2() { return HasAVX2Batches(); }
 
 bool HasAVX512Batches() { return (platform::ProcessorFeatures() & platform::kFeatureAVX512F) != 0; }
 
+bool HasAVX512BWBatches()
+{
+    constexpr std::uint32_t wanted = platform::kFeatureAVX512F | platform::kFeatureAVX512BW;
+    return (platform::ProcessorFeatures() & wanted) == wanted;
+}
+
 bool HasAVX2Batches()
 {
     static const bool has = [] {

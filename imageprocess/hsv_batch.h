@@ -16,6 +16,8 @@ bool HasAVX2Batches();
 // Whether the processor runs the sixteen-pixel AVX-512 forms (read from the processor
 // features, so tests can turn them off).
 bool HasAVX512Batches();
+// Whether it also runs the AVX-512 forms on 16-bit words (the byte-and-word instructions).
+bool HasAVX512BWBatches();
 
 // Channels are 0..65535. Converts `count` pixels; hue, saturation and value may not alias the
 // inputs.

@@ -1,6 +1,7 @@
 #include "imageprocess/resize.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -374,6 +375,403 @@ int PairTapsRowAVX2(const ResampleState& st, const std::int16_t* planes, int pla
 
 MORVANE_TARGET_END
 
+// ---- the sixteen-output AVX-512 forms (byte and word lanes) ----
+
+// The quotient floor(a / d) of every 0 <= a < 2^31 as a product: with l = ceil(log2 d), the
+// multiplier m = ceil(2^(31 + l) / d) and the shift s = l - 1, it is the high half of a m
+// shifted right by s, as m d - 2^(31 + l) < d <= 2^l (Granlund and Montgomery); m stays below
+// 2^32. Made for divisors of at least 2.
+struct DivisorMagic {
+    std::uint32_t multiplier = 0, shift = 0;
+};
+
+DivisorMagic MagicFor(std::int32_t d)
+{
+    int l = 1;
+    while ((std::int64_t{1} << l) < d)
+        ++l;
+    DivisorMagic magic;
+    magic.multiplier = static_cast<std::uint32_t>(((std::uint64_t{1} << (31 + l)) + static_cast<std::uint64_t>(d) - 1) /
+                                                  static_cast<std::uint64_t>(d));
+    magic.shift = static_cast<std::uint32_t>(l - 1);
+    return magic;
+}
+
+// The tables of PairTapsRowAVX512 (see ResampleState::pairBlocks) from the pair weights and
+// each output's first tap, taps and divisor. False when memory runs out.
+bool BuildPairBlocks(ResampleState& st, int outputs)
+{
+    const bool box = st.method == RESAMPLE_BOX;
+    const int blocks = (outputs + 15) / 16;
+    st.pairWindowed = st.pairNarrow = false;
+    if (!st.pairBlocks.resize(static_cast<size_t>(blocks) * ResampleState::kPairBlockWords) ||
+        !st.pairWindows.resize(static_cast<size_t>(blocks)))
+        return false;
+    std::fill(st.pairBlocks.begin(), st.pairBlocks.end(), std::int16_t{0});
+    bool windowed = true, narrow = true;
+    const auto put = [](std::int16_t* row, int d, std::uint32_t value) {
+        row[2 * d] = static_cast<std::int16_t>(value & 0xFFFFu);
+        row[2 * d + 1] = static_cast<std::int16_t>(value >> 16);
+    };
+    for (int b = 0; b < blocks; ++b) {
+        const int count = std::min(16, outputs - 16 * b);
+        const auto first = [&](int i) { return box ? st.boxStarts[i] : st.lanczosRanges[2 * i]; };
+        int window = first(16 * b);
+        for (int d = 1; d < count; ++d)
+            window = std::min(window, first(16 * b + d));
+        st.pairWindows[b] = window;
+        std::int16_t* block = &st.pairBlocks[static_cast<size_t>(b) * ResampleState::kPairBlockWords];
+        for (int d = 0; d < count; ++d) {
+            const int i = 16 * b + d;
+            const int offset = first(i) - window;
+            const int taps = box ? st.boxCounts[i] : st.lanczosRanges[2 * i + 1] - first(i) + 1;
+            windowed = windowed && offset + taps <= 64;
+            narrow = narrow && offset + taps <= 32;
+            const int position = std::min(offset, 64); // any position past the window goes unused
+            block[2 * d] = static_cast<std::int16_t>(position);
+            block[2 * d + 1] = static_cast<std::int16_t>(position + 1);
+            for (int k = 0; k < 8; ++k)
+                block[32 * (1 + k / 2) + 2 * d + k % 2] = st.pairWeights[static_cast<size_t>(i) * 8 + k];
+            const std::int32_t sum = box ? st.boxCounts[i] : st.lanczosSums[i];
+            put(block + 32 * 5, d, static_cast<std::uint32_t>(sum));
+            if (box) {
+                const float reciprocal = _mm_cvtss_f32(st.boxReciprocals[i].lanes);
+                std::uint32_t bits;
+                std::memcpy(&bits, &reciprocal, sizeof bits);
+                put(block + 32 * 6, d, bits);
+            } else {
+                windowed = windowed && sum >= 2;
+                const DivisorMagic magic = MagicFor(std::max(sum, 2));
+                put(block + 32 * 6, d, magic.multiplier);
+                put(block + 32 * 7, d, magic.shift);
+            }
+        }
+    }
+    st.pairWindowed = windowed;
+    st.pairNarrow = windowed && narrow;
+    return true;
+}
+
+// Whether the processor runs the AVX-512 forms with byte and word lanes and the VNNI pair
+// products (the foundation read from the processor features, so tests can turn them off).
+bool HasAVX512WordBatches()
+{
+    static const bool words = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vl") != 0 &&
+               __builtin_cpu_supports("avx512vnni") != 0;
+    }();
+    return words && HasAVX512Batches();
+}
+
+// Word positions of the channels' samples when sixteen pixels of C channels, held channel by
+// channel in two registers (16 words a channel: channels 0 and 1 in the first, from 32 on the
+// second's), are laid out pixel by pixel: words [32 part, 32 part + 32) of the row.
+template <int C>
+constexpr std::array<std::int16_t, 32> InterleaveOrder(int part)
+{
+    std::array<std::int16_t, 32> order{};
+    for (int j = 0; j < 32; ++j) {
+        const int word = 32 * part + j;
+        if (word >= 16 * C)
+            break;
+        const int pixel = word / C, c = word % C;
+        order[j] = static_cast<std::int16_t>(16 * c + pixel);
+    }
+    return order;
+}
+
+alignas(64) constexpr std::array<std::int16_t, 32> kInterleave3First = InterleaveOrder<3>(0);
+alignas(64) constexpr std::array<std::int16_t, 32> kInterleave3Second = InterleaveOrder<3>(1);
+alignas(64) constexpr std::array<std::int16_t, 32> kInterleave4First = InterleaveOrder<4>(0);
+alignas(64) constexpr std::array<std::int16_t, 32> kInterleave4Second = InterleaveOrder<4>(1);
+
+// The bits [from, to) of a mask, 0 <= from <= to <= 64.
+inline std::uint64_t BitRange(int from, int to)
+{
+    const std::uint64_t below = to >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+    return below & ~((std::uint64_t{1} << from) - 1);
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12 warns inside its own AVX-512 header, where some intrinsics start their result from an
+// undefined register that the instruction overwrites whole.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+MORVANE_TARGET_BEGIN("avx512f,avx512bw,avx512vl,avx512vnni")
+
+// acc + the pair products of a and b (which wrap as those of the AVX2 forms do).
+inline __m512i PairDot(__m512i acc, __m512i a, __m512i b) { return _mm512_dpwssd_epi32(acc, a, b); }
+
+// floor(max(acc, 0) / d) per lane through the divisors' multipliers (`oddMultipliers`: the
+// odd lanes' in the even lanes' places) and shifts (see DivisorMagic).
+inline __m512i MagicQuotients(__m512i acc, __m512i multipliers, __m512i oddMultipliers, __m512i shifts)
+{
+    const __m512i a = _mm512_max_epi32(acc, _mm512_setzero_si512());
+    const __m512i even = _mm512_mul_epu32(a, multipliers);
+    const __m512i odd = _mm512_mul_epu32(_mm512_srli_epi64(a, 32), oddMultipliers);
+    // The products' high halves: dword 1 of each 64-bit product, the even lanes' and the odd ones'.
+    const __m512i high = _mm512_permutex2var_epi32(
+        even, _mm512_setr_epi32(1, 17, 3, 19, 5, 21, 7, 23, 9, 25, 11, 27, 13, 29, 15, 31), odd);
+    return _mm512_srlv_epi32(high, shifts);
+}
+
+// PairTapsRowAVX2 sixteen outputs at a time, each output's eight taps picked from a window of
+// 64 samples by word permutes (the tables of ResampleState::pairBlocks, made with
+// pairWindowed): register p holds tap pair p of every output, so the pair products add up
+// each output's sum in its own lane, and the quotients come exact from the divisors'
+// multipliers. Writes outputs [from, to) and no other; the planes must hold 64 samples from
+// every block's window (padding past the last plane).
+template <int C, bool Narrow>
+void PairTapsRowAVX512(const ResampleState& st, const std::int16_t* planes, int planeLength, std::uint16_t* out,
+                       int from, int to)
+{
+    const bool box = st.method == RESAMPLE_BOX;
+    const __m512i two = _mm512_set1_epi16(2);
+    for (int b = from / 16; b * 16 < to; ++b) {
+        const int i = b * 16;
+        const auto* block = reinterpret_cast<const __m512i*>(&st.pairBlocks[static_cast<size_t>(b) * ResampleState::kPairBlockWords]);
+        const __m512i index0 = _mm512_load_si512(block);
+        const __m512i index1 = _mm512_add_epi16(index0, two), index2 = _mm512_add_epi16(index1, two);
+        const __m512i index3 = _mm512_add_epi16(index2, two);
+        const __m512i w0 = _mm512_load_si512(block + 1), w1 = _mm512_load_si512(block + 2);
+        const __m512i w2 = _mm512_load_si512(block + 3), w3 = _mm512_load_si512(block + 4);
+        const __m512i restore = _mm512_slli_epi32(_mm512_load_si512(block + 5), 15);
+        const __m512i divisors = _mm512_load_si512(block + 6), shifts = _mm512_load_si512(block + 7);
+        const __m512i oddDivisors = _mm512_srli_epi64(divisors, 32);
+        const std::int16_t* window = planes + st.pairWindows[b];
+        __m256i words[C];
+        for (int c = 0; c < C; ++c) {
+            const std::int16_t* p = window + static_cast<std::ptrdiff_t>(c) * planeLength;
+            const __m512i low = _mm512_loadu_si512(p), high = Narrow ? low : _mm512_loadu_si512(p + 32);
+            // Every block's taps within its window's first 32 samples: one register serves.
+            const auto pick = [&](__m512i index) {
+                return Narrow ? _mm512_permutexvar_epi16(index, low) : _mm512_permutex2var_epi16(low, index, high);
+            };
+            __m512i acc = PairDot(restore, pick(index0), w0);
+            acc = PairDot(acc, pick(index1), w1);
+            acc = PairDot(acc, pick(index2), w2);
+            acc = PairDot(acc, pick(index3), w3);
+            // The box mean in single precision, rounded to nearest; both are at least 0, and
+            // the narrowing holds them to 65535.
+            const __m512i q = box ? _mm512_cvtps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(acc), _mm512_castsi512_ps(divisors)))
+                                  : MagicQuotients(acc, divisors, oddDivisors, shifts);
+            words[c] = _mm512_cvtusepi32_epi16(q);
+        }
+        // Outputs [lo, hi) of the block are written.
+        const int lo = std::max(from - i, 0), hi = std::min(to - i, 16);
+        std::uint16_t* target = out + static_cast<std::ptrdiff_t>(i) * C;
+        if constexpr (C == 1) {
+            _mm256_mask_storeu_epi16(target, static_cast<__mmask16>(BitRange(lo, hi)), words[0]);
+        } else {
+            const __m512i first = _mm512_inserti64x4(_mm512_castsi256_si512(words[0]), words[1], 1);
+            const __m512i second = C == 4 ? _mm512_inserti64x4(_mm512_castsi256_si512(words[2]), words[C - 1], 1)
+                                          : _mm512_zextsi256_si512(words[2]);
+            const auto& order0 = C == 4 ? kInterleave4First : kInterleave3First;
+            const auto& order1 = C == 4 ? kInterleave4Second : kInterleave3Second;
+            const __m512i part0 = _mm512_permutex2var_epi16(first, _mm512_load_si512(order0.data()), second);
+            const __m512i part1 = _mm512_permutex2var_epi16(first, _mm512_load_si512(order1.data()), second);
+            const std::uint64_t mask = BitRange(lo * C, hi * C);
+            if (lo == 0 && hi == 16) {
+                _mm512_storeu_si512(target, part0);
+                if constexpr (C == 4)
+                    _mm512_storeu_si512(target + 32, part1);
+                else
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + 32), _mm512_castsi512_si256(part1));
+            } else {
+                _mm512_mask_storeu_epi16(target, static_cast<__mmask32>(mask), part0);
+                _mm512_mask_storeu_epi16(target + 32, static_cast<__mmask32>(mask >> 32), part1);
+            }
+        }
+    }
+}
+
+// Word positions that gather channel c of 32 pixels of C channels (C = 3) held in three
+// registers: the first permute takes the samples in the first two registers (the rest keep
+// their places, unused), the second keeps those and takes the rest from the third (from 32).
+constexpr std::array<std::int16_t, 32> SplitOrder3(int c, int step)
+{
+    std::array<std::int16_t, 32> order{};
+    for (int j = 0; j < 32; ++j) {
+        const int word = 3 * j + c;
+        order[j] = static_cast<std::int16_t>(step == 0 ? (word < 64 ? word : 0) : (word < 64 ? j : 32 + word - 64));
+    }
+    return order;
+}
+
+// SplitRow thirty-two columns at a time: the pixels' channels gathered by word permutes, the
+// last columns through masks. The same columns of the next row (`stride` bytes on), most
+// likely the next row asked for, are fetched into the cache meanwhile, a little at a time (a
+// prefetch past the source's end does nothing).
+template <int C>
+void SplitRowAVX512(const std::uint16_t* source, int from, int to, std::int16_t* planes, int planeLength,
+                    std::ptrdiff_t stride)
+{
+    static_assert(C == 1 || C == 3 || C == 4);
+    alignas(64) static constexpr std::array<std::int16_t, 32> kOrders3[3][2] = {
+        {SplitOrder3(0, 0), SplitOrder3(0, 1)}, {SplitOrder3(1, 0), SplitOrder3(1, 1)}, {SplitOrder3(2, 0), SplitOrder3(2, 1)}};
+    alignas(64) static constexpr std::array<std::int16_t, 32> kOrder4 = {
+        0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 60, 0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 60};
+    const __m512i flip = _mm512_set1_epi16(static_cast<short>(0x8000));
+    for (int x = from; x < to; x += 32) {
+        const int n = std::min(32, to - x);
+        const std::uint16_t* p = source + static_cast<std::ptrdiff_t>(x) * C;
+        for (int r = 0; r < C; ++r)
+            _mm_prefetch(reinterpret_cast<const char*>(p + 32 * r) + stride, _MM_HINT_T1);
+        __m512i in[C];
+        for (int r = 0; r < C; ++r) {
+            const int words = std::clamp(n * C - 32 * r, 0, 32);
+            in[r] = words == 32 ? _mm512_loadu_si512(p + 32 * r)
+                                : _mm512_maskz_loadu_epi16(static_cast<__mmask32>(BitRange(0, words)), p + 32 * r);
+        }
+        const auto mask = static_cast<__mmask32>(BitRange(0, n));
+        for (int c = 0; c < C; ++c) {
+            __m512i channel;
+            if constexpr (C == 1) {
+                channel = in[0];
+            } else if constexpr (C == 3) {
+                const __m512i firstTwo = _mm512_permutex2var_epi16(in[0], _mm512_load_si512(kOrders3[c][0].data()), in[1]);
+                channel = _mm512_permutex2var_epi16(firstTwo, _mm512_load_si512(kOrders3[c][1].data()), in[2]);
+            } else {
+                // Pixels 0-15 from the first two registers, 16-31 from the last two.
+                const __m512i order = _mm512_add_epi16(_mm512_set1_epi16(static_cast<short>(c)),
+                                                       _mm512_load_si512(kOrder4.data()));
+                channel = _mm512_mask_blend_epi16(0xFFFF0000u, _mm512_permutex2var_epi16(in[0], order, in[1]),
+                                                  _mm512_permutex2var_epi16(in[2], order, in[3]));
+            }
+            std::int16_t* plane = planes + static_cast<std::ptrdiff_t>(c) * planeLength + x;
+            if (n == 32)
+                _mm512_storeu_si512(plane, _mm512_xor_si512(channel, flip));
+            else
+                _mm512_mask_storeu_epi16(plane, mask, _mm512_xor_si512(channel, flip));
+        }
+    }
+}
+
+// LanczosColumns16AVX2 thirty-two samples at a time, the quotients exact from the divisor's
+// multiplier; the last samples through masks. `Taps` rows (1 to 7).
+template <int Taps>
+void LanczosColumns16Block(const std::uint16_t* const* rows, const int* weights, int sum, DivisorMagic magic,
+                           std::uint16_t* out, int samples)
+{
+    constexpr int kPairs = (Taps + 1) / 2;
+    const __m512i flip = _mm512_set1_epi16(static_cast<short>(0x8000));
+    const __m512i restore = _mm512_set1_epi32(sum * 32768);
+    const __m512i multiplier = _mm512_set1_epi32(static_cast<int>(magic.multiplier));
+    const __m512i shift = _mm512_set1_epi32(static_cast<int>(magic.shift));
+    __m512i pairs[kPairs];
+    const std::uint16_t* taps[Taps];
+    for (int k = 0; k < Taps; ++k)
+        taps[k] = rows[k];
+    for (int k = 0; k < Taps; k += 2) {
+        const int second = k + 1 < Taps ? weights[k + 1] : 0;
+        pairs[k / 2] = _mm512_set1_epi32(static_cast<int>((static_cast<std::uint32_t>(second) << 16) |
+                                                          (static_cast<std::uint32_t>(weights[k]) & 0xFFFFu)));
+    }
+    const auto block = [&](int s, __mmask32 mask) {
+        const auto load = [&](int k) {
+            return _mm512_xor_si512(mask == ~__mmask32{0} ? _mm512_loadu_si512(taps[k] + s)
+                                                          : _mm512_maskz_loadu_epi16(mask, taps[k] + s),
+                                    flip);
+        };
+        __m512i low = restore, high = restore;
+        for (int k = 0; k < Taps; k += 2) {
+            const __m512i first = load(k);
+            // A missing last partner weighs 0.
+            const __m512i next = k + 1 < Taps ? load(k + 1) : _mm512_setzero_si512();
+            low = PairDot(low, _mm512_unpacklo_epi16(first, next), pairs[k / 2]);
+            high = PairDot(high, _mm512_unpackhi_epi16(first, next), pairs[k / 2]);
+        }
+        // Samples 0-3, 8-11, ... below and 4-7, 12-15, ... above: packing them lane by lane
+        // puts them back in order, held to 0..65535.
+        const __m512i words = _mm512_packus_epi32(MagicQuotients(low, multiplier, multiplier, shift),
+                                                  MagicQuotients(high, multiplier, multiplier, shift));
+        if (mask == ~__mmask32{0})
+            _mm512_storeu_si512(out + s, words);
+        else
+            _mm512_mask_storeu_epi16(out + s, mask, words);
+    };
+    int s = 0;
+    for (; s + 32 <= samples; s += 32)
+        block(s, ~__mmask32{0});
+    if (s < samples)
+        block(s, static_cast<__mmask32>(BitRange(0, samples - s)));
+}
+
+// The vertical box filter of 16-bit samples thirty-two at a time: the sums of `Count` rows
+// in 32 bits and their means as BoxMeans makes them (single precision times the reciprocal,
+// rounded to nearest, held to 65535), the last samples through masks.
+template <int Count>
+void BoxColumns16Block(const std::uint16_t* const* rows, float reciprocal, std::uint16_t* out, int samples)
+{
+    const __m512 scale = _mm512_set1_ps(reciprocal);
+    const std::uint16_t* taps[Count];
+    for (int k = 0; k < Count; ++k)
+        taps[k] = rows[k];
+    const auto block = [&](int s, __mmask32 mask) {
+        __m512i low = _mm512_setzero_si512(), high = _mm512_setzero_si512();
+        for (int k = 0; k < Count; ++k) {
+            const __m512i words = mask == ~__mmask32{0} ? _mm512_loadu_si512(taps[k] + s)
+                                                        : _mm512_maskz_loadu_epi16(mask, taps[k] + s);
+            low = _mm512_add_epi32(low, _mm512_cvtepu16_epi32(_mm512_castsi512_si256(words)));
+            high = _mm512_add_epi32(high, _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(words, 1)));
+        }
+        const auto mean = [&](__m512i sum) {
+            return _mm512_cvtusepi32_epi16(_mm512_cvtps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(sum), scale)));
+        };
+        const __m512i words = _mm512_inserti64x4(_mm512_castsi256_si512(mean(low)), mean(high), 1);
+        if (mask == ~__mmask32{0})
+            _mm512_storeu_si512(out + s, words);
+        else
+            _mm512_mask_storeu_epi16(out + s, mask, words);
+    };
+    int s = 0;
+    for (; s + 32 <= samples; s += 32)
+        block(s, ~__mmask32{0});
+    if (s < samples)
+        block(s, static_cast<__mmask32>(BitRange(0, samples - s)));
+}
+
+MORVANE_TARGET_END
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+// The most rows the vertical AVX-512 box filter adds up (the filtered rows' slots hold them
+// all at once).
+constexpr int kBoxColumnRows = 7;
+
+// BoxColumns16Block for 1 to kBoxColumnRows rows.
+void BoxColumns16AVX512(const std::uint16_t* const* rows, int count, float reciprocal, std::uint16_t* out, int samples)
+{
+    using Kernel = void (*)(const std::uint16_t* const*, float, std::uint16_t*, int);
+    static constexpr Kernel kKernels[kBoxColumnRows] = {BoxColumns16Block<1>, BoxColumns16Block<2>, BoxColumns16Block<3>,
+                                                        BoxColumns16Block<4>, BoxColumns16Block<5>, BoxColumns16Block<6>,
+                                                        BoxColumns16Block<7>};
+    kKernels[count - 1](rows, reciprocal, out, samples);
+}
+
+// The vertical Lanczos filter of 16-bit samples as LanczosColumns16AVX2 makes it, every sample
+// (AVX-512 with byte and word lanes); false, nothing written, for a divisor the multipliers
+// cannot take (below 2).
+bool LanczosColumns16AVX512(const std::uint16_t* const* rows, const int* weights, int taps, int sum,
+                            std::uint16_t* out, int samples)
+{
+    if (sum < 2 || taps < 1 || taps > kLanczosTaps)
+        return false;
+    const DivisorMagic magic = MagicFor(sum);
+    using Kernel = void (*)(const std::uint16_t* const*, const int*, int, DivisorMagic, std::uint16_t*, int);
+    static constexpr Kernel kKernels[] = {LanczosColumns16Block<1>, LanczosColumns16Block<2>, LanczosColumns16Block<3>,
+                                          LanczosColumns16Block<4>, LanczosColumns16Block<5>, LanczosColumns16Block<6>,
+                                          LanczosColumns16Block<7>};
+    kKernels[taps - 1](rows, weights, sum, magic, out, samples);
+    return true;
+}
+
 // Columns [from, to) of a 16-bit source row, channels apart and less 32768, as PairTapsRowAVX2
 // reads them (the planes' padding after the row's last column stays as the caller made it).
 template <int C>
@@ -404,8 +802,10 @@ public:
         // 16-bit rows whose outputs have at most eight taps each are filtered eight outputs at a
         // time from the row's channels apart.
         split = sizeof(Sample) == 2 && rows.pairTaps && HasAVX2Batches();
+        // Sixteen at a time where the processor and the tables allow.
+        wide = split && rows.pairWindowed && HasAVX512WordBatches();
         if (split)
-            planes.resize(static_cast<size_t>(sourceWidth + 8) * C); // zeros: the padding
+            planes.resize(static_cast<size_t>(PlaneLength()) * C); // zeros: the padding
     }
 
     // Rows from here on hold outputs [from, to) too. Outputs beyond those filtered so far widen
@@ -446,16 +846,21 @@ public:
 private:
     static constexpr int kSlots = 8;
     Sample* Slot(int i) { return storage.data() + static_cast<size_t>(i) * newWidth * C; }
+    // A split plane's samples: the row's and 64 after it, which the widest kernel's windows
+    // may pass over.
+    int PlaneLength() const { return sourceWidth + 64; }
 
     // The source columns [columnsFrom, columnsTo) that the blocks of eight holding outputs
-    // [from, to) read when split: eight from each output's first tap.
+    // [from, to) read when split (the outputs [from, to) themselves in the AVX-512 form): eight
+    // from each output's first tap.
     void SplitColumns(int from, int to, int& columnsFrom, int& columnsTo) const
     {
         columnsFrom = sourceWidth;
         columnsTo = 0;
         if (!split)
             return;
-        for (int i = from / 8 * 8; i < to / 8 * 8; ++i) {
+        const int begin = wide ? from : from / 8 * 8, end = wide ? to : to / 8 * 8;
+        for (int i = begin; i < end; ++i) {
             const int tap = rows.method == RESAMPLE_BOX ? rows.boxStarts[i] : rows.lanczosRanges[2 * i];
             columnsFrom = std::min(columnsFrom, tap);
             columnsTo = std::max(columnsTo, std::min(tap + 8, sourceWidth));
@@ -471,15 +876,26 @@ private:
 
     // Outputs [from, to) of source row r into the slot, the source columns [columnsFrom,
     // columnsTo) split for the blocks of eight (the blocks also rewrite the outputs before
-    // `from` in the first one, to the same values).
+    // `from` in the first one, to the same values) or, in the AVX-512 form, for the outputs
+    // [from, to) alone, which it writes whole.
     void FilterSplit(int slot, int r, int from, int to, int columnsFrom, int columnsTo)
     {
         int done = from;
         if constexpr (sizeof(Sample) == 2) {
             if (split) {
-                SplitRow<C>(reinterpret_cast<const std::uint16_t*>(source.Row(r)), columnsFrom, columnsTo, planes.data(),
-                            sourceWidth + 8);
-                done = PairTapsRowAVX2<C>(rows, planes.data(), sourceWidth + 8, Slot(slot), from, to);
+                const auto* row = reinterpret_cast<const std::uint16_t*>(source.Row(r));
+                if (wide) {
+                    SplitRowAVX512<C>(row, columnsFrom, columnsTo, planes.data(), PlaneLength(), source.stride);
+                } else {
+                    SplitRow<C>(row, columnsFrom, columnsTo, planes.data(), PlaneLength());
+                }
+                if (wide) {
+                    (rows.pairNarrow ? PairTapsRowAVX512<C, true> : PairTapsRowAVX512<C, false>)(
+                        rows, planes.data(), PlaneLength(), Slot(slot), from, to);
+                    done = to;
+                } else {
+                    done = PairTapsRowAVX2<C>(rows, planes.data(), PlaneLength(), Slot(slot), from, to);
+                }
             }
         }
         HorizontalRow<Sample, C>(rows, source.Row(r), sourceWidth, Slot(slot), to, done);
@@ -490,6 +906,7 @@ private:
     std::int32_t sourceWidth, newWidth;
     std::vector<Sample> storage;
     bool split = false;
+    bool wide = false; // split, and filtered sixteen outputs at a time
     std::vector<std::int16_t> planes;
     int first = 0, last = 0;        // the outputs filtered: [first, last)
     int splitFrom = 0, splitTo = 0; // the source columns split for them
@@ -622,10 +1039,11 @@ MORVANE_TARGET_END
 
 // Samples [offset, offset + samples) of one output row of the vertical filter (every sample
 // is filtered on its own, so a part of a row is the same part of the whole row). `sums` holds
-// a row of 32-bit sums (64-bit `wide` sums for boxes too tall for 32 bits).
+// a row of 32-bit sums (64-bit `wide` sums for boxes too tall for 32 bits). `wordBatches`:
+// the AVX-512 forms may run.
 template <typename Sample, int C>
 void VerticalRow(const ResampleState& columns, FilteredRows<Sample, C>& filtered, int j, int offset, Sample* out,
-                 int samples, std::int32_t* sums, std::vector<std::int64_t>& wide)
+                 int samples, std::int32_t* sums, std::vector<std::int64_t>& wide, bool wordBatches)
 {
     const auto row = [&](int r) { return filtered.Row(r) + offset; };
     if (columns.identity) {
@@ -653,6 +1071,15 @@ void VerticalRow(const ResampleState& columns, FilteredRows<Sample, C>& filtered
                 out[s] = BoxMean<Sample>(wide[s], reciprocal);
             break;
         }
+        if constexpr (sizeof(Sample) == 2) {
+            if (wordBatches && count <= kBoxColumnRows) {
+                const std::uint16_t* taps[kBoxColumnRows];
+                for (int k = 0; k < count; ++k)
+                    taps[k] = row(start + k);
+                BoxColumns16AVX512(taps, count, reciprocal, out, samples);
+                break;
+            }
+        }
         const Sample* first = row(start);
         for (int s = 0; s < samples; ++s)
             sums[s] = first[s];
@@ -670,6 +1097,11 @@ void VerticalRow(const ResampleState& columns, FilteredRows<Sample, C>& filtered
         for (int k = 0; k < taps; ++k)
             rows[k] = row(first + k);
         int done = 0;
+        if constexpr (sizeof(Sample) == 2) {
+            if (wordBatches && columns.pairColumns &&
+                LanczosColumns16AVX512(rows, weights, taps, sum, out, samples))
+                break;
+        }
         if (HasAVX2Batches()) {
             if constexpr (sizeof(Sample) == 2) {
                 if (columns.pairColumns)
@@ -765,14 +1197,15 @@ class SeparableRows final : public ResampleRowCursor::Maker {
 public:
     SeparableRows(const ResampleState& rows, const ResampleState& columns, const Rows& source,
                   std::int32_t sourceWidth, std::int32_t newWidth)
-        : columns(columns), filtered(rows, source, sourceWidth, newWidth), sums(static_cast<size_t>(newWidth) * C)
+        : columns(columns), filtered(rows, source, sourceWidth, newWidth), sums(static_cast<size_t>(newWidth) * C),
+          wordBatches(HasAVX512WordBatches())
     {
     }
 
     void Make(std::int32_t y, std::int32_t from, std::int32_t to, Sample* out)
     {
         filtered.Cover(from, to);
-        VerticalRow<Sample, C>(columns, filtered, y, from * C, out, (to - from) * C, sums.data(), wide);
+        VerticalRow<Sample, C>(columns, filtered, y, from * C, out, (to - from) * C, sums.data(), wide, wordBatches);
     }
     void Row(std::int32_t y, std::int32_t from, std::int32_t to, void* out) override
     {
@@ -785,6 +1218,7 @@ private:
     FilteredRows<Sample, C> filtered;
     std::vector<std::int32_t> sums;
     std::vector<std::int64_t> wide;
+    bool wordBatches; // the AVX-512 forms run
 };
 
 // What the row worker reads: the tables of a one-pass method, or those of the two axes of
@@ -942,6 +1376,7 @@ bool ResampleState::BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHe
     st.identity = false;
     st.pairTaps = false;
     st.pairColumns = false;
+    st.pairWindowed = false;
     if (st.method == RESAMPLE_BILINEAR) {
         if (!st.bilinearXWeights.resize(2 * static_cast<size_t>(newWidth)) ||
             !st.bilinearXIndices.resize(2 * static_cast<size_t>(newWidth)) ||
@@ -1024,6 +1459,8 @@ bool ResampleState::BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHe
             for (int i = 0; i < outputs; ++i)
                 for (int k = 0; k < 8; ++k)
                     st.pairWeights[static_cast<size_t>(i) * 8 + k] = k < st.boxCounts[i] ? 1 : 0;
+            if (!BuildPairBlocks(st, outputs))
+                return false;
         }
         return true;
     }
@@ -1077,7 +1514,7 @@ bool ResampleState::BuildWeights(std::int32_t sourceWidth, std::int32_t sourceHe
             }
         }
         st.lanczosFastQuotients = fast;
-        return true;
+        return !st.pairTaps || BuildPairBlocks(st, outputs);
     }
     }
 }

@@ -85,6 +85,21 @@ struct ResampleState {
     fast_array<std::int16_t, 32> pairWeights;
     bool pairTaps = false;
     bool pairColumns = false; // vertical Lanczos of an enlargement: 16-bit columns in pair products
+    // The same pair products sixteen outputs at a time (AVX-512), per block of sixteen outputs
+    // from output 16 b: pairWindows[b] is the first source column of a window of 64 samples
+    // that holds the taps of all its outputs, and kPairBlockWords words of pairBlocks hold, 32
+    // words a row: the window positions of each output's first two taps (words 2d and 2d + 1
+    // for output d), the weights of its taps 2p and 2p + 1 (row 1 + p, dword d), and per output
+    // dword the weights' sum (or the box's count), the divisor's multiplier (or the box's
+    // reciprocal as a float) and shift (see the kernel). Outputs past the last weigh 0. The
+    // AVX2 form reads pairWeights; the AVX-512 one, run when the processor has it, these.
+    // pairWindowed: the tables are made and every block's taps fit its window (pairNarrow:
+    // its first 32 samples).
+    static constexpr int kPairBlockWords = 8 * 32;
+    fast_array<std::int16_t, 32> pairBlocks;
+    fast_array<int, 1> pairWindows;
+    bool pairWindowed = false;
+    bool pairNarrow = false;
     // Every output's quotient stays below 2^22, where the reciprocal comes within one of the
     // quotient (see the kernels).
     bool lanczosFastQuotients = false;

@@ -121,15 +121,17 @@ std::uint32_t FeatureMaskFromCpuid(const CpuidLeaves& leaves)
         mask |= kFeatureAVX2;
     if (leaves.highestLeaf >= 7 && (leaves.leaf7Ebx & (1u << 16)))
         mask |= kFeatureAVX512F;
+    if (leaves.highestLeaf >= 7 && (leaves.leaf7Ebx & (1u << 30)))
+        mask |= kFeatureAVX512BW;
     // The processor may have AVX while the system does not save the upper register halves
     // (OSXSAVE clear, or XCR0 without the AVX state): using them then corrupts other threads'
     // registers or faults, so the 256-bit instruction sets count as absent.
     const bool osxsave = (leaves.leaf1Ecx & (1u << 27)) != 0;
     if (!osxsave || !leaves.osSavesYmm)
-        mask &= ~(kFeatureAVX | kFeatureAVX2 | kFeatureFMA | kFeatureAVX512F);
+        mask &= ~(kFeatureAVX | kFeatureAVX2 | kFeatureFMA | kFeatureAVX512F | kFeatureAVX512BW);
     // Likewise the 512-bit registers.
     if (!osxsave || !leaves.osSavesZmm)
-        mask &= ~kFeatureAVX512F;
+        mask &= ~(kFeatureAVX512F | kFeatureAVX512BW);
     return mask;
 }
 

@@ -20,7 +20,8 @@ constexpr std::uint32_t kFeatureSSE42 = 0x40;
 constexpr std::uint32_t kFeatureAVX = 0x80;
 constexpr std::uint32_t kFeatureAVX2 = 0x100;
 constexpr std::uint32_t kFeatureFMA = 0x200;
-constexpr std::uint32_t kFeatureAVX512F = 0x400; // the AVX-512 foundation
+constexpr std::uint32_t kFeatureAVX512F = 0x400;  // the AVX-512 foundation
+constexpr std::uint32_t kFeatureAVX512BW = 0x800; // AVX-512's byte and 16-bit-word instructions
 
 // Logical processors this process may run on (its affinity respected), at least 1.
 int ProcessorCount();

@@ -7,6 +7,7 @@
 
 #include "face/skin_detail_masks.h"
 #include "imageprocess/hsv_batch.h"
+#include "platform/system/processor.h"
 
 namespace {
 
@@ -100,6 +101,75 @@ TEST(SkinDetailMasks, VectorKernelsGiveTheScalarValues)
             EXPECT_GT(std::count(cm.begin(), cm.end(), std::uint16_t{0}), 100);
         }
     }
+}
+
+// The three masks of a row as the scalar forms give them: A and B, then C at every pixel of A.
+void ScalarMasks(const Rows& rows, int from, int to, std::vector<std::uint16_t>& a, std::vector<std::uint16_t>& b,
+                 std::vector<std::uint16_t>& c)
+{
+    skindetail::ContrastMasks16(rows.sharp.data(), rows.coarse.data(), rows.fine.data(), rows.inside.data(), from, to,
+                                a.data(), b.data(), c.data());
+    std::vector<std::int32_t> listed;
+    for (int x = from; x < to; ++x)
+        if (a[x] != 0)
+            listed.push_back(x);
+    skindetail::ReddishDarkness16(rows.sharp.data(), rows.coarse.data(), listed.data(),
+                                  static_cast<std::int32_t>(listed.size()), c.data());
+}
+
+TEST(SkinDetailMasks, Avx512FormGivesTheScalarValues)
+{
+    if (!ImageProcess::HasAVX512BWBatches())
+        GTEST_SKIP() << "no AVX-512 BW";
+    // Rows shorter than one block of 32, tails after whole blocks, and rows over several chunks
+    // of 1024 pixels starting anywhere.
+    const struct {
+        int width, from, to;
+    } cases[] = {{3001, 0, 3001}, {45, 3, 44}, {7, 1, 6}, {1, 0, 1}, {64, 0, 64}, {1056, 0, 1056}, {2600, 17, 2583},
+                 {4100, 1023, 4099}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const Rows rows = MakeRows(c.width, static_cast<unsigned>(c.width) + 7u);
+        std::vector<std::uint16_t> a(c.width, 7), b(c.width, 7), cm(c.width, 7);
+        std::vector<std::uint16_t> a2 = a, b2 = b, c2 = cm;
+        ScalarMasks(rows, c.from, c.to, a, b, cm);
+        skindetail::DetailMasks16AVX512(rows.sharp.data(), rows.coarse.data(), rows.fine.data(), rows.inside.data(),
+                                        c.from, c.to, a2.data(), b2.data(), c2.data());
+        EXPECT_EQ(a, a2);
+        EXPECT_EQ(b, b2);
+        EXPECT_EQ(cm, c2);
+        if (c.width > 2000) {
+            // Every mask takes both its values, and mask C values between.
+            EXPECT_GT(std::count(b.begin(), b.end(), std::uint16_t{65535}), 100);
+            EXPECT_GT(std::count_if(cm.begin(), cm.end(), [](std::uint16_t v) { return v > 0 && v < 65535; }), 100);
+            EXPECT_GT(std::count_if(a.begin(), a.end(), [](std::uint16_t v) { return v > 0 && v < 65535; }), 100);
+        }
+    }
+}
+
+TEST(SkinDetailMasks, DetailMaskPixelsGivesTheSameValuesWithoutAvx512)
+{
+    const int width = 2100, from = 5, to = 2090;
+    const Rows rows = MakeRows(width, 11u);
+    const auto masks = [&](std::vector<std::uint16_t>& a, std::vector<std::uint16_t>& b, std::vector<std::uint16_t>& c) {
+        a.assign(width, 7), b.assign(width, 7), c.assign(width, 7);
+        std::vector<std::int32_t> darker(width);
+        skindetail::DetailMaskPixels<std::uint16_t, 3>(rows.sharp.data(), rows.coarse.data(), rows.fine.data(),
+                                                       rows.inside.data(), from, to, a.data(), b.data(), c.data(),
+                                                       darker.data());
+    };
+    std::vector<std::uint16_t> a, b, c, a2, b2, c2;
+    masks(a, b, c);
+    const std::uint32_t without = platform::ProcessorFeatures() & ~platform::kFeatureAVX512BW;
+    platform::SetProcessorFeaturesForTesting(&without);
+    masks(a2, b2, c2);
+    platform::SetProcessorFeaturesForTesting(nullptr);
+    EXPECT_EQ(a, a2);
+    EXPECT_EQ(b, b2);
+    EXPECT_EQ(c, c2);
+    std::vector<std::uint16_t> a3(width, 7), b3(width, 7), c3(width, 7);
+    ScalarMasks(rows, from, to, a3, b3, c3);
+    EXPECT_EQ(c, c3);
 }
 
 } // namespace

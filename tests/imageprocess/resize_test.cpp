@@ -334,6 +334,93 @@ TEST(Resize, RowsMadeOneAtATimeMatchTheResizedImage)
     EXPECT_FALSE(plan.Prepare(CImageDataInfo(), 10, 10, RESAMPLE_AUTO_LANCZOS));
 }
 
+// Noise with runs of black and white among it, which push Lanczos sums below 0 and past
+// 65535 (the quotients' clamps).
+CImageDataInfo Harsh(int width, int height, int channels, unsigned seed)
+{
+    CImageDataInfo image = Noise(width, height, channels, 2, seed);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((x + 2 * y) % 5 < 2)
+                for (int c = 0; c < channels; ++c)
+                    testimages::Set<std::uint16_t>(image, x, y, c, (x / 2 + y + c) % 2 == 0 ? 0 : 65535);
+    return image;
+}
+
+// Every row of `plan` made through cursors three ways is that row of `image`: whole rows; a
+// part starting mid-row; parts that move and widen as a region's rows do.
+void ExpectRowsOfImage(const ResampleRowPlan& plan, const CImageDataInfo& image)
+{
+    const int width = image.width;
+    const std::size_t pixel = static_cast<std::size_t>(image.channels) * image.bytesPerChannel;
+    std::vector<unsigned char> row(pixel * width);
+    ResampleRowCursor whole(plan), parts(plan), moving(plan);
+    const auto expect = [&](ResampleRowCursor& cursor, int y, int from, int to) {
+        cursor.Row(y, from, to, row.data());
+        ASSERT_EQ(std::memcmp(row.data(), image.GetPixelPtr(from, y), pixel * (to - from)), 0)
+            << "row " << y << ", " << from << " to " << to;
+    };
+    for (int y = 0; y < image.height; ++y) {
+        expect(whole, y, 0, width);
+        const int from = std::min(width - 1, 1 + width / 3);
+        expect(parts, y, from, std::max(from + 1, width - 2));
+        const int middle = width / 2;
+        expect(moving, y, std::max(0, middle - (y * 7) % 37), std::min(width, middle + 1 + (y * 5) % 41));
+    }
+}
+
+// The sixteen-sample AVX-512 forms of the 16-bit filters (where the processor has them) give
+// the bytes of the AVX2 and scalar forms, which the processor-feature override brings back:
+// Lanczos enlargements (both axes or one, 1, 3 and 4 channels, odd sizes), boxes narrow
+// enough for the wide form's windows (of 32 samples or 64) and too wide for them, and rows
+// made in parts.
+TEST(Resize, TheAVX512FormsGiveTheNarrowerFormsBytes)
+{
+    const struct {
+        int width, height, channels, newWidth, newHeight, method;
+    } cases[] = {
+        {13, 9, 3, 101, 70, RESAMPLE_AUTO_LANCZOS},  // enlarged eightfold
+        {37, 23, 1, 105, 67, RESAMPLE_AUTO_LANCZOS}, // nearly threefold, as the skin averages
+        {19, 17, 4, 83, 65, RESAMPLE_AUTO_LANCZOS},
+        {61, 5, 3, 173, 5, RESAMPLE_AUTO_LANCZOS},   // the width alone
+        {7, 29, 3, 7, 95, RESAMPLE_AUTO_LANCZOS},    // the height alone
+        {1, 3, 3, 33, 17, RESAMPLE_AUTO_LANCZOS},    // a single column
+        {40, 31, 1, 17, 95, RESAMPLE_AUTO_LANCZOS},  // the width shrinks by boxes
+        {107, 43, 3, 30, 12, RESAMPLE_AUTO_LANCZOS}, // boxes of 3 and 4, as the skin statistics
+        {101, 39, 4, 37, 14, RESAMPLE_BOX},
+        {131, 23, 1, 47, 9, RESAMPLE_AUTO},
+        {203, 21, 3, 29, 5, RESAMPLE_BOX},           // boxes of 7: past the windows
+        {47, 13, 3, 31, 9, RESAMPLE_BOX},            // boxes of 1 and 2
+        {23, 7, 4, 61, 9, RESAMPLE_BOX},             // boxes enlarging
+        {97, 41, 3, 333, 41, RESAMPLE_AUTO_LANCZOS},
+        {146, 141, 3, 414, 400, RESAMPLE_AUTO_LANCZOS}, // the skin averages' enlargement, a tenth
+    };
+    const std::uint32_t all = platform::ProcessorFeatures();
+    const std::uint32_t narrower = all & ~platform::kFeatureAVX512F;
+    struct RealFeaturesAfterwards {
+        ~RealFeaturesAfterwards() { platform::SetProcessorFeaturesForTesting(nullptr); }
+    } restore;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.channels << " channels to "
+                                        << c.newWidth << " x " << c.newHeight << ", method " << c.method);
+        for (const CImageDataInfo& src : {Noise(c.width, c.height, c.channels, 2, 31), Harsh(c.width, c.height, c.channels, 32)}) {
+            CImageDataInfo images[2];
+            for (int form = 0; form < 2; ++form) {
+                platform::SetProcessorFeaturesForTesting(form == 0 ? &all : &narrower);
+                ASSERT_TRUE(ResizeImage(src, images[form], c.newWidth, c.newHeight, c.method, nullptr));
+                ResampleRowPlan plan;
+                ASSERT_TRUE(plan.Prepare(src, c.newWidth, c.newHeight, c.method));
+                ExpectRowsOfImage(plan, images[form]);
+            }
+            platform::SetProcessorFeaturesForTesting(nullptr);
+            EXPECT_TRUE(SamePixels(images[0], images[1]));
+            if (c.method != RESAMPLE_BOX) {
+                EXPECT_TRUE(SamePixels(images[0], Reference<std::uint16_t>(src, c.newWidth, c.newHeight, c.method)));
+            }
+        }
+    }
+}
+
 TEST(Resize, EdgeCasesOfTheFilters)
 {
     // Enlarging one pixel: both taps name it, every output repeats it.
