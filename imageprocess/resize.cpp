@@ -453,15 +453,14 @@ bool BuildPairBlocks(ResampleState& st, int outputs)
 }
 
 // Whether the processor runs the AVX-512 forms with byte and word lanes and the VNNI pair
-// products (the foundation read from the processor features, so tests can turn them off).
+// products (byte and word lanes read from the processor features, so tests can turn them off).
 bool HasAVX512WordBatches()
 {
-    static const bool words = [] {
+    static const bool vnni = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vl") != 0 &&
-               __builtin_cpu_supports("avx512vnni") != 0;
+        return __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512vnni") != 0;
     }();
-    return words && HasAVX512Batches();
+    return vnni && HasAVX512BWBatches();
 }
 
 // Word positions of the channels' samples when sixteen pixels of C channels, held channel by
