@@ -554,6 +554,24 @@ struct PLANES {
     std::uint32_t* b;
 };
 
+// The N vectors from i on of all three arrays.
+template <int N>
+void LoadPlanes(const PLANES& c, std::size_t i, const __mmask16* lanes, __m512i* r, __m512i* g, __m512i* b)
+{
+    LoadN<N>(c.r + i, lanes, r);
+    LoadN<N>(c.g + i, lanes, g);
+    LoadN<N>(c.b + i, lanes, b);
+}
+
+template <int N>
+void StorePlanes(const PLANES& c, std::size_t i, const __mmask16* lanes, const __m512i* r, const __m512i* g,
+                 const __m512i* b)
+{
+    StoreN<N>(c.r + i, lanes, r);
+    StoreN<N>(c.g + i, lanes, g);
+    StoreN<N>(c.b + i, lanes, b);
+}
+
 // The white balance in place over a chunk already through the curve into linear light.
 void WhiteBalanceStage(const ADJUST_STEP& step, const PLANES& c, std::size_t n)
 {
@@ -563,13 +581,9 @@ void WhiteBalanceStage(const ADJUST_STEP& step, const PLANES& c, std::size_t n)
         __mmask16 lanes[N];
         LanesAt<N>(i, n, lanes);
         __m512i rv[N], gv[N], bv[N];
-        LoadN<N>(c.r + i, lanes, rv);
-        LoadN<N>(c.g + i, lanes, gv);
-        LoadN<N>(c.b + i, lanes, bv);
+        LoadPlanes<N>(c, i, lanes, rv, gv, bv);
         WhiteBalance<N>(step, scale, rv, gv, bv);
-        StoreN<N>(c.r + i, lanes, rv);
-        StoreN<N>(c.g + i, lanes, gv);
-        StoreN<N>(c.b + i, lanes, bv);
+        StorePlanes<N>(c, i, lanes, rv, gv, bv);
     }
 }
 
@@ -584,9 +598,7 @@ void HSVStage(const ADJUST_STEP& step, const PLANES& c, const PLANES& hsv, std::
         __mmask16 lanes[N];
         LanesAt<N>(i, n, lanes);
         __m512i rv[N], gv[N], bv[N];
-        LoadN<N>(c.r + i, lanes, rv);
-        LoadN<N>(c.g + i, lanes, gv);
-        LoadN<N>(c.b + i, lanes, bv);
+        LoadPlanes<N>(c, i, lanes, rv, gv, bv);
         if (wide) {
             MORVANE_EACH
             {
@@ -597,18 +609,14 @@ void HSVStage(const ADJUST_STEP& step, const PLANES& c, const PLANES& hsv, std::
         }
         __m512i h[N], s[N], v[N];
         ToHSV<N>(rv, gv, bv, h, s, v);
-        StoreN<N>(hsv.r + i, lanes, h);
-        StoreN<N>(hsv.g + i, lanes, s);
-        StoreN<N>(hsv.b + i, lanes, v);
+        StorePlanes<N>(hsv, i, lanes, h, s, v);
     }
     const auto tableStep = [&](const auto& apply) {
         for (std::size_t i = 0; i < n; i += kStride) {
             __mmask16 lanes[N];
             LanesAt<N>(i, n, lanes);
             __m512i h[N], s[N], v[N];
-            LoadN<N>(hsv.r + i, lanes, h);
-            LoadN<N>(hsv.g + i, lanes, s);
-            LoadN<N>(hsv.b + i, lanes, v);
+            LoadPlanes<N>(hsv, i, lanes, h, s, v);
             apply(h, s, v);
             StoreN<N>(hsv.g + i, lanes, s);
             StoreN<N>(hsv.b + i, lanes, v);
@@ -632,9 +640,7 @@ template <typename Put>
         __mmask16 lanes[N];
         LanesAt<N>(i, n, lanes);
         __m512i h[N], s[N], v[N], rv[N], gv[N], bv[N];
-        LoadN<N>(hsv.r + i, lanes, h);
-        LoadN<N>(hsv.g + i, lanes, s);
-        LoadN<N>(hsv.b + i, lanes, v);
+        LoadPlanes<N>(hsv, i, lanes, h, s, v);
         FromHSV<N>(h, s, v, rv, gv, bv);
         MORVANE_EACH
         {
@@ -656,9 +662,7 @@ template <typename Put>
         __mmask16 lanes[N];
         LanesAt<N>(i, n, lanes);
         __m512i rv[N], gv[N], bv[N];
-        LoadN<N>(c.r + i, lanes, rv);
-        LoadN<N>(c.g + i, lanes, gv);
-        LoadN<N>(c.b + i, lanes, bv);
+        LoadPlanes<N>(c, i, lanes, rv, gv, bv);
         MORVANE_EACH
         {
             const __m512i luma = _mm512_srli_epi32(
@@ -852,9 +856,7 @@ void AdjustRowChunk(const ADJUST_STEP& step, std::uint16_t* pixels, const std::u
     };
     const auto keep = [&](std::size_t i, const __mmask16* lanes, const __m512i* rv, const __m512i* gv,
                           const __m512i* bv) {
-        StoreN<N>(c.r + i, lanes, rv);
-        StoreN<N>(c.g + i, lanes, gv);
-        StoreN<N>(c.b + i, lanes, bv);
+        StorePlanes<N>(c, i, lanes, rv, gv, bv);
     };
     const bool hsv = step.saturation > 0 || step.vibrance != 0;
     const bool desaturate = step.saturation < 0;
@@ -872,9 +874,7 @@ void AdjustRowChunk(const ADJUST_STEP& step, std::uint16_t* pixels, const std::u
             __mmask16 lanes[N];
             LanesAt<N>(i, n, lanes);
             __m512i rv[N], gv[N], bv[N];
-            LoadN<N>(c.r + i, lanes, rv);
-            LoadN<N>(c.g + i, lanes, gv);
-            LoadN<N>(c.b + i, lanes, bv);
+            LoadPlanes<N>(c, i, lanes, rv, gv, bv);
             put(i, lanes, rv, gv, bv);
         }
     }
@@ -941,9 +941,7 @@ void AdjustAVX512(const ADJUST_STEP& step, std::uint32_t* red, std::uint32_t* gr
         }
         const auto keep = [&](std::size_t i, const __mmask16* lanes, const __m512i* rv, const __m512i* gv,
                               const __m512i* bv) {
-            StoreN<N>(c.r + i, lanes, rv);
-            StoreN<N>(c.g + i, lanes, gv);
-            StoreN<N>(c.b + i, lanes, bv);
+            StorePlanes<N>(c, i, lanes, rv, gv, bv);
         };
         if (hsv) {
             const PLANES h{hue, saturation, value};

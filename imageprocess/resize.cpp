@@ -650,6 +650,18 @@ void SplitRowAVX512(const std::uint16_t* source, int from, int to, std::int16_t*
     }
 }
 
+// Calls block(s, mask) for the blocks of 32 samples from 0 to `samples`, the last one masked
+// to the samples left.
+template <typename Block>
+void EachBlock32(int samples, const Block& block)
+{
+    int s = 0;
+    for (; s + 32 <= samples; s += 32)
+        block(s, ~__mmask32{0});
+    if (s < samples)
+        block(s, static_cast<__mmask32>(BitRange(0, samples - s)));
+}
+
 // LanczosColumns16AVX2 thirty-two samples at a time, the quotients exact from the divisor's
 // multiplier; the last samples through masks. `Taps` rows (1 to 7).
 template <int Taps>
@@ -693,11 +705,7 @@ void LanczosColumns16Block(const std::uint16_t* const* rows, const int* weights,
         else
             _mm512_mask_storeu_epi16(out + s, mask, words);
     };
-    int s = 0;
-    for (; s + 32 <= samples; s += 32)
-        block(s, ~__mmask32{0});
-    if (s < samples)
-        block(s, static_cast<__mmask32>(BitRange(0, samples - s)));
+    EachBlock32(samples, block);
 }
 
 // The vertical box filter of 16-bit samples thirty-two at a time: the sums of `Count` rows
@@ -727,11 +735,7 @@ void BoxColumns16Block(const std::uint16_t* const* rows, float reciprocal, std::
         else
             _mm512_mask_storeu_epi16(out + s, mask, words);
     };
-    int s = 0;
-    for (; s + 32 <= samples; s += 32)
-        block(s, ~__mmask32{0});
-    if (s < samples)
-        block(s, static_cast<__mmask32>(BitRange(0, samples - s)));
+    EachBlock32(samples, block);
 }
 
 MORVANE_TARGET_END
