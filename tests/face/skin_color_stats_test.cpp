@@ -165,8 +165,9 @@ TEST_F(SkinColorStats, ARunRatesAsItsPixelsOneByOne)
                     row.out = screened.data();
                     row.screen = &screen;
                     // Screened runs take sixteen pixels at a time where the processor can.
-                    if (platform::ProcessorFeatures() & platform::kFeatureAVX512F)
+                    if (platform::ProcessorFeatures() & platform::kFeatureAVX512F) {
                         EXPECT_TRUE(CanTestBlocks16(row));
+                    }
                     SkinRangeRow(range, GetLabConversion(), linearize, weight, row);
                     ASSERT_EQ(screened, whole);
                     for (std::int32_t x = 0; x < n; ++x) {

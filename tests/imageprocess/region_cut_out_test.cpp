@@ -14,8 +14,9 @@ namespace {
 std::vector<unsigned char> Blob(const CSelectedRegion& region)
 {
     std::vector<unsigned char> bytes;
-    if (region.IsValid())
+    if (region.IsValid()) {
         EXPECT_TRUE(region.SaveToBlob(bytes));
+    }
     return bytes;
 }
 
@@ -62,8 +63,9 @@ TEST(RegionCutOut, GivesWhatTrimClipAndSubtractGive)
             CSelectedRegion expected, got;
             expected.CopyFrom(c.region);
             got.CopyFrom(c.region);
-            if (trimFirst)
+            if (trimFirst) {
                 ASSERT_TRUE(expected.Trim());
+            }
             expected.ClipTo(kWidth, kHeight);
             ASSERT_TRUE(SubtractRegionsInPlace(expected, c.cuts.data(), static_cast<std::int32_t>(c.cuts.size())));
             ASSERT_TRUE(ImageProcess::ClipAndCutOut(got, trimFirst, kWidth, kHeight, c.cuts.data(),
