@@ -554,9 +554,9 @@ struct PLANES {
     std::uint32_t* b;
 };
 
-// The N vectors from i on of all three arrays.
+// The N vectors from i on of all three arrays; inlined, so that the vectors stay in registers.
 template <int N>
-void LoadPlanes(const PLANES& c, std::size_t i, const __mmask16* lanes, __m512i* r, __m512i* g, __m512i* b)
+[[gnu::always_inline]] inline void LoadPlanes(const PLANES& c, std::size_t i, const __mmask16* lanes, __m512i* r, __m512i* g, __m512i* b)
 {
     LoadN<N>(c.r + i, lanes, r);
     LoadN<N>(c.g + i, lanes, g);
@@ -564,7 +564,7 @@ void LoadPlanes(const PLANES& c, std::size_t i, const __mmask16* lanes, __m512i*
 }
 
 template <int N>
-void StorePlanes(const PLANES& c, std::size_t i, const __mmask16* lanes, const __m512i* r, const __m512i* g,
+[[gnu::always_inline]] inline void StorePlanes(const PLANES& c, std::size_t i, const __mmask16* lanes, const __m512i* r, const __m512i* g,
                  const __m512i* b)
 {
     StoreN<N>(c.r + i, lanes, r);
