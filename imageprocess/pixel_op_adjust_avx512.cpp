@@ -694,6 +694,14 @@ void LookupInto(const std::uint16_t* table, const std::uint32_t* from, std::uint
         to[i] = table[Opaque(from[i])];
 }
 
+// All three arrays of `from` through the table into `to`.
+void LookupPlanes(const std::uint16_t* table, const PLANES& from, const PLANES& to, std::size_t n)
+{
+    LookupInto(table, from.r, to.r, n);
+    LookupInto(table, from.g, to.g, n);
+    LookupInto(table, from.b, to.b, n);
+}
+
 // --- Rows of interleaved 16-bit pixels --------------------------------------------------
 
 // Where the samples of sixteen interleaved pixels go. Unpacking, lane i of channel c of
@@ -830,9 +838,7 @@ void AdjustRowChunk(const ADJUST_STEP& step, std::uint16_t* pixels, const std::u
         LookupPixels<Channels>(step.linearize, pixels, a, n);
         WhiteBalanceStage(step, a, n);
         if (step.curve) {
-            LookupInto(step.curve, a.r, c.r, n);
-            LookupInto(step.curve, a.g, c.g, n);
-            LookupInto(step.curve, a.b, c.b, n);
+            LookupPlanes(step.curve, a, c, n);
         } else {
             c = a;
         }
@@ -922,14 +928,10 @@ void AdjustAVX512(const ADJUST_STEP& step, std::uint32_t* red, std::uint32_t* gr
         const PLANES c{red + start, green + start, blue + start};
         const PLANES s{spare[0], spare[1], spare[2]};
         if (step.whiteBalance) {
-            LookupInto(step.linearize, c.r, s.r, n);
-            LookupInto(step.linearize, c.g, s.g, n);
-            LookupInto(step.linearize, c.b, s.b, n);
+            LookupPlanes(step.linearize, c, s, n);
             WhiteBalanceStage(step, s, n);
             if (step.curve) {
-                LookupInto(step.curve, s.r, c.r, n);
-                LookupInto(step.curve, s.g, c.g, n);
-                LookupInto(step.curve, s.b, c.b, n);
+                LookupPlanes(step.curve, s, c, n);
             } else {
                 std::memcpy(c.r, s.r, n * sizeof(std::uint32_t));
                 std::memcpy(c.g, s.g, n * sizeof(std::uint32_t));
