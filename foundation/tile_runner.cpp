@@ -300,6 +300,22 @@ bool RunTiledBuffers(TileWorker2 worker, std::int32_t widthA, std::int32_t heigh
 
 CSerialTiles::CSerialTiles(bool serial) : previous(g_serialTiles) { g_serialTiles = previous || serial; }
 
+CSharedRuns::CSharedRuns(std::int32_t first, std::int32_t end_, std::int32_t piece_)
+    : next(first), end(end_), piece(std::max(piece_, 1))
+{
+}
+
+bool CSharedRuns::Take(std::int32_t& from, std::int32_t& to)
+{
+    // 64 bits: the counter passes the end by at most one piece per worker.
+    const std::int64_t start = next.fetch_add(piece, std::memory_order_relaxed);
+    if (start >= end)
+        return false;
+    from = static_cast<std::int32_t>(start);
+    to = static_cast<std::int32_t>(std::min(end, start + piece));
+    return true;
+}
+
 CSerialTiles::~CSerialTiles() { g_serialTiles = previous; }
 
 namespace {

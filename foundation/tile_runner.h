@@ -7,9 +7,11 @@
 // fewer off the main thread, at most 16; when it is 1 the worker runs on the calling thread,
 // otherwise every strip (even a single one) runs on a thread of its own at the caller's
 // priority while the caller waits. Only the last strip's job carries the progress callback.
-// A worker must write only inside its own strip; user data is read-only during a run.
+// A worker must write only inside its own strip (or inside the pieces it takes from a
+// CSharedRuns, below); user data is read-only during a run.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -98,6 +100,24 @@ public:
 
 private:
     bool previous;
+};
+
+// The work of one run handed out in pieces: each worker takes the next piece of [first, end)
+// not yet taken, until none is left, in place of working through its own strip. Workers on
+// slower or busier processors then take fewer pieces, and no run waits on its slowest strip.
+// A worker that takes pieces writes only inside the pieces it took.
+class CSharedRuns {
+public:
+    CSharedRuns(std::int32_t first, std::int32_t end, std::int32_t piece);
+    CSharedRuns(const CSharedRuns&) = delete;
+    CSharedRuns& operator=(const CSharedRuns&) = delete;
+    // The next piece [from, to); false when none is left. Any thread may call it.
+    bool Take(std::int32_t& from, std::int32_t& to);
+
+private:
+    std::atomic<std::int64_t> next;
+    std::int64_t end;
+    std::int32_t piece;
 };
 
 // Runs task(0) .. task(count - 1), each once, side by side: on as many strip threads as a run

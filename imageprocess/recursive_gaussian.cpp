@@ -128,6 +128,11 @@ bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::i
     pass1.b1 = c.b1;
     pass1.b2 = c.b2;
     pass1.b3 = c.b3;
+    // The workers take the columns of each pass in pieces of whole groups of every kind and of
+    // whole cache lines of the destination rows.
+    const std::int32_t piece = std::max(64, 128 / (source.channels * bytes));
+    CSharedRuns columns1(0, intermediate.width, piece), columns2(0, destination.width, piece);
+    pass1.columns = &columns1;
     if (!RunTiled(worker, false, intermediate, &pass1, nullptr, progress))
         return false;
     if (progress != nullptr)
@@ -136,6 +141,7 @@ bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::i
     OFGB_PASS_DATA pass2 = pass1;
     pass2.source = &intermediate;
     pass2.rectangle = IntRect{rect.top - band.top, 0, 0, 0};
+    pass2.columns = &columns2;
     return RunTiled(worker, false, destination, &pass2, nullptr, progress);
 }
 

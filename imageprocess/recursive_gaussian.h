@@ -30,6 +30,7 @@ struct OFGB_PASS_DATA {
     IntRect rectangle;                      // left: first output position; top: line offset
     std::int32_t t = 0;
     double B = 0.0, b1 = 0.0, b2 = 0.0, b3 = 0.0;
+    CSharedRuns* columns = nullptr; // the destination's columns, taken piece by piece; null: the strip's
 };
 
 // The run buffer of one worker's groups, 64-byte aligned: a worker thread keeps its block for

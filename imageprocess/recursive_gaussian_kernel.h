@@ -506,8 +506,8 @@ void OFGBFilterColumns(const OFGBLines& d, int channels, int c0, int c1, double*
     }
 }
 
-// The body of every worker: the strip's columns of the pass destination, with the thread's
-// run buffer for the whole strip.
+// The body of every worker: the strip's columns of the pass destination, or the pieces it
+// takes of them, with the thread's run buffer for all of them.
 template <class Isa, typename Sample>
 bool OFGBRunStrip(const TILE_JOB& job, std::int32_t height, std::int32_t channels, std::int32_t stride,
                   unsigned char* pixels, const void* userData)
@@ -532,7 +532,12 @@ bool OFGBRunStrip(const TILE_JOB& job, std::int32_t height, std::int32_t channel
     const OFGBRunBuffer buffer(entries * static_cast<size_t>(OFGBRegisters<Isa>(channels) * Isa::kLanes) * sizeof(double));
     if (buffer.Data() == nullptr)
         return false;
-    OFGBFilterColumns<Isa, Sample>(d, channels, job.strip.left, job.strip.right, buffer.Data());
+    if (pass.columns == nullptr) {
+        OFGBFilterColumns<Isa, Sample>(d, channels, job.strip.left, job.strip.right, buffer.Data());
+        return true;
+    }
+    for (std::int32_t from = 0, to = 0; pass.columns->Take(from, to);)
+        OFGBFilterColumns<Isa, Sample>(d, channels, from, to, buffer.Data());
     return true;
 }
 

@@ -435,6 +435,36 @@ TEST_F(TileRunnerTest, RunInRegionMeetsMaskAndImageAtTheRegionsPosition)
     EXPECT_EQ(seen.calls.load(), 1);
 }
 
+TEST(SharedRuns, EveryPieceGoesToOneTakerWhoeverAsks)
+{
+    struct Case {
+        std::int32_t first, end, piece, threads;
+    };
+    for (const Case& c : {Case{0, 1000, 64, 6}, Case{-37, 50, 16, 3}, Case{5, 5, 8, 2}, Case{0, 7, 0, 2},
+                          Case{2147483000, 2147483647, 100, 8}}) {
+        CSharedRuns runs(c.first, c.end, c.piece);
+        std::vector<std::atomic<int>> taken(static_cast<std::size_t>(c.end - c.first));
+        std::atomic<bool> wrong{false};
+        std::vector<std::thread> takers;
+        for (std::int32_t t = 0; t < c.threads; ++t)
+            takers.emplace_back([&] {
+                for (std::int32_t from = 0, to = 0; runs.Take(from, to);) {
+                    if (from < c.first || to > c.end || from >= to || to - from > std::max(c.piece, 1))
+                        wrong = true;
+                    for (std::int32_t i = from; i < std::min(to, c.end); ++i)
+                        ++taken[static_cast<std::size_t>(i - c.first)];
+                }
+            });
+        for (std::thread& t : takers)
+            t.join();
+        EXPECT_FALSE(wrong.load()) << c.first << ".." << c.end;
+        for (const std::atomic<int>& n : taken)
+            EXPECT_EQ(n.load(), 1) << c.first << ".." << c.end;
+        std::int32_t from = 0, to = 0;
+        EXPECT_FALSE(runs.Take(from, to)); // and stays done
+    }
+}
+
 TEST(ProcessorFacts, FeatureTestAnswersAnyBitOfTheMask)
 {
     const std::uint32_t sse41Only = platform::kFeatureSSE41 | platform::kFeatureSSE2;

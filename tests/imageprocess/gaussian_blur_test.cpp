@@ -134,6 +134,10 @@ TEST_P(RecursiveGaussian, MatchesTheLineByLineFilterForEveryFormat)
     }
     ExpectMatchesReference<std::uint16_t>(3, 150, 20, 130, 0, 20, 20, 0.0f, 4);  // touching the right edge
     ExpectMatchesReference<std::uint8_t>(1, 40, 90, 0, 60, 40, 30, 37.5f, 5);    // warm-up longer than the band
+    // Large enough for the strip threads, which take the columns of each pass piece by piece;
+    // neither side a whole number of pieces.
+    ExpectMatchesReference<std::uint16_t>(1, 1000, 700, 5, 3, 990, 690, 12.0f, 6);
+    ExpectMatchesReference<std::uint8_t>(3, 500, 420, 0, 0, 500, 420, 4.0f, 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(InstructionSets, RecursiveGaussian, ::testing::ValuesIn(kInstructionSets),
