@@ -43,6 +43,8 @@ struct DetailMasksJob {
     const ImageProcess::ResampleRowPlan* reducedMedian = nullptr;
     const ImageProcess::ResampleRowPlan* reducedCoarse = nullptr;
     const ImageProcess::ResampleRowPlan* reducedFine = nullptr;
+    // The rows, taken in runs by the strips: how much of a row lies inside the region varies.
+    CSharedRuns* rows = nullptr;
 };
 
 template <typename T>
@@ -113,34 +115,36 @@ void DetailMaskRows(const TILE_JOB& strip, const DetailMasksJob& job)
             coarseRow.resize(static_cast<std::size_t>(strip.strip.right) * job.channels);
     }
     const std::int32_t left = strip.strip.left, right = strip.strip.right;
-    for (std::int32_t y = strip.strip.top; y < strip.strip.bottom; ++y) {
-        const std::uint16_t* inside = Row<std::uint16_t>(*job.inside, y);
-        auto* rowA = reinterpret_cast<std::uint16_t*>(strip.pixels + static_cast<std::ptrdiff_t>(y) * strip.stride);
-        std::uint16_t* rowB = RowOf<std::uint16_t>(*job.maskB, y);
-        std::uint16_t* rowC = RowOf<std::uint16_t>(*job.maskC, y);
-        std::int32_t first, last;
-        InsideSpan(inside, left, right, first, last);
-        // The masks come uncleared: each row, padding included, is cleared by its own strip
-        // where the pixels below leave it.
-        ClearOutside(rowA, strip.stride, first, last);
-        ClearOutside(rowB, job.maskB->stride, first, last);
-        ClearOutside(rowC, job.maskC->stride, first, last);
-        const T* coarsePixels = nullptr;
-        if (reduced) {
-            median->Row(y, left, right, RowOf<T>(*job.median, y) + left);
-            fine->Row(y, left, right, RowOf<T>(*job.fine, y) + left * job.channels);
-            if (job.coarse != nullptr)
-                coarse->Row(y, left, right, RowOf<T>(*job.coarse, y) + left * job.channels);
-            else if (first <= last)
-                coarse->Row(y, first, last + 1, coarseRow.data() + first * job.channels);
-            coarsePixels = job.coarse != nullptr ? Row<T>(*job.coarse, y) : coarseRow.data();
-        } else {
-            coarsePixels = Row<T>(*job.coarse, y);
+    for (std::int32_t top = 0, bottom = 0; job.rows->Take(top, bottom);) {
+        for (std::int32_t y = top; y < bottom; ++y) {
+            const std::uint16_t* inside = Row<std::uint16_t>(*job.inside, y);
+            auto* rowA = reinterpret_cast<std::uint16_t*>(strip.pixels + static_cast<std::ptrdiff_t>(y) * strip.stride);
+            std::uint16_t* rowB = RowOf<std::uint16_t>(*job.maskB, y);
+            std::uint16_t* rowC = RowOf<std::uint16_t>(*job.maskC, y);
+            std::int32_t first, last;
+            InsideSpan(inside, left, right, first, last);
+            // The masks come uncleared: each row, padding included, is cleared by the strip that
+            // takes it where the pixels below leave it.
+            ClearOutside(rowA, strip.stride, first, last);
+            ClearOutside(rowB, job.maskB->stride, first, last);
+            ClearOutside(rowC, job.maskC->stride, first, last);
+            const T* coarsePixels = nullptr;
+            if (reduced) {
+                median->Row(y, left, right, RowOf<T>(*job.median, y) + left);
+                fine->Row(y, left, right, RowOf<T>(*job.fine, y) + left * job.channels);
+                if (job.coarse != nullptr)
+                    coarse->Row(y, left, right, RowOf<T>(*job.coarse, y) + left * job.channels);
+                else if (first <= last)
+                    coarse->Row(y, first, last + 1, coarseRow.data() + first * job.channels);
+                coarsePixels = job.coarse != nullptr ? Row<T>(*job.coarse, y) : coarseRow.data();
+            } else {
+                coarsePixels = Row<T>(*job.coarse, y);
+            }
+            if (first <= last)
+                (job.channels == 3 ? skindetail::DetailMaskPixels<T, 3> : skindetail::DetailMaskPixels<T, 4>)(
+                    Row<T>(job.sharp, job.sharpStride, y), coarsePixels, Row<T>(*job.fine, y), inside, first, last + 1,
+                    rowA, rowB, rowC, darker.data());
         }
-        if (first <= last)
-            (job.channels == 3 ? skindetail::DetailMaskPixels<T, 3> : skindetail::DetailMaskPixels<T, 4>)(
-                Row<T>(job.sharp, job.sharpStride, y), coarsePixels, Row<T>(*job.fine, y), inside, first, last + 1,
-                rowA, rowB, rowC, darker.data());
     }
 }
 
@@ -372,6 +376,9 @@ bool GenerateSkinAvgs(const CImageDataInfo& image, const CSelectedRegion& faceRe
     job.coarse = coarse.IsValid(false) ? &coarse : nullptr;
     job.fine = &fine;
     job.median = &mid;
+    // Runs of rows long enough that the enlarging cursors refilter few source rows at their starts.
+    CSharedRuns rows(0, h, 64);
+    job.rows = &rows;
     CSelectedRegion outA, outB, outC;
     if (!RunTiled(DetailMasksStrip, true, a, &job, nullptr, nullptr) || !Feathered(a, F, r2, outA) ||
         !Feathered(b, F, r0, outB) || !Feathered(c, F, r0, outC))

@@ -1,7 +1,6 @@
 #include "face/skin_body_test.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #include "face/skin_color_stats_rows.h"
@@ -22,7 +21,7 @@ struct BodyJob {
     const std::uint16_t* linearize = nullptr;
     const std::uint16_t* weight = nullptr;
     std::int32_t height = 0;
-    std::atomic<std::int32_t> nextRow{0};
+    CSharedRuns* rows = nullptr;
     IntRect found[kMaxStrips]; // per strip: the box of the values above 0
 };
 
@@ -81,9 +80,8 @@ bool BodyStrip(std::int32_t stripNumber, TILE_JOB2* job, std::int32_t width, std
     row.bytesPerChannel = bytesPerPixelB / channelsB;
     row.n = strip.right - strip.left;
     row.screen = body.params->screen;
-    for (std::int32_t top = body.nextRow.fetch_add(kRowsPerRun); top < body.height;
-         top = body.nextRow.fetch_add(kRowsPerRun))
-        for (std::int32_t y = top; y < std::min(top + kRowsPerRun, body.height); ++y) {
+    for (std::int32_t top = 0, bottom = 0; body.rows->Take(top, bottom);)
+        for (std::int32_t y = top; y < bottom; ++y) {
             row.pixels = pixelsB + static_cast<std::ptrdiff_t>(y) * strideB +
                          static_cast<std::ptrdiff_t>(strip.left) * bytesPerPixelB;
             TestRow(body, y, strip,
@@ -112,6 +110,8 @@ bool RunSkinBodyTest(SKIN_BODY_TEST& result, const CImageDataInfo& image, const 
         return false;
     for (IntRect& r : job.found)
         r = {};
+    CSharedRuns rows(0, image.height, kRowsPerRun);
+    job.rows = &rows;
     if (!result.storage.New(0, image.width, image.height, 1, 2) ||
         !RunTiled2(BodyStrip, true, result.mask, image, 0, 0, &job, nullptr, 0, 0, nullptr))
         return false;
