@@ -208,7 +208,7 @@ constexpr std::int32_t kVectorRadius = 7;
 #endif
 MORVANE_TARGET_BEGIN("avx512f,avx512bw")
 
-// One pixel's count of samples below `candidate`, the window's samples read by `sample(i)`, i
+// Each lane's count of samples below `candidate`, the window's samples read by `sample(i)`, i
 // from 0 to N - 1; four sums, so that the additions do not wait on each other.
 template <int N, typename Sample>
 inline __m512i CountBelow(const Sample& sample, __m512i candidate)
@@ -222,14 +222,15 @@ inline __m512i CountBelow(const Sample& sample, __m512i candidate)
     return _mm512_add_epi8(_mm512_add_epi8(sums[0], sums[1]), _mm512_add_epi8(sums[2], sums[3]));
 }
 
-// The largest byte b with at most `rank` samples below it, per lane.
+// The largest byte b with at most `rank` samples below it, per lane, when b is known to begin
+// with the bits of `chosen` above `bit`.
 template <int N, typename Sample>
-inline __m512i SelectByte(const Sample& sample, __m512i rank)
+inline __m512i SelectByte(const Sample& sample, __m512i rank, __m512i chosen, int bit)
 {
-    __m512i chosen = _mm512_setzero_si512();
-    for (int bit = 0x80; bit != 0; bit >>= 1) {
+    for (; bit != 0; bit >>= 1) {
         const __m512i candidate = _mm512_or_si512(chosen, _mm512_set1_epi8(static_cast<char>(bit)));
-        chosen = _mm512_mask_mov_epi8(chosen, _mm512_cmple_epu8_mask(CountBelow<N>(sample, candidate), rank), candidate);
+        const __mmask64 fits = _mm512_cmple_epu8_mask(CountBelow<N>(sample, candidate), rank);
+        chosen = _mm512_mask_mov_epi8(chosen, fits, candidate);
     }
     return chosen;
 }
@@ -243,7 +244,8 @@ public:
     static constexpr std::int32_t kPlanes = sizeof(T) == 2 ? 3 : 2;
 
     SelectionRows(std::int32_t slots, std::int32_t columns)
-        : stride((columns + 127) / 64 * 64), slotBytes(stride * kPlanes), store(static_cast<std::size_t>(slots + 1) * slotBytes)
+        : stride((columns + 127) / 64 * 64), slotBytes(stride * kPlanes),
+          store(static_cast<std::size_t>(slots + 1) * slotBytes)
     {
         // The last slot stands for rows cut away: nothing kept.
         unsigned char* none = Slot(slots);
@@ -312,6 +314,50 @@ inline __m512i Words(__m256i high, __m256i low)
     return _mm512_or_si512(_mm512_slli_epi16(_mm512_cvtepu8_epi16(high), 8), _mm512_cvtepu8_epi16(low));
 }
 
+// The least and the greatest kept sample of each 64 laid-out columns of a row (0xFFFF and 0
+// without one). Every median of a block lies between those of the columns its windows span,
+// so the leading bits they share need no selection.
+// The least of 32 words.
+inline std::uint16_t Least(__m512i v)
+{
+    const __m256i half = _mm256_min_epu16(_mm512_castsi512_si256(v), _mm512_extracti64x4_epi64(v, 1));
+    const __m128i quarter = _mm_min_epu16(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
+    return static_cast<std::uint16_t>(_mm_extract_epi16(_mm_minpos_epu16(quarter), 0));
+}
+
+template <typename T>
+void SummarizeRow(const unsigned char* slot, std::ptrdiff_t stride, std::int32_t chunks, std::uint16_t* least,
+                  std::uint16_t* greatest)
+{
+    constexpr bool kWide = sizeof(T) == 2;
+    const unsigned char* kept = slot + (kWide ? 2 : 1) * stride;
+    const __m512i ones = _mm512_set1_epi16(-1);
+    for (std::int32_t k = 0; k < chunks; ++k) {
+        const std::ptrdiff_t c = 64 * static_cast<std::ptrdiff_t>(k);
+        const __m512i high = _mm512_loadu_si512(slot + c);
+        const __m512i low = kWide ? _mm512_loadu_si512(slot + stride + c) : high;
+        const __m512i keep = _mm512_loadu_si512(kept + c);
+        // The samples as words, in an order of their own (at 8 bits each twice); left-out ones
+        // count as 0xFFFF for the least and 0 for the greatest.
+        const __m512i a = kWide ? _mm512_unpacklo_epi8(low, high) : _mm512_unpacklo_epi8(high, _mm512_setzero_si512());
+        const __m512i b = kWide ? _mm512_unpackhi_epi8(low, high) : _mm512_unpackhi_epi8(high, _mm512_setzero_si512());
+        const __mmask32 inA = _mm512_test_epi16_mask(_mm512_unpacklo_epi8(keep, keep), ones);
+        const __mmask32 inB = _mm512_test_epi16_mask(_mm512_unpackhi_epi8(keep, keep), ones);
+        least[k] = Least(
+            _mm512_min_epu16(_mm512_mask_blend_epi16(inA, ones, a), _mm512_mask_blend_epi16(inB, ones, b)));
+        const __m512i most = _mm512_max_epu16(_mm512_maskz_mov_epi16(inA, a), _mm512_maskz_mov_epi16(inB, b));
+        greatest[k] = static_cast<std::uint16_t>(~Least(_mm512_xor_si512(most, ones)));
+    }
+}
+
+// A byte whose first `known` bits are those of the low byte of `value`, the rest 0; and the bit
+// to select after them (0 when all are known).
+inline __m512i KnownBits(std::uint32_t value, int known)
+{
+    return _mm512_set1_epi8(static_cast<char>(value & (0xFF00u >> std::min(known, 8))));
+}
+inline int NextBit(int known) { return known >= 8 ? 0 : 0x80 >> known; }
+
 template <typename T, int R>
 void MidValueRows512(const TILE_JOB2& job, const MidValueParams& p)
 {
@@ -336,6 +382,11 @@ void MidValueRows512(const TILE_JOB2& job, const MidValueParams& p)
     const std::int32_t columns = 64 * blocks + 2 * R;
     SelectionRows<T> rows(S, columns);
     std::vector<unsigned char> kept(static_cast<std::size_t>(rows.stride));
+    // Per slot, the least and greatest kept sample of each 64 laid-out columns; the slot of rows
+    // cut away has none.
+    const std::int32_t chunks = blocks + 1;
+    std::vector<std::uint16_t> least(static_cast<std::size_t>((S + 1) * chunks), 0xFFFF),
+        greatest(static_cast<std::size_t>((S + 1) * chunks), 0);
     __m512i lows[S * S];
     std::int32_t laidOut = std::numeric_limits<std::int32_t>::min(); // the last source row laid out
     for (std::int32_t y = strip.top; y < strip.bottom; ++y) {
@@ -350,16 +401,23 @@ void MidValueRows512(const TILE_JOB2& job, const MidValueParams& p)
         const std::int32_t y0 = std::max({0, y - R, box.top});
         const std::int32_t y1 = std::min({job.heightB - 1, y + R, box.bottom - 1});
         // Each source row is laid out once, into the slot of its row number modulo S.
-        for (std::int32_t j = std::max(y0, laidOut + 1); j <= y1; ++j)
-            LayOutRow(rows.Slot(j % S), rows.stride, sourceRow(j), channels,
-                      region ? reinterpret_cast<const std::uint16_t*>(maskPixels + static_cast<std::ptrdiff_t>(j - box.top) *
-                                                                                      region->mask.stride)
-                             : nullptr,
-                      box.left, from - R, columns, firstColumn, lastColumn);
+        for (std::int32_t j = std::max(y0, laidOut + 1); j <= y1; ++j) {
+            const std::uint16_t* mask = nullptr;
+            if (region)
+                mask = reinterpret_cast<const std::uint16_t*>(maskPixels + static_cast<std::ptrdiff_t>(j - box.top) *
+                                                                               region->mask.stride);
+            unsigned char* slot = rows.Slot(j % S);
+            LayOutRow(slot, rows.stride, sourceRow(j), channels, mask, box.left, from - R, columns, firstColumn,
+                      lastColumn);
+            SummarizeRow<T>(slot, rows.stride, chunks, &least[(j % S) * chunks], &greatest[(j % S) * chunks]);
+        }
         laidOut = std::max(laidOut, y1);
         const unsigned char* window[S];
-        for (int t = 0; t < S; ++t)
-            window[t] = rows.Slot(y - R + t >= y0 && y - R + t <= y1 ? (y - R + t) % S : S);
+        std::int32_t slots[S];
+        for (int t = 0; t < S; ++t) {
+            slots[t] = y - R + t >= y0 && y - R + t <= y1 ? (y - R + t) % S : S;
+            window[t] = rows.Slot(slots[t]);
+        }
         // Kept samples per laid-out column over the window's rows.
         for (std::ptrdiff_t c = 0; c < columns; c += 64) {
             __m512i sum = _mm512_setzero_si512();
@@ -378,16 +436,30 @@ void MidValueRows512(const TILE_JOB2& job, const MidValueParams& p)
             T* at = out + from + c;
             if (some) {
                 const __m512i rank = _mm512_and_si512(_mm512_srli_epi16(count, 1), _mm512_set1_epi8(0x7F));
-                const auto high = [&](int i) { return _mm512_loadu_si512(window[i / S] + c + i % S); };
-                const __m512i h = SelectByte<S * S>(high, rank);
-                if constexpr (kWide) {
-                    for (int i = 0; i < S * S; ++i) {
-                        const __m512i sh = high(i);
-                        __m512i l = _mm512_loadu_si512(window[i / S] + rows.stride + c + i % S);
-                        l = _mm512_mask_mov_epi8(l, _mm512_cmpgt_epu8_mask(sh, h), _mm512_set1_epi8(-1));
-                        lows[i] = _mm512_mask_mov_epi8(l, _mm512_cmplt_epu8_mask(sh, h), _mm512_setzero_si512());
+                // The bits that the least and the greatest sample of the windows share.
+                std::uint32_t lowest = 0xFFFF, highest = 0;
+                for (int t = 0; t < S; ++t)
+                    for (std::int32_t k = b; k <= b + 1; ++k) {
+                        lowest = std::min<std::uint32_t>(lowest, least[slots[t] * chunks + k]);
+                        highest = std::max<std::uint32_t>(highest, greatest[slots[t] * chunks + k]);
                     }
-                    const __m512i l = SelectByte<S * S>([&](int i) { return lows[i]; }, rank);
+                const int shared = (lowest ^ highest) == 0 ? 16 : __builtin_clz(lowest ^ highest) - 16;
+                const auto high = [&](int i) { return _mm512_loadu_si512(window[i / S] + c + i % S); };
+                const int knownHigh = kWide ? shared : shared - 8;
+                const __m512i h = SelectByte<S * S>(high, rank, KnownBits(kWide ? lowest >> 8 : lowest, knownHigh),
+                                                    NextBit(knownHigh));
+                if constexpr (kWide) {
+                    const int knownLow = std::max(0, shared - 8);
+                    __m512i l = KnownBits(lowest, knownLow);
+                    if (knownLow < 8) {
+                        for (int i = 0; i < S * S; ++i) {
+                            const __m512i sh = high(i);
+                            __m512i sl = _mm512_loadu_si512(window[i / S] + rows.stride + c + i % S);
+                            sl = _mm512_mask_mov_epi8(sl, _mm512_cmpgt_epu8_mask(sh, h), _mm512_set1_epi8(-1));
+                            lows[i] = _mm512_mask_mov_epi8(sl, _mm512_cmplt_epu8_mask(sh, h), _mm512_setzero_si512());
+                        }
+                        l = SelectByte<S * S>([&](int i) { return lows[i]; }, rank, l, NextBit(knownLow));
+                    }
                     _mm512_mask_storeu_epi16(at, static_cast<__mmask32>(some),
                                              Words(_mm512_castsi512_si256(h), _mm512_castsi512_si256(l)));
                     _mm512_mask_storeu_epi16(at + 32, static_cast<__mmask32>(some >> 32),

@@ -133,7 +133,9 @@ TEST_F(FaceStatistics, VectorMedianMatchesTheHistogramBitForBit)
     const struct {
         const char* what;
         double x, y, w, h;
-    } boxes[] = {{"inside", 0.1, 0.2, 0.7, 0.6}, {"off the corner", 0.4, -0.3, 1.0, 1.0}, {"over", -0.2, -0.1, 1.5, 1.3}};
+    } boxes[] = {{"inside", 0.1, 0.2, 0.7, 0.6},
+                 {"off the corner", 0.4, -0.3, 1.0, 1.0},
+                 {"over", -0.2, -0.1, 1.5, 1.3}};
     const struct {
         const char* what;
         int keepOneIn; // 0: nothing kept
@@ -146,7 +148,10 @@ TEST_F(FaceStatistics, VectorMedianMatchesTheHistogramBitForBit)
             for (std::int32_t y = 0; y < height; ++y)
                 for (std::int32_t x = 0; x < width * channels; ++x) {
                     const std::uint32_t pick = random() % 8;
-                    const std::uint32_t v = pick == 0 ? 0 : pick == 1 ? top : pick == 2 ? top - 1 : random() % (top + 1);
+                    const std::uint32_t v = pick == 0   ? 0
+                                            : pick == 1 ? top
+                                            : pick == 2 ? top - 1
+                                                        : random() % (top + 1);
                     if (bytes == 2)
                         reinterpret_cast<std::uint16_t*>(source.GetPixelPtr(0, y))[x] = static_cast<std::uint16_t>(v);
                     else
