@@ -482,8 +482,9 @@ MORVANE_TARGET_END
 #pragma GCC diagnostic pop
 #endif
 
+// Kept out of line, so that the histogram's loops are built as they are without it.
 template <typename T>
-void MidValueRowsVector(const TILE_JOB2& job, const MidValueParams& p)
+[[gnu::noinline]] void MidValueRowsVector(const TILE_JOB2& job, const MidValueParams& p)
 {
     switch (p.radius) {
     case 1: return MidValueRows512<T, 1>(job, p);
@@ -514,7 +515,7 @@ bool MidValueStrip(std::int32_t, TILE_JOB2* job, std::int32_t, std::int32_t, std
     window.reserve(static_cast<std::size_t>(2 * p.radius + 1));
     const auto run = [&]<typename Tally>() {
         SlidingHistogram<Tally> histogram;
-        if (wide)
+        if (bytesPerPixelB / channelsB == 2)
             MidValueRows<std::uint16_t>(*job, p, histogram, window);
         else
             MidValueRows<std::uint8_t>(*job, p, histogram, window);
