@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "face/face_statistics.h"
+#include "imageprocess/hsv_batch.h"
 #include "imageprocess/precalc_data.h"
+#include "platform/system/processor.h"
 #include "tests/face/face_builder_fixture.h"
 #include "tests/face/part_regions_support.h"
 
@@ -114,6 +117,84 @@ TEST_F(FaceStatistics, SlidingMedianMatchesSortingEveryWindow)
                 }
         }
     }
+}
+
+TEST_F(FaceStatistics, VectorMedianMatchesTheHistogramBitForBit)
+{
+    if (!ImageProcess::HasAVX512BWBatches())
+        GTEST_SKIP() << "no AVX-512 byte-and-word instructions here";
+    // Sources from one pixel to wider than two 64-pixel blocks (and not a multiple of them),
+    // one or three channels; values drawn often from the ends of the range, so that kept
+    // samples equal the stand-in for left-out ones and values repeat.
+    const struct {
+        std::int32_t width, height, channels;
+    } sources[] = {{1, 1, 1}, {3, 40, 1}, {40, 3, 1}, {67, 29, 1}, {131, 23, 3}};
+    // Region boxes as fractions of the source: inside it, off its corner, over all its borders.
+    const struct {
+        const char* what;
+        double x, y, w, h;
+    } boxes[] = {{"inside", 0.1, 0.2, 0.7, 0.6},
+                 {"off the corner", 0.4, -0.3, 1.0, 1.0},
+                 {"over", -0.2, -0.1, 1.5, 1.3}};
+    const struct {
+        const char* what;
+        int keepOneIn; // 0: nothing kept
+    } patterns[] = {{"none kept", 0}, {"sparse", 9}, {"half", 2}, {"all kept", 1}};
+    std::mt19937 random(11);
+    for (const auto& [width, height, channels] : sources)
+        for (const std::int32_t bytes : {1, 2}) {
+            const std::uint32_t top = bytes == 2 ? 65535 : 255;
+            CImageDataInfo source(width, height, channels, bytes);
+            for (std::int32_t y = 0; y < height; ++y)
+                for (std::int32_t x = 0; x < width * channels; ++x) {
+                    const std::uint32_t pick = random() % 8;
+                    const std::uint32_t v = pick == 0   ? 0
+                                            : pick == 1 ? top
+                                            : pick == 2 ? top - 1
+                                                        : random() % (top + 1);
+                    if (bytes == 2)
+                        reinterpret_cast<std::uint16_t*>(source.GetPixelPtr(0, y))[x] = static_cast<std::uint16_t>(v);
+                    else
+                        source.GetPixelPtr(0, y)[x] = static_cast<unsigned char>(v);
+                }
+            std::vector<CSelectedRegion> regions(1); // the first: no region
+            std::vector<std::string> names{"no region"};
+            for (const auto& box : boxes)
+                for (const auto& pattern : patterns) {
+                    CSelectedRegion& region = regions.emplace_back();
+                    const auto w = std::max<std::int32_t>(1, static_cast<std::int32_t>(box.w * width));
+                    const auto h = std::max<std::int32_t>(1, static_cast<std::int32_t>(box.h * height));
+                    // Created one pixel right of and one above where it is used (offset -1, 1).
+                    region.Create(static_cast<std::int32_t>(box.x * width) + 1,
+                                  static_cast<std::int32_t>(box.y * height) - 1, w, h, 0);
+                    for (std::int32_t y = 0; y < h; ++y)
+                        for (std::int32_t x = 0; x < w; ++x)
+                            if (pattern.keepOneIn != 0 && random() % pattern.keepOneIn == 0)
+                                reinterpret_cast<std::uint16_t*>(region.mask.GetPixelPtr(x, y))[0] =
+                                    static_cast<std::uint16_t>(1 + random() % 65535);
+                    names.push_back(std::string(box.what) + ", " + pattern.what);
+                }
+            for (std::size_t r = 0; r < regions.size(); ++r)
+                for (const std::int32_t radius : {1, 2, 3, 4, 5, 7, 8}) {
+                    SCOPED_TRACE(testing::Message() << width << " x " << height << " x " << channels << ", " << bytes
+                                                    << " bytes, " << names[r] << ", radius " << radius);
+                    const CSelectedRegion* region = r == 0 ? nullptr : &regions[r];
+                    CImageDataInfo vector, histogram;
+                    ASSERT_TRUE(ImageProcess::MVMorvane::CalcImageMidValue(vector, source, channels - 1, radius, region,
+                                                                           -1, 1));
+                    const std::uint32_t without = platform::ProcessorFeatures() & ~platform::kFeatureAVX512BW;
+                    platform::SetProcessorFeaturesForTesting(&without);
+                    const bool made = ImageProcess::MVMorvane::CalcImageMidValue(histogram, source, channels - 1,
+                                                                                 radius, region, -1, 1);
+                    platform::SetProcessorFeaturesForTesting(nullptr);
+                    ASSERT_TRUE(made);
+                    for (std::int32_t y = 0; y < height; ++y)
+                        ASSERT_EQ(std::memcmp(vector.GetPixelPtr(0, y), histogram.GetPixelPtr(0, y),
+                                              static_cast<std::size_t>(width) * bytes),
+                                  0)
+                            << "row " << y;
+                }
+        }
 }
 
 TEST_F(FaceStatistics, TeethLevelIsTheBrightestMaskedLumaAndWhitenessWeighsTheMask)
