@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -259,13 +260,23 @@ const std::uint32_t* PairRecords()
     return records.data();
 }
 
-// The eight words of every lane's record as eight vectors: one 256-bit load per lane, two
-// lanes to a register, and an 8 x 8 transpose in both halves at once.
-[[gnu::always_inline]] inline void LoadRecords(const std::uint32_t* records, __m512i index, __m512i out[8])
+// A table step's grid points over a block of pixels, written by one pass over the block and
+// read by the next: each lane's record as a byte offset and its four bilinear weights. The
+// records' loads then take their addresses straight from memory, with no moves out of vector
+// registers, and their latency no longer lies on one long chain with the division before
+// them and the sums after. Lanes past the end of a chunk load as 0, a valid grid point.
+constexpr std::size_t kGridBlock = 256;
+
+struct GRID_BLOCK {
+    alignas(64) std::uint32_t offset[kGridBlock];
+    alignas(64) std::uint32_t weight[4][kGridBlock];
+};
+
+// The eight words of every lane's record as eight vectors, `at` holding the records' byte
+// offsets: one 256-bit load per lane, two lanes to a register, and an 8 x 8 transpose in both
+// halves at once.
+[[gnu::always_inline]] inline void LoadRecords(const std::uint32_t* records, const std::uint32_t* at, __m512i out[8])
 {
-    // Byte offsets of the records, so that each lane needs no scaling of its own.
-    alignas(64) std::uint32_t at[kLanes];
-    _mm512_store_si512(at, _mm512_slli_epi32(index, 5));
     const auto* bytes = reinterpret_cast<const unsigned char*>(records);
     __m512i z[8];
     for (int j = 0; j < 8; ++j) {
@@ -295,18 +306,19 @@ const std::uint32_t* PairRecords()
 }
 
 // Both tables' targets of a pair, per lane, at a saturation and value, each component the
-// weighted sum of the four cells around it. `pair` holds each lane's pair x 289.
+// weighted sum of the four cells around it.
 struct TARGETS {
     __m512i firstS, firstV, secondS, secondV;
 };
 
+// Each lane's grid point at its saturation and value for the pair that `pair` (pair x 289)
+// names, stored into the block at j.
 template <int N>
-[[gnu::always_inline]] inline void Targets(const std::uint32_t* records, const __m512i* pair, const __m512i* s,
-                                           const __m512i* v, TARGETS* t)
+[[gnu::always_inline]] inline void GridPoints(const __m512i* pair, const __m512i* s, const __m512i* v, GRID_BLOCK& grid,
+                                              std::size_t j)
 {
     const __m512 step = SetF(65535.0f / 16.0f);
     const __m512 scale = SetF(65536.0f);
-    __m512i w[N][4], index[N];
     MORVANE_EACH
     {
         const __m512 x = _mm512_div_ps(_mm512_cvtepi32_ps(s[k]), step);
@@ -317,18 +329,30 @@ template <int N>
         const __m512 ox = _mm512_sub_ps(SetF(1.0f), fx), oy = _mm512_sub_ps(SetF(1.0f), fy);
         // Scaling by 65536 before the product rounds the same (a power of two only moves the exponent).
         const __m512 ox16 = _mm512_mul_ps(ox, scale), fx16 = _mm512_mul_ps(fx, scale);
-        w[k][0] = _mm512_cvttps_epi32(_mm512_mul_ps(ox16, oy));
-        w[k][1] = _mm512_cvttps_epi32(_mm512_mul_ps(fx16, oy));
-        w[k][2] = _mm512_cvttps_epi32(_mm512_mul_ps(ox16, fy));
-        w[k][3] = _mm512_cvttps_epi32(_mm512_mul_ps(fx16, fy));
+        const std::size_t at = j + static_cast<std::size_t>(k) * kLanes;
+        _mm512_store_si512(grid.weight[0] + at, _mm512_cvttps_epi32(_mm512_mul_ps(ox16, oy)));
+        _mm512_store_si512(grid.weight[1] + at, _mm512_cvttps_epi32(_mm512_mul_ps(fx16, oy)));
+        _mm512_store_si512(grid.weight[2] + at, _mm512_cvttps_epi32(_mm512_mul_ps(ox16, fy)));
+        _mm512_store_si512(grid.weight[3] + at, _mm512_cvttps_epi32(_mm512_mul_ps(fx16, fy)));
         // Positions lie in 0..16 (the records mirror the cell after the last), so the cell's
         // number is exact in floats.
         const __m512 cell = _mm512_add_ps(_mm512_mul_ps(fy0, SetF(static_cast<float>(kSaturationGridSize))), fx0);
-        index[k] = _mm512_add_epi32(pair[k], _mm512_cvttps_epi32(cell));
+        _mm512_store_si512(grid.offset + at, _mm512_slli_epi32(_mm512_add_epi32(pair[k], _mm512_cvttps_epi32(cell)), 5));
     }
+}
+
+// Both tables' targets of a pair, per lane, at the grid points stored in the block at j.
+template <int N>
+[[gnu::always_inline]] inline void Targets(const std::uint32_t* records, const GRID_BLOCK& grid, std::size_t j,
+                                           TARGETS* t)
+{
+    __m512i w[N][4];
+    MORVANE_EACH
+    for (int c = 0; c < 4; ++c)
+        w[k][c] = _mm512_load_si512(grid.weight[c] + j + static_cast<std::size_t>(k) * kLanes);
     __m512i cells[N][8];
     MORVANE_EACH
-    LoadRecords(records, index[k], cells[k]);
+    LoadRecords(records, grid.offset + j + static_cast<std::size_t>(k) * kLanes, cells[k]);
     // The truncated weights sum to at most 65536, so the sums stay below 2^32. Each word holds
     // both tables' cells: the first table's sum is what the whole words' weighted sum (modulo
     // 2^32) leaves once the second's, shifted into place, is taken away.
@@ -359,12 +383,12 @@ template <int N>
 // One table step: the target mixed from the pair's tables, (first (span - u) + second u) /
 // span, and saturation and value moved toward it by amount percent; grey and black pixels kept.
 template <int N>
-[[gnu::always_inline]] inline void TableStep(const std::uint32_t* records, __m512i* s, __m512i* v, const __m512i* pair,
-                                             const __m512i* u, const __m512i* span, const __m512* spanInverse,
-                                             std::int32_t amount)
+[[gnu::always_inline]] inline void TableStep(const std::uint32_t* records, const GRID_BLOCK& grid, std::size_t j,
+                                             __m512i* s, __m512i* v, const __m512i* u, const __m512i* span,
+                                             const __m512* spanInverse, std::int32_t amount)
 {
     TARGETS t[N];
-    Targets<N>(records, pair, s, v, t);
+    Targets<N>(records, grid, j, t);
     const __m512i amountV = Set(amount), restV = Set(100 - amount);
     const auto mix = [&](int k, __m512i a, __m512i b) {
         const __m512i n = _mm512_add_epi32(_mm512_mullo_epi32(a, _mm512_sub_epi32(span[k], u[k])),
@@ -417,21 +441,24 @@ constexpr VIBRANCE_SECTORS kVibranceSectors = [] {
     return t;
 }();
 
+// Each lane's pair (x 289), the hue's place u within its span, the span and its inverse.
 template <int N>
-[[gnu::always_inline]] inline void Vibrance(const std::uint32_t* records, const __m512i* h, __m512i* s, __m512i* v,
-                                            std::int32_t amount)
-{
+struct SECTORS {
     __m512i pair[N], u[N], span[N];
     __m512 inverse[N];
+};
+
+template <int N>
+[[gnu::always_inline]] inline void VibranceSectors(const __m512i* h, std::int32_t amount, SECTORS<N>& out)
+{
     if (amount < 0) {
         MORVANE_EACH
         {
-            pair[k] = Set(PAIR_REDUCE * kCells);
-            u[k] = _mm512_setzero_si512();
-            span[k] = Set(1);
-            inverse[k] = SetF(1.0f);
+            out.pair[k] = Set(PAIR_REDUCE * kCells);
+            out.u[k] = _mm512_setzero_si512();
+            out.span[k] = Set(1);
+            out.inverse[k] = SetF(1.0f);
         }
-        TableStep<N>(records, s, v, pair, u, span, inverse, -amount);
         return;
     }
     MORVANE_EACH
@@ -442,13 +469,12 @@ template <int N>
         const __m512i one = Set(1);
         const __m512i sector = _mm512_mask_add_epi32(
             _mm512_mask_add_epi32(_mm512_maskz_mov_epi32(rising, one), other, one, one), falling, Set(2), one);
-        u[k] = _mm512_maskz_abs_epi32(static_cast<__mmask16>((rising & ~other) | falling),
-                                      _mm512_sub_epi32(h[k], Pick(kVibranceSectors.from, sector)));
-        pair[k] = Pick(kVibranceSectors.pair, sector);
-        span[k] = Pick(kVibranceSectors.span, sector);
-        inverse[k] = _mm512_permutexvar_ps(sector, _mm512_loadu_ps(kVibranceSectors.inverse));
+        out.u[k] = _mm512_maskz_abs_epi32(static_cast<__mmask16>((rising & ~other) | falling),
+                                          _mm512_sub_epi32(h[k], Pick(kVibranceSectors.from, sector)));
+        out.pair[k] = Pick(kVibranceSectors.pair, sector);
+        out.span[k] = Pick(kVibranceSectors.span, sector);
+        out.inverse[k] = _mm512_permutexvar_ps(sector, _mm512_loadu_ps(kVibranceSectors.inverse));
     }
-    TableStep<N>(records, s, v, pair, u, span, inverse, amount);
 }
 
 // The saturation pairs by hue in sixths of the circle: sector k = (6h - 1) >> 16 holds hues
@@ -479,21 +505,18 @@ constexpr SATURATION_SECTORS kSaturationSectors = [] {
     return t;
 }();
 
+// The amount does not change the saturation sectors; it is there to match VibranceSectors.
 template <int N>
-[[gnu::always_inline]] inline void Saturation(const std::uint32_t* records, const __m512i* h, __m512i* s,
-                                              __m512i* v, std::int32_t amount)
+[[gnu::always_inline]] inline void SaturationSectors(const __m512i* h, std::int32_t, SECTORS<N>& out)
 {
-    __m512i pair[N], u[N], span[N];
-    __m512 inverse[N];
     MORVANE_EACH
     {
         const __m512i sector = _mm512_srai_epi32(_mm512_sub_epi32(_mm512_mullo_epi32(h[k], Set(6)), Set(1)), 16);
-        u[k] = _mm512_max_epi32(_mm512_sub_epi32(Pick(kSaturationSectors.end, sector), h[k]), _mm512_setzero_si512());
-        pair[k] = Pick(kSaturationSectors.pair, sector);
-        span[k] = Pick(kSaturationSectors.span, sector);
-        inverse[k] = _mm512_permutexvar_ps(sector, _mm512_loadu_ps(kSaturationSectors.inverse));
+        out.u[k] = _mm512_max_epi32(_mm512_sub_epi32(Pick(kSaturationSectors.end, sector), h[k]), _mm512_setzero_si512());
+        out.pair[k] = Pick(kSaturationSectors.pair, sector);
+        out.span[k] = Pick(kSaturationSectors.span, sector);
+        out.inverse[k] = _mm512_permutexvar_ps(sector, _mm512_loadu_ps(kSaturationSectors.inverse));
     }
-    TableStep<N>(records, s, v, pair, u, span, inverse, amount);
 }
 
 // c - ((luma - c) x saturation) / 100, the quotient truncated toward zero.
@@ -611,21 +634,40 @@ void HSVStage(const ADJUST_STEP& step, const PLANES& c, const PLANES& hsv, std::
         ToHSV<N>(rv, gv, bv, h, s, v);
         StorePlanes<N>(hsv, i, lanes, h, s, v);
     }
-    const auto tableStep = [&](const auto& apply) {
-        for (std::size_t i = 0; i < n; i += kStride) {
-            __mmask16 lanes[N];
-            LanesAt<N>(i, n, lanes);
-            __m512i h[N], s[N], v[N];
-            LoadPlanes<N>(hsv, i, lanes, h, s, v);
-            apply(h, s, v);
-            StoreN<N>(hsv.g + i, lanes, s);
-            StoreN<N>(hsv.b + i, lanes, v);
+    // Each table step in blocks: the grid points of a block first, then its targets.
+    GRID_BLOCK grid;
+    const auto tableStep = [&](const auto& sectors, std::int32_t amount) {
+        for (std::size_t start = 0; start < n; start += kGridBlock) {
+            const std::size_t end = std::min(n, start + kGridBlock);
+            for (std::size_t i = start; i < end; i += kStride) {
+                __mmask16 lanes[N];
+                LanesAt<N>(i, n, lanes);
+                __m512i h[N], s[N], v[N];
+                LoadPlanes<N>(hsv, i, lanes, h, s, v);
+                SECTORS<N> by;
+                sectors(h, amount, by);
+                GridPoints<N>(by.pair, s, v, grid, i - start);
+            }
+            // One vector at a time: its chain is short now, and more side by side would spill.
+            for (std::size_t i = start; i < end; i += kLanes) {
+                __mmask16 lanes[1];
+                LanesAt<1>(i, n, lanes);
+                __m512i h[1], s[1], v[1];
+                LoadPlanes<1>(hsv, i, lanes, h, s, v);
+                SECTORS<1> by;
+                sectors(h, amount, by);
+                TableStep<1>(records, grid, i - start, s, v, by.u, by.span, by.inverse, std::abs(amount));
+                StoreN<1>(hsv.g + i, lanes, s);
+                StoreN<1>(hsv.b + i, lanes, v);
+            }
         }
     };
     if (step.vibrance != 0)
-        tableStep([&](const __m512i* h, __m512i* s, __m512i* v) { Vibrance<N>(records, h, s, v, step.vibrance); });
+        tableStep([](const __m512i* h, std::int32_t amount, auto& by) { VibranceSectors(h, amount, by); },
+                  step.vibrance);
     if (step.saturation > 0)
-        tableStep([&](const __m512i* h, __m512i* s, __m512i* v) { Saturation<N>(records, h, s, v, step.saturation); });
+        tableStep([](const __m512i* h, std::int32_t amount, auto& by) { SaturationSectors(h, amount, by); },
+                  step.saturation);
 }
 
 // The chunk back out of HSV, narrowed, handed to `put` (vector index i, its lanes, and the
