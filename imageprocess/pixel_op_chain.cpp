@@ -262,8 +262,10 @@ struct PIXEL_OP_WORKER {
     std::vector<std::atomic<std::int32_t>>* nextChunk = nullptr;
 };
 
-// Chunks per worker of each entry's rows when the workers share them.
-constexpr std::int32_t kChunksPerWorker = 8;
+// Chunks per worker of each entry's rows when the workers share them: small enough that the
+// last chunks, taken while the others finish, keep every worker busy to the end even where
+// the processors run at different speeds (a 6000 × 4000 picture gives chunks of 15 rows).
+constexpr std::int32_t kChunksPerWorker = 32;
 
 void PixelOpBandWorker(PIXEL_OP_WORKER* worker)
 {
