@@ -25,6 +25,14 @@ struct MidValueParams {
     const CSelectedRegion* region = nullptr;
     std::int32_t regionX = 0; // the region's origin in source coordinates
     std::int32_t regionY = 0;
+
+    // The box whose pixels are filtered and give samples: the region's rectangle in source
+    // coordinates, or the whole source.
+    IntRect Box(const TILE_JOB2& job) const
+    {
+        return region ? IntRect{regionX, regionY, regionX + region->mask.width, regionY + region->mask.height}
+                      : IntRect{0, 0, job.widthB, job.heightB};
+    }
 };
 
 // One row of a median window: the source row at the chosen channel and, with a region, the
@@ -147,9 +155,7 @@ void MidValueRows(const TILE_JOB2& job, const MidValueParams& p, Histogram& hist
     const IntRect& strip = job.strip;
     const std::int32_t channels = job.channelsB;
     const CSelectedRegion* region = p.region;
-    const IntRect box = region ? IntRect{p.regionX, p.regionY, p.regionX + region->mask.width,
-                                         p.regionY + region->mask.height}
-                               : IntRect{0, 0, job.widthB, job.heightB};
+    const IntRect box = p.Box(job);
     const unsigned char* maskPixels = region ? region->mask.GetData() : nullptr;
     const auto sourceRow = [&](std::int32_t y) {
         return job.pixelsB + static_cast<std::ptrdiff_t>(y) * job.strideB + p.channel * sizeof(T);
@@ -366,9 +372,7 @@ void MidValueRows512(const TILE_JOB2& job, const MidValueParams& p)
     const IntRect& strip = job.strip;
     const std::int32_t channels = job.channelsB;
     const CSelectedRegion* region = p.region;
-    const IntRect box = region ? IntRect{p.regionX, p.regionY, p.regionX + region->mask.width,
-                                         p.regionY + region->mask.height}
-                               : IntRect{0, 0, job.widthB, job.heightB};
+    const IntRect box = p.Box(job);
     const unsigned char* maskPixels = region ? region->mask.GetData() : nullptr;
     const auto sourceRow = [&](std::int32_t y) {
         return reinterpret_cast<const T*>(job.pixelsB + static_cast<std::ptrdiff_t>(y) * job.strideB +
