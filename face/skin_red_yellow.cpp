@@ -485,6 +485,7 @@ bool ReduceArea(CImageDataInfo& destination, const CImageDataInfo& source, RED_Y
                     return false;
                 job.analysed = &scratch[4];
             }
+            const CSharedTileRows pieces(CSharedTileRows::kPieceRows);
             if (!RunTiled(MaskWorker, true, job.kB != 0 ? *job.redMask : *job.yellowMask, &job, job.region, nullptr))
                 return false;
         }
@@ -510,6 +511,7 @@ bool ReduceArea(CImageDataInfo& destination, const CImageDataInfo& source, RED_Y
     CImageDataInfo& output = scratch[3];
     IntRect box;
     IntersectIntRect(box, regionBox, area);
+    const CSharedTileRows pieces(CSharedTileRows::kPieceRows);
     if (!box.IsEmpty() && (!scratch.New(3, box.Width(), box.Height(), source.channels, 2) ||
                            !RunTiled2(ApplyWorker, true, output, source, box.left, box.top, &job, nullptr, 0, 0,
                                       nullptr)))

@@ -283,8 +283,11 @@ bool SkinRetouch_Composite(CImageDataInfo& destination, const CImageDataInfo& so
             if (!scratch.New(i, area.Width(), area.Height(), 1, 2))
                 return false;
         EDGE_JOB edgeJob{blurs, masks, destination.channels};
-        if (!RunTiled(EdgeMaskWorker, true, masks[0], &edgeJob, nullptr, nullptr))
-            return false;
+        {
+            const CSharedTileRows pieces(CSharedTileRows::kPieceRows);
+            if (!RunTiled(EdgeMaskWorker, true, masks[0], &edgeJob, nullptr, nullptr))
+                return false;
+        }
         for (int i = 0; i < 3; ++i) {
             if (!FastGaussianBlurImage(masks[i], spare, 0, 0, params.radii[i], nullptr))
                 return false;
@@ -298,6 +301,8 @@ bool SkinRetouch_Composite(CImageDataInfo& destination, const CImageDataInfo& so
     job.masks = masks;
     CFunctionTimeCost timing("ImageProcess::SkinRetouch_Composite");
     (void)rect;
+    // The composite's rows differ in cost with the regions over them.
+    const CSharedTileRows pieces(CSharedTileRows::kPieceRows);
     // One region for both stages: outside its box every pixel is a copy, made first by the
     // strip threads, so that the composite's strips share the box's rows evenly.
     if (smoothingRegion != nullptr && toneRegion == smoothingRegion) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "foundation/selected_region.h"
 #include "foundation/strip_threads.h"
@@ -21,6 +22,7 @@ constexpr std::int32_t kMaxStrips = 16;
 std::atomic<platform::ThreadId> g_mainThreadId{platform::CurrentThreadId()};
 
 thread_local bool g_serialTiles = false;
+thread_local std::int32_t g_sharedRowPiece = 0; // rows per piece of the runs by rows; 0: strips
 
 // What one strip's thread needs: the worker, its place among the strips, its job, and the
 // event the caller waits on. Lives only for one call.
@@ -30,6 +32,7 @@ struct StripRun {
     std::int32_t number = 0;
     std::int32_t count = 0;
     Job* job = nullptr;
+    CSharedRuns* rows = nullptr; // the rows handed out in pieces; null: the job's strip
     bool result = false;
     platform::Event done{true, false};
 };
@@ -55,7 +58,18 @@ void TileThreadProc(StripRun<Job, Worker>* run)
 {
     run->result = true;
     try {
-        run->result = CallWorker(run->worker, run->number, run->job);
+        if (run->rows == nullptr) {
+            run->result = CallWorker(run->worker, run->number, run->job);
+            return;
+        }
+        // Pieces of the strip's width, the worker called once for each.
+        Job piece = *run->job;
+        piece.progress = nullptr;
+        for (std::int32_t top = 0, bottom = 0; run->result && run->rows->Take(top, bottom);) {
+            piece.strip.top = top;
+            piece.strip.bottom = bottom;
+            run->result = CallWorker(run->worker, run->number, &piece);
+        }
     } catch (...) {
         run->result = false;
     }
@@ -98,6 +112,9 @@ bool RunStrips(Worker worker, bool byRows, const IntRect& area, const Job& proto
 
         // Everything the strips touch is allocated before the first strip starts.
         std::vector<Job> jobs(static_cast<std::size_t>(n), prototype);
+        std::optional<CSharedRuns> pieces;
+        if (byRows && g_sharedRowPiece > 0)
+            pieces.emplace(area.top, area.bottom, g_sharedRowPiece);
         // The strip threads share the run records: a record (and the event in it) goes only
         // when both sides are done with it, not when the caller's wait returns.
         std::vector<std::shared_ptr<StripRun<Job, Worker>>> runs;
@@ -112,6 +129,7 @@ bool RunStrips(Worker worker, bool byRows, const IntRect& area, const Job& proto
             run->number = i + 1;
             run->count = n;
             run->job = &jobs[i];
+            run->rows = pieces ? &*pieces : nullptr;
             runs.push_back(std::move(run));
         }
 
@@ -317,6 +335,10 @@ bool CSharedRuns::Take(std::int32_t& from, std::int32_t& to)
 }
 
 CSerialTiles::~CSerialTiles() { g_serialTiles = previous; }
+
+CSharedTileRows::CSharedTileRows(std::int32_t rows) : previous(g_sharedRowPiece) { g_sharedRowPiece = std::max(rows, 0); }
+
+CSharedTileRows::~CSharedTileRows() { g_sharedRowPiece = previous; }
 
 namespace {
 

@@ -102,6 +102,27 @@ private:
     bool previous;
 };
 
+// While one lives, the runs by rows that its thread starts on several threads hand the work
+// area's rows out in pieces of `rows` rows, each strip's thread calling the worker for every
+// piece it takes (job strip: the piece across the strip's width; no progress) until none is
+// left, instead of once for its strip. For workers whose rows differ in cost, or that run
+// while the processors differ in speed; a worker that keeps results per strip number must not
+// run so. Scopes nest; the innermost holds.
+class CSharedTileRows {
+public:
+    // Rows per piece for ordinary row workers: pieces that keep every thread busy to the end
+    // and cost little to take.
+    static constexpr std::int32_t kPieceRows = 16;
+
+    explicit CSharedTileRows(std::int32_t rows);
+    ~CSharedTileRows();
+    CSharedTileRows(const CSharedTileRows&) = delete;
+    CSharedTileRows& operator=(const CSharedTileRows&) = delete;
+
+private:
+    std::int32_t previous;
+};
+
 // The work of one run handed out in pieces: each worker takes the next piece of [first, end)
 // not yet taken, until none is left, in place of working through its own strip. Workers on
 // slower or busier processors then take fewer pieces, and no run waits on its slowest strip.

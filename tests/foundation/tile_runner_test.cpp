@@ -435,6 +435,41 @@ TEST_F(TileRunnerTest, RunInRegionMeetsMaskAndImageAtTheRegionsPosition)
     EXPECT_EQ(seen.calls.load(), 1);
 }
 
+TEST_F(TileRunnerTest, SharedRowsCallTheWorkerOncePerPieceOfTheArea)
+{
+    CImageDataInfo image(40, 100, 1, 1);
+    CSelectedRegion region;
+    ASSERT_TRUE(region.Create(5, 7, 30, 83, 65535)); // rows 7..89, not a whole number of pieces
+    Processors(4);
+    Seen seen;
+    {
+        const CSharedTileRows pieces(16);
+        ASSERT_TRUE(RunTiled(RecordOne, true, image, &seen, &region, [](std::uint32_t, std::uint32_t) {}));
+    }
+    std::vector<int> rows(100, 0);
+    for (const TILE_JOB2& job : seen.jobs) {
+        EXPECT_EQ(job.strip.left, 5);
+        EXPECT_EQ(job.strip.right, 35);
+        EXPECT_LE(job.strip.Height(), 16);
+        EXPECT_EQ(job.progress, nullptr);
+        for (std::int32_t y = job.strip.top; y < job.strip.bottom; ++y)
+            ++rows[static_cast<std::size_t>(y)];
+    }
+    for (int y = 0; y < 100; ++y)
+        EXPECT_EQ(rows[static_cast<std::size_t>(y)], y >= 7 && y < 90 ? 1 : 0) << "row " << y;
+    EXPECT_EQ(seen.calls.load(), 6); // ceil(83 / 16)
+
+    // Out of the scope, and for runs by columns inside it, each strip is one call again.
+    Seen strips, columns;
+    ASSERT_TRUE(RunTiled(RecordOne, true, image, &strips, nullptr, nullptr));
+    {
+        const CSharedTileRows pieces(16);
+        ASSERT_TRUE(RunTiled(RecordOne, false, image, &columns, nullptr, nullptr));
+    }
+    EXPECT_EQ(strips.calls.load(), 4);
+    EXPECT_EQ(columns.calls.load(), 3); // 40 columns on the 16-pixel grid
+}
+
 TEST(SharedRuns, EveryPieceGoesToOneTakerWhoeverAsks)
 {
     struct Case {
