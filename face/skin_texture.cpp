@@ -391,6 +391,8 @@ bool AddSkinTexture(CImageDataInfo& image, const CSelectedRegion& region, double
     if (!PrepareSkinTextureParams(faceSize, amount, size, params) || params.textureSide <= params.overlap)
         return false;
     TEXTURE_JOB job{&params, &region};
+    // How much of a row the region covers varies along the face.
+    const CSharedTileRows pieces(CSharedTileRows::kPieceRows);
     return RunTiled(image.bytesPerChannel == 2 ? TextureWorker16 : TextureWorker8, true, image, &job, &region,
                     progress);
 }

@@ -33,6 +33,8 @@ struct StripRun {
     std::int32_t count = 0;
     Job* job = nullptr;
     CSharedRuns* rows = nullptr; // the rows handed out in pieces; null: the job's strip
+    std::atomic<std::int32_t>* rowsDone = nullptr; // of all the pieces, for the progress
+    std::int32_t rowsInAll = 0;
     bool result = false;
     platform::Event done{true, false};
 };
@@ -62,13 +64,17 @@ void TileThreadProc(StripRun<Job, Worker>* run)
             run->result = CallWorker(run->worker, run->number, run->job);
             return;
         }
-        // Pieces of the strip's width, the worker called once for each.
+        // Pieces of the strip's width, the worker called once for each. The strip that carries
+        // the progress reports, after each of its pieces, the rows of all pieces done so far.
         Job piece = *run->job;
         piece.progress = nullptr;
         for (std::int32_t top = 0, bottom = 0; run->result && run->rows->Take(top, bottom);) {
             piece.strip.top = top;
             piece.strip.bottom = bottom;
             run->result = CallWorker(run->worker, run->number, &piece);
+            const std::int32_t done = run->rowsDone->fetch_add(bottom - top) + (bottom - top);
+            if (run->result && run->job->progress != nullptr)
+                run->job->progress(static_cast<std::uint32_t>(done), static_cast<std::uint32_t>(run->rowsInAll));
         }
     } catch (...) {
         run->result = false;
@@ -115,6 +121,7 @@ bool RunStrips(Worker worker, bool byRows, const IntRect& area, const Job& proto
         std::optional<CSharedRuns> pieces;
         if (byRows && g_sharedRowPiece > 0)
             pieces.emplace(area.top, area.bottom, g_sharedRowPiece);
+        std::atomic<std::int32_t> rowsDone{0};
         // The strip threads share the run records: a record (and the event in it) goes only
         // when both sides are done with it, not when the caller's wait returns.
         std::vector<std::shared_ptr<StripRun<Job, Worker>>> runs;
@@ -130,6 +137,8 @@ bool RunStrips(Worker worker, bool byRows, const IntRect& area, const Job& proto
             run->count = n;
             run->job = &jobs[i];
             run->rows = pieces ? &*pieces : nullptr;
+            run->rowsDone = &rowsDone;
+            run->rowsInAll = area.Height();
             runs.push_back(std::move(run));
         }
 

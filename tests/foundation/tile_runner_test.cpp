@@ -444,7 +444,19 @@ TEST_F(TileRunnerTest, SharedRowsCallTheWorkerOncePerPieceOfTheArea)
     Seen seen;
     {
         const CSharedTileRows pieces(16);
-        ASSERT_TRUE(RunTiled(RecordOne, true, image, &seen, &region, [](std::uint32_t, std::uint32_t) {}));
+        static std::vector<std::pair<std::uint32_t, std::uint32_t>> reports;
+        reports.clear();
+        ASSERT_TRUE(RunTiled(RecordOne, true, image, &seen, &region,
+                             [](std::uint32_t done, std::uint32_t all) { reports.emplace_back(done, all); }));
+        // One thread reports, its numbers rising to at most the whole area.
+        ASSERT_FALSE(reports.empty());
+        for (std::size_t k = 0; k < reports.size(); ++k) {
+            EXPECT_EQ(reports[k].second, 83u);
+            EXPECT_LE(reports[k].first, 83u);
+            if (k > 0) {
+                EXPECT_GT(reports[k].first, reports[k - 1].first);
+            }
+        }
     }
     std::vector<int> rows(100, 0);
     for (const TILE_JOB2& job : seen.jobs) {
