@@ -66,16 +66,27 @@ void TileThreadProc(StripRun<Job, Worker>* run)
         }
         // Pieces of the strip's width, the worker called once for each. The strip that carries
         // the progress reports, after each of its pieces, the rows of all pieces done so far.
+        // Its last report comes when no piece is left, even when it took none.
         Job piece = *run->job;
         piece.progress = nullptr;
+        const TileProgressCallback progress = run->job->progress;
+        std::int32_t reported = -1;
+        const auto report = [&](std::int32_t done) {
+            if (progress != nullptr && done > reported) {
+                progress(static_cast<std::uint32_t>(done), static_cast<std::uint32_t>(run->rowsInAll));
+                reported = done;
+            }
+        };
         for (std::int32_t top = 0, bottom = 0; run->result && run->rows->Take(top, bottom);) {
             piece.strip.top = top;
             piece.strip.bottom = bottom;
             run->result = CallWorker(run->worker, run->number, &piece);
             const std::int32_t done = run->rowsDone->fetch_add(bottom - top) + (bottom - top);
-            if (run->result && run->job->progress != nullptr)
-                run->job->progress(static_cast<std::uint32_t>(done), static_cast<std::uint32_t>(run->rowsInAll));
+            if (run->result)
+                report(done);
         }
+        if (run->result)
+            report(run->rowsDone->load());
     } catch (...) {
         run->result = false;
     }

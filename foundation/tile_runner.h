@@ -106,7 +106,8 @@ private:
 // area's rows out in pieces of `rows` rows, each strip's thread calling the worker for every
 // piece it takes (job strip: the piece across the strip's width; no progress) until none is
 // left, instead of once for its strip. The thread of the strip that carries the progress
-// reports, after each of its pieces, the rows of all pieces done so far out of the area's. For workers whose rows differ in cost, or that run
+// reports, after each of its pieces and once more when none is left, the rows of all pieces
+// done so far out of the area's. For workers whose rows differ in cost, or that run
 // while the processors differ in speed; a worker that keeps results per strip number must not
 // run so. Scopes nest; the innermost holds.
 class CSharedTileRows {
