@@ -6,6 +6,7 @@
 #include "face/face_lines.h"
 #include "face/face_rounding.h"
 #include "foundation/diagnostics.h"
+#include "foundation/tile_runner.h"
 #include "imageprocess/region_feather.h"
 
 namespace cheek {
@@ -97,9 +98,12 @@ void CFace::GenerateCheekRegion()
         return;
     }
     CSelectedRegion sides[2];
-    for (int k = 0; k < 2; ++k)
-        if (cheek::FrontalOutline(*this, k == 0, outline))
-            sides[k] = DrawCheek(outline, feather);
+    // The two sides are drawn and feathered apart, side by side.
+    RunSideBySide(2, [&](std::int32_t k) {
+        LandmarkPoint side[6];
+        if (cheek::FrontalOutline(*this, k == 0, side))
+            sides[k] = DrawCheek(side, feather);
+    });
     // Cheek colour never reaches past the skin: no skin region, no cheeks.
     const CSelectedRegion& skin = partRegions[PART_FACE];
     if (!skin.IsValid()) {

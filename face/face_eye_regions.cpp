@@ -4,6 +4,7 @@
 
 #include "face/face_model.h"
 #include "face/face_region_steps.h"
+#include "foundation/tile_runner.h"
 #include "imageprocess/region_drawing.h"
 
 namespace {
@@ -77,8 +78,13 @@ void CFace::GenerateEyebrowRegions(const CImageDataInfo& image)
             facesteps::ClipToImage(brow, image);
         }
     };
-    build(left, FRONTAL_LEFT_BROW, VISIBLE_LEFT_EYEBROW);
-    build(right, FRONTAL_RIGHT_BROW, VISIBLE_RIGHT_EYEBROW);
+    // The brows are drawn and feathered apart, side by side.
+    RunSideBySide(2, [&](std::int32_t k) {
+        if (k == 0)
+            build(left, FRONTAL_LEFT_BROW, VISIBLE_LEFT_EYEBROW);
+        else
+            build(right, FRONTAL_RIGHT_BROW, VISIBLE_RIGHT_EYEBROW);
+    });
     if (left.IsValid() && right.IsValid())
         Combine(both, left, right, CSelectedRegion::COMBINE_SUM);
     else
@@ -109,11 +115,17 @@ void CFace::GenerateEyeRegions(const CImageDataInfo& image)
     for (int slot : {PART_LEFT_EYE, PART_RIGHT_EYE, PART_LEFT_IRIS, PART_RIGHT_IRIS, PART_LEFT_EYE_WHITE,
                      PART_RIGHT_EYE_WHITE})
         partRegions[slot].Clear();
-    BuildFrontalEye(frontalPoints + FRONTAL_LEFT_EYE, frontalPoints + FRONTAL_LEFT_IRIS, measures.leftEyeWidth, image,
-                    partRegions[PART_LEFT_EYE], partRegions[PART_LEFT_IRIS], partRegions[PART_LEFT_EYE_WHITE]);
-    BuildFrontalEye(frontalPoints + FRONTAL_RIGHT_EYE, frontalPoints + FRONTAL_RIGHT_IRIS, measures.rightEyeWidth,
-                    image, partRegions[PART_RIGHT_EYE], partRegions[PART_RIGHT_IRIS],
-                    partRegions[PART_RIGHT_EYE_WHITE]);
+    // Each eye writes only its own three slots: the two are made side by side.
+    RunSideBySide(2, [&](std::int32_t k) {
+        if (k == 0)
+            BuildFrontalEye(frontalPoints + FRONTAL_LEFT_EYE, frontalPoints + FRONTAL_LEFT_IRIS, measures.leftEyeWidth,
+                            image, partRegions[PART_LEFT_EYE], partRegions[PART_LEFT_IRIS],
+                            partRegions[PART_LEFT_EYE_WHITE]);
+        else
+            BuildFrontalEye(frontalPoints + FRONTAL_RIGHT_EYE, frontalPoints + FRONTAL_RIGHT_IRIS,
+                            measures.rightEyeWidth, image, partRegions[PART_RIGHT_EYE], partRegions[PART_RIGHT_IRIS],
+                            partRegions[PART_RIGHT_EYE_WHITE]);
+    });
     Combine(eyes, partRegions[PART_LEFT_EYE], partRegions[PART_RIGHT_EYE], CSelectedRegion::COMBINE_SUM);
     Combine(irises, partRegions[PART_LEFT_IRIS], partRegions[PART_RIGHT_IRIS], CSelectedRegion::COMBINE_SUM);
     Combine(whites, partRegions[PART_LEFT_EYE_WHITE], partRegions[PART_RIGHT_EYE_WHITE],

@@ -8,6 +8,7 @@
 #include "face/face_model.h"
 #include "face/face_region_steps.h"
 #include "face/face_rounding.h"
+#include "foundation/tile_runner.h"
 #include "imageprocess/gaussian_blur.h"
 #include "imageprocess/region_drawing.h"
 
@@ -49,8 +50,11 @@ void CFace::GenerateEyeBagRegions(const CImageDataInfo& image)
             int heal; // the heal area and the eyeBagStats entry
             bool left;
         };
-        for (const Eye eye : {Eye{PART_LEFT_EYE_BAG, PART_LEFT_EYE_BAG_RING, 0, true},
-                              Eye{PART_RIGHT_EYE_BAG, PART_RIGHT_EYE_BAG_RING, 1, false}}) {
+        const Eye eyes[2] = {{PART_LEFT_EYE_BAG, PART_LEFT_EYE_BAG_RING, 0, true},
+                             {PART_RIGHT_EYE_BAG, PART_RIGHT_EYE_BAG_RING, 1, false}};
+        // Each eye writes only its own slots, heal area and colour: the two are made side by side.
+        RunSideBySide(2, [&](std::int32_t i) {
+            const Eye& eye = eyes[i];
             CSelectedRegion& bag = partRegions[eye.bag];
             CSelectedRegion& heal = healAreas[eye.heal];
             bag.Clear();
@@ -64,7 +68,7 @@ void CFace::GenerateEyeBagRegions(const CImageDataInfo& image)
                     bag.Clear();
             }
             SampleEyeBagColor(eyeBagStats[eye.heal], bag, image, outline + 7);
-        }
+        });
         Combine(bags, partRegions[PART_LEFT_EYE_BAG], partRegions[PART_RIGHT_EYE_BAG], CSelectedRegion::COMBINE_SUM);
         Combine(rings, partRegions[PART_LEFT_EYE_BAG_RING], partRegions[PART_RIGHT_EYE_BAG_RING],
                 CSelectedRegion::COMBINE_SUM);

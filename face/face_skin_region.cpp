@@ -4,6 +4,7 @@
 #include "face/face_skin_region.h"
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "face/face_curve_regions.h"
@@ -15,6 +16,7 @@
 #include "face/skin_color_stats_rows.h"
 #include "foundation/diagnostics.h"
 #include "foundation/region_in_place.h"
+#include "foundation/tile_runner.h"
 #include "imageprocess/kept_images.h"
 #include "imageprocess/precalc_data.h"
 #include "imageprocess/region_cut_out.h"
@@ -205,8 +207,6 @@ void CFace::GenerateFaceRegion(CSelectedRegion* target, const CImageDataInfo& im
     // A build on the same photo makes a mask of the same size again.
     ImageProcess::GiveToKeptImages(destination.mask);
     destination.Clear();
-    CalcSkinColorBoxes(skinBox1, skinBox2, image);
-    SkinTests tests(skinBox1, skinBox2);
     const double S = measures.faceSize;
     const double radius = 0.5 * S;
 
@@ -215,20 +215,28 @@ void CFace::GenerateFaceRegion(CSelectedRegion* target, const CImageDataInfo& im
     std::vector<const CSelectedRegion*> cutOut;
     bool trim = false;
     if (!profile) {
-        GenerateSkinRestrictRegion(area, image);
+        // The colour boxes, the face area and the cut-outs each draw or read on their own, mostly
+        // on one thread: they are made side by side.
+        const std::function<void()> parts[5] = {
+            [&] { CalcSkinColorBoxes(skinBox1, skinBox2, image); },
+            [&] { GenerateSkinRestrictRegion(area, image); },
+            [&] { GenerateEyeSurroundRegion(eyes[0], frontalPoints + FRONTAL_LEFT_EYE, true, measures.leftEyeWidth); },
+            [&] { GenerateEyeSurroundRegion(eyes[1], frontalPoints + FRONTAL_RIGHT_EYE, false, measures.rightEyeWidth); },
+            [&] { GenerateMouthMaskRegion(mouth); }};
+        RunSideBySide(static_cast<std::int32_t>(std::size(parts)), [&](std::int32_t i) { parts[i](); });
+        SkinTests tests(skinBox1, skinBox2);
         if (area.IsValid())
             facesteps::FeatherInto(area, areaSoft, radius);
         Report(progress);
         skin = SkinUnion(FaceSkin(*this, image, area, areaSoft, tests, radius), image, area, tests, radius, onlyOne,
                          trim);
         Report(progress);
-        GenerateEyeSurroundRegion(eyes[0], frontalPoints + FRONTAL_LEFT_EYE, true, measures.leftEyeWidth);
-        GenerateEyeSurroundRegion(eyes[1], frontalPoints + FRONTAL_RIGHT_EYE, false, measures.rightEyeWidth);
-        GenerateMouthMaskRegion(mouth);
-        Report(progress);
+        Report(progress); // the cut-outs, made above
         cutOut = {&skin, &partRegions[PART_EYEBROWS], &partRegions[PART_EYES], &eyes[0], &eyes[1],
                   &partRegions[PART_NOSE_SIDES], &mouth};
     } else {
+        CalcSkinColorBoxes(skinBox1, skinBox2, image);
+        SkinTests tests(skinBox1, skinBox2);
         // Towards the back of the head: the up axis turned a quarter towards the face's side.
         CVector back;
         back.SetPolar(measures.upAxis.Length(),

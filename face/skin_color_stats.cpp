@@ -240,18 +240,15 @@ bool MeasureSkinColors(double stats[12], const CImageDataInfo& image, const CSel
 
 } // namespace ImageProcess
 
-void CalcFaceSkinToneStats(CFace& face, const CImageDataInfo& image, const CSelectedRegion* restrict)
+void CalcFaceSkinToneStats(CFace& face, const CImageDataInfo& image, CSelectedRegion* restrict)
 {
     CSelectedRegion limited;
     const CSelectedRegion* area = &face.partRegions[PART_FACE];
     if (restrict && facesteps::HoldsPlaceableMask(*area) && facesteps::HoldsPlaceableMask(*restrict)) {
-        // The skin region is photo-sized and the area small: the minimum is taken in a copy
-        // of the area (the same region as combining the two).
-        limited.x = restrict->x;
-        limited.y = restrict->y;
-        limited.mask = restrict->mask;
-        if (limited.IsValid() && MinimumInPlace(limited, *area))
-            area = &limited;
+        // The skin region is photo-sized and the area small: the minimum is taken in the area's
+        // own mask (the same region as combining the two).
+        if (MinimumInPlace(*restrict, *area))
+            area = restrict;
     } else if (restrict) {
         const CSelectedRegion* both[2] = {&face.partRegions[PART_FACE], restrict};
         if (limited.CombineRegions(both, 2, CSelectedRegion::COMBINE_MINIMUM))

@@ -53,8 +53,9 @@ bool SkinColorRangeTest(std::int32_t stripNumber, TILE_JOB2* job, std::int32_t w
 class CFace;
 
 // The face's skinToneStats from its face region (slot 0), limited to `restrict` when given
-// (CFace::CalcSkinToneStats draws the skin-restrict area for it).
-void CalcFaceSkinToneStats(CFace& face, const CImageDataInfo& image, const CSelectedRegion* restrict);
+// (CFace::CalcSkinToneStats draws the skin-restrict area for it); the limit is worked out in
+// `restrict` itself, which is left holding it.
+void CalcFaceSkinToneStats(CFace& face, const CImageDataInfo& image, CSelectedRegion* restrict);
 
 namespace ImageProcess {
 

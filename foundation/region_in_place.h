@@ -2,7 +2,8 @@
 // inside the first region's own mask (subtracting regions from it, taking the minimum with
 // another, or adding one that lies within its box) without building a new mask. The results equal those of
 // CSelectedRegion::CombineRegions in its subtract, minimum and sum modes, trim included, for large masks
-// at a fraction of the memory and time.
+// at a fraction of the memory and time. Large joins run in strips of rows; when the strips
+// cannot run, the functions below return false with the target part joined.
 #pragma once
 
 #include <cstdint>

@@ -35,12 +35,16 @@ void ExpectSame(const CSelectedRegion& a, const CSelectedRegion& b)
 TEST(RegionInPlace, SubtractingAndAddingMatchCombineRegions)
 {
     std::mt19937 random(3);
-    for (int round = 0; round < 20; ++round) {
+    // The last round's masks are large enough for the joins to run in strips on several threads.
+    for (int round = 0; round < 21; ++round) {
         SCOPED_TRACE(round);
-        const CSelectedRegion target = Noise(-5, 4, 40, 30, random);
+        const std::int32_t k = round < 20 ? 1 : 40;
+        const CSelectedRegion target = Noise(-5 * k, 4 * k, 40 * k, 30 * k, random);
         // Overlapping, sticking out, disjoint, and one wholly inside the target.
-        const CSelectedRegion a = Noise(10, 0, 20, 20, random), b = Noise(-20, 20, 30, 30, random),
-                              c = Noise(100, 100, 5, 5, random), inside = Noise(0, 10, 25, 15, random);
+        const CSelectedRegion a = Noise(10 * k + 1, 0, 20 * k, 20 * k, random),
+                              b = Noise(-20 * k, 20 * k - 3, 30 * k, 30 * k, random),
+                              c = Noise(100 * k, 100 * k, 5 * k, 5 * k, random),
+                              inside = Noise(0, 10 * k, 25 * k, 15 * k, random);
         const CSelectedRegion invalid;
         const std::vector<const CSelectedRegion*> others{&a, &invalid, &b, &c, &inside};
 
