@@ -119,24 +119,6 @@ CSelectedRegion BodySkin(const CImageDataInfo& image, const CSelectedRegion& are
     return body;
 }
 
-// `inner` added into `outer` (limited to 65535) where it lies inside; false when it does not.
-bool AddInside(CSelectedRegion& outer, const CSelectedRegion& inner)
-{
-    const IntRect o = outer.GetRect(), i = inner.GetRect();
-    if (i.left < o.left || i.top < o.top || i.right > o.right || i.bottom > o.bottom)
-        return false;
-    for (std::int32_t y = i.top; y < i.bottom; ++y) {
-        auto* to = reinterpret_cast<std::uint16_t*>(outer.mask.GetData() +
-                                                    static_cast<std::ptrdiff_t>(y - outer.y) * outer.mask.stride) +
-                   (i.left - outer.x);
-        const auto* from = reinterpret_cast<const std::uint16_t*>(inner.mask.GetData() +
-                                                                  static_cast<std::ptrdiff_t>(y - inner.y) * inner.mask.stride);
-        for (std::int32_t x = 0; x < i.Width(); ++x)
-            to[x] = static_cast<std::uint16_t>(std::min(std::uint32_t{to[x]} + from[x], 65535u));
-    }
-    return true;
-}
-
 // The face's skin plus, for a photo of one face, the skin-coloured rest of the picture outside
 // the face area. `trim` tells whether the sum is still to be trimmed.
 CSelectedRegion SkinUnion(CSelectedRegion skin, const CImageDataInfo& image, const CSelectedRegion& area,
@@ -146,7 +128,7 @@ CSelectedRegion SkinUnion(CSelectedRegion skin, const CImageDataInfo& image, con
     CSelectedRegion body;
     if (onlyOneFace)
         body = BodySkin(image, area, tests, radius);
-    if (body.IsValid() && skin.IsValid() && AddInside(body, skin)) {
+    if (body.IsValid() && skin.IsValid() && AddInsideInPlace(body, skin)) {
         // The body's box holds the face's skin, so the sum is made inside the body's mask.
         trim = true;
         return body;

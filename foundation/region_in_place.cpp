@@ -111,16 +111,19 @@ bool MinimumInPlace(CSelectedRegion& target, const CSelectedRegion& other)
         target, IntRect{meet.left - target.x, meet.top - target.y, meet.right - target.x, meet.bottom - target.y});
 }
 
-bool AddRegionInPlace(CSelectedRegion& target, const CSelectedRegion& other)
+bool AddInsideInPlace(CSelectedRegion& target, const CSelectedRegion& other)
 {
     if (!target.IsValid() || !other.IsValid() || &other == &target)
         return false;
     const IntRect outer = target.GetRect(), inner = other.GetRect();
     if (inner.left < outer.left || inner.top < outer.top || inner.right > outer.right || inner.bottom > outer.bottom)
         return false;
-    if (!JoinWhereTheyMeet(target, other, [](std::uint16_t a, std::uint16_t b) {
-            return static_cast<std::uint16_t>(std::min(std::uint32_t{a} + b, 65535u));
-        }))
-        return false;
-    return target.Trim();
+    return JoinWhereTheyMeet(target, other, [](std::uint16_t a, std::uint16_t b) {
+        return static_cast<std::uint16_t>(std::min(std::uint32_t{a} + b, 65535u));
+    });
+}
+
+bool AddRegionInPlace(CSelectedRegion& target, const CSelectedRegion& other)
+{
+    return AddInsideInPlace(target, other) && target.Trim();
 }

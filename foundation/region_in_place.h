@@ -27,3 +27,5 @@ bool MinimumInPlace(CSelectedRegion& target, const CSelectedRegion& other);
 // `other` added into `target` (limited to 65535), then trimmed. False, target unchanged, unless
 // both are valid and other's box lies inside the target's.
 bool AddRegionInPlace(CSelectedRegion& target, const CSelectedRegion& other);
+// The same sum without the trim, for a caller that trims later anyway.
+bool AddInsideInPlace(CSelectedRegion& target, const CSelectedRegion& other);
