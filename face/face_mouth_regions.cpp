@@ -7,6 +7,7 @@
 #include "face/face_region_steps.h"
 #include "face/face_rounding.h"
 #include "face/face_statistics.h"
+#include "foundation/tile_runner.h"
 #include "imageprocess/region_drawing.h"
 
 namespace {
@@ -88,19 +89,26 @@ void CFace::GenerateMouthRegions(const CImageDataInfo& image)
             GenerateRegionFromCurve(teeth, opening, 8);
         }
     }
-    if (mouthOpen)
-        facesteps::Combine(lips, upperLip, lowerLip, CSelectedRegion::COMBINE_SUM);
-
     const double S = measures.faceSize;
     const double lipRadius = std::max(1.0, 0.1 * S);
-    facesteps::Feather(lips, lipRadius);
-    facesteps::ClipToImage(lips, image);
-    if (!mouthOpen)
+    const auto finishLips = [&] {
+        if (mouthOpen)
+            facesteps::Combine(lips, upperLip, lowerLip, CSelectedRegion::COMBINE_SUM);
+        facesteps::Feather(lips, lipRadius);
+        facesteps::ClipToImage(lips, image);
+    };
+    if (!mouthOpen) {
+        finishLips();
         return;
-    facesteps::Feather(teeth, lipRadius);
-    std::uint32_t level = 65535;
-    CalcTeethLevel(teeth, image, level);
-    teethLevel = static_cast<std::int32_t>(level);
-    facesteps::Feather(teeth, std::max(1.0, 0.04 * S));
-    facesteps::ClipToImage(teeth, image);
+    }
+    const auto finishTeeth = [&] {
+        facesteps::Feather(teeth, lipRadius);
+        std::uint32_t level = 65535;
+        CalcTeethLevel(teeth, image, level);
+        teethLevel = static_cast<std::int32_t>(level);
+        facesteps::Feather(teeth, std::max(1.0, 0.04 * S));
+        facesteps::ClipToImage(teeth, image);
+    };
+    // The lips and the teeth are finished apart, side by side.
+    RunSideBySide(2, [&](std::int32_t k) { k == 0 ? finishLips() : finishTeeth(); });
 }
