@@ -278,10 +278,13 @@ struct GRID_BLOCK {
 [[gnu::always_inline]] inline void LoadRecords(const std::uint32_t* records, const std::uint32_t* at, __m512i out[8])
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(records);
+    // Register j holds lanes j and j + 4 for j below 4, else lanes j + 4 and j + 8, so that the
+    // last step below takes whole 128-bit quarters, in order.
     __m512i z[8];
     for (int j = 0; j < 8; ++j) {
-        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at[j]));
-        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at[j + 8]));
+        const int lane = j < 4 ? j : j + 4;
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at[lane]));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at[lane + 4]));
         z[j] = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
     }
     __m512i t[8], u[8];
@@ -296,12 +299,11 @@ struct GRID_BLOCK {
         u[j + 3] = _mm512_unpackhi_epi64(t[j + 1], t[j + 3]);
     }
     // u[c] holds word c (first 128 bits of each half) and word c + 4 (second) of lanes 0-3 and
-    // 8-11, u[c + 4] the same of lanes 4-7 and 12-15.
-    const __m512i first = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13);
-    const __m512i second = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
+    // 4-7, u[c + 4] the same of lanes 8-11 and 12-15: one quarter shuffle, which leaves its
+    // sources as they are (a two-source permutation overwrites one), gathers each word.
     for (int c = 0; c < 4; ++c) {
-        out[c] = _mm512_permutex2var_epi64(u[c], first, u[c + 4]);
-        out[c + 4] = _mm512_permutex2var_epi64(u[c], second, u[c + 4]);
+        out[c] = _mm512_shuffle_i64x2(u[c], u[c + 4], _MM_SHUFFLE(2, 0, 2, 0));
+        out[c + 4] = _mm512_shuffle_i64x2(u[c], u[c + 4], _MM_SHUFFLE(3, 1, 3, 1));
     }
 }
 
@@ -550,6 +552,7 @@ constexpr std::size_t kRowChunk = 2048;
 // Vectors side by side in each stage (see MORVANE_EACH).
 constexpr int kTogether = 4;
 constexpr std::size_t kStride = kTogether * kLanes;
+static_assert(kChunk % kStride == 0 && kRowChunk % kStride == 0, "the HSV arrays hold whole strides");
 
 // The lanes of the N vectors from i on that lie within count.
 template <int N>
@@ -610,10 +613,13 @@ void WhiteBalanceStage(const ADJUST_STEP& step, const PLANES& c, std::size_t n)
     }
 }
 
-// The chunk into HSV (widened), through the vibrance and saturation tables.
+// The chunk into HSV (widened), through the vibrance and saturation tables. The HSV arrays
+// hold n rounded up to kStride: lanes past n are written as black (0, a valid grid point), so
+// that the table steps run over whole vectors without working out lane masks.
 void HSVStage(const ADJUST_STEP& step, const PLANES& c, const PLANES& hsv, std::size_t n)
 {
     constexpr int N = kTogether;
+    const __mmask16 whole[N] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     const std::uint32_t* records = PairRecords();
     const __m512i widen = Set(static_cast<std::int32_t>(step.widen));
     const bool wide = step.widen != 1;
@@ -632,7 +638,7 @@ void HSVStage(const ADJUST_STEP& step, const PLANES& c, const PLANES& hsv, std::
         }
         __m512i h[N], s[N], v[N];
         ToHSV<N>(rv, gv, bv, h, s, v);
-        StorePlanes<N>(hsv, i, lanes, h, s, v);
+        StorePlanes<N>(hsv, i, whole, h, s, v);
     }
     // Each table step in blocks: the grid points of a block first, then its targets.
     GRID_BLOCK grid;
@@ -640,25 +646,21 @@ void HSVStage(const ADJUST_STEP& step, const PLANES& c, const PLANES& hsv, std::
         for (std::size_t start = 0; start < n; start += kGridBlock) {
             const std::size_t end = std::min(n, start + kGridBlock);
             for (std::size_t i = start; i < end; i += kStride) {
-                __mmask16 lanes[N];
-                LanesAt<N>(i, n, lanes);
                 __m512i h[N], s[N], v[N];
-                LoadPlanes<N>(hsv, i, lanes, h, s, v);
+                LoadPlanes<N>(hsv, i, whole, h, s, v);
                 SECTORS<N> by;
                 sectors(h, amount, by);
                 GridPoints<N>(by.pair, s, v, grid, i - start);
             }
             // One vector at a time: its chain is short now, and more side by side would spill.
             for (std::size_t i = start; i < end; i += kLanes) {
-                __mmask16 lanes[1];
-                LanesAt<1>(i, n, lanes);
                 __m512i h[1], s[1], v[1];
-                LoadPlanes<1>(hsv, i, lanes, h, s, v);
+                LoadPlanes<1>(hsv, i, whole, h, s, v);
                 SECTORS<1> by;
                 sectors(h, amount, by);
                 TableStep<1>(records, grid, i - start, s, v, by.u, by.span, by.inverse, std::abs(amount));
-                StoreN<1>(hsv.g + i, lanes, s);
-                StoreN<1>(hsv.b + i, lanes, v);
+                StoreN<1>(hsv.g + i, whole, s);
+                StoreN<1>(hsv.b + i, whole, v);
             }
         }
     };
