@@ -4,6 +4,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 #include "face/skin_lab.h"
 #include "foundation/target_isa.h"
 #include "imageprocess/hsv_batch.h"
@@ -59,13 +61,14 @@ inline __m512 Row(const LAB_CONVERSION_CONTEXT& lab, int k, __m512 lr, __m512 lg
                          _mm512_mul_ps(_mm512_set1_ps(lab.rgbToXyz[2][k]), lb));
 }
 
-inline __m512 TableValue(const LAB_CONVERSION_CONTEXT& lab, int k, __m512 lr, __m512 lg, __m512 lb)
+// The f(t) table index per lane for row k of the matrix.
+inline __m512i RowIndex(const LAB_CONVERSION_CONTEXT& lab, int k, __m512 lr, __m512 lg, __m512 lb)
 {
-    const __m512 t = _mm512_mul_ps(Row(lab, k, lr, lg, lb), _mm512_set1_ps(lab.inverseWhiteScale[k]));
-    return _mm512_i32gather_ps(TableIndex(t), lab.fTable, 4);
+    return TableIndex(_mm512_mul_ps(Row(lab, k, lr, lg, lb), _mm512_set1_ps(lab.inverseWhiteScale[k])));
 }
 
-// The scaled values whose membership of one axis can be above 0: [low, high].
+// A span [low, high] of one axis's scaled values: those whose membership can be above 0, or
+// those of its plateau.
 struct Domain {
     __m512i low, high;
     __mmask16 Holds(__m512i x) const
@@ -103,6 +106,13 @@ struct ChannelPick {
 
 } // namespace
 
+// Gathers cost about the same whatever their mask, so the work is cut by whole blocks: a block
+// goes on to its table values only while a lane passes the channel and index screens, to the
+// membership tables only while a lane's three values lie in their domains, and reads an axis's
+// table only while a lane lies on that axis's ramps. A run of blocks goes through in three
+// passes (to the table indices, to the scaled values, to the values written), each over the
+// blocks the one before kept: the blocks of a pass do not wait on each other, so their gathers
+// overlap instead of each block waiting on its chain of them.
 void TestBlocks16(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, const std::uint16_t* weight,
                   const SKIN_RANGE_ROW& row, std::int32_t blocks)
 {
@@ -112,12 +122,13 @@ void TestBlocks16(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, 
         return;
     // Each axis's domain is its table's span of scaled values.
     Domain domains[3];
-    __m512i last[3];
     for (int k = 0; k < 3; ++k) {
         const auto entries = static_cast<std::int32_t>(screen.ramps[k].size());
         domains[k] = {_mm512_set1_epi32(screen.rampLow[k]), _mm512_set1_epi32(screen.rampLow[k] + entries - 1)};
-        last[k] = _mm512_set1_epi32(entries - 1);
     }
+    const Domain plateaus[3] = {{_mm512_set1_epi32(r.lLow), _mm512_set1_epi32(r.lHigh)},
+                                {_mm512_set1_epi32(r.uLow), _mm512_set1_epi32(r.uHigh)},
+                                {_mm512_set1_epi32(r.vLow), _mm512_set1_epi32(r.vHigh)}};
     const __m512i screenLow = _mm512_set1_epi32(screen.low), screenHigh = _mm512_set1_epi32(screen.high);
     const __m512i channelLow = _mm512_set1_epi32(screen.channelLow);
     const __m512i channelHigh = _mm512_set1_epi32(screen.channelHigh);
@@ -125,73 +136,120 @@ void TestBlocks16(const SKIN_COLOR_RANGE& r, const LAB_CONVERSION_CONTEXT& lab, 
     const bool wide = row.bytesPerChannel == 2 && row.channels == 3;
     const ChannelPick blue(0), green(1), red(2);
     const std::int32_t bytesPerPixel = row.channels * row.bytesPerChannel;
-    alignas(64) std::uint32_t rating[kBlock];
-    for (std::int32_t block = 0; block < blocks; ++block) {
-        const std::int32_t x0 = block * kBlock;
-        if (row.limit) {
-            const __m256i limit = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.limit + x0));
-            if (_mm256_testz_si256(limit, limit))
+    // A full membership's weight in the upper half of 32 bits, as the weight gather leaves it.
+    const __m512i fullWeight = _mm512_set1_epi32(static_cast<std::int32_t>(std::uint32_t{weight[65535]} << 16));
+    const __m512i maskValue = _mm512_set1_epi32(static_cast<std::int32_t>(t));
+
+    constexpr std::int32_t kRun = 16;
+    alignas(64) std::int32_t indices[kRun][3][kBlock]; // f(t) table indices of X, Y, Z
+    alignas(64) std::int32_t offsets[kRun][3][kBlock]; // scaled values less their domain's low end
+    std::int32_t kept[kRun], tested[kRun]; // block numbers
+    __mmask16 candidates[kRun], onRamp[kRun][3];
+    for (std::int32_t run = 0; run < blocks; run += kRun) {
+        const std::int32_t end = std::min(blocks, run + kRun);
+        // The blocks with a lane inside the screens, and their lanes' table indices.
+        std::int32_t keptCount = 0;
+        for (std::int32_t block = run; block < end; ++block) {
+            const std::int32_t x0 = block * kBlock;
+            if (row.limit) {
+                const __m256i limit = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.limit + x0));
+                if (_mm256_testz_si256(limit, limit))
+                    continue;
+            }
+            const unsigned char* first = row.pixels + static_cast<std::ptrdiff_t>(x0) * bytesPerPixel;
+            __m512i r16, g16, b16;
+            if (wide) {
+                const auto* parts = reinterpret_cast<const __m256i*>(first);
+                const __m512i samples[3] = {_mm512_cvtepu16_epi32(_mm256_loadu_si256(parts)),
+                                            _mm512_cvtepu16_epi32(_mm256_loadu_si256(parts + 1)),
+                                            _mm512_cvtepu16_epi32(_mm256_loadu_si256(parts + 2))};
+                b16 = blue(samples);
+                g16 = green(samples);
+                r16 = red(samples);
+            } else {
+                alignas(64) std::uint32_t red[kBlock], green[kBlock], blue[kBlock];
+                for (int i = 0; i < kBlock; ++i)
+                    skinlab::ReadPixel16(first + static_cast<std::ptrdiff_t>(i) * bytesPerPixel, row.channels,
+                                         row.bytesPerChannel, red[i], green[i], blue[i]);
+                r16 = _mm512_load_si512(red);
+                g16 = _mm512_load_si512(green);
+                b16 = _mm512_load_si512(blue);
+            }
+            const __m512i brightest = _mm512_max_epi32(_mm512_max_epi32(r16, g16), b16);
+            const __m512i darkest = _mm512_min_epi32(_mm512_min_epi32(r16, g16), b16);
+            if (static_cast<__mmask16>(_mm512_cmpgt_epi32_mask(channelLow, brightest) |
+                                       _mm512_cmpgt_epi32_mask(darkest, channelHigh)) == 0xFFFF)
                 continue;
+            const __m512 lr = _mm512_i32gather_ps(r16, linear, 4), lg = _mm512_i32gather_ps(g16, linear, 4),
+                         lb = _mm512_i32gather_ps(b16, linear, 4);
+            const __m512i yIndex = RowIndex(lab, 1, lr, lg, lb);
+            if (static_cast<__mmask16>(_mm512_cmpgt_epi32_mask(screenLow, yIndex) |
+                                       _mm512_cmpgt_epi32_mask(yIndex, screenHigh)) == 0xFFFF)
+                continue;
+            _mm512_store_si512(indices[keptCount][0], RowIndex(lab, 0, lr, lg, lb));
+            _mm512_store_si512(indices[keptCount][1], yIndex);
+            _mm512_store_si512(indices[keptCount][2], RowIndex(lab, 2, lr, lg, lb));
+            kept[keptCount++] = block;
         }
-        const unsigned char* first = row.pixels + static_cast<std::ptrdiff_t>(x0) * bytesPerPixel;
-        __m512i r16, g16, b16;
-        if (wide) {
-            const auto* parts = reinterpret_cast<const __m256i*>(first);
-            const __m512i samples[3] = {_mm512_cvtepu16_epi32(_mm256_loadu_si256(parts)),
-                                        _mm512_cvtepu16_epi32(_mm256_loadu_si256(parts + 1)),
-                                        _mm512_cvtepu16_epi32(_mm256_loadu_si256(parts + 2))};
-            b16 = blue(samples);
-            g16 = green(samples);
-            r16 = red(samples);
-        } else {
-            alignas(64) std::uint32_t red[kBlock], green[kBlock], blue[kBlock];
-            for (int i = 0; i < kBlock; ++i)
-                skinlab::ReadPixel16(first + static_cast<std::ptrdiff_t>(i) * bytesPerPixel, row.channels,
-                                     row.bytesPerChannel, red[i], green[i], blue[i]);
-            r16 = _mm512_load_si512(red);
-            g16 = _mm512_load_si512(green);
-            b16 = _mm512_load_si512(blue);
+
+        // Of those, the blocks with a candidate, and their lanes' places in the tables.
+        std::int32_t testedCount = 0;
+        for (std::int32_t i = 0; i < keptCount; ++i) {
+            const __m512 fx = _mm512_i32gather_ps(_mm512_load_si512(indices[i][0]), lab.fTable, 4);
+            const __m512 fy = _mm512_i32gather_ps(_mm512_load_si512(indices[i][1]), lab.fTable, 4);
+            const __m512 fz = _mm512_i32gather_ps(_mm512_load_si512(indices[i][2]), lab.fTable, 4);
+            const __m512 L =
+                Clamp(_mm512_sub_ps(_mm512_mul_ps(_mm512_set1_ps(116.0f), fy), _mm512_set1_ps(16.0f)), 0.0f, 100.0f);
+            const __m512 a = Clamp(_mm512_mul_ps(_mm512_set1_ps(500.0f), _mm512_sub_ps(fx, fy)), -200.0f, 200.0f);
+            const __m512 b = Clamp(_mm512_mul_ps(_mm512_set1_ps(200.0f), _mm512_sub_ps(fy, fz)), -200.0f, 200.0f);
+            const __m512 half = _mm512_set1_ps(skinlab::kHalfSqrt2);
+            const __m512 u = _mm512_mul_ps(_mm512_sub_ps(a, b), half), v = _mm512_mul_ps(_mm512_add_ps(a, b), half);
+            const __m512i scaled[3] = {ScaleRound(L, 655.35f), ScaleRound(u, 163.835f), ScaleRound(v, 163.835f)};
+            const __mmask16 in =
+                domains[0].Holds(scaled[0]) & domains[1].Holds(scaled[1]) & domains[2].Holds(scaled[2]);
+            if (in == 0)
+                continue;
+            for (int k = 0; k < 3; ++k) {
+                _mm512_store_si512(offsets[testedCount][k], _mm512_sub_epi32(scaled[k], domains[k].low));
+                onRamp[testedCount][k] = static_cast<__mmask16>(in & ~plateaus[k].Holds(scaled[k]));
+            }
+            candidates[testedCount] = in;
+            tested[testedCount++] = kept[i];
         }
-        const __m512i brightest = _mm512_max_epi32(_mm512_max_epi32(r16, g16), b16);
-        const __m512i darkest = _mm512_min_epi32(_mm512_min_epi32(r16, g16), b16);
-        if (static_cast<__mmask16>(_mm512_cmpgt_epi32_mask(channelLow, brightest) |
-                                   _mm512_cmpgt_epi32_mask(darkest, channelHigh)) == 0xFFFF)
-            continue;
-        const __m512 lr = _mm512_i32gather_ps(r16, linear, 4), lg = _mm512_i32gather_ps(g16, linear, 4),
-                     lb = _mm512_i32gather_ps(b16, linear, 4);
-        const __m512i yIndex = TableIndex(_mm512_mul_ps(Row(lab, 1, lr, lg, lb), _mm512_set1_ps(lab.inverseWhiteScale[1])));
-        if (static_cast<__mmask16>(_mm512_cmpgt_epi32_mask(screenLow, yIndex) |
-                                   _mm512_cmpgt_epi32_mask(yIndex, screenHigh)) == 0xFFFF)
-            continue;
-        const __m512 fy = _mm512_i32gather_ps(yIndex, lab.fTable, 4);
-        const __m512 L = Clamp(_mm512_sub_ps(_mm512_mul_ps(_mm512_set1_ps(116.0f), fy), _mm512_set1_ps(16.0f)), 0.0f,
-                               100.0f);
-        const __m512i xl = ScaleRound(L, 655.35f);
-        __mmask16 candidates = domains[0].Holds(xl);
-        if (candidates == 0)
-            continue;
-        const __m512 fx = TableValue(lab, 0, lr, lg, lb), fz = TableValue(lab, 2, lr, lg, lb);
-        const __m512 a = Clamp(_mm512_mul_ps(_mm512_set1_ps(500.0f), _mm512_sub_ps(fx, fy)), -200.0f, 200.0f);
-        const __m512 b = Clamp(_mm512_mul_ps(_mm512_set1_ps(200.0f), _mm512_sub_ps(fy, fz)), -200.0f, 200.0f);
-        const __m512 half = _mm512_set1_ps(skinlab::kHalfSqrt2);
-        const __m512 u = _mm512_mul_ps(_mm512_sub_ps(a, b), half), v = _mm512_mul_ps(_mm512_add_ps(a, b), half);
-        const __m512i scaled[3] = {xl, ScaleRound(u, 163.835f), ScaleRound(v, 163.835f)};
-        candidates &= domains[1].Holds(scaled[1]) & domains[2].Holds(scaled[2]);
-        if (candidates == 0)
-            continue;
-        // Outside its domain a lane's index is held at the table's end; such lanes are not
-        // candidates, and their membership is 0.
-        __m512i axis[3];
-        for (int k = 0; k < 3; ++k) {
-            const __m512i index = _mm512_min_epi32(
-                _mm512_max_epi32(_mm512_sub_epi32(scaled[k], domains[k].low), _mm512_setzero_si512()), last[k]);
-            axis[k] = _mm512_i32gather_epi32(index, reinterpret_cast<const int*>(screen.ramps[k].data()), 4);
+
+        for (std::int32_t i = 0; i < testedCount; ++i) {
+            const std::int32_t x0 = tested[i] * kBlock;
+            // A candidate's membership is 65535 on an axis's plateau; the lanes on its ramps read
+            // its table (inside the domain, so inside the table), the others are 0.
+            __m512i axis[3];
+            for (int k = 0; k < 3; ++k) {
+                axis[k] = _mm512_maskz_mov_epi32(candidates[i], _mm512_set1_epi32(65535));
+                if (onRamp[i][k])
+                    axis[k] = _mm512_mask_i32gather_epi32(axis[k], onRamp[i][k], _mm512_load_si512(offsets[i][k]),
+                                                          reinterpret_cast<const int*>(screen.ramps[k].data()), 4);
+            }
+            const __m512i m = _mm512_min_epu32(_mm512_min_epu32(axis[0], axis[1]), axis[2]);
+            __mmask16 write = _mm512_test_epi32_mask(m, m);
+            if (row.limit) {
+                const __m512i limit =
+                    _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.limit + x0)));
+                write = _mm512_mask_test_epi32_mask(write, limit, limit);
+            }
+            // weight[m] is the upper half of the 32 bits from weight + m - 1: m is at least 1 in
+            // the lanes written, so no read leaves the table. Full memberships need no read.
+            const __mmask16 partial = _mm512_mask_cmpneq_epi32_mask(write, m, _mm512_set1_epi32(65535));
+            __m512i pair = fullWeight;
+            if (partial)
+                pair = _mm512_mask_i32gather_epi32(pair, partial, _mm512_sub_epi32(m, _mm512_set1_epi32(1)),
+                                                   reinterpret_cast<const int*>(weight), 2);
+            // SkinRangeRated: (w t + 32767) / 65535 as (s + (s >> 16) + 1) >> 16, which is exact
+            // for every s below 65535 × 65536; s is at most 65535² + 32767 (t is 16-bit).
+            const __m512i s = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(pair, 16), maskValue),
+                                               _mm512_set1_epi32(32767));
+            const __m512i value = _mm512_srli_epi32(
+                _mm512_add_epi32(_mm512_add_epi32(s, _mm512_srli_epi32(s, 16)), _mm512_set1_epi32(1)), 16);
+            _mm512_mask_cvtepi32_storeu_epi16(row.out + x0, write, value);
         }
-        _mm512_store_si512(rating, _mm512_maskz_mov_epi32(candidates, _mm512_min_epu32(_mm512_min_epu32(axis[0], axis[1]),
-                                                                                         axis[2])));
-        for (int i = 0; i < kBlock; ++i)
-            if (rating[i] != 0 && (!row.limit || row.limit[x0 + i] != 0))
-                row.out[x0 + i] = SkinRangeRated(weight, rating[i], t);
     }
 }
 

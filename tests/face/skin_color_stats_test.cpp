@@ -136,7 +136,9 @@ TEST_F(SkinColorStats, ARunRatesAsItsPixelsOneByOne)
     for (const int channels : {1, 3, 4})
         for (const int depth : {1, 2}) {
             // Noise around a skin colour (blue, green, red, alpha), or around a grey; every third
-            // run of sixteen pixels is far too dark, so whole blocks fall outside the range.
+            // run of sixteen pixels is far too dark, so whole blocks fall outside the range, and
+            // every fifth has the colour's red and blue swapped, so whole blocks pass the lightness
+            // screen with no pixel of a chroma in the range.
             const std::uint16_t blue = channels == 1 ? 36000 : 26000, green = channels == 1 ? 36000 : 32000,
                                 red = channels == 1 ? 36000 : 45000;
             const std::uint32_t base[4] = {blue, green, red, 50000};
@@ -148,8 +150,10 @@ TEST_F(SkinColorStats, ARunRatesAsItsPixelsOneByOne)
                                                flat};
             std::vector<unsigned char> pixels(static_cast<std::size_t>(n) * channels * depth);
             for (std::int32_t i = 0; i < n * channels; ++i) {
-                const bool dark = (i / (16 * channels)) % 3 == 2;
-                const std::uint32_t level = (base[i % channels] - 6000 + random() % 12000) / (dark ? 8 : 1);
+                const bool dark = (i / (16 * channels)) % 3 == 2, swapped = (i / (16 * channels)) % 5 == 1;
+                const int c = i % channels;
+                const std::uint32_t level =
+                    (base[swapped && (c == 0 || c == 2) ? 2 - c : c] - 6000 + random() % 12000) / (dark ? 8 : 1);
                 if (depth == 2)
                     reinterpret_cast<std::uint16_t*>(pixels.data())[i] = static_cast<std::uint16_t>(level);
                 else
