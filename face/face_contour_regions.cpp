@@ -130,7 +130,7 @@ void CFace::GenerateFaceContourRegions()
     CSelectedRegion halves[FACE_CONTOUR_REGION_COUNT][2];
 
     // Every shape is drawn and feathered apart from the others, so they are made side by side,
-    // the widest feathers first (the three widest on their own, below).
+    // the widest feathers first.
     std::vector<std::function<void()>> shapes;
     shapes.emplace_back([&] { Polygon(contourRegions[CHIN_SHADOW], layout.chinShadow, 18, 4 * s); });
     shapes.emplace_back([&] {
@@ -180,13 +180,7 @@ void CFace::GenerateFaceContourRegions()
         TwoCurves(contourRegions[LIP_SHADOW], layout.lipShadow, 5, layout.lipShadow + 4, 3, 0.5f, 0.4 * s);
     });
     shapes.emplace_back([&] { Polygon(contourRegions[LIP_HIGHLIGHT], layout.lipHighlight, 8, 0.4 * s); });
-    // The chin shadow's and the forehead's feathers alone cost about as much as all the others:
-    // each of the three runs in turn on every thread, so that none of them holds up the rest.
-    constexpr std::size_t kWidest = 3;
-    for (std::size_t i = 0; i < kWidest; ++i)
-        shapes[i]();
-    RunSideBySide(static_cast<std::int32_t>(shapes.size() - kWidest),
-                  [&](std::int32_t i) { shapes[kWidest + static_cast<std::size_t>(i)](); });
+    RunSideBySide(static_cast<std::int32_t>(shapes.size()), [&](std::int32_t i) { shapes[i](); });
 
     // The halves are summed on the skin, the whole shapes limited to it, each region apart.
     RunSideBySide(static_cast<std::int32_t>(std::size(kPairs) + std::size(kWholes)), [&](std::int32_t i) {
