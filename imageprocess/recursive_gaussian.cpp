@@ -17,6 +17,18 @@ constexpr std::size_t kKeptRunBufferBytes = std::size_t{4} << 20;
 // one-channel mask of about 800 x 800 took as long on one thread as on eight.
 constexpr std::int64_t kSerialBlurSamples = std::int64_t{1} << 19;
 
+// The byte-and-word workers also take 256-bit values in all 32 registers (the vector-length
+// extension, which every processor with the byte and word instructions has); the byte-and-word
+// bit is read from the processor features, so tests can turn them off.
+bool HasAVX512WordWorkers()
+{
+    static const bool vl = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512vl") != 0;
+    }();
+    return vl && IsCPUFeatureSupported(0x800);
+}
+
 struct KeptRunBuffer {
     void* block = nullptr;
     std::size_t bytes = 0;
@@ -103,10 +115,15 @@ bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::i
     band.top = std::max(0, rect.top - c.t);
     band.bottom = std::min(source.height, rect.bottom + c.t);
 
-    const TileWorker workers[3][3] = {{OFGBWorker8_SSE, OFGBWorker16_SSE, OFGBWorkerF_SSE},
+    const TileWorker workers[4][3] = {{OFGBWorker8_SSE, OFGBWorker16_SSE, OFGBWorkerF_SSE},
                                       {OFGBWorker8_AVX, OFGBWorker16_AVX, OFGBWorkerF_AVX},
-                                      {OFGBWorker8_AVX512, OFGBWorker16_AVX512, OFGBWorkerF_AVX512}};
-    const int isa = IsCPUFeatureSupported(0x400) ? 2 : IsCPUFeatureSupported(0x80) ? 1 : 0;
+                                      {OFGBWorker8_AVX512, OFGBWorker16_AVX512, OFGBWorkerF_AVX512},
+                                      {OFGBWorker8_AVX512BW, OFGBWorker16_AVX512BW, OFGBWorkerF_AVX512}};
+    int isa = 0;
+    if (IsCPUFeatureSupported(0x400))
+        isa = HasAVX512WordWorkers() ? 3 : 2;
+    else if (IsCPUFeatureSupported(0x80))
+        isa = 1;
     const TileWorker worker = workers[isa][bytes == 4 ? 2 : bytes - 1];
 
     // A blur this small takes less time on the calling thread than waking the strip threads

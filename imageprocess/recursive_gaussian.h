@@ -58,10 +58,12 @@ bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::i
                TileProgressCallback progress);
 
 // The workers, by sample type and instruction set; OFGBImage picks the AVX-512 ones when the
-// processor has the AVX-512 foundation (feature bit 0x400), else the AVX ones when it has AVX
-// (feature bit 0x80). Every set gives the same output bit for bit.
+// processor has the AVX-512 foundation (feature bit 0x400), for 8- and 16-bit samples those
+// that use its byte and word instructions when it also has them (feature bit 0x800), else the
+// AVX ones when it has AVX (feature bit 0x80). Every set gives the same output bit for bit.
 std::remove_pointer_t<TileWorker> OFGBWorker8_SSE, OFGBWorker16_SSE, OFGBWorkerF_SSE;
 std::remove_pointer_t<TileWorker> OFGBWorker8_AVX, OFGBWorker16_AVX, OFGBWorkerF_AVX;
 std::remove_pointer_t<TileWorker> OFGBWorker8_AVX512, OFGBWorker16_AVX512, OFGBWorkerF_AVX512;
+std::remove_pointer_t<TileWorker> OFGBWorker8_AVX512BW, OFGBWorker16_AVX512BW;
 
 } // namespace ImageProcess

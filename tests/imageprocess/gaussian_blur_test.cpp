@@ -85,6 +85,8 @@ const InstructionSet kInstructionSets[] = {
     {"Sse", platform::kFeatureSSE41},
     {"Avx", platform::kFeatureSSE41 | platform::kFeatureAVX},
     {"Avx512", platform::kFeatureSSE41 | platform::kFeatureAVX | platform::kFeatureAVX512F},
+    {"Avx512Bw",
+     platform::kFeatureSSE41 | platform::kFeatureAVX | platform::kFeatureAVX512F | platform::kFeatureAVX512BW},
 };
 
 void PrintTo(const InstructionSet& set, std::ostream* os) { *os << set.name; }
@@ -134,6 +136,10 @@ TEST_P(RecursiveGaussian, MatchesTheLineByLineFilterForEveryFormat)
     }
     ExpectMatchesReference<std::uint16_t>(3, 150, 20, 130, 0, 20, 20, 0.0f, 4);  // touching the right edge
     ExpectMatchesReference<std::uint8_t>(1, 40, 90, 0, 60, 40, 30, 37.5f, 5);    // warm-up longer than the band
+    // Second passes of fewer lines than a group; first passes whose last whole block of eight
+    // ends on the last sample of the line while the run goes on.
+    ExpectMatchesReference<std::uint16_t>(1, 31, 40, 0, 4, 31, 30, 1.5f, 8);
+    ExpectMatchesReference<std::uint8_t>(1, 45, 50, 14, 9, 31, 25, 7.5f, 9);
     // Large enough for the strip threads, which take the columns of each pass piece by piece;
     // neither side a whole number of pieces.
     ExpectMatchesReference<std::uint16_t>(1, 1000, 700, 5, 3, 990, 690, 12.0f, 6);
