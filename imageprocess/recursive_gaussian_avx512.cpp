@@ -278,26 +278,28 @@ void FilterGreyGroup(const OFGBLines& d, int k, int n, double* buffer)
     }
 }
 
-template <>
-void OFGBFilterColumns<Avx512BwIsa, std::uint8_t>(const OFGBLines& d, int channels, int c0, int c1, double* buffer)
+// One-channel groups through the filter above; colour ones through the shared filter.
+template <typename Sample>
+void FilterColumnsBw(const OFGBLines& d, int channels, int c0, int c1, double* buffer)
 {
     if (channels != 1) {
-        OFGBFilterColumns<Avx512Isa, std::uint8_t>(d, channels, c0, c1, buffer);
+        OFGBFilterColumns<Avx512Isa, Sample>(d, channels, c0, c1, buffer);
         return;
     }
     for (int k = c0; k < c1; k += kGreyLines)
-        FilterGreyGroup<std::uint8_t>(d, k, std::min(kGreyLines, c1 - k), buffer);
+        FilterGreyGroup<Sample>(d, k, std::min(kGreyLines, c1 - k), buffer);
+}
+
+template <>
+void OFGBFilterColumns<Avx512BwIsa, std::uint8_t>(const OFGBLines& d, int channels, int c0, int c1, double* buffer)
+{
+    FilterColumnsBw<std::uint8_t>(d, channels, c0, c1, buffer);
 }
 
 template <>
 void OFGBFilterColumns<Avx512BwIsa, std::uint16_t>(const OFGBLines& d, int channels, int c0, int c1, double* buffer)
 {
-    if (channels != 1) {
-        OFGBFilterColumns<Avx512Isa, std::uint16_t>(d, channels, c0, c1, buffer);
-        return;
-    }
-    for (int k = c0; k < c1; k += kGreyLines)
-        FilterGreyGroup<std::uint16_t>(d, k, std::min(kGreyLines, c1 - k), buffer);
+    FilterColumnsBw<std::uint16_t>(d, channels, c0, c1, buffer);
 }
 
 } // namespace
