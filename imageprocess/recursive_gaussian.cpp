@@ -6,6 +6,7 @@
 #include "foundation/diagnostics.h"
 #include "imageprocess/kept_images.h"
 #include "imageprocess/recursive_gaussian_kernel.h"
+#include "platform/system/processor.h"
 
 namespace ImageProcess {
 namespace {
@@ -18,15 +19,11 @@ constexpr std::size_t kKeptRunBufferBytes = std::size_t{4} << 20;
 constexpr std::int64_t kSerialBlurSamples = std::int64_t{1} << 19;
 
 // The byte-and-word workers also take 256-bit values in all 32 registers (the vector-length
-// extension, which every processor with the byte and word instructions has); the byte-and-word
-// bit is read from the processor features, so tests can turn them off.
+// extension).
 bool HasAVX512WordWorkers()
 {
-    static const bool vl = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512vl") != 0;
-    }();
-    return vl && IsCPUFeatureSupported(0x800);
+    constexpr std::uint32_t wanted = platform::kFeatureAVX512F | platform::kFeatureAVX512BW | platform::kFeatureAVX512VL;
+    return (platform::ProcessorFeatures() & wanted) == wanted;
 }
 
 struct KeptRunBuffer {

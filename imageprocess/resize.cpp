@@ -14,6 +14,7 @@
 #include "imageprocess/buffer_rows.h"
 #include "imageprocess/hsv_batch.h"
 #include "imageprocess/pixel_vectors.h"
+#include "platform/system/processor.h"
 
 namespace ImageProcess {
 namespace {
@@ -453,14 +454,12 @@ bool BuildPairBlocks(ResampleState& st, int outputs)
 }
 
 // Whether the processor runs the AVX-512 forms with byte and word lanes and the VNNI pair
-// products (byte and word lanes read from the processor features, so tests can turn them off).
+// products.
 bool HasAVX512WordBatches()
 {
-    static const bool vnni = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512vnni") != 0;
-    }();
-    return vnni && HasAVX512BWBatches();
+    constexpr std::uint32_t wanted = platform::kFeatureAVX512F | platform::kFeatureAVX512BW |
+                                     platform::kFeatureAVX512VL | platform::kFeatureAVX512VNNI;
+    return (platform::ProcessorFeatures() & wanted) == wanted;
 }
 
 // Word positions of the channels' samples when sixteen pixels of C channels, held channel by

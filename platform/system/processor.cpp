@@ -55,6 +55,7 @@ std::uint32_t ReadProcessorFeatures()
     if (leaves.highestLeaf >= 7) {
         __cpuid_count(7, 0, a, b, c, d);
         leaves.leaf7Ebx = b;
+        leaves.leaf7Ecx = c;
     }
     return FeatureMaskFromCpuid(leaves);
 }
@@ -103,6 +104,7 @@ void SetProcessorCountForTesting(int count) { g_processorOverride.store(count > 
 
 std::uint32_t FeatureMaskFromCpuid(const CpuidLeaves& leaves)
 {
+    constexpr std::uint32_t kAvx512Features = kFeatureAVX512F | kFeatureAVX512BW | kFeatureAVX512VL | kFeatureAVX512VNNI;
     std::uint32_t mask = 0;
     if (leaves.highestLeaf >= 1) {
         const std::uint32_t c = leaves.leaf1Ecx;
@@ -123,15 +125,19 @@ std::uint32_t FeatureMaskFromCpuid(const CpuidLeaves& leaves)
         mask |= kFeatureAVX512F;
     if (leaves.highestLeaf >= 7 && (leaves.leaf7Ebx & (1u << 30)))
         mask |= kFeatureAVX512BW;
+    if (leaves.highestLeaf >= 7 && (leaves.leaf7Ebx & (1u << 31)))
+        mask |= kFeatureAVX512VL;
+    if (leaves.highestLeaf >= 7 && (leaves.leaf7Ecx & (1u << 11)))
+        mask |= kFeatureAVX512VNNI;
     // The processor may have AVX while the system does not save the upper register halves
     // (OSXSAVE clear, or XCR0 without the AVX state): using them then corrupts other threads'
     // registers or faults, so the 256-bit instruction sets count as absent.
     const bool osxsave = (leaves.leaf1Ecx & (1u << 27)) != 0;
     if (!osxsave || !leaves.osSavesYmm)
-        mask &= ~(kFeatureAVX | kFeatureAVX2 | kFeatureFMA | kFeatureAVX512F | kFeatureAVX512BW);
+        mask &= ~(kFeatureAVX | kFeatureAVX2 | kFeatureFMA | kAvx512Features);
     // Likewise the 512-bit registers.
     if (!osxsave || !leaves.osSavesZmm)
-        mask &= ~(kFeatureAVX512F | kFeatureAVX512BW);
+        mask &= ~kAvx512Features;
     return mask;
 }
 

@@ -22,6 +22,8 @@ constexpr std::uint32_t kFeatureAVX2 = 0x100;
 constexpr std::uint32_t kFeatureFMA = 0x200;
 constexpr std::uint32_t kFeatureAVX512F = 0x400;  // the AVX-512 foundation
 constexpr std::uint32_t kFeatureAVX512BW = 0x800; // AVX-512's byte and 16-bit-word instructions
+constexpr std::uint32_t kFeatureAVX512VL = 0x1000;   // AVX-512's forms on 128- and 256-bit registers
+constexpr std::uint32_t kFeatureAVX512VNNI = 0x2000; // AVX-512's pair products summed into 32 bits
 
 // Logical processors this process may run on (its affinity respected), at least 1.
 int ProcessorCount();
@@ -44,6 +46,7 @@ struct CpuidLeaves {
     std::uint32_t leaf7Ebx = 0;
     bool osSavesYmm = false;
     bool osSavesZmm = false;
+    std::uint32_t leaf7Ecx = 0;
 };
 std::uint32_t FeatureMaskFromCpuid(const CpuidLeaves& leaves);
 

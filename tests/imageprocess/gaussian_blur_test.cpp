@@ -86,7 +86,8 @@ const InstructionSet kInstructionSets[] = {
     {"Avx", platform::kFeatureSSE41 | platform::kFeatureAVX},
     {"Avx512", platform::kFeatureSSE41 | platform::kFeatureAVX | platform::kFeatureAVX512F},
     {"Avx512Bw",
-     platform::kFeatureSSE41 | platform::kFeatureAVX | platform::kFeatureAVX512F | platform::kFeatureAVX512BW},
+     platform::kFeatureSSE41 | platform::kFeatureAVX | platform::kFeatureAVX512F | platform::kFeatureAVX512BW |
+                     platform::kFeatureAVX512VL},
 };
 
 void PrintTo(const InstructionSet& set, std::ostream* os) { *os << set.name; }
