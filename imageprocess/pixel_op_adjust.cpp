@@ -3,8 +3,12 @@
 // it with the tone ladder, contrast, the 17 x 17 saturation and vibrance tables and a
 // desaturation. Also the two lookups behind them.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "imageprocess/color_matrix.h"
@@ -101,6 +105,54 @@ void SampleGains(float temperature, float tint, float* gains)
                         (1.0 + static_cast<double>(tint)) * 127.5, gains);
 }
 
+// What the curve out of linear light of the fused adjustment depends on: the settings and
+// the precalculated curves it is made of.
+struct FUSED_CURVE_KEY {
+    std::size_t sampleBytes = 0;
+    const void* curves[5] = {}; // into and out of linear light, the two tone curves, contrast
+    bool whiteBalance = false;
+    std::int32_t tone = 0;
+    std::uint32_t toneWeight = 0, toneRest = 0;
+    std::int32_t contrast = 0;
+    std::uint32_t contrastRest = 0;
+    bool operator==(const FUSED_CURVE_KEY&) const = default;
+};
+
+using FUSED_CURVE = std::shared_ptr<const std::vector<std::uint16_t>>;
+
+// The curves of the last few settings, shared by every worker of a call and by later calls
+// with the same settings (a preview redrawn while other sliders move, say): building one costs
+// about as much as adjusting a few dozen rows of a large photo, once per worker and call. A
+// miss builds outside the lock; when two workers miss at once, the first curve stored wins.
+template <typename Build>
+FUSED_CURVE FusedCurve(const FUSED_CURVE_KEY& key, const Build& build)
+{
+    static std::mutex lock;
+    static std::array<std::pair<FUSED_CURVE_KEY, FUSED_CURVE>, 4> recent; // most recent first
+    const auto find = [&]() -> FUSED_CURVE {
+        for (std::size_t i = 0; i < recent.size(); ++i)
+            if (recent[i].second && recent[i].first == key) {
+                std::rotate(recent.begin(), recent.begin() + static_cast<std::ptrdiff_t>(i),
+                            recent.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                return recent[0].second;
+            }
+        return nullptr;
+    };
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (FUSED_CURVE found = find())
+            return found;
+    }
+    auto made = std::make_shared<std::vector<std::uint16_t>>();
+    build(*made);
+    std::lock_guard<std::mutex> guard(lock);
+    if (FUSED_CURVE found = find())
+        return found;
+    std::rotate(recent.begin(), recent.end() - 1, recent.end());
+    recent[0] = {key, std::move(made)};
+    return recent[0].second;
+}
+
 // White balance in linear light: into the cone-like space, scale, back, and lift by the
 // darkest channel through the fourth gain.
 template <typename Sample>
@@ -194,7 +246,7 @@ struct Adjust {
     // Over rows with AVX-512: all steps together, sixteen pixels to a register (its tables below).
     bool fused = false;
     ADJUST_STEP fusedStep;
-    std::vector<std::uint16_t> fusedTables;
+    FUSED_CURVE fusedTables; // the curve out of linear light, then (8-bit) the curve into it
 
     explicit Adjust(const PIXEL_OP_ADJUST_PARAM& p)
         : whiteBalance(p.temperature != 0 || p.tint != 0), balance(p.gains), tone(p.tone), toneLower(nullptr),
@@ -245,40 +297,49 @@ struct Adjust {
 
     void PrepareRows()
     {
-        if (tone != 0 || contrast != 0)
-            toneContrast.Build(1, [this](std::uint32_t c, int) { return ToneContrast(c); });
         if (HasAVX512Batches()) {
             PrepareFused();
             return;
         }
+        if (tone != 0 || contrast != 0)
+            toneContrast.Build(1, [this](std::uint32_t c, int) { return ToneContrast(c); });
         if (whiteBalance)
             balance.PrepareRows();
     }
 
-    // The curve out of linear light and the tone and contrast table compose into one table.
+    // The curve out of linear light and the tone and contrast steps compose into one table,
+    // after the curve into linear light (16-bit samples read the precalculated curve in place).
     void PrepareFused()
     {
         constexpr std::size_t size = kFull<Sample> + 1;
-        fusedTables.assign(2 * size, 0);
-        std::uint16_t* const linear = fusedTables.data();
-        std::uint16_t* const curve = linear + size;
         ADJUST_STEP& step = fusedStep;
         step.whiteBalance = whiteBalance;
         if (whiteBalance) {
-            std::copy(balance.linearize, balance.linearize + kFull<Sample> + 1, linear);
             step.forward = balance.forward;
             step.inverse = balance.inverse;
             std::copy(balance.gains, balance.gains + 4, step.gains);
         }
-        step.linearize = linear;
-        step.full = static_cast<float>(kFull<Sample>);
-        if (whiteBalance || toneContrast.Ready()) {
-            for (std::uint32_t i = 0; i <= static_cast<std::uint32_t>(kFull<Sample>); ++i) {
-                const std::uint32_t c = whiteBalance ? balance.encode[i] : i;
-                curve[i] = static_cast<std::uint16_t>(toneContrast.Ready() ? toneContrast.At(c, 0) : c);
-            }
-            step.curve = curve;
+        const bool toned = tone != 0 || contrast != 0;
+        if (whiteBalance || toned) {
+            const FUSED_CURVE_KEY key{sizeof(Sample),
+                                      {balance.linearize, balance.encode, toneLower, toneUpper, contrastCurve},
+                                      whiteBalance, tone, toneWeight, toneRest, contrast, contrastRest};
+            fusedTables = FusedCurve(key, [&](std::vector<std::uint16_t>& tables) {
+                tables.resize(sizeof(Sample) == 2 ? size : 2 * size);
+                for (std::uint32_t i = 0; i < size; ++i) {
+                    const std::uint32_t c = whiteBalance ? balance.encode[i] : i;
+                    tables[i] = static_cast<std::uint16_t>(toned ? Limit<Sample>(ToneContrast(c)) : c);
+                }
+                if constexpr (sizeof(Sample) == 1)
+                    std::copy(balance.linearize, balance.linearize + size, tables.begin() + size);
+            });
+            step.curve = fusedTables->data();
         }
+        if constexpr (sizeof(Sample) == 2)
+            step.linearize = balance.linearize;
+        else if (fusedTables)
+            step.linearize = fusedTables->data() + size;
+        step.full = static_cast<float>(kFull<Sample>);
         step.widen = kWiden<Sample>;
         step.narrow = static_cast<std::uint32_t>(kNarrow<Sample>);
         step.vibrance = vibrance;

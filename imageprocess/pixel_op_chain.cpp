@@ -212,7 +212,7 @@ bool RunFamilyRows(const PIXEL_OP& op, const ROWS& rows, bool sixteen)
 
 bool RunEntryRows(std::int32_t height, std::int32_t channels, std::int32_t stride, unsigned char* pixels,
                   const IntRect& band, const PIXEL_OP& op, TileProgressCallback progress, bool sixteen,
-                  std::atomic<std::int32_t>* next = nullptr, std::int32_t chunkRows = 0)
+                  std::atomic<std::int32_t>* next = nullptr, std::int32_t sharers = 1)
 {
     ROWS rows;
     rows.height = height;
@@ -223,7 +223,7 @@ bool RunEntryRows(std::int32_t height, std::int32_t channels, std::int32_t strid
     rows.region = op.region;
     rows.progress = progress;
     rows.next = next;
-    rows.chunkRows = chunkRows;
+    rows.sharers = sharers;
     return RunFamilyRows(op, rows, sixteen);
 }
 
@@ -259,13 +259,8 @@ struct PIXEL_OP_WORKER {
     // runs its own band (bands[0]), whose rows it reports, and then shares the rest. Null: the
     // one worker runs its bands.
     const std::vector<IntRect>* shared = nullptr;
-    std::vector<std::atomic<std::int32_t>>* nextChunk = nullptr;
+    std::vector<std::atomic<std::int32_t>>* nextRow = nullptr;
 };
-
-// Chunks per worker of each entry's rows when the workers share them: small enough that the
-// last chunks, taken while the others finish, keep every worker busy to the end even where
-// the processors run at different speeds (a 6000 × 4000 picture gives chunks of 15 rows).
-constexpr std::int32_t kChunksPerWorker = 32;
 
 void PixelOpBandWorker(PIXEL_OP_WORKER* worker)
 {
@@ -274,24 +269,23 @@ void PixelOpBandWorker(PIXEL_OP_WORKER* worker)
     const bool sixteen = image.bytesPerChannel == 2;
     const auto count = static_cast<std::int32_t>(entries.size());
     const auto runRows = [&](std::int32_t i, const IntRect& rows, TileProgressCallback progress,
-                             std::atomic<std::int32_t>* next, std::int32_t chunkRows) {
+                             std::atomic<std::int32_t>* next, std::int32_t sharers) {
         try {
             return RunEntryRows(image.height, image.channels, image.stride, image.GetData(), rows,
-                                entries[static_cast<std::size_t>(i)], progress, sixteen, next, chunkRows);
+                                entries[static_cast<std::size_t>(i)], progress, sixteen, next, sharers);
         } catch (...) {
             return false;
         }
     };
     const auto run = [&](std::int32_t i, TileProgressCallback progress) {
         const auto k = static_cast<std::size_t>(i);
-        if (worker->nextChunk == nullptr)
-            return runRows(i, worker->bands[k], progress, nullptr, 0);
+        if (worker->nextRow == nullptr)
+            return runRows(i, worker->bands[k], progress, nullptr, 1);
         bool result = true;
-        if (progress != nullptr && count == 1 && !runRows(i, worker->bands[k], progress, nullptr, 0))
+        if (progress != nullptr && count == 1 && !runRows(i, worker->bands[k], progress, nullptr, 1))
             result = false;
         const IntRect& rows = (*worker->shared)[k];
-        const std::int32_t chunkRows = std::max(1, rows.Height() / (worker->workers * kChunksPerWorker));
-        if (rows.Height() > 0 && !runRows(i, rows, nullptr, &(*worker->nextChunk)[k], chunkRows))
+        if (rows.Height() > 0 && !runRows(i, rows, nullptr, &(*worker->nextRow)[k], worker->workers))
             result = false;
         return result;
     };
@@ -341,7 +335,7 @@ std::int32_t WorkerCount()
 struct PIXEL_OP_CALL {
     std::vector<PIXEL_OP> entries;
     std::vector<IntRect> shared;
-    std::vector<std::atomic<std::int32_t>> nextChunk;
+    std::vector<std::atomic<std::int32_t>> nextRow;
     std::vector<std::unique_ptr<platform::Event>> barrier;
     std::vector<std::unique_ptr<PIXEL_OP_WORKER>> workers;
 };
@@ -373,7 +367,7 @@ bool RunOnThreads(CImageDataInfo& image, std::vector<PIXEL_OP>&& kept, const std
     call->shared = rects;
     if (count == 1 && progress != nullptr)
         call->shared[0].top = Band(rects[0], 0, n).bottom;
-    call->nextChunk = std::vector<std::atomic<std::int32_t>>(count);
+    call->nextRow = std::vector<std::atomic<std::int32_t>>(count);
     call->barrier.reserve(count * static_cast<std::size_t>(n));
     for (std::size_t i = 0; i < count * static_cast<std::size_t>(n); ++i)
         call->barrier.push_back(std::make_unique<platform::Event>(true, false));
@@ -388,7 +382,7 @@ bool RunOnThreads(CImageDataInfo& image, std::vector<PIXEL_OP>&& kept, const std
         for (const IntRect& rect : rects)
             worker->bands.push_back(Band(rect, k, n));
         worker->shared = &call->shared;
-        worker->nextChunk = &call->nextChunk;
+        worker->nextRow = &call->nextRow;
         call->workers.push_back(std::move(worker));
     }
 

@@ -32,10 +32,12 @@ struct ROWS {
     IntRect band;
     const CSelectedRegion* region = nullptr;
     TileProgressCallback progress = nullptr;
-    // Rows shared by several workers: each takes the next chunk of chunkRows rows of the band
-    // (`next` counts the chunks handed out) until none is left. Null: the band is one worker's.
+    // Rows shared by several workers: each takes the next chunk of the band (`next` counts the
+    // rows handed out) until none is left. A chunk is the rows left over twice the number of
+    // workers, at least one row: large chunks first, then ever smaller ones, so that the
+    // workers run out of rows at nearly the same time. Null: the band is one worker's.
     std::atomic<std::int32_t>* next = nullptr;
-    std::int32_t chunkRows = 0;
+    std::int32_t sharers = 1;
 };
 
 template <typename Sample>
@@ -368,13 +370,19 @@ bool RunRows(const ROWS& rows, const Kernel& kernel)
             return true;
         }
         ROWS chunk = rows;
+        const std::int32_t height = rows.band.Height();
+        const std::int32_t split = 2 * std::max(1, rows.sharers);
+        std::int32_t done = rows.next->load(std::memory_order_relaxed);
         for (;;) {
-            const std::int64_t top = std::int64_t{rows.band.top} + std::int64_t{rows.next->fetch_add(1)} * rows.chunkRows;
-            if (top >= rows.band.bottom)
+            if (done >= height)
                 return true;
-            chunk.band.top = static_cast<std::int32_t>(top);
-            chunk.band.bottom = static_cast<std::int32_t>(std::min<std::int64_t>(top + rows.chunkRows, rows.band.bottom));
+            const std::int32_t take = std::max(1, (height - done) / split);
+            if (!rows.next->compare_exchange_weak(done, done + take, std::memory_order_relaxed))
+                continue;
+            chunk.band.top = rows.band.top + done;
+            chunk.band.bottom = rows.band.top + done + take;
             RunBand<Sample>(chunk, kernel);
+            done = rows.next->load(std::memory_order_relaxed);
         }
     } catch (...) {
         return false;
