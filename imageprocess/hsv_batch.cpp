@@ -155,14 +155,7 @@ bool HasAVX512BWBatches()
     return (platform::ProcessorFeatures() & wanted) == wanted;
 }
 
-bool HasAVX2Batches()
-{
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
+bool HasAVX2Batches() { return (platform::ProcessorFeatures() & platform::kFeatureAVX2) != 0; }
 
 void RGBToHSV16Batch(const std::uint32_t* red, const std::uint32_t* green, const std::uint32_t* blue,
                      std::uint32_t* hue, std::uint32_t* saturation, std::uint32_t* value, std::size_t count)

@@ -16,8 +16,12 @@ namespace {
 
 std::atomic<int> g_processorOverride{0};
 
+// A test's feature mask in the low 32 bits, and bit 32 set while there is one: read without a
+// lock, since the kernels ask for the features row by row on every worker.
+constexpr std::uint64_t kFeaturesOverridden = std::uint64_t{1} << 32;
+std::atomic<std::uint64_t> g_featureOverride{0};
+
 std::mutex g_overrideMutex;
-std::optional<std::uint32_t> g_featureOverride;
 std::optional<MemoryStatus> g_memoryOverride;
 
 int SystemProcessorCount()
@@ -143,19 +147,16 @@ std::uint32_t FeatureMaskFromCpuid(const CpuidLeaves& leaves)
 
 std::uint32_t ProcessorFeatures()
 {
-    {
-        std::lock_guard<std::mutex> hold(g_overrideMutex);
-        if (g_featureOverride)
-            return *g_featureOverride;
-    }
+    const std::uint64_t overridden = g_featureOverride.load(std::memory_order_acquire);
+    if (overridden & kFeaturesOverridden)
+        return static_cast<std::uint32_t>(overridden);
     static const std::uint32_t mask = ReadProcessorFeatures();
     return mask;
 }
 
 void SetProcessorFeaturesForTesting(const std::uint32_t* mask)
 {
-    std::lock_guard<std::mutex> hold(g_overrideMutex);
-    g_featureOverride = mask ? std::optional<std::uint32_t>(*mask) : std::nullopt;
+    g_featureOverride.store(mask ? kFeaturesOverridden | *mask : 0, std::memory_order_release);
 }
 
 bool GetMemoryStatus(MemoryStatus& status)

@@ -41,6 +41,26 @@ std::uint32_t AnyLevel(std::mt19937& random)
     }
 }
 
+TEST(BatchForms, FollowTheProcessorFeatureMask)
+{
+    struct RealFeaturesAfterwards {
+        ~RealFeaturesAfterwards() { platform::SetProcessorFeaturesForTesting(nullptr); }
+    } restore;
+    const struct {
+        std::uint32_t mask;
+        bool avx2, avx512;
+    } cases[] = {
+        {platform::kFeatureSSE41, false, false},
+        {platform::kFeatureSSE41 | platform::kFeatureAVX | platform::kFeatureAVX2, true, false},
+        {platform::kFeatureSSE41 | platform::kFeatureAVX2 | platform::kFeatureAVX512F, true, true},
+    };
+    for (const auto& c : cases) {
+        platform::SetProcessorFeaturesForTesting(&c.mask);
+        EXPECT_EQ(HasAVX2Batches(), c.avx2) << c.mask;
+        EXPECT_EQ(HasAVX512Batches(), c.avx512) << c.mask;
+    }
+}
+
 TEST_F(RowBatches, ExponentialGivesTheLibrarysResultBitForBit)
 {
     if (!HasAVX2Batches())
