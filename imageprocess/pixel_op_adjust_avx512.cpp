@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/target_isa.h"
@@ -616,7 +617,8 @@ void WhiteBalanceStage(const ADJUST_STEP& step, const PLANES& c, std::size_t n)
 // The chunk into HSV (widened), through the vibrance and saturation tables. The HSV arrays
 // hold n rounded up to kStride: lanes past n are written as black (0, a valid grid point), so
 // that the table steps run over whole vectors without working out lane masks.
-void HSVStage(const ADJUST_STEP& step, const PLANES& c, const PLANES& hsv, std::size_t n)
+template <typename Slots>
+void HSVStage(const ADJUST_STEP& step, const PLANES& c, const PLANES& hsv, std::size_t n, Slots& slots)
 {
     constexpr int N = kTogether;
     const __mmask16 whole[N] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
@@ -639,10 +641,12 @@ void HSVStage(const ADJUST_STEP& step, const PLANES& c, const PLANES& hsv, std::
         __m512i h[N], s[N], v[N];
         ToHSV<N>(rv, gv, bv, h, s, v);
         StorePlanes<N>(hsv, i, whole, h, s, v);
+        slots.InToHSV();
     }
+    slots.AfterToHSV();
     // Each table step in blocks: the grid points of a block first, then its targets.
     GRID_BLOCK grid;
-    const auto tableStep = [&](const auto& sectors, std::int32_t amount) {
+    const auto tableStep = [&](const auto& sectors, std::int32_t amount, auto stage) {
         for (std::size_t start = 0; start < n; start += kGridBlock) {
             const std::size_t end = std::min(n, start + kGridBlock);
             for (std::size_t i = start; i < end; i += kStride) {
@@ -651,6 +655,7 @@ void HSVStage(const ADJUST_STEP& step, const PLANES& c, const PLANES& hsv, std::
                 SECTORS<N> by;
                 sectors(h, amount, by);
                 GridPoints<N>(by.pair, s, v, grid, i - start);
+                slots.template InGrid<decltype(stage)::value>();
             }
             // One vector at a time: its chain is short now, and more side by side would spill.
             for (std::size_t i = start; i < end; i += kLanes) {
@@ -661,16 +666,30 @@ void HSVStage(const ADJUST_STEP& step, const PLANES& c, const PLANES& hsv, std::
                 TableStep<1>(records, grid, i - start, s, v, by.u, by.span, by.inverse, std::abs(amount));
                 StoreN<1>(hsv.g + i, whole, s);
                 StoreN<1>(hsv.b + i, whole, v);
+                slots.template InTargets<decltype(stage)::value>();
             }
         }
     };
-    if (step.vibrance != 0)
+    if (step.vibrance != 0) {
         tableStep([](const __m512i* h, std::int32_t amount, auto& by) { VibranceSectors(h, amount, by); },
-                  step.vibrance);
+                  step.vibrance, std::integral_constant<int, 0>{});
+        slots.AfterVibrance();
+    }
     if (step.saturation > 0)
         tableStep([](const __m512i* h, std::int32_t amount, auto& by) { SaturationSectors(h, amount, by); },
-                  step.saturation);
+                  step.saturation, std::integral_constant<int, 1>{});
 }
+
+// No other work inside the HSV stage's loops.
+struct NO_SLOTS {
+    void InToHSV() {}
+    void AfterToHSV() {}
+    template <int>
+    void InGrid() {}
+    template <int>
+    void InTargets() {}
+    void AfterVibrance() {}
+};
 
 // The chunk back out of HSV, narrowed, handed to `put` (vector index i, its lanes, and the
 // channels) N vectors at a time.
@@ -727,6 +746,14 @@ template <typename Put>
 {
     __asm__("" : "+r"(index));
     return index;
+}
+
+// A pointer the compiler cannot see through (see Opaque).
+template <typename T>
+[[gnu::always_inline]] inline T* Hidden(T* p)
+{
+    __asm__("" : "+r"(p));
+    return p;
 }
 
 // Values of a chunk through a table of 16-bit entries into other arrays: plain loads, which
@@ -911,7 +938,8 @@ void AdjustRowChunk(const ADJUST_STEP& step, std::uint16_t* pixels, const std::u
     const bool hsv = step.saturation > 0 || step.vibrance != 0;
     const bool desaturate = step.saturation < 0;
     if (hsv) {
-        HSVStage(step, c, a, n);
+        NO_SLOTS none;
+        HSVStage(step, c, a, n, none);
         if (desaturate)
             FromHSVStage(step, a, n, keep);
         else
@@ -930,22 +958,194 @@ void AdjustRowChunk(const ADJUST_STEP& step, std::uint16_t* pixels, const std::u
     }
 }
 
+// Whether the mask leaves out all of n pixels (a whole number of vectors).
+bool MaskEmpty(const std::uint16_t* mask, std::size_t n)
+{
+    __m256i any = _mm256_setzero_si256();
+    for (std::size_t i = 0; i < n; i += kLanes)
+        any = _mm256_or_si256(any, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i)));
+    return _mm256_testz_si256(any, any);
+}
+
+// The rows' chunks when the white balance, the curve and the table steps all run: the scalar
+// lookups of the next chunk go in slices inside the vector loops of this chunk (its HSV
+// stage and its way back out), so that the processor runs their loads beside the vector
+// arithmetic. The samples through the curve into linear light during the HSV conversion and
+// the vibrance step; then the white balance on its own; then the curve out of linear light
+// during the saturation step and the conversion back (this chunk's curved planes are free
+// once the conversion into HSV has read them). Whatever the slices leave runs on its own.
+// The first chunk of each row has none before it to overlap with, hence short chunks.
+constexpr std::size_t kPipeChunk = 512;
+static_assert(kPipeChunk % kStride == 0, "the HSV arrays hold whole strides");
+
+// The next chunk's lookups and white balance, in the slots HSVStage and the conversion back
+// offer (Feed there, the rest where the phase ends): the pixels of `pixels` through the curve
+// into linear light, the white balance, the curve out of it into `curved`.
+template <int Channels>
+struct NEXT_CHUNK {
+    // Pixels of the next chunk per loop step of this one: per four vectors in the HSV
+    // conversions and the grid passes, per vector in the targets passes (index 0 the vibrance
+    // step, 1 the saturation step). Measured best of a few spreads; packing two lookups to a
+    // 64-bit load and store came out slower here.
+    static constexpr std::size_t kToHSV = 16, kGrid[2] = {16, 16}, kTargets[2] = {8, 8}, kFromHSV = 16;
+
+    const ADJUST_STEP* step;
+    const std::uint16_t* pixels;
+    PLANES linear, curved;
+    std::size_t n, done;
+    bool curving;
+
+    template <std::size_t Count>
+    [[gnu::always_inline]] inline void Feed()
+    {
+        if constexpr (Count != 0) {
+            if (done + Count > n)
+                return;
+            // Each slice's addresses from one opaque base per array: the compiler would
+            // otherwise keep every store's address as an induction variable of its own,
+            // moved in and out of vector registers.
+            if (!curving) {
+                const std::uint16_t* table = step->linearize;
+                const std::uint16_t* p = Hidden(pixels + Channels * done);
+                std::uint32_t* r = Hidden(linear.r + done);
+                std::uint32_t* g = Hidden(linear.g + done);
+                std::uint32_t* b = Hidden(linear.b + done);
+#pragma GCC unroll 16
+                for (std::size_t i = 0; i < Count; ++i) {
+                    b[i] = table[Opaque(p[Channels * i])];
+                    g[i] = table[Opaque(p[Channels * i + 1])];
+                    r[i] = table[Opaque(p[Channels * i + 2])];
+                }
+            } else {
+                const std::uint16_t* table = step->curve;
+                const std::uint32_t* fr = Hidden(linear.r + done);
+                const std::uint32_t* fg = Hidden(linear.g + done);
+                const std::uint32_t* fb = Hidden(linear.b + done);
+                std::uint32_t* r = Hidden(curved.r + done);
+                std::uint32_t* g = Hidden(curved.g + done);
+                std::uint32_t* b = Hidden(curved.b + done);
+#pragma GCC unroll 16
+                for (std::size_t i = 0; i < Count; ++i) {
+                    r[i] = table[Opaque(fr[i])];
+                    g[i] = table[Opaque(fg[i])];
+                    b[i] = table[Opaque(fb[i])];
+                }
+            }
+            done += Count;
+        }
+    }
+    void Rest()
+    {
+        if (done >= n)
+            return;
+        const PLANES from{linear.r + done, linear.g + done, linear.b + done};
+        if (!curving)
+            LookupPixels<Channels>(step->linearize, pixels + Channels * done, from, n - done);
+        else
+            LookupPlanes(step->curve, from, PLANES{curved.r + done, curved.g + done, curved.b + done}, n - done);
+        done = n;
+    }
+    void Switch()
+    {
+        if (curving)
+            return;
+        Rest();
+        WhiteBalanceStage(*step, linear, n);
+        done = 0;
+        curving = true;
+    }
+    void Finish()
+    {
+        Switch();
+        Rest();
+    }
+    [[gnu::always_inline]] void InToHSV() { Feed<kToHSV>(); }
+    void AfterToHSV()
+    {
+        if (step->vibrance == 0)
+            Switch();
+    }
+    template <int Stage>
+    [[gnu::always_inline]] void InGrid()
+    {
+        Feed<kGrid[Stage]>();
+    }
+    template <int Stage>
+    [[gnu::always_inline]] void InTargets()
+    {
+        Feed<kTargets[Stage]>();
+    }
+    void AfterVibrance() { Switch(); }
+    [[gnu::always_inline]] void InFromHSV() { Feed<kFromHSV>(); }
+};
+
+// The whole vectors of a row (whole pixels), chunk after chunk as NEXT_CHUNK describes.
+template <int Channels, bool Masked>
+void AdjustRowPipelined(const ADJUST_STEP& step, std::uint16_t* pixels, const std::uint16_t* mask, std::size_t whole)
+{
+    constexpr int N = kTogether;
+    // The nine arrays a cache line apart more than their length, so that no two lie a whole
+    // number of 4 KB apart (the processor takes loads and stores that far apart for the same
+    // address until it has compared them whole).
+    constexpr std::size_t kPad = 16;
+    alignas(64) std::uint32_t space[9][kPipeChunk + kPad];
+    const PLANES a{space[0], space[1], space[2]};
+    const PLANES c{space[3], space[4], space[5]};
+    const PLANES h{space[6], space[7], space[8]};
+    // The first chunk from `start` on that the mask does not leave out (a chunk it leaves
+    // out stays as it is), or whole.
+    const auto next = [&](std::size_t start) {
+        if constexpr (Masked) {
+            while (start < whole && MaskEmpty(mask + start, std::min(kPipeChunk, whole - start)))
+                start += kPipeChunk;
+        }
+        return std::min(start, whole);
+    };
+    std::size_t start = next(0);
+    if (start == whole)
+        return;
+    std::size_t n = std::min(kPipeChunk, whole - start);
+    LookupPixels<Channels>(step.linearize, pixels + Channels * start, a, n);
+    WhiteBalanceStage(step, a, n);
+    LookupPlanes(step.curve, a, c, n);
+    while (start < whole) {
+        const std::size_t after = next(start + kPipeChunk);
+        const std::size_t m = std::min(kPipeChunk, whole - after);
+        NEXT_CHUNK<Channels> slots{&step, pixels + Channels * after, a, c, m, 0, false};
+        HSVStage(step, c, h, n, slots);
+        slots.Switch();
+        std::uint16_t* at = pixels + Channels * start;
+        const std::uint16_t* maskAt = Masked ? mask + start : nullptr;
+        const auto put = [&](std::size_t i, const __mmask16* lanes, const __m512i* rv, const __m512i* gv,
+                             const __m512i* bv) {
+            MORVANE_EACH
+            if (lanes[k])
+                PutPixels<Channels, Masked>(at + Channels * (i + k * kLanes), Masked ? maskAt + i + k * kLanes : nullptr,
+                                            bv[k], gv[k], rv[k]);
+            slots.InFromHSV();
+        };
+        FromHSVStage(step, h, n, put);
+        slots.Finish();
+        start = after;
+        n = m;
+    }
+}
+
 template <int Channels, bool Masked>
 void AdjustRowOf(const ADJUST_STEP& step, std::uint16_t* pixels, const std::uint16_t* mask, std::size_t count)
 {
     // Whole vectors in place; the last few pixels through a buffer of one vector.
     const std::size_t whole = count / kLanes * kLanes;
-    for (std::size_t start = 0; start < whole; start += kRowChunk) {
-        const std::size_t n = std::min(kRowChunk, whole - start);
-        if constexpr (Masked) {
+    if (step.whiteBalance && step.curve && step.saturation >= 0 && (step.saturation > 0 || step.vibrance != 0)) {
+        AdjustRowPipelined<Channels, Masked>(step, pixels, mask, whole);
+    } else {
+        for (std::size_t start = 0; start < whole; start += kRowChunk) {
+            const std::size_t n = std::min(kRowChunk, whole - start);
             // A chunk the mask leaves out stays as it is.
-            __m256i any = _mm256_setzero_si256();
-            for (std::size_t i = 0; i < n; i += kLanes)
-                any = _mm256_or_si256(any, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + start + i)));
-            if (_mm256_testz_si256(any, any))
+            if (Masked && MaskEmpty(mask + start, n))
                 continue;
+            AdjustRowChunk<Channels, Masked>(step, pixels + Channels * start, Masked ? mask + start : nullptr, n);
         }
-        AdjustRowChunk<Channels, Masked>(step, pixels + Channels * start, Masked ? mask + start : nullptr, n);
     }
     if (whole == count)
         return;
@@ -991,7 +1191,8 @@ void AdjustAVX512(const ADJUST_STEP& step, std::uint32_t* red, std::uint32_t* gr
         };
         if (hsv) {
             const PLANES h{hue, saturation, value};
-            HSVStage(step, c, h, n);
+            NO_SLOTS none;
+            HSVStage(step, c, h, n, none);
             FromHSVStage(step, h, n, keep);
         }
         if (step.saturation < 0)

@@ -259,11 +259,12 @@ TEST_F(RowBatches, AdjustRowsMatchTheirPixelFormOnEveryProcessorPath)
 TEST_F(RowBatches, AdjustRowsInPlaceMatchTheirPixelFormAtEveryWidth)
 {
     const PIXEL_OP_ADJUST_PARAM adjusts[] = {
-        {20, -10, 30, 25, 40, 35}, {-40, 60, 10, -30, 0, 0}, {15, 0, 0, 20, -45, 70}, {0, 0, 0, 0, 80, -30}};
+        {20, -10, 30, 25, 40, 35}, {-40, 60, 10, -30, 0, 0}, {15, 0, 0, 20, -45, 70}, {0, 0, 0, 0, 80, -30},
+        {20, -10, 30, 25, 40, 0},  {-20, 10, 0, 30, 0, -35}};
     std::vector<int> widths;
     for (int w = 1; w <= 36; ++w)
         widths.push_back(w);
-    for (int w : {47, 63, 64, 65, 255, 256, 257, 271, 529, 800})
+    for (int w : {47, 63, 64, 65, 255, 256, 257, 271, 529, 800, 1100, 1553, 2600})
         widths.push_back(w);
     std::mt19937 random(23);
     const std::uint32_t all = platform::ProcessorFeatures();
@@ -292,14 +293,21 @@ TEST_F(RowBatches, AdjustRowsInPlaceMatchTheirPixelFormAtEveryWidth)
                                     testimages::Set<std::uint16_t>(before, x, y, c, v);
                                 }
                         // From x 1 on, past the right edge; the first 300 columns of it empty
-                        // where the picture is wide enough to have a chunk after them.
+                        // where the picture is wide enough to have a chunk after them, the
+                        // first 1100 at one width (whole chunks left out before the first
+                        // one worked on), and a band of whole chunks in the middle of the
+                        // widest.
                         CSelectedRegion region;
                         ASSERT_TRUE(region.Create(1, 0, width + 5, height, 0));
                         const std::uint16_t masks[] = {0, 1, 30000, 65534, 65535};
+                        const auto empty = [&](int x) {
+                            return (width > 512 && x < 300) || (width == 1553 && x < 1100) ||
+                                   (width > 2000 && x >= 600 && x < 2200);
+                        };
                         for (int y = 0; y < height; ++y)
                             for (int x = 0; x < width + 5; ++x)
                                 testimages::Set<std::uint16_t>(region.mask, x, y, 0,
-                                                               width > 512 && x < 300 ? 0 : masks[random() % 5]);
+                                                               empty(x) ? 0 : masks[random() % 5]);
                         PIXEL_OP_ADJUST_PARAM run = param, prepared = param;
                         ASSERT_TRUE(RunOne(image, PIXEL_OP_ADJUST, run, masked ? &region : nullptr));
                         const PIXEL_OP op{PIXEL_OP_ADJUST, &prepared, masked ? &region : nullptr};
