@@ -883,6 +883,19 @@ template <int Channels, bool Masked>
     }
 }
 
+// The kTogether vectors from i on written over their pixels, those with lanes in the chunk.
+template <int Channels, bool Masked>
+[[gnu::always_inline]] inline void PutVectors(std::uint16_t* pixels, const std::uint16_t* mask, std::size_t i,
+                                              const __mmask16* lanes, const __m512i* rv, const __m512i* gv,
+                                              const __m512i* bv)
+{
+    constexpr int N = kTogether;
+    MORVANE_EACH
+    if (lanes[k])
+        PutPixels<Channels, Masked>(pixels + Channels * (i + k * kLanes), Masked ? mask + i + k * kLanes : nullptr,
+                                    bv[k], gv[k], rv[k]);
+}
+
 // Pixels' samples through a table into channel arrays (blue first in memory).
 template <int Channels>
 void LookupPixels(const std::uint16_t* table, const std::uint16_t* p, const PLANES& c, std::size_t count)
@@ -925,12 +938,7 @@ void AdjustRowChunk(const ADJUST_STEP& step, std::uint16_t* pixels, const std::u
         }
     }
     const auto put = [&](std::size_t i, const __mmask16* lanes, const __m512i* rv, const __m512i* gv,
-                         const __m512i* bv) {
-        MORVANE_EACH
-        if (lanes[k])
-            PutPixels<Channels, Masked>(pixels + Channels * (i + k * kLanes), Masked ? mask + i + k * kLanes : nullptr,
-                                        bv[k], gv[k], rv[k]);
-    };
+                         const __m512i* bv) { PutVectors<Channels, Masked>(pixels, mask, i, lanes, rv, gv, bv); };
     const auto keep = [&](std::size_t i, const __mmask16* lanes, const __m512i* rv, const __m512i* gv,
                           const __m512i* bv) {
         StorePlanes<N>(c, i, lanes, rv, gv, bv);
@@ -1083,7 +1091,6 @@ struct NEXT_CHUNK {
 template <int Channels, bool Masked>
 void AdjustRowPipelined(const ADJUST_STEP& step, std::uint16_t* pixels, const std::uint16_t* mask, std::size_t whole)
 {
-    constexpr int N = kTogether;
     // The nine arrays a cache line apart more than their length, so that no two lie a whole
     // number of 4 KB apart (the processor takes loads and stores that far apart for the same
     // address until it has compared them whole).
@@ -1118,10 +1125,7 @@ void AdjustRowPipelined(const ADJUST_STEP& step, std::uint16_t* pixels, const st
         const std::uint16_t* maskAt = Masked ? mask + start : nullptr;
         const auto put = [&](std::size_t i, const __mmask16* lanes, const __m512i* rv, const __m512i* gv,
                              const __m512i* bv) {
-            MORVANE_EACH
-            if (lanes[k])
-                PutPixels<Channels, Masked>(at + Channels * (i + k * kLanes), Masked ? maskAt + i + k * kLanes : nullptr,
-                                            bv[k], gv[k], rv[k]);
+            PutVectors<Channels, Masked>(at, maskAt, i, lanes, rv, gv, bv);
             slots.InFromHSV();
         };
         FromHSVStage(step, h, n, put);
