@@ -147,15 +147,14 @@ bool HasAVX2() { return HasAVX2Batches(); }
 
 } // namespace
 
-bool HasAVX512Batches() { return (platform::ProcessorFeatures() & platform::kFeatureAVX512F) != 0; }
+bool HasAVX512Batches() { return platform::HasProcessorFeatures(platform::kFeatureAVX512F); }
 
 bool HasAVX512BWBatches()
 {
-    constexpr std::uint32_t wanted = platform::kFeatureAVX512F | platform::kFeatureAVX512BW;
-    return (platform::ProcessorFeatures() & wanted) == wanted;
+    return platform::HasProcessorFeatures(platform::kFeatureAVX512F | platform::kFeatureAVX512BW);
 }
 
-bool HasAVX2Batches() { return (platform::ProcessorFeatures() & platform::kFeatureAVX2) != 0; }
+bool HasAVX2Batches() { return platform::HasProcessorFeatures(platform::kFeatureAVX2); }
 
 void RGBToHSV16Batch(const std::uint32_t* red, const std::uint32_t* green, const std::uint32_t* blue,
                      std::uint32_t* hue, std::uint32_t* saturation, std::uint32_t* value, std::size_t count)

@@ -748,9 +748,9 @@ template <typename Put>
     return index;
 }
 
-// A pointer the compiler cannot see through (see Opaque).
+// The same for a pointer.
 template <typename T>
-[[gnu::always_inline]] inline T* Hidden(T* p)
+[[gnu::always_inline]] inline T* Opaque(T* p)
 {
     __asm__("" : "+r"(p));
     return p;
@@ -1014,10 +1014,10 @@ struct NEXT_CHUNK {
             // moved in and out of vector registers.
             if (!curving) {
                 const std::uint16_t* table = step->linearize;
-                const std::uint16_t* p = Hidden(pixels + Channels * done);
-                std::uint32_t* r = Hidden(linear.r + done);
-                std::uint32_t* g = Hidden(linear.g + done);
-                std::uint32_t* b = Hidden(linear.b + done);
+                const std::uint16_t* p = Opaque(pixels + Channels * done);
+                std::uint32_t* r = Opaque(linear.r + done);
+                std::uint32_t* g = Opaque(linear.g + done);
+                std::uint32_t* b = Opaque(linear.b + done);
 #pragma GCC unroll 16
                 for (std::size_t i = 0; i < Count; ++i) {
                     b[i] = table[Opaque(p[Channels * i])];
@@ -1026,12 +1026,12 @@ struct NEXT_CHUNK {
                 }
             } else {
                 const std::uint16_t* table = step->curve;
-                const std::uint32_t* fr = Hidden(linear.r + done);
-                const std::uint32_t* fg = Hidden(linear.g + done);
-                const std::uint32_t* fb = Hidden(linear.b + done);
-                std::uint32_t* r = Hidden(curved.r + done);
-                std::uint32_t* g = Hidden(curved.g + done);
-                std::uint32_t* b = Hidden(curved.b + done);
+                const std::uint32_t* fr = Opaque(linear.r + done);
+                const std::uint32_t* fg = Opaque(linear.g + done);
+                const std::uint32_t* fb = Opaque(linear.b + done);
+                std::uint32_t* r = Opaque(curved.r + done);
+                std::uint32_t* g = Opaque(curved.g + done);
+                std::uint32_t* b = Opaque(curved.b + done);
 #pragma GCC unroll 16
                 for (std::size_t i = 0; i < Count; ++i) {
                     r[i] = table[Opaque(fr[i])];

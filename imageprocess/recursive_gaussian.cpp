@@ -22,8 +22,8 @@ constexpr std::int64_t kSerialBlurSamples = std::int64_t{1} << 19;
 // extension).
 bool HasAVX512WordWorkers()
 {
-    constexpr std::uint32_t wanted = platform::kFeatureAVX512F | platform::kFeatureAVX512BW | platform::kFeatureAVX512VL;
-    return (platform::ProcessorFeatures() & wanted) == wanted;
+    return platform::HasProcessorFeatures(platform::kFeatureAVX512F | platform::kFeatureAVX512BW |
+                                          platform::kFeatureAVX512VL);
 }
 
 struct KeptRunBuffer {

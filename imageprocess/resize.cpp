@@ -457,9 +457,8 @@ bool BuildPairBlocks(ResampleState& st, int outputs)
 // products.
 bool HasAVX512WordBatches()
 {
-    constexpr std::uint32_t wanted = platform::kFeatureAVX512F | platform::kFeatureAVX512BW |
-                                     platform::kFeatureAVX512VL | platform::kFeatureAVX512VNNI;
-    return (platform::ProcessorFeatures() & wanted) == wanted;
+    return platform::HasProcessorFeatures(platform::kFeatureAVX512F | platform::kFeatureAVX512BW |
+                                          platform::kFeatureAVX512VL | platform::kFeatureAVX512VNNI);
 }
 
 // Word positions of the channels' samples when sixteen pixels of C channels, held channel by

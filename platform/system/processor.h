@@ -34,6 +34,8 @@ void SetProcessorCountForTesting(int count);
 std::uint32_t ProcessorFeatures();
 // Test hook: answer `mask` instead of the processor's own; nullptr restores it.
 void SetProcessorFeaturesForTesting(const std::uint32_t* mask);
+// Whether the feature mask holds every bit of `wanted`.
+inline bool HasProcessorFeatures(std::uint32_t wanted) { return (ProcessorFeatures() & wanted) == wanted; }
 
 // The raw cpuid part of the mask and the operating-system check, apart, so the combination
 // can be tested on any machine. `osSavesYmm` is whether XCR0 has the SSE and AVX state bits,
