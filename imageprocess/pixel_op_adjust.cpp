@@ -353,10 +353,10 @@ struct Adjust {
         return fused && sizeof(Sample) == 2 && (channels == 3 || channels == 4);
     }
 
-    void DirectRow(Sample* pixels, std::int32_t channels, const std::uint16_t* mask, std::size_t count) const
+    void DirectRun(const ROW_RUN& run, std::int32_t channels, std::size_t count) const
     {
         if constexpr (sizeof(Sample) == 2)
-            AdjustRowAVX512(fusedStep, pixels, channels, mask, count);
+            AdjustRowsAVX512(fusedStep, run, channels, count);
     }
 
     void operator()(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::int32_t x, std::int32_t y) const

@@ -982,7 +982,7 @@ bool MaskEmpty(const std::uint16_t* mask, std::size_t n)
 // the vibrance step; then the white balance on its own; then the curve out of linear light
 // during the saturation step and the conversion back (this chunk's curved planes are free
 // once the conversion into HSV has read them). Whatever the slices leave runs on its own.
-// The first chunk of each row has none before it to overlap with, hence short chunks.
+// The first chunk of a run of rows has none before it to overlap with, hence short chunks.
 constexpr std::size_t kPipeChunk = 512;
 static_assert(kPipeChunk % kStride == 0, "the HSV arrays hold whole strides");
 
@@ -1087,9 +1087,10 @@ struct NEXT_CHUNK {
     [[gnu::always_inline]] void InFromHSV() { Feed<kFromHSV>(); }
 };
 
-// The whole vectors of a row (whole pixels), chunk after chunk as NEXT_CHUNK describes.
+// The whole vectors of each row of a run (whole pixels), chunk after chunk as NEXT_CHUNK
+// describes; a row's last chunk feeds the first of the next row.
 template <int Channels, bool Masked>
-void AdjustRowPipelined(const ADJUST_STEP& step, std::uint16_t* pixels, const std::uint16_t* mask, std::size_t whole)
+void AdjustRowsPipelined(const ADJUST_STEP& step, const ROW_RUN& run, std::size_t whole)
 {
     // The nine arrays a cache line apart more than their length, so that no two lie a whole
     // number of 4 KB apart (the processor takes loads and stores that far apart for the same
@@ -1099,67 +1100,83 @@ void AdjustRowPipelined(const ADJUST_STEP& step, std::uint16_t* pixels, const st
     const PLANES a{space[0], space[1], space[2]};
     const PLANES c{space[3], space[4], space[5]};
     const PLANES h{space[6], space[7], space[8]};
-    // The first chunk from `start` on that the mask does not leave out (a chunk it leaves
-    // out stays as it is), or whole.
-    const auto next = [&](std::size_t start) {
-        if constexpr (Masked) {
-            while (start < whole && MaskEmpty(mask + start, std::min(kPipeChunk, whole - start)))
-                start += kPipeChunk;
-        }
-        return std::min(start, whole);
+    struct AT {
+        std::size_t row, start;
     };
-    std::size_t start = next(0);
-    if (start == whole)
+    // The first chunk at or after `at` that the mask does not leave out (a chunk it leaves
+    // out stays as it is); past the last row when there is none.
+    const auto next = [&](AT at) {
+        for (; at.row < run.rows; ++at.row, at.start = 0) {
+            if constexpr (Masked) {
+                const std::uint16_t* mask = run.MaskRow(at.row);
+                while (at.start < whole && MaskEmpty(mask + at.start, std::min(kPipeChunk, whole - at.start)))
+                    at.start += kPipeChunk;
+            }
+            if (at.start < whole)
+                break;
+        }
+        return at;
+    };
+    const auto length = [&](AT at) { return at.row < run.rows ? std::min(kPipeChunk, whole - at.start) : 0; };
+    const auto pixelsAt = [&](AT at) { return at.row < run.rows ? run.Row(at.row) + Channels * at.start : nullptr; };
+    AT at = next({0, 0});
+    std::size_t n = length(at);
+    if (n == 0)
         return;
-    std::size_t n = std::min(kPipeChunk, whole - start);
-    LookupPixels<Channels>(step.linearize, pixels + Channels * start, a, n);
+    LookupPixels<Channels>(step.linearize, pixelsAt(at), a, n);
     WhiteBalanceStage(step, a, n);
     LookupPlanes(step.curve, a, c, n);
-    while (start < whole) {
-        const std::size_t after = next(start + kPipeChunk);
-        const std::size_t m = std::min(kPipeChunk, whole - after);
-        NEXT_CHUNK<Channels> slots{&step, pixels + Channels * after, a, c, m, 0, false};
+    while (n != 0) {
+        const AT after = next({at.row, at.start + kPipeChunk});
+        const std::size_t m = length(after);
+        NEXT_CHUNK<Channels> slots{&step, pixelsAt(after), a, c, m, 0, false};
         HSVStage(step, c, h, n, slots);
         slots.Switch();
-        std::uint16_t* at = pixels + Channels * start;
-        const std::uint16_t* maskAt = Masked ? mask + start : nullptr;
+        std::uint16_t* pixels = pixelsAt(at);
+        const std::uint16_t* mask = Masked ? run.MaskRow(at.row) + at.start : nullptr;
         const auto put = [&](std::size_t i, const __mmask16* lanes, const __m512i* rv, const __m512i* gv,
                              const __m512i* bv) {
-            PutVectors<Channels, Masked>(at, maskAt, i, lanes, rv, gv, bv);
+            PutVectors<Channels, Masked>(pixels, mask, i, lanes, rv, gv, bv);
             slots.InFromHSV();
         };
         FromHSVStage(step, h, n, put);
         slots.Finish();
-        start = after;
+        at = after;
         n = m;
     }
 }
 
 template <int Channels, bool Masked>
-void AdjustRowOf(const ADJUST_STEP& step, std::uint16_t* pixels, const std::uint16_t* mask, std::size_t count)
+void AdjustRowsOf(const ADJUST_STEP& step, const ROW_RUN& run, std::size_t count)
 {
-    // Whole vectors in place; the last few pixels through a buffer of one vector.
+    // Whole vectors in place; the last few pixels of each row through a buffer of one vector.
     const std::size_t whole = count / kLanes * kLanes;
-    if (step.whiteBalance && step.curve && step.saturation >= 0 && (step.saturation > 0 || step.vibrance != 0)) {
-        AdjustRowPipelined<Channels, Masked>(step, pixels, mask, whole);
-    } else {
-        for (std::size_t start = 0; start < whole; start += kRowChunk) {
-            const std::size_t n = std::min(kRowChunk, whole - start);
-            // A chunk the mask leaves out stays as it is.
-            if (Masked && MaskEmpty(mask + start, n))
-                continue;
-            AdjustRowChunk<Channels, Masked>(step, pixels + Channels * start, Masked ? mask + start : nullptr, n);
+    const bool pipelined =
+        step.whiteBalance && step.curve && step.saturation >= 0 && (step.saturation > 0 || step.vibrance != 0);
+    if (pipelined)
+        AdjustRowsPipelined<Channels, Masked>(step, run, whole);
+    for (std::size_t y = 0; y < run.rows; ++y) {
+        std::uint16_t* pixels = run.Row(y);
+        const std::uint16_t* mask = Masked ? run.MaskRow(y) : nullptr;
+        if (!pipelined) {
+            for (std::size_t start = 0; start < whole; start += kRowChunk) {
+                const std::size_t n = std::min(kRowChunk, whole - start);
+                // A chunk the mask leaves out stays as it is.
+                if (Masked && MaskEmpty(mask + start, n))
+                    continue;
+                AdjustRowChunk<Channels, Masked>(step, pixels + Channels * start, Masked ? mask + start : nullptr, n);
+            }
         }
+        if (whole == count)
+            continue;
+        const std::size_t rest = count - whole;
+        std::uint16_t buffer[kLanes * Channels] = {}, maskBuffer[kLanes] = {};
+        std::memcpy(buffer, pixels + Channels * whole, rest * Channels * sizeof(std::uint16_t));
+        if constexpr (Masked)
+            std::memcpy(maskBuffer, mask + whole, rest * sizeof(std::uint16_t));
+        AdjustRowChunk<Channels, Masked>(step, buffer, maskBuffer, kLanes);
+        std::memcpy(pixels + Channels * whole, buffer, rest * Channels * sizeof(std::uint16_t));
     }
-    if (whole == count)
-        return;
-    const std::size_t rest = count - whole;
-    std::uint16_t buffer[kLanes * Channels] = {}, maskBuffer[kLanes] = {};
-    std::memcpy(buffer, pixels + Channels * whole, rest * Channels * sizeof(std::uint16_t));
-    if constexpr (Masked)
-        std::memcpy(maskBuffer, mask + whole, rest * sizeof(std::uint16_t));
-    AdjustRowChunk<Channels, Masked>(step, buffer, maskBuffer, kLanes);
-    std::memcpy(pixels + Channels * whole, buffer, rest * Channels * sizeof(std::uint16_t));
 }
 
 } // namespace
@@ -1204,13 +1221,12 @@ void AdjustAVX512(const ADJUST_STEP& step, std::uint32_t* red, std::uint32_t* gr
     }
 }
 
-void AdjustRowAVX512(const ADJUST_STEP& step, std::uint16_t* pixels, std::int32_t channels, const std::uint16_t* mask,
-                     std::size_t count)
+void AdjustRowsAVX512(const ADJUST_STEP& step, const ROW_RUN& run, std::int32_t channels, std::size_t count)
 {
     if (channels == 3)
-        mask ? AdjustRowOf<3, true>(step, pixels, mask, count) : AdjustRowOf<3, false>(step, pixels, mask, count);
+        run.mask ? AdjustRowsOf<3, true>(step, run, count) : AdjustRowsOf<3, false>(step, run, count);
     else
-        mask ? AdjustRowOf<4, true>(step, pixels, mask, count) : AdjustRowOf<4, false>(step, pixels, mask, count);
+        run.mask ? AdjustRowsOf<4, true>(step, run, count) : AdjustRowsOf<4, false>(step, run, count);
 }
 
 std::uint64_t AdjustQuotientMissesAVX512()

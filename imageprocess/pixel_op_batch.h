@@ -91,12 +91,32 @@ struct ADJUST_STEP {
 };
 void AdjustAVX512(const ADJUST_STEP& step, std::uint32_t* red, std::uint32_t* green, std::uint32_t* blue,
                   std::size_t count);
-// The same for 16-bit samples (widen 1, narrow 0) over a row of `count` interleaved pixels of
+// Rows of one width, one after another in memory: the first row's pixels (and its mask values,
+// where there is a mask), and the bytes from each row to the next (negative for pictures
+// stored bottom up).
+struct ROW_RUN {
+    std::uint16_t* pixels = nullptr;
+    std::ptrdiff_t step = 0;
+    const std::uint16_t* mask = nullptr;
+    std::ptrdiff_t maskStep = 0;
+    std::size_t rows = 0;
+
+    std::uint16_t* Row(std::size_t y) const
+    {
+        return reinterpret_cast<std::uint16_t*>(reinterpret_cast<unsigned char*>(pixels) +
+                                                static_cast<std::ptrdiff_t>(y) * step);
+    }
+    const std::uint16_t* MaskRow(std::size_t y) const
+    {
+        return reinterpret_cast<const std::uint16_t*>(reinterpret_cast<const unsigned char*>(mask) +
+                                                      static_cast<std::ptrdiff_t>(y) * maskStep);
+    }
+};
+// The same for 16-bit samples (widen 1, narrow 0) over rows of `count` interleaved pixels of
 // three or four samples (blue, green, red, and a fourth kept as it is), in place, each result
 // limited to 0..65535. With a mask (its values for these pixels), each pixel is blended with
 // its old value as the row loop's Blend does, mask value 0 leaving it as it was.
-void AdjustRowAVX512(const ADJUST_STEP& step, std::uint16_t* pixels, std::int32_t channels, const std::uint16_t* mask,
-                     std::size_t count);
+void AdjustRowsAVX512(const ADJUST_STEP& step, const ROW_RUN& run, std::int32_t channels, std::size_t count);
 // For the tests: how many of the integer quotients the sixteen-pixel adjustment takes from
 // lowered float estimates come out other than truncated n / d, over every numerator and
 // divisor they can meet (HSV saturations and hues of all spreads and maxima, and the sector

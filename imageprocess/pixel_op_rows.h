@@ -18,6 +18,7 @@
 #include "foundation/pixel_sampling.h"
 #include "foundation/selected_region.h"
 #include "imageprocess/hsv_batch.h"
+#include "imageprocess/pixel_op_batch.h"
 #include "imageprocess/pixel_ops.h"
 #include "imageprocess/precalc_data.h"
 
@@ -273,34 +274,42 @@ void RunRowsBatchedOf(const ROWS& rows, const Kernel& kernel)
     }
 }
 
-// A kernel with a DirectRow step changes a run of pixels where they lie, reading and writing
-// them (and blending through the mask's values for them, where there is a mask) as the row
-// loop does, for the sample counts DirectRows accepts.
-template <typename Kernel, typename Sample>
-concept DirectRowKernel = requires(const Kernel& k, Sample* p, const std::uint16_t* m, std::size_t n, std::int32_t c) {
+// A kernel with a DirectRun step changes runs of rows of pixels where they lie, reading and
+// writing them (and blending through the mask's values for them, where there is a mask) as
+// the row loop does, for the sample counts DirectRows accepts.
+template <typename Kernel>
+concept DirectRunKernel = requires(const Kernel& k, const ROW_RUN& run, std::size_t n, std::int32_t c) {
     { k.DirectRows(c) } -> std::convertible_to<bool>;
-    k.DirectRow(p, c, m, n);
+    k.DirectRun(run, c, n);
 };
 
+// The band in one run of rows, or row by row when each row's progress is reported.
 template <typename Sample, bool Masked, typename Kernel>
 void RunDirectRowsOf(const ROWS& rows, const Kernel& kernel)
 {
     const IntRect& band = rows.band;
     const CSelectedRegion* region = rows.region;
     const std::int32_t width = band.Width();
-    for (std::int32_t y = band.top; y < band.bottom; ++y) {
+    const std::int32_t each = rows.progress ? 1 : std::max(band.Height(), 1);
+    for (std::int32_t y = band.top; y < band.bottom; y += each) {
+        const std::int32_t count = std::min(each, band.bottom - y);
         if (width > 0) {
-            Sample* row = reinterpret_cast<Sample*>(RowStart(rows.pixels, rows.height, rows.stride, y)) +
-                          static_cast<std::ptrdiff_t>(band.left) * rows.channels;
-            const std::uint16_t* mask = nullptr;
-            if constexpr (Masked)
-                mask = reinterpret_cast<const std::uint16_t*>(region->mask.GetData() +
-                                                              static_cast<std::ptrdiff_t>(y - region->y) *
-                                                                  region->mask.stride) +
-                       (band.left - region->x);
-            kernel.DirectRow(row, rows.channels, mask, static_cast<std::size_t>(width));
+            ROW_RUN run;
+            run.pixels = reinterpret_cast<std::uint16_t*>(RowStart(rows.pixels, rows.height, rows.stride, y)) +
+                         static_cast<std::ptrdiff_t>(band.left) * rows.channels;
+            run.step = rows.stride;
+            if constexpr (Masked) {
+                run.mask = reinterpret_cast<const std::uint16_t*>(region->mask.GetData() +
+                                                                  static_cast<std::ptrdiff_t>(y - region->y) *
+                                                                      region->mask.stride) +
+                           (band.left - region->x);
+                run.maskStep = region->mask.stride;
+            }
+            run.rows = static_cast<std::size_t>(count);
+            kernel.DirectRun(run, rows.channels, static_cast<std::size_t>(width));
         }
-        ReportRow<Masked>(rows, y);
+        for (std::int32_t k = 0; k < count; ++k)
+            ReportRow<Masked>(rows, y + k);
     }
 }
 
@@ -329,7 +338,7 @@ void RunRowsMasked(const ROWS& rows, const Kernel& kernel)
             }
         }
     }
-    if constexpr (DirectRowKernel<Kernel, Sample>) {
+    if constexpr (sizeof(Sample) == 2 && DirectRunKernel<Kernel>) {
         if (kernel.DirectRows(rows.channels)) {
             RunDirectRowsOf<Sample, Masked>(rows, kernel);
             return;

@@ -253,9 +253,10 @@ TEST_F(RowBatches, AdjustRowsMatchTheirPixelFormOnEveryProcessorPath)
 
 // Type 0 over 16-bit pixels of three and four samples, changed where they lie: every width
 // up to a few vectors and past a chunk, with a region that starts inside the picture, leaves
-// a whole chunk out and holds empty, partial and full values, against the pixel form blended
-// as the row loop blends; a fourth sample stays as it was. Each set of controls ends in a
-// different step (the curve, the tables, the desaturation after the tables, the tables alone).
+// a whole chunk or a whole row out and holds empty, partial and full values, against the
+// pixel form blended as the row loop blends; a fourth sample stays as it was. Each set of
+// controls ends in a different step (the curve, the tables, the desaturation after the
+// tables, the tables alone). One worker takes all three rows in one run.
 TEST_F(RowBatches, AdjustRowsInPlaceMatchTheirPixelFormAtEveryWidth)
 {
     const PIXEL_OP_ADJUST_PARAM adjusts[] = {
@@ -270,15 +271,20 @@ TEST_F(RowBatches, AdjustRowsInPlaceMatchTheirPixelFormAtEveryWidth)
     const std::uint32_t all = platform::ProcessorFeatures();
     const std::uint32_t withoutAvx512 = all & ~platform::kFeatureAVX512F;
     struct RealFeaturesAfterwards {
-        ~RealFeaturesAfterwards() { platform::SetProcessorFeaturesForTesting(nullptr); }
+        ~RealFeaturesAfterwards()
+        {
+            platform::SetProcessorFeaturesForTesting(nullptr);
+            platform::SetProcessorCountForTesting(0);
+        }
     } restore;
+    platform::SetProcessorCountForTesting(1);
     for (const std::uint32_t* features : {&all, &withoutAvx512}) {
         platform::SetProcessorFeaturesForTesting(features);
         for (const PIXEL_OP_ADJUST_PARAM& param : adjusts)
             for (int channels : {3, 4})
                 for (int width : widths)
                     for (int masked = 0; masked < 2; ++masked) {
-                        const int height = 2;
+                        const int height = 3;
                         CImageDataInfo image(width, height, channels, 2), before(width, height, channels, 2);
                         for (int y = 0; y < height; ++y)
                             for (int x = 0; x < width; ++x)
@@ -295,19 +301,20 @@ TEST_F(RowBatches, AdjustRowsInPlaceMatchTheirPixelFormAtEveryWidth)
                         // From x 1 on, past the right edge; the first 300 columns of it empty
                         // where the picture is wide enough to have a chunk after them, the
                         // first 1100 at one width (whole chunks left out before the first
-                        // one worked on), and a band of whole chunks in the middle of the
-                        // widest.
+                        // one worked on), a band of whole chunks in the middle of the
+                        // widest, and the middle row at two widths.
                         CSelectedRegion region;
                         ASSERT_TRUE(region.Create(1, 0, width + 5, height, 0));
                         const std::uint16_t masks[] = {0, 1, 30000, 65534, 65535};
-                        const auto empty = [&](int x) {
+                        const auto empty = [&](int x, int y) {
                             return (width > 512 && x < 300) || (width == 1553 && x < 1100) ||
-                                   (width > 2000 && x >= 600 && x < 2200);
+                                   (width > 2000 && x >= 600 && x < 2200) ||
+                                   (y == 1 && (width == 800 || width == 1100));
                         };
                         for (int y = 0; y < height; ++y)
                             for (int x = 0; x < width + 5; ++x)
                                 testimages::Set<std::uint16_t>(region.mask, x, y, 0,
-                                                               empty(x) ? 0 : masks[random() % 5]);
+                                                               empty(x, y) ? 0 : masks[random() % 5]);
                         PIXEL_OP_ADJUST_PARAM run = param, prepared = param;
                         ASSERT_TRUE(RunOne(image, PIXEL_OP_ADJUST, run, masked ? &region : nullptr));
                         const PIXEL_OP op{PIXEL_OP_ADJUST, &prepared, masked ? &region : nullptr};
@@ -335,6 +342,30 @@ TEST_F(RowBatches, AdjustRowsInPlaceMatchTheirPixelFormAtEveryWidth)
                             }
                     }
     }
+}
+
+// Rows stored bottom up go through type 0 in one run of rows as the same rows stored top
+// down do (a width of a few chunks and a tail).
+TEST_F(RowBatches, AdjustRowsStoredBottomUpMatchTopDown)
+{
+    constexpr int kWidth = 1100, kHeight = 4;
+    CImageDataInfo image = testimages::Noise(kWidth, kHeight, 3, 2, 41);
+    const std::size_t rowBytes = static_cast<std::size_t>(image.stride);
+    std::vector<unsigned char> flipped(rowBytes * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        std::memcpy(flipped.data() + rowBytes * static_cast<std::size_t>(kHeight - 1 - y),
+                    image.GetData() + rowBytes * static_cast<std::size_t>(y), rowBytes);
+    PIXEL_OP_ADJUST_PARAM run{20, -10, 30, 25, 40, 35}, prepared = run;
+    const PIXEL_OP op{PIXEL_OP_ADJUST, &prepared, nullptr};
+    ASSERT_TRUE(PreparePixelOp(op));
+    ASSERT_TRUE(ApplyPixelOpRows16(kHeight, 3, -image.stride, flipped.data(), IntRect{0, 0, kWidth, kHeight}, op,
+                                   nullptr));
+    ASSERT_TRUE(RunOne(image, PIXEL_OP_ADJUST, run));
+    for (int y = 0; y < kHeight; ++y)
+        EXPECT_EQ(std::memcmp(flipped.data() + rowBytes * static_cast<std::size_t>(kHeight - 1 - y),
+                              image.GetData() + rowBytes * static_cast<std::size_t>(y), 6 * kWidth),
+                  0)
+            << "row " << y;
 }
 
 // Per-channel kernels run unmasked rows through their tables in place.
