@@ -355,8 +355,7 @@ struct Adjust {
 
     void DirectRun(const ROW_RUN& run, std::int32_t channels, std::size_t count) const
     {
-        if constexpr (sizeof(Sample) == 2)
-            AdjustRowsAVX512(fusedStep, run, channels, count);
+        AdjustRowsAVX512(fusedStep, run, channels, count);
     }
 
     void operator()(std::uint32_t& r, std::uint32_t& g, std::uint32_t& b, std::int32_t x, std::int32_t y) const

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "imageprocess/color_matrix.h"
 #include "imageprocess/hsv_batch.h"
@@ -101,15 +102,15 @@ struct ROW_RUN {
     std::ptrdiff_t maskStep = 0;
     std::size_t rows = 0;
 
-    std::uint16_t* Row(std::size_t y) const
+    std::uint16_t* Row(std::size_t y) const { return Stepped(pixels, step, y); }
+    const std::uint16_t* MaskRow(std::size_t y) const { return Stepped(mask, maskStep, y); }
+
+private:
+    template <typename Word>
+    static Word* Stepped(Word* first, std::ptrdiff_t bytes, std::size_t y)
     {
-        return reinterpret_cast<std::uint16_t*>(reinterpret_cast<unsigned char*>(pixels) +
-                                                static_cast<std::ptrdiff_t>(y) * step);
-    }
-    const std::uint16_t* MaskRow(std::size_t y) const
-    {
-        return reinterpret_cast<const std::uint16_t*>(reinterpret_cast<const unsigned char*>(mask) +
-                                                      static_cast<std::ptrdiff_t>(y) * maskStep);
+        using Byte = std::conditional_t<std::is_const_v<Word>, const unsigned char, unsigned char>;
+        return reinterpret_cast<Word*>(reinterpret_cast<Byte*>(first) + static_cast<std::ptrdiff_t>(y) * bytes);
     }
 };
 // The same for 16-bit samples (widen 1, narrow 0) over rows of `count` interleaved pixels of

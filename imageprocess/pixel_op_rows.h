@@ -85,6 +85,14 @@ inline void StorePixel(Sample* p, std::uint32_t m, std::uint32_t red, std::uint3
     }
 }
 
+// The region's mask value for picture pixel (x, y), which lies inside the region's box.
+inline const std::uint16_t* MaskAt(const CSelectedRegion& region, std::int32_t x, std::int32_t y)
+{
+    return reinterpret_cast<const std::uint16_t*>(region.mask.GetData() +
+                                                  static_cast<std::ptrdiff_t>(y - region.y) * region.mask.stride) +
+           (x - region.x);
+}
+
 template <bool Masked>
 inline void ReportRow(const ROWS& rows, std::int32_t y)
 {
@@ -105,10 +113,7 @@ void RunRowsOf(const ROWS& rows, const Kernel& kernel)
         Sample* row = reinterpret_cast<Sample*>(RowStart(rows.pixels, rows.height, rows.stride, y));
         const std::uint16_t* mask = nullptr;
         if constexpr (Masked)
-            mask = reinterpret_cast<const std::uint16_t*>(region->mask.GetData() +
-                                                          static_cast<std::ptrdiff_t>(y - region->y) *
-                                                              region->mask.stride) -
-                   region->x;
+            mask = MaskAt(*region, band.left, y) - band.left;
         for (std::int32_t x = band.left; x < band.right; ++x) {
             Sample* p = row + static_cast<std::ptrdiff_t>(x) * Channels;
             std::uint32_t m = 65535;
@@ -229,10 +234,7 @@ void RunRowsBatchedOf(const ROWS& rows, const Kernel& kernel)
         Sample* row = reinterpret_cast<Sample*>(RowStart(rows.pixels, rows.height, rows.stride, y));
         const std::uint16_t* mask = nullptr;
         if constexpr (Masked)
-            mask = reinterpret_cast<const std::uint16_t*>(region->mask.GetData() +
-                                                          static_cast<std::ptrdiff_t>(y - region->y) *
-                                                              region->mask.stride) -
-                   region->x;
+            mask = MaskAt(*region, band.left, y) - band.left;
         for (std::int32_t left = band.left; left < band.right; left += kBatchRun) {
             const std::int32_t width = std::min(kBatchRun, band.right - left);
             const std::size_t length = static_cast<std::size_t>((width + kHSVBatch - 1) / kHSVBatch * kHSVBatch);
@@ -284,7 +286,7 @@ concept DirectRunKernel = requires(const Kernel& k, const ROW_RUN& run, std::siz
 };
 
 // The band in one run of rows, or row by row when each row's progress is reported.
-template <typename Sample, bool Masked, typename Kernel>
+template <bool Masked, typename Kernel>
 void RunDirectRowsOf(const ROWS& rows, const Kernel& kernel)
 {
     const IntRect& band = rows.band;
@@ -299,10 +301,7 @@ void RunDirectRowsOf(const ROWS& rows, const Kernel& kernel)
                          static_cast<std::ptrdiff_t>(band.left) * rows.channels;
             run.step = rows.stride;
             if constexpr (Masked) {
-                run.mask = reinterpret_cast<const std::uint16_t*>(region->mask.GetData() +
-                                                                  static_cast<std::ptrdiff_t>(y - region->y) *
-                                                                      region->mask.stride) +
-                           (band.left - region->x);
+                run.mask = MaskAt(*region, band.left, y);
                 run.maskStep = region->mask.stride;
             }
             run.rows = static_cast<std::size_t>(count);
@@ -340,7 +339,7 @@ void RunRowsMasked(const ROWS& rows, const Kernel& kernel)
     }
     if constexpr (sizeof(Sample) == 2 && DirectRunKernel<Kernel>) {
         if (kernel.DirectRows(rows.channels)) {
-            RunDirectRowsOf<Sample, Masked>(rows, kernel);
+            RunDirectRowsOf<Masked>(rows, kernel);
             return;
         }
     }
