@@ -4,13 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/install-deps.sh
+bash tools/install-deps.sh ninja-build ccache
 
 build=${MORVANE_TEST_BUILD_DIR:-build/test}
 jobs=${MORVANE_JOBS:-$(nproc)}
 
 # A compiler cache, where one is installed, makes rebuilds of unchanged files free.
-launcher=()
+launcher=(-G Ninja)
 if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
