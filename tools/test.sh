@@ -9,10 +9,14 @@ bash tools/install-deps.sh ninja-build ccache
 build=${MORVANE_TEST_BUILD_DIR:-build/test}
 jobs=${MORVANE_JOBS:-$(nproc)}
 
-# A compiler cache, where one is installed, makes rebuilds of unchanged files free.
-launcher=(-G Ninja)
+# Ninja keeps both cores busy across folders; a compiler cache, where one is installed,
+# makes rebuilds of unchanged files free.
+launcher=()
+if command -v ninja >/dev/null 2>&1; then
+    launcher+=(-G Ninja)
+fi
 if command -v ccache >/dev/null 2>&1; then
-    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    launcher+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_TESTS=ON "${launcher[@]}"
