@@ -1,0 +1,193 @@
+#include "platform/registry/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/registry/user_profile.h"
+#include "tests/foundation/test_helpers.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::RegistryKey;
+using platform::RegistryRoot;
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SetRegistryFolder(RegistryRoot::CurrentUser, dir / "user");
+        platform::SetRegistryFolder(RegistryRoot::LocalMachine, dir / "machine");
+    }
+    void TearDown() override
+    {
+        platform::SetRegistryFolder(RegistryRoot::CurrentUser, {});
+        platform::SetRegistryFolder(RegistryRoot::LocalMachine, {});
+    }
+    testsupport::TempDir dir;
+};
+
+TEST_F(RegistryTest, KeysEnumerateInCreationOrderAndNamesIgnoreCase)
+{
+    RegistryKey key;
+    EXPECT_FALSE(key.Open(RegistryRoot::LocalMachine, "SOFTWARE\\Host")) << "an empty store has no keys";
+    for (const char* version : {"12.0", "10.0", "11.0"}) {
+        RegistryKey sub;
+        ASSERT_TRUE(sub.Create(RegistryRoot::LocalMachine, std::string("SOFTWARE\\Host\\") + version));
+    }
+    RegistryKey again;
+    ASSERT_TRUE(again.Create(RegistryRoot::LocalMachine, "software/HOST/10.0")) << "an existing key is opened";
+
+    ASSERT_TRUE(key.Open(RegistryRoot::LocalMachine, "Software\\host"));
+    EXPECT_EQ(key.SubKeyNames(), (std::vector<std::string>{"12.0", "10.0", "11.0"}));
+    EXPECT_EQ(key.EnumSubKey(2), "11.0");
+    EXPECT_FALSE(key.EnumSubKey(3));
+    EXPECT_FALSE(key.Open(RegistryRoot::CurrentUser, "Software\\Host")) << "the roots are apart";
+
+    ASSERT_TRUE(key.Open(RegistryRoot::LocalMachine, "SOFTWARE\\Host"));
+    EXPECT_TRUE(key.DeleteSubKey("10.0"));
+    EXPECT_TRUE(key.DeleteSubKey("10.0")) << "a key that is gone stays gone";
+    EXPECT_EQ(key.SubKeyNames(), (std::vector<std::string>{"12.0", "11.0"}));
+}
+
+TEST_F(RegistryTest, ValuesKeepTheirTextAndType)
+{
+    RegistryKey key;
+    ASSERT_TRUE(key.Create(RegistryRoot::CurrentUser, "Software\\Orvessa\\MV Morvane"));
+    const std::string texts[] = {"", "  two  blanks  ", "line\nbreak\ttab", "<a href=\"x\">&amp;'</a>",
+                                 "/home/\xC3\xBC" "ber/Fotos/a b.jpg"};
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        ASSERT_TRUE(key.SetString("Text" + std::to_string(i), texts[i]));
+    ASSERT_TRUE(key.SetDword("Count", 4294967295u));
+    ASSERT_TRUE(key.SetString("text0", "replaced")) << "the same name, whatever its case";
+
+    RegistryKey fresh;
+    ASSERT_TRUE(fresh.Open(RegistryRoot::CurrentUser, "software\\orvessa\\mv morvane"));
+    EXPECT_EQ(fresh.GetString("Text0"), "replaced");
+    for (std::size_t i = 1; i < std::size(texts); ++i)
+        EXPECT_EQ(fresh.GetString("Text" + std::to_string(i)), texts[i]) << i;
+    EXPECT_EQ(fresh.GetDword("Count"), 4294967295u);
+    EXPECT_FALSE(fresh.GetString("Count")) << "a number is not a text";
+    EXPECT_FALSE(fresh.GetDword("Text1"));
+    EXPECT_FALSE(fresh.GetString("Missing"));
+    EXPECT_EQ(fresh.GetStrings().size(), std::size(texts));
+
+    EXPECT_TRUE(fresh.DeleteValue("Count"));
+    EXPECT_FALSE(key.GetDword("Count"));
+    EXPECT_TRUE(fs::exists(dir / "user" / "registry.xml"));
+}
+
+TEST_F(RegistryTest, ADamagedStoreReadsEmptyAndIsNeverOverwritten)
+{
+    fs::create_directories(dir / "machine");
+    const fs::path file = dir / "machine" / "registry.xml";
+    std::ofstream(file) << "<registry><key name=\"SOFTWARE\">";
+    const std::string before = ReadAll(file);
+
+    RegistryKey key;
+    EXPECT_FALSE(key.Open(RegistryRoot::LocalMachine, "SOFTWARE"));
+    EXPECT_FALSE(key.Create(RegistryRoot::LocalMachine, "SOFTWARE\\Other"));
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_EQ(platform::ElevationPolicy(), 1u);
+}
+
+TEST_F(RegistryTest, TheElevationPolicyIsOnUnlessSetOff)
+{
+    EXPECT_EQ(platform::ElevationPolicy(), 1u);
+    RegistryKey policy;
+    ASSERT_TRUE(policy.Create(RegistryRoot::LocalMachine, "SOFTWARE\\Policies\\System"));
+    ASSERT_TRUE(policy.SetString("EnableLUA", "0"));
+    EXPECT_EQ(platform::ElevationPolicy(), 1u) << "a text is not the policy's number";
+    ASSERT_TRUE(policy.SetDword("EnableLUA", 0));
+    EXPECT_EQ(platform::ElevationPolicy(), 0u);
+}
+
+TEST(RegistryStoreFile, DefaultsFollowTheEnvironment)
+{
+    testsupport::TempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").string());
+    ScopedEnv machine("MORVANE_MACHINE_REGISTRY_DIR", (dir / "machine").string());
+    EXPECT_EQ(platform::RegistryStoreFile(RegistryRoot::CurrentUser), dir / "config" / "Morvane" / "registry.xml");
+    EXPECT_EQ(platform::RegistryStoreFile(RegistryRoot::LocalMachine), dir / "machine" / "registry.xml");
+}
+
+TEST_F(RegistryTest, TheProfileLivesUnderCompanyAndProduct)
+{
+    platform::UserProfile profile("Orvessa", "MV Morvane");
+    EXPECT_EQ(profile.GetString("Settings", "Skin", "default"), "default");
+    EXPECT_EQ(profile.GetInt("Settings", "Launches", 7), 7);
+    ASSERT_TRUE(profile.WriteString("Settings", "Skin", "dark"));
+    ASSERT_TRUE(profile.WriteInt("Settings", "Launches", -2));
+
+    RegistryKey key;
+    ASSERT_TRUE(key.Open(RegistryRoot::CurrentUser, "Software\\Orvessa\\MV Morvane\\Settings"));
+    EXPECT_EQ(key.GetString("Skin"), "dark");
+    EXPECT_EQ(profile.GetInt("Settings", "Launches", 7), -2);
+    EXPECT_EQ(profile.GetInt("Settings", "Skin", 7), 7) << "a text does not read as a number";
+}
+
+TEST(RecentFileList, NewestFirstWithoutRepeatsUpToTheCapacity)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> added;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"newest first", {"a", "b", "c"}, {"c", "b", "a"}},
+        {"a repeat moves up", {"a", "b", "a"}, {"a", "b"}},
+        {"empty paths are ignored", {"a", "", "b"}, {"b", "a"}},
+        {"the oldest drops out", {"1", "2", "3", "4"}, {"4", "3", "2"}},
+    };
+    for (const auto& c : cases) {
+        platform::RecentFileList list(3);
+        for (const auto& path : c.added)
+            list.Add(path);
+        std::vector<std::string> got;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            got.push_back(list[i]);
+        EXPECT_EQ(got, c.expected) << c.what;
+        EXPECT_EQ(list[list.size()], "");
+    }
+}
+
+TEST_F(RegistryTest, TheRecentFileListGoesThroughTheProfile)
+{
+    platform::UserProfile profile("Orvessa", "MV Morvane");
+    platform::RecentFileList list;
+    EXPECT_EQ(list.capacity(), 20u);
+    for (int i = 0; i < 25; ++i)
+        list.Add("/photos/" + std::to_string(i) + ".jpg");
+    ASSERT_TRUE(list.Write(profile));
+    EXPECT_EQ(profile.GetString("Recent File List", "File1"), "/photos/24.jpg");
+    EXPECT_EQ(profile.GetString("Recent File List", "File20"), "/photos/5.jpg");
+
+    platform::RecentFileList read;
+    read.Read(profile);
+    ASSERT_EQ(read.size(), 20u);
+    EXPECT_EQ(read[19], "/photos/5.jpg");
+
+    read.Remove(0);
+    read.Remove(0);
+    ASSERT_TRUE(read.Write(profile));
+    EXPECT_EQ(profile.GetString("Recent File List", "File19", "gone"), "gone") << "entries beyond the list are removed";
+
+    // A profile edited by hand: gaps and repeats are skipped.
+    profile.WriteSection("Recent File List", {{"File1", "/a.jpg"}, {"File2", ""}, {"File3", "/a.jpg"}, {"File5", "/b.jpg"}});
+    read.Read(profile);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[1], "/b.jpg");
+}
+
+} // namespace
