@@ -1,0 +1,148 @@
+#include "console/cl_cmd_line.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "console/installer.h"
+#include "foundation/com_init.h"
+#include "platform/shell/folders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class InstallAction { None, AppInfo, HostModule, FilterPlugin };
+
+} // namespace
+
+CLrCmdLine::CLrCmdLine() : m_out(&std::cout)
+{
+    m_mutexCreated = m_startMutex.Create(kConsoleMutexName, false);
+}
+
+CLrCmdLine::~CLrCmdLine() = default;
+
+CMVMorvaneCL::~CMVMorvaneCL() = default;
+
+void CLrCmdLine::Init()
+{
+    std::error_code ec;
+    m_programFolder = platform::ProgramFolder();
+    if (!m_programFolder.empty())
+        fs::current_path(m_programFolder, ec);
+    m_dictFolder = m_programFolder / "dict";
+    m_dataFolder = platform::DataFolder();
+
+    const fs::path dataHome = platform::GetUserFolder(platform::UserFolder::DataHome);
+    m_hostFolder = dataHome.empty() ? dataHome : dataHome / kHostUserFolder;
+    m_hostModulesFolder = m_hostFolder.empty() ? m_hostFolder : m_hostFolder / kHostModulesFolder;
+    m_hostPresetsFolder = m_hostFolder.empty() ? m_hostFolder : m_hostFolder / kHostPresetsFolder;
+    if (!m_hostFolder.empty() && fs::is_directory(m_hostFolder, ec)) {
+        fs::create_directory(m_hostModulesFolder, ec);
+        fs::create_directory(m_hostPresetsFolder, ec);
+    }
+}
+
+bool CLrCmdLine::OnUnknownOption(int&, int, const char* const*, std::string&)
+{
+    return false;
+}
+
+void CLrCmdLine::Print(const std::string& line)
+{
+    *m_out << line << std::endl;
+}
+
+void CLrCmdLine::Fail(const std::string& line)
+{
+    Print(line);
+    throw 1;
+}
+
+int CLrCmdLine::Run(int argc, const char* const* argv)
+{
+    try {
+        if (!m_mutexCreated || argc < 1 || !argv)
+            throw 1;
+        if (!m_startMutex.Lock(m_lockTimeout))
+            throw 1;
+
+        GS_COM::CComAutoInit com;
+        std::error_code ec;
+        m_startFolder = fs::current_path(ec);
+        Init();
+
+        InstallAction action = InstallAction::None;
+        bool shortcut = true;
+        std::optional<std::string> targetFolder;
+        std::string files, preset, collected;
+
+        // The option's value: the next argument; without one the command line is wrong.
+        auto value = [&](int& position) -> std::string {
+            if (position + 1 >= argc || !argv[position + 1])
+                throw 2;
+            std::string text = argv[++position];
+            collected += text + "\r\n";
+            return text;
+        };
+
+        for (int position = 1; position < argc && action == InstallAction::None; ++position) {
+            const std::string argument = argv[position] ? argv[position] : "";
+            if (argument == "/i") {
+                action = InstallAction::AppInfo;
+            } else if (argument == "/insLR") {
+                action = InstallAction::HostModule;
+            } else if (argument.compare(0, 6, "/insPS") == 0) {
+                action = InstallAction::FilterPlugin;
+                shortcut = argument != "/insPSf";
+                if (position + 1 < argc && argv[position + 1])
+                    targetFolder = argv[position + 1];
+            } else if (argument == "/f") {
+                files = value(position);
+            } else if (argument == "/p") {
+                preset = value(position);
+            } else if (argument == "/o") {
+                m_outputFolder = value(position);
+            } else if (argument == "/pf" || argument == "/js") {
+                (void)std::atoi(value(position).c_str());
+            } else if (argument == "/jq") {
+                (void)std::atof(value(position).c_str());
+            } else if (argument == "/of") {
+                value(position);
+            } else if (argument == "/b16") {
+                collected += argument + "\r\n";
+            } else if (argument == "/tc") {
+                const std::string compression = value(position);
+                if (compression != "none" && compression != "lzw" && compression != "zip")
+                    throw 2;
+            } else if (OnUnknownOption(position, argc, argv, collected)) {
+                break;
+            }
+        }
+
+        switch (action) {
+        case InstallAction::AppInfo:
+            WriteAppInfo();
+            throw 0;
+        case InstallAction::HostModule:
+            WriteAppInfo();
+            InstallHostModule();
+            throw 0;
+        case InstallAction::FilterPlugin:
+            WriteAppInfo();
+            InstallFilterPlugin(shortcut, targetFolder);
+            throw 0;
+        case InstallAction::None:
+            break;
+        }
+        // Batch options are only checked: the batch itself runs in the program.
+        throw files.empty() || preset.empty() || m_outputFolder.empty() ? 2 : 0;
+    } catch (int code) {
+        m_out->flush();
+        return code;
+    } catch (...) {
+        m_out->flush();
+        return 1;
+    }
+}
