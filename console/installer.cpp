@@ -130,9 +130,12 @@ bool IsSameOrUnderFolder(const fs::path& path, const fs::path& folder)
 
 void CLrCmdLine::WriteAppInfo()
 {
+    // The plug-in cannot find the program without this record, so a failed write fails the run.
     const fs::path file = m_dataFolder / "appinfo.xml";
     std::error_code ec;
-    if (m_dataFolder.empty() || (fs::create_directories(m_dataFolder, ec), ec) || !SaveAppInfoXml(file, m_programFolder))
+    if (!m_dataFolder.empty())
+        fs::create_directories(m_dataFolder, ec);
+    if (m_dataFolder.empty() || ec || !SaveAppInfoXml(file, m_programFolder))
         Fail("Error! Failed write file: " + file.string());
 }
 

@@ -381,8 +381,12 @@ bool RegistryKey::DeleteValue(std::string_view name)
 {
     if (!open_)
         return false;
-    if (Store store(RegistryStoreFile(root_)); !store.Find(path_, false) || !FindValue(store.Find(path_, false), name))
-        return true;
+    {
+        Store store(RegistryStoreFile(root_));
+        TiXmlElement* key = store.Find(path_, false);
+        if (!key || !FindValue(key, name))
+            return true; // nothing to write
+    }
     return ChangeStore(root_, [&](Store& store) {
         TiXmlElement* key = store.Find(path_, false);
         if (TiXmlElement* value = key ? FindValue(key, name) : nullptr)
@@ -395,8 +399,12 @@ bool RegistryKey::DeleteSubKey(std::string_view name)
 {
     if (!open_)
         return false;
-    if (Store store(RegistryStoreFile(root_)); !store.Find(path_, false) || !FindChild(store.Find(path_, false), kKeyElement, name))
-        return true;
+    {
+        Store store(RegistryStoreFile(root_));
+        TiXmlElement* key = store.Find(path_, false);
+        if (!key || !FindChild(key, kKeyElement, name))
+            return true; // nothing to write
+    }
     return ChangeStore(root_, [&](Store& store) {
         TiXmlElement* key = store.Find(path_, false);
         if (TiXmlElement* child = key ? FindChild(key, kKeyElement, name) : nullptr)

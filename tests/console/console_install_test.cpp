@@ -122,6 +122,22 @@ TEST(ConsoleInstall, TheTargetMustExistAndLieOutsideTheProgramFolder)
     EXPECT_TRUE(fs::exists(world.root / "prog2" / "MV Morvane.8bf")) << "a sibling folder is fine";
 }
 
+TEST(ConsoleInstall, ARelativeFolderIsTheCallersNotTheProgramsFolder)
+{
+    ConsoleWorld world;
+    const fs::path program = world.MakeProgramFolder();
+    fs::create_directories(world.root / "work" / "plug-ins");
+    fs::create_directories(program / "plug-ins");
+
+    const auto previous = fs::current_path();
+    fs::current_path(world.root / "work");
+    const auto result = world.Run(program / "MorvaneCL", {"/insPSf", "plug-ins"});
+    fs::current_path(previous);
+    EXPECT_EQ(result.code, 0) << result.output;
+    EXPECT_TRUE(fs::exists(world.root / "work" / "plug-ins" / "MV Morvane.8bf"));
+    EXPECT_FALSE(fs::exists(program / "plug-ins" / "MV Morvane.8bf"));
+}
+
 TEST(ConsoleInstall, WithoutAFolderEveryListedHostFolderGetsThePlugin)
 {
     ConsoleWorld world;
