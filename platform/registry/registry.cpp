@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/file/private_file.h"
+#include "platform/system/file_io.h"
 
 // The store file:
 //   <registry>
@@ -135,34 +136,15 @@ struct Store {
     }
 };
 
-// Replaces the file in one step: a private temporary file beside it, flushed, renamed over it.
+// Replaces the file in one step, so a reader sees the old store or the new one.
 bool WriteStore(const std::filesystem::path& file, const TiXmlDocument& document)
 {
     TiXmlPrinter printer;
     printer.SetIndent("    ");
     document.Accept(&printer);
-    const std::string text = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n") + printer.CStr();
-
-    const auto temp = file.parent_path() / ("." + file.filename().string() + "." + std::to_string(getpid()) + ".new");
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    const bool written = done == text.size() && fsync(fd) == 0;
-    close(fd);
-    if (!written || std::rename(temp.c_str(), file.c_str()) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
+    text += printer.CStr();
+    return WriteFileAtomically(file, text.data(), text.size());
 }
 
 // Read, change and write the store under the store's lock file, so that two processes
