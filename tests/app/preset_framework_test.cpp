@@ -133,6 +133,24 @@ TEST(PresetCollection, FindsNamesWithoutRegardToCaseAndSortsNaturally)
     EXPECT_EQ(names, (std::vector<std::string>{"Preset 2", "Preset 9", "preset 10", "soft", "Über"}));
 }
 
+TEST(PresetName, NamesCompareWithoutRegardToCaseAndMalformedBytesStandForThemselves)
+{
+    struct {
+        const char* a;
+        const char* b;
+        bool equal;
+    } cases[] = {
+        {"Soft", "sOFT", true},       {"\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89", true}, // "Été", "éTÉ"
+        {"\xD0\x90", "\xD0\xB0", true}, // Cyrillic A, a
+        {"soft", "soft ", false},     {"\xFF", "\xFF", true},   {"\xFF", "\xFE", false},
+        {"\xC3", "\xC3\xA9", false}, {"a\xC3", "A\xC3", true}, {"", "", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PresetNamesEqual(c.a, c.b), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(PresetNamesEqual(c.b, c.a), c.equal) << c.b << " / " << c.a;
+    }
+}
+
 TEST(PresetCollection, InsertRefusesTheZeroAndATakenIdentifier)
 {
     CPresets presets;
