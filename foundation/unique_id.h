@@ -1,6 +1,7 @@
 // The identifier that names presets and their files: a GUID with its text form
-// "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX" (upper-case hexadecimal). The all-ones identifier
-// marks the absence of a preset. New identifiers come from platform::CreateGuid.
+// "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX" (upper-case hexadecimal). A default identifier holds
+// 16 zero bytes; this zero identifier (ZeroUniqueID) means "no preset" and never names one.
+// New identifiers come from platform::CreateGuid.
 #pragma once
 
 #include "platform/system/guid.h"
@@ -25,6 +26,7 @@ public:
     char text[37]{};
 };
 
-// The all-zero identifier and the null identifier (all bits set), built on first use.
+// The zero identifier ("no preset"), and the all-ones identifier, which means nothing to the
+// preset code; both built on first use.
 const UniqueID& ZeroUniqueID();
 const UniqueID& NullUniqueID();

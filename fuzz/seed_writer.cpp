@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/preset.h"
 #include "face/face_model.h"
 #include "face/face_templates.h"
 #include "foundation/data_pack.h"
@@ -303,6 +304,50 @@ void FaceSeeds()
         gOk = false;
 }
 
+// Adjustment presets as the program saves them, and older and damaged forms it still reads.
+void PresetSeeds()
+{
+    const fs::path folder = gRoot / "preset_file";
+    fs::create_directories(folder);
+    auto save = [&](CPreset& preset, const char* name) {
+        preset.SetName(name);
+        if (!preset.SaveToFolder(folder, AdjustmentPresetExtension)) {
+            std::fprintf(stderr, "cannot write seed preset_file/%s\n", name);
+            gOk = false;
+            return;
+        }
+        fs::rename(preset.path, folder / name);
+    };
+    MAKEOVER_VALUES live;
+    live.smoothing = 60;
+    live.fine_details = 20;
+    live.temp = 10;
+    RESHAPE_VALUES liveReshape;
+    liveReshape.slim_face = -15;
+    CPreset example;
+    example.FillFromValues("", 0x11, live, liveReshape);
+    save(example, "skin-and-reshape");
+
+    CPreset everything;
+    for (const MAKEOVER_FIELD& f : MakeoverFields())
+        if (f.field)
+            everything.makeover.*f.field = f.maximum;
+    everything.makeover.eye_colorize = true;
+    for (const RESHAPE_FIELD& f : ReshapeFields())
+        everything.reshape.*f.field = f.minimum;
+    save(everything, "every-value");
+
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<mv_morvane_preset>\n"
+                             "    <id>5A0F3C1E-7B22-4D0A-9E61-0C4B8F2D7A13</id>\n";
+    Seed("preset_file", "legacy-keys",
+         Text(head + "    <version>2</version>\n    <makeover><skin><details>30</details>"
+                     "<eye_bag_lighting>-40</eye_bag_lighting></skin></makeover>\n</mv_morvane_preset>\n"));
+    Seed("preset_file", "out-of-range",
+         Text(head + "    <category>640</category><version/>\n    <makeover><mouth><lip_color>400</lip_color></mouth>"
+                     "<eye><eye_colorize>-1</eye_colorize><iris>x</iris></eye></makeover>\n"
+                     "    <reshape><mouth><smile>-300</smile></mouth><face/></reshape>\n</mv_morvane_preset>\n"));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -314,5 +359,6 @@ int main(int argc, char** argv)
     TextFileSeeds();
     PhotoSeeds();
     FaceSeeds();
+    PresetSeeds();
     return gOk ? 0 : 1;
 }
