@@ -58,11 +58,11 @@ public:
         }
         if (!CreateEx(0, "MorvaneTypedPathDialog", Title(request_.kind), WS_POPUP | WS_CAPTION | WS_SYSMENU, place, 0, 0))
             return std::nullopt;
-        prompt_.Create(Prompt(request_.kind), SS_LEFT | SS_NOPREFIX | WS_VISIBLE, {12, 12, kWidth - 12, 32}, this);
-        edit_.Create(ES_AUTOHSCROLL | WS_VISIBLE | WS_TABSTOP | WS_BORDER, {12, 36, kWidth - 12, 62}, this, 100);
-        note_.Create("", SS_LEFT | SS_NOPREFIX | WS_VISIBLE, {12, 68, kWidth - 12, 88}, this);
-        ok_.Create("OK", BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP, {kWidth - 188, 96, kWidth - 104, 124}, this, kOkId);
-        cancel_.Create("Cancel", BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP, {kWidth - 96, 96, kWidth - 12, 124}, this,
+        prompt_.Create(Prompt(request_.kind), SS_LEFT | SS_NOPREFIX | WS_CHILD | WS_VISIBLE, {12, 12, kWidth - 12, 32}, this);
+        edit_.Create(ES_AUTOHSCROLL | WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, {12, 36, kWidth - 12, 62}, this, 100);
+        note_.Create("", SS_LEFT | SS_NOPREFIX | WS_CHILD | WS_VISIBLE, {12, 68, kWidth - 12, 88}, this);
+        ok_.Create("OK", BS_DEFPUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, {kWidth - 188, 96, kWidth - 104, 124}, this, kOkId);
+        cancel_.Create("Cancel", BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, {kWidth - 96, 96, kWidth - 12, 124}, this,
                        kCancelId);
         std::string start = request_.initialFolder.empty() ? std::string() : request_.initialFolder.string();
         if (!start.empty() && start.back() != '/')
