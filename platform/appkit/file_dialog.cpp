@@ -167,13 +167,13 @@ private:
 };
 
 // Runs zenity and collects its answer while the thread's windows keep being served. Nothing
-// when it could not run, was cancelled (exit code 1) or failed.
+// when it was cancelled (exit code 1) or failed; our own dialog when it could not be started.
 std::optional<std::vector<std::string>> RunZenity(const fs::path& zenity, const FileDialogRequest& request)
 {
     Process process;
     if (!process.Start(zenity, ZenityArguments(request), ProcessOutput::PipeStandardOutput)) {
         WriteDebugOutput("[FileDialog] zenity could not be started\r\n");
-        return std::nullopt;
+        return RunTypedPathDialog(request);
     }
     std::string output;
     char buffer[4096];
@@ -188,8 +188,11 @@ std::optional<std::vector<std::string>> RunZenity(const fs::path& zenity, const 
     do
         PumpPendingMessages();
     while (process.Wait(25) != WaitResult::Signaled);
-    if (process.ExitCode() != 0)
+    if (process.ExitCode() != 0) {
+        if (process.ExitCode() != 1)
+            WriteDebugOutput("[FileDialog] zenity ended with " + std::to_string(process.ExitCode()) + "\r\n");
         return std::nullopt;
+    }
     std::vector<std::string> paths = ParseZenityOutput(std::move(output));
     if (paths.empty())
         return std::nullopt;

@@ -39,6 +39,10 @@ constexpr std::array<UINT, 10> kNumberPadScanCodes = {0x52, 0x4F, 0x50, 0x51, 0x
 constexpr std::array<UINT, 12> kFunctionScanCodes = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40,
                                                      0x41, 0x42, 0x43, 0x44, 0x57, 0x58};
 
+constexpr const char* kNumberPadNames[] = {"Num 0", "Num 1", "Num 2", "Num 3", "Num 4",
+                                           "Num 5", "Num 6", "Num 7", "Num 8", "Num 9"};
+constexpr const char* kFunctionNames[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
+
 std::string NameOfScanCode(UINT scanCode)
 {
     if (scanCode == 0)
@@ -54,10 +58,10 @@ std::string NameOfScanCode(UINT scanCode)
             return std::string(1, static_cast<char>('0' + i));
     for (std::size_t i = 0; i < kNumberPadScanCodes.size(); ++i)
         if (kNumberPadScanCodes[i] == scanCode)
-            return "Num " + std::to_string(i);
+            return kNumberPadNames[i];
     for (std::size_t i = 0; i < kFunctionScanCodes.size(); ++i)
         if (kFunctionScanCodes[i] == scanCode)
-            return "F" + std::to_string(i + 1);
+            return kFunctionNames[i];
     return {};
 }
 

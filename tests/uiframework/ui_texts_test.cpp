@@ -63,9 +63,12 @@ TEST(LoadStringDictionaries, AMissingRequiredEnglishFileStopsWithItsName)
             if (std::string(name) != missing)
                 WriteLanguageFile(dir / name, u"\"IDS_T47_X\" = \"x\"\n");
         // What the step after the failing one would load.
-        const std::string next = std::string("IDS_T47_AFTER_") + missing;
-        WriteLanguageFile(dir / (std::string(missing) == "en_com.lc" ? "cvctrl.lc" : "wm.lc"),
-                          u"\"" + std::u16string(next.begin(), next.end()) + u"\" = \"loaded\"\n");
+        std::string next = "IDS_T47_AFTER_";
+        next += missing;
+        std::u16string line = u"\"";
+        line.append(next.begin(), next.end());
+        line += u"\" = \"loaded\"\n";
+        WriteLanguageFile(dir / (std::string(missing) == "en_com.lc" ? "cvctrl.lc" : "wm.lc"), line);
         try {
             LoadStringDictionaries(dir.path());
             ADD_FAILURE() << "without " << missing << " loading should stop";
