@@ -33,7 +33,7 @@ std::vector<std::string> Relative(const std::vector<std::string>& paths, const f
     return out;
 }
 
-TEST(FileKinds, FiltersNameEachKindWithItsPatterns)
+TEST(PhotoFileKinds, FiltersNameEachKindWithItsPatterns)
 {
     LoadStringDictionaries(platform::ProgramFolder() / "dict");
     std::string filter = "stale";
@@ -47,7 +47,7 @@ TEST(FileKinds, FiltersNameEachKindWithItsPatterns)
     EXPECT_EQ(filter, "");
 }
 
-TEST(FileKinds, PatternsAndExtensionsFollowTheMaskInKindOrder)
+TEST(PhotoFileKinds, PatternsAndExtensionsFollowTheMaskInKindOrder)
 {
     std::string patterns = "stale";
     GetFileFormatExtensions(patterns, 0x09);
