@@ -172,6 +172,20 @@ TEST_F(ZenityRoad, NamesWithBarsAndLineFeedsComeBackWhole)
     EXPECT_EQ(*saved, std::vector<std::string>{names[2]});
 }
 
+TEST_F(ZenityRoad, ThousandsOfNamesComeBackWithoutALimit)
+{
+    // Far more than a pipe holds: the answer is read while zenity is still writing it.
+    std::vector<std::string> names;
+    for (int i = 0; i < 4000; ++i)
+        names.push_back((dir / ("shoot/IMG_" + std::to_string(100000 + i) + ".JPG")).string());
+    Answer(names);
+    FileDialogRequest request;
+    request.kind = FileDialogKind::OpenMultiple;
+    const auto chosen = platform::appkit::ShowFileDialog(request);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, names);
+}
+
 TEST_F(ZenityRoad, ARelativeAnswerIsMadeAbsolute)
 {
     Answer({"relative/name.jpg"});
