@@ -72,7 +72,8 @@ void CloseFd(int& fd)
 }
 
 // Runs in the forked child: only async-signal-safe calls until exec.
-[[noreturn]] void RunChild(const char* program, char* const* argv, int input, int output, int status, pid_t parent)
+[[noreturn]] void RunChild(const char* program, char* const* argv, int input, int output, int errors, int status,
+                           pid_t parent)
 {
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -87,7 +88,7 @@ void CloseFd(int& fd)
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
 
-    if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0) {
+    if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(errors, 2) < 0) {
         const int error = errno;
         (void)!write(status, &error, sizeof error);
         _exit(127);
@@ -160,11 +161,12 @@ bool Process::Start(const std::filesystem::path& program, const std::vector<std:
         CloseFd(statusEnds[1]);
     };
     if (nullDevice < 0 || pipe2(statusEnds, O_CLOEXEC) != 0 ||
-        (output == ProcessOutput::Pipe && pipe2(pipeEnds, O_CLOEXEC) != 0)) {
+        (output != ProcessOutput::Discard && pipe2(pipeEnds, O_CLOEXEC) != 0)) {
         cleanUp();
         return false;
     }
-    const int childOutput = output == ProcessOutput::Pipe ? pipeEnds[1] : nullDevice;
+    const int childOutput = output != ProcessOutput::Discard ? pipeEnds[1] : nullDevice;
+    const int childErrors = output == ProcessOutput::Pipe ? pipeEnds[1] : nullDevice;
 
     const pid_t parent = getpid();
     const pid_t pid = fork();
@@ -173,7 +175,7 @@ bool Process::Start(const std::filesystem::path& program, const std::vector<std:
         return false;
     }
     if (pid == 0)
-        RunChild(programText.c_str(), argv.data(), nullDevice, childOutput, statusEnds[1], parent);
+        RunChild(programText.c_str(), argv.data(), nullDevice, childOutput, childErrors, statusEnds[1], parent);
 
     setpgid(pid, pid); // also here, so the group exists before anyone signals it
     CloseFd(statusEnds[1]);

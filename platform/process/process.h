@@ -43,7 +43,9 @@ private:
     std::vector<std::weak_ptr<ProcessState>> processes_;
 };
 
-enum class ProcessOutput { Discard, Pipe };
+// Pipe: standard output and error together; PipeStandardOutput: standard output alone, the
+// errors discarded (for a child whose answer is its output and whose warnings are noise).
+enum class ProcessOutput { Discard, Pipe, PipeStandardOutput };
 
 class Process {
 public:

@@ -52,6 +52,15 @@ TEST(Process, ErrorOutputJoinsTheOutputAndTheExitCodeIsKept)
     EXPECT_EQ(process.ExitCode(), 3);
 }
 
+TEST(Process, StandardOutputAloneLeavesTheErrorsOut)
+{
+    Process process;
+    ASSERT_TRUE(process.Start("/bin/sh", {"-c", "echo out; echo err >&2; echo more"}, ProcessOutput::PipeStandardOutput));
+    EXPECT_EQ(ReadAll(process), "out\nmore\n");
+    EXPECT_EQ(process.Wait(-1), WaitResult::Signaled);
+    EXPECT_EQ(process.ExitCode(), 0);
+}
+
 TEST(Process, AProgramThatCannotRunIsNotStarted)
 {
     testsupport::TempDir dir;

@@ -1,0 +1,333 @@
+#include "platform/appkit/file_dialog.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+
+#include "platform/appkit/app.h"
+#include "platform/appkit/file_dialog_internal.h"
+#include "platform/appkit/message_loop.h"
+#include "platform/process/process.h"
+#include "platform/system/debug_output.h"
+#include "platform/window/window.h"
+
+namespace platform::appkit {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Between the names of a multiple choice. File names may hold any byte but "/" and NUL, and
+// NUL cannot be passed in an argument; these control characters do not occur in names people
+// give files, and zenity prints the separator as it is given.
+constexpr const char* kZenitySeparator = "\x1e\x1f\x1e";
+
+struct TestAnswers {
+    std::mutex mutex;
+    bool filePending = false;
+    std::optional<std::vector<std::string>> file;
+    bool folderPending = false;
+    std::optional<std::string> folder;
+    std::optional<FileDialogRequest> last;
+};
+
+TestAnswers& Answers()
+{
+    static auto* answers = new TestAnswers; // lives until the process ends
+    return *answers;
+}
+
+// The zenity program on PATH, or empty.
+fs::path FindZenity()
+{
+    const char* path = std::getenv("PATH");
+    if (!path)
+        return {};
+    const std::string folders = path;
+    for (std::size_t start = 0; start <= folders.size();) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        const std::string folder = folders.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty() || folder[0] != '/') // a relative PATH entry would depend on the current folder
+            continue;
+        const fs::path candidate = fs::path(folder) / "zenity";
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error) && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+std::string UpperAscii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// zenity's filter form "NAME | PATTERN PATTERN": "|" ends the name, spaces part the patterns.
+// Its patterns match letter case as written, so each comes in capitals too (IMG_0001.JPG).
+std::string ZenityFilter(const FileFilter& filter)
+{
+    std::string name = filter.name;
+    for (char& c : name)
+        if (c == '|')
+            c = '/';
+    std::string text = name + " |";
+    for (const std::string& pattern : filter.patterns) {
+        if (pattern.empty() || pattern.find(' ') != std::string::npos)
+            continue;
+        text += " " + pattern;
+        if (const std::string upper = UpperAscii(pattern); upper != pattern)
+            text += " " + upper;
+    }
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> ZenityArguments(const FileDialogRequest& request)
+{
+    // Every value travels in the option's own argument ("--filename=..."), so a value that
+    // starts with a dash is never read as an option.
+    std::vector<std::string> arguments = {"--file-selection"};
+    switch (request.kind) {
+    case FileDialogKind::Open: break;
+    case FileDialogKind::OpenMultiple: arguments.push_back("--multiple"); break;
+    case FileDialogKind::Save:
+        arguments.push_back("--save");
+        if (request.flags & OFN_OVERWRITEPROMPT)
+            arguments.push_back("--confirm-overwrite");
+        break;
+    case FileDialogKind::Folder: arguments.push_back("--directory"); break;
+    }
+    // A trailing "/" opens the folder; a name after it is proposed (saving).
+    if (!request.initialFolder.empty() || !request.fileName.empty()) {
+        std::string start = request.initialFolder.empty() ? std::string() : request.initialFolder.string();
+        if (!start.empty() && start.back() != '/')
+            start += '/';
+        arguments.push_back("--filename=" + start + request.fileName);
+    }
+    if (request.kind != FileDialogKind::Folder)
+        for (const FileFilter& filter : request.filters)
+            arguments.push_back("--file-filter=" + ZenityFilter(filter));
+    arguments.push_back(std::string("--separator=") + kZenitySeparator);
+    return arguments;
+}
+
+std::vector<std::string> ParseZenityOutput(std::string output)
+{
+    // zenity ends its answer with one line feed; any other line feed belongs to a name.
+    if (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    std::vector<std::string> paths;
+    if (output.empty())
+        return paths;
+    const std::string separator = kZenitySeparator;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = output.find(separator, start);
+        std::string name = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!name.empty()) {
+            std::error_code error;
+            const fs::path absolute = fs::absolute(name, error);
+            paths.push_back(error ? name : absolute.string());
+        }
+        if (end == std::string::npos)
+            break;
+        start = end + separator.size();
+    }
+    return paths;
+}
+
+namespace {
+
+// Disables the owner for the life of a dialog, and enables it again after when it was enabled.
+class OwnerDisabled {
+public:
+    explicit OwnerDisabled(HWND owner) : owner_(owner && IsWindow(owner) && IsWindowEnabled(owner) ? owner : 0)
+    {
+        if (owner_)
+            EnableWindow(owner_, false);
+    }
+    ~OwnerDisabled()
+    {
+        if (owner_ && IsWindow(owner_))
+            EnableWindow(owner_, true);
+    }
+    OwnerDisabled(const OwnerDisabled&) = delete;
+    OwnerDisabled& operator=(const OwnerDisabled&) = delete;
+
+private:
+    HWND owner_;
+};
+
+// Runs zenity and collects its answer while the thread's windows keep being served. Nothing
+// when it was cancelled (exit code 1) or failed; our own dialog when it could not be started.
+std::optional<std::vector<std::string>> RunZenity(const fs::path& zenity, const FileDialogRequest& request)
+{
+    Process process;
+    if (!process.Start(zenity, ZenityArguments(request), ProcessOutput::PipeStandardOutput)) {
+        WriteDebugOutput("[FileDialog] zenity could not be started\r\n");
+        return RunTypedPathDialog(request);
+    }
+    std::string output;
+    char buffer[4096];
+    for (;;) {
+        PumpPendingMessages();
+        const std::int64_t got = process.Read(buffer, sizeof buffer, 25);
+        if (got > 0)
+            output.append(buffer, static_cast<std::size_t>(got));
+        else if (got != Process::kReadTimedOut)
+            break; // the output ended (or failed): zenity is done with it
+    }
+    do
+        PumpPendingMessages();
+    while (process.Wait(25) != WaitResult::Signaled);
+    if (process.ExitCode() != 0) {
+        if (process.ExitCode() != 1)
+            WriteDebugOutput("[FileDialog] zenity ended with " + std::to_string(process.ExitCode()) + "\r\n");
+        return std::nullopt;
+    }
+    std::vector<std::string> paths = ParseZenityOutput(std::move(output));
+    if (paths.empty())
+        return std::nullopt;
+    if (request.kind != FileDialogKind::OpenMultiple)
+        paths.resize(1);
+    return paths;
+}
+
+std::optional<std::vector<std::string>> Show(FileDialogRequest request)
+{
+    if (!request.owner) {
+        CWnd* main = AfxGetMainWnd();
+        request.owner = main ? main->GetSafeHwnd() : 0;
+    }
+    {
+        TestAnswers& answers = Answers();
+        std::lock_guard<std::mutex> hold(answers.mutex);
+        answers.last = request;
+        if (request.kind == FileDialogKind::Folder && answers.folderPending) {
+            answers.folderPending = false;
+            if (!answers.folder)
+                return std::nullopt;
+            return std::vector<std::string>{*std::exchange(answers.folder, std::nullopt)};
+        }
+        if (request.kind != FileDialogKind::Folder && answers.filePending) {
+            answers.filePending = false;
+            return std::exchange(answers.file, std::nullopt);
+        }
+    }
+
+    OwnerDisabled disabled(request.owner);
+    if (const fs::path zenity = FindZenity(); !zenity.empty())
+        return RunZenity(zenity, request);
+    return RunTypedPathDialog(request);
+}
+
+} // namespace
+
+std::vector<FileFilter> ParseFileFilter(const std::string& filter)
+{
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start < filter.size();) {
+        std::size_t end = filter.find('|', start);
+        if (end == std::string::npos)
+            end = filter.size();
+        parts.push_back(filter.substr(start, end - start));
+        start = end + 1;
+    }
+    std::vector<FileFilter> filters;
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+        FileFilter entry{parts[i], {}};
+        const std::string& patterns = parts[i + 1];
+        for (std::size_t start = 0; start < patterns.size();) {
+            std::size_t end = patterns.find(';', start);
+            if (end == std::string::npos)
+                end = patterns.size();
+            if (end > start)
+                entry.patterns.push_back(patterns.substr(start, end - start));
+            start = end + 1;
+        }
+        filters.push_back(std::move(entry));
+    }
+    return filters;
+}
+
+std::optional<std::vector<std::string>> ShowFileDialog(const FileDialogRequest& request) { return Show(request); }
+
+std::optional<std::string> ShowFolderDialog(HWND owner, const std::filesystem::path& initialFolder)
+{
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Folder;
+    request.owner = owner;
+    request.initialFolder = initialFolder;
+    auto chosen = Show(request);
+    if (!chosen || chosen->empty())
+        return std::nullopt;
+    return chosen->front();
+}
+
+CFileDialog::CFileDialog(bool openFileDialog, const std::string& /*defaultExtension*/, const std::string& fileName,
+                         UINT flags, const std::string& filter, CWnd* parent)
+    : flags(flags), open_(openFileDialog), fileName_(fileName), filter_(filter), parent_(parent)
+{
+}
+
+bool CFileDialog::DoModal()
+{
+    FileDialogRequest request;
+    request.kind = !open_                           ? FileDialogKind::Save
+                   : (flags & OFN_ALLOWMULTISELECT) ? FileDialogKind::OpenMultiple
+                                                    : FileDialogKind::Open;
+    request.owner = parent_ ? parent_->GetSafeHwnd() : 0;
+    request.filters = ParseFileFilter(filter_);
+    request.initialFolder = initialFolder_;
+    request.fileName = fileName_;
+    request.flags = flags;
+    chosen_.clear();
+    auto chosen = Show(request);
+    if (!chosen || chosen->empty())
+        return false;
+    chosen_ = std::move(*chosen);
+    return true;
+}
+
+void SetFileDialogAnswerForTesting(std::optional<std::vector<std::string>> answer)
+{
+    TestAnswers& answers = Answers();
+    std::lock_guard<std::mutex> hold(answers.mutex);
+    answers.filePending = true;
+    answers.file = std::move(answer);
+}
+
+void SetFolderDialogAnswerForTesting(std::optional<std::string> answer)
+{
+    TestAnswers& answers = Answers();
+    std::lock_guard<std::mutex> hold(answers.mutex);
+    answers.folderPending = true;
+    answers.folder = std::move(answer);
+}
+
+void ClearDialogAnswersForTesting()
+{
+    TestAnswers& answers = Answers();
+    std::lock_guard<std::mutex> hold(answers.mutex);
+    answers.filePending = answers.folderPending = false;
+    answers.file.reset();
+    answers.folder.reset();
+    answers.last.reset();
+}
+
+std::optional<FileDialogRequest> LastFileDialogRequestForTesting()
+{
+    TestAnswers& answers = Answers();
+    std::lock_guard<std::mutex> hold(answers.mutex);
+    return answers.last;
+}
+
+} // namespace platform::appkit

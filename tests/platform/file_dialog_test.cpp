@@ -1,0 +1,276 @@
+#include "platform/appkit/file_dialog.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/appkit/message_loop.h"
+#include "platform/window/backend.h"
+#include "platform/window/monitor.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::appkit::FileDialogKind;
+using platform::appkit::FileDialogRequest;
+
+constexpr UINT kProbe = WM_USER + 77;
+
+// Answers like zenity: the names of $ZENITY_NAMES (NUL-separated) joined by the separator it
+// was given and ended with one line feed, some noise on standard error, and $ZENITY_EXIT.
+// Its arguments go to $ZENITY_ARGS, NUL-separated.
+constexpr const char* kStandIn = R"(#!/bin/bash
+printf '%s\0' "$@" > "$ZENITY_ARGS"
+sep=
+for a in "$@"; do case "$a" in --separator=*) sep="${a#--separator=}";; esac; done
+first=1
+while IFS= read -r -d '' name; do
+    [ $first = 0 ] && printf '%s' "$sep"
+    printf '%s' "$name"
+    first=0
+done < "$ZENITY_NAMES"
+[ $first = 0 ] && printf '\n'
+echo "(zenity:1): Gtk-WARNING **: mapped without a transient parent" >&2
+exit "${ZENITY_EXIT:-0}"
+)";
+
+// Notes whether its owner was disabled when a posted message reached it.
+class Probe : public platform::appkit::CWnd {
+public:
+    bool Make()
+    {
+        return platform::appkit::RegisterWndClass("FileDialogProbe", 0, IDC_ARROW) &&
+               CreateEx(0, "FileDialogProbe", "", WS_VISIBLE, {0, 0, 200, 100}, 0, 0);
+    }
+    int probes = 0;
+    bool disabledDuringProbe = false;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kProbe) {
+            ++probes;
+            disabledDuringProbe = !platform::IsWindowEnabled(m_hWnd);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+class ZenityRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(platform::UseHeadlessBackend());
+        platform::SetMonitors({});
+        platform::appkit::ClearDialogAnswersForTesting();
+        fs::create_directories(dir / "bin");
+        const fs::path script = dir / "bin" / "zenity";
+        std::ofstream(script) << kStandIn;
+        chmod(script.c_str(), 0755);
+        const char* path = std::getenv("PATH");
+        savedPath = path ? path : "";
+        setenv("PATH", ((dir / "bin").string() + ":" + savedPath).c_str(), 1);
+        setenv("ZENITY_ARGS", (dir / "args").c_str(), 1);
+        setenv("ZENITY_NAMES", (dir / "names").c_str(), 1);
+        setenv("ZENITY_EXIT", "0", 1);
+        Answer({});
+    }
+    void TearDown() override
+    {
+        setenv("PATH", savedPath.c_str(), 1);
+        platform::appkit::PumpPendingMessages();
+    }
+
+    void Answer(const std::vector<std::string>& names)
+    {
+        std::string joined;
+        for (const std::string& name : names)
+            joined += name + '\0';
+        std::ofstream(dir / "names", std::ios::binary) << joined;
+    }
+    std::vector<std::string> Arguments()
+    {
+        std::ifstream in(dir / "args", std::ios::binary);
+        const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::string> arguments;
+        for (std::size_t start = 0; start < all.size();) {
+            const std::size_t end = all.find('\0', start);
+            arguments.push_back(all.substr(start, end - start));
+            start = end + 1;
+        }
+        return arguments;
+    }
+
+    testsupport::TempDir dir;
+    std::string savedPath;
+};
+
+TEST_F(ZenityRoad, EachKindOfDialogAsksZenityForWhatTheRequestSays)
+{
+    fs::create_directories(dir / "start");
+    const std::string start = (dir / "start").string();
+    const std::string separatorArgument = "--separator=\x1e\x1f\x1e";
+    const std::vector<platform::appkit::FileFilter> filters = {{"JPEG (*.jpg;*.jpeg)", {"*.jpg", "*.jpeg"}},
+                                                               {"Odd | name", {"*.png"}}};
+    const struct {
+        FileDialogKind kind;
+        UINT flags;
+        std::string fileName;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {FileDialogKind::Open, 0, "",
+         {"--file-selection", "--filename=" + start + "/", "--file-filter=JPEG (*.jpg;*.jpeg) | *.jpg *.JPG *.jpeg *.JPEG",
+          "--file-filter=Odd / name | *.png *.PNG", separatorArgument}},
+        {FileDialogKind::OpenMultiple, 0, "",
+         {"--file-selection", "--multiple", "--filename=" + start + "/",
+          "--file-filter=JPEG (*.jpg;*.jpeg) | *.jpg *.JPG *.jpeg *.JPEG", "--file-filter=Odd / name | *.png *.PNG",
+          separatorArgument}},
+        {FileDialogKind::Save, OFN_OVERWRITEPROMPT, "-portrait.jpg",
+         {"--file-selection", "--save", "--confirm-overwrite", "--filename=" + start + "/-portrait.jpg",
+          "--file-filter=JPEG (*.jpg;*.jpeg) | *.jpg *.JPG *.jpeg *.JPEG", "--file-filter=Odd / name | *.png *.PNG",
+          separatorArgument}},
+        {FileDialogKind::Folder, 0, "", {"--file-selection", "--directory", "--filename=" + start + "/", separatorArgument}},
+    };
+    for (const auto& c : cases) {
+        Answer({start + "/x"});
+        FileDialogRequest request;
+        request.kind = c.kind;
+        request.flags = c.flags;
+        request.fileName = c.fileName;
+        request.initialFolder = start;
+        request.filters = filters;
+        const auto chosen = platform::appkit::ShowFileDialog(request);
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(*chosen, std::vector<std::string>{start + "/x"});
+        EXPECT_EQ(Arguments(), c.expected) << "kind " << static_cast<int>(c.kind);
+    }
+}
+
+TEST_F(ZenityRoad, NamesWithBarsAndLineFeedsComeBackWhole)
+{
+    const std::vector<std::string> names = {(dir / "a|b.jpg").string(), (dir / "two\nlines.jpg").string(),
+                                            (dir / "ends in a line feed\n").string(), (dir / "plain.jpg").string()};
+    Answer(names);
+    FileDialogRequest request;
+    request.kind = FileDialogKind::OpenMultiple;
+    const auto chosen = platform::appkit::ShowFileDialog(request);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, names);
+
+    // zenity's own closing line feed is told apart from one that ends the name.
+    Answer({names[2]});
+    request.kind = FileDialogKind::Save;
+    const auto saved = platform::appkit::ShowFileDialog(request);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(*saved, std::vector<std::string>{names[2]});
+}
+
+TEST_F(ZenityRoad, ThousandsOfNamesComeBackWithoutALimit)
+{
+    // Far more than a pipe holds: the answer is read while zenity is still writing it.
+    std::vector<std::string> names;
+    for (int i = 0; i < 4000; ++i)
+        names.push_back((dir / ("shoot/IMG_" + std::to_string(100000 + i) + ".JPG")).string());
+    Answer(names);
+    FileDialogRequest request;
+    request.kind = FileDialogKind::OpenMultiple;
+    const auto chosen = platform::appkit::ShowFileDialog(request);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, names);
+}
+
+TEST_F(ZenityRoad, ARelativeAnswerIsMadeAbsolute)
+{
+    Answer({"relative/name.jpg"});
+    const auto chosen = platform::appkit::ShowFileDialog(FileDialogRequest{});
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->front(), (fs::current_path() / "relative/name.jpg").string());
+}
+
+TEST_F(ZenityRoad, CancelGivesNothingAndTheClassDialogAnEmptyList)
+{
+    Answer({});
+    setenv("ZENITY_EXIT", "1", 1);
+    EXPECT_FALSE(platform::appkit::ShowFileDialog(FileDialogRequest{}).has_value());
+    EXPECT_FALSE(platform::appkit::ShowFolderDialog(0, dir.path()).has_value());
+
+    platform::appkit::CFileDialog dialog(true, "", "", OFN_ALLOWMULTISELECT, "All|*.*|");
+    EXPECT_FALSE(dialog.DoModal());
+    EXPECT_TRUE(dialog.GetPathNames().empty());
+    EXPECT_EQ(dialog.GetPathName(), "");
+
+    // An answer on a failed run is not taken either.
+    Answer({(dir / "x.jpg").string()});
+    setenv("ZENITY_EXIT", "255", 1);
+    EXPECT_FALSE(platform::appkit::ShowFileDialog(FileDialogRequest{}).has_value());
+}
+
+TEST_F(ZenityRoad, TheOwnerIsDisabledWhileZenityRunsAndMessagesAreStillDispatched)
+{
+    Probe owner;
+    ASSERT_TRUE(owner.Make());
+    Answer({(dir / "x.jpg").string()});
+    ASSERT_TRUE(owner.PostMessage(kProbe));
+    FileDialogRequest request;
+    request.owner = owner.m_hWnd;
+    ASSERT_TRUE(platform::appkit::ShowFileDialog(request).has_value());
+    EXPECT_EQ(owner.probes, 1) << "the message posted before the dialog is served while it runs";
+    EXPECT_TRUE(owner.disabledDuringProbe);
+    EXPECT_TRUE(platform::IsWindowEnabled(owner.m_hWnd));
+
+    // An owner that was disabled before stays disabled.
+    platform::EnableWindow(owner.m_hWnd, false);
+    ASSERT_TRUE(platform::appkit::ShowFileDialog(request).has_value());
+    EXPECT_FALSE(platform::IsWindowEnabled(owner.m_hWnd));
+    owner.DestroyWindow();
+}
+
+TEST(FileDialogAnswers, AnAnswerIsTakenByTheNextDialogOfItsKindAndTheRequestIsKept)
+{
+    platform::appkit::ClearDialogAnswersForTesting();
+    platform::appkit::SetFolderDialogAnswerForTesting("/photos/2026");
+    platform::appkit::SetFileDialogAnswerForTesting(std::vector<std::string>{"/photos/a.jpg", "/photos/b.jpg"});
+
+    platform::appkit::CFileDialog dialog(true, "", "", OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST,
+                                         "JPEG (*.jpg)|*.jpg|All (*.*)|*.*|");
+    dialog.SetInitialFolder("/photos");
+    ASSERT_TRUE(dialog.DoModal());
+    EXPECT_EQ(dialog.GetPathNames(), (std::vector<std::string>{"/photos/a.jpg", "/photos/b.jpg"}));
+    EXPECT_EQ(dialog.GetPathName(), "/photos/a.jpg");
+    auto asked = platform::appkit::LastFileDialogRequestForTesting();
+    ASSERT_TRUE(asked.has_value());
+    EXPECT_EQ(asked->kind, FileDialogKind::OpenMultiple);
+    EXPECT_EQ(asked->initialFolder, "/photos");
+    EXPECT_EQ(asked->flags, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST);
+    EXPECT_EQ(asked->filters, (std::vector<platform::appkit::FileFilter>{{"JPEG (*.jpg)", {"*.jpg"}}, {"All (*.*)", {"*.*"}}}));
+
+    EXPECT_EQ(platform::appkit::ShowFolderDialog(0, "/photos"), "/photos/2026");
+    asked = platform::appkit::LastFileDialogRequestForTesting();
+    EXPECT_EQ(asked->kind, FileDialogKind::Folder);
+
+    platform::appkit::SetFileDialogAnswerForTesting(std::nullopt);
+    platform::appkit::CFileDialog save(false, "", "portrait.jpg", OFN_OVERWRITEPROMPT, "JPEG (*.jpg)|*.jpg|");
+    EXPECT_FALSE(save.DoModal());
+    EXPECT_EQ(platform::appkit::LastFileDialogRequestForTesting()->fileName, "portrait.jpg");
+    platform::appkit::ClearDialogAnswersForTesting();
+}
+
+TEST(FileDialogAnswers, FilterTextsAreReadEntryByEntry)
+{
+    using platform::appkit::FileFilter;
+    using platform::appkit::ParseFileFilter;
+    EXPECT_EQ(ParseFileFilter("A (*.a;*.b)|*.a;*.b|C|*.c|"),
+              (std::vector<FileFilter>{{"A (*.a;*.b)", {"*.a", "*.b"}}, {"C", {"*.c"}}}));
+    EXPECT_EQ(ParseFileFilter("A|*.a;;*.b"), (std::vector<FileFilter>{{"A", {"*.a", "*.b"}}}));
+    EXPECT_EQ(ParseFileFilter("A|*.a|Dangling"), (std::vector<FileFilter>{{"A", {"*.a"}}}));
+    EXPECT_TRUE(ParseFileFilter("").empty());
+}
+
+} // namespace

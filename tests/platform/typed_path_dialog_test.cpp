@@ -1,0 +1,122 @@
+// The file dialog of desktops without zenity, driven by keys from another thread as a person
+// would type them.
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/appkit/file_dialog.h"
+#include "platform/appkit/message_loop.h"
+#include "platform/window/backend.h"
+#include "platform/window/input.h"
+#include "platform/window/monitor.h"
+#include "platform/window/window.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::appkit::FileDialogKind;
+using platform::appkit::FileDialogRequest;
+
+struct Key {
+    UINT key = 0;           // a key pressed and released, or
+    std::string text = {};  // characters typed
+};
+
+class TypedPathDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(platform::UseHeadlessBackend());
+        platform::SetMonitors({});
+        platform::appkit::ClearDialogAnswersForTesting();
+        const char* path = std::getenv("PATH");
+        savedPath = path ? path : "";
+        setenv("PATH", dir.path().c_str(), 1); // no zenity here
+    }
+    void TearDown() override
+    {
+        setenv("PATH", savedPath.c_str(), 1);
+        platform::appkit::PumpPendingMessages();
+    }
+
+    // Runs the dialog while another thread waits for it to show and then types the keys.
+    std::optional<std::vector<std::string>> Run(const FileDialogRequest& request, const std::vector<Key>& keys)
+    {
+        std::thread typist([&] {
+            HWND dialog = 0;
+            for (int i = 0; i < 1000 && !dialog; ++i) {
+                const HWND under = platform::WindowFromPoint({300, 160});
+                const HWND root = under ? platform::GetAncestor(under, GA_ROOT) : 0;
+                if (root && platform::GetClassName(root) == "MorvaneTypedPathDialog")
+                    dialog = root;
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            std::int64_t time = 1000;
+            for (const Key& k : keys) {
+                if (k.key) {
+                    platform::InputKey(k.key, true, ++time);
+                    platform::InputKey(k.key, false, ++time);
+                }
+                for (char c : k.text)
+                    platform::InputChar(static_cast<unsigned char>(c), ++time);
+            }
+            // A dialog the keys did not end is closed, so a failing test does not hang.
+            for (int i = 0; i < 500 && dialog && platform::IsWindow(dialog); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (dialog && platform::IsWindow(dialog)) {
+                ADD_FAILURE() << "the keys left the dialog open";
+                platform::PostMessage(dialog, WM_CLOSE, 0, 0);
+            }
+        });
+        auto chosen = platform::appkit::ShowFileDialog(request);
+        typist.join();
+        return chosen;
+    }
+
+    testsupport::TempDir dir;
+    std::string savedPath;
+};
+
+TEST_F(TypedPathDialog, AnExistingFileIsOpenedAndAMissingOneRefused)
+{
+    const std::string photo = (dir / "portrait.jpg").string();
+    std::ofstream(photo) << "x";
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Open;
+    const auto chosen = Run(request, {{0, photo + "x"}, {VK_RETURN}, {VK_BACK, "\b"}, {VK_RETURN}});
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, std::vector<std::string>{photo});
+
+    EXPECT_FALSE(Run(request, {{0, photo}, {VK_ESCAPE}}).has_value()) << "Escape cancels";
+}
+
+TEST_F(TypedPathDialog, ReplacingAFileOnSaveTakesASecondOk)
+{
+    const std::string photo = (dir / "portrait.jpg").string();
+    std::ofstream(photo) << "x";
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.flags = OFN_OVERWRITEPROMPT;
+    request.initialFolder = dir.path();
+    request.fileName = "portrait.jpg";
+    // The proposed path is there already, selected: Enter asks, Enter again confirms.
+    const auto chosen = Run(request, {{VK_RETURN}, {VK_RETURN}});
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, std::vector<std::string>{photo});
+
+    // One Enter only asks; the dialog is still open for Escape.
+    EXPECT_FALSE(Run(request, {{VK_RETURN}, {VK_ESCAPE}}).has_value());
+
+    // A folder that does not exist is refused.
+    request.fileName.clear();
+    request.initialFolder.clear();
+    EXPECT_FALSE(Run(request, {{0, (dir / "missing/new.jpg").string()}, {VK_RETURN}, {VK_ESCAPE}}).has_value());
+}
+
+} // namespace

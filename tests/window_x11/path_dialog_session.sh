@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Inside a virtual X screen and without zenity: the program asks for a photo, the typed-path
+# dialog shows, a path is typed into it, the screen of the dialog is kept as
+# path-dialog.png, and Return hands the path back.
+set -euo pipefail
+program=$1
+screens=$2
+work=$(mktemp -d)
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+status=$work/status
+mkdir -p "$work/photos" "$work/no-zenity" "$screens"
+photo="$work/photos/portrait 01.jpg"
+echo x >"$photo"
+
+PATH="$work/no-zenity" "$program" run "$status" "$work/photos" &
+pid=$!
+
+wait_for() {
+    for _ in $(seq 1 300); do
+        grep -q "$1" "$status" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    echo "no '$1' from the program; it said:"
+    cat "$status" 2>/dev/null || true
+    exit 1
+}
+
+wait_for "^asking"
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Open$' | head -1)
+[ -n "$window" ] || { echo "no dialog window"; exit 1; }
+eval "$(xdotool getwindowgeometry --shell "$window")"
+# Without a window manager the keyboard follows the pointer: it rests over the dialog.
+xdotool mousemove $((X + 40)) $((Y + 10))
+sleep 0.5
+xdotool type --delay 20 "$photo"
+sleep 0.5
+
+xwd -root -silent >"$work/screen.xwd"
+"$program" png "$work/screen.xwd" "$screens/path-dialog.png" "$X" "$Y" "$WIDTH" "$HEIGHT"
+
+xdotool key Return
+wait_for "^chosen \|^cancelled"
+got=$(grep "^chosen \|^cancelled" "$status")
+[ "$got" = "chosen $photo" ] || { echo "the dialog gave '$got', expected '$photo'"; exit 1; }
+wait "$pid"
+pid=

@@ -1,0 +1,111 @@
+#include "uiframework/ui_texts.h"
+
+#include <stdexcept>
+
+#include "foundation/dictionary.h"
+#include "imagefile/image_file.h"
+#include "platform/window/key_names.h"
+
+namespace CVCTRL {
+
+namespace {
+
+const char* Text(const char* key) { return localization::GetDictionary().GetText(key); }
+
+} // namespace
+
+void LoadStringDictionaries(const std::filesystem::path& folder)
+{
+    struct LanguageFile {
+        const char* name;
+        const char* english;
+        bool required;
+    };
+    static constexpr LanguageFile kFiles[] = {
+        {"com.lc", "en_com.lc", true},
+        {"cvctrl.lc", "en_cvctrl.lc", true},
+        {"wm.lc", "en_wm.lc", false},
+        {"app.lc", "en.lc", true},
+    };
+    localization::dictionary& dictionary = localization::GetDictionary();
+    for (const LanguageFile& file : kFiles) {
+        const std::filesystem::path english = folder / file.english;
+        if (dictionary.Load(folder / file.name, false)) {
+            dictionary.LoadFallback(english);
+            continue;
+        }
+        if (!dictionary.Load(english, false) && file.required)
+            throw std::runtime_error("The language file " + english.string() + " cannot be read.");
+    }
+}
+
+std::string GetKeyName(UINT virtualKey)
+{
+    switch (virtualKey & 0xFF) {
+    case VK_BACK: return Text("IDS_KEYNAME_BACKSPACE");
+    case VK_TAB: return Text("IDS_KEYNAME_TAB");
+    case VK_RETURN: return Text("IDS_KEYNAME_ENTER");
+    case VK_SHIFT:
+    case platform::VK_LSHIFT:
+    case platform::VK_RSHIFT: return Text("IDS_KEYNAME_SHIFT");
+    case VK_CONTROL:
+    case platform::VK_LCONTROL:
+    case platform::VK_RCONTROL: return Text("IDS_KEYNAME_CTRL");
+    case VK_MENU:
+    case platform::VK_LMENU:
+    case platform::VK_RMENU: return Text("IDS_KEYNAME_ALT");
+    case VK_ESCAPE: return Text("IDS_KEYNAME_ESCAPE");
+    case VK_SPACE: return Text("IDS_KEYNAME_SPACE");
+    default: break;
+    }
+    const UINT scanCode = platform::MapVirtualKey(virtualKey & 0xFF, platform::MAPVK_VK_TO_VSC);
+    char name[50] = {};
+    platform::GetKeyNameText(static_cast<std::int32_t>(scanCode << 16 | 0x40000001u), name, sizeof name);
+    return name;
+}
+
+std::string GetShortcutText(UINT key, UINT modifier1, UINT modifier2)
+{
+    std::string keyName = GetKeyName(key);
+    // Letters in capitals; our key names are ASCII, other bytes stay as they are.
+    for (char& c : keyName)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    std::string text;
+    for (UINT modifier : {modifier1, modifier2})
+        if (modifier & 0xFF)
+            text += GetKeyName(modifier) + "+";
+    return text + keyName;
+}
+
+std::string GetMenuItemText(const std::string& label, bool opensDialog)
+{
+    return opensDialog ? label + "\u2026" : label;
+}
+
+std::string GetMenuItemTextWithShortcut(const std::string& label, const char* shortcut, bool opensDialog)
+{
+    std::string text = GetMenuItemText(label, opensDialog);
+    if (shortcut && *shortcut)
+        text += std::string("\t") + shortcut;
+    return text;
+}
+
+std::string GetErrorText(int code, bool reading)
+{
+    switch (code) {
+    case ImageFile::ERR_OK: return {};
+    case ImageFile::ERR_FILE_NOT_ACCESSIBLE:
+        return Text(reading ? "IDS_MSG_FILE_NOT_EXIST_OR_NOT_READABLE" : "IDS_MSG_FILE_NOT_WRITABLE");
+    case ImageFile::ERR_FORMAT_NOT_IDENTIFIED: return Text("IDS_MSG_FILE_FORMAT_NOT_IDENTIFIED");
+    case ImageFile::ERR_FORMAT_NOT_SUPPORTED: return Text("IDS_MSG_FILE_FORMAT_NOT_SUPPORT");
+    case ImageFile::ERR_READ_IMAGE_DATA: return Text("IDS_MSG_READ_IMAGE_DATA_ERROR");
+    case ImageFile::ERR_WRITE_IMAGE_DATA: return Text("IDS_MSG_WRITE_IMAGE_DATA_ERROR");
+    case ImageFile::ERR_READ_METADATA: return Text("IDS_MSG_READ_IMAGE_METADATA_ERROR");
+    case ImageFile::ERR_WRITE_METADATA: return Text("IDS_MSG_WRITE_IMAGE_METADATA_ERROR");
+    case ImageFile::ERR_OUT_OF_MEMORY: return Text("IDS_MSG_NOT_ENOUGH_MEMORY");
+    default: return Text("IDS_MSG_UNKNOWN_ERROR");
+    }
+}
+
+} // namespace CVCTRL
