@@ -94,11 +94,13 @@ void FormatToXml(const BATCH_FILE_FORMAT& format, TiXmlElement* node)
 void FormatFromXml(BATCH_FILE_FORMAT& format, const TiXmlElement* node)
 {
     std::string text;
+    // A word this program does not write (another program's, a hand edit) reads as JPEG, the
+    // format every photo software opens, rather than as BMP.
     if (GetXmlElementText(text, node->FirstChildElement("file_type")))
-        format.file_type = text == "jpg" ? BATCH_FILE_JPEG
+        format.file_type = text == "bmp"   ? BATCH_FILE_BMP
                            : text == "png" ? BATCH_FILE_PNG
                            : text == "tif" ? BATCH_FILE_TIFF
-                                           : BATCH_FILE_BMP;
+                                           : BATCH_FILE_JPEG;
     format.quality = GetXmlElementInt(node->FirstChildElement("quality"), std::clamp(format.quality, 1, 100), 1, 100);
     if (GetXmlElementText(text, node->FirstChildElement("compression")))
         format.compression = strcasecmp(text.c_str(), "none") == 0 ? 0 : (strcasecmp(text.c_str(), "lzw") == 0 ? 1 : 2);

@@ -133,24 +133,28 @@ TEST_F(BatchParamsTest, FormatValuesAreReadByTheirRules)
         std::int32_t compression;
         bool sixteen;
     } cases[] = {
-        {"<format><bit_depth>12</bit_depth></format>", 1, 98, 2, false},
-        {"<format><bit_depth>24</bit_depth></format>", 1, 98, 2, true},
-        {"<format><bit_depth>16</bit_depth></format>", 1, 98, 2, true},
-        {"<format><bit_depth>deep</bit_depth></format>", 1, 98, 2, false},
-        {"<format><file_type>JPG</file_type></format>", 5, 98, 2, false},
-        {"<format><file_type>jpeg</file_type></format>", 5, 98, 2, false},
+        {"<format><bit_depth>12</bit_depth></format>", 4, 98, 2, false},
+        {"<format><bit_depth>24</bit_depth></format>", 4, 98, 2, true},
+        {"<format><bit_depth>16</bit_depth></format>", 4, 98, 2, true},
+        {"<format><bit_depth>deep</bit_depth></format>", 4, 98, 2, false},
+        {"<format><file_type>JPG</file_type></format>", 1, 98, 2, false},
+        {"<format><file_type>jpeg</file_type></format>", 1, 98, 2, false},
+        {"<format><file_type>webp</file_type></format>", 1, 98, 2, false},
         {"<format><file_type>png</file_type></format>", 4, 98, 2, false},
-        {"<format><compression>LZW</compression></format>", 1, 98, 1, false},
-        {"<format><compression>None</compression></format>", 1, 98, 0, false},
-        {"<format><compression>rle</compression></format>", 1, 98, 2, false},
-        {"<format><quality>0</quality></format>", 1, 1, 2, false},
-        {"<format><quality>250</quality></format>", 1, 100, 2, false},
+        {"<format><file_type>bmp</file_type></format>", 5, 98, 2, false},
+        {"<format><file_type>tif</file_type></format>", 2, 98, 2, false},
+        {"<format><compression>LZW</compression></format>", 4, 98, 1, false},
+        {"<format><compression>None</compression></format>", 4, 98, 0, false},
+        {"<format><compression>rle</compression></format>", 4, 98, 2, false},
+        {"<format><quality>0</quality></format>", 4, 1, 2, false},
+        {"<format><quality>250</quality></format>", 4, 100, 2, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
         const std::string text = std::string("<s><output>") + c.format + "</output></s>";
         const auto node = Parse(text.c_str());
         CBatchParams params;
+        params.output.format.file_type = BATCH_FILE_PNG; // kept without a "file_type"
         params.FromXml(node.get(), false);
         EXPECT_EQ(params.output.format.file_type, c.fileType);
         EXPECT_EQ(params.output.format.quality, c.quality);
