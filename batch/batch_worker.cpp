@@ -409,7 +409,11 @@ private:
     void MetadataStep(ITEM_STATE& item)
     {
         progress.NextStep();
+        // A change of the capture time starts from the photo's own capture time.
         ImageFile::IMAGE_FILE_DATA data;
+        const auto& captureTime = params.metadataItems[ImageFile::ModifyCapTime];
+        if (captureTime && captureTime->IsEnabled())
+            ImageFile::ReadImageFileMetadata(data, item.inputPath);
         data.path = item.outputPath;
         const std::uint32_t removal =
             options.removeAllMetadata ? 0xFFu : static_cast<std::uint32_t>(options.removeMetadata);
@@ -571,7 +575,8 @@ std::string LoadBatchRawState(const std::string& path, CImageDataInfo& image, Im
             result != ImageFile::ERR_OK)
             return GetBatchErrorText(result, true);
         CImageDataInfo working;
-        const Profile& source = data.profile.IsValid() ? data.profile : ImageProcess::ColorProfile::GetStandardProfile(0);
+        const Profile& source =
+            data.profile.IsValid() ? data.profile : ImageProcess::ColorProfile::GetStandardProfile(0);
         if (!working.New(image.width, image.height, 3, 2) ||
             !ImageProcess::ColorProfile::ConvertImageBetweenProfiles(working, image, 0, 0, source,
                                                                      ImageProcess::ColorProfile::CameraRGBProfile,

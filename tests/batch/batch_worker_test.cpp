@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 
+#include "imagefile/exiftool_driver.h"
 #include "imagefile/photo_reader.h"
 #include "imagefile/program_paths.h"
 #include "imageprocess/color_convert.h"
@@ -82,6 +83,17 @@ public:
     std::vector<std::string> processed;
     std::vector<std::pair<std::int32_t, std::int32_t>> unitSizes;
 };
+
+// Metadata tool limits that a busy machine cannot outrun: time-outs are not under test here.
+void PatientExifTool()
+{
+    ImageFile::ExifTool::Release();
+    ImageFile::ExifToolSettings settings;
+    settings.silenceLimit = 60000;
+    settings.answerWait = 120000;
+    settings.readyWait = 60000;
+    ImageFile::ExifTool::Configure(settings);
+}
 
 class BatchWorker : public ::testing::Test {
 protected:
@@ -458,6 +470,7 @@ TEST_F(BatchWorker, MetadataEditsAreWrittenIntoTheResults)
 {
     if (!testsupport::HaveExifTool())
         GTEST_SKIP() << "no metadata tool";
+    PatientExifTool();
     params.metadataEnabled = true;
     auto& title = static_cast<ImageFile::MetadataModifyString&>(*params.metadataItems[ImageFile::ModifyTitle]);
     title.enabled = true;
@@ -469,6 +482,30 @@ TEST_F(BatchWorker, MetadataEditsAreWrittenIntoTheResults)
     const std::string tags =
         testsupport::RunExifTool({"-s3", "-XMP-dc:Title", (out / "a.jpg").string()});
     EXPECT_NE(tags.find("Batch portrait"), std::string::npos) << tags;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BatchWorker, ACaptureTimeShiftStartsFromThePhotosOwnTime)
+{
+    if (!testsupport::HaveExifTool())
+        GTEST_SKIP() << "no metadata tool";
+    PatientExifTool();
+    const std::string photo = Photo("s.jpg");
+    testsupport::RunExifTool({"-overwrite_original", "-DateTimeOriginal=2020:01:02 03:04:05", photo});
+    params.metadataEnabled = true;
+    auto& time = static_cast<ImageFile::MetadataModifyCapTime&>(*params.metadataItems[ImageFile::ModifyCapTime]);
+    time.enabled = true;
+    time.modify.flags = ImageFile::CapTimeModify::SetTime;
+    time.modify.absoluteTime = false;
+    time.modify.shiftMinutes = 60;
+    Prepare({photo});
+    RunBatchWorker(run);
+    ASSERT_TRUE(Errors().empty()) << Errors()[0];
+    const std::string tags = testsupport::RunExifTool({"-s3", "-DateTimeOriginal", (out / "s.jpg").string()});
+    EXPECT_NE(tags.find("2020:01:02 04:04:05"), std::string::npos) << tags;
 }
 
 } // namespace

@@ -33,9 +33,9 @@ TEST(SaveOptionKeys, WrittenInOrderAndReadBack)
     std::vector<std::string> names;
     for (const TiXmlElement* e = settings.FirstChildElement(); e != nullptr; e = e->NextSiblingElement())
         names.push_back(e->Value());
-    const std::vector<std::string> expected = {"save_format",          "save_quality",         "save_compression",
-                                               "save_color_space",     "save_bit_depth",       "save_filename_prefix",
-                                               "save_filename_suffix", "save_remove_metadata", "save_remove_all_metadata"};
+    const std::vector<std::string> expected = {
+        "save_format", "save_quality", "save_compression", "save_color_space", "save_bit_depth",
+        "save_filename_prefix", "save_filename_suffix", "save_remove_metadata", "save_remove_all_metadata"};
     EXPECT_EQ(names, expected);
 
     SAVE_OPTIONS read;
