@@ -208,6 +208,8 @@ private:
                     ConvertPipeline(i, count, item);
                 else if (params.mode == BATCH_MODE_RENAME)
                     RenamePipeline(i, count, output, item);
+                else
+                    item.skip = true; // a mode this program does not know writes nothing
                 if (params.mode != BATCH_MODE_RENAME && !item.Failed() && !item.noFace && item.metadata)
                     MetadataStep(item);
             } catch (...) {
