@@ -1,10 +1,120 @@
 #include "batch/batch_progress.h"
 
+#include <algorithm>
+#include <atomic>
+#include <limits>
+
 namespace CVCTRL {
 
-void CBatchProcessDlg::ReportItemProgress(std::int32_t, std::int32_t)
+namespace {
+
+std::atomic<IBatchProgress*> currentProgress{nullptr};
+
+} // namespace
+
+void CBatchProgressState::BeginTask(std::int32_t task, std::int32_t taskCount, std::int32_t stepCount,
+                                    const std::string& text)
 {
-    // No batch can run yet: there is no progress dialog to show the position in.
+    std::lock_guard<std::mutex> hold(lock);
+    state.taskCount = std::max(taskCount, 1);
+    state.task = std::clamp(task, 1, state.taskCount);
+    state.stepCount = std::max(stepCount, 1);
+    state.step = 0;
+    state.position = 0;
+    state.range = 1;
+    state.text = text;
+}
+
+void CBatchProgressState::SetProgress(std::int32_t position, std::int32_t range, const std::string& text)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    state.taskCount = 1;
+    state.task = 1;
+    state.stepCount = 1;
+    state.step = 0;
+    state.range = std::max(range, 1);
+    state.position = std::clamp(position, 0, state.range);
+    state.text = text;
+}
+
+void CBatchProgressState::NextStep()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    state.step = std::min(state.step + 1, state.stepCount);
+    state.position = 0;
+    state.range = 1;
+}
+
+void CBatchProgressState::StepProgress(std::int32_t position, std::int32_t range)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    state.range = std::max(range, 1);
+    state.position = std::clamp(position, 0, state.range);
+}
+
+void CBatchProgressState::AddError(const std::string& line)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    state.errors.push_back(line);
+}
+
+bool CBatchProgressState::StopRequested()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return state.stop;
+}
+
+void CBatchProgressState::RequestStop(bool stop)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    state.stop = stop;
+}
+
+void CBatchProgressState::ResetForPass()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    state.stop = false;
+    state.errors.clear();
+}
+
+CBatchProgressState::Snapshot CBatchProgressState::Get() const
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return state;
+}
+
+void SetCurrentBatchProgress(IBatchProgress* progress)
+{
+    currentProgress.store(progress);
+}
+
+IBatchProgress* GetCurrentBatchProgress()
+{
+    return currentProgress.load();
+}
+
+void BatchNextStep()
+{
+    if (IBatchProgress* progress = currentProgress.load())
+        progress->NextStep();
+}
+
+void BatchStepProgress(std::int32_t position, std::int32_t range)
+{
+    if (IBatchProgress* progress = currentProgress.load())
+        progress->StepProgress(position, range);
+}
+
+void BatchTileProgress(std::uint32_t position, std::uint32_t range)
+{
+    constexpr std::uint32_t kMax = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+    BatchStepProgress(static_cast<std::int32_t>(std::min(position, kMax)),
+                      static_cast<std::int32_t>(std::min(range, kMax)));
+}
+
+void CBatchProcessDlg::ReportItemProgress(std::int32_t position, std::int32_t range)
+{
+    BatchStepProgress(position, range);
 }
 
 } // namespace CVCTRL

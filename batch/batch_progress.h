@@ -1,14 +1,90 @@
-// The batch's progress function, in the tile runner's (position, range) form. While a batch
-// runs it shows the position of the current step in the batch's progress dialog; when no
-// batch runs it does nothing. Image kernels that report to the batch (the half turns) reach
-// it through ImageProcess::SetBatchProgressFunction, which the batch sets while it runs, so
-// the image-processing library does not depend on the batch.
+// How a batch run reports: the progress interface the worker drives (one task per photo, a
+// number of steps per task, a position inside the current step, the error list and the stop
+// request), a thread-safe record that keeps those values by the progress dialog's rules, and
+// the process-wide callbacks through which processors and image kernels reach the progress of
+// the run being shown. The callbacks find the current progress through one pointer that is
+// set only while a run (or the copy of photos without a face) is under way; without it they
+// do nothing.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace CVCTRL {
 
+class IBatchProgress {
+public:
+    virtual ~IBatchProgress() = default;
+    // A new task: task clamped to 1..count, count and steps at least 1, step 0, sub-progress
+    // 0 of 1, the status text.
+    virtual void BeginTask(std::int32_t task, std::int32_t taskCount, std::int32_t stepCount,
+                           const std::string& text) = 0;
+    // One task of one step whose sub-progress is position of range (range at least 1,
+    // position clamped to 0..range), with the status text.
+    virtual void SetProgress(std::int32_t position, std::int32_t range, const std::string& text) = 0;
+    // The next step of the task, never past the step count; sub-progress 0 of 1.
+    virtual void NextStep() = 0;
+    // The position inside the current step (range at least 1, position clamped).
+    virtual void StepProgress(std::int32_t position, std::int32_t range) = 0;
+    // One line of the error list: the path concerned, ": " and the message.
+    virtual void AddError(const std::string& line) = 0;
+    // Read by the worker between photos only.
+    virtual bool StopRequested() = 0;
+};
+
+// The values of a run's progress under one lock, kept by the rules above. The progress dialog
+// shows them; tests read them back.
+class CBatchProgressState : public IBatchProgress {
+public:
+    struct Snapshot {
+        std::int32_t taskCount = 1;
+        std::int32_t task = 0;
+        std::int32_t stepCount = 1;
+        std::int32_t step = 0;
+        std::int32_t position = 0;
+        std::int32_t range = 1;
+        std::string text;
+        std::vector<std::string> errors;
+        bool stop = false;
+    };
+
+    void BeginTask(std::int32_t task, std::int32_t taskCount, std::int32_t stepCount,
+                   const std::string& text) override;
+    void SetProgress(std::int32_t position, std::int32_t range, const std::string& text) override;
+    void NextStep() override;
+    void StepProgress(std::int32_t position, std::int32_t range) override;
+    void AddError(const std::string& line) override;
+    bool StopRequested() override;
+
+    // What the dialog's Stop button does.
+    void RequestStop(bool stop = true);
+    // A new pass of the same run: stop cleared, the error list emptied.
+    void ResetForPass();
+    Snapshot Get() const;
+
+private:
+    mutable std::mutex lock;
+    Snapshot state;
+};
+
+// The progress that the callbacks below report to; null when no run is shown. Written by the
+// window thread before and after a run, read by the worker's callbacks.
+void SetCurrentBatchProgress(IBatchProgress* progress);
+IBatchProgress* GetCurrentBatchProgress();
+
+// The next-step callback of processors (face/step_callback.h's form).
+void BatchNextStep();
+// The position inside the current step.
+void BatchStepProgress(std::int32_t position, std::int32_t range);
+// The same in the tile runner's form, for image kernels.
+void BatchTileProgress(std::uint32_t position, std::uint32_t range);
+
+// The batch's progress function, in the tile runner's (position, range) form. Image kernels
+// that report to the batch (the half turns) reach it through
+// ImageProcess::SetBatchProgressFunction, which the worker sets while it runs, so the
+// image-processing library does not depend on the batch.
 class CBatchProcessDlg {
 public:
     // Range is taken as at least 1 and the position clamped to 0 .. range. Never fails.
