@@ -800,6 +800,16 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         const HWND parent = GetAncestor(window, GA_PARENT);
         return parent != kDesktopWindow ? SendMessage(parent, message, wParam, lParam) : 0;
     }
+    case WM_SETREDRAW: {
+        State& s = Windows();
+        std::lock_guard<std::mutex> hold(s.mutex);
+        if (WindowData* w = s.Find(window)) {
+            w->redrawOff = wParam == 0;
+            if (!w->redrawOff)
+                queue_internal::Wake(w->thread);
+        }
+        return 0;
+    }
     case WM_CLOSE: DestroyWindow(window); return 0;
     default: return 0;
     }
