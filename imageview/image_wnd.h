@@ -189,6 +189,10 @@ public:
     void FreeZoomedCopies();
     static std::uint32_t thdZoomedCaching(CImageWnd* view);
     static std::uint32_t thdPreview(CImageWnd* view);
+    // Posts a build or a flush with the next sequence number; ready is reset until the
+    // thread has answered this message.
+    void PostZoomCacheMessage(std::uint32_t message, ZOOM_CACHE_REQUEST* request);
+    void AcknowledgeZoomCache(std::uint64_t sequence);
     // The zoomed copies are built, at the zoomed size, and no build is pending.
     bool ZoomCacheMatches();
     // Test hook: the next `count` builds fail as if their copies could not be allocated.
@@ -326,10 +330,6 @@ private:
     void FreeSmallCopies();
     // Ends the open preview, flushes a pending build and waits until no build runs.
     void SettleZoomCache();
-    // Posts a build or a flush with the next sequence number; ready is reset until the
-    // thread has answered this message.
-    void PostZoomCacheMessage(std::uint32_t message, ZOOM_CACHE_REQUEST* request);
-    void AcknowledgeZoomCache(std::uint64_t sequence);
     void RunPreviewPass();
     void CopyBackPreview();
     int MeasureTag(const TAGINFO& tag);

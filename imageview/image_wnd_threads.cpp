@@ -208,6 +208,9 @@ std::uint32_t CImageWnd::thdZoomedCaching(CImageWnd* view)
         else if (allocated)
             Empty(view->m_zoomedMask);
         if (!allocated) {
+            for (CImageDataInfo* copy : {&view->m_zoomedImage, &view->m_zoomedPreviewSource,
+                                         &view->m_zoomedOriginal, &view->m_zoomedMask})
+                Empty(*copy);
             // Nobody may wait for ever for a build that cannot be made: ready, marked failed.
             view->AcknowledgeZoomCache(sequence);
             leave();
@@ -252,6 +255,7 @@ std::uint32_t CImageWnd::thdZoomedCaching(CImageWnd* view)
         s_zoomBuildLock.unlock();
         buildLockHeld = false;
         view->m_zoomCacheFailed = false;
+        ++view->m_zoomBuilds;
         view->AcknowledgeZoomCache(sequence);
         if (withPreview && !view->m_showOriginal) {
             // The deferred preview processes the visible region again at the new size.
@@ -260,7 +264,6 @@ std::uint32_t CImageWnd::thdZoomedCaching(CImageWnd* view)
         } else {
             RedrawWnd(view->m_hWnd, false, nullptr, true);
         }
-        ++view->m_zoomBuilds;
         view->m_zoomCacheLock.writeUnlock();
     }
 }
@@ -294,7 +297,7 @@ void CImageWnd::BeginPreview()
     }
     // A buffer that cannot be made (no zoomed copies after a failed build, no memory) leaves
     // the preview open but idle.
-    if (width <= 0 || height <= 0 ||
+    if ((m_previewZoomed && m_zoomCacheFailed) || width <= 0 || height <= 0 ||
         !m_previewBuffer.New(width, height, m_previewSource->channels, m_previewSource->bytesPerChannel))
         Empty(m_previewBuffer);
     m_previewX = x;
