@@ -202,6 +202,8 @@ HWND SetCapture(HWND window)
         old = s.capture;
         s.capture = window;
     }
+    if (old != window)
+        Backend().CaptureChanged(window);
     if (old && old != window)
         SendMessage(old, WM_CAPTURECHANGED, 0, static_cast<LPARAM>(window));
     return old;
@@ -216,8 +218,10 @@ bool ReleaseCapture()
         old = s.capture;
         s.capture = 0;
     }
-    if (old)
+    if (old) {
+        Backend().CaptureChanged(0);
         SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    }
     return true;
 }
 

@@ -256,8 +256,10 @@ bool DestroyWindow(HWND window)
     }
     for (HWND o : owned)
         DestroyWindow(o);
-    if (capture)
+    if (capture) {
+        Backend().CaptureChanged(0);
         Call(capture, WM_CAPTURECHANGED, 0, 0);
+    }
     for (HWND h : order)
         Call(h, WM_DESTROY, 0, 0);
     for (auto it = order.rbegin(); it != order.rend(); ++it)
@@ -601,6 +603,7 @@ bool EnableWindow(HWND window, bool enable)
 {
     State& s = Windows();
     bool wasDisabled = false;
+    bool released = false;
     {
         std::lock_guard<std::mutex> hold(s.mutex);
         WindowData* w = s.Find(window);
@@ -613,9 +616,13 @@ bool EnableWindow(HWND window, bool enable)
             w->style &= ~WS_DISABLED;
         else
             w->style |= WS_DISABLED;
-        if (!enable && s.capture == window)
+        if (!enable && s.capture == window) {
             s.capture = 0;
+            released = true;
+        }
     }
+    if (released)
+        Backend().CaptureChanged(0);
     if (!enable && GetFocus() == window)
         SetFocus(0);
     SendMessage(window, WM_ENABLE, enable, 0);
