@@ -285,3 +285,40 @@ TEST_F(Geometry, TagsLineUpFromBothSides)
 }
 
 } // namespace
+
+namespace {
+
+using namespace CVCTRL;
+
+class Sizes : public viewtest::ViewTest {};
+
+TEST_F(Sizes, CreationWidensToTwiceTheMarginAndAResizeKeepsTheCentre)
+{
+    for (unsigned dpi : {96u, 144u}) {
+        SCOPED_TRACE(dpi);
+        MakeView(400, 300, dpi);
+        CImageWnd tiny;
+        ASSERT_TRUE(tiny.Create({0, 0, 5, 5}, host.m_hWnd, 9));
+        const int side = dpi == 96 ? 21 : 31;
+        EXPECT_EQ(tiny.clientSize.cx, side);
+        EXPECT_EQ(tiny.clientSize.cy, side);
+        tiny.DestroyWindow();
+        view.reset();
+        host.DestroyWindow();
+        Pump();
+    }
+    MakeView(400, 300);
+    CImageDataInfo* image = Image(1000, 500);
+    ASSERT_TRUE(view->SetImage(image, nullptr, nullptr, nullptr));
+    view->SetZoom(kZoomOneToOne, nullptr, nullptr);
+    view->CenterOnImagePoint(600, 300);
+    platform::MoveWindow(view->m_hWnd, 20, 20, 300, 200, true);
+    EXPECT_EQ(view->m_centerX, 600);
+    EXPECT_EQ(view->m_centerY, 300);
+    // In fit the scale follows the new size.
+    view->SetZoom(kZoomFit, nullptr, nullptr);
+    platform::MoveWindow(view->m_hWnd, 20, 20, 520, 300, true);
+    EXPECT_DOUBLE_EQ(view->m_scale, 0.5);
+}
+
+} // namespace
