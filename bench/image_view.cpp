@@ -1,10 +1,12 @@
 // One zoom-cache build of an image view at 1:4: a 6000 × 4000 16-bit photo with a preview
 // source and an unprocessed original, on a headless view. The yardstick is the same work
-// done directly: the three images resampled to a quarter with the same method (5).
+// done directly: the three images resampled to a quarter with the same method (5), on a
+// thread of the build's priority.
 #include <memory>
 
 #include "imageprocess/resize.h"
 #include "imageview/image_wnd.h"
+#include "platform/thread/thread.h"
 #include "platform/window/backend.h"
 #include "uiframework/base_wnd.h"
 #include "yardstick.h"
@@ -57,18 +59,45 @@ void ZoomCacheBuildOurs(benchmark::State& state)
 }
 BENCHMARK(ZoomCacheBuildOurs)->Apply(yardstick::Configure);
 
-void ZoomCacheBuildResize(benchmark::State& state)
+bool ResizeThree()
 {
     Photos& photos = ThePhotos();
     static CImageDataInfo a, b, c;
+    for (auto [from, to] : {std::pair{&photos.image, &a}, {&photos.preview, &b}, {&photos.original, &c}})
+        if (!ImageProcess::ResizeImage(*from, *to, yardstick::kWidth / 4, yardstick::kHeight / 4,
+                                       ImageProcess::RESAMPLE_AUTO, nullptr))
+            return false;
+    return true;
+}
+
+// The yardstick runs where the build runs: on a thread of the lowest priority (its resize
+// workers take the caller's priority), so a busy machine slows both alike.
+void ZoomCacheBuildResize(benchmark::State& state)
+{
+    ThePhotos();
     for (auto _ : state) {
-        for (auto [from, to] : {std::pair{&photos.image, &a}, {&photos.preview, &b}, {&photos.original, &c}})
-            if (!ImageProcess::ResizeImage(*from, *to, yardstick::kWidth / 4, yardstick::kHeight / 4,
-                                           ImageProcess::RESAMPLE_AUTO, nullptr))
-                return state.SkipWithError("resize failed");
+        platform::Thread worker;
+        bool done = false;
+        worker.Start([&] {
+            done = ResizeThree();
+            return 0u;
+        }, false, platform::kPriorityLowest);
+        worker.Wait(-1);
+        if (!done)
+            return state.SkipWithError("resize failed");
     }
 }
 BENCHMARK(ZoomCacheBuildResize)->Apply(yardstick::Configure);
+
+// The same three resamples at the normal priority, for reference.
+void ResizeThreeAtNormalPriority(benchmark::State& state)
+{
+    ThePhotos();
+    for (auto _ : state)
+        if (!ResizeThree())
+            return state.SkipWithError("resize failed");
+}
+BENCHMARK(ResizeThreeAtNormalPriority)->Apply(yardstick::Configure);
 
 } // namespace
 
