@@ -333,8 +333,8 @@ private:
     void RunPreviewPass();
     void CopyBackPreview();
     int MeasureTag(const TAGINFO& tag);
-    void RefreshCursor(bool moveMessage);
-    void EndDrag(bool left, WPARAM flags, POINT point, bool releaseRule);
+    void RefreshCursor();
+    void EndDrag(bool left, WPARAM flags, POINT point);
     POINT CursorClientPoint();
     void OnSizeChanged(int cx, int cy);
     void OnCaptureChanged(HWND newCapture);

@@ -72,7 +72,7 @@ void CImageWnd::AddTool(IImageWndTool* tool)
     if (m_image && tool->Wants(kToolEventImageSet))
         tool->OnImageSet();
     if (tool->Wants(kToolEventSetCursor))
-        RefreshCursor(false);
+        RefreshCursor();
 }
 
 void CImageWnd::RemoveTool(IImageWndTool* tool)
@@ -94,7 +94,7 @@ void CImageWnd::RemoveTool(IImageWndTool* tool)
     else if (m_image && m_previewSource)
         RunPreviewPass();
     if (tool->Wants(kToolEventSetCursor) && mouseInside)
-        RefreshCursor(false);
+        RefreshCursor();
 }
 
 void CImageWnd::RemoveAllTools()
@@ -120,7 +120,7 @@ POINT CImageWnd::CursorClientPoint()
 }
 
 // The cursor for a message other than a move: a tool's, else the default handling.
-void CImageWnd::RefreshCursor(bool /*moveMessage*/)
+void CImageWnd::RefreshCursor()
 {
     if (!m_hWnd)
         return;
@@ -134,7 +134,7 @@ void CImageWnd::RefreshCursor(bool /*moveMessage*/)
         CD2DBaseWnd::WindowProc(WM_SETCURSOR, m_hWnd, MAKELPARAM(HTCLIENT, 0));
 }
 
-void CImageWnd::EndDrag(bool left, WPARAM flags, POINT point, bool /*releaseRule*/)
+void CImageWnd::EndDrag(bool left, WPARAM flags, POINT point)
 {
     int release = 1;
     if (m_dragTool) {
@@ -163,7 +163,7 @@ LRESULT CImageWnd::OnButton(UINT message, WPARAM flags, POINT point)
         m_lButtonDown = 0;
         if (m_lDragging) {
             m_lDragging = 0;
-            EndDrag(true, flags, point, true);
+            EndDrag(true, flags, point);
         } else if (point.x == m_pressPoint.x && point.y == m_pressPoint.y && !m_dblClick) {
             if (m_image)
                 WalkTools(kToolEventLClick, Walk::Chain,
@@ -176,7 +176,7 @@ LRESULT CImageWnd::OnButton(UINT message, WPARAM flags, POINT point)
         if (m_image)
             WalkTools(kToolEventLButton, Walk::Chain,
                       [&](IImageWndTool* tool) { return tool->OnLButtonUp(flags, point); });
-        RefreshCursor(false);
+        RefreshCursor();
         m_dblClick = 0;
         break;
     case WM_LBUTTONDBLCLK:
@@ -194,7 +194,7 @@ LRESULT CImageWnd::OnButton(UINT message, WPARAM flags, POINT point)
         m_rButtonDown = 0;
         if (m_rDragging) {
             m_rDragging = 0;
-            EndDrag(false, flags, point, true);
+            EndDrag(false, flags, point);
         } else if (point.x == m_pressPoint.x && point.y == m_pressPoint.y) {
             if (IImageWndTool* tool = m_image ? FirstTaker(kToolEventRClick) : nullptr)
                 tool->OnRClick(flags, point);
@@ -205,7 +205,7 @@ LRESULT CImageWnd::OnButton(UINT message, WPARAM flags, POINT point)
         }
         if (IImageWndTool* tool = m_image ? FirstTaker(kToolEventRButton) : nullptr)
             tool->OnRButtonUp(flags, point);
-        RefreshCursor(false);
+        RefreshCursor();
         break;
     default: break;
     }
@@ -313,7 +313,7 @@ LRESULT CImageWnd::OnKey(UINT message, WPARAM key, LPARAM lParam)
             else
                 tool->OnSysKeyUp(vk, repeat, flags);
         }
-        RefreshCursor(false);
+        RefreshCursor();
         return 0;
     }
     default: return 0;
