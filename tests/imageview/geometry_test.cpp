@@ -322,3 +322,27 @@ TEST_F(Sizes, CreationWidensToTwiceTheMarginAndAResizeKeepsTheCentre)
 }
 
 } // namespace
+
+namespace {
+
+class Colour : public viewtest::ViewTest {};
+
+TEST_F(Colour, AProfileGivesTheDisplayAndSrgbTransformsAndItsColourContext)
+{
+    MakeView(400, 300);
+    const auto& adobe = ImageProcess::ColorProfile::GetStandardProfile(1);
+    view->SetColorProfile(&adobe);
+    EXPECT_EQ(view->m_imageProfile, &adobe);
+    EXPECT_NE(view->m_srgbTransform, nullptr);
+    EXPECT_NE(view->m_displayTransform, nullptr); // the headless monitor is sRGB
+    EXPECT_TRUE(view->m_colorContext.object != nullptr);
+    // sRGB itself needs no conversion to sRGB.
+    view->SetColorProfile(&ImageProcess::ColorProfile::GetStandardProfile(0));
+    EXPECT_EQ(view->m_srgbTransform, nullptr);
+    view->SetColorProfile(nullptr);
+    EXPECT_EQ(view->m_imageProfile, nullptr);
+    EXPECT_EQ(view->m_displayTransform, nullptr);
+    EXPECT_TRUE(view->m_colorContext.object == nullptr);
+}
+
+} // namespace
