@@ -29,6 +29,9 @@ public:
     // Shows the area (client coordinates) of the window's back buffer.
     virtual void Present(HWND /*window*/, const RECT& /*area*/, const BackBufferView& /*buffer*/) {}
     virtual void CursorChanged(int /*shape*/) {}
+    // A window of the program took the pointer capture (0: nobody holds it now): the display
+    // sends it every pointer event, inside its windows or not, until it is let go.
+    virtual void CaptureChanged(HWND /*window*/) {}
     // The layered alpha of a top-level window (255: opaque).
     virtual void TopLevelOpacity(HWND /*window*/, std::uint8_t /*alpha*/) {}
 };

@@ -202,6 +202,8 @@ HWND SetCapture(HWND window)
         old = s.capture;
         s.capture = window;
     }
+    if (old != window)
+        Backend().CaptureChanged(window);
     if (old && old != window)
         SendMessage(old, WM_CAPTURECHANGED, 0, static_cast<LPARAM>(window));
     return old;
@@ -216,8 +218,10 @@ bool ReleaseCapture()
         old = s.capture;
         s.capture = 0;
     }
-    if (old)
+    if (old) {
+        Backend().CaptureChanged(0);
         SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    }
     return true;
 }
 
@@ -325,13 +329,15 @@ HCURSOR LoadCursor(int shape)
 HCURSOR SetCursor(HCURSOR cursor)
 {
     HCURSOR old = 0;
+    bool show = false;
     {
         State& s = Windows();
         std::lock_guard<std::mutex> hold(s.mutex);
         old = s.cursor;
         s.cursor = cursor;
+        show = old != cursor && !s.cursorOverride;
     }
-    if (old != cursor)
+    if (show)
         Backend().CursorChanged(static_cast<int>(cursor));
     return old;
 }
@@ -340,7 +346,23 @@ HCURSOR GetCursor()
 {
     State& s = Windows();
     std::lock_guard<std::mutex> hold(s.mutex);
-    return s.cursor;
+    return s.cursorOverride ? s.cursorOverride : s.cursor;
+}
+
+HCURSOR SetCursorOverride(HCURSOR cursor)
+{
+    HCURSOR old = 0, shown = 0, before = 0;
+    {
+        State& s = Windows();
+        std::lock_guard<std::mutex> hold(s.mutex);
+        old = s.cursorOverride;
+        before = old ? old : s.cursor;
+        s.cursorOverride = cursor;
+        shown = cursor ? cursor : s.cursor;
+    }
+    if (shown != before)
+        Backend().CursorChanged(static_cast<int>(shown));
+    return old;
 }
 
 } // namespace platform

@@ -29,7 +29,7 @@ bool WantsMessage(UINT message, UINT first, UINT last)
 WindowData* FindPaintable(State& s, HWND window, ThreadId thread, HWND filter, std::int64_t now, std::int64_t& wakeAt)
 {
     WindowData* w = s.Find(window);
-    if (!w || !w->Visible() || w->iconic)
+    if (!w || !w->Visible() || w->iconic || w->redrawOff)
         return nullptr;
     if (w->thread == thread && (filter == 0 || filter == window) && !IsRectEmpty(w->update)) {
         if (w->paintHoldUntil <= now)
@@ -211,7 +211,7 @@ bool UpdateWindow(HWND window)
         WindowData* w = s.Find(window);
         if (!w)
             return false;
-        paint = !IsRectEmpty(w->update) && s.VisibleChain(w);
+        paint = !IsRectEmpty(w->update) && s.VisibleChain(w) && !w->redrawOff;
     }
     if (paint) {
         SendMessage(window, WM_PAINT, 0, 0);

@@ -256,8 +256,10 @@ bool DestroyWindow(HWND window)
     }
     for (HWND o : owned)
         DestroyWindow(o);
-    if (capture)
+    if (capture) {
+        Backend().CaptureChanged(0);
         Call(capture, WM_CAPTURECHANGED, 0, 0);
+    }
     for (HWND h : order)
         Call(h, WM_DESTROY, 0, 0);
     for (auto it = order.rbegin(); it != order.rend(); ++it)
@@ -601,6 +603,7 @@ bool EnableWindow(HWND window, bool enable)
 {
     State& s = Windows();
     bool wasDisabled = false;
+    bool released = false;
     {
         std::lock_guard<std::mutex> hold(s.mutex);
         WindowData* w = s.Find(window);
@@ -613,9 +616,13 @@ bool EnableWindow(HWND window, bool enable)
             w->style &= ~WS_DISABLED;
         else
             w->style |= WS_DISABLED;
-        if (!enable && s.capture == window)
+        if (!enable && s.capture == window) {
             s.capture = 0;
+            released = true;
+        }
     }
+    if (released)
+        Backend().CaptureChanged(0);
     if (!enable && GetFocus() == window)
         SetFocus(0);
     SendMessage(window, WM_ENABLE, enable, 0);
@@ -799,6 +806,16 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEWHEEL: {
         const HWND parent = GetAncestor(window, GA_PARENT);
         return parent != kDesktopWindow ? SendMessage(parent, message, wParam, lParam) : 0;
+    }
+    case WM_SETREDRAW: {
+        State& s = Windows();
+        std::lock_guard<std::mutex> hold(s.mutex);
+        if (WindowData* w = s.Find(window)) {
+            w->redrawOff = wParam == 0;
+            if (!w->redrawOff)
+                queue_internal::Wake(w->thread);
+        }
+        return 0;
     }
     case WM_CLOSE: DestroyWindow(window); return 0;
     default: return 0;

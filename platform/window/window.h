@@ -165,7 +165,10 @@ bool GetCursorPos(POINT& out);
 // Cursors: the shapes of messages.h (IDC_*). SetCursor returns the previous cursor.
 HCURSOR LoadCursor(int shape);
 HCURSOR SetCursor(HCURSOR cursor);
-HCURSOR GetCursor();
+HCURSOR GetCursor(); // the cursor shown: the override while one is set
+// A cursor every window of the program shows instead of its own while set (0 ends it);
+// SetCursor calls meanwhile are kept and shown once it ends. Returns the previous override.
+HCURSOR SetCursorOverride(HCURSOR cursor);
 
 // The DPI of the window's top-level window (of its monitor when it was made; then as
 // WM_DPICHANGED tells).

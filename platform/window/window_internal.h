@@ -50,6 +50,7 @@ struct WindowData {
     std::vector<Timer> timers;
     UINT dpi = 96; // top-level windows
     bool trackLeave = false;
+    bool redrawOff = false; // WM_SETREDRAW 0: neither it nor its children are painted
     std::shared_ptr<BackBuffer> buffer; // top-level windows, made at their first drawing
 
     bool IsChild() const { return parent != 0; }
@@ -80,6 +81,7 @@ struct State {
     queue_internal::KeySnapshot toggles;
     LastPress lastPress;
     HCURSOR cursor = 0;
+    HCURSOR cursorOverride = 0; // shown instead of `cursor` while set
 
     // Callers hold the mutex.
     WindowData* Find(HWND window)

@@ -380,6 +380,21 @@ public:
         XUnlockDisplay(display_);
     }
 
+    void CaptureChanged(HWND window) override
+    {
+        // The grab goes on the capturing window's top-level X window; pointer events then
+        // come to it wherever the pointer is, and are routed to the capture from there.
+        const Window x = window ? Find(GetAncestor(window, GA_ROOT), false) : 0;
+        XLockDisplay(display_);
+        if (x)
+            XGrabPointer(display_, x, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                         GrabModeAsync, None, None, CurrentTime);
+        else
+            XUngrabPointer(display_, CurrentTime);
+        XFlush(display_);
+        XUnlockDisplay(display_);
+    }
+
 private:
     static unsigned Side(int length) { return static_cast<unsigned>(std::max(1, length)); }
 

@@ -1,0 +1,373 @@
+// The image view: a directly drawn framework window that shows one image zoomed and
+// scrolled, with a live preview of the processing, the unprocessed image on request, caption
+// tags, a linked second view and the interactive tools of image_wnd_tool.h.
+//
+// Coordinates: client point (x, y) shows image point ((x − m_originX) / m_scale + left,
+// (y − m_originY) / m_scale + top) with (left, top) the first two of m_viewRect; image point
+// (u, v) is drawn at client (m_originX + (u − left)·m_scale, m_originY + (v − top)·m_scale).
+//
+// Threads: every operation runs on the window's thread, except the zoom-cache thread (one per
+// window, lowest priority: resamples the images to the zoomed size while the view is zoomed
+// out) and the preview thread (while a preview is open and a preview function is installed:
+// runs the function on the visible region). Locks: m_imageLock guards the drawn pixels;
+// m_zoomCacheLock's write side is held by a build, its read side by an open preview (taken
+// before m_imageLock) and by a paint that uses the zoomed copies; s_zoomBuildLock lets one
+// view of the process resample at a time; m_zoomCacheReady is set while no build is pending.
+//
+// The view never owns the images it is given nor its tools; it owns its small and zoomed
+// copies and the preview buffer.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/image_data_info.h"
+#include "foundation/locks.h"
+#include "imageprocess/color_profile.h"
+#include "platform/thread/event.h"
+#include "platform/thread/thread.h"
+#include "uiframework/d2d_base_wnd.h"
+#include "uiframework/image_wnd_tool.h"
+#include "uiframework/text_layout_cache.h"
+
+namespace ImageProcess::ColorProfile {
+struct TRANSFORM_ENTRY;
+}
+
+namespace CVCTRL {
+
+// Parent notifications (WM_NOTIFY codes).
+constexpr UINT kNotifyImgWndLClick = 114;
+constexpr UINT kNotifyImgWndRClick = 115;
+constexpr UINT kNotifyImgWndMouseMove = 116;
+constexpr UINT kNotifyImgWndZoomChanged = 117;
+constexpr UINT kNotifyImgWndPreview = 118;
+
+// Timers of the view; tools receive every other id.
+constexpr std::uintptr_t kImgWndAutoScrollTimer = 100;
+constexpr std::uintptr_t kImgWndPreviewTimer = 101;
+
+// Thread messages of the zoom-cache and preview threads.
+constexpr std::uint32_t kZoomCacheBuild = 101; // lParam: ZOOM_CACHE_REQUEST*, freed by the thread
+constexpr std::uint32_t kZoomCacheFlush = 102;
+constexpr std::uint32_t kPreviewRun = 100;
+
+// Zoom modes.
+enum IMGWND_ZOOM_MODE : int { kZoomFit = 0, kZoomFill = 1, kZoomOneToOne = 2, kZoomStepMode = 3 };
+constexpr int kZoomStepCount = 13;
+
+// Navigator events (NotifyNavigators).
+enum IMGWND_NAVIGATOR_EVENT : int {
+    kNaviUnbind = 0,
+    kNaviCleared = 1,
+    kNaviNewImage = 2,
+    kNaviUpdated = 3,
+    kNaviViewChanged = 4,
+    kNaviLocked = 5,
+    kNaviUnlocked = 6,
+    kNaviOriginalShown = 7,
+    kNaviOriginalHidden = 8,
+};
+
+class CImageWnd;
+
+// (view, destination, source, scale, x, y, full-size source): fills every pixel of the
+// destination with the processed part of the source that starts at (x, y); scale is the
+// source's ratio to the full-size image (at most 1); the full-size source is null when the
+// call works on the small copies.
+using ImageWndPreviewFunc = void (*)(CImageWnd* view, CImageDataInfo* destination, const CImageDataInfo* source,
+                                     double scale, int x, int y, const CImageDataInfo* fullSource);
+
+// WM_NOTIFY record of a click or a move: the client point.
+struct NMIMGWND {
+    platform::appkit::NMHDR hdr;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+// WM_NOTIFY record of a preview pass without a preview function: the parent processes the
+// region into the destination before it returns.
+struct NMIMGWND_PREVIEW {
+    platform::appkit::NMHDR hdr;
+    CImageWnd* view = nullptr;
+    CImageDataInfo* destination = nullptr;
+    const CImageDataInfo* source = nullptr;
+    const CImageDataInfo* fullSource = nullptr;
+    double scale = 1.0;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+// A build request, posted with kZoomCacheBuild; owned and freed by the zoom-cache thread.
+struct ZOOM_CACHE_REQUEST {
+    ZOOM_CACHE_REQUEST(std::int32_t w, std::int32_t h, double s, std::int32_t preview);
+    ~ZOOM_CACHE_REQUEST();
+    ZOOM_CACHE_REQUEST(const ZOOM_CACHE_REQUEST&) = delete;
+    ZOOM_CACHE_REQUEST& operator=(const ZOOM_CACHE_REQUEST&) = delete;
+
+    std::int32_t width;
+    std::int32_t height;
+    double scale; // carried, not used by the build
+    std::int32_t withPreview;
+
+    // Requests made and not yet freed, process-wide (for the tests' leak check in any build).
+    static std::atomic<int> live;
+};
+
+class CImageWnd : public CD2DBaseWnd {
+public:
+    // One caption tag: side 1 left, 0 right; box in client pixels.
+    struct TAGINFO {
+        std::string text;
+        std::int32_t side = 0;
+        float box[4] = {0, 0, 0, 0}; // x, y, width, height
+        std::shared_ptr<CTextLayoutCache> layout;
+    };
+
+    CImageWnd();
+    ~CImageWnd() override;
+
+    // A visible child that clips siblings and children, widened to at least 2·margin + 1.
+    bool Create(const RECT& rect, HWND parent, std::intptr_t id);
+
+    // Images.
+    bool SetImage(CImageDataInfo* image, const CImageDataInfo* previewSource, const CImageDataInfo* unprocessed,
+                  const CImageDataInfo* mask);
+    bool UpdateImage(CImageDataInfo* image, const CImageDataInfo* previewSource, const CImageDataInfo* unprocessed);
+    void ClearImage(bool redraw);
+    void SetColorProfile(const ImageProcess::ColorProfile::Profile* profile);
+    void SetColorTransform(const ImageProcess::ColorProfile::TRANSFORM_ENTRY* transform,
+                           const ImageProcess::ColorProfile::Profile* profile);
+    // Fills the whole destination from the source region at (left, top), converting the bit
+    // depth. False when either image is not valid.
+    static bool CopySourceRegion(CImageDataInfo& destination, const CImageDataInfo& source, int left, int top);
+    void SetClippingWarning(int bits);
+    void ShowOriginal(int on);
+    bool HasImage() const { return m_image != nullptr; }
+
+    // Zoom and scroll.
+    double GetZoomScale(int mode, const int* step) const;
+    void UpdateScale();
+    void UpdateView();
+    void SetZoom(int mode, const int* step, const POINT* anchor);
+    void ZoomStep(bool zoomIn, const POINT* anchor);
+    // rect: x, y, width, height in image pixels; clipped to the image in place.
+    void ZoomToRect(int rect[4]);
+    void CenterOnImagePoint(int x, int y);
+    bool SetScrollOffset(int x, int y);
+    static std::string GetZoomText(int mode, int step);
+    int Margin();
+
+    // Tags.
+    void AddTag(int side, const std::string& text);
+    void ShowTags(int show);
+    void ClearTags();
+    void LayoutTags();
+
+    // Links and notifications.
+    void LinkView(CImageWnd* other);
+    void Redraw(bool updateNow, bool deferred);
+    void NotifyNavigators(int event);
+
+    // Tools.
+    void AddTool(IImageWndTool* tool);
+    void RemoveTool(IImageWndTool* tool);
+    void RemoveAllTools();
+    // The tools at this moment (the preview thread walks such a snapshot).
+    std::vector<IImageWndTool*> ToolSnapshot();
+
+    // Zoom cache and preview.
+    void BeginPreview();
+    void UpdatePreview();
+    void EndPreview();
+    void ProcessPreview();
+    void RequestZoomedCache();
+    void FreeZoomedCopies();
+    static std::uint32_t thdZoomedCaching(CImageWnd* view);
+    static std::uint32_t thdPreview(CImageWnd* view);
+    // Posts a build or a flush with the next sequence number; ready is reset until the
+    // thread has answered this message.
+    void PostZoomCacheMessage(std::uint32_t message, ZOOM_CACHE_REQUEST* request);
+    void AcknowledgeZoomCache(std::uint64_t sequence);
+    // The zoomed copies are built, at the zoomed size, and no build is pending.
+    bool ZoomCacheMatches();
+    // Test hook: the next `count` builds fail as if their copies could not be allocated.
+    static void FailZoomCacheAllocationsForTesting(int count);
+
+    // Framework window.
+    bool OnInitWindow(const UI_METRICS* metrics, const COLOR_SCHEME* scheme) override;
+    void OnDestroyWnd() override;
+    void OnMouseEnter(WPARAM keys, POINT point) override;
+    // Paints the background; with an image, the image (RenderImage) and the tools' overlays
+    // under m_imageLock.
+    void FillBackground(platform::gfx::RenderTarget* dc, int width, int height, const RECT& update,
+                        const UI_METRICS* metrics, const COLOR_SCHEME* scheme) override;
+    // Where the image itself is drawn (called with m_imageLock held).
+    virtual void RenderImage(platform::gfx::RenderTarget* dc, int width, int height, const UI_METRICS* metrics,
+                             const COLOR_SCHEME* scheme);
+
+    // Images shown (owned by the caller).
+    CImageDataInfo* m_image = nullptr;
+    const CImageDataInfo* m_previewSource = nullptr;
+    const CImageDataInfo* m_original = nullptr;
+    const CImageDataInfo* m_mask = nullptr;
+    std::int32_t m_imageWidth = 0;
+    std::int32_t m_imageHeight = 0;
+
+    // Zoom.
+    std::int32_t m_zoomMode = kZoomFit;
+    std::int32_t m_prevZoomMode = kZoomFit;
+    std::int32_t m_zoomStep = 7;
+    double m_scale = 1.0;
+    double m_prevScale = 1.0;
+    std::int32_t m_zoomedOut = 0;
+    std::int32_t m_zoomedWidth = 0;
+    std::int32_t m_zoomedHeight = 0;
+
+    // Geometry.
+    std::int32_t m_scrollX = 0;
+    std::int32_t m_scrollY = 0;
+    std::int32_t m_originX = 0;
+    std::int32_t m_originY = 0;
+    std::int32_t m_visibleWidth = 0;
+    std::int32_t m_visibleHeight = 0;
+    float m_viewRect[4] = {0, 0, 0, 0}; // left, top, width, height in image pixels
+    std::int32_t m_cacheOffsetX = 0;
+    std::int32_t m_cacheOffsetY = 0;
+    std::int32_t m_centerX = 0;
+    std::int32_t m_centerY = 0;
+
+    // Display state.
+    std::int32_t m_clipWarning = 0;
+    std::atomic<std::int32_t> m_showOriginal{0}; // also read by the zoom-cache thread
+    std::int32_t m_showOriginalByKey = 0;
+    std::int32_t m_showTags = 1;
+    std::vector<TAGINFO> m_tagsLeft;
+    std::vector<TAGINFO> m_tagsRight;
+    const ImageProcess::ColorProfile::Profile* m_imageProfile = nullptr;
+    const ImageProcess::ColorProfile::TRANSFORM_ENTRY* m_displayTransform = nullptr;
+    const ImageProcess::ColorProfile::TRANSFORM_ENTRY* m_srgbTransform = nullptr;
+    CWICColorContext m_colorContext;
+    std::int32_t m_blockSize = 8;
+    std::int32_t m_tagTextColor = 48;
+
+    // Small copies.
+    CImageDataInfo m_smallImage;
+    CImageDataInfo m_smallPreviewSource;
+    CImageDataInfo m_smallMask;
+    double m_smallScale = 1.0;
+
+    // Tools and links.
+    std::vector<IImageWndTool*> m_tools; // newest first
+    std::int32_t m_navigationLocked = 0;
+    CImageWnd* m_linkedView = nullptr;
+    std::int32_t m_linking = 0;
+    std::int32_t m_syncing = 0;
+    std::int32_t m_linkedDirty = 0;
+    std::int32_t m_notifyNavigators = 0;
+
+    // Input.
+    POINT m_pressPoint;
+    std::int32_t m_lButtonDown = 0;
+    std::int32_t m_rButtonDown = 0;
+    std::int32_t m_dblClick = 0;
+    std::int32_t m_lDragging = 0;
+    std::int32_t m_rDragging = 0;
+    IImageWndTool* m_dragTool = nullptr;
+    HCURSOR m_hCursor = 0;
+    std::int32_t m_autoScrollX = 0;
+    std::int32_t m_autoScrollY = 0;
+
+    // Zoom cache and preview.
+    platform::Thread m_zoomCacheThread;
+    platform::Event m_zoomCacheReady{true, true};
+    read_wirte_lock m_zoomCacheLock;
+    CImageDataInfo m_zoomedImage;
+    CImageDataInfo m_zoomedPreviewSource;
+    CImageDataInfo m_zoomedOriginal;
+    CImageDataInfo m_zoomedMask;
+    ImageWndPreviewFunc m_previewCallback = nullptr;
+    // Started by BeginPreview, joined by EndPreview; the zoom-cache thread waits on it under
+    // m_previewThreadLock, so it never touches a thread object that was let go.
+    platform::Thread m_previewThread;
+    std::mutex m_previewThreadLock;
+    std::int32_t m_previewPriority = 1; // 0 below normal, 2 above normal, else normal
+    std::int32_t m_previewActive = 0;
+    CImageDataInfo m_previewBuffer;
+    std::int32_t m_previewX = 0;
+    std::int32_t m_previewY = 0;
+    win32_lock m_imageLock;
+    // The copies hold no finished build: one is under way, was abandoned, or could not
+    // allocate its copies (ready is set all the same then).
+    std::atomic<bool> m_zoomCacheFailed{false};
+    // Fixed when the preview opens: whether it works on the zoomed copies, and its scale.
+    std::int32_t m_previewZoomed = 0;
+    double m_previewScale = 1.0;
+    // Completed zoom-cache builds, for diagnostics.
+    std::atomic<int> m_zoomBuilds{0};
+
+    static win32_lock s_zoomBuildLock;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    enum class Walk { Broadcast, Chain };
+    // Calls fn on every tool with a bit of the mask, robustly: after each call the index only
+    // advances when the same tool is still there. Chain stops at the first non-zero answer and
+    // returns its tool.
+    template <class Fn>
+    IImageWndTool* WalkTools(int mask, Walk walk, Fn fn);
+    // The first tool with a bit of the mask, or null.
+    IImageWndTool* FirstTaker(int mask);
+    bool AnyAutoScroll() const;
+
+    void PrepareSmallCopies();
+    void FreeSmallCopies();
+    // Ends the open preview, flushes a pending build and waits until no build runs.
+    void SettleZoomCache();
+    void RunPreviewPass();
+    void CopyBackPreview();
+    int MeasureTag(const TAGINFO& tag);
+    void RefreshCursor();
+    void EndDrag(bool left, WPARAM flags, POINT point);
+    POINT CursorClientPoint();
+    void OnSizeChanged(int cx, int cy);
+    void OnCaptureChanged(HWND newCapture);
+    void OnKillFocus(HWND newFocus);
+    void OnTimerTick(std::uintptr_t id);
+    bool AnyLetterHeld();
+
+    // Handlers of the input messages.
+    LRESULT OnButton(UINT message, WPARAM flags, POINT point);
+    void OnMouseMoveMessage(WPARAM flags, POINT point);
+    LRESULT OnKey(UINT message, WPARAM key, LPARAM flags);
+
+    // Messages posted to the zoom-cache thread and answered by it (a finished, failed or
+    // flushed build); m_zoomCacheReady is set exactly while they are equal.
+    std::mutex m_zoomSequenceLock;
+    std::uint64_t m_zoomPosted = 0;
+    std::uint64_t m_zoomDone = 0;
+    // AddTool and RemoveTool change m_tools under it; the preview thread copies it under it.
+    std::mutex m_toolsLock;
+};
+
+template <class Fn>
+IImageWndTool* CImageWnd::WalkTools(int mask, Walk walk, Fn fn)
+{
+    std::size_t index = 0;
+    while (index < m_tools.size()) {
+        IImageWndTool* tool = m_tools[index];
+        if (tool->Wants(mask) && fn(tool) && walk == Walk::Chain)
+            return tool;
+        if (index < m_tools.size() && m_tools[index] == tool)
+            ++index;
+    }
+    return nullptr;
+}
+
+} // namespace CVCTRL
