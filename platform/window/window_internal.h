@@ -2,6 +2,7 @@
 // monitor units share. One lock guards it all; window procedures always run without it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -39,7 +40,8 @@ struct WindowData {
     HWND parent = 0; // child windows only
     HWND owner = 0;  // top-level windows only
     std::vector<HWND> children; // topmost first
-    RECT rect;                  // parent client or screen coordinates
+    RECT rect;                  // client area: parent client or screen coordinates
+    RECT frame;                 // top-level windows: the frame's thickness on each side
     RECT restoreRect;           // the last normal rectangle while zoomed or iconic
     bool zoomed = false;
     bool iconic = false;
@@ -57,6 +59,18 @@ struct WindowData {
     bool Enabled() const { return (style & WS_DISABLED) == 0; }
     int Width() const { return rect.right - rect.left; }
     int Height() const { return rect.bottom - rect.top; }
+    // The window rectangle: the client area with the frame round it.
+    RECT WindowRect() const { return Outer(rect); }
+    RECT Outer(const RECT& client) const
+    {
+        return {client.left - frame.left, client.top - frame.top, client.right + frame.right,
+                client.bottom + frame.bottom};
+    }
+    RECT Inner(const RECT& outer) const
+    {
+        return {outer.left + frame.left, outer.top + frame.top, std::max(outer.left + frame.left, outer.right - frame.right),
+                std::max(outer.top + frame.top, outer.bottom - frame.bottom)};
+    }
 };
 
 struct LastPress {
@@ -154,6 +168,13 @@ std::vector<RECT> VisibleParts(State& s, WindowData* w);
 // child is passed over (its parent takes the point) and a disabled top-level window gives 0.
 // Callers hold the mutex.
 HWND HitTestLocked(State& s, POINT screen, bool skipDisabled);
+
+// Puts the window at the top of the top-level z-order with the windows it owns (and theirs)
+// above it. Callers hold the mutex.
+void RaiseTopLevelLocked(State& s, HWND window);
+
+// The display's frame of a top-level window became known; the client area stays.
+void SetTopLevelFrame(HWND window, const RECT& frame);
 
 // Registers "ComboBox".
 void RegisterBuiltInClasses();
