@@ -174,7 +174,8 @@ void CMessageBox::OnLayout(int cx, int cy, const UI_METRICS* m)
     if (dpiChanging)
         ApplyUIFont(this);
     const int margin = m->dialogMargin;
-    const int icon = context.dpiX == 96 ? kIconSize : static_cast<int>(std::lround(kIconSize * double(context.dpiX) / 96.0));
+    const int icon =
+        context.dpiX == 96 ? kIconSize : static_cast<int>(std::lround(kIconSize * double(context.dpiX) / 96.0));
     const int controlHeight = m->controlHeight;
     const int buttonWidth = m->wideButtonWidth;
     const int lineHeight = m->textHeight;

@@ -141,7 +141,8 @@ std::intptr_t CDialog::DoModal()
         const HWND active = GetActiveWindow();
         if (active && GetWindowThreadId(active) == CurrentThreadId())
             owner = active;
-        else if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd && GetWindowThreadId(main->m_hWnd) == CurrentThreadId())
+        else if (CWnd* main = AfxGetMainWnd();
+                 main && main->m_hWnd && GetWindowThreadId(main->m_hWnd) == CurrentThreadId())
             owner = main->m_hWnd;
     }
     if (owner)
@@ -324,7 +325,8 @@ bool CDialog::PreTranslateMessage(Message& message)
     const bool dialogKey = message.wParam == VK_TAB || message.wParam == VK_RETURN || message.wParam == VK_ESCAPE;
     if (!dialogKey)
         return CWnd::PreTranslateMessage(message);
-    const LRESULT code = message.window != m_hWnd ? platform::SendMessage(message.window, WM_GETDLGCODE, message.wParam, 0) : 0;
+    const LRESULT code =
+        message.window != m_hWnd ? platform::SendMessage(message.window, WM_GETDLGCODE, message.wParam, 0) : 0;
     if (code & DLGC_WANTALLKEYS)
         return false;
     if (message.message == WM_CHAR) // the characters of the keys handled below

@@ -50,6 +50,7 @@ HWND SetActiveWindow(HWND window)
 {
     State& s = Windows();
     HWND old = 0, top = 0;
+    bool focusLeaves = false;
     std::vector<HWND> raised;
     {
         std::lock_guard<std::mutex> hold(s.mutex);
@@ -61,10 +62,11 @@ HWND SetActiveWindow(HWND window)
         RaiseTopLevelLocked(s, top);
         raised = RaisedGroup(s, top);
         s.active = top;
-        // The keyboard focus leaves a window of another top-level window.
-        if (s.focus && s.TopLevelOf(s.Find(s.focus)) != w)
-            s.focus = 0;
+        focusLeaves = s.focus && s.TopLevelOf(s.Find(s.focus)) != w;
     }
+    // The keyboard focus leaves a window of another top-level window.
+    if (focusLeaves)
+        SetFocus(0);
     for (auto it = raised.rbegin(); it != raised.rend(); ++it)
         Backend().TopLevelRaised(*it);
     if (old == top)

@@ -144,7 +144,8 @@ HWND CreateWindowEx(UINT exStyle, const std::string& className, const std::strin
     HWND handle = 0;
     bool topLevel = false;
     CREATESTRUCT create;
-    const RECT frame = (!(style & WS_CHILD) || !parent || parent == kDesktopWindow) ? Backend().FrameExtents(style) : RECT{};
+    const bool asTopLevel = !(style & WS_CHILD) || !parent || parent == kDesktopWindow;
+    const RECT frame = asTopLevel ? Backend().FrameExtents(style) : RECT{};
     {
         std::lock_guard<std::mutex> hold(s.mutex);
         auto cls = s.classes.find(className);
@@ -505,7 +506,8 @@ void Place(HWND window, RECT rect, UINT flags, bool repaint)
         }
         if (rect.left == current.left && rect.top == current.top)
             pos.flags |= SWP_NOMOVE;
-        if (rect.right - rect.left == current.right - current.left && rect.bottom - rect.top == current.bottom - current.top)
+        if (rect.right - rect.left == current.right - current.left &&
+            rect.bottom - rect.top == current.bottom - current.top)
             pos.flags |= SWP_NOSIZE;
         const RECT before = w->rect;
         w->rect = w->Inner(rect);

@@ -68,8 +68,8 @@ struct WindowData {
     }
     RECT Inner(const RECT& outer) const
     {
-        return {outer.left + frame.left, outer.top + frame.top, std::max(outer.left + frame.left, outer.right - frame.right),
-                std::max(outer.top + frame.top, outer.bottom - frame.bottom)};
+        const int left = outer.left + frame.left, top = outer.top + frame.top;
+        return {left, top, std::max(left, outer.right - frame.right), std::max(top, outer.bottom - frame.bottom)};
     }
 };
 
@@ -150,6 +150,10 @@ void EnsureStarted();
 void InvalidateLocked(State& s, WindowData& w, const RECT* rect, bool erase);
 // Invalidates the window and all its descendants. Callers hold the mutex.
 void InvalidateTreeLocked(State& s, WindowData& w);
+
+// Invalidates the area (the window's client coordinates) of the window, erasing, and the
+// parts of its descendants under it: what a display lost of a top-level window.
+void InvalidateTreeArea(HWND window, const RECT& area);
 
 // The queue's paint and timer source, and what happens when a thread takes an input message.
 bool SynthesizeMessage(Message& out, HWND window, UINT first, UINT last, bool remove, std::int64_t& wakeAt);

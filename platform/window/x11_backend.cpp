@@ -26,11 +26,13 @@ constexpr platform::PointerButton kNoButton = platform::PointerButton::None;
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,6 +159,8 @@ constexpr long kXdndVersion = 5;
 constexpr long kXdndOldestVersion = 3;
 // The most a dropped URI list may hold.
 constexpr long kMaxDropBytes = 4 * 1024 * 1024;
+// How many of a window's own moves may still be on their way back from the server.
+constexpr std::size_t kRequestsKept = 32;
 
 // What the event thread hands on once it has let go of the display.
 struct Pending {
@@ -264,6 +268,7 @@ public:
         toX_[window] = x;
         fromX_[x] = window;
         rects_[window] = rect;
+        requested_[window] = {rect};
     }
 
     void TopLevelDestroyed(HWND window) override
@@ -304,6 +309,11 @@ public:
         {
             std::lock_guard<std::mutex> hold(mutex_);
             rects_[window] = rect;
+            // Its ConfigureNotify comes later, maybe after further moves: it is ours, not news.
+            std::vector<RECT>& requested = requested_[window];
+            requested.push_back(rect);
+            if (requested.size() > kRequestsKept)
+                requested.erase(requested.begin());
         }
         XLockDisplay(display_);
         XMoveResizeWindow(display_, x, rect.left, rect.top, Side(rect.right - rect.left), Side(rect.bottom - rect.top));
@@ -420,6 +430,8 @@ private:
             toX_.erase(it);
             fromX_.erase(x);
             rects_.erase(window);
+            requested_.erase(window);
+            reparented_.erase(x);
         }
         return x;
     }
@@ -481,10 +493,27 @@ private:
                            {e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height},
                            0});
             break;
+        case ReparentNotify: {
+            std::lock_guard<std::mutex> hold(mutex_);
+            if (e.xreparent.parent == root_)
+                reparented_.erase(e.xreparent.window);
+            else
+                reparented_.insert(e.xreparent.window);
+            break;
+        }
         case ConfigureNotify: {
-            Window child;
-            int x = 0, y = 0;
-            XTranslateCoordinates(display_, e.xconfigure.window, root_, 0, 0, &x, &y, &child);
+            // The event's own position is on the root window unless a window manager put the
+            // window in a frame of its own (its synthetic events are on the root again).
+            bool framed = false;
+            {
+                std::lock_guard<std::mutex> hold(mutex_);
+                framed = reparented_.count(e.xconfigure.window) != 0;
+            }
+            int x = e.xconfigure.x, y = e.xconfigure.y;
+            if (framed && !e.xconfigure.send_event) {
+                Window child;
+                XTranslateCoordinates(display_, e.xconfigure.window, root_, 0, 0, &x, &y, &child);
+            }
             out.push_back({Pending::kConfigure, window, kNoButton, false, {}, 0,
                            {x, y, x + e.xconfigure.width, y + e.xconfigure.height}, 0});
             break;
@@ -671,27 +700,32 @@ private:
         case Pending::kWheel: InputWheel(p.value, p.point, p.time); break;
         case Pending::kKey: InputKey(static_cast<UINT>(p.value), p.down, p.time); break;
         case Pending::kChar: InputChar(static_cast<std::uint32_t>(p.value), p.time); break;
-        case Pending::kExpose: InvalidateRect(p.window, &p.rect, false); break;
+        case Pending::kExpose:
+            // What the server lost is drawn again: the window and the children under it.
+            window_internal::InvalidateTreeArea(p.window, p.rect);
+            break;
         case Pending::kClose: PostMessage(p.window, WM_CLOSE, 0, 0); break;
         case Pending::kFrame: window_internal::SetTopLevelFrame(p.window, p.rect); break;
         case Pending::kConfigure: {
-            RECT known;
             {
                 std::lock_guard<std::mutex> hold(mutex_);
-                known = rects_[p.window];
-            }
-            // Only what the window manager or the user changed; our own moves come back equal.
-            if (!(known == p.rect)) {
-                {
-                    std::lock_guard<std::mutex> hold(mutex_);
-                    rects_[p.window] = p.rect;
+                // What we asked for ourselves comes back equal, perhaps after later requests.
+                std::vector<RECT>& requested = requested_[p.window];
+                auto ours = std::find(requested.begin(), requested.end(), p.rect);
+                if (ours != requested.end()) {
+                    requested.erase(requested.begin(), ours + 1);
+                    break;
                 }
-                // The X window is the client area; the frame goes round it.
-                const RECT frame = GetWindowFrame(p.window);
-                SetWindowPos(p.window, 0, p.rect.left - frame.left, p.rect.top - frame.top,
-                             p.rect.right - p.rect.left + frame.left + frame.right,
-                             p.rect.bottom - p.rect.top + frame.top + frame.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+                if (rects_[p.window] == p.rect)
+                    break;
+                rects_[p.window] = p.rect;
             }
+            // The window manager or the user changed it. The X window is the client area; the
+            // frame goes round it.
+            const RECT frame = GetWindowFrame(p.window);
+            SetWindowPos(p.window, 0, p.rect.left - frame.left, p.rect.top - frame.top,
+                         p.rect.right - p.rect.left + frame.left + frame.right,
+                         p.rect.bottom - p.rect.top + frame.top + frame.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
             break;
         }
         }
@@ -733,6 +767,8 @@ private:
     std::map<HWND, Window> toX_;
     std::map<Window, HWND> fromX_;
     std::map<HWND, RECT> rects_;
+    std::map<HWND, std::vector<RECT>> requested_;
+    std::set<Window> reparented_;
     std::map<Window, GC> gc_;
     int wake_[2] = {-1, -1};
     std::atomic<bool> stop_{false};
