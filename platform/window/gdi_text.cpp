@@ -14,13 +14,13 @@ namespace platform {
 
 namespace {
 
-struct Piece {
+struct Segment {
     std::string text;
     float x = 0; // from the line's start
 };
 
 struct Line {
-    std::vector<Piece> pieces;
+    std::vector<Segment> segments;
     float width = 0;
 };
 
@@ -60,10 +60,10 @@ Line LayOut(const std::string& text, HFONT font, bool expandTabs, int tabCount, 
     float x = 0;
     for (;;) {
         const std::size_t tab = expandTabs ? text.find('\t', start) : std::string::npos;
-        std::string piece = text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
-        if (!piece.empty()) {
-            const float width = ControlPainter::TextWidth(piece, font);
-            line.pieces.push_back({std::move(piece), x});
+        std::string segment = text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+        if (!segment.empty()) {
+            const float width = ControlPainter::TextWidth(segment, font);
+            line.segments.push_back({std::move(segment), x});
             x += width;
         }
         if (tab == std::string::npos)
@@ -188,11 +188,11 @@ int DrawText(HDC dc, const std::string& text, RECT& rect, std::uint32_t flags)
             left = float(rect.right) - line.width;
         if (GetBkMode(dc) == OPAQUE && line.width > 0)
             target->FillRectangle({left, top, left + std::ceil(line.width), top + float(lineHeight)}, back);
-        for (const Piece& piece : line.pieces) {
-            gfx::TextLayout layout(piece.text, format, 100000.0f, float(lineHeight));
+        for (const Segment& segment : line.segments) {
+            gfx::TextLayout layout(segment.text, format, 100000.0f, float(lineHeight));
             layout.SetWordWrapping(gfx::WordWrapping::NoWrap);
             layout.SetParagraphAlignment(gfx::ParagraphAlignment::Near);
-            target->DrawTextLayout({left + piece.x, top}, layout, ink);
+            target->DrawTextLayout({left + segment.x, top}, layout, ink);
         }
         top += float(lineHeight);
     }
