@@ -29,6 +29,10 @@ void RaiseTopLevelLocked(State& s, HWND window)
 
 namespace {
 
+// The last window told it became active (focus changes make windows active silently, so the
+// table's active window may already be the new one). Guarded by the window table's mutex.
+HWND g_announced = 0;
+
 // The window's top-level window and those it owns, topmost first.
 std::vector<HWND> RaisedGroup(State& s, HWND top)
 {
@@ -58,7 +62,8 @@ HWND SetActiveWindow(HWND window)
         if (!w || !w->Visible() || !w->Enabled() || w->destroying)
             return 0;
         top = w->handle;
-        old = s.active;
+        old = g_announced && s.Find(g_announced) ? g_announced : s.active;
+        g_announced = top;
         RaiseTopLevelLocked(s, top);
         raised = RaisedGroup(s, top);
         s.active = top;

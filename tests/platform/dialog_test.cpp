@@ -61,10 +61,15 @@ public:
             platform::EnableWindow(cancel.m_hWnd, false);
         if (defaultId)
             SendMessage(DM_SETDEFID, static_cast<WPARAM>(defaultId));
+        if (focusOwnButton) {
+            platform::SetFocus(cancel.m_hWnd); // while the dialog is still hidden
+            return 0;
+        }
         return 1;
     }
     CButton check, ok, cancel;
     bool cancelEnabled = true;
+    bool focusOwnButton = false;
     int defaultId = 0;
 
 protected:
@@ -189,6 +194,19 @@ TEST_F(DialogTest, TheOwnerIsDisabledWhileTheDialogRunsAndActiveAgainAfter)
     EXPECT_TRUE(dialogActive);
     EXPECT_TRUE(platform::IsWindowEnabled(owner.m_hWnd));
     EXPECT_EQ(platform::GetActiveWindow(), owner.m_hWnd);
+    EXPECT_EQ(dialog.activations, (std::vector<WPARAM>{WA_ACTIVE, WA_INACTIVE}));
+    EXPECT_EQ(owner.activations, (std::vector<WPARAM>{WA_INACTIVE, WA_ACTIVE}));
+}
+
+TEST_F(DialogTest, ADialogThatSetsItsOwnFocusIsActivatedAsAnyOther)
+{
+    OwnerWnd owner;
+    ASSERT_TRUE(owner.Make({100, 100, 500, 400}));
+    platform::SetActiveWindow(owner.m_hWnd);
+    owner.activations.clear();
+    TestDialog dialog(&owner);
+    dialog.focusOwnButton = true;
+    EXPECT_EQ(Run(dialog, {kReturn}), IDCANCEL) << "Enter presses the focused button";
     EXPECT_EQ(dialog.activations, (std::vector<WPARAM>{WA_ACTIVE, WA_INACTIVE}));
     EXPECT_EQ(owner.activations, (std::vector<WPARAM>{WA_INACTIVE, WA_ACTIVE}));
 }
