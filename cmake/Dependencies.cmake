@@ -17,6 +17,8 @@ find_package(TBB REQUIRED)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(XI REQUIRED IMPORTED_TARGET xi)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+# Desktop event sounds by their freedesktop names (platform/window/sound).
+pkg_check_modules(CANBERRA REQUIRED IMPORTED_TARGET libcanberra)
 # The healing mesh's constrained Delaunay triangulation (header-only, over GMP and MPFR).
 find_package(CGAL REQUIRED)
 # Camera RAW and HEIF decoding, called where the photo readers call them.

@@ -20,6 +20,7 @@ packages=(
     libx11-dev libxi-dev xvfb xauth xdotool x11-apps
     libcurl4-openssl-dev
     libraw-dev libheif-dev
+    adwaita-icon-theme libcanberra-dev sound-theme-freedesktop
 )
 packages+=("$@")
 

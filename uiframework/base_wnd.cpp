@@ -6,6 +6,7 @@
 #include "platform/appkit/app.h"
 #include "platform/window/shell_window.h"
 #include "platform/window/monitor.h"
+#include "uiframework/base_dialog.h"
 #include "uiframework/dc_swap_chain.h"
 
 namespace CVCTRL {
@@ -164,8 +165,11 @@ ColorF CBaseWnd::VeilColor()
 LRESULT CBaseWnd::OnNcCreate(WPARAM wParam, LPARAM lParam)
 {
     if (IsChildWindow(m_hWnd)) {
-        CBaseWnd* top = dynamic_cast<CBaseWnd*>(GetTopLevelWnd());
+        CWnd* topWindow = GetTopLevelWnd();
+        CBaseWnd* top = dynamic_cast<CBaseWnd*>(topWindow);
         context = top ? top->GetContextInUse() : nullptr;
+        if (auto* dialog = dynamic_cast<CBaseDialog*>(topWindow))
+            context = &dialog->context; // framework windows inside a dialog share its context
     } else {
         if (!ownContext.monitor)
             UpdateDisplayContext(ownContext, m_hWnd);
@@ -535,9 +539,12 @@ LRESULT SendNotify(HWND from, HWND to, UINT code, platform::appkit::NMHDR* heade
 
 DISPLAY_CONTEXT* GetDisplayContext(CWnd* window)
 {
-    for (HWND w = window ? window->m_hWnd : 0; w && w != platform::GetDesktopWindow(); w = platform::GetParent(w))
+    for (HWND w = window ? window->m_hWnd : 0; w && w != platform::GetDesktopWindow(); w = platform::GetParent(w)) {
         if (CBaseWnd* base = AsBase(w))
             return base->GetContextInUse();
+        if (auto* dialog = dynamic_cast<CBaseDialog*>(CWnd::FromHandlePermanent(w)))
+            return &dialog->context;
+    }
     if (auto* main = dynamic_cast<CBaseWnd*>(platform::appkit::AfxGetMainWnd()))
         return main->GetContextInUse();
     static auto* fallback = new DISPLAY_CONTEXT; // the primary monitor at 96 DPI

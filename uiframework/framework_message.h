@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/messages.h"
-
-constexpr UINT MB_ICONHAND = 0x00000010;
+#include "platform/window/message_box_flags.h"
 
 namespace CVCTRL {
 

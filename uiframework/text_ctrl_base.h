@@ -6,10 +6,10 @@
 #include <string>
 
 #include "platform/appkit/wnd.h"
+#include "platform/gfx/text_flags.h"
 #include "uiframework/text_layout_cache.h"
 #include "uiframework/ui_metrics.h"
 
-constexpr std::uint32_t DT_NOPREFIX = 0x800;
 
 namespace CVCTRL {
 

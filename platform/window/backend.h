@@ -34,6 +34,11 @@ public:
     virtual void CaptureChanged(HWND /*window*/) {}
     // The layered alpha of a top-level window (255: opaque).
     virtual void TopLevelOpacity(HWND /*window*/, std::uint8_t /*alpha*/) {}
+    // The window was brought to the front (its owned windows follow it).
+    virtual void TopLevelRaised(HWND /*window*/) {}
+    // The frame's thickness on each side of a top-level window of the style: headless, the
+    // designed frame of frame.h; a display, what its window manager draws.
+    virtual RECT FrameExtents(UINT style);
 };
 
 // True when the headless backend is (now) in use; false once another was chosen.

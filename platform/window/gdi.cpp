@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/window/monitor.h"
 #include "platform/window/window.h"
@@ -21,6 +22,12 @@ struct DeviceContext {
     std::uint32_t textColor = 0x000000;
     std::uint32_t bkColor = 0xFFFFFF;
     int bkMode = OPAQUE;
+    struct Saved {
+        HFONT font;
+        std::uint32_t textColor, bkColor;
+        int bkMode;
+    };
+    std::vector<Saved> saved;
 };
 
 namespace {
@@ -65,7 +72,10 @@ HDC GetDC(HWND window)
 {
     if (window && !IsWindow(window))
         return nullptr;
-    return new DeviceContext{window, {}, GetDefaultFont()};
+    auto* dc = new DeviceContext;
+    dc->window = window;
+    dc->font = GetDefaultFont();
+    return dc;
 }
 
 int ReleaseDC(HWND /*window*/, HDC dc)
@@ -78,9 +88,14 @@ HDC CreateDC(const std::string& driver, const std::string& device)
 {
     if (driver != "DISPLAY")
         return nullptr;
-    for (const MonitorDescription& m : GetMonitors())
-        if (m.name == device)
-            return new DeviceContext{0, device, GetDefaultFont()};
+    for (const MonitorDescription& m : GetMonitors()) {
+        if (m.name == device) {
+            auto* dc = new DeviceContext;
+            dc->device = device;
+            dc->font = GetDefaultFont();
+            return dc;
+        }
+    }
     return nullptr;
 }
 
@@ -145,6 +160,33 @@ int SetBkMode(HDC dc, int mode)
 int GetBkMode(HDC dc) { return dc ? dc->bkMode : 0; }
 
 HFONT GetCurrentFont(HDC dc) { return dc && dc->font ? dc->font : GetDefaultFont(); }
+
+HWND WindowFromDC(HDC dc) { return dc ? dc->window : 0; }
+
+int SaveDC(HDC dc)
+{
+    if (!dc)
+        return 0;
+    dc->saved.push_back({dc->font, dc->textColor, dc->bkColor, dc->bkMode});
+    return static_cast<int>(dc->saved.size());
+}
+
+bool RestoreDC(HDC dc, int saved)
+{
+    if (!dc || dc->saved.empty())
+        return false;
+    const int depth = static_cast<int>(dc->saved.size());
+    const int keep = saved < 0 ? depth + saved : saved - 1; // states left once restored
+    if (keep < 0 || keep >= depth)
+        return false;
+    const DeviceContext::Saved state = dc->saved[static_cast<std::size_t>(keep)];
+    dc->saved.resize(static_cast<std::size_t>(keep));
+    dc->font = state.font;
+    dc->textColor = state.textColor;
+    dc->bkColor = state.bkColor;
+    dc->bkMode = state.bkMode;
+    return true;
+}
 
 gfx::TextFormat TextFormatOf(HFONT font)
 {

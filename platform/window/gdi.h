@@ -85,6 +85,12 @@ int SetBkMode(HDC dc, int mode);
 int GetBkMode(HDC dc);
 // The font a context draws with (its selected one, else the default).
 HFONT GetCurrentFont(HDC dc);
+// The window a context draws into (0: the desktop's or a display device's context).
+HWND WindowFromDC(HDC dc);
+// Keeps the font, colours and background mode on the context's stack; RestoreDC(dc, -1)
+// brings back the last state kept. SaveDC gives the stack depth, 0 for a null context.
+int SaveDC(HDC dc);
+bool RestoreDC(HDC dc, int saved);
 // The text format that draws the font (null: the default font).
 gfx::TextFormat TextFormatOf(HFONT font);
 // Width and height of the text in the selected font (whole pixels, rounded up).

@@ -78,6 +78,23 @@ void InvalidateTreeLocked(State& s, WindowData& w)
         InvalidateLocked(s, *each, nullptr, true);
 }
 
+void InvalidateTreeArea(HWND window, const RECT& area)
+{
+    State& s = Windows();
+    std::lock_guard<std::mutex> hold(s.mutex);
+    WindowData* w = s.Find(window);
+    if (!w)
+        return;
+    std::vector<WindowData*> tree;
+    CollectTree(s, *w, tree);
+    const POINT base = s.OriginInTopLevel(w);
+    for (WindowData* each : tree) {
+        const POINT origin = s.OriginInTopLevel(each);
+        const RECT local = OffsetRect(area, base.x - origin.x, base.y - origin.y);
+        InvalidateLocked(s, *each, &local, each == w);
+    }
+}
+
 bool SynthesizeMessage(Message& out, HWND window, UINT first, UINT last, bool remove, std::int64_t& wakeAt)
 {
     State& s = Windows();

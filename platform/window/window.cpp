@@ -144,6 +144,8 @@ HWND CreateWindowEx(UINT exStyle, const std::string& className, const std::strin
     HWND handle = 0;
     bool topLevel = false;
     CREATESTRUCT create;
+    const bool asTopLevel = !(style & WS_CHILD) || !parent || parent == kDesktopWindow;
+    const RECT frame = asTopLevel ? Backend().FrameExtents(style) : RECT{};
     {
         std::lock_guard<std::mutex> hold(s.mutex);
         auto cls = s.classes.find(className);
@@ -172,6 +174,11 @@ HWND CreateWindowEx(UINT exStyle, const std::string& className, const std::strin
             s.Find(parent)->children.push_back(handle); // bottom of the z-order
         }
         w->rect = {x, y, x + std::max(0, width), y + std::max(0, height)};
+        if (topLevel) {
+            // Asked for as a window rectangle; the client area is what the frame leaves.
+            w->frame = frame;
+            w->rect = w->Inner(w->rect);
+        }
         s.windows.emplace(handle, std::move(w));
         create = CREATESTRUCT{param, parent, id, height, width, y, x, style, windowName, className, exStyle};
     }
@@ -185,10 +192,14 @@ HWND CreateWindowEx(UINT exStyle, const std::string& className, const std::strin
         std::lock_guard<std::mutex> hold(s.mutex);
         if (WindowData* w = s.Find(handle)) {
             w->dpi = dpiX;
-            const int cx = std::clamp(w->Width(), std::max(0, info.ptMinTrackSize.x), std::max(0, info.ptMaxTrackSize.x));
-            const int cy = std::clamp(w->Height(), std::max(0, info.ptMinTrackSize.y), std::max(0, info.ptMaxTrackSize.y));
-            w->rect.right = w->rect.left + cx;
-            w->rect.bottom = w->rect.top + cy;
+            RECT outer = w->WindowRect();
+            const int cx = std::clamp<int>(outer.right - outer.left, std::max(0, info.ptMinTrackSize.x),
+                                           std::max(0, info.ptMaxTrackSize.x));
+            const int cy = std::clamp<int>(outer.bottom - outer.top, std::max(0, info.ptMinTrackSize.y),
+                                           std::max(0, info.ptMaxTrackSize.y));
+            outer.right = outer.left + cx;
+            outer.bottom = outer.top + cy;
+            w->rect = w->Inner(outer);
         }
     }
     if (!SendMessage(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)) ||
@@ -464,7 +475,7 @@ void Place(HWND window, RECT rect, UINT flags, bool repaint)
         if (!w)
             return;
         topLevel = !w->parent;
-        old = w->rect;
+        old = w->WindowRect();
     }
     const bool sized = !(flags & SWP_NOSIZE) &&
                        (rect.right - rect.left != old.right - old.left || rect.bottom - rect.top != old.bottom - old.top);
@@ -476,29 +487,33 @@ void Place(HWND window, RECT rect, UINT flags, bool repaint)
         rect.bottom = rect.top + std::clamp<int>(rect.bottom - rect.top, std::max(0, info.ptMinTrackSize.y),
                                                  std::max(0, info.ptMaxTrackSize.y));
     }
+    // The rectangle is the window rectangle: for a top-level window, frame included.
     WINDOWPOS pos{window, 0, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, flags};
     {
         std::lock_guard<std::mutex> hold(s.mutex);
         WindowData* w = s.Find(window);
         if (!w)
             return;
+        const RECT current = w->WindowRect();
         if (flags & SWP_NOMOVE) {
-            rect = OffsetRect(rect, w->rect.left - rect.left, w->rect.top - rect.top);
+            rect = OffsetRect(rect, current.left - rect.left, current.top - rect.top);
             pos.x = rect.left;
             pos.y = rect.top;
         }
         if (flags & SWP_NOSIZE) {
-            rect.right = rect.left + w->Width();
-            rect.bottom = rect.top + w->Height();
-            pos.cx = w->Width();
-            pos.cy = w->Height();
+            rect.right = rect.left + (current.right - current.left);
+            rect.bottom = rect.top + (current.bottom - current.top);
+            pos.cx = current.right - current.left;
+            pos.cy = current.bottom - current.top;
         }
-        if (rect.left == w->rect.left && rect.top == w->rect.top)
+        if (rect.left == current.left && rect.top == current.top)
             pos.flags |= SWP_NOMOVE;
-        if (rect.right - rect.left == w->Width() && rect.bottom - rect.top == w->Height())
+        if (rect.right - rect.left == current.right - current.left &&
+            rect.bottom - rect.top == current.bottom - current.top)
             pos.flags |= SWP_NOSIZE;
         const RECT before = w->rect;
-        w->rect = rect;
+        w->rect = w->Inner(rect);
+        rect = w->rect;
         if (w->parent) {
             if (repaint && s.VisibleChain(w) && !(pos.flags & SWP_NOMOVE && pos.flags & SWP_NOSIZE)) {
                 if (WindowData* p = s.Find(w->parent))
@@ -550,7 +565,7 @@ bool ShowWindow(HWND window, int command)
         } else if ((command == SW_RESTORE || command == SW_SHOWNORMAL) && (w->zoomed || w->iconic)) {
             w->zoomed = false;
             w->iconic = false;
-            target = w->restoreRect;
+            target = w->Outer(w->restoreRect);
             place = true;
         }
     }
@@ -578,10 +593,8 @@ bool ShowWindow(HWND window, int command)
         if (show != wasVisible) {
             if (show) {
                 InvalidateTreeLocked(s, *w);
-                if (topLevel) {
-                    Erase(s.topLevels, window);
-                    s.topLevels.insert(s.topLevels.begin(), window);
-                }
+                if (topLevel)
+                    RaiseTopLevelLocked(s, window);
             } else if (w->parent) {
                 if (WindowData* p = s.Find(w->parent)) {
                     const RECT area = w->rect;
@@ -670,6 +683,8 @@ bool GetWindowRect(HWND window, RECT& out)
         return false;
     const POINT origin = s.ScreenOrigin(w);
     out = {origin.x, origin.y, origin.x + w->Width(), origin.y + w->Height()};
+    if (!w->parent)
+        out = w->Outer(out);
     return true;
 }
 
@@ -759,17 +774,21 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_WINDOWPOSCHANGED: {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
         WPARAM sizeType = SIZE_RESTORED;
+        RECT client{pos->x, pos->y, pos->x + pos->cx, pos->y + pos->cy};
         {
             State& s = Windows();
             std::lock_guard<std::mutex> hold(s.mutex);
-            if (WindowData* w = s.Find(window))
+            if (WindowData* w = s.Find(window)) {
                 sizeType = SizeType(*w);
+                client = w->rect; // the client area's size and origin, whatever the frame
+            }
         }
         if (!(pos->flags & SWP_NOSIZE))
             SendMessage(window, WM_SIZE, sizeType,
-                        MAKELPARAM(static_cast<std::uint16_t>(pos->cx), static_cast<std::uint16_t>(pos->cy)));
+                        MAKELPARAM(static_cast<std::uint16_t>(client.right - client.left),
+                                   static_cast<std::uint16_t>(client.bottom - client.top)));
         if (!(pos->flags & SWP_NOMOVE))
-            SendMessage(window, WM_MOVE, 0, MakePointLParam(pos->x, pos->y));
+            SendMessage(window, WM_MOVE, 0, MakePointLParam(client.left, client.top));
         return 0;
     }
     case WM_PAINT: {
@@ -863,7 +882,7 @@ void CheckWindowDpi(HWND window)
         if (!w)
             return;
         w->dpi = dpiX;
-        rect = w->rect;
+        rect = w->WindowRect();
     }
     // The suggested rectangle keeps the top-left corner and scales the size to the new DPI.
     const auto scale = [&](int length) { return static_cast<int>(std::lround(double(length) * dpiX / old)); };

@@ -2,6 +2,7 @@
 // monitor units share. One lock guards it all; window procedures always run without it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -39,7 +40,8 @@ struct WindowData {
     HWND parent = 0; // child windows only
     HWND owner = 0;  // top-level windows only
     std::vector<HWND> children; // topmost first
-    RECT rect;                  // parent client or screen coordinates
+    RECT rect;                  // client area: parent client or screen coordinates
+    RECT frame;                 // top-level windows: the frame's thickness on each side
     RECT restoreRect;           // the last normal rectangle while zoomed or iconic
     bool zoomed = false;
     bool iconic = false;
@@ -58,6 +60,18 @@ struct WindowData {
     bool Enabled() const { return (style & WS_DISABLED) == 0; }
     int Width() const { return rect.right - rect.left; }
     int Height() const { return rect.bottom - rect.top; }
+    // The window rectangle: the client area with the frame round it.
+    RECT WindowRect() const { return Outer(rect); }
+    RECT Outer(const RECT& client) const
+    {
+        return {client.left - frame.left, client.top - frame.top, client.right + frame.right,
+                client.bottom + frame.bottom};
+    }
+    RECT Inner(const RECT& outer) const
+    {
+        const int left = outer.left + frame.left, top = outer.top + frame.top;
+        return {left, top, std::max(left, outer.right - frame.right), std::max(top, outer.bottom - frame.bottom)};
+    }
 };
 
 struct LastPress {
@@ -139,6 +153,10 @@ void InvalidateLocked(State& s, WindowData& w, const RECT* rect, bool erase);
 // Invalidates the window and all its descendants. Callers hold the mutex.
 void InvalidateTreeLocked(State& s, WindowData& w);
 
+// Invalidates the area (the window's client coordinates) of the window, erasing, and the
+// parts of its descendants under it: what a display lost of a top-level window.
+void InvalidateTreeArea(HWND window, const RECT& area);
+
 // The queue's paint and timer source, and what happens when a thread takes an input message.
 bool SynthesizeMessage(Message& out, HWND window, UINT first, UINT last, bool remove, std::int64_t& wakeAt);
 void InputTaken(const queue_internal::InputMessage& input);
@@ -156,6 +174,13 @@ std::vector<RECT> VisibleParts(State& s, WindowData* w);
 // child is passed over (its parent takes the point) and a disabled top-level window gives 0.
 // Callers hold the mutex.
 HWND HitTestLocked(State& s, POINT screen, bool skipDisabled);
+
+// Puts the window at the top of the top-level z-order with the windows it owns (and theirs)
+// above it. Callers hold the mutex.
+void RaiseTopLevelLocked(State& s, HWND window);
+
+// The display's frame of a top-level window became known; the client area stays.
+void SetTopLevelFrame(HWND window, const RECT& frame);
 
 // Registers "ComboBox".
 void RegisterBuiltInClasses();

@@ -5,10 +5,12 @@
 #include "platform/window/x11_backend.h"
 
 #include "platform/file/private_file.h"
+#include "platform/window/frame.h"
 #include "platform/window/input.h"
 #include "platform/window/monitor.h"
 #include "platform/window/shell_window.h"
 #include "platform/window/window.h"
+#include "platform/window/window_internal.h"
 
 namespace {
 // Named before the X headers, whose macros take the plain name.
@@ -24,11 +26,13 @@ constexpr platform::PointerButton kNoButton = platform::PointerButton::None;
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,10 +159,12 @@ constexpr long kXdndVersion = 5;
 constexpr long kXdndOldestVersion = 3;
 // The most a dropped URI list may hold.
 constexpr long kMaxDropBytes = 4 * 1024 * 1024;
+// How many of a window's own moves may still be on their way back from the server.
+constexpr std::size_t kRequestsKept = 32;
 
 // What the event thread hands on once it has let go of the display.
 struct Pending {
-    enum Kind { kPointer, kWheel, kKey, kChar, kExpose, kClose, kConfigure, kDndPosition, kDndDrop, kDndData } kind;
+    enum Kind { kPointer, kWheel, kKey, kChar, kExpose, kClose, kConfigure, kFrame, kDndPosition, kDndDrop, kDndData } kind;
     HWND window = 0;
     PointerButton button = kNoButton;
     bool down = false;
@@ -184,6 +190,7 @@ public:
         root_ = RootWindow(display_, screen_);
         deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
         opacity_ = XInternAtom(display_, "_NET_WM_WINDOW_OPACITY", False);
+        frameExtents_ = XInternAtom(display_, "_NET_FRAME_EXTENTS", False);
         xdndAware_ = XInternAtom(display_, "XdndAware", False);
         xdndEnter_ = XInternAtom(display_, "XdndEnter", False);
         xdndPosition_ = XInternAtom(display_, "XdndPosition", False);
@@ -230,7 +237,7 @@ public:
         XLockDisplay(display_);
         XSetWindowAttributes attributes{};
         attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                                KeyReleaseMask | StructureNotifyMask;
+                                KeyReleaseMask | StructureNotifyMask | PropertyChangeMask;
         attributes.background_pixel = BlackPixel(display_, screen_);
         attributes.override_redirect = bare ? True : False;
         const Window x = XCreateWindow(display_, root_, rect.left, rect.top, Side(rect.right - rect.left),
@@ -251,6 +258,9 @@ public:
         XSetWMNormalHints(display_, x, &hints);
         if (cursor_)
             XDefineCursor(display_, x, cursor_);
+        // An owned window stays above its owner under a window manager too.
+        if (const Window owner = Find(GetWindow(window, GW_OWNER), false))
+            XSetTransientForHint(display_, x, owner);
         gc_.try_emplace(x, XCreateGC(display_, x, 0, nullptr));
         XFlush(display_);
         XUnlockDisplay(display_);
@@ -258,6 +268,7 @@ public:
         toX_[window] = x;
         fromX_[x] = window;
         rects_[window] = rect;
+        requested_[window] = {rect};
     }
 
     void TopLevelDestroyed(HWND window) override
@@ -298,6 +309,11 @@ public:
         {
             std::lock_guard<std::mutex> hold(mutex_);
             rects_[window] = rect;
+            // Its ConfigureNotify comes later, maybe after further moves: it is ours, not news.
+            std::vector<RECT>& requested = requested_[window];
+            requested.push_back(rect);
+            if (requested.size() > kRequestsKept)
+                requested.erase(requested.begin());
         }
         XLockDisplay(display_);
         XMoveResizeWindow(display_, x, rect.left, rect.top, Side(rect.right - rect.left), Side(rect.bottom - rect.top));
@@ -361,6 +377,26 @@ public:
         XUnlockDisplay(display_);
     }
 
+    void TopLevelRaised(HWND window) override
+    {
+        const Window x = Find(window, false);
+        if (!x)
+            return;
+        XLockDisplay(display_);
+        XRaiseWindow(display_, x);
+        XFlush(display_);
+        XUnlockDisplay(display_);
+    }
+
+    // What the window manager last said its frames are (none on a bare X server).
+    RECT FrameExtents(UINT style) override
+    {
+        if ((style & WS_CAPTION) != WS_CAPTION)
+            return {};
+        std::lock_guard<std::mutex> hold(mutex_);
+        return lastFrame_;
+    }
+
     void CursorChanged(int shape) override
     {
         XLockDisplay(display_);
@@ -409,6 +445,8 @@ private:
             toX_.erase(it);
             fromX_.erase(x);
             rects_.erase(window);
+            requested_.erase(window);
+            reparented_.erase(x);
         }
         return x;
     }
@@ -470,10 +508,27 @@ private:
                            {e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height},
                            0});
             break;
+        case ReparentNotify: {
+            std::lock_guard<std::mutex> hold(mutex_);
+            if (e.xreparent.parent == root_)
+                reparented_.erase(e.xreparent.window);
+            else
+                reparented_.insert(e.xreparent.window);
+            break;
+        }
         case ConfigureNotify: {
-            Window child;
-            int x = 0, y = 0;
-            XTranslateCoordinates(display_, e.xconfigure.window, root_, 0, 0, &x, &y, &child);
+            // The event's own position is on the root window unless a window manager put the
+            // window in a frame of its own (its synthetic events are on the root again).
+            bool framed = false;
+            {
+                std::lock_guard<std::mutex> hold(mutex_);
+                framed = reparented_.count(e.xconfigure.window) != 0;
+            }
+            int x = e.xconfigure.x, y = e.xconfigure.y;
+            if (framed && !e.xconfigure.send_event) {
+                Window child;
+                XTranslateCoordinates(display_, e.xconfigure.window, root_, 0, 0, &x, &y, &child);
+            }
             out.push_back({Pending::kConfigure, window, kNoButton, false, {}, 0,
                            {x, y, x + e.xconfigure.width, y + e.xconfigure.height}, 0});
             break;
@@ -484,6 +539,29 @@ private:
                 TranslateDrag(e.xclient, window, out);
             else if (static_cast<Atom>(e.xclient.data.l[0]) == deleteWindow_)
                 out.push_back({Pending::kClose, window, kNoButton, false, {}, 0, {}, 0});
+            break;
+        case PropertyNotify:
+            if (e.xproperty.atom == frameExtents_) {
+                Atom type = None;
+                int format = 0;
+                unsigned long count = 0, remaining = 0;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(display_, e.xproperty.window, frameExtents_, 0, 4, False, XA_CARDINAL, &type,
+                                       &format, &count, &remaining, &data) == Success &&
+                    data && format == 32 && count == 4) {
+                    const long* v = reinterpret_cast<const long*>(data);
+                    // left, right, top, bottom
+                    const RECT frame{static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                                     static_cast<int>(v[3])};
+                    {
+                        std::lock_guard<std::mutex> hold(mutex_);
+                        lastFrame_ = frame;
+                    }
+                    out.push_back({Pending::kFrame, window, kNoButton, false, {}, 0, frame, 0});
+                }
+                if (data)
+                    XFree(data);
+            }
             break;
         case SelectionNotify:
             if (drag_.source && e.xselection.selection == xdndSelection_ && e.xselection.requestor == drag_.over) {
@@ -637,23 +715,32 @@ private:
         case Pending::kWheel: InputWheel(p.value, p.point, p.time); break;
         case Pending::kKey: InputKey(static_cast<UINT>(p.value), p.down, p.time); break;
         case Pending::kChar: InputChar(static_cast<std::uint32_t>(p.value), p.time); break;
-        case Pending::kExpose: InvalidateRect(p.window, &p.rect, false); break;
+        case Pending::kExpose:
+            // What the server lost is drawn again: the window and the children under it.
+            window_internal::InvalidateTreeArea(p.window, p.rect);
+            break;
         case Pending::kClose: PostMessage(p.window, WM_CLOSE, 0, 0); break;
+        case Pending::kFrame: window_internal::SetTopLevelFrame(p.window, p.rect); break;
         case Pending::kConfigure: {
-            RECT known;
             {
                 std::lock_guard<std::mutex> hold(mutex_);
-                known = rects_[p.window];
-            }
-            // Only what the window manager or the user changed; our own moves come back equal.
-            if (!(known == p.rect)) {
-                {
-                    std::lock_guard<std::mutex> hold(mutex_);
-                    rects_[p.window] = p.rect;
+                // What we asked for ourselves comes back equal, perhaps after later requests.
+                std::vector<RECT>& requested = requested_[p.window];
+                auto ours = std::find(requested.begin(), requested.end(), p.rect);
+                if (ours != requested.end()) {
+                    requested.erase(requested.begin(), ours + 1);
+                    break;
                 }
-                SetWindowPos(p.window, 0, p.rect.left, p.rect.top, p.rect.right - p.rect.left,
-                             p.rect.bottom - p.rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+                if (rects_[p.window] == p.rect)
+                    break;
+                rects_[p.window] = p.rect;
             }
+            // The window manager or the user changed it. The X window is the client area; the
+            // frame goes round it.
+            const RECT frame = GetWindowFrame(p.window);
+            SetWindowPos(p.window, 0, p.rect.left - frame.left, p.rect.top - frame.top,
+                         p.rect.right - p.rect.left + frame.left + frame.right,
+                         p.rect.bottom - p.rect.top + frame.top + frame.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
             break;
         }
         }
@@ -683,6 +770,8 @@ private:
     Window root_ = 0;
     Atom deleteWindow_ = 0;
     Atom opacity_ = 0;
+    Atom frameExtents_ = 0;
+    RECT lastFrame_;
     Atom xdndAware_ = 0, xdndEnter_ = 0, xdndPosition_ = 0, xdndStatus_ = 0, xdndLeave_ = 0, xdndDrop_ = 0;
     Atom xdndFinished_ = 0, xdndSelection_ = 0, xdndTypeList_ = 0, xdndActionCopy_ = 0, uriList_ = 0;
     Atom dropProperty_ = 0;
@@ -693,6 +782,8 @@ private:
     std::map<HWND, Window> toX_;
     std::map<Window, HWND> fromX_;
     std::map<HWND, RECT> rects_;
+    std::map<HWND, std::vector<RECT>> requested_;
+    std::set<Window> reparented_;
     std::map<Window, GC> gc_;
     int wake_[2] = {-1, -1};
     std::atomic<bool> stop_{false};

@@ -206,4 +206,25 @@ std::optional<std::uint32_t> ReadWindowOpacityForTesting(const std::string& titl
     return opacity;
 }
 
+bool RequestWindowCloseForTesting(const std::string& title, std::string& error)
+{
+    Connection connection;
+    Display* display = connection.get();
+    if (!display) {
+        error = "cannot open the X display";
+        return false;
+    }
+    const Window target = FindByTitle(display, title);
+    if (!target) {
+        error = "no window titled " + title;
+        return false;
+    }
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    Send(display, target, protocols, static_cast<long>(deleteWindow), CurrentTime, 0, 0, 0);
+    XSync(display, False);
+    error.clear();
+    return true;
+}
+
 } // namespace platform

@@ -1,6 +1,7 @@
 // A second client of the X display that stands in for a file manager in the display's tests:
 // it drags a URI list onto a top-level window found by its title and drops it there, and it
-// reads a window's opacity back from the server.
+// reads a window's opacity back from the server; standing in for a window manager, it asks
+// a window to close (WM_DELETE_WINDOW), as a close box does.
 #pragma once
 
 #include <cstdint>
@@ -18,5 +19,7 @@ bool DragUrisOntoWindowForTesting(const std::string& title, POINT screen, const 
 // The window's opacity property (0xFFFFFFFF opaque); none when it is not set or there is no
 // such window.
 std::optional<std::uint32_t> ReadWindowOpacityForTesting(const std::string& title);
+// False with the reason when no top-level window has the title within the time limit.
+bool RequestWindowCloseForTesting(const std::string& title, std::string& error);
 
 } // namespace platform
