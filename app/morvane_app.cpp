@@ -65,6 +65,12 @@ XmlElementPtr WriteBrushSet(const char* name, const PAIR_BRUSH_SETTINGS& set)
 
 CMVMorvaneApp* GetMorvaneApp() { return g_morvaneApp.load(); }
 
+void AddProgramProcessObjects(ProcessObjects& objects, std::unique_ptr<CMVMorvaneApp>& app)
+{
+    objects.Add("application", [&app] { app = std::make_unique<CMVMorvaneApp>(); }, [&app] { app.reset(); });
+    AddFoundationProcessObjects(objects);
+}
+
 CMVMorvaneApp::CMVMorvaneApp()
     : CCalveroApp("Orvessa", "MV Morvane", "Zentor", "6.0.1", 0x6000100, "morvane_zentor", 2013)
 {

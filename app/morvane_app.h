@@ -14,6 +14,7 @@
 
 #include "app/main_window.h"
 #include "face/face_detection.h"
+#include "foundation/process_objects.h"
 #include "foundation/xml_file.h"
 #include "uiframework/calvero_app.h"
 
@@ -105,3 +106,7 @@ private:
 
 // The process's application (null while none lives).
 CMVMorvaneApp* GetMorvaneApp();
+
+// Adds the application object to the program's process-wide objects, ahead of the
+// foundation's (which it adds after it): built into `app`, released by resetting it.
+void AddProgramProcessObjects(ProcessObjects& objects, std::unique_ptr<CMVMorvaneApp>& app);

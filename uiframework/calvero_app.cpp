@@ -624,6 +624,16 @@ void CCalveroApp::OnUnexpectedException()
         OpenContactPage();
 }
 
+void CCalveroApp::RunExceptionNotice()
+{
+    if (m_programFolder.empty())
+        m_programFolder = platform::ProgramFolder();
+    m_dictFolder = m_programFolder / "dict";
+    LoadLanguageTexts();
+    SetupTitle();
+    OnUnexpectedException();
+}
+
 // Command line -----------------------------------------------------------------------------
 
 int CCalveroApp::ParseCommandLine(std::vector<std::string>& tokens, std::vector<std::string>& files, const char* text)

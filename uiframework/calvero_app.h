@@ -154,6 +154,8 @@ public:
     // process that may still do normal work asks the question. Empty: no notice.
     static void SetExceptionNoticeProgram(const std::filesystem::path& program);
     static constexpr const char* kExceptionNoticeArgument = "--exception-notice";
+    // The run the notice program makes: the language texts and the title, then the notice.
+    void RunExceptionNotice();
 
     // The program folder used by SetupFolders (default: the executable's folder).
     void SetProgramFolder(const std::filesystem::path& folder) { m_programFolder = folder; }

@@ -6,11 +6,17 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <sstream>
 #include <vector>
 
+#include "foundation/crash_handler.h"
 #include "foundation/dictionary.h"
+#include "foundation/process_objects.h"
+#include "imagefile/exiftool_driver.h"
+#include "imagefile/program_paths.h"
 #include "foundation/xml_file.h"
 #include "platform/appkit/wnd.h"
 #include "platform/window/backend.h"
@@ -608,6 +614,194 @@ TEST_F(MorvaneApp, TheLabelWidthComesFromTheDictionary)
     }
     texts.erase("IDS_LABEL_WIDTH");
     CVCTRL::SetLabelWidthBase(70);
+}
+
+} // namespace
+
+namespace {
+
+// The keys offered to the loop's pre-translation reach the accelerators only while the main
+// window is enabled and no mouse button is down, and a key for an edit control stays there
+// unless it is a system key.
+TEST_F(MorvaneApp, AcceleratorsWaitForAnEnabledWindowFreeButtonsAndNoEditControl)
+{
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance());
+    const HWND main = app->GetMainHwnd();
+    ASSERT_TRUE(platform::appkit::RegisterWndClass("FrameworkEdit", 0, IDC_IBEAM));
+    platform::appkit::CWnd edit;
+    ASSERT_TRUE(edit.CreateEx(0, "FrameworkEdit", "", WS_CHILD | WS_VISIBLE, {0, 0, 50, 20}, main, 5));
+    struct Case {
+        const char* name;
+        HWND target;
+        UINT message;
+        bool disabled;
+        bool buttonDown;
+        bool translated;
+    };
+    const Case cases[] = {
+        {"plain key", main, WM_KEYDOWN, false, false, true},
+        {"system key", main, WM_SYSKEYDOWN, false, false, true},
+        {"key in an edit control", edit.GetSafeHwnd(), WM_KEYDOWN, false, false, false},
+        {"system key in an edit control", edit.GetSafeHwnd(), WM_SYSKEYDOWN, false, false, true},
+        {"main window disabled", main, WM_KEYDOWN, true, false, false},
+        {"mouse button held", main, WM_KEYDOWN, false, true, false},
+    };
+    std::int64_t time = 9000;
+    RECT frame;
+    platform::GetWindowRect(main, frame);
+    const POINT inside{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+    for (const Case& c : cases) {
+        platform::EnableWindow(main, !c.disabled);
+        if (c.buttonDown) {
+            platform::InputPointer(platform::PointerButton::Left, true, inside, ++time);
+        }
+        // Takes the input so that the key state of the next message is the held button's.
+        platform::Message m;
+        while (platform::PeekMessage(m, 0, 0, 0, PM_REMOVE))
+            platform::DispatchMessage(m);
+        StandInMainWindow::commands.clear();
+        platform::Message key{c.target, c.message, VK_F1, 0};
+        EXPECT_EQ(app->PreTranslateMessage(key), c.translated) << c.name;
+        EXPECT_EQ(StandInMainWindow::commands.size(), c.translated ? 1u : 0u) << c.name;
+        EXPECT_EQ(app->m_translatingAccelerator, 0) << c.name;
+        if (c.buttonDown) {
+            platform::InputPointer(platform::PointerButton::Left, false, inside, ++time);
+            while (platform::PeekMessage(m, 0, 0, 0, PM_REMOVE))
+                platform::DispatchMessage(m);
+        }
+    }
+    platform::EnableWindow(main, true);
+    edit.DestroyWindow();
+    app->ExitInstance();
+}
+
+TEST_F(MorvaneApp, OutOfMemoryIsShownOnceOnTheWindowThreadAndNeverByAWorker)
+{
+    auto app = MakeApp();
+    EXPECT_FALSE(app->OnOutOfMemory(1 << 20));
+    EXPECT_EQ(app->messages, std::vector<std::string>{"IDS_MSG_NOT_ENOUGH_MEMORY"});
+    std::thread worker([&] { EXPECT_FALSE(app->OnOutOfMemory(1 << 20)); });
+    worker.join();
+    EXPECT_EQ(app->messages.size(), 1u) << "a worker's allocation fails without a window";
+    EXPECT_FALSE(app->OnOutOfMemory(1 << 20));
+    EXPECT_EQ(app->messages.size(), 2u) << "once per failed request";
+}
+
+class SpillingApp : public TestApp {
+public:
+    bool SpillStepImages(std::size_t) override { return spills-- > 0; }
+    int spills = 1;
+};
+
+TEST_F(MorvaneApp, AnAllocationIsRetriedWhileStepImagesCanBeSpilled)
+{
+    SpillingApp app;
+    EXPECT_TRUE(app.OnOutOfMemory(100));
+    EXPECT_TRUE(app.messages.empty());
+    EXPECT_FALSE(app.OnOutOfMemory(100));
+    EXPECT_EQ(app.messages.size(), 1u);
+}
+
+class NoticeApp : public TestApp {
+public:
+    int ShowMessage(const std::string& text, UINT flags) override
+    {
+        TestApp::ShowMessage(text, flags);
+        lastFlags = flags;
+        return CVCTRL::kIdYes;
+    }
+    void OpenContactPage() override { ++contactPages; }
+    UINT lastFlags = 0;
+    int contactPages = 0;
+};
+
+TEST_F(MorvaneApp, TheExceptionNoticeAsksOnceAndYesOpensTheContactPage)
+{
+    NoticeApp app;
+    app.OnUnexpectedException();
+    app.OnUnexpectedException();
+    EXPECT_EQ(app.messages, std::vector<std::string>{"IDS_MSG_EXCEPTION_NOTICE"});
+    EXPECT_EQ(app.lastFlags, CVCTRL::kMbYesNo | CVCTRL::kMbIconQuestion);
+    EXPECT_EQ(app.contactPages, 1);
+}
+
+TEST_F(MorvaneApp, TheLibrariesStartAndGoWithTheApplication)
+{
+    CMVMorvaneApp app;
+    app.SetProgramFolder(programFolder());
+    app.m_lpCmdLine = "|"; // as in a filter run: the metadata tool is not started
+    app.SetupFolders();
+    app.m_configs = app.CreateConfigs();
+    ASSERT_TRUE(app.InitLibraries());
+    EXPECT_EQ(ImageFile::GetSoftwareText(), "MV Morvane - Zentor Edition");
+    EXPECT_EQ(ImageFile::GetTempFolder(), dataFolder() / "temp");
+    EXPECT_FALSE(ImageFile::ExifTool::Instance()) << "a filter run never needs the metadata tool";
+    app.ReleaseLibraries();
+    ImageFile::SetTempFolder({});
+    ImageFile::SetSoftwareText("");
+}
+
+TEST(MorvaneAppObjects, TheApplicationIsBuiltAheadOfTheFoundationsObjectsAndGoesAfterThem)
+{
+    std::unique_ptr<CMVMorvaneApp> app;
+    std::vector<std::string> names;
+    {
+        ProcessObjects objects;
+        AddProgramProcessObjects(objects, app);
+        names = objects.Names();
+        objects.Build(false);
+        EXPECT_EQ(GetMorvaneApp(), app.get());
+        EXPECT_EQ(CVCTRL::GetCalveroApp(), app.get());
+        EXPECT_EQ(platform::appkit::AfxGetApp(), app.get());
+        EXPECT_EQ(app->m_exitCode, -128);
+    }
+    EXPECT_FALSE(app) << "released with the other objects";
+    EXPECT_EQ(GetMorvaneApp(), nullptr);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "application");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ExceptionNoticeDeathTest, TheCrashHandlerStartsTheNoticeProgramWithItsArgument)
+{
+    // The child must see this test's folder: forked, not started again.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    testsupport::TempDir dir;
+    const fs::path script = dir / "notice.sh";
+    std::ofstream(script) << "#!/bin/sh\necho \"$1\" > \"$0.ran\"\n";
+    fs::permissions(script, fs::perms::owner_all);
+    EXPECT_EXIT(
+        {
+            TestApp app;
+            CVCTRL::CCalveroApp::SetExceptionNoticeProgram(script);
+            platform::CrashReport report;
+            report.exceptionCode = 0xC0000005u;
+            TopLevelExceptionFilter(report);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // The notice program runs on its own; wait for it (the wait is not what is tested).
+    const fs::path ran = dir / "notice.sh.ran";
+    std::string text;
+    for (int i = 0; i < 200 && text.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream in(ran);
+        std::getline(in, text);
+    }
+    EXPECT_EQ(text, CVCTRL::CCalveroApp::kExceptionNoticeArgument);
+}
+
+TEST_F(MorvaneApp, TheNoticeRunAsksTheQuestion)
+{
+    NoticeApp app;
+    app.SetProgramFolder(programFolder());
+    app.RunExceptionNotice();
+    EXPECT_EQ(app.messages, std::vector<std::string>{"IDS_MSG_EXCEPTION_NOTICE"});
+    EXPECT_EQ(app.contactPages, 1);
 }
 
 } // namespace
