@@ -443,6 +443,12 @@ void CCalveroApp::ReleaseLibraries()
     m_librariesStarted = false;
 }
 
+void CCalveroApp::SetupColorProfiles()
+{
+    m_workingProfile.Assign(ImageProcess::ColorProfile::CameraRGBProfile);
+    m_linearWorkingProfile.Assign(ImageProcess::ColorProfile::LinearCameraRGBProfile);
+}
+
 void CCalveroApp::FreeAccelerators()
 {
     if (m_acceleratorTable)

@@ -25,6 +25,7 @@
 
 #include "foundation/configs.h"
 #include "imagefile/save_options.h"
+#include "imageprocess/color_profile.h"
 #include "platform/appkit/win_app.h"
 #include "platform/system/file_time.h"
 #include "platform/system/rect.h"
@@ -110,7 +111,8 @@ public:
     virtual void ReleaseImageCaches() {}
     virtual void LoadAccelerators() {}
     virtual void FreeAccelerators();
-    virtual void SetupColorProfiles() {}
+    // Independent copies of the processing library's two working profiles.
+    virtual void SetupColorProfiles();
     // Seams the program fills as its parts arrive: the language files (the framework's
     // dictionary loader), the work thread, the plug-in install dialog (command 106) and the
     // display-area commands 300 to 307.
@@ -215,6 +217,10 @@ public:
 
     // Toggle commands that are on (value non-zero).
     std::unordered_map<std::uint16_t, std::int32_t> m_toggleCommands;
+
+    // The working profile ("CameraRGB") and its linear form.
+    ImageProcess::ColorProfile::Profile m_workingProfile;
+    ImageProcess::ColorProfile::Profile m_linearWorkingProfile;
 
     platform::FileTime m_now = 0;
     platform::FileTime m_prevLaunch = 0;

@@ -737,6 +737,11 @@ TEST_F(MorvaneApp, TheLibrariesStartAndGoWithTheApplication)
     EXPECT_EQ(ImageFile::GetSoftwareText(), "MV Morvane - Zentor Edition");
     EXPECT_EQ(ImageFile::GetTempFolder(), dataFolder() / "temp");
     EXPECT_FALSE(ImageFile::ExifTool::Instance()) << "a filter run never needs the metadata tool";
+    app.SetupColorProfiles();
+    EXPECT_STREQ(app.m_workingProfile.GetDescription(), "CameraRGB");
+    EXPECT_STREQ(app.m_linearWorkingProfile.GetDescription(), "Linear CameraRGB");
+    EXPECT_NE(app.m_workingProfile.GetHandle(), ImageProcess::ColorProfile::CameraRGBProfile.GetHandle())
+        << "an independent copy";
     app.ReleaseLibraries();
     ImageFile::SetTempFolder({});
     ImageFile::SetSoftwareText("");
