@@ -810,3 +810,46 @@ TEST_F(MorvaneApp, TheNoticeRunAsksTheQuestion)
 }
 
 } // namespace
+
+namespace {
+
+class WheelTarget : public platform::appkit::CWnd {
+public:
+    bool PreTranslateMessage(platform::Message& message) override
+    {
+        if (message.message == WM_MOUSEWHEEL)
+            wheels.push_back(message.window);
+        return message.message == WM_MOUSEWHEEL && takes;
+    }
+    std::vector<HWND> wheels;
+    bool takes = true;
+};
+
+TEST_F(MorvaneApp, TheWheelGoesToTheFrameworkWindowUnderThePointer)
+{
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance());
+    const HWND main = app->GetMainHwnd();
+    ASSERT_TRUE(platform::appkit::RegisterWndClass("WheelTarget", 0, IDC_ARROW));
+    WheelTarget focused, under;
+    ASSERT_TRUE(focused.CreateEx(0, "WheelTarget", "", WS_CHILD | WS_VISIBLE, {0, 0, 100, 100}, main, 1));
+    ASSERT_TRUE(under.CreateEx(0, "WheelTarget", "", WS_CHILD | WS_VISIBLE, {200, 0, 300, 100}, main, 2));
+    focused.takes = false;
+    POINT overUnder{250, 50}, overFocused{50, 50};
+    for (POINT* p : {&overUnder, &overFocused})
+        platform::ClientToScreen(main, *p);
+    const auto wheel = [&](POINT at) {
+        platform::Message m{focused.GetSafeHwnd(), WM_MOUSEWHEEL, static_cast<WPARAM>(120) << 16,
+                            MakePointLParam(at.x, at.y)};
+        return app->PreTranslateMessage(m);
+    };
+    EXPECT_TRUE(wheel(overUnder));
+    EXPECT_EQ(under.wheels, std::vector<HWND>{under.GetSafeHwnd()}) << "a copy addressed to the window under the pointer";
+    EXPECT_FALSE(wheel(overFocused)) << "the target itself is under the pointer: the message goes its normal way";
+    EXPECT_EQ(under.wheels.size(), 1u);
+    focused.DestroyWindow();
+    under.DestroyWindow();
+    app->ExitInstance();
+}
+
+} // namespace
