@@ -200,6 +200,8 @@ CCalveroApp::CCalveroApp(const std::string& company, const std::string& product,
     SetRegistryKey(m_companyName);
     // Filled with the product id, the version text and the page's target word.
     m_pageAddressFormat = "https://www.orvessa.com/%s/%s/%s";
+    std::error_code error;
+    m_startFolder = std::filesystem::current_path(error);
     m_now = LocalFileTimeNow();
     m_prevLaunch = m_now > kThirtyDays ? m_now - kThirtyDays : 0;
     SetCrashNotification(StartExceptionNotice);
@@ -300,7 +302,7 @@ bool CCalveroApp::InitInstance()
     m_lockHeld = 1;
     EmptyTempAndCache();
 
-    ParseCommandLine(m_tokenList, m_fileList, m_lpCmdLine.c_str());
+    ParseCommandLine(m_tokenList, m_fileList, m_lpCmdLine.c_str(), m_startFolder);
     SetupImageCaches();
     SetupColorProfiles();
     FreeAccelerators();
@@ -642,8 +644,11 @@ void CCalveroApp::RunExceptionNotice()
 
 // Command line -----------------------------------------------------------------------------
 
-int CCalveroApp::ParseCommandLine(std::vector<std::string>& tokens, std::vector<std::string>& files, const char* text)
+int CCalveroApp::ParseCommandLine(std::vector<std::string>& tokens, std::vector<std::string>& files, const char* text,
+                                  const std::filesystem::path& base)
 {
+    std::error_code error;
+    const std::filesystem::path folder = base.empty() ? std::filesystem::current_path(error) : base;
     tokens.clear();
     files.clear();
     if (!text)
@@ -672,11 +677,9 @@ int CCalveroApp::ParseCommandLine(std::vector<std::string>& tokens, std::vector<
         if (token.empty())
             continue;
         tokens.push_back(token);
-        std::error_code error;
-        if (token.find('/') != std::string::npos || std::filesystem::is_regular_file(token, error)) {
-            const std::filesystem::path absolute = std::filesystem::absolute(token, error);
-            files.push_back(error ? token : absolute.lexically_normal().string());
-        }
+        const std::filesystem::path absolute = (folder / token).lexically_normal();
+        if (token.find('/') != std::string::npos || std::filesystem::is_regular_file(absolute, error))
+            files.push_back(absolute.string());
     }
     return static_cast<int>(tokens.size());
 }

@@ -133,9 +133,9 @@ public:
 
     // Splits a command line into its tokens and the tokens that name files (made absolute);
     // answers the number of tokens. A token is a file when it holds a "/" or names a file
-    // that exists.
+    // that exists. Relative names are taken from the base folder (empty: the current one).
     static int ParseCommandLine(std::vector<std::string>& tokens, std::vector<std::string>& files,
-                                const char* text);
+                                const char* text, const std::filesystem::path& base = {});
 
     // The caption "<title> <version>[64<bit text>]", then " - " and the file name, then "*"
     // while modified; set as the main window's text.
@@ -202,6 +202,9 @@ public:
     std::filesystem::path m_dictFolder, m_skinFolder, m_iconFolder, m_helpFolder;
     std::filesystem::path m_dataFolder, m_userDataFolder, m_tempFolder, m_cacheFolder;
     std::filesystem::path m_crashDumpPath, m_configsPath, m_settingsPath, m_batchPresetsFolder;
+    // The current folder the process started in, before the program folder became current:
+    // relative names on the command line are the user's, from there.
+    std::filesystem::path m_startFolder;
 
     std::int32_t m_settingsLoaded = 0;
     std::int32_t m_mainWindowCreated = 0;

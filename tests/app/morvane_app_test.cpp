@@ -329,9 +329,13 @@ TEST_F(MorvaneApp, ProgramKeysSurviveASaveAndALoad)
 TEST_F(MorvaneApp, ARunWritesScrambledSettingsThatTheNextStartReads)
 {
     for (int start = 1; start <= 2; ++start) {
+        WriteText(dir / "photo.jpg", "x");
+        fs::current_path(dir.path());
         auto app = MakeApp();
-        app->m_lpCmdLine = "";
+        app->m_lpCmdLine = "photo.jpg -x";
         EXPECT_EQ(Run(*app) & 0xFF, 128) << "a desktop run ends cancelled";
+        EXPECT_EQ(app->m_fileList, std::vector<std::string>{(dir / "photo.jpg").string()})
+            << "a name from the folder the run began in";
         EXPECT_EQ(app->m_launchCount, start);
         EXPECT_EQ(ReadText(dataFolder() / "settings.xml").substr(0, 4), std::string("enc\0", 4));
         EXPECT_TRUE(app->messages.empty());
@@ -470,6 +474,11 @@ TEST_F(MorvaneApp, TheCommandLineGivesTokensAndAbsoluteFiles)
     std::vector<std::string> tokens{"old"}, files{"old"};
     EXPECT_EQ(CVCTRL::CCalveroApp::ParseCommandLine(tokens, files, nullptr), 0);
     EXPECT_TRUE(tokens.empty() && files.empty());
+
+    // At start the program folder is current; names are the user's, from where the run began.
+    fs::current_path(programFolder());
+    CVCTRL::CCalveroApp::ParseCommandLine(tokens, files, "bare.jpg other.jpg", dir.path());
+    EXPECT_EQ(files, std::vector<std::string>{here + "/bare.jpg"});
 }
 
 TEST_F(MorvaneApp, EveryStepAndModeHasItsAccelerators)
