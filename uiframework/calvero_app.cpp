@@ -198,8 +198,9 @@ CCalveroApp::CCalveroApp(const std::string& company, const std::string& product,
     std::srand(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     SetAppName(m_productName);
     SetRegistryKey(m_companyName);
-    // Filled with the product id, the version text and the page's target word.
-    m_pageAddressFormat = "https://www.orvessa.com/%s/%s/%s";
+    // Filled with the product id, the version text and the page's target word; start-up may
+    // append "&lang=" with the language, so the format ends in a query.
+    m_pageAddressFormat = "https://orvessa.example/%s/%s?page=%s";
     std::error_code error;
     m_startFolder = std::filesystem::current_path(error);
     m_now = LocalFileTimeNow();

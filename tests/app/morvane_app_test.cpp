@@ -862,3 +862,24 @@ TEST_F(MorvaneApp, TheWheelGoesToTheFrameworkWindowUnderThePointer)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MorvaneApp, ThePageAddressNamesTheLanguageOnlyWhenTheDictionaryHasOne)
+{
+    localization::dictionary& texts = localization::GetDictionary();
+    for (const char* language : {"", "de"}) {
+        if (*language)
+            texts["IDS_LANGID"] = language;
+        else
+            texts.erase("IDS_LANGID");
+        auto app = MakeApp();
+        const std::string before = app->m_pageAddressFormat;
+        ASSERT_TRUE(app->InitInstance());
+        EXPECT_EQ(app->m_pageAddressFormat, *language ? before + "&lang=" + language : before);
+        app->ExitInstance();
+    }
+    texts.erase("IDS_LANGID");
+}
+
+} // namespace
