@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/window/backend.h"
+#include "platform/window/call_return_hook.h"
 #include "platform/window/monitor.h"
 #include "platform/window/window_internal.h"
 
@@ -27,7 +28,11 @@ LRESULT Call(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (WindowData* w = s.Find(window))
             procedure = w->procedure;
     }
-    return procedure ? procedure(window, message, wParam, lParam) : 0;
+    if (!procedure)
+        return 0;
+    const LRESULT result = procedure(window, message, wParam, lParam);
+    RunCallReturnHooks(window, message, wParam, lParam, result);
+    return result;
 }
 
 // Removes the window from the tables (its children first); returns the top-level windows

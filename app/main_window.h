@@ -1,0 +1,47 @@
+// What the application asks of the program's main window. The application reaches its main
+// window only through this class; the main window of the program implements it beside its
+// window class, and the program hands the application a factory that makes it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/appkit/wnd.h"
+#include "platform/system/rect.h"
+
+// Sent to the main window before and after every step change (wParam, lParam 0).
+constexpr UINT WM_APP_STEP_CHANGING = 0x464;
+constexpr UINT WM_APP_STATE_CHANGED = 0x465;
+// Posted by the main window to itself once it is made: open the first file of the command line.
+constexpr UINT WM_APP_OPEN_FIRST_FILE = 0x429;
+
+class IMainWindow {
+public:
+    virtual ~IMainWindow() = default;
+
+    // The window object; its handle is 0 until CreateMainWnd succeeded. Deleting the main
+    // window object destroys the window.
+    virtual platform::appkit::CWnd* GetWnd() = 0;
+    // Makes the top-level window ("PanelHost") at the rectangle with the title; with an owner,
+    // disables the owner once made. False when the window could not be made.
+    virtual bool CreateMainWnd(const RECT& rect, const std::string& title, HWND owner) = 0;
+    // True: the empty state (no image, tools detached, side panels hidden); false: editing.
+    virtual void SetEmpty(bool empty) = 0;
+    // The top bar's buttons from the application's state.
+    virtual void UpdateButtons() = 0;
+    // The face-thumbnail strip sized to the number of faces.
+    virtual void FitThumbsToFaceCount() = 0;
+
+    // The display area of the centre window: its layout (0 one view, 1 and 2 before and
+    // after), and the zoom of its main image view (0 fit, 1 fill, 2 one to one; a step in or
+    // out). HasZoomableView is false when there is no display area or its view is disabled.
+    virtual int GetDisplayLayout() = 0;
+    virtual void SetDisplayLayout(int layout) = 0;
+    virtual bool HasZoomableView() = 0;
+    virtual void SetViewZoom(int mode) = 0;
+    virtual void ZoomViewStep(bool in) = 0;
+};
+
+// Makes the main window object, told whether this is a normal run (not a filter run).
+using MainWindowFactory = std::function<std::unique_ptr<IMainWindow>(bool normalRun)>;

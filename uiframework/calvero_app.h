@@ -1,0 +1,254 @@
+// The framework application: the root of a desktop program built on this framework. It
+// knows nothing of faces or retouching; it holds the product's identity, its folders and
+// settings file, the single-instance lock, the accelerator table, the main window's
+// placement and the process's failure hooks, and runs start-up (InitInstance) and shut-down
+// (ExitInstance) in their fixed order. The program derives from it and fills in the virtual
+// steps (its folders, libraries, accelerators, settings keys and main window).
+//
+// Conventions of this class:
+// - Everything runs on the window thread, the thread that constructed the object.
+// - Folders and files are absolute paths; the data folder is platform::DataFolder().
+// - Messages are dictionary keys shown through ShowMessage (the framework message box).
+// - Two things of the outside world come in through seams the program sets before start-up:
+//   the named lock that keeps a second instance out (SetInstanceLockFactory) and the store of
+//   the recent-file list (SetRecentFileStore). Without them, a lock private to this process
+//   and a list that lives only in memory stand in.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/configs.h"
+#include "imagefile/save_options.h"
+#include "imageprocess/color_profile.h"
+#include "platform/appkit/win_app.h"
+#include "platform/system/file_time.h"
+#include "platform/system/rect.h"
+#include "platform/window/accelerator.h"
+#include "platform/window/call_return_hook.h"
+
+class TiXmlElement;
+
+namespace CVCTRL {
+
+// Message-box flags and answers the application core uses.
+constexpr UINT kMbYesNo = 0x00000004;
+constexpr UINT kMbIconHand = 0x00000010;
+constexpr UINT kMbIconQuestion = 0x00000020;
+constexpr UINT kMbIconInformation = 0x00000040;
+constexpr int kIdOk = 1;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
+
+// The lock that one running instance holds from start-up to shut-down.
+class IInstanceLock {
+public:
+    virtual ~IInstanceLock() = default;
+    // False when another holder keeps it for the whole time-out.
+    virtual bool Lock(int milliseconds) = 0;
+    virtual void Unlock() = 0;
+};
+using InstanceLockFactory = std::function<std::unique_ptr<IInstanceLock>(const std::string& name)>;
+// The program's named lock (null: the stand-in private to this process).
+void SetInstanceLockFactory(InstanceLockFactory factory);
+
+// Where the recent-file list is kept between runs, under the profile of a company and product.
+struct RecentFileStore {
+    std::function<std::vector<std::string>(const std::string& company, const std::string& product)> load;
+    std::function<void(const std::string& company, const std::string& product, const std::vector<std::string>& files)>
+        save;
+};
+void SetRecentFileStore(RecentFileStore store);
+
+// The temp folder the batch worker writes into; set when the folders are set up.
+std::filesystem::path GetProcessTempFolder();
+
+// The local time now as a file time.
+platform::FileTime LocalFileTimeNow();
+
+class CCalveroApp : public platform::appkit::CWinApp {
+public:
+    static constexpr int kRecentFileCount = 20;
+
+    CCalveroApp(const std::string& company, const std::string& product, const std::string& edition,
+                const std::string& version, std::uint32_t versionNumber, const std::string& productId,
+                std::int32_t releaseYear);
+    ~CCalveroApp() override;
+
+    // Class library overrides.
+    bool InitInstance() override;
+    int ExitInstance() override;
+    bool PreTranslateMessage(platform::Message& message) override;
+    // Puts the path first in the recent-file list (once, at most 20 entries) and saves the
+    // list at once.
+    void AddToRecentFileList(const std::string& path) override;
+    const std::vector<std::string>& GetRecentFiles() const { return m_recentFiles; }
+
+    // Framework virtual operations, in their slot order.
+    virtual std::unique_ptr<IConfigs> CreateConfigs();
+    virtual bool CanUseFileCommands() { return true; }
+    virtual bool CanInstallPlugin() { return false; }
+    virtual bool CanRunBatch() { return false; }
+    virtual bool HasFilterOptions() { return false; }
+    virtual bool HasOutputMaskOption() { return false; }
+    virtual bool SpillStepImages(std::size_t /*requested*/) { return false; }
+    virtual bool LoadConfig(const TiXmlElement* /*settings*/) { return true; }
+    virtual bool SaveConfig(TiXmlElement* /*settings*/) { return true; }
+    virtual void OnAppCommand(UINT command);
+    virtual bool CreateMainWindow() = 0;
+    virtual int DestroyMainWindow() = 0;
+    virtual void ShowMainWindow();
+    virtual void SetupFolders();
+    virtual void SetupTitle() {}
+    virtual bool InitLibraries();
+    virtual void ReleaseLibraries();
+    virtual void SetupImageCaches() {}
+    virtual void ReleaseImageCaches() {}
+    virtual void LoadAccelerators() {}
+    virtual void FreeAccelerators();
+    // Independent copies of the processing library's two working profiles.
+    virtual void SetupColorProfiles();
+    // Seams the program fills as its parts arrive: the language files (the framework's
+    // dictionary loader), the work thread, the plug-in install dialog (command 106) and the
+    // display-area commands 300 to 307.
+    virtual void LoadLanguageTexts();
+    virtual void StartWorkThread() {}
+    virtual void StopWorkThread() {}
+    virtual void RunPluginInstall() {}
+    virtual void OnDisplayCommand(UINT /*command*/) {}
+    // The framework message box (an MB_* combination); answers the pressed button.
+    virtual int ShowMessage(const std::string& text, UINT flags);
+
+    // Settings file (settings.xml in the data folder).
+    bool LoadSettings();
+    bool SaveSettings();
+    // Save options as direct children of the settings element.
+    void WriteSaveOptions(TiXmlElement* settings) const;
+    void ReadSaveOptions(const TiXmlElement* settings);
+
+    // Splits a command line into its tokens and the tokens that name files (made absolute);
+    // answers the number of tokens. A token is a file when it holds a "/" or names a file
+    // that exists. Relative names are taken from the base folder (empty: the current one).
+    static int ParseCommandLine(std::vector<std::string>& tokens, std::vector<std::string>& files,
+                                const char* text, const std::filesystem::path& base = {});
+
+    // The caption "<title> <version>[64<bit text>]", then " - " and the file name, then "*"
+    // while modified; set as the main window's text.
+    void UpdateCaption(const std::string& path, bool modified);
+    std::string BuildCaption(const std::string& path, bool modified) const;
+
+    // Whole days from the previous start to this one (0 when not positive).
+    int GetDaysSincePrevLaunch() const;
+
+    // Failure hooks.
+    // The allocation failure handler: spills step images and retries, else shows the
+    // out-of-memory message and lets the allocation fail.
+    bool OnOutOfMemory(std::size_t requested);
+    // Shows the exception notice (once per process); Yes opens the contact page.
+    void OnUnexpectedException();
+    virtual void OpenContactPage() {}
+    // The program the crash handler starts again with kExceptionNoticeArgument, so that a
+    // process that may still do normal work asks the question. Empty: no notice.
+    static void SetExceptionNoticeProgram(const std::filesystem::path& program);
+    static constexpr const char* kExceptionNoticeArgument = "--exception-notice";
+    // The run the notice program makes: the language texts and the title, then the notice.
+    void RunExceptionNotice();
+
+    // The program folder used by SetupFolders (default: the executable's folder).
+    void SetProgramFolder(const std::filesystem::path& folder) { m_programFolder = folder; }
+
+    HWND GetMainHwnd() const;
+
+    // True, with its text, when the language dictionary defines the key (its text is not
+    // the key itself).
+    static bool DictionaryDefines(const char* key, std::string& text);
+
+    // Identity.
+    std::string m_companyName;
+    std::string m_productName;
+    std::string m_localAppName;
+    std::string m_localTitle;
+    std::string m_editionWord;
+    std::string m_fullProductTitle;
+    std::string m_versionText;
+    std::uint32_t m_versionNumber = 0;
+    std::string m_productId;
+    std::int32_t m_releaseYear = 0;
+    std::string m_pageAddressFormat;
+
+    // Command line.
+    std::vector<std::string> m_fileList;
+    std::vector<std::string> m_tokenList;
+
+    // Main-window placement (kept by the placement watch, stored in the settings).
+    RECT m_mainWndRect{0, 0, 0, 0};
+    std::int32_t m_mainWndMaximized = 1;
+
+    // Save options and their colour-space name.
+    SAVE_OPTIONS m_saveOptions;
+    std::string m_saveColorSpace;
+
+    std::unique_ptr<IConfigs> m_configs;
+    std::int32_t m_exitCode = 0;
+
+    // Folders and files.
+    std::filesystem::path m_picturesFolder, m_desktopFolder;
+    std::filesystem::path m_modulePath, m_programFolder;
+    std::filesystem::path m_dictFolder, m_skinFolder, m_iconFolder, m_helpFolder;
+    std::filesystem::path m_dataFolder, m_userDataFolder, m_tempFolder, m_cacheFolder;
+    std::filesystem::path m_crashDumpPath, m_configsPath, m_settingsPath, m_batchPresetsFolder;
+    // The current folder the process started in, before the program folder became current:
+    // relative names on the command line are the user's, from there.
+    std::filesystem::path m_startFolder;
+
+    std::int32_t m_settingsLoaded = 0;
+    std::int32_t m_mainWindowCreated = 0;
+    std::int32_t m_lockHeld = 0;
+
+    // Accelerators: the entries of the current step and mode, and the table made from them.
+    std::vector<platform::ACCEL> m_accelerators;
+    platform::HACCEL m_acceleratorTable = 0;
+    std::int32_t m_translatingAccelerator = 0;
+
+    std::int32_t m_productShared = 0;
+    std::int32_t m_shareLastShow = 0;
+
+    // Toggle commands that are on (value non-zero).
+    std::unordered_map<std::uint16_t, std::int32_t> m_toggleCommands;
+
+    // The working profile ("CameraRGB") and its linear form.
+    ImageProcess::ColorProfile::Profile m_workingProfile;
+    ImageProcess::ColorProfile::Profile m_linearWorkingProfile;
+
+    platform::FileTime m_now = 0;
+    platform::FileTime m_prevLaunch = 0;
+    std::int32_t m_launchCount = 0;
+
+protected:
+    // The placement watch: follows the main window's moves while it is not minimised.
+    void InstallPlacementHook();
+    void RemovePlacementHook();
+    static void CallWndRetHook(int code, const platform::CWPRETSTRUCT& call, void* context);
+    // Empties the temp and cache folders (their folders stay).
+    void EmptyTempAndCache();
+    // Opens the command line's first steps: folders, dictionaries, title, configuration and
+    // libraries; false ends start-up.
+    bool StartFramework();
+
+private:
+    platform::CallReturnHookId m_placementHook = 0;
+    std::unique_ptr<IInstanceLock> m_instanceLock;
+    std::vector<std::string> m_recentFiles;
+    bool m_librariesStarted = false;
+    bool m_exceptionNoticeShown = false;
+};
+
+// The process's application (null while none lives).
+CCalveroApp* GetCalveroApp();
+
+} // namespace CVCTRL
