@@ -1,6 +1,7 @@
 #include "app/batch_processor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "app/face_reshape_items.h"
@@ -23,6 +24,65 @@ const Profile& PhotoProfile(const ImageFile::IMAGE_FILE_DATA& data)
 bool AllZero(std::initializer_list<std::int32_t> values)
 {
     return std::all_of(values.begin(), values.end(), [](std::int32_t v) { return v == 0; });
+}
+
+IntRect Grown(const IntRect& r, std::int32_t by)
+{
+    return {r.left - by, r.top - by, r.right + by, r.bottom + by};
+}
+
+IntRect Union(const IntRect& a, const IntRect& b)
+{
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+// How far from a pixel the warps of all faces may read, taken one after another: each item
+// reads up to its radius (circle sizes) or its largest shift (moves) away, from pixels earlier
+// items may have moved, so the reaches add up; a pixel more for the interpolation of each,
+// and the reach of the sharpening that follows.
+std::int32_t ReshapeReach(const std::vector<FACE_RESHAPE_ITEMS>& faces)
+{
+    constexpr std::int32_t sharpening = 8;
+    double reach = 0;
+    bool any = false;
+    for (const FACE_RESHAPE_ITEMS& f : faces) {
+        for (std::int32_t i = 0; i < std::clamp(f.circleSizeCount, 0, 3); ++i, any = true)
+            reach += std::ceil(f.circleSize[i].radius) + 1;
+        for (std::int32_t i = 0; i < std::clamp(f.circleMoveCount, 0, 12); ++i, any = true)
+            reach += std::ceil(f.circleMove[i].maxShift) + 1;
+        for (std::int32_t i = 0; i < std::clamp(f.rectCircleMoveCount, 0, 2); ++i, any = true)
+            reach += std::ceil(f.rectCircleMove[i].maxShift) + 1;
+    }
+    return any ? static_cast<std::int32_t>(std::min(reach, 1e9)) + sharpening : 0;
+}
+
+// The bounding box of every warp's disc or capsule (empty without warps).
+IntRect WarpExtent(const std::vector<FACE_RESHAPE_ITEMS>& faces)
+{
+    IntRect extent;
+    const auto add = [&](double left, double top, double right, double bottom, double radius) {
+        const auto r = static_cast<std::int32_t>(std::ceil(radius)) + 2;
+        const IntRect box{static_cast<std::int32_t>(std::floor(left)) - r, static_cast<std::int32_t>(std::floor(top)) - r,
+                          static_cast<std::int32_t>(std::ceil(right)) + r + 1,
+                          static_cast<std::int32_t>(std::ceil(bottom)) + r + 1};
+        extent = extent.IsEmpty() ? box : Union(extent, box);
+    };
+    for (const FACE_RESHAPE_ITEMS& f : faces) {
+        for (std::int32_t i = 0; i < std::clamp(f.circleSizeCount, 0, 3); ++i) {
+            const CIRCLE_SIZE_ITEM& c = f.circleSize[i];
+            add(c.x, c.y, c.x, c.y, c.radius);
+        }
+        for (std::int32_t i = 0; i < std::clamp(f.circleMoveCount, 0, 12); ++i) {
+            const CIRCLE_MOVE_ITEM& c = f.circleMove[i];
+            add(c.x, c.y, c.x, c.y, c.radius);
+        }
+        for (std::int32_t i = 0; i < std::clamp(f.rectCircleMoveCount, 0, 2); ++i) {
+            const RECT_CIRCLE_MOVE_ITEM& c = f.rectCircleMove[i];
+            add(std::min(c.x0, c.x1), std::min(c.y0, c.y1), std::max(c.x0, c.x1), std::max(c.y0, c.y1), c.radius);
+        }
+    }
+    return extent;
 }
 
 } // namespace
@@ -161,39 +221,58 @@ bool CMVQBatchProcessor::Retouch(CImageDataInfo& working, StepCallback nextStep,
         if (i < list.faces.size())
             MVQCalcFaceReshape(items[i], *list.faces[i], reshapeRecord);
     }
-    const std::int32_t margin = ReshapeMargin(items);
-
+    // The make-over writes only inside the faces' regions, and the warps change only their own
+    // discs and capsules. Both stages blur what they are given with recursive filters, whose
+    // result depends on the whole rectangle blurred, so each runs once on one fixed area (the
+    // faces' regions; the warps' extent and what they read around it) whatever the tiles:
+    // every tile then takes its part, and any tile grid gives the bytes of one tile.
     const IntRect whole{0, 0, working.width, working.height};
-    const std::size_t tileCount = std::max<std::size_t>(tiles.size(), 1);
-    CImageDataInfo result;
-    if (tileCount > 1 && !result.New(working.width, working.height, 3, 2))
-        return false;
-    for (std::size_t t = 0; t < tileCount; ++t) {
-        const IntRect tile = tiles.size() > 0 ? tiles[t] : whole;
-        // The tile and what its warps read around it, made over as the whole photo would be.
-        IntRect area{tile.left - margin, tile.top - margin, tile.right + margin, tile.bottom + margin};
-        IntersectIntRect(area, area, whole);
-        CImageDataInfo made;
-        if (!made.New(area.Width(), area.Height(), 3, 2) ||
-            !working.CopyRect(made, 0, 0, area.left, area.top, area.Width(), area.Height()))
-            return false;
-        MVQProcessMakeover(made, working, area.left, area.top, list.faces, recordList, nextStep, stepProgress);
-        ReportStep(nextStep);
+    IntRect faceWork, faceArea;
+    MakeoverAreas(whole, whole, list.faces, recordList, faceWork, faceArea);
+    IntRect warpArea = Grown(WarpExtent(items), ReshapeReach(items));
+    if (!warpArea.IsEmpty())
+        IntersectIntRect(warpArea, warpArea, whole);
+    const IntRect madeArea = faceArea.IsEmpty() ? warpArea : warpArea.IsEmpty() ? faceArea : Union(faceArea, warpArea);
 
-        std::vector<FACE_RESHAPE_ITEMS> moved = items;
-        for (FACE_RESHAPE_ITEMS& m : moved)
-            m.Offset(-area.left, -area.top);
-        CImageDataInfo reshaped;
-        if (!reshaped.New(tile.Width(), tile.Height(), 3, 2) ||
-            !MVQProcessReshape(reshaped, made, tile.left - area.left, tile.top - area.top, moved, nextStep,
-                               stepProgress))
+    CImageDataInfo made;
+    if (!madeArea.IsEmpty()) {
+        if (!made.New(madeArea.Width(), madeArea.Height(), 3, 2) ||
+            !working.CopyRect(made, 0, 0, madeArea.left, madeArea.top, madeArea.Width(), madeArea.Height()))
+            return false;
+        MVQProcessMakeover(made, working, madeArea.left, madeArea.top, list.faces, recordList, nextStep,
+                           stepProgress);
+    }
+    ReportStep(nextStep);
+
+    // The reshape driver's work on its crop: one step per face before the face's own three.
+    CImageDataInfo warped;
+    if (!warpArea.IsEmpty() &&
+        (!warped.New(warpArea.Width(), warpArea.Height(), 3, 2) ||
+         !made.CopyRect(warped, 0, 0, warpArea.left - madeArea.left, warpArea.top - madeArea.top, warpArea.Width(),
+                        warpArea.Height())))
+        return false;
+    for (const FACE_RESHAPE_ITEMS& face : items) {
+        ReportStep(nextStep);
+        FACE_RESHAPE_ITEMS moved = face;
+        moved.Offset(-warpArea.left, -warpArea.top);
+        MVQProcessFace_Reshape(warped, moved, nextStep, stepProgress);
+    }
+    ReportStep(nextStep);
+
+    // Tile by tile: the made-over part, then the reshaped part, over the working image.
+    for (std::size_t t = 0; t < std::max<std::size_t>(tiles.size(), 1); ++t) {
+        const IntRect tile = tiles.size() > 0 ? tiles[t] : whole;
+        IntRect part;
+        if (IntersectIntRect(part, tile, madeArea) &&
+            !made.CopyRect(working, part.left, part.top, part.left - madeArea.left, part.top - madeArea.top,
+                           part.Width(), part.Height()))
             return false;
         ReportStep(nextStep);
-        if (tileCount == 1)
-            result.Swap(reshaped);
-        else if (!reshaped.CopyRect(result, tile.left, tile.top, 0, 0, tile.Width(), tile.Height()))
+        if (IntersectIntRect(part, tile, warpArea) &&
+            !warped.CopyRect(working, part.left, part.top, part.left - warpArea.left, part.top - warpArea.top,
+                             part.Width(), part.Height()))
             return false;
+        ReportStep(nextStep);
     }
-    working.Swap(result);
     return true;
 }

@@ -4,9 +4,10 @@
 // regions, runs the make-over and the reshape over the whole photo (tile by tile on very
 // large photos) and converts the result into the output profile.
 //
-// Tiles. A tile is made over together with the reshape margin around it (the farthest the
-// faces' warps read), and reshaped from that made-over area, so every tile ends up with the
-// same bytes the whole photo taken as one tile gives there.
+// Tiles. The make-over and the warps blur with recursive filters, whose result depends on the
+// whole rectangle they are given; so each stage runs once on an area fixed by the faces (their
+// regions; the warps' extent with what the warps read around it), and every tile takes its
+// part of it. Any tile grid gives the bytes of one tile.
 //
 // The owner writes the two value blocks; the processor only reads them. Prepare, then
 // GetProgressUnits, then ProcessImage, for one photo before the next is prepared; everything
