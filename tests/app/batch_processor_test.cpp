@@ -4,6 +4,7 @@
 #include "app/batch_processor.h"
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include "face/face_detection.h"
 #include "imagefile/photo_reader.h"
@@ -156,6 +157,28 @@ TEST_F(BatchProcessor, WithoutAnOutputProfileThePhotoKeepsItsOwn)
     }
     EXPECT_TRUE(apptest::Differences(results[0], results[1]).empty());
     EXPECT_FALSE(apptest::Differences(results[0], results[2]).empty());
+}
+
+TEST_F(BatchProcessor, AFailedConversionIntoTheOutputProfileFailsThePhoto)
+{
+    // A grey output profile: no transform leads from the working space's colours into it.
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
+    cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+    cmsFreeToneCurve(curve);
+    cmsMLU* description = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(description, "en", "US", "Grey 2.2");
+    cmsWriteTag(grey, cmsSigProfileDescriptionTag, description);
+    cmsMLUfree(description);
+    ImageProcess::ColorProfile::Profile output;
+    ASSERT_TRUE(output.Attach(grey));
+
+    CMVQBatchProcessor processor(&Scale());
+    Retouching(processor);
+    CImageDataInfo image;
+    ImageFile::IMAGE_FILE_DATA data;
+    Load("astronaut.png", image, data);
+    ASSERT_EQ(processor.Prepare(image, data), BatchPrepareResult::Ready);
+    EXPECT_FALSE(processor.ProcessImage(image, data, false, &output, nullptr, nullptr));
 }
 
 TEST(BatchProcessorValues, ActiveWhenAnyValueWouldChangeAPhoto)
