@@ -11,7 +11,7 @@ const std::vector<Target>& Targets()
         {"jpeg_file", JpegFile},       {"png_file", PngFile},
         {"tiff_file", TiffFile},       {"bmp_file", BmpFile},
         {"metadata_blocks", MetadataBlocks}, {"exif_thumbnail", ExifThumbnail},
-        {"face_blob", FaceBlob},
+        {"face_blob", FaceBlob},       {"effect_description", EffectDescription},
     };
     return targets;
 }
