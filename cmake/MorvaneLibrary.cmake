@@ -15,6 +15,10 @@ function(morvane_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# The headers every test program precompiles (MORVANE_PCH).
+set(MORVANE_TEST_PCH_HEADERS <gmock/gmock.h> <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring>
+    <filesystem> <memory> <string> <vector>)
+
 # morvane_test(<name> [DEPS ...]): one GoogleTest program from every test source of the
 # calling folder; each test case becomes a CTest test. Tests run with the project root as
 # their working folder so they find ../shared/fixtures as CI has it.
@@ -27,8 +31,21 @@ function(morvane_test name)
     add_executable(${name} ${sources})
     target_compile_options(${name} PRIVATE ${MORVANE_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} morvane_testsupport GTest::gmock GTest::gtest_main)
+    if(MORVANE_SANITIZE)
+        # The tests' own code (assertion macros, fixtures) is checked by the sanitizers just the
+        # same at -O1 and compiles in about two thirds of the time; the libraries under test keep
+        # the build type's optimisation.
+        target_compile_options(${name} PRIVATE -O1)
+    endif()
+    if(MORVANE_PCH)
+        # Every test source parses the test framework first; parse it once per program.
+        target_precompile_headers(${name} PRIVATE ${MORVANE_TEST_PCH_HEADERS})
+    endif()
+    # The test cases are listed when CTest starts rather than after every link: a link no
+    # longer runs the program (under the sanitizers) and the build's cores stay on compiling.
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
         DISCOVERY_TIMEOUT 60
+        DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "MORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

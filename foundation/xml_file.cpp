@@ -11,15 +11,14 @@
 
 #include "foundation/scrambled_codec.h"
 #include "foundation/strings.h"
+#include "platform/system/debug_output.h"
 #include "platform/system/file_io.h"
+#include "platform/system/xml_text.h"
 
 namespace {
 
 // Settings and presets are small; anything bigger is not one of ours.
 constexpr std::size_t MaxXmlFileBytes = 64u << 20;
-// TinyXML parses, copies, prints and frees recursively: deeper nesting could exhaust the
-// stack, and no file of the program nests more than a few levels.
-constexpr int MaxElementDepth = 256;
 
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out)
 {
@@ -40,88 +39,16 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& out)
     return ok;
 }
 
-// Skips to just past `end`; false when it never comes.
-bool SkipPast(const std::string& text, std::size_t& i, const char* end)
+// A copy of the document's first element; null, with a line on the debug output saying why,
+// for text that does not parse.
+XmlElementPtr ParseRootElement(const std::filesystem::path& path, std::string_view text)
 {
-    const std::size_t at = text.find(end, i);
-    if (at == std::string::npos)
-        return false;
-    i = at + std::strlen(end);
-    return true;
-}
-
-// A conservative count of element nesting, without parsing: comments, sections and
-// declarations are skipped, quoted attribute values may hold '>'.
-bool NestingWithinLimit(const std::string& text)
-{
-    int depth = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] != '<') {
-            ++i;
-            continue;
-        }
-        if (text.compare(i, 4, "<!--") == 0) {
-            if (!SkipPast(text, i, "-->"))
-                return true;
-        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
-            if (!SkipPast(text, i, "]]>"))
-                return true;
-        } else if (text.compare(i, 2, "<?") == 0 || text.compare(i, 2, "<!") == 0) {
-            if (!SkipPast(text, i, ">"))
-                return true;
-        } else if (text.compare(i, 2, "</") == 0) {
-            depth = depth > 0 ? depth - 1 : 0;
-            if (!SkipPast(text, i, ">"))
-                return true;
-        } else {
-            char quote = 0;
-            std::size_t j = i + 1;
-            for (; j < text.size(); ++j) {
-                if (quote) {
-                    if (text[j] == quote)
-                        quote = 0;
-                } else if (text[j] == '"' || text[j] == '\'') {
-                    quote = text[j];
-                } else if (text[j] == '>') {
-                    break;
-                }
-            }
-            if (j >= text.size())
-                return true;
-            if (text[j - 1] != '/' && ++depth > MaxElementDepth)
-                return false;
-            i = j + 1;
-        }
-    }
-    return true;
-}
-
-// Line ends become LF as TinyXML's own file loader makes them; the text ends at its first
-// zero byte.
-XmlElementPtr ParseRootElement(std::string text)
-{
-    text.resize(std::strlen(text.c_str()));
-    std::string normal;
-    normal.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            normal += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            normal += text[i];
-        }
-    }
-    if (normal.empty() || !NestingWithinLimit(normal))
-        return nullptr;
-    // TinyXML steps over a character by the length its lead byte announces, up to four bytes,
-    // before it looks at them: zero bytes after the end keep a text that ends in a lead byte
-    // from being read past its buffer.
-    normal.append(4, '\0');
     TiXmlDocument document;
-    document.Parse(normal.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    if (document.Error())
+    const platform::XmlTextResult result = platform::ParseXmlText(document, text);
+    if (result != platform::XmlTextResult::Parsed) {
+        platform::WriteDebugOutput(path.string() + ": " + platform::XmlTextResultName(result) + "\n");
         return nullptr;
+    }
     const TiXmlElement* root = document.FirstChildElement();
     return root ? XmlElementPtr(static_cast<TiXmlElement*>(root->Clone())) : nullptr;
 }
@@ -185,7 +112,7 @@ XmlElementPtr LoadXmlRootElement(const std::filesystem::path& path)
     std::string text;
     if (path.empty() || !ReadWholeFile(path, text))
         return nullptr;
-    return ParseRootElement(std::move(text));
+    return ParseRootElement(path, text);
 }
 
 XmlElementPtr LoadXmlRootElementEx(const std::filesystem::path& path, bool scrambled)
@@ -198,7 +125,7 @@ XmlElementPtr LoadXmlRootElementEx(const std::filesystem::path& path, bool scram
     std::vector<std::uint8_t> plain;
     if (!UnscrambleData(plain, stored.data(), stored.size()))
         return nullptr;
-    return ParseRootElement(std::string(plain.begin(), plain.end()));
+    return ParseRootElement(path, std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()));
 }
 
 XmlElementPtr NewXmlTextElement(const char* text, const char* name)

@@ -2,9 +2,11 @@
 // application information) is read and written through these helpers over TinyXML. Saving
 // writes one element as a whole UTF-8 document (declaration, four-blank indentation) and
 // replaces the file all at once: a failed save leaves the old file as it was and answers
-// false. The user settings can be stored scrambled (scrambled_codec.h). Loading never throws
-// on bad input: an unreadable, malformed or absurdly nested file gives null. Elements handed
-// out are new objects owned by the caller.
+// false. The user settings can be stored scrambled (scrambled_codec.h). Loading parses through
+// platform::ParseXmlText, so a file declared ISO-8859-1 or Windows-1252 reads as UTF-8; it never
+// throws on bad input: an unreadable, malformed or absurdly nested file, or one in another
+// encoding, gives null and a line on the debug output. Elements handed out are new objects
+// owned by the caller.
 #pragma once
 
 #include <tinyxml.h>

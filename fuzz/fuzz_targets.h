@@ -28,6 +28,7 @@ void RgnBlob(const std::uint8_t* data, std::size_t size);
 void DataPack(const std::uint8_t* data, std::size_t size);
 void Dictionary(const std::uint8_t* data, std::size_t size);
 void Xml(const std::uint8_t* data, std::size_t size);
+void EffectDescription(const std::uint8_t* data, std::size_t size);
 void Ppm(const std::uint8_t* data, std::size_t size);
 void JpegFile(const std::uint8_t* data, std::size_t size);
 void PngFile(const std::uint8_t* data, std::size_t size);

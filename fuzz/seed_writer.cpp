@@ -118,6 +118,35 @@ void TextFileSeeds()
     Bytes scrambled;
     ScrambleData(scrambled, settings.data(), settings.size());
     Seed("xml", "settings-scrambled", scrambled);
+    Seed("xml", "latin1-edits",
+         Text("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<metadataEdit><keywords>Caf\xE9, Caf\xE8</keywords>"
+              "<title>Caf\xE9</title></metadataEdit>\n"));
+
+    // Effect descriptions as the effects write them: inputs, typed properties with defaults
+    // and limits, a declared single-byte encoding.
+    Seed("effect_description", "tint",
+         Text("<?xml version='1.0'?>\r\n<Effect>\r\n"
+              "\t<Property name='DisplayName' type='string' value='Tint'/>\r\n"
+              "\t<Property name='Author' type='string' value='x'/>\r\n"
+              "\t<Inputs>\r\n\t\t<Input name='Source'/>\r\n\t\t<Input name='Mask'/>\r\n\t</Inputs>\r\n"
+              "\t<Property name='Level' type='float'>\r\n"
+              "\t\t<Property name='DisplayName' type='string' value='Level'/>\r\n"
+              "\t\t<Property name='Default' type='float' value='0.5'/>\r\n"
+              "\t\t<Property name='Min' type='float' value='0.0'/>\r\n"
+              "\t\t<Property name='Max' type='float' value='1.0'/>\r\n"
+              "\t</Property>\r\n"
+              "\t<Property name='Colour' type='vector4'>\r\n"
+              "\t\t<Property name='Default' type='vector4' value='(1.0, 0.5, 0.25, 1.0)'/>\r\n"
+              "\t</Property>\r\n"
+              "\t<Property name='Mode' type='uint32'><Property name='Default' type='uint32' value='2'/></Property>\r\n"
+              "\t<Property name='Invert' type='bool'><Property name='Default' type='bool' value='true'/></Property>\r\n"
+              "\t<Property name='Offset' type='int32'><Property name='Default' type='int32' value='-3'/></Property>\r\n"
+              "\t<Property name='Centre' type='vector2'><Property name='Default' type='vector2' value='(2.0, -3.0)'/></Property>\r\n"
+              "\t<Property name='Axis' type='vector3'><Property name='Default' type='vector3' value='(0, 0, 1)'/></Property>\r\n"
+              "</Effect>\r\n"));
+    Seed("effect_description", "latin1-name",
+         Text("<?xml version='1.0' encoding='windows-1252'?><Effect><Property name='DisplayName' type='string' "
+              "value='Caf\xE9 \x80'/><Inputs/></Effect>"));
 
     std::string ppm = "P6\n# a comment\n3 2\n255\n";
     for (int i = 0; i < 18; ++i)

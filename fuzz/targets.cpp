@@ -12,6 +12,7 @@ const std::vector<Target>& Targets()
         {"tiff_file", TiffFile},       {"bmp_file", BmpFile},
         {"metadata_blocks", MetadataBlocks}, {"exif_thumbnail", ExifThumbnail},
         {"face_blob", FaceBlob},       {"preset_file", PresetFile},
+        {"effect_description", EffectDescription},
     };
     return targets;
 }

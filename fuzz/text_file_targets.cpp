@@ -1,5 +1,6 @@
-// The readers of the program's own text files: the data pack, the language dictionary, and
-// XML (plain and scrambled) with the configuration sections read from it.
+// The readers of the program's own text files: the data pack, the language dictionary, XML
+// (plain and scrambled) with the configuration sections read from it, and the effect
+// registry's description of an effect.
 #include <stdexcept>
 #include <vector>
 
@@ -8,6 +9,9 @@
 #include "foundation/xml_file.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
+#include "platform/gfx/effect_impl.h"
+#include "platform/gfx/effects.h"
+#include "platform/gfx/factory.h"
 #include "imagefile/if_configs.h"
 #include "imageprocess/ip_configs.h"
 #include "tools/datapack/datapack_writer.h"
@@ -97,6 +101,35 @@ void Xml(const std::uint8_t* data, std::size_t size)
         GetXmlElementInt(child, 0, -1000, 1000);
         GetXmlElementBool(child, false);
     }
+}
+
+namespace {
+
+HRESULT NoEffectImpl(platform::gfx::EffectImpl**) { return E_NOTIMPL; }
+HRESULT StoreNothing(platform::gfx::EffectImpl*, const std::uint8_t*, std::uint32_t) { return S_OK; }
+HRESULT LoadNothing(const platform::gfx::EffectImpl*, std::uint8_t*, std::uint32_t, std::uint32_t*) { return S_OK; }
+
+} // namespace
+
+void EffectDescription(const std::uint8_t* data, std::size_t size)
+{
+    namespace gfx = platform::gfx;
+    // A copy of exactly the input's bytes: the registry takes the program's text as a string.
+    const std::string xml(reinterpret_cast<const char*>(data), size);
+    const GUID id = {0x5EEDF00D, 0xE1, 0xD5, {0, 1, 2, 3, 4, 5, 6, 7}};
+    gfx::Factory factory;
+    if (gfx::RegisterEffectFromString(factory, id, xml, {}, NoEffectImpl) != S_OK)
+        return;
+    gfx::RegisteredEffectInfo info;
+    Check(gfx::GetRegisteredEffectInfo(id, info) == S_OK, "a registered description can be read back");
+    Check(!info.displayName.empty(), "a registered effect has a name");
+    // Every declared property binds by its name.
+    std::vector<gfx::PropertyBinding> bindings;
+    for (const gfx::EffectPropertyInfo& property : info.properties)
+        bindings.push_back({property.name.c_str(), StoreNothing, LoadNothing});
+    Check(gfx::UnregisterEffect(factory, id) == S_OK, "a registered effect unregisters");
+    if (gfx::RegisterEffectFromString(factory, id, xml, bindings, NoEffectImpl) == S_OK)
+        gfx::UnregisterEffect(factory, id);
 }
 
 } // namespace fuzz

@@ -1,6 +1,7 @@
 #include "imageprocess/gaussian_blur.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "foundation/diagnostics.h"
 #include "imageprocess/recursive_gaussian.h"
@@ -24,12 +25,16 @@ bool FastGaussianBlurRegion(const CSelectedRegion& source, CSelectedRegion& outp
         if (!(radius >= 0.0) || radius > 1.0e6)
             return false;
         const auto g = static_cast<std::int32_t>(std::ceil(radius));
+        // The grown box in 64 bits: a region near the edge of the coordinate range cannot grow.
+        const std::int64_t left = std::int64_t{source.x} - g;
+        const std::int64_t top = std::int64_t{source.y} - g;
         const std::int64_t width = std::int64_t{source.mask.width} + 2 * g;
         const std::int64_t height = std::int64_t{source.mask.height} + 2 * g;
-        if (width > INT32_MAX || height > INT32_MAX)
+        if (left < INT32_MIN || top < INT32_MIN || width > INT32_MAX || height > INT32_MAX)
             return false;
         CSelectedRegion grown;
-        if (!grown.Create(source.x - g, source.y - g, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 0))
+        if (!grown.Create(static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                          static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 0))
             return false;
         // Not checked: an empty source mask leaves the grown mask all zero, which still blurs.
         source.mask.CopyRect(grown.mask, g, g, 0, 0, source.mask.width, source.mask.height);

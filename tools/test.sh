@@ -19,10 +19,29 @@ if command -v ccache >/dev/null 2>&1; then
     launcher+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_TESTS=ON "${launcher[@]}"
-cmake --build "$build" --parallel "$jobs"
+# Each phase's wall time and the processor time of what it ran, for reading a slow run. `times`
+# must run in this shell: a subshell has no children of its own.
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+children_cpu() {
+    times >"$times_file"
+    cpu=$(awk 'NR == 2 { gsub(/[ms]/, " "); print ($1 * 60 + $2) + ($3 * 60 + $4) }' "$times_file")
+}
+phase() {
+    local name=$1 start=$SECONDS before status=0
+    shift
+    children_cpu
+    before=$cpu
+    "$@" || status=$?
+    children_cpu
+    echo "== $name: $((SECONDS - start)) s, $(awk -v a="$before" -v b="$cpu" 'BEGIN { printf "%.0f", b - a }') s of processor time"
+    return "$status"
+}
+
+phase configure cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_TESTS=ON "${launcher[@]}"
+phase build cmake --build "$build" --parallel "$jobs"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 cd "$build"
-ctest --output-on-failure --parallel "$jobs" --timeout 600 "$@"
+phase tests ctest --output-on-failure --parallel "$jobs" --timeout 600 "$@"

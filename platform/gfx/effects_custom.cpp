@@ -9,6 +9,7 @@
 
 #include "platform/gfx/effects.h"
 #include "platform/gfx/effects_internal.h"
+#include "platform/system/xml_text.h"
 
 namespace platform::gfx {
 
@@ -127,9 +128,10 @@ const TiXmlElement* Nested(const TiXmlElement* property, const char* name)
 bool ReadDescription(const std::string& xml, RegisteredEffectInfo& info)
 {
     TiXmlDocument document;
-    document.Parse(xml.c_str());
+    if (ParseXmlText(document, xml) != XmlTextResult::Parsed)
+        return false;
     const TiXmlElement* root = document.RootElement();
-    if (document.Error() || !root || std::strcmp(root->Value(), "Effect") != 0)
+    if (!root || std::strcmp(root->Value(), "Effect") != 0)
         return false;
     for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (std::strcmp(e->Value(), "Inputs") == 0) {

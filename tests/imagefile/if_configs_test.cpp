@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include "platform/system/xml_text.h"
+
 namespace {
 
 using ImageFile::IFConfigs;
@@ -10,8 +12,7 @@ using ImageFile::IFConfigs;
 IFConfigs Loaded(const char* xml)
 {
     TiXmlDocument document;
-    document.Parse(xml);
-    EXPECT_FALSE(document.Error()) << xml;
+    EXPECT_EQ(platform::ParseXmlText(document, xml), platform::XmlTextResult::Parsed) << xml;
     IFConfigs configs;
     configs.Load(document.RootElement());
     return configs;

@@ -1,11 +1,14 @@
 // The twelve metadata edit items: how each field's text is tidied, the capture-time change,
 // and the items' XML form and copies; the entry history of the edit dialog.
 
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "imagefile/metadata_edit_items.h"
+#include "platform/system/xml_text.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -20,8 +23,7 @@ protected:
     void Load(const std::string& inner)
     {
         TiXmlDocument document;
-        document.Parse(("<m>" + inner + "</m>").c_str());
-        ASSERT_NE(document.RootElement(), nullptr) << inner;
+        ASSERT_EQ(platform::ParseXmlText(document, "<m>" + inner + "</m>"), platform::XmlTextResult::Parsed) << inner;
         LoadMetadataModifyItems(items, document.RootElement());
     }
     // The items saved into a fresh element, printed.
@@ -105,6 +107,36 @@ TEST_F(EditItems, EnabledItemsSurviveSaveAndLoad)
     EXPECT_EQ(CapTime().dateTime.year, 2021);
     EXPECT_EQ(CapTime().dateTime.hour + CapTime().dateTime.minute + CapTime().dateTime.second, 0);
     EXPECT_EQ(CapTime().zoneMinutes, -90);
+}
+
+TEST_F(EditItems, StoredEditsInASingleByteEncodingKeepTheirTextThroughASave)
+{
+    // Declared ISO-8859-1: title "Café", keywords "Café, Cafè".
+    const XmlElementPtr stored = LoadXmlRootElement(testsupport::DamagedFixture("metadata-edits-latin1-settings.xml"));
+    ASSERT_NE(stored, nullptr);
+    LoadMetadataModifyItems(items, stored.get());
+    ASSERT_TRUE(items[ModifyTitle]->IsEnabled() && items[ModifyKeywords]->IsEnabled());
+    EXPECT_EQ(Text(ModifyTitle).value->GetText(), "Caf\xC3\xA9");
+    const std::string keywords = Text(ModifyKeywords).value->GetText();
+    EXPECT_NE(keywords.find("Caf\xC3\xA9"), std::string::npos) << keywords;
+    EXPECT_NE(keywords.find("Caf\xC3\xA8"), std::string::npos) << keywords;
+
+    testsupport::TempDir dir;
+    TiXmlElement saved("metadataEdit");
+    SaveMetadataModifyItems(items, &saved);
+    ASSERT_TRUE(SaveXmlElementToFile(&saved, dir / "settings.xml"));
+    const XmlElementPtr again = LoadXmlRootElement(dir / "settings.xml");
+    ASSERT_NE(again, nullptr);
+    LoadMetadataModifyItems(items, again.get());
+    EXPECT_EQ(Text(ModifyTitle).value->GetText(), "Caf\xC3\xA9");
+    EXPECT_EQ(Text(ModifyKeywords).value->GetText(), keywords);
+
+    // Another declared encoding is refused, and the debug output says why.
+    std::ofstream(dir / "koi8.xml", std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><metadataEdit><title>\xF0</title></metadataEdit>";
+    testsupport::DebugCapture debug;
+    EXPECT_EQ(LoadXmlRootElement(dir / "koi8.xml"), nullptr);
+    EXPECT_TRUE(debug.contains("encoding")) << debug.text();
 }
 
 TEST_F(EditItems, CopiesAreDeepAndKeepEveryField)

@@ -13,6 +13,7 @@
 #include "imageprocess/d2d_factory.h"
 #include "imageprocess/d2d_fill_color_threshold_effect.h"
 #include "imageprocess/d2d_raw_exposure_effect.h"
+#include "platform/system/xml_text.h"
 
 namespace {
 
@@ -80,8 +81,7 @@ TEST(D2DEffects, DitherIsRegisteredFromItsDescriptionOnDemand)
     EXPECT_EQ(xml.find("Max"), std::string::npos);
     EXPECT_EQ(xml.find("##"), std::string::npos);
     TiXmlDocument document;
-    document.Parse(xml.c_str());
-    ASSERT_FALSE(document.Error());
+    ASSERT_EQ(platform::ParseXmlText(document, xml), platform::XmlTextResult::Parsed);
     EXPECT_STREQ(document.RootElement()->FirstChildElement("Property")->Attribute("value"), "Probe");
 
     // Registered defaults reach the effect through its bindings.

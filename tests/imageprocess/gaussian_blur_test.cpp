@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -315,6 +316,23 @@ TEST(Feathering, GrowingMovesTheRegionByTheCeilingOfTheRadius)
         EXPECT_EQ(region.y, c.y);
         EXPECT_EQ(region.mask.width, c.side);
         EXPECT_EQ(region.mask.height, c.side);
+    }
+}
+
+TEST(Feathering, ARegionAtTheLowEndOfTheRangeCannotGrowPastIt)
+{
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    struct Case {
+        std::int32_t x, y;
+        bool grows;
+    };
+    for (const Case& c : {Case{kMin, 0, false}, Case{0, kMin + 2, false}, Case{kMin + 3, kMin + 3, true}}) {
+        CSelectedRegion region = Square(c.x, c.y, 4, 65535);
+        EXPECT_EQ(region.FastGaussianBlur(2.5, true), c.grows) << c.x << ", " << c.y;
+        if (c.grows) {
+            EXPECT_EQ(region.x, kMin);
+            EXPECT_EQ(region.mask.width, 10);
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include "platform/system/xml_text.h"
+
 namespace {
 
 TEST(IPConfigs, ReadsItsTwoKeysAndKeepsValuesItCannotRead)
@@ -24,8 +26,7 @@ TEST(IPConfigs, ReadsItsTwoKeysAndKeepsValuesItCannotRead)
     };
     for (const auto& c : cases) {
         TiXmlDocument document;
-        document.Parse(c.xml);
-        ASSERT_FALSE(document.Error()) << c.xml;
+        ASSERT_EQ(platform::ParseXmlText(document, c.xml), platform::XmlTextResult::Parsed) << c.xml;
         ImageProcess::IPConfigs configs;
         configs.Load(document.RootElement());
         EXPECT_EQ(configs.hwAccl, c.hwAccl) << c.xml;
@@ -36,7 +37,8 @@ TEST(IPConfigs, ReadsItsTwoKeysAndKeepsValuesItCannotRead)
 TEST(IPConfigs, AStartedSectionKeepsEarlierValuesAndResetsToDefaults)
 {
     TiXmlDocument document;
-    document.Parse("<IPConfigs><vramUsage>low</vramUsage></IPConfigs>");
+    ASSERT_EQ(platform::ParseXmlText(document, "<IPConfigs><vramUsage>low</vramUsage></IPConfigs>"),
+              platform::XmlTextResult::Parsed);
     ImageProcess::IPConfigs configs;
     configs.hwAccl = 0;
     configs.Load(document.RootElement());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "platform/gfx/factory.h"
 #include "platform/gfx/shader_resources.h"
 #include "platform/imaging/imaging_factory.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -254,6 +256,25 @@ HRESULT NoEffect(EffectImpl** effect)
 }
 HRESULT Store(EffectImpl*, const std::uint8_t*, std::uint32_t) { return S_OK; }
 HRESULT Load(const EffectImpl*, std::uint8_t*, std::uint32_t, std::uint32_t*) { return S_OK; }
+
+TEST(GfxEffects, RegistryRefusesADamagedDescriptionAndReadsADeclaredEncoding)
+{
+    const std::vector<unsigned char> damaged =
+        testsupport::ReadDamagedFixture("effect-description-utf8-lead-byte-at-end.xml");
+    ASSERT_EQ(damaged.size(), 13u);
+    const GUID id = {0x0BADF00D, 0x3, 0x4, {1, 2, 3, 4, 5, 6, 7, 8}};
+    Factory factory;
+    EXPECT_EQ(RegisterEffectFromString(factory, id, std::string(damaged.begin(), damaged.end()), {}, NoEffect),
+              E_INVALIDARG);
+
+    const std::string latin1 = "<?xml version='1.0' encoding='ISO-8859-1'?><Effect>"
+                               "<Property name='DisplayName' type='string' value='Caf\xE9'/></Effect>";
+    ASSERT_EQ(RegisterEffectFromString(factory, id, latin1, {}, NoEffect), S_OK);
+    RegisteredEffectInfo info;
+    ASSERT_EQ(GetRegisteredEffectInfo(id, info), S_OK);
+    EXPECT_EQ(info.displayName, "Caf\xC3\xA9");
+    EXPECT_EQ(UnregisterEffect(factory, id), S_OK);
+}
 
 TEST(GfxEffects, RegistryReadsTheDescription)
 {

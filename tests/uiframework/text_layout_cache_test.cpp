@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "imageprocess/d2d_factory.h"
@@ -50,12 +51,16 @@ TEST(TextLayoutCache, SameTextSameLayoutUntilTheDpiChanges)
     CTextLayoutCache cache;
     const gfx::SizeF big{65535, 65535};
     const gfx::SizeF first = cache.Measure("Settings", 3, DT_SINGLELINE, big, GetUIMetrics(96, 96));
-    const auto* layout = cache.layout.get();
+    // Holding the first layout keeps it alive, so a rebuilt one cannot take its place.
+    const std::shared_ptr<gfx::TextLayout> held = cache.layout;
+    ASSERT_NE(held, nullptr);
     EXPECT_GT(first.width, 0.0f);
     cache.Measure("Settings", 3, DT_SINGLELINE, big, GetUIMetrics(96, 96));
-    EXPECT_EQ(cache.layout.get(), layout);
+    EXPECT_EQ(cache.layout, held);
     const gfx::SizeF larger = cache.Measure("Settings", 3, DT_SINGLELINE, big, GetUIMetrics(144, 144));
-    EXPECT_NE(cache.layout.get(), layout);
+    EXPECT_NE(cache.layout, held);
+    EXPECT_EQ(held.use_count(), 1) << "the cache let go of the old layout";
+    EXPECT_EQ(cache.dpiX, 144u);
     EXPECT_GT(larger.width, first.width * 1.3f);
     // Spaces at the end do not count.
     CTextLayoutCache spaced;

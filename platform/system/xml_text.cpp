@@ -1,0 +1,223 @@
+#include "platform/system/xml_text.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <string>
+
+#include "platform/system/code_pages.h"
+
+namespace platform {
+
+namespace {
+
+// Skips to just past `end`; false when it never comes.
+bool SkipPast(std::string_view text, std::size_t& i, std::string_view end)
+{
+    const std::size_t at = text.find(end, i);
+    if (at == std::string_view::npos)
+        return false;
+    i = at + end.size();
+    return true;
+}
+
+// A conservative count of element nesting, without parsing: comments, sections and
+// declarations are skipped, quoted attribute values may hold '>'.
+bool NestingWithinLimit(std::string_view text)
+{
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] != '<') {
+            ++i;
+            continue;
+        }
+        const std::string_view rest = text.substr(i);
+        if (rest.starts_with("<!--")) {
+            if (!SkipPast(text, i, "-->"))
+                return true;
+        } else if (rest.starts_with("<![CDATA[")) {
+            if (!SkipPast(text, i, "]]>"))
+                return true;
+        } else if (rest.starts_with("<?") || rest.starts_with("<!")) {
+            if (!SkipPast(text, i, ">"))
+                return true;
+        } else if (rest.starts_with("</")) {
+            depth = depth > 0 ? depth - 1 : 0;
+            if (!SkipPast(text, i, ">"))
+                return true;
+        } else {
+            char quote = 0;
+            std::size_t j = i + 1;
+            for (; j < text.size(); ++j) {
+                if (quote) {
+                    if (text[j] == quote)
+                        quote = 0;
+                } else if (text[j] == '"' || text[j] == '\'') {
+                    quote = text[j];
+                } else if (text[j] == '>') {
+                    break;
+                }
+            }
+            if (j >= text.size())
+                return true;
+            if (text[j - 1] != '/' && ++depth > MaxXmlElementDepth)
+                return false;
+            i = j + 1;
+        }
+    }
+    return true;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Where the declaration's encoding value lies, as [begin, end) of the text; begin == end
+// when the text declares none.
+struct DeclaredEncoding {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// A byte-order mark says UTF-8 whatever the declaration says.
+DeclaredEncoding FindDeclaredEncoding(std::string_view text)
+{
+    if (text.starts_with("\xEF\xBB\xBF"))
+        return {};
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    if (text.compare(i, 5, "<?xml") != 0 || i + 5 >= text.size() || !IsBlank(text[i + 5]))
+        return {};
+    const std::size_t close = text.find("?>", i);
+    const std::string_view declaration = text.substr(0, close == std::string_view::npos ? text.size() : close);
+    std::size_t at = declaration.find("encoding", i + 5);
+    if (at == std::string_view::npos || !IsBlank(declaration[at - 1]))
+        return {};
+    at += 8;
+    while (at < declaration.size() && IsBlank(declaration[at]))
+        ++at;
+    if (at >= declaration.size() || declaration[at] != '=')
+        return {};
+    ++at;
+    while (at < declaration.size() && IsBlank(declaration[at]))
+        ++at;
+    if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
+        return {};
+    const std::size_t end = declaration.find(declaration[at], at + 1);
+    if (end == std::string_view::npos)
+        return {};
+    return {at + 1, end};
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names)
+{
+    for (std::string_view n : names)
+        if (SameName(name, n))
+            return true;
+    return false;
+}
+
+enum class Encoding { AsIs, Latin1, Windows1252, Unsupported };
+
+Encoding EncodingNamed(std::string_view name)
+{
+    if (name.empty() || IsOneOf(name, {"UTF-8", "UTF8", "US-ASCII", "ASCII"}))
+        return Encoding::AsIs;
+    if (IsOneOf(name, {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "Latin1", "Latin-1", "L1"}))
+        return Encoding::Latin1;
+    if (IsOneOf(name, {"Windows-1252", "CP1252", "x-cp1252"}))
+        return Encoding::Windows1252;
+    return Encoding::Unsupported;
+}
+
+// Windows-1252's characters at 0x80..0x9F; its five unassigned bytes keep their ISO-8859-1
+// meaning, as Windows itself converts them.
+constexpr std::array<char32_t, 32> kWindows1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendConverted(std::string& out, std::string_view text, Encoding encoding)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+            out += c;
+        else if (encoding == Encoding::Windows1252 && byte < 0xA0)
+            AppendUtf8(out, kWindows1252High[byte - 0x80]);
+        else
+            AppendUtf8(out, byte);
+    }
+}
+
+} // namespace
+
+XmlTextResult ParseXmlText(TiXmlDocument& document, std::string_view text)
+{
+    text = text.substr(0, std::min(text.size(), text.find('\0')));
+    if (text.empty())
+        return XmlTextResult::Empty;
+    const DeclaredEncoding declared = FindDeclaredEncoding(text);
+    const Encoding encoding = EncodingNamed(text.substr(declared.begin, declared.end - declared.begin));
+    if (encoding == Encoding::Unsupported)
+        return XmlTextResult::UnsupportedEncoding;
+
+    std::string converted;
+    if (encoding != Encoding::AsIs) {
+        converted.reserve(text.size() + text.size() / 4);
+        AppendConverted(converted, text.substr(0, declared.begin), encoding);
+        converted += "UTF-8";
+        AppendConverted(converted, text.substr(declared.end), encoding);
+        text = converted;
+    }
+
+    std::string normal;
+    normal.reserve(text.size() + 4);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            normal += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            normal += text[i];
+        }
+    }
+    if (!NestingWithinLimit(normal))
+        return XmlTextResult::TooDeep;
+    // Four zero bytes: the longest step a lead byte announces.
+    normal.append(4, '\0');
+    document.Parse(normal.c_str(), nullptr, encoding == Encoding::AsIs ? TIXML_DEFAULT_ENCODING : TIXML_ENCODING_UTF8);
+    return document.Error() ? XmlTextResult::Malformed : XmlTextResult::Parsed;
+}
+
+const char* XmlTextResultName(XmlTextResult result)
+{
+    switch (result) {
+    case XmlTextResult::Parsed:
+        return "parsed";
+    case XmlTextResult::Empty:
+        return "empty XML text";
+    case XmlTextResult::TooDeep:
+        return "XML nested too deeply";
+    case XmlTextResult::UnsupportedEncoding:
+        return "XML in an encoding that is not read";
+    case XmlTextResult::Malformed:
+        return "malformed XML";
+    }
+    return "malformed XML";
+}
+
+} // namespace platform

@@ -1,0 +1,35 @@
+// The one way XML text held in memory reaches TinyXML. The text is copied and ends at its
+// first zero byte; its line ends become LF as TinyXML's own file loader makes them; nesting
+// deeper than any file of the program is refused before parsing (TinyXML parses, copies and
+// frees recursively); and the copy ends in zero bytes, because TinyXML steps over a character
+// by the length its lead byte announces before it looks at the bytes, so a text that ends in
+// a lead byte would otherwise be read past its end.
+//
+// A document declared ISO-8859-1 or Windows-1252 is converted to UTF-8 (its declaration then
+// says so), so that its accented letters come out as the program's text; other encodings are
+// refused. A document without a declared encoding, or declared UTF-8 or ASCII, is read as it is.
+#pragma once
+
+#include <string_view>
+
+class TiXmlDocument;
+
+namespace platform {
+
+enum class XmlTextResult {
+    Parsed,
+    Empty,               // no text before the first zero byte
+    TooDeep,             // elements nested deeper than MaxXmlElementDepth
+    UnsupportedEncoding, // an encoding other than UTF-8, ASCII, ISO-8859-1 or Windows-1252
+    Malformed,           // TinyXML's error is in the document
+};
+
+inline constexpr int MaxXmlElementDepth = 256;
+
+// Parses the text into the (empty) document.
+XmlTextResult ParseXmlText(TiXmlDocument& document, std::string_view text);
+
+// The text as a caller's message names the result ("malformed XML", ...).
+const char* XmlTextResultName(XmlTextResult result);
+
+} // namespace platform

@@ -1,0 +1,84 @@
+// The one entry point of XML text: padded so that a text ending in a lead byte is read no
+// further than its end, nesting limited, and the encodings it converts or refuses.
+#include "platform/system/xml_text.h"
+
+#include <tinyxml.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+using platform::ParseXmlText;
+using platform::XmlTextResult;
+
+// Parses from a heap copy of exactly the text's size, so that reading past it is caught.
+XmlTextResult ParseExact(TiXmlDocument& document, const std::string& text)
+{
+    const auto exact = std::make_unique<char[]>(text.size());
+    std::copy(text.begin(), text.end(), exact.get());
+    return ParseXmlText(document, std::string_view(exact.get(), text.size()));
+}
+
+std::string Repeated(const std::string& part, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += part;
+    return out;
+}
+
+TEST(XmlText, TextsEndingInALeadByteAreReadNoFurtherThanTheirEnd)
+{
+    for (const char* name : {"xml-utf8-lead-byte-at-end.xml", "effect-description-utf8-lead-byte-at-end.xml"}) {
+        const std::vector<unsigned char> bytes = testsupport::ReadDamagedFixture(name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        TiXmlDocument document;
+        EXPECT_EQ(ParseExact(document, std::string(bytes.begin(), bytes.end())), XmlTextResult::Malformed) << name;
+    }
+}
+
+TEST(XmlText, DeclaredSingleByteEncodingsBecomeUtf8AndOthersAreRefused)
+{
+    struct Case {
+        std::string text;
+        XmlTextResult result;
+        const char* title; // the <t> element's text when parsed
+    };
+    const Case cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><t>Caf\xE9 \x80</t>", XmlTextResult::Parsed,
+         "Caf\xC3\xA9 \xC2\x80"},
+        {"<?xml version='1.0' encoding = 'windows-1252' ?>\n<t>\x80\x93x\x94\xE8\x81</t>", XmlTextResult::Parsed,
+         "\xE2\x82\xAC\xE2\x80\x9Cx\xE2\x80\x9D\xC3\xA8\xC2\x81"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><t>Caf\xC3\xA9</t>", XmlTextResult::Parsed, "Caf\xC3\xA9"},
+        {"<t>Caf\xC3\xA9</t>", XmlTextResult::Parsed, "Caf\xC3\xA9"},
+        // A byte-order mark says UTF-8 whatever the declaration says.
+        {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><t>Caf\xC3\xA9</t>", XmlTextResult::Parsed,
+         "Caf\xC3\xA9"},
+        {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><t>x</t>", XmlTextResult::UnsupportedEncoding, nullptr},
+        {"<?xml version=\"1.0\" encoding=\"UTF-16\"?><t>x</t>", XmlTextResult::UnsupportedEncoding, nullptr},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><t>x", XmlTextResult::Malformed, nullptr},
+        {std::string("\0<t/>", 5), XmlTextResult::Empty, nullptr},
+        {Repeated("<a>", 300), XmlTextResult::TooDeep, nullptr},
+    };
+    for (const Case& c : cases) {
+        TiXmlDocument document;
+        ASSERT_EQ(ParseExact(document, c.text), c.result) << c.text;
+        if (!c.title)
+            continue;
+        const TiXmlElement* title = document.FirstChildElement("t");
+        ASSERT_NE(title, nullptr) << c.text;
+        EXPECT_STREQ(title->GetText(), c.title) << c.text;
+        if (const TiXmlNode* first = document.FirstChild(); first && first->ToDeclaration()) {
+            EXPECT_STREQ(first->ToDeclaration()->Encoding(), c.text.starts_with("\xEF") ? "ISO-8859-1" : "UTF-8")
+                << "a converted document declares what it now holds";
+        }
+    }
+}
+
+} // namespace
