@@ -1,6 +1,7 @@
 #include "app/plugin_data.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -119,7 +120,9 @@ constexpr std::uintmax_t kMaxBlobBytes = 64u << 20;
 
 fs::path FaceFolder(const fs::path& folder, std::int32_t n)
 {
-    return folder / ("f" + std::to_string(n));
+    char name[16];
+    std::snprintf(name, sizeof(name), "f%d", static_cast<int>(n));
+    return folder / name;
 }
 
 const char kFingerprintFile[] = "input.fingerprint";
