@@ -88,10 +88,12 @@ private:
 
 // Whether a live endpoint of this name exists.
 bool EndpointExists(std::string_view name);
-// Posts a message; false when no live endpoint of that name takes it.
+// Posts a message; false when no live endpoint of that name takes it, or its queue is full
+// (a poster never waits for a receiver that does not read).
 bool PostEndpointMessage(std::string_view name, const EndpointMessage& message);
 // Sends a message and waits for its answer (without limit unless `timeout` is given); none
-// when there is no endpoint, it dropped the message or ended, or the time ran out.
+// when there is no endpoint (or its queue is full), it dropped the message or ended, or the
+// time ran out. The socket path must fit a socket address (about 100 bytes).
 std::optional<std::int64_t> SendEndpointMessage(std::string_view name, const EndpointMessage& message,
                                                 std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
