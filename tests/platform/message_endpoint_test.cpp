@@ -112,6 +112,7 @@ TEST_F(MessageEndpointTest, ASentMessageHoldsTheSenderUntilItIsAnswered)
         platform::WriteUtf16Text(block.data(), u"0a b");
         const auto answer = platform::SendEndpointMessage(window, {1026, index, 12});
         const bool accepted = answer && *answer == 7 && block.data()[0] == '1';
+        block.Close(); // _exit runs no destructors, and the maker removes the name
         _exit(accepted ? 0 : 1);
     }
     auto incoming = endpoint.Receive(20s);
