@@ -135,12 +135,6 @@ void CImageWnd::FillBackground(platform::gfx::RenderTarget* dc, int width, int h
     });
 }
 
-void CImageWnd::RenderImage(platform::gfx::RenderTarget* /*dc*/, int /*width*/, int /*height*/,
-                            const UI_METRICS* /*metrics*/, const COLOR_SCHEME* /*scheme*/)
-{
-    // The display chain draws the visible part of the image here.
-}
-
 // ---- Images ----
 
 bool CImageWnd::CopySourceRegion(CImageDataInfo& destination, const CImageDataInfo& source, int left, int top)
@@ -154,7 +148,8 @@ bool CImageWnd::SetImage(CImageDataInfo* image, const CImageDataInfo* previewSou
                          const CImageDataInfo* unprocessed, const CImageDataInfo* mask)
 {
     SettleZoomCache();
-    if (!image || !image->IsValid())
+    // The display path copies 1- and 2-byte channels; float images are not shown.
+    if (!image || !image->IsValid() || image->bytesPerChannel > 2)
         return false;
     ClearImage(false);
     if (mask && mask->IsValid()) {
@@ -185,7 +180,7 @@ bool CImageWnd::UpdateImage(CImageDataInfo* image, const CImageDataInfo* preview
                             const CImageDataInfo* unprocessed)
 {
     SettleZoomCache();
-    if (m_image && (!image || !image->IsValid()))
+    if (m_image && (!image || !image->IsValid() || image->bytesPerChannel > 2))
         return false;
     if (m_hWnd)
         platform::KillTimer(m_hWnd, kImgWndPreviewTimer);
