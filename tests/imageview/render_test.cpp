@@ -89,6 +89,26 @@ TEST_F(Render, AnEightBitImageAtOneToOneShowsItsPixelsAndNothingAroundThem)
     EXPECT_EQ(Pixel(ox + 200, oy + 119), Pixel(0, 0));
 }
 
+// Tags are drawn as half-transparent boxes over the image, only while tags are shown.
+TEST_F(Render, TagsShadeTheirBoxesOverTheImage)
+{
+    MakeView(300, 200);
+    ASSERT_TRUE(view->SetImage(Image(600, 400, 200), nullptr, nullptr, nullptr));
+    view->AddTag(1, "Before");
+    ASSERT_EQ(view->m_tagsLeft.size(), 1u);
+    const float* box = view->m_tagsLeft[0].box;
+    const int x = static_cast<int>(box[0]) + 1, y = static_cast<int>(box[1]) + 1;
+    view->ShowTags(0);
+    Paint();
+    const std::uint32_t bare = Pixel(x, y);
+    view->ShowTags(1);
+    Paint();
+    const std::uint32_t shaded = Pixel(x, y);
+    EXPECT_NE(shaded, bare);
+    // Half of the image shows through.
+    EXPECT_NEAR(Channel(shaded, 16), Channel(bare, 16) / 2, 3);
+}
+
 // A 16-bit CameraRGB image through the monitor's profile agrees with Little CMS's own
 // transform of the same pixels.
 TEST_F(Render, SixteenBitCameraRgbMatchesLittleCmsForTheMonitorProfile)
