@@ -127,18 +127,34 @@ void CImageWnd::FillBackground(platform::gfx::RenderTarget* dc, int width, int h
     CD2DBaseWnd::FillBackground(dc, width, height, update, metrics, scheme);
     if (!m_image)
         return;
-    life_lock hold(m_imageLock);
-    RenderImage(dc, width, height, metrics, scheme);
-    WalkTools(kToolEventDraw, Walk::Broadcast, [&](IImageWndTool* tool) {
-        tool->Draw(dc, width, height, update, metrics, scheme);
-        return 0;
-    });
-}
-
-void CImageWnd::RenderImage(platform::gfx::RenderTarget* /*dc*/, int /*width*/, int /*height*/,
-                            const UI_METRICS* /*metrics*/, const COLOR_SCHEME* /*scheme*/)
-{
-    // The display chain draws the visible part of the image here.
+    {
+        life_lock hold(m_imageLock);
+        RenderImage(dc, width, height, metrics, scheme);
+        platform::gfx::DrawingStateBlock state;
+        dc->SaveDrawingState(state);
+        WalkTools(kToolEventDraw, Walk::Broadcast, [&](IImageWndTool* tool) {
+            tool->Draw(dc, width, height, update, metrics, scheme);
+            return 0;
+        });
+        dc->RestoreDrawingState(state);
+    }
+    if (!m_showTags || !brush || !scheme || scheme->entries.size() <= static_cast<std::size_t>(m_tagTextColor))
+        return;
+    // Half-transparent boxes over the image and the overlays, the text centred in them.
+    constexpr std::uint32_t kTagTextFlags = 37;
+    for (const auto* tags : {&m_tagsLeft, &m_tagsRight})
+        for (const TAGINFO& tag : *tags) {
+            if (!tag.layout)
+                continue;
+            const platform::gfx::RectF box{tag.box[0], tag.box[1], tag.box[0] + tag.box[2], tag.box[1] + tag.box[3]};
+            ColorF shade = scheme->entries[0];
+            shade.a = 0.5f;
+            brush->SetColor(shade);
+            dc->FillRectangle(box, *brush);
+            brush->SetColor(scheme->entries[static_cast<std::size_t>(m_tagTextColor)]);
+            tag.layout->Draw(dc, tag.text.c_str(), static_cast<int>(tag.text.size()), kTagFontIndex, kTagTextFlags, box,
+                             brush.get(), metrics, false);
+        }
 }
 
 // ---- Images ----
@@ -154,7 +170,8 @@ bool CImageWnd::SetImage(CImageDataInfo* image, const CImageDataInfo* previewSou
                          const CImageDataInfo* unprocessed, const CImageDataInfo* mask)
 {
     SettleZoomCache();
-    if (!image || !image->IsValid())
+    // The display path copies 1- and 2-byte channels; float images are not shown.
+    if (!image || !image->IsValid() || image->bytesPerChannel > 2)
         return false;
     ClearImage(false);
     if (mask && mask->IsValid()) {
@@ -185,7 +202,7 @@ bool CImageWnd::UpdateImage(CImageDataInfo* image, const CImageDataInfo* preview
                             const CImageDataInfo* unprocessed)
 {
     SettleZoomCache();
-    if (m_image && (!image || !image->IsValid()))
+    if (m_image && (!image || !image->IsValid() || image->bytesPerChannel > 2))
         return false;
     if (m_hWnd)
         platform::KillTimer(m_hWnd, kImgWndPreviewTimer);

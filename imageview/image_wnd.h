@@ -28,6 +28,8 @@
 #include "foundation/image_data_info.h"
 #include "foundation/locks.h"
 #include "imageprocess/color_profile.h"
+#include "imageprocess/d2d_renderer.h"
+#include "platform/gfx/device.h"
 #include "platform/thread/event.h"
 #include "platform/thread/thread.h"
 #include "uiframework/d2d_base_wnd.h"
@@ -202,6 +204,8 @@ public:
     bool OnInitWindow(const UI_METRICS* metrics, const COLOR_SCHEME* scheme) override;
     void OnDestroyWnd() override;
     void OnMouseEnter(WPARAM keys, POINT point) override;
+    // Asks the tools for the cursor at the pointer and shows it.
+    void RefreshCursor();
     // Paints the background; with an image, the image (RenderImage) and the tools' overlays
     // under m_imageLock.
     void FillBackground(platform::gfx::RenderTarget* dc, int width, int height, const RECT& update,
@@ -209,6 +213,31 @@ public:
     // Where the image itself is drawn (called with m_imageLock held).
     virtual void RenderImage(platform::gfx::RenderTarget* dc, int width, int height, const UI_METRICS* metrics,
                              const COLOR_SCHEME* scheme);
+
+    // Drawing resources: the display chain (display cache bitmap, raw exposure, clipping
+    // markers, colour management into the monitor's profile, dither, scale) and the tools'
+    // sRGB chain.
+    HRESULT CreateDeviceResources() override;
+    void DiscardDeviceResources() override;
+    // The monitor's colour context changed: both chains convert into it.
+    void OnColorContextChanged(const CWICColorContext* displayContext) override;
+    void SetDisplayColorContext(const CWICColorContext* displayContext);
+    // Copies the region {x, y, width, height} of the source into m_dispCache as four
+    // components per pixel, fully opaque; no colour conversion.
+    bool ConvertForRender(const int region[4], const CImageDataInfo& source);
+    // ConvertForRender, then brings m_dispBitmap up to date with the region's pixels.
+    bool PrepareDispCacheBitmap(const int region[4], const CImageDataInfo& source);
+    // What a paint draws: the source image, the region of it {x, y, width, height} and the
+    // client rectangle it covers {x, y, width, height}. Zoomed out, the zoomed copies when
+    // `ready`, else the small copy stretched over the visible area.
+    struct RENDER_PLAN {
+        const CImageDataInfo* source = nullptr;
+        int region[4] = {0, 0, 0, 0};
+        int destination[4] = {0, 0, 0, 0};
+    };
+    RENDER_PLAN PlanRender(bool ready) const;
+    // The zoom-cache-ready event is set (not waited for) and the copies have the zoomed size.
+    bool ZoomedCopiesReady();
 
     // Images shown (owned by the caller).
     CImageDataInfo* m_image = nullptr;
@@ -312,6 +341,22 @@ public:
 
     static win32_lock s_zoomBuildLock;
 
+    // Display chain (drawing resources, made by CreateDeviceResources; the cache outlives them).
+    class DisplayRenderer : public ImageProcess::D2D::BitmapRenderer {
+    public:
+        using ImageProcess::D2D::BitmapRenderer::SetScale;
+    };
+    CWICBitmap m_dispCache;
+    std::shared_ptr<platform::gfx::Bitmap> m_dispBitmap;
+    std::shared_ptr<platform::gfx::DrawingContext> m_drawingContext;
+    DisplayRenderer m_dispRenderer;
+    DisplayRenderer m_toolRenderer;
+    std::shared_ptr<platform::gfx::Effect> m_rawExposureEffect;
+    std::shared_ptr<platform::gfx::Effect> m_thresholdEffect;
+    // Caches made anew and display bitmaps created from them, for diagnostics.
+    std::int32_t m_dispCacheBuilds = 0;
+    std::int32_t m_dispBitmapBuilds = 0;
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -333,7 +378,6 @@ private:
     void RunPreviewPass();
     void CopyBackPreview();
     int MeasureTag(const TAGINFO& tag);
-    void RefreshCursor();
     void EndDrag(bool left, WPARAM flags, POINT point);
     POINT CursorClientPoint();
     void OnSizeChanged(int cx, int cy);

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -442,8 +443,26 @@ void RenderTarget::DrawImage(Image& image, PointF offset, InterpolationMode mode
 {
     if (!impl_->Ready())
         return;
+    // The picture lands only inside the clip (the pushed clips and what shows of the target),
+    // in the target's own place of the block.
+    cairo_save(impl_->cr);
+    cairo_identity_matrix(impl_->cr);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(impl_->cr, &x1, &y1, &x2, &y2);
+    cairo_restore(impl_->cr);
+    const PixelBuffer& whole = impl_->buffer;
+    const auto left = static_cast<std::int64_t>(std::max(0.0, std::floor(x1 + impl_->area.originX)));
+    const auto top = static_cast<std::int64_t>(std::max(0.0, std::floor(y1 + impl_->area.originY)));
+    const auto right = static_cast<std::int64_t>(std::min<double>(whole.width, std::ceil(x2 + impl_->area.originX)));
+    const auto bottom = static_cast<std::int64_t>(std::min<double>(whole.height, std::ceil(y2 + impl_->area.originY)));
+    if (right <= left || bottom <= top)
+        return;
+    const PixelBuffer part{whole.pixels + top * whole.stride + left * 4, static_cast<std::uint32_t>(right - left),
+                           static_cast<std::uint32_t>(bottom - top), whole.stride};
+    const PointF moved{offset.x + static_cast<float>(impl_->area.originX - left),
+                       offset.y + static_cast<float>(impl_->area.originY - top)};
     cairo_surface_flush(impl_->surface);
-    const HRESULT hr = effects_internal::DrawImageToPixels(impl_->buffer, impl_->transform, image, offset, mode);
+    const HRESULT hr = effects_internal::DrawImageToPixels(part, impl_->transform, image, moved, mode);
     cairo_surface_mark_dirty(impl_->surface);
     if (Failed(hr))
         impl_->Fail(hr);

@@ -230,6 +230,30 @@ TEST(GfxEffects, DrawImageLaysThePictureOverTheTargetAtItsOffset)
     EXPECT_EQ(target->EndDraw(), D2DERR_UNSUPPORTED_OPERATION);
 }
 
+// A picture keeps to the pushed clip, as every other drawing does.
+TEST(GfxEffects, DrawImageKeepsToTheClip)
+{
+    const auto red = [](std::uint32_t, std::uint32_t, std::uint16_t* p) {
+        p[0] = 65535;
+        p[1] = p[2] = 0;
+    };
+    std::vector<std::uint8_t> pixels(8 * 8 * 4, 0);
+    std::shared_ptr<RenderTarget> target;
+    Factory factory;
+    ASSERT_EQ(factory.CreateBitmapRenderTarget({pixels.data(), 8, 8, 32}, target), S_OK);
+    target->BeginDraw();
+    target->Clear({0.0f, 0.0f, 1.0f, 1.0f});
+    target->PushAxisAlignedClip({2.0f, 3.0f, 5.0f, 6.0f}, AntialiasMode::Aliased);
+    target->DrawImage(*Picture16(8, 8, red), {1.0f, 1.0f}, InterpolationMode::NearestNeighbor);
+    target->PopAxisAlignedClip();
+    ASSERT_EQ(target->EndDraw(), S_OK);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool inside = x >= 2 && x < 5 && y >= 3 && y < 6;
+            EXPECT_EQ(pixels[(y * 8 + x) * 4 + 2], inside ? 255 : 0) << x << "," << y;
+        }
+}
+
 TEST(GfxEffects, EffectsCreatedByClassIdAndLinked)
 {
     std::shared_ptr<Effect> effect;

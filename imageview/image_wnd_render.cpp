@@ -1,0 +1,333 @@
+// The image view on screen: its drawing resources, the display cache and the per-paint image
+// drawing through the display chain.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <cstring>
+
+#include "foundation/diagnostics.h"
+#include "foundation/tile_runner.h"
+#include "foundation/wic_pixel_formats.h"
+#include "imageprocess/color_transforms.h"
+#include "imageprocess/d2d_device.h"
+#include "imageprocess/d2d_dither_effect.h"
+#include "imageprocess/d2d_factory.h"
+#include "imageprocess/d2d_fill_color_threshold_effect.h"
+#include "imageprocess/d2d_raw_exposure_effect.h"
+#include "imageview/image_wnd.h"
+#include "uiframework/color_scheme.h"
+
+namespace CVCTRL {
+
+namespace {
+
+constexpr const char* kCreateSource = "CVCTRL::CImageWnd::CreateDeviceResources";
+constexpr const char* kConvertSource = "CVCTRL::CImageWnd::ConvertForRender";
+constexpr const char* kPrepareSource = "CVCTRL::CImageWnd::PrepareDispCacheBitmap";
+constexpr const char* kColorSource = "CVCTRL::CImageWnd::SetDisplayColorContext";
+
+HRESULT Report(const char* source, HRESULT hr, const char* step)
+{
+    ReportError(source, "Error: 0x%.8X. Source: %s", static_cast<unsigned>(hr), step);
+    return hr;
+}
+
+// Makes an effect of a custom class, registering the class on the first refusal.
+template <class Kind>
+HRESULT MakeCustomEffect(platform::gfx::DrawingContext& context, const GUID& classId,
+                         std::shared_ptr<platform::gfx::Effect>& effect)
+{
+    if (Succeeded(platform::gfx::CreateEffect(context, classId, effect)))
+        return S_OK;
+    Kind::Register(ImageProcess::D2D::CreateD2DFactory(), Kind::Bindings());
+    return platform::gfx::CreateEffect(context, classId, effect);
+}
+
+int RoundUp512(int value) { return (value + 511) / 512 * 512; }
+
+// Copies one strip: every cache pixel gets the source pixel's components in their stored
+// order (blue, green, red, then the fourth when there is one; grey three times for one
+// channel) and a fourth at its maximum. A 3-channel pixel is read as three components, so the
+// last pixel of a row never reads past the source's memory.
+template <class T>
+void CopyStrip(TILE_JOB2* job, int channelsB, int bytesPerPixelB, int strideB, unsigned char* pixelsB, int offsetX,
+               int offsetY)
+{
+    const IntRect& strip = job->strip;
+    constexpr T opaque = static_cast<T>(~T{0});
+    for (int y = strip.top; y < strip.bottom; ++y) {
+        T* out = reinterpret_cast<T*>(job->pixels + static_cast<std::ptrdiff_t>(y) * job->stride) + strip.left * 4;
+        const unsigned char* row = pixelsB + static_cast<std::ptrdiff_t>(y + offsetY) * strideB;
+        for (int x = strip.left; x < strip.right; ++x, out += 4) {
+            const T* in = reinterpret_cast<const T*>(row + static_cast<std::ptrdiff_t>(x + offsetX) * bytesPerPixelB);
+            if (channelsB >= 3) {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
+            } else {
+                out[0] = out[1] = out[2] = in[0];
+            }
+            out[3] = opaque;
+        }
+    }
+}
+
+bool CopyWorker(std::int32_t /*stripNumber*/, TILE_JOB2* job, std::int32_t, std::int32_t, std::int32_t,
+                std::int32_t, std::int32_t, unsigned char*, std::int32_t, std::int32_t, std::int32_t channelsB,
+                std::int32_t bytesPerPixelB, std::int32_t strideB, unsigned char* pixelsB, std::int32_t offsetX,
+                std::int32_t offsetY, void*, const CSelectedRegion*, std::int32_t, std::int32_t, TileProgressCallback)
+{
+    if (bytesPerPixelB / channelsB == 2)
+        CopyStrip<std::uint16_t>(job, channelsB, bytesPerPixelB, strideB, pixelsB, offsetX, offsetY);
+    else
+        CopyStrip<std::uint8_t>(job, channelsB, bytesPerPixelB, strideB, pixelsB, offsetX, offsetY);
+    return true;
+}
+
+} // namespace
+
+HRESULT CImageWnd::CreateDeviceResources()
+{
+    using namespace ImageProcess::D2D;
+    if (HRESULT hr = CD2DBaseWnd::CreateDeviceResources(); Failed(hr))
+        return Report(kCreateSource, hr, "super");
+    HRESULT hr = device.d2dDevice ? device.d2dDevice->CreateDeviceContext(m_drawingContext) : E_UNEXPECTED;
+    if (Succeeded(hr))
+        hr = m_dispRenderer.CreateDeviceResources(m_drawingContext);
+    if (Failed(hr))
+        return Report(kCreateSource, hr, "dispRenderer");
+    m_dispRenderer.GetScaleEffect()->SetValue(platform::gfx::kScaleInterpolationMode, std::uint32_t{0});
+
+    hr = MakeCustomEffect<RawExposureEffect>(*m_drawingContext, CLSID_RawExposureEffect, m_rawExposureEffect);
+    if (Failed(hr))
+        return Report(kCreateSource, hr, "effDispProc");
+    m_dispRenderer.AddEffect(m_rawExposureEffect);
+    hr = MakeCustomEffect<FillColorThresholdEffect>(*m_drawingContext, CLSID_FillColorThresholdEffect,
+                                                    m_thresholdEffect);
+    if (Failed(hr))
+        return Report(kCreateSource, hr, "effDispProc");
+
+    // The markers are pure sRGB red and blue, expressed in the working space the display
+    // images are in.
+    float markers[2][3] = {{1, 0, 0}, {0, 0, 1}};
+    if (const auto* toWorking = ImageProcess::ColorProfile::SRGBToCameraRGB)
+        ImageProcess::ColorProfile::Transforms::TransformRows(toWorking, ImageProcess::ColorProfile::SLOT_RGB_FLOAT,
+                                                              markers, markers, 2, 1, sizeof markers);
+    ColorF hi, lo;
+    ClampColorF(hi, markers[0][0], markers[0][1], markers[0][2], 1.0f);
+    ClampColorF(lo, markers[1][0], markers[1][1], markers[1][2], 1.0f);
+    const float colorHi[4] = {hi.r, hi.g, hi.b, 1.0f}, colorLo[4] = {lo.r, lo.g, lo.b, 1.0f};
+    m_thresholdEffect->SetValue(FILL_COLOR_THRESHOLD_PROP_COLOR_HI, colorHi);
+    m_thresholdEffect->SetValue(FILL_COLOR_THRESHOLD_PROP_COLOR_LO, colorLo);
+    m_dispRenderer.AddEffect(m_thresholdEffect);
+
+    if (hr = m_toolRenderer.CreateDeviceResources(m_drawingContext); Failed(hr))
+        return Report(kCreateSource, hr, "toolBmpRenderer");
+
+    // Chains made again after a lost device convert as before.
+    const DISPLAY_CONTEXT* display = GetContextInUse();
+    SetDisplayColorContext(display && display->profile ? &display->profile->colorContext : nullptr);
+
+    if (m_image)
+        WalkTools(kToolEventDraw, Walk::Broadcast, [](IImageWndTool* tool) {
+            tool->CreateDeviceResources();
+            return 0;
+        });
+    return S_OK;
+}
+
+void CImageWnd::DiscardDeviceResources()
+{
+    WalkTools(kToolEventDraw, Walk::Broadcast, [](IImageWndTool* tool) {
+        tool->DiscardDeviceResources();
+        return 0;
+    });
+    m_dispRenderer.DiscardDeviceResources();
+    m_toolRenderer.DiscardDeviceResources();
+    m_rawExposureEffect.reset();
+    m_thresholdEffect.reset();
+    m_dispBitmap.reset();
+    m_drawingContext.reset();
+    CD2DBaseWnd::DiscardDeviceResources();
+}
+
+void CImageWnd::OnColorContextChanged(const CWICColorContext* displayContext)
+{
+    SetDisplayColorContext(displayContext);
+}
+
+void CImageWnd::SetDisplayColorContext(const CWICColorContext* displayContext)
+{
+    // The renderers keep their own references; they never change the contexts they are given.
+    auto* display = displayContext && displayContext->object ? const_cast<CWICColorContext*>(displayContext) : nullptr;
+    CWICColorContext* image = m_colorContext.object ? &m_colorContext : nullptr;
+    try {
+        if (HRESULT hr = m_dispRenderer.SetColorContextsFromWIC(display, image); Failed(hr))
+            Report(kColorSource, hr, "dispRenderer");
+        if (HRESULT hr = m_toolRenderer.SetColorContextsFromWIC(display, nullptr); Failed(hr))
+            Report(kColorSource, hr, "toolBmpRenderer");
+    } catch (HRESULT hr) {
+        // A context the drawing layer refuses was reported where it was made; the chains keep
+        // what they had, and nothing leaves the message loop.
+        Report(kColorSource, hr, "color context");
+    }
+}
+
+bool CImageWnd::ConvertForRender(const int region[4], const CImageDataInfo& source)
+{
+    CFunctionTimeCost timing("CVCTRL::CImageWnd::ConvertForRender");
+    const int bytesPerChannel = source.bytesPerChannel == 2 ? 2 : 1;
+    const int w = region[2], h = region[3];
+    if (w <= 0 || h <= 0 || region[0] < 0 || region[1] < 0 || region[0] + w > source.width ||
+        region[1] + h > source.height)
+        return false;
+    const bool fits = m_dispCache.object && static_cast<int>(m_dispCache.width) >= w &&
+                      static_cast<int>(m_dispCache.height) >= h &&
+                      static_cast<int>(m_dispCache.bitsPerPixel / 8 / 4) == bytesPerChannel;
+    if (!fits) {
+        m_dispBitmap.reset();
+        const HRESULT hr = m_dispCache.Create(RoundUp512(w), RoundUp512(h),
+                                              bytesPerChannel == 1 ? GUID_WICPixelFormat32bppPRGBA
+                                                                   : GUID_WICPixelFormat64bppPRGBA);
+        if (Failed(hr)) {
+            Report(kConvertSource, hr, "create cache");
+            return false;
+        }
+        ++m_dispCacheBuilds;
+    }
+    CWICLockedBitmapData lock;
+    if (HRESULT hr = m_dispCache.LockRect(lock); Failed(hr)) {
+        Report(kConvertSource, hr, "lock cache");
+        return false;
+    }
+    return RunTiledBuffers(CopyWorker, w, h, bytesPerChannel, static_cast<std::int32_t>(lock.stride), lock.data,
+                           source.width, source.height, source.channels, bytesPerChannel, source.stride,
+                           const_cast<unsigned char*>(source.GetData()), region[0], region[1]);
+}
+
+bool CImageWnd::PrepareDispCacheBitmap(const int region[4], const CImageDataInfo& source)
+{
+    if (!ConvertForRender(region, source))
+        return false;
+    if (!m_drawingContext)
+        return false;
+    const bool wide = m_dispCache.bitsPerPixel > 32;
+    const auto format = wide ? platform::gfx::PixelFormat::R16G16B16A16Unorm : platform::gfx::PixelFormat::R8G8B8A8Unorm;
+    if (m_dispBitmap && m_dispBitmap->GetPixelSize().width == m_dispCache.width &&
+        m_dispBitmap->GetPixelSize().height == m_dispCache.height && m_dispBitmap->GetPixelFormat() == format) {
+        CWICLockedBitmapData lock;
+        HRESULT hr = m_dispCache.LockRect(lock);
+        if (Succeeded(hr)) {
+            const platform::gfx::RectL rect{0, 0, region[2], region[3]};
+            hr = m_dispBitmap->CopyFromMemory(&rect, lock.data, lock.stride);
+        }
+        if (Failed(hr))
+            Report(kPrepareSource, hr, "upload to gpu");
+        return Succeeded(hr);
+    }
+    m_dispBitmap.reset();
+    const HRESULT hr =
+        platform::gfx::CreateBitmapFromWicBitmap(*m_drawingContext, AsBitmapSource(m_dispCache), &format, m_dispBitmap);
+    if (Failed(hr)) {
+        m_dispBitmap.reset();
+        Report(kPrepareSource, hr, "create display cache");
+        return false;
+    }
+    ++m_dispBitmapBuilds;
+    return true;
+}
+
+bool CImageWnd::ZoomedCopiesReady()
+{
+    return m_zoomCacheReady.IsSet() && m_zoomedImage.IsValid() && m_zoomedImage.width == m_zoomedWidth &&
+           m_zoomedImage.height == m_zoomedHeight;
+}
+
+CImageWnd::RENDER_PLAN CImageWnd::PlanRender(bool ready) const
+{
+    RENDER_PLAN plan;
+    const double s = m_scale;
+    const double fx = m_viewRect[0], fy = m_viewRect[1], fw = m_viewRect[2], fh = m_viewRect[3];
+    int* r = plan.region;
+    int* d = plan.destination;
+    d[0] = m_originX;
+    d[1] = m_originY;
+    d[2] = m_visibleWidth;
+    d[3] = m_visibleHeight;
+    const bool original = m_showOriginal.load() != 0;
+    if (m_zoomedOut && ready) {
+        plan.source = &m_zoomedImage;
+        if (original)
+            plan.source = m_zoomedOriginal.IsValid() ? &m_zoomedOriginal : &m_zoomedPreviewSource;
+        r[0] = m_cacheOffsetX;
+        r[1] = m_cacheOffsetY;
+        r[2] = m_visibleWidth;
+        r[3] = m_visibleHeight;
+    } else if (!m_zoomedOut) {
+        plan.source = m_image;
+        if (original)
+            plan.source = m_original ? m_original : m_previewSource;
+        if (s == 1.0) {
+            r[0] = static_cast<int>(std::nearbyint(fx));
+            r[1] = static_cast<int>(std::nearbyint(fy));
+            r[2] = static_cast<int>(std::nearbyint(fw));
+            r[3] = static_cast<int>(std::nearbyint(fh));
+        } else {
+            r[0] = static_cast<int>(std::floor(fx));
+            r[1] = static_cast<int>(std::floor(fy));
+            r[2] = static_cast<int>(std::ceil(fx + fw)) - r[0];
+            r[3] = static_cast<int>(std::ceil(fy + fh)) - r[1];
+            d[0] = m_originX - static_cast<int>(std::nearbyint((fx - std::trunc(fx)) * s));
+            d[1] = m_originY - static_cast<int>(std::nearbyint((fy - std::trunc(fy)) * s));
+            d[2] = static_cast<int>(std::nearbyint(r[2] * s));
+            d[3] = static_cast<int>(std::nearbyint(r[3] * s));
+        }
+    } else {
+        plan.source = &m_smallImage;
+        const double t = m_smallScale;
+        r[0] = static_cast<int>(std::floor(fx * t));
+        r[1] = static_cast<int>(std::floor(fy * t));
+        r[2] = std::clamp(static_cast<int>(std::nearbyint(fw * t)), 1, std::max(1, m_smallImage.width - r[0]));
+        r[3] = std::clamp(static_cast<int>(std::nearbyint(fh * t)), 1, std::max(1, m_smallImage.height - r[1]));
+    }
+    return plan;
+}
+
+void CImageWnd::RenderImage(platform::gfx::RenderTarget* dc, int /*width*/, int /*height*/,
+                            const UI_METRICS* /*metrics*/, const COLOR_SCHEME* /*scheme*/)
+{
+    using namespace ImageProcess::D2D;
+    if (!m_image || !m_dispRenderer.GetOutput() || !m_rawExposureEffect || !m_thresholdEffect)
+        return;
+    const bool ready = ZoomedCopiesReady();
+    std::optional<life_read_write_lock> zoomedRead;
+    if (m_zoomedOut && ready)
+        zoomedRead.emplace(m_zoomCacheLock, true);
+    const RENDER_PLAN plan = PlanRender(ready);
+    const CImageDataInfo* source = plan.source;
+    const int* r = plan.region;
+    const int* d = plan.destination;
+    if (!source || !source->IsValid() || d[2] <= 0 || d[3] <= 0 || !PrepareDispCacheBitmap(r, *source))
+        return;
+
+    m_rawExposureEffect->SetValue(RAW_EXPOSURE_PROP_ENABLED, std::uint32_t{0});
+    const float offset[2] = {static_cast<float>(r[0]), static_cast<float>(r[1])};
+    const float size[2] = {static_cast<float>(source->width), static_cast<float>(source->height)};
+    m_dispRenderer.GetDitherEffect()->SetValue(DITHER_PROP_OFFSET_IN_SRC, offset);
+    m_dispRenderer.GetDitherEffect()->SetValue(DITHER_PROP_SRC_SIZE, size);
+    m_dispRenderer.GetDitherEffect()->SetValue(DITHER_PROP_ENABLED,
+                                               std::uint32_t{source->bytesPerChannel > 1 ? 1u : 0u});
+    m_thresholdEffect->SetValue(FILL_COLOR_THRESHOLD_PROP_THRESHOLD_LO, (m_clipWarning & 1) ? 1.0f / 255.0f : 0.0f);
+    m_thresholdEffect->SetValue(FILL_COLOR_THRESHOLD_PROP_THRESHOLD_HI, (m_clipWarning & 2) ? 254.0f / 255.0f : 1.0f);
+
+    const platform::gfx::RectF df{static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[0] + d[2]),
+                                  static_cast<float>(d[1] + d[3])};
+    dc->PushAxisAlignedClip(df, platform::gfx::AntialiasMode::Aliased);
+    m_dispRenderer.SetBitmap(m_dispBitmap);
+    m_dispRenderer.SetScale(static_cast<float>(d[2]) / static_cast<float>(r[2]),
+                            static_cast<float>(d[3]) / static_cast<float>(r[3]));
+    dc->DrawImage(*m_dispRenderer.GetOutput(), {df.left, df.top}, platform::gfx::InterpolationMode::NearestNeighbor);
+    dc->PopAxisAlignedClip();
+}
+
+} // namespace CVCTRL

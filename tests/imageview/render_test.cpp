@@ -1,0 +1,332 @@
+// The image view on screen: headless paints read back from the window's buffer, the display
+// cache, and what each paint chooses to draw.
+#include <lcms2.h>
+
+#include <cstdlib>
+
+#include "foundation/wic_wrappers.h"
+#include "imageprocess/color_profile.h"
+#include "imageprocess/d2d_dither_effect.h"
+#include "platform/window/window_buffer.h"
+#include "view_fixture.h"
+
+namespace viewtest {
+namespace {
+
+using CVCTRL::CImageWnd;
+
+class Render : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        ImageProcess::ColorProfile::Initialize();
+    }
+    void Paint()
+    {
+        view->Redraw(true, false);
+        Pump();
+    }
+    // The view's client pixel as 0x00RRGGBB.
+    std::uint32_t Pixel(int x, int y)
+    {
+        std::uint32_t bgra = 0;
+        EXPECT_TRUE(platform::ReadBackBufferPixel(host.m_hWnd, 20 + x, 20 + y, bgra));
+        return bgra & 0xFFFFFF;
+    }
+    // A 16-bit image with one colour per 8 × 8 block, from a small table.
+    CImageDataInfo* Blocks16(int width, int height)
+    {
+        auto image = std::make_unique<CImageDataInfo>();
+        EXPECT_TRUE(image->New(width, height, 3, 2));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                auto* p = reinterpret_cast<std::uint16_t*>(image->GetPixelPtr(x, y));
+                const int block = (x / 8) + (y / 8) * 7;
+                p[0] = static_cast<std::uint16_t>((block * 9973) % 65536);
+                p[1] = static_cast<std::uint16_t>((block * 31337 + 12000) % 65536);
+                p[2] = static_cast<std::uint16_t>((block * 7919 + 40000) % 65536);
+            }
+        images.push_back(std::move(image));
+        return images.back().get();
+    }
+};
+
+int Channel(std::uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); }
+
+void ExpectNear(std::uint32_t actual, int r, int g, int b, int tolerance, const std::string& where)
+{
+    EXPECT_LE(std::abs(Channel(actual, 16) - r), tolerance) << where;
+    EXPECT_LE(std::abs(Channel(actual, 8) - g), tolerance) << where;
+    EXPECT_LE(std::abs(Channel(actual, 0) - b), tolerance) << where;
+}
+
+TEST_F(Render, AViewWithoutAnImagePaintsItsBackgroundOnly)
+{
+    MakeView(200, 150);
+    view->AddTag(1, "Before");
+    Paint();
+    const std::uint32_t background = Pixel(0, 0);
+    for (POINT p : {POINT{5, 5}, POINT{100, 75}, POINT{199, 149}, POINT{30, 10}})
+        EXPECT_EQ(Pixel(p.x, p.y), background) << p.x << "," << p.y;
+}
+
+TEST_F(Render, AnEightBitImageAtOneToOneShowsItsPixelsAndNothingAroundThem)
+{
+    MakeView(300, 200);
+    CImageDataInfo* image = Image(200, 120, 77);
+    ASSERT_TRUE(view->SetImage(image, nullptr, nullptr, nullptr));
+    view->SetZoom(CVCTRL::kZoomOneToOne, nullptr, nullptr);
+    Paint();
+    const int ox = view->m_originX, oy = view->m_originY;
+    ASSERT_EQ(ox, 50);
+    ASSERT_EQ(oy, 40);
+    for (POINT p : {POINT{0, 0}, POINT{199, 119}, POINT{57, 33}, POINT{120, 3}}) {
+        // blue = x, green = y, red = the seed
+        ExpectNear(Pixel(ox + p.x, oy + p.y), 77, p.y, p.x, 1, std::to_string(p.x) + "," + std::to_string(p.y));
+    }
+    EXPECT_EQ(Pixel(ox - 1, oy), Pixel(0, 0));
+    EXPECT_EQ(Pixel(ox + 200, oy + 119), Pixel(0, 0));
+}
+
+// Tags are drawn as half-transparent boxes over the image, only while tags are shown.
+TEST_F(Render, TagsShadeTheirBoxesOverTheImage)
+{
+    MakeView(300, 200);
+    ASSERT_TRUE(view->SetImage(Image(600, 400, 200), nullptr, nullptr, nullptr));
+    view->AddTag(1, "Before");
+    ASSERT_EQ(view->m_tagsLeft.size(), 1u);
+    const float* box = view->m_tagsLeft[0].box;
+    const int x = static_cast<int>(box[0]) + 1, y = static_cast<int>(box[1]) + 1;
+    view->ShowTags(0);
+    Paint();
+    const std::uint32_t bare = Pixel(x, y);
+    view->ShowTags(1);
+    Paint();
+    const std::uint32_t shaded = Pixel(x, y);
+    EXPECT_NE(shaded, bare);
+    // Half of the image shows through.
+    EXPECT_NEAR(Channel(shaded, 16), Channel(bare, 16) / 2, 3);
+}
+
+// A 16-bit CameraRGB image through the monitor's profile agrees with Little CMS's own
+// transform of the same pixels.
+TEST_F(Render, SixteenBitCameraRgbMatchesLittleCmsForTheMonitorProfile)
+{
+    using namespace ImageProcess::ColorProfile;
+    MakeView(140, 100);
+    CImageDataInfo* image = Blocks16(56, 40);
+    ASSERT_TRUE(view->SetImage(image, nullptr, nullptr, nullptr));
+    view->SetColorProfile(&CameraRGBProfile);
+    view->SetZoom(CVCTRL::kZoomOneToOne, nullptr, nullptr);
+    for (int monitor : {0, 1}) {
+        SCOPED_TRACE(monitor);
+        if (monitor != 0)
+            view->SetDisplayColorContext(&GetStandardColorContext(monitor));
+        Paint();
+        cmsHTRANSFORM transform =
+            cmsCreateTransform(CameraRGBProfile.GetHandle(), TYPE_BGR_16, GetStandardProfile(monitor).GetHandle(),
+                               TYPE_BGR_8, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+        ASSERT_NE(transform, nullptr);
+        for (int by = 0; by < 5; ++by)
+            for (int bx = 0; bx < 7; ++bx) {
+                const int x = bx * 8 + 3, y = by * 8 + 4;
+                std::uint8_t expected[3];
+                cmsDoTransform(transform, image->GetPixelPtr(x, y), expected, 1);
+                ExpectNear(Pixel(view->m_originX + x, view->m_originY + y), expected[2], expected[1], expected[0], 2,
+                           "block " + std::to_string(bx) + "," + std::to_string(by));
+            }
+        cmsDeleteTransform(transform);
+    }
+}
+
+TEST_F(Render, ClippingMarkersShowClippedPixelsInRedAndBlue)
+{
+    struct Case {
+        std::uint8_t bgr[3];
+        int warning;
+        int r, g, b; // what shows
+    };
+    const Case cases[] = {
+        {{255, 255, 255}, 2, 255, 0, 0},   // white: highlight
+        {{0, 0, 255}, 2, 255, 0, 0},       // one saturated component is enough
+        {{255, 255, 255}, 1, 255, 255, 255}, // shadows only: white stays
+        {{0, 0, 0}, 1, 0, 0, 255},         // black: shadow
+        {{0, 0, 0}, 2, 0, 0, 0},           // highlights only: black stays
+        {{0, 128, 128}, 1, -1, -1, -1},    // one dark component: not marked (not blue)
+    };
+    MakeView(60, 60);
+    view->SetColorProfile(&ImageProcess::ColorProfile::CameraRGBProfile);
+    for (const Case& c : cases) {
+        CImageDataInfo* image = Image(16, 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                std::copy(c.bgr, c.bgr + 3, image->GetPixelPtr(x, y));
+        ASSERT_TRUE(view->SetImage(image, nullptr, nullptr, nullptr));
+        view->SetZoom(CVCTRL::kZoomOneToOne, nullptr, nullptr);
+        view->SetClippingWarning(c.warning);
+        Paint();
+        const std::uint32_t shown = Pixel(view->m_originX + 8, view->m_originY + 8);
+        const std::string what = std::to_string(c.bgr[2]) + "," + std::to_string(c.bgr[1]) + "," +
+                                 std::to_string(c.bgr[0]) + " warning " + std::to_string(c.warning);
+        if (c.r >= 0)
+            ExpectNear(shown, c.r, c.g, c.b, 2, what);
+        else
+            EXPECT_GT(Channel(shown, 8), 50) << what;
+    }
+}
+
+TEST_F(Render, SixteenBitImagesAreDitheredAndEightBitOnesAreNot)
+{
+    MakeView(100, 80);
+    for (int bytes : {1, 2}) {
+        CImageDataInfo* image = Image(40, 30, 10, bytes);
+        ASSERT_TRUE(view->SetImage(image, nullptr, nullptr, nullptr));
+        Paint();
+        std::uint32_t enabled = 7;
+        ASSERT_EQ(view->m_dispRenderer.GetDitherEffect()->GetValue(ImageProcess::D2D::DITHER_PROP_ENABLED, enabled),
+                  S_OK);
+        EXPECT_EQ(enabled, bytes == 2 ? 1u : 0u) << bytes;
+    }
+}
+
+// What a paint draws, from the view's geometry.
+TEST_F(Render, APaintChoosesItsSourceRegionAndDestination)
+{
+    MakeView(300, 200);
+    ASSERT_TRUE(view->SetImage(Image(400, 300), nullptr, nullptr, nullptr));
+    struct Case {
+        const char* name;
+        int zoomedOut;
+        double scale;
+        float viewRect[4];
+        int region[4];
+        int destination[4];
+    };
+    // origin (7, 9), visible 150 × 100
+    const Case cases[] = {
+        {"one to one rounds", 0, 1.0, {10.5f, 20.4f, 150.4f, 99.6f}, {10, 20, 150, 100}, {7, 9, 150, 100}},
+        {"three times from 10.5", 0, 3.0, {10.5f, 4.0f, 50.0f, 100.0f / 3}, {10, 4, 51, 34}, {5, 9, 153, 102}},
+        {"twice from 3.25, halves to even", 0, 2.0, {3.25f, 0.75f, 75.0f, 50.0f}, {3, 0, 76, 51}, {7, 7, 152, 102}},
+    };
+    for (const Case& c : cases) {
+        view->m_zoomedOut = c.zoomedOut;
+        view->m_scale = c.scale;
+        std::copy(c.viewRect, c.viewRect + 4, view->m_viewRect);
+        view->m_originX = 7;
+        view->m_originY = 9;
+        view->m_visibleWidth = 150;
+        view->m_visibleHeight = 100;
+        const CImageWnd::RENDER_PLAN plan = view->PlanRender(true);
+        EXPECT_EQ(plan.source, view->m_image) << c.name;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(plan.region[i], c.region[i]) << c.name << " region " << i;
+            EXPECT_EQ(plan.destination[i], c.destination[i]) << c.name << " destination " << i;
+        }
+    }
+}
+
+// Zoomed out, a paint never waits for the zoom-cache thread: the small copy is stretched over
+// the visible area until the zoomed copy is ready, then the zoomed copy is drawn one to one.
+TEST_F(Render, ZoomedOutTheSmallCopyStandsInUntilTheZoomedCopyIsReady)
+{
+    MakeView(300, 200);
+    ASSERT_TRUE(view->SetImage(Image(1200, 900), nullptr, nullptr, nullptr));
+    Settle();
+    ASSERT_TRUE(view->m_zoomedOut);
+    ASSERT_TRUE(view->ZoomedCopiesReady());
+    CImageWnd::RENDER_PLAN plan = view->PlanRender(true);
+    EXPECT_EQ(plan.source, &view->m_zoomedImage);
+    EXPECT_EQ(plan.region[2], view->m_visibleWidth);
+    EXPECT_EQ(plan.destination[2], view->m_visibleWidth);
+
+    view->m_zoomCacheReady.Reset();
+    EXPECT_FALSE(view->ZoomedCopiesReady());
+    plan = view->PlanRender(view->ZoomedCopiesReady());
+    EXPECT_EQ(plan.source, &view->m_smallImage);
+    EXPECT_EQ(plan.destination[2], view->m_visibleWidth);
+    EXPECT_LE(plan.region[0] + plan.region[2], view->m_smallImage.width);
+    EXPECT_GE(plan.region[2], 1);
+    Paint(); // draws the small copy without waiting
+    view->m_zoomCacheReady.Set();
+}
+
+TEST_F(Render, TheDisplayCacheGrowsBy512AndIsReusedForSmallerRegions)
+{
+    MakeView(100, 80);
+    CImageDataInfo* wide = Image(1400, 40, 5);
+    const int small[4] = {0, 0, 1000, 30};
+    ASSERT_TRUE(view->ConvertForRender(small, *wide));
+    EXPECT_EQ(view->m_dispCache.width, 1024u);
+    EXPECT_EQ(view->m_dispCache.height, 512u);
+    const int large[4] = {50, 2, 1300, 37};
+    ASSERT_TRUE(view->ConvertForRender(large, *wide));
+    EXPECT_EQ(view->m_dispCache.width, 1536u);
+    EXPECT_EQ(view->m_dispCacheBuilds, 2);
+    ASSERT_TRUE(view->ConvertForRender(small, *wide));
+    EXPECT_EQ(view->m_dispCache.width, 1536u);
+    EXPECT_EQ(view->m_dispCacheBuilds, 2);
+    // A 16-bit source needs a cache of 16-bit components.
+    ASSERT_TRUE(view->ConvertForRender(small, *Image(1100, 40, 5, 2)));
+    EXPECT_EQ(view->m_dispCache.bitsPerPixel, 64u);
+    EXPECT_EQ(view->m_dispCacheBuilds, 3);
+    // Outside the source: refused.
+    const int outside[4] = {1300, 0, 200, 10};
+    EXPECT_FALSE(view->ConvertForRender(outside, *wide));
+}
+
+// The copy keeps the stored component order and makes every pixel opaque; one channel becomes
+// grey. The last pixel of the region is the last pixel of the image's memory.
+TEST_F(Render, TheCacheCopyKeepsComponentsAndMakesPixelsOpaque)
+{
+    MakeView(100, 80);
+    struct Case {
+        int channels;
+        int bytes;
+    };
+    for (Case c : {Case{3, 1}, Case{4, 1}, Case{1, 1}, Case{3, 2}, Case{1, 2}}) {
+        const std::string what = std::to_string(c.channels) + "x" + std::to_string(c.bytes);
+        CImageDataInfo image;
+        ASSERT_TRUE(image.New(9, 5, c.channels, c.bytes));
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 9; ++x)
+                for (int k = 0; k < c.channels; ++k) {
+                    const int v = 10 * x + y + 3 * k;
+                    if (c.bytes == 1)
+                        image.GetPixelPtr(x, y)[k] = static_cast<std::uint8_t>(v);
+                    else
+                        reinterpret_cast<std::uint16_t*>(image.GetPixelPtr(x, y))[k] = static_cast<std::uint16_t>(v * 257);
+                }
+        const int region[4] = {2, 1, 7, 4};
+        ASSERT_TRUE(view->ConvertForRender(region, image)) << what;
+        CWICLockedBitmapData lock;
+        ASSERT_EQ(view->m_dispCache.LockRect(lock), S_OK);
+        for (POINT p : {POINT{0, 0}, POINT{6, 3}, POINT{3, 2}}) {
+            const int sx = p.x + 2, sy = p.y + 1;
+            for (int k = 0; k < 4; ++k) {
+                int expected = k == 3 ? 255 : 10 * sx + sy + 3 * (c.channels == 1 ? 0 : k);
+                int actual = 0;
+                if (c.bytes == 1) {
+                    actual = lock.data[p.y * lock.stride + p.x * 4 + k];
+                } else {
+                    actual = reinterpret_cast<const std::uint16_t*>(lock.data + p.y * lock.stride)[p.x * 4 + k] / 257;
+                }
+                EXPECT_EQ(actual, expected) << what << " at " << p.x << "," << p.y << " component " << k;
+            }
+        }
+    }
+}
+
+TEST_F(Render, ImagesOfFloatChannelsAreNotShown)
+{
+    MakeView(100, 80);
+    CImageDataInfo floats;
+    ASSERT_TRUE(floats.New(20, 20, 3, 4));
+    EXPECT_FALSE(view->SetImage(&floats, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(view->HasImage());
+    ASSERT_TRUE(view->SetImage(Image(20, 20), nullptr, nullptr, nullptr));
+    EXPECT_FALSE(view->UpdateImage(&floats, nullptr, nullptr));
+}
+
+} // namespace
+} // namespace viewtest
