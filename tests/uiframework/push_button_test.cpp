@@ -133,7 +133,7 @@ TEST_F(Buttons, AtOnePixelTheOutlineLeavesTheLastColumnAndRowToTheParent)
         unsigned dpi;
         bool reachesEdge;
     };
-    for (const Case c : {Case{96, false}, Case{192, true}}) {
+    for (const Case c : {Case{96, false}, Case{144, true}}) {
         Panel own;
         platform::SetMonitors({{"ONE", {0, 0, 1024, 768}, {0, 0, 1024, 740}, true, c.dpi, ""}});
         own.colorIndex = 22;
