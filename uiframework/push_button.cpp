@@ -1,5 +1,6 @@
 #include "uiframework/push_button.h"
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -297,6 +298,42 @@ void CTextPushButton::FillBackground(platform::gfx::RenderTarget* dc, int width,
     else
         DrawTextInRectWithColor(layoutCache, dc, text, fontIndex, flags, box, Entry(scheme, mouseInside ? 42 : 41),
                                 metrics, scheme);
+}
+
+CCustomPushButton::CCustomPushButton(int glyphShape) : CBaseButton(false), glyph(glyphShape) {}
+
+bool CCustomPushButton::Create(const std::string& text, const RECT& rect, HWND parent, std::intptr_t id)
+{
+    if (!CBaseButton::Create(text, rect, parent, id))
+        return false;
+    if (!text.empty())
+        SetToolTipText(this, text);
+    return true;
+}
+
+void CCustomPushButton::FillBackground(platform::gfx::RenderTarget* dc, int width, int height, const RECT& update,
+                                       const UI_METRICS* metrics, const COLOR_SCHEME* scheme)
+{
+    CBaseButton::FillBackground(dc, width, height, update, metrics, scheme);
+    if (!brush || !metrics)
+        return;
+    const int si = ScaledPixel(metrics->dpiX);
+    const float s = float(si);
+    const float shift = pressedLook ? s : 0.0f;
+    brush->SetColor(Entry(scheme, mouseInside ? 42 : 41));
+    if (glyph == 0 || glyph == 1) {
+        const int e = metrics->ScaleX(2), m = 7 * e;
+        const float x = float((width - m - 2 * si) / 2) + shift, y = float((height - m - 2 * si) / 2) + shift;
+        dc->FillRectangle({x + s, y + s + 3 * e, x + s + m, y + s + 4 * e}, *brush);
+        if (glyph == 0)
+            dc->FillRectangle({x + s + 3 * e, y + s, x + s + 4 * e, y + s + m}, *brush);
+    } else if (glyph == 2 || glyph == 3) {
+        const int m = 3 * std::min(width, height) / 5, k = 3 * m / 4;
+        const float x = float((width - m) / 2) + shift, y = float((height - k) / 2) + shift;
+        FillTriangle(dc, *brush, {x, y, x + m, y + float(k)}, glyph);
+    }
+    if (disabledLook)
+        DrawDisabledVeil(this, dc, {0, 0, float(width), float(height)}, Entry(scheme, 18));
 }
 
 } // namespace CVCTRL

@@ -65,4 +65,16 @@ public:
     std::int32_t linkStyle = 0;
 };
 
+// A button that draws a glyph: 0 plus, 1 minus, 2 up arrow, 3 down arrow.
+class CCustomPushButton : public CBaseButton {
+public:
+    explicit CCustomPushButton(int glyph);
+    // Creates the window; a text becomes the tooltip.
+    bool Create(const std::string& text, const RECT& rect, HWND parent, std::intptr_t id) override;
+    void FillBackground(platform::gfx::RenderTarget* dc, int width, int height, const RECT& update,
+                        const UI_METRICS* metrics, const COLOR_SCHEME* scheme) override;
+
+    std::int32_t glyph;
+};
+
 } // namespace CVCTRL

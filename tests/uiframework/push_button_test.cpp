@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/gfx/text_flags.h"
@@ -180,6 +181,29 @@ TEST_F(Buttons, TextButtonsAlignByTheirButtonStyles)
     }
     CTextPushButton unmade;
     EXPECT_EQ(unmade.GetDrawTextFlags(), DT_CENTER | DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+}
+
+TEST_F(Buttons, AGlyphButtonOfTwentyByTenDrawsASixByFourArrow)
+{
+    Open();
+    CCustomPushButton button(3);
+    ASSERT_TRUE(button.Create("Down", {10, 10, 30, 20}, panel.m_hWnd, 1));
+    EXPECT_EQ(button.toolTipText, "Down");
+    Settle();
+    const int background = (Pixel(panel.m_hWnd, 5, 5) >> 8) & 0xFF;
+    auto marked = [&](int x, int y) {
+        const int green = (Pixel(panel.m_hWnd, 10 + x, 10 + y) >> 8) & 0xFF;
+        return std::abs(green - background) > 8;
+    };
+    int width = 0, height = 0;
+    for (int x = 0; x < 20; ++x)
+        width += marked(x, 3);
+    for (int y = 0; y < 10; ++y)
+        height += marked(10, y);
+    EXPECT_EQ(width, 6);
+    EXPECT_EQ(height, 4);
+    EXPECT_TRUE(marked(10, 3));
+    EXPECT_FALSE(marked(10, 8));
 }
 
 } // namespace
