@@ -11,7 +11,6 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <set>
 
 #include "foundation/crash_handler.h"
 #include "foundation/dictionary.h"
@@ -23,13 +22,16 @@
 #include "imagefile/program_paths.h"
 #include "imageprocess/library_startup.h"
 #include "platform/appkit/message_loop.h"
+#include "platform/ipc/named_mutex.h"
+#include "platform/registry/user_profile.h"
 #include "platform/shell/folders.h"
 #include "platform/system/debug_output.h"
 #include "platform/window/monitor.h"
 #include "platform/window/window.h"
 #include "uiframework/app_configs.h"
-#include "uiframework/framework_message.h"
+#include "uiframework/message_box.h"
 #include "uiframework/ui_metrics.h"
+#include "uiframework/ui_texts.h"
 
 namespace CVCTRL {
 namespace {
@@ -40,41 +42,41 @@ constexpr platform::FileTime kThirtyDays = 30ull * 86400ull * kFileTicksPerSecon
 
 std::atomic<CCalveroApp*> g_app{nullptr};
 
-// The stand-in single-instance lock: names held by this process.
-class ProcessInstanceLock : public IInstanceLock {
+// The single-instance lock: the named lock the user's processes share. A lock that cannot be
+// opened is never taken, so a start that cannot tell whether another runs does not run.
+class NamedInstanceLock : public IInstanceLock {
 public:
-    explicit ProcessInstanceLock(std::string name) : name_(std::move(name)) {}
-    ~ProcessInstanceLock() override { Unlock(); }
-    bool Lock(int /*milliseconds*/) override
-    {
-        std::lock_guard<std::mutex> hold(Mutex());
-        if (held_)
-            return true;
-        held_ = Held().insert(name_).second;
-        return held_;
-    }
-    void Unlock() override
-    {
-        std::lock_guard<std::mutex> hold(Mutex());
-        if (held_)
-            Held().erase(name_);
-        held_ = false;
-    }
+    explicit NamedInstanceLock(const std::string& name) { mutex_.Create(name, false); }
+    bool Lock(int milliseconds) override { return mutex_.Lock(std::chrono::milliseconds(milliseconds)); }
+    void Unlock() override { mutex_.Unlock(); }
 
 private:
-    static std::mutex& Mutex()
-    {
-        static auto* mutex = new std::mutex; // lives until the process ends
-        return *mutex;
-    }
-    static std::set<std::string>& Held()
-    {
-        static auto* held = new std::set<std::string>;
-        return *held;
-    }
-    std::string name_;
-    bool held_ = false;
+    platform::NamedMutex mutex_;
 };
+
+// The recent-file list in the user's profile of the company and product.
+std::vector<std::string> LoadProfileRecentFiles(const std::string& company, const std::string& product)
+{
+    const platform::UserProfile profile(company, product);
+    platform::RecentFileList list(CCalveroApp::kRecentFileCount);
+    list.Read(profile);
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        files.push_back(list[i]);
+    return files;
+}
+
+void SaveProfileRecentFiles(const std::string& company, const std::string& product,
+                            const std::vector<std::string>& files)
+{
+    platform::UserProfile profile(company, product);
+    platform::RecentFileList list(CCalveroApp::kRecentFileCount);
+    // Oldest first, so that the newest ends up in front.
+    for (auto it = files.rbegin(); it != files.rend(); ++it)
+        list.Add(*it);
+    if (!list.Write(profile))
+        platform::WriteDebugOutput("[CCalveroApp] the recent-file list could not be saved\r\n");
+}
 
 struct Seams {
     std::mutex mutex;
@@ -245,7 +247,11 @@ std::unique_ptr<IConfigs> CCalveroApp::CreateConfigs()
 
 int CCalveroApp::ShowMessage(const std::string& text, UINT flags)
 {
-    ShowFrameworkMessage(text, flags);
+    const std::intptr_t answer = ShowMessageBox(text, flags, nullptr);
+    if (answer > 0)
+        return static_cast<int>(answer);
+    // A box that could not be made answers as one closed without a choice.
+    platform::WriteDebugOutput("[CCalveroApp] " + text + "\r\n");
     return (flags & 0x0F) == kMbYesNo ? kIdNo : kIdOk;
 }
 
@@ -254,7 +260,12 @@ int CCalveroApp::ShowMessage(const std::string& text, UINT flags)
 bool CCalveroApp::StartFramework()
 {
     SetupFolders();
-    LoadLanguageTexts();
+    std::string problem;
+    if (!LoadLanguageTexts(problem)) {
+        // Without its texts the program has nothing to say to the user but this.
+        ShowMessage(problem, kMbIconHand);
+        return false;
+    }
     std::string text;
     if (Defined("IDS_LANGID", text))
         m_pageAddressFormat += "&lang=" + text;
@@ -279,8 +290,8 @@ bool CCalveroApp::InitInstance()
         return false;
     {
         std::lock_guard<std::mutex> hold(TheSeams().mutex);
-        if (TheSeams().recentFiles.load)
-            m_recentFiles = TheSeams().recentFiles.load(m_companyName, m_productName);
+        const auto& load = TheSeams().recentFiles.load;
+        m_recentFiles = load ? load(m_companyName, m_productName) : LoadProfileRecentFiles(m_companyName, m_productName);
     }
     if (m_recentFiles.size() > kRecentFileCount)
         m_recentFiles.resize(kRecentFileCount);
@@ -294,7 +305,7 @@ bool CCalveroApp::InitInstance()
         m_instanceLock = TheSeams().lockFactory ? TheSeams().lockFactory(m_productName) : nullptr;
     }
     if (!m_instanceLock)
-        m_instanceLock = std::make_unique<ProcessInstanceLock>(m_productName);
+        m_instanceLock = std::make_unique<NamedInstanceLock>(m_productName);
     if (!m_instanceLock->Lock(10)) {
         const char* format = localization::GetDictionary().GetText("IDS_MSG_APP_AREADY_RUNNING");
         ShowMessage(localization::FormatText(format, {m_productName}), kMbIconInformation);
@@ -334,11 +345,10 @@ int CCalveroApp::ExitInstance()
     if (m_mainWindowCreated)
         EmptyTempAndCache();
     ReleaseLibraries();
-    {
-        std::lock_guard<std::mutex> hold(TheSeams().mutex);
-        if (TheSeams().recentFiles.save)
-            TheSeams().recentFiles.save(m_companyName, m_productName, m_recentFiles);
-    }
+    // A start that never held the lock keeps its hands off the list: the running instance may
+    // have added to it since this one read it.
+    if (m_lockHeld)
+        SaveRecentFiles();
     if (m_instanceLock && m_lockHeld)
         m_instanceLock->Unlock();
     m_lockHeld = 0;
@@ -396,11 +406,16 @@ void CCalveroApp::SetupFolders()
     m_batchPresetsFolder = m_userDataFolder / "BatchPresets";
 }
 
-void CCalveroApp::LoadLanguageTexts()
+bool CCalveroApp::LoadLanguageTexts(std::string& problem)
 {
-    // The English texts are the reference every other language falls back to.
-    localization::dictionary& texts = localization::GetDictionary();
-    texts.LoadFallback(m_dictFolder / "English.lc");
+    try {
+        LoadStringDictionaries(m_dictFolder);
+        return true;
+    } catch (const std::exception& e) {
+        problem = e.what();
+    }
+    platform::WriteDebugOutput("[CCalveroApp] " + problem + "\r\n");
+    return false;
 }
 
 bool CCalveroApp::InitLibraries()
@@ -523,9 +538,16 @@ void CCalveroApp::AddToRecentFileList(const std::string& path)
     m_recentFiles.insert(m_recentFiles.begin(), path);
     if (m_recentFiles.size() > kRecentFileCount)
         m_recentFiles.resize(kRecentFileCount);
+    SaveRecentFiles();
+}
+
+void CCalveroApp::SaveRecentFiles() const
+{
     std::lock_guard<std::mutex> hold(TheSeams().mutex);
-    if (TheSeams().recentFiles.save)
-        TheSeams().recentFiles.save(m_companyName, m_productName, m_recentFiles);
+    if (const auto& save = TheSeams().recentFiles.save)
+        save(m_companyName, m_productName, m_recentFiles);
+    else
+        SaveProfileRecentFiles(m_companyName, m_productName, m_recentFiles);
 }
 
 // Main window ------------------------------------------------------------------------------
@@ -638,7 +660,9 @@ void CCalveroApp::RunExceptionNotice()
     if (m_programFolder.empty())
         m_programFolder = platform::ProgramFolder();
     m_dictFolder = m_programFolder / "dict";
-    LoadLanguageTexts();
+    // The notice is asked even when the texts are missing: it then shows its key.
+    std::string problem;
+    LoadLanguageTexts(problem);
     SetupTitle();
     OnUnexpectedException();
 }

@@ -8,11 +8,11 @@
 // Conventions of this class:
 // - Everything runs on the window thread, the thread that constructed the object.
 // - Folders and files are absolute paths; the data folder is platform::DataFolder().
-// - Messages are dictionary keys shown through ShowMessage (the framework message box).
-// - Two things of the outside world come in through seams the program sets before start-up:
-//   the named lock that keeps a second instance out (SetInstanceLockFactory) and the store of
-//   the recent-file list (SetRecentFileStore). Without them, a lock private to this process
-//   and a list that lives only in memory stand in.
+// - Messages are dictionary texts shown through ShowMessage (the framework message box).
+// - Two things of the outside world are the user's: the named lock that keeps a second
+//   instance out (platform::NamedMutex, named after the product) and the recent-file list in
+//   the user's profile (platform::UserProfile). Tests may put others in their place
+//   (SetInstanceLockFactory, SetRecentFileStore).
 #pragma once
 
 #include <cstdint>
@@ -54,7 +54,7 @@ public:
     virtual void Unlock() = 0;
 };
 using InstanceLockFactory = std::function<std::unique_ptr<IInstanceLock>(const std::string& name)>;
-// The program's named lock (null: the stand-in private to this process).
+// Puts another lock in place of the named lock (null: the named lock again).
 void SetInstanceLockFactory(InstanceLockFactory factory);
 
 // Where the recent-file list is kept between runs, under the profile of a company and product.
@@ -63,6 +63,7 @@ struct RecentFileStore {
     std::function<void(const std::string& company, const std::string& product, const std::vector<std::string>& files)>
         save;
 };
+// Puts another store in place of the user's profile (a missing function: the profile's).
 void SetRecentFileStore(RecentFileStore store);
 
 // The temp folder the batch worker writes into; set when the folders are set up.
@@ -85,7 +86,8 @@ public:
     int ExitInstance() override;
     bool PreTranslateMessage(platform::Message& message) override;
     // Puts the path first in the recent-file list (once, at most 20 entries) and saves the
-    // list at once.
+    // list at once. The list is read at start-up and saved again at exit by the instance that
+    // held the lock.
     void AddToRecentFileList(const std::string& path) override;
     const std::vector<std::string>& GetRecentFiles() const { return m_recentFiles; }
 
@@ -113,10 +115,11 @@ public:
     virtual void FreeAccelerators();
     // Independent copies of the processing library's two working profiles.
     virtual void SetupColorProfiles();
-    // Seams the program fills as its parts arrive: the language files (the framework's
-    // dictionary loader), the work thread, the plug-in install dialog (command 106) and the
-    // display-area commands 300 to 307.
-    virtual void LoadLanguageTexts();
+    // The language files of the dict folder (LoadStringDictionaries); false, with what is
+    // wrong in words, when the English texts cannot be read.
+    virtual bool LoadLanguageTexts(std::string& problem);
+    // Seams the program fills as its parts arrive: the work thread, the plug-in install
+    // dialog (command 106) and the display-area commands 300 to 307.
     virtual void StartWorkThread() {}
     virtual void StopWorkThread() {}
     virtual void RunPluginInstall() {}
@@ -234,6 +237,7 @@ protected:
     void InstallPlacementHook();
     void RemovePlacementHook();
     static void CallWndRetHook(int code, const platform::CWPRETSTRUCT& call, void* context);
+    void SaveRecentFiles() const;
     // Empties the temp and cache folders (their folders stay).
     void EmptyTempAndCache();
     // Opens the command line's first steps: folders, dictionaries, title, configuration and

@@ -1,10 +1,14 @@
-// The application object headless, in a temporary data and program folder: folders, the
-// settings file, start-up and shut-down with a stand-in main window, the caption, the
-// command line, the accelerators of every step and mode, and the toggle commands.
+// The application object headless, in a temporary data and program folder (with the English
+// texts the build installs), a temporary user profile and lock folder: folders, the settings
+// file, start-up and shut-down with a stand-in main window, the single-instance lock, the
+// recent files, the caption, the command line, the accelerators of every step and mode, and
+// the toggle commands.
 #include "app/morvane_app.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <tinyxml.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -19,6 +23,10 @@
 #include "imagefile/program_paths.h"
 #include "foundation/xml_file.h"
 #include "platform/appkit/wnd.h"
+#include "platform/ipc/named_mutex.h"
+#include "platform/registry/registry.h"
+#include "platform/registry/user_profile.h"
+#include "platform/shell/folders.h"
 #include "platform/window/backend.h"
 #include "platform/window/headless.h"
 #include "platform/window/input.h"
@@ -95,12 +103,15 @@ protected:
         platform::SetMonitors({});
         savedFolder = fs::current_path();
         fs::create_directories(programFolder());
+        fs::copy(platform::ProgramFolder() / "dict", programFolder() / "dict", fs::copy_options::recursive);
+        platform::SetRegistryFolder(platform::RegistryRoot::CurrentUser, dir / "profile");
         CMVMorvaneApp::SetMainWindowFactory([](bool) { return std::make_unique<StandInMainWindow>(); });
         StandInMainWindow::commands.clear();
     }
     void TearDown() override
     {
         CMVMorvaneApp::SetMainWindowFactory({});
+        platform::SetRegistryFolder(platform::RegistryRoot::CurrentUser, {});
         platform::DispatchPendingMessages();
         fs::current_path(savedFolder);
     }
@@ -132,8 +143,12 @@ protected:
         return app.Run();
     }
 
+    static std::string Text(const char* key) { return localization::GetDictionary().GetText(key); }
+
     testsupport::TempDir dir;
     ScopedEnv data{"MORVANE_DATA_DIR", (dir / "data").string()};
+    // The instance lock's file, apart from every other run's.
+    ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.path().string()};
     fs::path savedFolder;
 };
 
@@ -366,7 +381,8 @@ TEST_F(MorvaneApp, ASecondStartLeavesTheRunningInstancesTempFilesInPlace)
         auto second = MakeApp();
         EXPECT_FALSE(second->InitInstance());
         ASSERT_EQ(second->messages.size(), 1u);
-        EXPECT_EQ(second->messages[0], "IDS_MSG_APP_AREADY_RUNNING");
+        EXPECT_EQ(second->messages[0], localization::FormatText(Text("IDS_MSG_APP_AREADY_RUNNING").c_str(),
+                                                                {"MV Morvane"}));
         second->ExitInstance();
     }
     EXPECT_TRUE(fs::exists(dataFolder() / "temp" / "cache_gi_1.dat"));
@@ -374,6 +390,102 @@ TEST_F(MorvaneApp, ASecondStartLeavesTheRunningInstancesTempFilesInPlace)
     first->ExitInstance();
     EXPECT_FALSE(fs::exists(dataFolder() / "temp" / "cache_gi_1.dat")) << "the first empties its own at exit";
     EXPECT_TRUE(fs::is_directory(dataFolder() / "temp"));
+}
+
+// The lock is the user's, not the process's: another process holding it keeps a start out
+// until that process ends.
+TEST_F(MorvaneApp, AnotherProcessHoldingTheInstanceLockKeepsTheStartOut)
+{
+    int ready[2], finish[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(finish), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        close(finish[1]);
+        platform::NamedMutex running;
+        const char ok = running.Create("MV Morvane", true) && running.Owned() ? '1' : '0';
+        (void)!write(ready[1], &ok, 1);
+        char ignored;
+        (void)!read(finish[0], &ignored, 1); // until the parent closes its end
+        _exit(0);
+    }
+    close(ready[1]);
+    close(finish[0]);
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(ok, '1');
+
+    fs::create_directories(dataFolder() / "temp");
+    WriteText(dataFolder() / "temp" / "cache_gi_1.dat", "spilled");
+    {
+        auto second = MakeApp();
+        EXPECT_FALSE(second->InitInstance());
+        ASSERT_EQ(second->messages.size(), 1u);
+        EXPECT_EQ(second->messages[0], "MV Morvane is already running. Switch to its window to go on working.");
+        second->ExitInstance();
+    }
+    EXPECT_TRUE(fs::exists(dataFolder() / "temp" / "cache_gi_1.dat")) << "the running process's spill file stays";
+
+    close(finish[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    auto next = MakeApp();
+    EXPECT_TRUE(next->InitInstance()) << "the lock is free once its holder ended";
+    EXPECT_TRUE(next->messages.empty());
+    next->ExitInstance();
+}
+
+TEST_F(MorvaneApp, RecentFilesSurviveARestartInTheUsersProfile)
+{
+    auto first = MakeApp();
+    ASSERT_TRUE(first->InitInstance());
+    for (const char* path : {"/photos/a.jpg", "/photos/b b.jpg", "/photos/a.jpg", ""})
+        first->AddToRecentFileList(path);
+    const std::vector<std::string> expected{"/photos/a.jpg", "/photos/b b.jpg"};
+    EXPECT_EQ(first->GetRecentFiles(), expected);
+    {
+        // A refused start read the list before the running one added to it: it must not write
+        // its older list back.
+        auto second = MakeApp();
+        EXPECT_FALSE(second->InitInstance());
+        first->AddToRecentFileList("/photos/c.jpg");
+        second->ExitInstance();
+    }
+    first->ExitInstance();
+
+    const platform::UserProfile profile("Orvessa", "MV Morvane");
+    EXPECT_EQ(profile.GetString("Recent File List", "File1"), "/photos/c.jpg");
+    EXPECT_TRUE(fs::exists(dir / "profile" / "registry.xml")) << "the profile is kept in the test's folder";
+
+    auto next = MakeApp();
+    ASSERT_TRUE(next->InitInstance());
+    EXPECT_EQ(next->GetRecentFiles(), (std::vector<std::string>{"/photos/c.jpg", "/photos/a.jpg", "/photos/b b.jpg"}));
+    next->ExitInstance();
+}
+
+TEST_F(MorvaneApp, StartUpShowsEnglishTextsAndStopsWithoutThem)
+{
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance());
+    std::string text;
+    for (const char* key : {"IDS_BIT", "IDS_MSG_APP_AREADY_RUNNING", "IDS_MSG_EXCEPTION_NOTICE",
+                            "IDS_MSG_NOT_ENOUGH_MEMORY", "IDS_OK", "IDS_YES", "IDS_NO"})
+        EXPECT_TRUE(CVCTRL::CCalveroApp::DictionaryDefines(key, text)) << key;
+    EXPECT_NE(platform::GetWindowText(app->GetMainHwnd()).find("6.0.1[64-bit]"), std::string::npos);
+    app->ExitInstance();
+
+    fs::remove(programFolder() / "dict" / "en.lc");
+    fs::create_directories(dataFolder() / "temp");
+    WriteText(dataFolder() / "temp" / "cache_gi_1.dat", "spilled");
+    auto broken = MakeApp();
+    EXPECT_FALSE(broken->InitInstance());
+    ASSERT_EQ(broken->messages.size(), 1u);
+    EXPECT_NE(broken->messages[0].find("en.lc"), std::string::npos) << broken->messages[0];
+    broken->ExitInstance();
+    EXPECT_TRUE(fs::exists(dataFolder() / "temp" / "cache_gi_1.dat"));
 }
 
 TEST_F(MorvaneApp, TheCaptionHoldsTitleVersionBitsFileNameAndModifiedMark)
@@ -689,7 +801,7 @@ TEST_F(MorvaneApp, OutOfMemoryIsShownOnceOnTheWindowThreadAndNeverByAWorker)
 {
     auto app = MakeApp();
     EXPECT_FALSE(app->OnOutOfMemory(1 << 20));
-    EXPECT_EQ(app->messages, std::vector<std::string>{"IDS_MSG_NOT_ENOUGH_MEMORY"});
+    EXPECT_EQ(app->messages, std::vector<std::string>{Text("IDS_MSG_NOT_ENOUGH_MEMORY")});
     std::thread worker([&] { EXPECT_FALSE(app->OnOutOfMemory(1 << 20)); });
     worker.join();
     EXPECT_EQ(app->messages.size(), 1u) << "a worker's allocation fails without a window";
@@ -730,7 +842,7 @@ TEST_F(MorvaneApp, TheExceptionNoticeAsksOnceAndYesOpensTheContactPage)
     NoticeApp app;
     app.OnUnexpectedException();
     app.OnUnexpectedException();
-    EXPECT_EQ(app.messages, std::vector<std::string>{"IDS_MSG_EXCEPTION_NOTICE"});
+    EXPECT_EQ(app.messages, std::vector<std::string>{Text("IDS_MSG_EXCEPTION_NOTICE")});
     EXPECT_EQ(app.lastFlags, CVCTRL::kMbYesNo | CVCTRL::kMbIconQuestion);
     EXPECT_EQ(app.contactPages, 1);
 }
@@ -814,7 +926,9 @@ TEST_F(MorvaneApp, TheNoticeRunAsksTheQuestion)
     NoticeApp app;
     app.SetProgramFolder(programFolder());
     app.RunExceptionNotice();
-    EXPECT_EQ(app.messages, std::vector<std::string>{"IDS_MSG_EXCEPTION_NOTICE"});
+    ASSERT_EQ(app.messages.size(), 1u);
+    EXPECT_EQ(app.messages[0], Text("IDS_MSG_EXCEPTION_NOTICE"));
+    EXPECT_EQ(app.messages[0].find("IDS_"), std::string::npos) << "the notice run reads the language files";
     EXPECT_EQ(app.contactPages, 1);
 }
 
