@@ -4,28 +4,12 @@
 set -euo pipefail
 program=$1
 pixels=$2
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-status=$work/status
+source "$(dirname "$0")/session.sh"
 
 "$program" run "$status" &
 pid=$!
 
 painted() { grep "^painted " "$status" 2>/dev/null | tail -1 | cut -d' ' -f2; }
-wait_for() {
-    for _ in $(seq 1 300); do
-        grep -q "$1" "$status" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    echo "no '$1' from the program; it said:"
-    cat "$status" 2>/dev/null || true
-    exit 1
-}
 screen_pixel() {
     xwd -root -silent >"$work/screen.xwd"
     "$pixels" pixel "$work/screen.xwd" "$1" "$2"

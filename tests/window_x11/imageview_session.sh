@@ -3,27 +3,10 @@
 # view's tool saw. The view's client area starts at screen (100, 100).
 set -euo pipefail
 program=$1
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-status=$work/status
+source "$(dirname "$0")/session.sh"
 
 "$program" run "$status" &
 pid=$!
-
-wait_for() {
-    for _ in $(seq 1 300); do
-        grep -q "$1" "$status" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    echo "no '$1' from the program; it said:"
-    cat "$status" 2>/dev/null || true
-    exit 1
-}
 
 wait_for "^ready"
 sleep 0.3

@@ -5,30 +5,13 @@
 set -euo pipefail
 program=$1
 screens=$2
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-status=$work/status
+source "$(dirname "$0")/session.sh"
 mkdir -p "$work/photos" "$work/no-zenity" "$screens"
 photo="$work/photos/portrait 01.jpg"
 echo x >"$photo"
 
 PATH="$work/no-zenity" "$program" run "$status" "$work/photos" &
 pid=$!
-
-wait_for() {
-    for _ in $(seq 1 300); do
-        grep -q "$1" "$status" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    echo "no '$1' from the program; it said:"
-    cat "$status" 2>/dev/null || true
-    exit 1
-}
 
 wait_for "^asking"
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Open$' | head -1)
