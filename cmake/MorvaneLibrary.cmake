@@ -33,9 +33,9 @@ function(morvane_test name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} morvane_testsupport GTest::gmock GTest::gtest_main)
     if(MORVANE_SANITIZE)
         # The tests' own code (assertion macros, fixtures) is checked by the sanitizers just the
-        # same at -O1 and compiles in about two thirds of the time; the libraries under test keep
-        # the build type's optimisation.
-        target_compile_options(${name} PRIVATE -O1)
+        # same unoptimised and compiles in less than half the time of -O2, with no slower a
+        # run: the work is in the libraries under test, which keep the build type's optimisation.
+        target_compile_options(${name} PRIVATE -O0)
     endif()
     if(MORVANE_PCH)
         # Every test source parses the test framework first; parse it once per program.

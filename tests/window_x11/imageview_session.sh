@@ -29,6 +29,8 @@ xdotool keydown space
 wait_for "^original shown"
 xdotool mousedown 1
 xdotool mousemove 250 250
+# The press has reached the view (and its capture taken) before the pointer leaves the window.
+wait_for "^move 150,150"
 xdotool mousemove 720 620
 xdotool mouseup 1
 wait_for "^end 620,520"
