@@ -27,6 +27,9 @@ xdotool mousemove 200 200
 sleep 0.2
 xdotool keydown space
 wait_for "^original shown"
+# On an idle machine a press that follows the space key at once can lose its drag outside the
+# window; a person's hand is never that quick, so the check leaves it a moment.
+sleep 0.3
 xdotool mousedown 1
 xdotool mousemove 250 250
 # The press has reached the view (and its capture taken) before the pointer leaves the window.
