@@ -274,31 +274,31 @@ std::vector<std::string> RegistryKey::SubKeyNames() const
     return names;
 }
 
-std::optional<std::string> RegistryKey::GetString(std::string_view name) const
+std::optional<std::string> RegistryKey::ReadValue(std::string_view name, std::string_view type) const
 {
     if (!open_)
         return std::nullopt;
     Store store(RegistryStoreFile(root_));
     TiXmlElement* key = store.Find(path_, false);
     TiXmlElement* value = key ? FindValue(key, name) : nullptr;
-    const char* type = value ? value->Attribute("type") : nullptr;
+    const char* stored = value ? value->Attribute("type") : nullptr;
     const char* data = value ? value->Attribute("data") : nullptr;
-    if (!type || !data || std::string_view(type) != "string")
+    if (!stored || !data || std::string_view(stored) != type)
         return std::nullopt;
     return std::string(data);
 }
 
+std::optional<std::string> RegistryKey::GetString(std::string_view name) const
+{
+    return ReadValue(name, "string");
+}
+
 std::optional<std::uint32_t> RegistryKey::GetDword(std::string_view name) const
 {
-    if (!open_)
+    const std::optional<std::string> text = ReadValue(name, "dword");
+    if (!text)
         return std::nullopt;
-    Store store(RegistryStoreFile(root_));
-    TiXmlElement* key = store.Find(path_, false);
-    TiXmlElement* value = key ? FindValue(key, name) : nullptr;
-    const char* type = value ? value->Attribute("type") : nullptr;
-    const char* data = value ? value->Attribute("data") : nullptr;
-    if (!type || !data || std::string_view(type) != "dword")
-        return std::nullopt;
+    const char* data = text->c_str();
     char* end = nullptr;
     errno = 0;
     const unsigned long number = std::strtoul(data, &end, 10);

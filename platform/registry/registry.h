@@ -61,6 +61,9 @@ public:
     bool DeleteSubKey(std::string_view name);
 
 private:
+    // The text of a value stored with the given type; none when missing or of another type.
+    std::optional<std::string> ReadValue(std::string_view name, std::string_view type) const;
+
     RegistryRoot root_ = RegistryRoot::CurrentUser;
     std::vector<std::string> path_;
     bool open_ = false;
