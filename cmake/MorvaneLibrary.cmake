@@ -20,7 +20,7 @@ set(MORVANE_TEST_PCH_HEADERS <gmock/gmock.h> <gtest/gtest.h> <algorithm> <cmath>
     <filesystem> <memory> <string> <vector>)
 
 # morvane_test(<name> [DEPS ...]): one GoogleTest program from every test source of the
-# calling folder; each test case becomes a CTest test. Tests run with the project root as
+# calling folder; each test suite becomes a CTest test. Tests run with the project root as
 # their working folder so they find ../shared/fixtures as CI has it.
 function(morvane_test name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -41,11 +41,16 @@ function(morvane_test name)
         # Every test source parses the test framework first; parse it once per program.
         target_precompile_headers(${name} PRIVATE ${MORVANE_TEST_PCH_HEADERS})
     endif()
-    # The test cases are listed when CTest starts rather than after every link: a link no
-    # longer runs the program (under the sanitizers) and the build's cores stay on compiling.
-    gtest_discover_tests(${name}
-        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-        DISCOVERY_TIMEOUT 60
-        DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "MORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    # The suites are listed when CTest starts rather than after every link: a link no longer
+    # runs the program (under the sanitizers) and the build's cores stay on compiling. Each
+    # suite is one CTest test (cmake/TestSuites.cmake).
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
+    file(GENERATE OUTPUT ${include_file} CONTENT
+"set(MORVANE_TEST_PROGRAM [==[$<TARGET_FILE:${name}>]==])
+set(MORVANE_TEST_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
+set(MORVANE_TEST_WORKDIR [==[${PROJECT_SOURCE_DIR}]==])
+set(MORVANE_TEST_ENV [==[MORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

@@ -43,5 +43,9 @@ phase build cmake --build "$build" --parallel "$jobs"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+# The face library links OpenBLAS, which starts a spinning thread per core in every process
+# it is loaded into: with a process per test case that was most of a face test's start-up.
+# The tests run side by side already; each keeps to one BLAS thread.
+export OPENBLAS_NUM_THREADS=${OPENBLAS_NUM_THREADS:-1}
 cd "$build"
 phase tests ctest --output-on-failure --parallel "$jobs" --timeout 600 "$@"

@@ -46,6 +46,10 @@ protected:
         platform::SetProcessorFeaturesForTesting(&features);
         LoadNivraLibraryFromForTesting(scale, FixtureFolder(variant));
         platform::SetProcessorFeaturesForTesting(nullptr);
+        platform::SharedLibrary library;
+        if (library.Load(BoundNivraLibraryForTesting()))
+            if (auto reset = reinterpret_cast<NivraFixtureResetFunction>(library.Export(NIVRA_FIXTURE_RESET_EXPORT)))
+                reset();
     }
     void WriteFaces(const std::string& lines) { std::ofstream(dir / "faces.txt") << lines; }
 

@@ -112,6 +112,12 @@ EXPORT void NivraFixtureCalls(NIVRA_FIXTURE_CALLS* out)
     *out = g_calls;
 }
 
+EXPORT void NivraFixtureReset()
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_calls = FreshCalls();
+}
+
 #ifndef NIVRA_FIXTURE_NO_EXPORT
 EXPORT void GetFunctions(FACE_DETECTOR_FUNCS* table)
 {

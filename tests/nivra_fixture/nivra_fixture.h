@@ -27,3 +27,6 @@ struct NIVRA_FIXTURE_CALLS {
 
 constexpr const char* NIVRA_FIXTURE_CALLS_EXPORT = "NivraFixtureCalls";
 using NivraFixtureCallsFunction = void (*)(NIVRA_FIXTURE_CALLS* out);
+// Forgets every call so far: a library stays loaded for the whole test program.
+constexpr const char* NIVRA_FIXTURE_RESET_EXPORT = "NivraFixtureReset";
+using NivraFixtureResetFunction = void (*)();
