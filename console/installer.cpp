@@ -113,21 +113,6 @@ void ListFolderFiles(const fs::path& folder, std::vector<FOLDER_LIST_ENTRY>& lis
     }
 }
 
-bool IsSameOrUnderFolder(const fs::path& path, const fs::path& folder)
-{
-    const fs::path a = path.lexically_normal();
-    const fs::path b = folder.lexically_normal();
-    auto ai = a.begin();
-    for (auto bi = b.begin(); bi != b.end(); ++bi) {
-        if (bi->empty() && std::next(bi) == b.end())
-            break; // a trailing separator
-        if (ai == a.end() || *ai != *bi)
-            return false;
-        ++ai;
-    }
-    return true;
-}
-
 void CLrCmdLine::WriteAppInfo()
 {
     // The plug-in cannot find the program without this record, so a failed write fails the run.

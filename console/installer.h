@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/files.h"
+
 // The plug-in's files in the program folder, in the order they are installed, and the names by
 // which earlier installs are recognised in a target folder.
 inline constexpr const char* kPluginFileName = "MV Morvane";
@@ -41,7 +43,3 @@ struct FOLDER_LIST_ENTRY {
 // Hidden entries (a leading '.') are skipped with everything below them; links are listed but
 // never followed, so the walk stays inside the folder.
 void ListFolderFiles(const std::filesystem::path& folder, std::vector<FOLDER_LIST_ENTRY>& list);
-
-// Whether `path` is `folder` or lies below it, compared by whole path components: a sibling
-// "<folder>2" is not below it.
-bool IsSameOrUnderFolder(const std::filesystem::path& path, const std::filesystem::path& folder);

@@ -93,3 +93,18 @@ void DeleteFolderContents(const std::filesystem::path& folder, bool removeFolder
 {
     platform::RemoveFolderContents(folder, removeFolder);
 }
+
+bool IsSameOrUnderFolder(const std::filesystem::path& path, const std::filesystem::path& folder)
+{
+    const std::filesystem::path a = path.lexically_normal();
+    const std::filesystem::path b = folder.lexically_normal();
+    auto ai = a.begin();
+    for (auto bi = b.begin(); bi != b.end(); ++bi) {
+        if (bi->empty() && std::next(bi) == b.end())
+            break; // a trailing separator
+        if (ai == a.end() || *ai != *bi)
+            return false;
+        ++ai;
+    }
+    return true;
+}

@@ -1,5 +1,5 @@
 // File helpers: a new file under an unpredictable name, a file copy that replaces its target
-// all at once, and emptying a folder.
+// all at once, emptying a folder, and whether a path lies in a folder.
 #pragma once
 
 #include <cstdio>
@@ -23,3 +23,7 @@ bool CopyFileData(const std::filesystem::path& source, const std::filesystem::pa
 // are deleted, never followed, and the walk never leaves the folder; a path that is not a
 // folder is left alone; what cannot be deleted stays.
 void DeleteFolderContents(const std::filesystem::path& folder, bool removeFolder);
+
+// Whether `path` is `folder` or lies below it, compared by whole path components after
+// resolving "." and "..": a sibling "<folder>2" is not below it.
+bool IsSameOrUnderFolder(const std::filesystem::path& path, const std::filesystem::path& folder);

@@ -74,7 +74,18 @@ void CButton::Paint()
         painter.Fill(client, pushed_ ? kButtonPushed : GetSysColor(COLOR_BTNFACE));
         const bool marked = enabled && (focused_ || Kind() == BS_DEFPUSHBUTTON);
         painter.Frame(client, marked ? GetSysColor(COLOR_HIGHLIGHT) : kButtonBorder);
-        const RECT box = InflateRect(client, -Scale(4, m_hWnd), -Scale(2, m_hWnd));
+        RECT box = InflateRect(client, -Scale(4, m_hWnd), -Scale(2, m_hWnd));
+        if (shield_) {
+            // The shield stands before the text; the two are centred together.
+            const int side = std::min<int>(Scale(16, m_hWnd), box.bottom - box.top);
+            const int gap = Scale(4, m_hWnd);
+            const int textWidth = static_cast<int>(std::ceil(ControlPainter::TextWidth(text, font)));
+            const int left = std::max<int>(box.left, (box.left + box.right - side - gap - textWidth) / 2);
+            const int top = (box.top + box.bottom - side) / 2;
+            painter.Shield({left, top, left + side, top + side});
+            box.left = left + side + gap;
+            how.align = gfx::TextAlignment::Leading;
+        }
         painter.Text(text, box, font, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT), how);
         return;
     }
@@ -140,6 +151,12 @@ LRESULT CButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                (focused_ ? BST_FOCUS : 0);
     case BM_SETSTATE: SetPushed(wParam != 0); return 0;
     case BM_CLICK: Click(); return 0;
+    case BCM_SETSHIELD:
+        if (shield_ != (wParam != 0)) {
+            shield_ = wParam != 0;
+            InvalidateRect(m_hWnd, nullptr, true);
+        }
+        return 1;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         if (group)

@@ -33,6 +33,8 @@ constexpr WPARAM BST_UNCHECKED = 0x0000;
 constexpr WPARAM BST_CHECKED = 0x0001;
 constexpr LRESULT BST_PUSHED = 0x0004;
 constexpr LRESULT BST_FOCUS = 0x0008;
+// wParam non-zero: the push button shows the shield of a command that needs administrator rights.
+constexpr UINT BCM_SETSHIELD = 0x160C;
 constexpr UINT BN_CLICKED = 0;
 constexpr UINT BN_SETFOCUS = 6;
 constexpr UINT BN_KILLFOCUS = 7;
@@ -59,6 +61,7 @@ private:
     WPARAM check_ = BST_UNCHECKED;
     bool pushed_ = false;
     bool focused_ = false;
+    bool shield_ = false;
 };
 
 } // namespace platform::appkit

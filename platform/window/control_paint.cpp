@@ -121,6 +121,49 @@ void ControlPainter::Arrow(const RECT& box, std::uint32_t colorref)
         target_->FillGeometry(arrow, gfx::SolidColorBrush(ColorOf(colorref)));
 }
 
+// The shield's colours (0x00BBGGRR).
+constexpr std::uint32_t kShieldBlue = 0xC9622A;
+constexpr std::uint32_t kShieldGold = 0x2FC0F2;
+constexpr std::uint32_t kShieldOutline = 0x503020;
+
+void ControlPainter::Shield(const RECT& box)
+{
+    if (!target_)
+        return;
+    const float x = float(box.left), y = float(box.top), w = float(box.right - box.left),
+                h = float(box.bottom - box.top);
+    // The outline: a flat top, straight sides down to mid height, then curving to a point.
+    auto outline = [&](float inset, gfx::PathGeometry& shape) {
+        std::shared_ptr<gfx::GeometrySink> sink;
+        if (Failed(shape.Open(sink)))
+            return false;
+        const float l = x + inset, r = x + w - inset, t = y + inset, b = y + h - inset, mid = (l + r) / 2;
+        sink->BeginFigure({l, t + (b - t) * 0.12f}, gfx::FigureBegin::Filled);
+        sink->AddLine({mid, t});
+        sink->AddLine({r, t + (b - t) * 0.12f});
+        sink->AddLine({r, t + (b - t) * 0.5f});
+        sink->AddLine({r - (r - l) * 0.12f, t + (b - t) * 0.72f});
+        sink->AddLine({mid, b});
+        sink->AddLine({l + (r - l) * 0.12f, t + (b - t) * 0.72f});
+        sink->AddLine({l, t + (b - t) * 0.5f});
+        sink->EndFigure(gfx::FigureEnd::Closed);
+        return Succeeded(sink->Close());
+    };
+    gfx::PathGeometry shape;
+    if (!outline(w * 0.06f, shape))
+        return;
+    target_->FillGeometry(shape, gfx::SolidColorBrush(ColorOf(kShieldBlue)));
+    // The gold quarters: top right and bottom left.
+    const float cx = x + w / 2, cy = y + h * 0.45f;
+    target_->PushAxisAlignedClip({cx, y, x + w, cy}, gfx::AntialiasMode::Aliased);
+    target_->FillGeometry(shape, gfx::SolidColorBrush(ColorOf(kShieldGold)));
+    target_->PopAxisAlignedClip();
+    target_->PushAxisAlignedClip({x, cy, cx, y + h}, gfx::AntialiasMode::Aliased);
+    target_->FillGeometry(shape, gfx::SolidColorBrush(ColorOf(kShieldGold)));
+    target_->PopAxisAlignedClip();
+    target_->DrawGeometry(shape, gfx::SolidColorBrush(ColorOf(kShieldOutline)), std::max(1.0f, w / 14));
+}
+
 float ControlPainter::TextWidth(const std::string& text, HFONT font)
 {
     if (text.empty())

@@ -46,6 +46,9 @@ public:
     void Check(const RECT& box, std::uint32_t colorref);
     // A small downward arrow centred in the rectangle.
     void Arrow(const RECT& box, std::uint32_t colorref);
+    // The shield of a command that asks for administrator rights, filling the square box: a
+    // blue and gold shield with a dark outline.
+    void Shield(const RECT& box);
     // The width of the text in the font (pixels), trailing spaces included.
     static float TextWidth(const std::string& text, HFONT font);
     // The size of the text in whole pixels, wrapped at words within maxWidth when it is positive.

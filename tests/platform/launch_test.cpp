@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -33,6 +34,25 @@ TEST(SpawnDetached, UnknownProgramsAndEmptyVectorsFail)
     EXPECT_FALSE(platform::SpawnDetached({}));
     EXPECT_FALSE(platform::SpawnDetached({""}));
     EXPECT_FALSE(platform::SpawnDetached({"morvane-no-such-program-anywhere"}));
+}
+
+TEST(RunAndWait, GivesTheExitCodeOrNothingWhenTheProgramDidNotEndNormally)
+{
+    const struct {
+        const char* script;
+        std::optional<int> exit;
+    } cases[] = {{"exit 0", 0}, {"exit 3", 3}, {"kill -9 $$", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::RunAndWait({"/bin/sh", "-c", c.script}, false), c.exit) << c.script;
+    EXPECT_EQ(platform::RunAndWait({"morvane-no-such-program-anywhere"}, false), std::nullopt);
+    EXPECT_EQ(platform::RunAndWait({}, false), std::nullopt);
+}
+
+TEST(RunAndWait, KeepsCallingTheWaiterUntilTheProgramEnds)
+{
+    int turns = 0;
+    EXPECT_EQ(platform::RunAndWait({"/bin/sh", "-c", "sleep 0.2; exit 2"}, false, [&] { ++turns; }), 2);
+    EXPECT_GT(turns, 0);
 }
 
 } // namespace
