@@ -298,3 +298,25 @@ TEST_F(PopupMenuTest, TheMenuOpensAtItsCornerKeptOnTheScreenInTheDesktopColours)
 }
 
 } // namespace
+
+TEST_F(PopupMenuTest, TheMenuIsSizedForTheDpiOfTheMonitorItOpensOn)
+{
+    platform::MonitorDescription primary{"PRIMARY", {0, 0, 1024, 768}, {0, 0, 1024, 740}, true, 96, ""};
+    platform::MonitorDescription hiDpi{"HIDPI", {1024, 0, 2048, 768}, {1024, 0, 2048, 740}, false, 144, ""};
+    platform::SetMonitors({primary, hiDpi});
+    SIZE sizes[2]{};
+    for (int i = 0; i < 2; ++i) {
+        Owner owner;
+        ASSERT_TRUE(owner.Make(false));
+        CMenu menu;
+        Fill(menu);
+        Run(menu, TPM_RETURNCMD, {i == 0 ? 300 : 1324, 200}, &owner, {[&](HWND w) {
+                RECT r;
+                platform::GetWindowRect(w, r);
+                sizes[i] = {r.right - r.left, r.bottom - r.top};
+            }});
+        owner.DestroyWindow();
+    }
+    EXPECT_NEAR(sizes[1].cx, sizes[0].cx * 1.5, 4.0);
+    EXPECT_NEAR(sizes[1].cy, sizes[0].cy * 1.5, 4.0);
+}
