@@ -94,7 +94,8 @@ bool CFolderComboBox::SetFolder(const std::string& path)
 void CFolderComboBox::BrowseFolder()
 {
     const std::string shown = GetWindowText();
-    const std::filesystem::path start = shown == kComputerFolder ? std::filesystem::path("/") : std::filesystem::path(shown);
+    const std::filesystem::path start =
+        shown == kComputerFolder ? std::filesystem::path("/") : std::filesystem::path(shown);
     // The main window owns the dialog; before there is one, the box's own window does.
     platform::appkit::CWnd* main = platform::appkit::AfxGetMainWnd();
     const HWND owner = main && main->m_hWnd ? main->m_hWnd : m_hWnd;

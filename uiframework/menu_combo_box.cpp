@@ -13,7 +13,8 @@ using platform::gfx::RectF;
 
 namespace {
 
-constexpr UINT kBoxStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBS_DROPDOWNLIST | CBS_HASSTRINGS;
+constexpr UINT kBoxStyle =
+    WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBS_DROPDOWNLIST | CBS_HASSTRINGS;
 // The least height of a box.
 constexpr int kMinHeight = 10;
 

@@ -108,14 +108,17 @@ SIZE LayOut(Tracker& t)
 {
     const int lineHeight = ControlPainter::LineHeight(t.font);
     const int itemHeight = lineHeight + 2 * t.Scale(kItemPadY);
+    auto widthOf = [&](const std::string& text) {
+        return static_cast<int>(std::ceil(ControlPainter::TextWidth(text, t.font)));
+    };
     int labelWidth = 0, shortcutWidth = 0;
     for (const PopupMenuItem& item : t.items) {
         if (item.separator)
             continue;
-        labelWidth = std::max(labelWidth, static_cast<int>(std::ceil(ControlPainter::TextWidth(MenuItemLabel(item.text), t.font))));
+        labelWidth = std::max(labelWidth, widthOf(MenuItemLabel(item.text)));
         const std::string shortcut = MenuItemShortcut(item.text);
         if (!shortcut.empty())
-            shortcutWidth = std::max(shortcutWidth, static_cast<int>(std::ceil(ControlPainter::TextWidth(shortcut, t.font))));
+            shortcutWidth = std::max(shortcutWidth, widthOf(shortcut));
     }
     const int border = std::max(1, t.Scale(kBorder));
     int inner = t.Scale(kCheckColumn) + labelWidth + t.Scale(kTextRight);
@@ -233,8 +236,8 @@ private:
             const PopupMenuItem& item = t_.items[i];
             const RECT& row = t_.rows[i];
             if (item.separator) {
-                const int middle = (row.top + row.bottom) / 2;
-                painter.Fill({row.left + checkColumn, middle, row.right - t_.Scale(4), middle + std::max(1, t_.Scale(1))},
+                const int middle = (row.top + row.bottom) / 2, thickness = std::max(1, t_.Scale(1));
+                painter.Fill({row.left + checkColumn, middle, row.right - t_.Scale(4), middle + thickness},
                              GetSysColor(COLOR_BTNSHADOW));
                 continue;
             }

@@ -227,7 +227,8 @@ TEST_F(PopupMenuTest, TheShownMenuAnswersKeysAndClicks)
     const int firstRow = 1 + 3 + 10;
     const Case cases[] = {
         {"Down, Down skips the separator to the second item", false, {Key(VK_DOWN), Key(VK_DOWN), Key(VK_RETURN)}, 12},
-        {"the keys are the menu's while a window has the focus", true, {Key(VK_DOWN), Key(VK_DOWN), Key(VK_RETURN)}, 12},
+        {"the keys are the menu's while a window has the focus", true,
+         {Key(VK_DOWN), Key(VK_DOWN), Key(VK_RETURN)}, 12},
         {"Up from no highlight wraps to the last item", false, {Key(VK_UP), Key(VK_RETURN)}, 13},
         {"Down past the last item wraps to the first", false, {Key(VK_UP), Key(VK_DOWN), Key(VK_RETURN)}, 11},
         {"Escape closes without a choice", false, {Key(VK_DOWN), Key(VK_ESCAPE)}, 0},

@@ -107,7 +107,10 @@ TEST_F(MenuComboBoxTest, TheMenuSeparatesGroupsChecksTheSelectionAndShowsAmpersa
     const Case cases[] = {
         {"two groups, one separator",
          {{"Salt & pepper", "Fit"}, {"100%"}},
-         {{1, "Salt && pepper", false, true}, {2, "Fit", false, false}, {0, "", true, false}, {1001, "100%", false, false}}},
+         {{1, "Salt && pepper", false, true},
+          {2, "Fit", false, false},
+          {0, "", true, false},
+          {1001, "100%", false, false}}},
         {"an empty group between keeps both separators",
          {{"A"}, {}, {"B"}},
          {{1, "A", false, true}, {0, "", true, false}, {0, "", true, false}, {2001, "B", false, false}}},

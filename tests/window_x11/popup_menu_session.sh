@@ -3,8 +3,8 @@
 # right-aligned under the button; Down, Down highlights the second item (read back from the
 # screen) and Return picks it, then the button's command follows. A click on a menu combo box
 # opens its menu, Up, Up, Return picks the last group's last-but-one item; a click on the
-# folder box opens the folder menu and Escape closes it. Each open menu is kept in the
-# screens folder (popup-menu, menu-combo-box, folder-combo-box).
+# folder box opens the folder menu and a click outside it closes it. Each open menu is kept
+# in the screens folder (popup-menu, menu-combo-box, folder-combo-box).
 set -euo pipefail
 program=$1
 pixels=$2
@@ -61,9 +61,9 @@ xdotool mousemove "$fx" "$fy" click 1
 wait_for "^menu 3 "
 sleep 0.3
 panel_screen folder-combo-box
-xdotool key Escape
+xdotool mousemove 150 300 click 1
 wait_for "^closed 3"
-if grep -q "^selected 6 " "$status"; then echo "Escape changed the folder"; exit 1; fi
+if grep -q "^selected 6 " "$status"; then echo "a click outside the menu changed the folder"; exit 1; fi
 
 xdotool key q
 wait "$pid"
