@@ -4,6 +4,7 @@
 #include <climits>
 #include <memory>
 
+#include "platform/appkit/menu.h"
 #include "platform/gfx/text_flags.h"
 #include "uiframework/text_layout_cache.h"
 #include "uiframework/connected_ctrl.h"
@@ -200,6 +201,47 @@ void CBaseButton::FillBackground(platform::gfx::RenderTarget* dc, int width, int
 }
 
 CPushButton::CPushButton() : CBaseButton(false) { dimWhenDisabled = 1; }
+
+LRESULT CPushButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_LBUTTONUP: {
+        RECT client{};
+        platform::GetClientRect(m_hWnd, client);
+        const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        // Like the command, the menu answers only the release of the button's own press.
+        if (dropMenu && pressState == 1 && point.x >= client.left && point.x < client.right &&
+            point.y >= client.top && point.y < client.bottom)
+            ShowDropMenu();
+        break;
+    }
+    case WM_CAPTURECHANGED:
+        if (menuOpen_)
+            return 0; // the menu took the pointer; the press ends with the release after it
+        break;
+    default: break;
+    }
+    return CBaseButton::WindowProc(message, wParam, lParam);
+}
+
+void CPushButton::ShowDropMenu()
+{
+    const HWND parent = platform::GetParent(m_hWnd);
+    platform::appkit::CMenu menu;
+    menu.CreatePopupMenu();
+    platform::SendMessage(parent, kMsgDropMenuFill, 0, reinterpret_cast<LPARAM>(&menu));
+    if (menu.GetMenuItemCount() > 0) {
+        RECT rect{};
+        platform::GetWindowRect(m_hWnd, rect);
+        menuOpen_ = true;
+        const int chosen =
+            menu.TrackPopupMenu(TPM_VERPOSANIMATION | TPM_RETURNCMD | TPM_RIGHTALIGN, rect.right, rect.bottom, this);
+        menuOpen_ = false;
+        if (chosen > 0)
+            platform::SendMessage(parent, kMsgDropMenuChosen, static_cast<WPARAM>(chosen), 0);
+    }
+    menu.DestroyMenu();
+}
 
 SIZE CPushButton::GetHorzPadding(const UI_METRICS* metrics)
 {

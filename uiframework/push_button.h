@@ -12,6 +12,10 @@ namespace CVCTRL {
 
 // WM_NOTIFY code of a right-button press on a button.
 constexpr UINT kNotifyRightClick = static_cast<UINT>(-5);
+// A drop-down push button asks its parent to fill its menu (lParam the empty
+// platform::appkit::CMenu), then tells it the chosen item (wParam its id).
+constexpr UINT kMsgDropMenuFill = WM_USER + 8;   // 1032
+constexpr UINT kMsgDropMenuChosen = WM_USER + 9; // 1033
 
 class CBaseButton : public CD2DBaseWnd {
 public:
@@ -51,7 +55,16 @@ public:
                         const UI_METRICS* metrics, const COLOR_SCHEME* scheme) override;
     SIZE GetHorzPadding(const UI_METRICS* metrics) override;
 
+    // The release of the button's own press first opens the menu the parent fills, right-
+    // aligned under the button; a parent that adds nothing gets only the command.
     std::int32_t dropMenu = 0; // a down arrow drawn at the right
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void ShowDropMenu();
+    bool menuOpen_ = false; // the pressed look lasts while the menu holds the pointer
 };
 
 class CTextPushButton : public CBaseButton {

@@ -32,6 +32,9 @@ public:
     // A window of the program took the pointer capture (0: nobody holds it now): the display
     // sends it every pointer event, inside its windows or not, until it is let go.
     virtual void CaptureChanged(HWND /*window*/) {}
+    // A window of the program takes every key of the display (0: lets go), as an open
+    // pop-up menu does; the keys then reach the focus as usual.
+    virtual void KeyboardGrabbed(HWND /*window*/) {}
     // The layered alpha of a top-level window (255: opaque).
     virtual void TopLevelOpacity(HWND /*window*/, std::uint8_t /*alpha*/) {}
     // The window was brought to the front (its owned windows follow it).

@@ -8,6 +8,7 @@
 #include "platform/window/messages.h"
 
 constexpr UINT CBS_DROPDOWNLIST = 0x0003;
+constexpr UINT CBS_HASSTRINGS = 0x0200;
 constexpr UINT CB_ADDSTRING = 0x0143;      // lParam const char*: the index, appended
 constexpr UINT CB_DELETESTRING = 0x0144;   // the count left
 constexpr UINT CB_GETCOUNT = 0x0146;

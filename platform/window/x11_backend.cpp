@@ -431,6 +431,20 @@ public:
         XUnlockDisplay(display_);
     }
 
+    void KeyboardGrabbed(HWND window) override
+    {
+        // An override-redirect window never gets the focus from a window manager: it takes
+        // the keyboard outright while it needs it.
+        const Window x = window ? Find(GetAncestor(window, GA_ROOT), false) : 0;
+        XLockDisplay(display_);
+        if (x)
+            XGrabKeyboard(display_, x, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        else
+            XUngrabKeyboard(display_, CurrentTime);
+        XFlush(display_);
+        XUnlockDisplay(display_);
+    }
+
 private:
     static unsigned Side(int length) { return static_cast<unsigned>(std::max(1, length)); }
 

@@ -1,0 +1,478 @@
+#include "platform/appkit/menu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <utility>
+
+#include "platform/appkit/dialog.h"
+#include "platform/window/backend.h"
+#include "platform/window/control_paint.h"
+#include "platform/window/gdi.h"
+#include "platform/window/monitor.h"
+
+namespace platform::appkit {
+
+namespace {
+
+constexpr char kMenuClass[] = "MorvanePopupMenu";
+
+// Sizes at 96 DPI: the frame, the room above the first and below the last item, the room
+// round an item's text, the check-mark column, the room after the text, the space before a
+// shortcut, a separator's height and the narrowest menu.
+constexpr int kBorder = 1;
+constexpr int kPadY = 3;
+constexpr int kItemPadY = 4;
+constexpr int kCheckColumn = 26;
+constexpr int kTextRight = 24;
+constexpr int kShortcutGap = 24;
+constexpr int kSeparatorHeight = 9;
+constexpr int kMinWidth = 100;
+// The menu font: the desktop's user-interface face at 9 points.
+constexpr int kFontPoints = 9;
+// The frame colour; the rest are the desktop's system colours.
+constexpr std::uint32_t kFrameColor = 0x979797;
+
+struct ChooserHook {
+    std::mutex mutex;
+    PopupMenuChooser chooser;
+};
+
+ChooserHook& Hook()
+{
+    static auto* hook = new ChooserHook; // lives until the process ends
+    return *hook;
+}
+
+PopupMenuChooser CurrentChooser()
+{
+    ChooserHook& h = Hook();
+    std::lock_guard<std::mutex> hold(h.mutex);
+    return h.chooser;
+}
+
+thread_local bool t_tracking = false;
+
+bool Choosable(const PopupMenuItem& item) { return !item.separator; }
+
+// A menu being tracked: its items laid out at the DPI of its monitor, the highlight, and the
+// outcome once the menu is done.
+struct Tracker {
+    std::vector<PopupMenuItem> items;
+    std::vector<RECT> rows; // client coordinates, one per item
+    HFONT font = nullptr;
+    int dpi = 96;
+    int hot = -1;
+    bool armed = false;  // a press inside the menu, or a move since it opened
+    POINT opened{0, 0};  // the pointer when the menu opened
+    bool done = false;
+    UINT chosen = 0;
+
+    int Scale(int value) const { return static_cast<int>(std::lround(value * double(dpi) / 96.0)); }
+
+    int ItemAt(POINT client) const
+    {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const RECT& r = rows[i];
+            if (client.x >= r.left && client.x < r.right && client.y >= r.top && client.y < r.bottom)
+                return Choosable(items[i]) ? static_cast<int>(i) : -1;
+        }
+        return -1;
+    }
+
+    // The next choosable item from the highlight in the direction, wrapping; -1 when none.
+    int Step(int direction) const
+    {
+        const int count = static_cast<int>(items.size());
+        int at = hot;
+        for (int tried = 0; tried < count; ++tried) {
+            at = at < 0 ? (direction > 0 ? 0 : count - 1) : (at + direction + count) % count;
+            if (Choosable(items[static_cast<std::size_t>(at)]))
+                return at;
+        }
+        return -1;
+    }
+
+    // The first outcome stands (letting go of the pointer afterwards closes nothing again).
+    void Finish(int index)
+    {
+        if (done)
+            return;
+        done = true;
+        chosen = index >= 0 ? items[static_cast<std::size_t>(index)].id : 0;
+    }
+};
+
+// Lays the items out and gives the menu's size.
+SIZE LayOut(Tracker& t)
+{
+    const int lineHeight = ControlPainter::LineHeight(t.font);
+    const int itemHeight = lineHeight + 2 * t.Scale(kItemPadY);
+    auto widthOf = [&](const std::string& text) {
+        return static_cast<int>(std::ceil(ControlPainter::TextWidth(text, t.font)));
+    };
+    int labelWidth = 0, shortcutWidth = 0;
+    for (const PopupMenuItem& item : t.items) {
+        if (item.separator)
+            continue;
+        labelWidth = std::max(labelWidth, widthOf(MenuItemLabel(item.text)));
+        const std::string shortcut = MenuItemShortcut(item.text);
+        if (!shortcut.empty())
+            shortcutWidth = std::max(shortcutWidth, widthOf(shortcut));
+    }
+    const int border = std::max(1, t.Scale(kBorder));
+    int inner = t.Scale(kCheckColumn) + labelWidth + t.Scale(kTextRight);
+    if (shortcutWidth > 0)
+        inner += t.Scale(kShortcutGap) + shortcutWidth;
+    const int width = std::max(t.Scale(kMinWidth), inner + 2 * border);
+    int y = border + t.Scale(kPadY);
+    t.rows.clear();
+    for (const PopupMenuItem& item : t.items) {
+        const int height = item.separator ? t.Scale(kSeparatorHeight) : itemHeight;
+        t.rows.push_back({border, y, width - border, y + height});
+        y += height;
+    }
+    return {width, y + t.Scale(kPadY) + border};
+}
+
+// The menu's rectangle: its corner at the point as the flags say, moved inside the monitor.
+RECT Place(POINT point, SIZE size, UINT flags, const RECT& screen)
+{
+    int x = (flags & TPM_RIGHTALIGN) ? point.x - size.cx : point.x;
+    int y = (flags & TPM_BOTTOMALIGN) ? point.y - size.cy : point.y;
+    x = std::max<int>(screen.left, std::min<int>(x, screen.right - size.cx));
+    y = std::max<int>(screen.top, std::min<int>(y, screen.bottom - size.cy));
+    return {x, y, x + size.cx, y + size.cy};
+}
+
+class PopupMenuWnd : public CWnd {
+public:
+    explicit PopupMenuWnd(Tracker& tracker) : t_(tracker) {}
+
+    void SetHot(int hot)
+    {
+        if (t_.hot == hot)
+            return;
+        t_.hot = hot;
+        platform::InvalidateRect(m_hWnd, nullptr, false);
+    }
+
+    void OnKey(UINT key)
+    {
+        switch (key) {
+        case VK_DOWN: SetHot(t_.Step(+1)); break;
+        case VK_UP: SetHot(t_.Step(-1)); break;
+        case VK_HOME:
+            t_.hot = -1;
+            SetHot(t_.Step(+1));
+            break;
+        case VK_END:
+            t_.hot = -1;
+            SetHot(t_.Step(-1));
+            break;
+        case VK_RETURN: t_.Finish(t_.hot); break;
+        case VK_ESCAPE: t_.Finish(-1); break;
+        default: break;
+        }
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        switch (message) {
+        case WM_PAINT: Paint(); return 0;
+        case WM_ERASEBKGND: return 1;
+        case WM_MOUSEMOVE: {
+            POINT screen = at;
+            ClientToScreen(m_hWnd, screen);
+            if (screen.x != t_.opened.x || screen.y != t_.opened.y)
+                t_.armed = true;
+            SetHot(t_.ItemAt(at));
+            return 0;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+            if (!Inside(at)) {
+                t_.Finish(-1); // a press outside closes the menu unchosen
+                return 0;
+            }
+            t_.armed = true;
+            SetHot(t_.ItemAt(at));
+            return 0;
+        case WM_LBUTTONUP: {
+            const int item = t_.ItemAt(at);
+            if (item >= 0 && t_.armed)
+                t_.Finish(item);
+            return 0;
+        }
+        case WM_CAPTURECHANGED:
+            // Another window took the pointer: the menu gives up.
+            if (static_cast<HWND>(lParam) != m_hWnd)
+                t_.Finish(-1);
+            return 0;
+        default: return CWnd::WindowProc(message, wParam, lParam);
+        }
+    }
+
+private:
+    bool Inside(POINT client) const
+    {
+        RECT r;
+        GetClientRect(m_hWnd, r);
+        return client.x >= r.left && client.x < r.right && client.y >= r.top && client.y < r.bottom;
+    }
+
+    void Paint()
+    {
+        ControlPainter painter(m_hWnd);
+        const RECT client = painter.Client();
+        painter.Fill(client, GetSysColor(COLOR_BTNFACE));
+        for (int b = 0; b < std::max(1, t_.Scale(kBorder)); ++b)
+            painter.Frame({client.left + b, client.top + b, client.right - b, client.bottom - b}, kFrameColor);
+        const int checkColumn = t_.Scale(kCheckColumn);
+        for (std::size_t i = 0; i < t_.items.size(); ++i) {
+            const PopupMenuItem& item = t_.items[i];
+            const RECT& row = t_.rows[i];
+            if (item.separator) {
+                const int middle = (row.top + row.bottom) / 2, thickness = std::max(1, t_.Scale(1));
+                painter.Fill({row.left + checkColumn, middle, row.right - t_.Scale(4), middle + thickness},
+                             GetSysColor(COLOR_BTNSHADOW));
+                continue;
+            }
+            const bool hot = static_cast<int>(i) == t_.hot;
+            if (hot)
+                painter.Fill({row.left + t_.Scale(2), row.top, row.right - t_.Scale(2), row.bottom},
+                             GetSysColor(COLOR_HIGHLIGHT));
+            const std::uint32_t ink = hot ? GetSysColor(COLOR_WINDOW) : GetSysColor(COLOR_WINDOWTEXT);
+            if (item.checked) {
+                const int side = std::min(checkColumn, row.bottom - row.top) - t_.Scale(8);
+                const int left = row.left + (checkColumn - side) / 2, top = row.top + (row.bottom - row.top - side) / 2;
+                painter.Check({left, top, left + side, top + side}, ink);
+            }
+            const RECT text{row.left + checkColumn, row.top, row.right - t_.Scale(kTextRight), row.bottom};
+            painter.Text(MenuItemLabel(item.text), text, t_.font, ink, ControlText{});
+            const std::string shortcut = MenuItemShortcut(item.text);
+            if (!shortcut.empty()) {
+                ControlText right;
+                right.align = gfx::TextAlignment::Trailing;
+                painter.Text(shortcut, text, t_.font, ink, right);
+            }
+        }
+    }
+
+    Tracker& t_;
+};
+
+bool IsKeyboardMessage(UINT message)
+{
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR || message == WM_SYSKEYDOWN ||
+           message == WM_SYSKEYUP || message == WM_MOUSEWHEEL;
+}
+
+// Shows the menu and runs its loop; the chosen id or 0.
+UINT Track(const PopupMenuRequest& request)
+{
+    if (!RegisterWndClass(kMenuClass, 0, IDC_ARROW))
+        return 0;
+    Tracker t;
+    t.items = request.items;
+    const HMONITOR monitor = MonitorFromPoint(request.point, MONITOR_DEFAULTTONEAREST);
+    UINT dpiX = 96, dpiY = 96;
+    GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY);
+    t.dpi = static_cast<int>(dpiY);
+    LOGFONT logFont;
+    logFont.lfHeight = -static_cast<int>(std::lround(kFontPoints * double(dpiY) / 72.0));
+    logFont.lfWeight = FW_NORMAL;
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    logFont.lfFaceName = "Segoe UI";
+    t.font = CreateFontIndirect(logFont);
+    MONITORINFOEX info;
+    GetMonitorInfo(monitor, info);
+    const RECT rect = Place(request.point, LayOut(t), request.flags, info.rcMonitor);
+
+    const HWND owner = request.owner ? GetAncestor(request.owner, GA_ROOT) : 0;
+    PopupMenuWnd menu(t);
+    if (!menu.CreateEx(0, kMenuClass, "", WS_POPUP, rect, owner, 0)) {
+        DeleteObject(t.font);
+        return 0;
+    }
+    const HWND window = menu.m_hWnd;
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    GetCursorPos(t.opened);
+    SetCapture(window);
+    // Keys reach the thread only through a focus: without one the menu takes it for its time.
+    const HWND focusBefore = GetFocus();
+    const HWND activeBefore = GetActiveWindow();
+    const bool tookFocus = !focusBefore || GetWindowThreadId(focusBefore) != CurrentThreadId();
+    if (tookFocus)
+        SetFocus(window);
+    Backend().KeyboardGrabbed(window);
+    UpdateWindow(window);
+
+    bool quit = false;
+    WPARAM quitCode = 0;
+    while (!t.done && IsWindow(window) && (!owner || IsWindow(owner))) {
+        Message m;
+        if (PeekMessage(m, 0, 0, 0, PM_REMOVE)) {
+            if (m.message == kQuitMessage) {
+                quit = true;
+                quitCode = m.wParam;
+                break;
+            }
+            // While the menu is open every key is the menu's, whichever window has the focus.
+            if (IsKeyboardMessage(m.message)) {
+                if (m.message == WM_KEYDOWN)
+                    menu.OnKey(static_cast<UINT>(m.wParam));
+                continue;
+            }
+            DispatchMessage(m);
+            continue;
+        }
+        if (!RunModalIdleHook(window))
+            WaitForMessage(-1);
+    }
+
+    Backend().KeyboardGrabbed(0);
+    if (GetCapture() == window)
+        ReleaseCapture();
+    if (IsWindow(window))
+        menu.DestroyWindow();
+    if (tookFocus) {
+        // The focus goes back to nobody, and the window that was active stays so.
+        if (activeBefore && IsWindow(activeBefore) && IsWindowEnabled(activeBefore))
+            SetFocus(activeBefore);
+        SetFocus(focusBefore && IsWindow(focusBefore) ? focusBefore : 0);
+    }
+    DeleteObject(t.font);
+    if (quit)
+        PostQuitMessage(static_cast<int>(quitCode));
+    return t.done ? t.chosen : 0;
+}
+
+} // namespace
+
+bool CMenu::CreatePopupMenu()
+{
+    if (made_)
+        return false;
+    made_ = true;
+    items_.clear();
+    return true;
+}
+
+bool CMenu::AppendMenu(UINT flags, std::uintptr_t id, const std::string& text)
+{
+    if (!made_)
+        return false;
+    PopupMenuItem item;
+    if (flags & MF_SEPARATOR) {
+        item.separator = true;
+    } else {
+        item.id = static_cast<UINT>(id);
+        item.text = text;
+        item.checked = (flags & MF_CHECKED) != 0;
+    }
+    items_.push_back(std::move(item));
+    return true;
+}
+
+UINT CMenu::CheckMenuItem(UINT item, UINT flags)
+{
+    constexpr UINT kNoItem = 0xFFFFFFFFu;
+    if (!made_)
+        return kNoItem;
+    PopupMenuItem* found = nullptr;
+    if (flags & MF_BYPOSITION) {
+        if (item < items_.size())
+            found = &items_[item];
+    } else {
+        for (PopupMenuItem& candidate : items_) {
+            if (!candidate.separator && candidate.id == item) {
+                found = &candidate;
+                break;
+            }
+        }
+    }
+    if (!found || found->separator)
+        return kNoItem;
+    const UINT previous = found->checked ? MF_CHECKED : MF_UNCHECKED;
+    found->checked = (flags & MF_CHECKED) != 0;
+    return previous;
+}
+
+int CMenu::GetMenuItemCount() const { return made_ ? static_cast<int>(items_.size()) : -1; }
+
+int CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner)
+{
+    if (!made_ || items_.empty() || t_tracking)
+        return 0;
+    PopupMenuRequest request;
+    request.items = items_;
+    request.flags = flags;
+    request.point = {x, y};
+    request.owner = owner ? owner->m_hWnd : 0;
+
+    t_tracking = true;
+    UINT chosen = 0;
+    if (const PopupMenuChooser chooser = CurrentChooser()) {
+        const UINT answer = chooser(request);
+        const bool known = std::any_of(items_.begin(), items_.end(), [&](const PopupMenuItem& item) {
+            return !item.separator && item.id == answer;
+        });
+        chosen = known ? answer : 0;
+    } else {
+        chosen = Track(request);
+    }
+    t_tracking = false;
+
+    if (flags & TPM_RETURNCMD)
+        return static_cast<int>(chosen);
+    if (chosen == 0)
+        return 0;
+    if (request.owner)
+        platform::PostMessage(request.owner, WM_COMMAND, static_cast<WPARAM>(static_cast<std::uint16_t>(chosen)), 0);
+    return 1;
+}
+
+bool CMenu::DestroyMenu()
+{
+    if (!made_)
+        return false;
+    made_ = false;
+    items_.clear();
+    return true;
+}
+
+std::string MenuItemLabel(const std::string& text)
+{
+    std::string label;
+    const std::size_t end = std::min(text.find('\t'), text.size());
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < end && text[i + 1] == '&') {
+                label += '&';
+                ++i;
+            }
+            continue;
+        }
+        label += text[i];
+    }
+    return label;
+}
+
+std::string MenuItemShortcut(const std::string& text)
+{
+    const std::size_t tab = text.find('\t');
+    return tab == std::string::npos ? std::string() : text.substr(tab + 1);
+}
+
+void SetPopupMenuChooserForTesting(PopupMenuChooser chooser)
+{
+    ChooserHook& h = Hook();
+    std::lock_guard<std::mutex> hold(h.mutex);
+    h.chooser = std::move(chooser);
+}
+
+} // namespace platform::appkit
