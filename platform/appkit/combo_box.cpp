@@ -10,19 +10,19 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         const HWND combo = platform::GetParent(m_hWnd);
-        const bool dropped = combo && platform::SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0) != 0;
+        const auto dropped = [&] { return combo && platform::SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; };
         switch (message) {
         case WM_GETDLGCODE:
-            return CEdit::WindowProc(message, wParam, lParam) | (dropped ? DLGC_WANTALLKEYS : 0);
+            return CEdit::WindowProc(message, wParam, lParam) | (dropped() ? DLGC_WANTALLKEYS : 0);
         case WM_KEYDOWN:
             if (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_F4 ||
-                (dropped && (wParam == VK_RETURN || wParam == VK_ESCAPE))) {
+                ((wParam == VK_RETURN || wParam == VK_ESCAPE) && dropped())) {
                 platform::SendMessage(combo, message, wParam, lParam);
                 return 0;
             }
             break;
         case WM_CHAR:
-            if (dropped && (wParam == 13 || wParam == 27))
+            if ((wParam == 13 || wParam == 27) && dropped())
                 return 0;
             break;
         default: break;

@@ -88,7 +88,11 @@ TEST_F(PresetManager, NewPresetOverAnExistingNameAsksAndReportsOnlyARealSave)
     EXPECT_EQ(manager.nameRequests[1].text, "New Preset");
     ASSERT_EQ(manager.messages.size(), 1u);
     EXPECT_EQ(manager.messages[0].kind, PRESET_MESSAGE_KIND::Question);
-    EXPECT_EQ(manager.messages[0].text, "IDS_MSG_PRESET_EXIST\nIDS_MSG_PRESET_OVERWRITE");
+    // The question and the offer to overwrite, as the language files (or, without them, the
+    // keys) say them.
+    const localization::dictionary& texts = localization::GetDictionary();
+    EXPECT_EQ(manager.messages[0].text, localization::FormatText(texts.GetText("IDS_MSG_PRESET_EXIST"), {"SOFT"}) +
+                                            "\n" + texts.GetText("IDS_MSG_PRESET_OVERWRITE"));
 
     // Yes, then Cancel in the groups dialog: nothing saved, nothing reported.
     manager.names = {"soft"};
@@ -242,7 +246,8 @@ TEST_F(PresetManager, ExportPresetCopiesTheFileWithANewIdentifier)
     EXPECT_EQ(manager.lastExportFolder, out.path());
     EXPECT_EQ(manager.MessageKeys(), std::vector<std::string>{"IDS_MSG_EXPORT_PRESET"});
     EXPECT_EQ(manager.fileRequests[0].fileName, "soft");
-    EXPECT_EQ(manager.fileRequests[0].filter, "IDS_PRESET (*.mvqp)|*.mvqp||");
+    EXPECT_EQ(manager.fileRequests[0].filter,
+              std::string(localization::GetDictionary().GetText("IDS_PRESET")) + " (*.mvqp)|*.mvqp||");
     EXPECT_STREQ(manager.fileRequests[0].titleKey, "IDS_PRESET_EXPORT_TITLE");
 
     // The next export starts in that folder; cancelling exports nothing.
