@@ -4,6 +4,7 @@
 
 #include <tinyxml.h>
 
+#include "app/preset_questions.h"
 #include "foundation/dictionary.h"
 #include "foundation/files.h"
 #include "foundation/shell.h"
@@ -64,6 +65,8 @@ bool NewIdentifier(UniqueID& id)
 }
 
 } // namespace
+
+CAdjustmentPresetsManager::CAdjustmentPresetsManager() : questions(PresetDialogQuestions()) {}
 
 // ---- the kind's defaults ----
 

@@ -5,7 +5,7 @@
 // edits and applies its own presets.
 //
 // Every question the manager asks and every message it shows goes through its `questions`,
-// which the dialogs fill in. An answer that is not filled in counts as Cancel (or No), and a
+// which start as the program's own dialogs (app/preset_questions.h). An answer that is not filled in counts as Cancel (or No), and a
 // message without a place to go is dropped.
 #pragma once
 
@@ -75,7 +75,7 @@ struct PRESET_QUESTIONS {
 
 class CAdjustmentPresetsManager {
 public:
-    CAdjustmentPresetsManager() = default;
+    CAdjustmentPresetsManager();
     virtual ~CAdjustmentPresetsManager() = default;
     CAdjustmentPresetsManager(const CAdjustmentPresetsManager&) = delete;
     CAdjustmentPresetsManager& operator=(const CAdjustmentPresetsManager&) = delete;

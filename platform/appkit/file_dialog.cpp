@@ -117,6 +117,8 @@ std::vector<std::string> ZenityArguments(const FileDialogRequest& request)
         for (const FileFilter& filter : request.filters)
             arguments.push_back("--file-filter=" + ZenityFilter(filter));
     arguments.push_back(std::string("--separator=") + kZenitySeparator);
+    if (!request.title.empty())
+        arguments.push_back("--title=" + request.title);
     return arguments;
 }
 
@@ -260,9 +262,11 @@ std::vector<FileFilter> ParseFileFilter(const std::string& filter)
 
 std::optional<std::vector<std::string>> ShowFileDialog(const FileDialogRequest& request) { return Show(request); }
 
-std::optional<std::string> ShowFolderDialog(HWND owner, const std::filesystem::path& initialFolder)
+std::optional<std::string> ShowFolderDialog(HWND owner, const std::filesystem::path& initialFolder,
+                                            const std::string& title)
 {
     FileDialogRequest request;
+    request.title = title;
     request.kind = FileDialogKind::Folder;
     request.owner = owner;
     request.initialFolder = initialFolder;
@@ -288,6 +292,7 @@ bool CFileDialog::DoModal()
     request.filters = ParseFileFilter(filter_);
     request.initialFolder = initialFolder_;
     request.fileName = fileName_;
+    request.title = title;
     request.flags = flags;
     chosen_.clear();
     auto chosen = Show(request);

@@ -48,6 +48,7 @@ struct FileDialogRequest {
     std::vector<FileFilter> filters;
     std::filesystem::path initialFolder; // empty: the dialog's own choice
     std::string fileName;                // a proposed name (saving)
+    std::string title;                   // empty: the dialog's own
     UINT flags = 0;
 };
 
@@ -56,7 +57,8 @@ struct FileDialogRequest {
 std::optional<std::vector<std::string>> ShowFileDialog(const FileDialogRequest& request);
 
 // The folder chooser; the chosen folder, or nothing when cancelled.
-std::optional<std::string> ShowFolderDialog(HWND owner, const std::filesystem::path& initialFolder);
+std::optional<std::string> ShowFolderDialog(HWND owner, const std::filesystem::path& initialFolder,
+                                            const std::string& title = {});
 
 // The class library's file dialog: its setup, a modal run, and the chosen names, however many.
 class CFileDialog {
@@ -77,6 +79,7 @@ public:
     const std::vector<std::string>& GetPathNames() const { return chosen_; }
 
     UINT flags;
+    std::string title; // empty: the dialog's own
 
 private:
     bool open_;

@@ -56,7 +56,8 @@ public:
             const int x = (owner.left + owner.right - kWidth) / 2, y = (owner.top + owner.bottom - kHeight) / 2;
             place = {x, y, x + kWidth, y + kHeight};
         }
-        if (!CreateEx(0, "MorvaneTypedPathDialog", Title(request_.kind), WS_POPUP | WS_CAPTION | WS_SYSMENU, place, 0, 0))
+        if (!CreateEx(0, "MorvaneTypedPathDialog",
+                      request_.title.empty() ? std::string(Title(request_.kind)) : request_.title, WS_POPUP | WS_CAPTION | WS_SYSMENU, place, 0, 0))
             return std::nullopt;
         prompt_.Create(Prompt(request_.kind), SS_LEFT | SS_NOPREFIX | WS_CHILD | WS_VISIBLE, {12, 12, kWidth - 12, 32}, this);
         edit_.Create(ES_AUTOHSCROLL | WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, {12, 36, kWidth - 12, 62}, this, 100);

@@ -24,6 +24,14 @@ constexpr std::uint32_t kBorder = 0xADADAD;
 constexpr std::uint32_t kListBorder = 0x646464;
 // The room before an item's text at 96 DPI.
 constexpr int kTextIndent = 4;
+// What the edit of an editable combo box understands and tells (platform/appkit/edit.h).
+constexpr UINT kEditSetSel = 0x00B1;
+constexpr UINT kEditLimitText = 0x00C5;
+constexpr UINT kEditSetFocus = 0x0100;
+constexpr UINT kEditKillFocus = 0x0200;
+constexpr UINT kEditChange = 0x0300;
+// The room the edit's own margin leaves before its text at 96 DPI.
+constexpr int kEditMargin = 2;
 
 struct ComboData {
     std::vector<std::string> items;
@@ -35,6 +43,7 @@ struct ComboData {
     LRESULT hot = CB_ERR; // the item under the pointer or the arrow keys in the dropped list
     bool armed = false;   // the list takes the next release as a choice
     bool focused = false;
+    bool fillingEdit = false; // the combo itself is setting its edit's text
 };
 
 struct Combos {
@@ -73,6 +82,28 @@ int Scale(int value, HWND window) { return static_cast<int>(std::lround(value * 
 
 int ItemHeight(const ComboData& d) { return d.itemHeight > 0 ? d.itemHeight : ControlPainter::LineHeight(d.font); }
 
+bool IsEditable(HWND combo) { return (GetWindowLongPtr(combo, GWL_STYLE) & CBS_KINDMASK) == CBS_DROPDOWN; }
+
+int ArrowWidth(HWND combo, const RECT& client)
+{
+    return std::min<int>(client.bottom - client.top, Scale(17, combo));
+}
+
+// The combo's edit gets the text as the combo's own doing: no CBN_EDITCHANGE, all of it
+// selected.
+void FillEdit(HWND combo, const std::string& text)
+{
+    const HWND edit = GetComboEdit(combo);
+    if (!edit) {
+        DefWindowProc(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(&text));
+        return;
+    }
+    Update(combo, [](ComboData& d) { d.fillingEdit = true; });
+    SetWindowText(edit, text);
+    Update(combo, [](ComboData& d) { d.fillingEdit = false; });
+    SendMessage(edit, kEditSetSel, 0, -1);
+}
+
 void Notify(HWND combo, UINT code)
 {
     const HWND parent = GetParent(combo);
@@ -93,10 +124,16 @@ void Choose(HWND combo, LRESULT index)
             changed = true;
         }
     });
-    if (changed) {
-        InvalidateRect(combo, nullptr, true);
-        Notify(combo, CBN_SELCHANGE);
+    if (!changed)
+        return;
+    if (IsEditable(combo)) {
+        std::string text;
+        if (const auto data = Snapshot(combo))
+            text = data->items[static_cast<std::size_t>(index)];
+        FillEdit(combo, text);
     }
+    InvalidateRect(combo, nullptr, true);
+    Notify(combo, CBN_SELCHANGE);
 }
 
 void CloseList(HWND combo)
@@ -155,12 +192,14 @@ void PaintCombo(HWND combo)
         return;
     const RECT client = painter.Client();
     const bool enabled = IsWindowEnabled(combo);
-    painter.Fill(client, GetSysColor(COLOR_BTNFACE));
+    const bool editable = IsEditable(combo);
+    painter.Fill(client, GetSysColor(editable && enabled ? COLOR_WINDOW : COLOR_BTNFACE));
     painter.Frame(client, enabled && (data->focused || data->list) ? GetSysColor(COLOR_HIGHLIGHT) : kBorder);
-    const int arrow = std::min(client.bottom - client.top, Scale(17, combo));
+    const int arrow = ArrowWidth(combo, client);
     painter.Arrow({client.right - arrow, client.top, client.right, client.bottom},
                   GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-    if (data->selection >= 0 && data->selection < static_cast<LRESULT>(data->items.size())) {
+    // The edit shows the text of the editable form.
+    if (!editable && data->selection >= 0 && data->selection < static_cast<LRESULT>(data->items.size())) {
         const int indent = Scale(kTextIndent, combo);
         painter.Text(data->items[static_cast<std::size_t>(data->selection)],
                      {client.left + indent, client.top, client.right - arrow, client.bottom}, data->font,
@@ -275,10 +314,59 @@ void OnKey(HWND combo, WPARAM key)
     }
 }
 
+// What the edit of an editable combo tells it.
+void OnEditNotify(HWND combo, UINT code)
+{
+    const HWND edit = GetComboEdit(combo);
+    switch (code) {
+    case kEditChange: {
+        // The combo's own text follows its edit's.
+        const std::string text = GetWindowText(edit);
+        DefWindowProc(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(&text));
+        bool typed = false;
+        Update(combo, [&](ComboData& d) {
+            typed = !d.fillingEdit;
+            if (typed)
+                d.selection = CB_ERR;
+        });
+        if (typed)
+            Notify(combo, CBN_EDITCHANGE);
+        break;
+    }
+    case kEditSetFocus:
+    case kEditKillFocus:
+        Update(combo, [&](ComboData& d) { d.focused = code == kEditSetFocus; });
+        if (code == kEditKillFocus)
+            CloseList(combo);
+        InvalidateRect(combo, nullptr, true);
+        break;
+    default: break;
+    }
+}
+
 LRESULT ComboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Combos& c = Lists();
     switch (message) {
+    case WM_COMMAND:
+        if (IsEditable(window) && lParam && static_cast<HWND>(lParam) == GetComboEdit(window))
+            OnEditNotify(window, HIWORD(wParam));
+        return 0;
+    case WM_SETTEXT:
+        if (IsEditable(window) && GetComboEdit(window)) {
+            Update(window, [](ComboData& d) { d.selection = CB_ERR; });
+            FillEdit(window, lParam ? *reinterpret_cast<const std::string*>(lParam) : std::string());
+            InvalidateRect(window, nullptr, true);
+            return 1;
+        }
+        return DefWindowProc(window, message, wParam, lParam);
+    case WM_SIZE: PlaceComboEdit(window); return 0;
+    case CB_LIMITTEXT:
+        if (const HWND edit = GetComboEdit(window)) {
+            SendMessage(edit, kEditLimitText, wParam, 0);
+            return 1;
+        }
+        return 0;
     case WM_NCCREATE: {
         std::lock_guard<std::mutex> hold(c.mutex);
         c.lists[window] = ComboData{};
@@ -295,7 +383,7 @@ LRESULT ComboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETDLGCODE: return 0x0001; // the arrow keys
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-        SetFocus(window);
+        SetFocus(GetComboEdit(window) ? GetComboEdit(window) : window);
         const auto data = Snapshot(window);
         if (data && data->list)
             CloseList(window);
@@ -305,7 +393,16 @@ LRESULT ComboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_KEYDOWN: OnKey(window, wParam); return 0;
     case WM_SETFOCUS:
+        // The editable form types into its edit.
+        if (const HWND edit = GetComboEdit(window)) {
+            SetFocus(edit);
+            SendMessage(edit, kEditSetSel, 0, -1);
+            return 0;
+        }
+        [[fallthrough]];
     case WM_KILLFOCUS:
+        if (GetComboEdit(window))
+            return 0;
         Update(window, [&](ComboData& d) { d.focused = message == WM_SETFOCUS; });
         if (message == WM_KILLFOCUS)
             CloseList(window);
@@ -314,6 +411,8 @@ LRESULT ComboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ENABLE:
         if (!wParam)
             CloseList(window);
+        if (const HWND edit = GetComboEdit(window))
+            EnableWindow(edit, wParam != 0);
         InvalidateRect(window, nullptr, true);
         return 0;
     case WM_SETFONT: {
@@ -326,6 +425,7 @@ LRESULT ComboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             ScreenToClient(GetParent(window), origin);
         MoveWindow(window, origin.x, origin.y, rect.right - rect.left,
                    ControlPainter::LineHeight(reinterpret_cast<HFONT>(wParam)) + 2 * frame, lParam != 0);
+        PlaceComboEdit(window);
         return 0;
     }
     case WM_GETFONT: {
@@ -396,11 +496,16 @@ LRESULT ComboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case CB_SETCURSEL: {
         LRESULT selection = CB_ERR;
+        std::string text;
         Update(window, [&](ComboData& d) {
             const auto index = static_cast<LRESULT>(wParam);
             d.selection = index >= 0 && index < static_cast<LRESULT>(d.items.size()) ? index : CB_ERR;
             selection = d.selection;
+            if (selection != CB_ERR)
+                text = d.items[static_cast<std::size_t>(selection)];
         });
+        if (IsEditable(window))
+            FillEdit(window, text);
         InvalidateRect(window, nullptr, true);
         return selection;
     }
@@ -447,6 +552,33 @@ LRESULT ComboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 } // namespace
+
+HWND GetComboEdit(HWND combo)
+{
+    if (!IsWindow(combo) || GetClassName(combo) != "ComboBox" || !IsEditable(combo))
+        return 0;
+    for (HWND child = GetWindow(combo, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetWindowLongPtr(child, GWLP_ID) == kComboEditId)
+            return child;
+    return 0;
+}
+
+void PlaceComboEdit(HWND combo)
+{
+    const HWND edit = GetComboEdit(combo);
+    const auto data = Snapshot(combo);
+    if (!edit || !data)
+        return;
+    if (data->font && reinterpret_cast<HFONT>(SendMessage(edit, WM_GETFONT, 0, 0)) != data->font)
+        SendMessage(edit, WM_SETFONT, reinterpret_cast<WPARAM>(data->font), 0);
+    RECT client;
+    GetClientRect(combo, client);
+    const int frame = Scale(1, combo);
+    const int left = std::max(frame, Scale(kTextIndent - kEditMargin, combo));
+    const int right = std::max(left, static_cast<int>(client.right) - ArrowWidth(combo, client));
+    const int height = std::max(0, static_cast<int>(client.bottom) - 2 * frame);
+    MoveWindow(edit, left, frame, right - left, height, true);
+}
 
 namespace window_internal {
 

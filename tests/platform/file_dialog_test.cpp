@@ -124,6 +124,7 @@ TEST_F(ZenityRoad, EachKindOfDialogAsksZenityForWhatTheRequestSays)
         UINT flags;
         std::string fileName;
         std::vector<std::string> expected;
+        std::string title = {};
     } cases[] = {
         {FileDialogKind::Open, 0, "",
          {"--file-selection", "--filename=" + start + "/", "--file-filter=JPEG (*.jpg;*.jpeg) | *.jpg *.JPG *.jpeg *.JPEG",
@@ -135,7 +136,8 @@ TEST_F(ZenityRoad, EachKindOfDialogAsksZenityForWhatTheRequestSays)
         {FileDialogKind::Save, OFN_OVERWRITEPROMPT, "-portrait.jpg",
          {"--file-selection", "--save", "--confirm-overwrite", "--filename=" + start + "/-portrait.jpg",
           "--file-filter=JPEG (*.jpg;*.jpeg) | *.jpg *.JPG *.jpeg *.JPEG", "--file-filter=Odd / name | *.png *.PNG",
-          separatorArgument}},
+          separatorArgument, "--title=-Export Preset"},
+         "-Export Preset"},
         {FileDialogKind::Folder, 0, "", {"--file-selection", "--directory", "--filename=" + start + "/", separatorArgument}},
     };
     for (const auto& c : cases) {
@@ -146,6 +148,7 @@ TEST_F(ZenityRoad, EachKindOfDialogAsksZenityForWhatTheRequestSays)
         request.fileName = c.fileName;
         request.initialFolder = start;
         request.filters = filters;
+        request.title = c.title;
         const auto chosen = platform::appkit::ShowFileDialog(request);
         ASSERT_TRUE(chosen.has_value());
         EXPECT_EQ(*chosen, std::vector<std::string>{start + "/x"});

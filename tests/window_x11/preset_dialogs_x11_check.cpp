@@ -1,0 +1,143 @@
+// The preset dialogs on an X display, with the English texts the build writes. Each mode opens
+// a main window and one dialog over it; once the dialog shows it writes
+// "shown <left> <top> <right> <bottom>" (its window on the screen) to the status file, and
+// when the dialog ends "result <id> <what it gave>".
+//   text-input <status>        the preset name dialog with its drop-down of names
+//   create <status>            the groups dialog of a new preset
+//   manage <status> <folder>   the management dialog over three presets made in the folder,
+//                              "Portrait 10" the default, "Soft skin" selected
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/create_preset_dlg.h"
+#include "app/preset.h"
+#include "app/presets_manage_dlg.h"
+#include "app/presets_manager.h"
+#include "foundation/dictionary.h"
+#include "platform/appkit/app.h"
+#include "platform/shell/folders.h"
+#include "platform/window/backend.h"
+#include "platform/window/sound.h"
+#include "uiframework/base_wnd.h"
+#include "uiframework/text_input_dlg.h"
+#include "uiframework/ui_texts.h"
+
+namespace {
+
+std::ofstream g_status;
+
+void Say(const std::string& line) { g_status << line << std::endl; }
+
+// Says where the dialog is once its loop first has nothing to do.
+void ReportWhenShown()
+{
+    platform::appkit::SetModalIdleHook([](HWND modal) {
+        platform::appkit::SetModalIdleHook({}); // once: then the loop waits for input
+        RECT window;
+        platform::GetWindowRect(modal, window);
+        Say("shown " + std::to_string(window.left) + " " + std::to_string(window.top) + " " +
+            std::to_string(window.right) + " " + std::to_string(window.bottom));
+    });
+}
+
+// Adjustment presets without a document: nothing to build, edit or apply.
+class ShownManager : public CAdjustmentPresetsManager {
+public:
+    int CreatePreset(const std::string&, UniqueID*) override { return 0; }
+    bool EditPreset(CAdjustmentPreset&) override { return false; }
+    bool ApplyPreset(const UniqueID&) override { return false; }
+    void ResetAdjustments() override {}
+};
+
+int TextInput()
+{
+    const std::vector<std::string> names{"New Preset", "New Preset-1", "Soft skin", "Warm evening"};
+    CVCTRL::CTextInputDlg dialog;
+    dialog.title = localization::GetDictionary().GetText("IDS_PRESET_NAME_TITLE");
+    dialog.initialText = "New Preset-2";
+    dialog.width = 150;
+    dialog.illegalCharacters = PresetNameRefusedCharacters;
+    dialog.suggestions = &names;
+    dialog.cancelWhenUnchanged = false;
+    ReportWhenShown();
+    const std::intptr_t result = dialog.DoModal();
+    Say("result " + std::to_string(result) + " " + dialog.text);
+    return 0;
+}
+
+int Create()
+{
+    CCreatePresetDlg dialog;
+    ReportWhenShown();
+    const std::intptr_t result = dialog.DoModal();
+    Say("result " + std::to_string(result) + " " + std::to_string(dialog.mask));
+    return 0;
+}
+
+int Manage(const std::string& folder)
+{
+    ShownManager manager;
+    manager.presets = std::make_unique<CPresets>();
+    manager.folder = folder;
+    manager.extension = AdjustmentPresetExtension;
+    UniqueID last;
+    for (const char* name : {"Soft skin", "Warm evening", "Portrait 10"}) {
+        std::unique_ptr<CAdjustmentPreset> preset = std::make_unique<CPreset>();
+        preset->SetName(name);
+        last = preset->id;
+        if (!manager.AddPreset(preset))
+            return 4;
+    }
+    manager.defaultPresetId = last;
+    CVCTRL::CPresetsManageDlg dialog(&manager, nullptr);
+    platform::appkit::SetModalIdleHook([&](HWND modal) {
+        platform::appkit::SetModalIdleHook({});
+        dialog.list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        dialog.list.SetSelectionMark(1);
+        platform::SetFocus(dialog.list.m_hWnd);
+        RECT window;
+        platform::GetWindowRect(modal, window);
+        Say("shown " + std::to_string(window.left) + " " + std::to_string(window.top) + " " +
+            std::to_string(window.right) + " " + std::to_string(window.bottom));
+    });
+    const std::intptr_t result = dialog.DoModal();
+    Say("result " + std::to_string(result) + " " + std::to_string(manager.presets->size()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string mode = argc > 2 ? argv[1] : "";
+    if (mode != "text-input" && mode != "create" && !(mode == "manage" && argc == 4)) {
+        std::cerr << "usage: preset_dialogs_x11_check text-input|create <status> | manage <status> <folder>\n";
+        return 1;
+    }
+    g_status.open(argv[2]);
+    std::string error;
+    if (!platform::UseX11Backend(error)) {
+        std::cerr << "no X display: " << error << "\n";
+        return 2;
+    }
+    platform::SetSoundOutputForTesting(false);
+    CVCTRL::LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    platform::appkit::SetAppName("Morvane");
+    CVCTRL::CBaseWnd main;
+    main.colorIndex = 18;
+    if (!main.CreateWnd(WS_VISIBLE | WS_POPUP, {40, 40, 840, 640}, "Main", 0, 0))
+        return 3;
+    platform::appkit::SetMainWnd(&main);
+    int code = 0;
+    if (mode == "text-input")
+        code = TextInput();
+    else if (mode == "create")
+        code = Create();
+    else
+        code = Manage(argv[3]);
+    platform::appkit::SetMainWnd(nullptr);
+    return code;
+}
