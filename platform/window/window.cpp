@@ -932,6 +932,17 @@ std::vector<RECT> VisibleParts(State& s, WindowData* w)
             Subtract(part, cover, next);
         parts.swap(next);
     }
+    // The window's region and those of its ancestors cut away what lies outside them.
+    for (WindowData* at = w; at; at = at->parent ? s.Find(at->parent) : nullptr) {
+        if (!at->hasRegion)
+            continue;
+        std::vector<RECT> next;
+        for (const RECT& shape : s.RegionInTopLevel(at))
+            for (const RECT& part : parts)
+                if (RECT both; IntersectRect(both, part, shape))
+                    next.push_back(both);
+        parts.swap(next);
+    }
     for (RECT& part : parts)
         part = OffsetRect(part, -origin.x, -origin.y);
     return parts;
