@@ -220,8 +220,12 @@ HWND CreateWindowEx(UINT exStyle, const std::string& className, const std::strin
             return 0;
         rect = w->rect;
     }
-    if (topLevel)
+    if (topLevel) {
         Backend().TopLevelCreated(handle, rect, windowName);
+        // Shown while it was being made, before the display knew it.
+        if (IsWindowVisible(handle))
+            Backend().TopLevelShown(handle, true);
+    }
     SendMessage(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<std::uint16_t>(rect.right - rect.left),
                                                            static_cast<std::uint16_t>(rect.bottom - rect.top)));
     SendMessage(handle, WM_MOVE, 0, MakePointLParam(rect.left, rect.top));

@@ -273,8 +273,10 @@ public:
             rects_[window] = rect;
             requested_[window] = {rect};
         }
-        // A region given while the window was being made.
+        // A region and a layered alpha given while the window was being made.
         TopLevelShape(window);
+        if (std::uint8_t alpha = 255; GetLayeredWindowAttributes(window, alpha) && alpha != 255)
+            TopLevelOpacity(window, alpha);
     }
 
     void TopLevelShape(HWND window) override
