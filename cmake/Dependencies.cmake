@@ -16,6 +16,7 @@ find_package(JPEG REQUIRED)
 find_package(TBB REQUIRED)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(XI REQUIRED IMPORTED_TARGET xi)
+pkg_check_modules(XEXT REQUIRED IMPORTED_TARGET xext)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 # Desktop event sounds by their freedesktop names (platform/window/sound).
 pkg_check_modules(CANBERRA REQUIRED IMPORTED_TARGET libcanberra)

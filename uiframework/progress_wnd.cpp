@@ -57,13 +57,24 @@ CProgressWnd::~CProgressWnd()
 {
     if (GetSafeHwnd() != 0)
         DestroyWindow();
+    if (region)
+        platform::DeleteObject(region);
 }
 
 bool CProgressWnd::OnInitWindow(const UI_METRICS* metrics, const COLOR_SCHEME* scheme)
 {
     if (!CD2DBaseWnd::OnInitWindow(metrics, scheme))
         return false;
+    if (region) {
+        platform::DeleteObject(region);
+        region = nullptr;
+    }
     shapeRect = {0, 0, placement.right - placement.left, placement.bottom - placement.top};
+    const PROGRESS_WND_METRICS sizes =
+        GetProgressWndMetrics(metrics ? metrics->dpiX : 96, metrics ? metrics->dpiY : 96);
+    region = platform::CreateRoundRectRgn(0, 0, shapeRect.right + 1, shapeRect.bottom + 1, sizes.cornerWidth,
+                                          sizes.cornerHeight);
+    platform::SetWindowRgn(m_hWnd, region, false);
     platform::SetWindowPos(m_hWnd, 0, placement.left, placement.top, shapeRect.right, shapeRect.bottom,
                            SWP_NOZORDER | SWP_NOACTIVATE);
     if (colorIndex != kBackgroundColor) {
@@ -95,7 +106,7 @@ void CProgressWnd::TakeSnapshot()
 
 RECT CProgressWnd::GetBarRect(int width, int height, unsigned dpiX) const
 {
-    const int margin = ScaleValue(6, dpiX);
+    const int margin = GetProgressWndMetrics(dpiX, dpiX).margin;
     return {margin, margin, ProgressBarRight(m_snapshot, width, margin), height - margin};
 }
 
@@ -109,7 +120,7 @@ void CProgressWnd::FillBackground(platform::gfx::RenderTarget* dc, int width, in
     const RECT bar = GetBarRect(width, height, dpiX);
     brush->SetColor(scheme->entries[kBarColor]);
     FillRoundedRect(dc, *brush, float(bar.left), float(bar.top), float(bar.right), float(bar.bottom),
-                    float(ScaleValue(2, dpiX)));
+                    float(GetProgressWndMetrics(dpiX, dpiX).barRadius));
 }
 
 void CProgressWnd::OnTimer(std::uintptr_t id)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "platform/window/region.h"
 #include "uiframework/d2d_base_wnd.h"
 #include "uiframework/progress_record.h"
 
@@ -51,6 +52,8 @@ public:
 
     RECT placement{0, 0, 0, 0};
     RECT shapeRect{0, 0, 0, 0};
+    // The rounded outline the window is cut to (the window keeps a copy of it).
+    platform::HRGN region = nullptr;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

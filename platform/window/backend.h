@@ -37,6 +37,8 @@ public:
     virtual void KeyboardGrabbed(HWND /*window*/) {}
     // The layered alpha of a top-level window (255: opaque).
     virtual void TopLevelOpacity(HWND /*window*/, std::uint8_t /*alpha*/) {}
+    // The top-level window's region changed (region.h): the display cuts the window to it.
+    virtual void TopLevelShape(HWND /*window*/) {}
     // The window was brought to the front (its owned windows follow it).
     virtual void TopLevelRaised(HWND /*window*/) {}
     // The frame's thickness on each side of a top-level window of the style: headless, the

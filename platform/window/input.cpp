@@ -72,7 +72,7 @@ HWND HitTestLocked(State& s, POINT screen, bool skipDisabled)
         if (!w->Visible() || w->iconic)
             continue;
         POINT p{screen.x - w->rect.left, screen.y - w->rect.top};
-        if (p.x < 0 || p.y < 0 || p.x >= w->Width() || p.y >= w->Height())
+        if (p.x < 0 || p.y < 0 || p.x >= w->Width() || p.y >= w->Height() || !State::InRegion(w, p))
             continue;
         if (skipDisabled && !w->Enabled())
             return 0;
@@ -81,7 +81,8 @@ HWND HitTestLocked(State& s, POINT screen, bool skipDisabled)
             for (HWND c : w->children) {
                 WindowData* child = s.Find(c);
                 if (child->Visible() && (!skipDisabled || child->Enabled()) && p.x >= child->rect.left &&
-                    p.y >= child->rect.top && p.x < child->rect.right && p.y < child->rect.bottom) {
+                    p.y >= child->rect.top && p.x < child->rect.right && p.y < child->rect.bottom &&
+                    State::InRegion(child, {p.x - child->rect.left, p.y - child->rect.top})) {
                     inner = child;
                     break;
                 }

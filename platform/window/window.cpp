@@ -220,8 +220,12 @@ HWND CreateWindowEx(UINT exStyle, const std::string& className, const std::strin
             return 0;
         rect = w->rect;
     }
-    if (topLevel)
+    if (topLevel) {
         Backend().TopLevelCreated(handle, rect, windowName);
+        // Shown while it was being made, before the display knew it.
+        if (IsWindowVisible(handle))
+            Backend().TopLevelShown(handle, true);
+    }
     SendMessage(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<std::uint16_t>(rect.right - rect.left),
                                                            static_cast<std::uint16_t>(rect.bottom - rect.top)));
     SendMessage(handle, WM_MOVE, 0, MakePointLParam(rect.left, rect.top));
@@ -930,6 +934,17 @@ std::vector<RECT> VisibleParts(State& s, WindowData* w)
         std::vector<RECT> next;
         for (const RECT& part : parts)
             Subtract(part, cover, next);
+        parts.swap(next);
+    }
+    // The window's region and those of its ancestors cut away what lies outside them.
+    for (WindowData* at = w; at; at = at->parent ? s.Find(at->parent) : nullptr) {
+        if (!at->hasRegion)
+            continue;
+        std::vector<RECT> next;
+        for (const RECT& shape : s.RegionInTopLevel(at))
+            for (const RECT& part : parts)
+                if (RECT both; IntersectRect(both, part, shape))
+                    next.push_back(both);
         parts.swap(next);
     }
     for (RECT& part : parts)

@@ -54,6 +54,8 @@ struct WindowData {
     bool trackLeave = false;
     bool redrawOff = false; // WM_SETREDRAW 0: neither it nor its children are painted
     std::shared_ptr<BackBuffer> buffer; // top-level windows, made at their first drawing
+    bool hasRegion = false;     // SetWindowRgn: the window shows and takes the pointer
+    std::vector<RECT> region;   // only inside these (window coordinates)
 
     bool IsChild() const { return parent != 0; }
     bool Visible() const { return (style & WS_VISIBLE) != 0; }
@@ -130,6 +132,27 @@ struct State {
             w = Find(w->parent);
         }
         return p;
+    }
+    // The window's region in its top-level window's client coordinates.
+    std::vector<RECT> RegionInTopLevel(const WindowData* w)
+    {
+        const POINT origin = OriginInTopLevel(w);
+        const int dx = origin.x - (w->IsChild() ? 0 : w->frame.left);
+        const int dy = origin.y - (w->IsChild() ? 0 : w->frame.top);
+        std::vector<RECT> rects;
+        for (const RECT& r : w->region)
+            rects.push_back(OffsetRect(r, dx, dy));
+        return rects;
+    }
+    // Whether a point of the window's client area is inside its region (when it has one).
+    static bool InRegion(const WindowData* w, POINT client)
+    {
+        if (!w->hasRegion)
+            return true;
+        const POINT p{client.x + (w->IsChild() ? 0 : w->frame.left), client.y + (w->IsChild() ? 0 : w->frame.top)};
+        return std::any_of(w->region.begin(), w->region.end(), [&](const RECT& r) {
+            return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+        });
     }
     bool VisibleChain(const WindowData* w)
     {

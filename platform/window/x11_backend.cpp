@@ -8,6 +8,7 @@
 #include "platform/window/frame.h"
 #include "platform/window/input.h"
 #include "platform/window/monitor.h"
+#include "platform/window/region.h"
 #include "platform/window/shell_window.h"
 #include "platform/window/window.h"
 #include "platform/window/window_internal.h"
@@ -22,6 +23,7 @@ constexpr platform::PointerButton kNoButton = platform::PointerButton::None;
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <unistd.h>
@@ -264,11 +266,47 @@ public:
         gc_.try_emplace(x, XCreateGC(display_, x, 0, nullptr));
         XFlush(display_);
         XUnlockDisplay(display_);
-        std::lock_guard<std::mutex> hold(mutex_);
-        toX_[window] = x;
-        fromX_[x] = window;
-        rects_[window] = rect;
-        requested_[window] = {rect};
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            toX_[window] = x;
+            fromX_[x] = window;
+            rects_[window] = rect;
+            requested_[window] = {rect};
+        }
+        // A region and a layered alpha given while the window was being made.
+        TopLevelShape(window);
+        if (std::uint8_t alpha = 255; GetLayeredWindowAttributes(window, alpha) && alpha != 255)
+            TopLevelOpacity(window, alpha);
+    }
+
+    void TopLevelShape(HWND window) override
+    {
+        const Window x = Find(window, false);
+        if (!x)
+            return;
+        std::vector<RECT> region;
+        const bool shaped = GetWindowRgnRects(window, region);
+        // The X window is the client area; the region counts from the frame's corner.
+        RECT outer;
+        POINT client{0, 0};
+        GetWindowRect(window, outer);
+        ClientToScreen(window, client);
+        std::vector<XRectangle> rects;
+        for (const RECT& r : region) {
+            const RECT c = OffsetRect(r, outer.left - client.x, outer.top - client.y);
+            if (IsRectEmpty(c))
+                continue;
+            rects.push_back({static_cast<short>(c.left), static_cast<short>(c.top),
+                             static_cast<unsigned short>(c.right - c.left), static_cast<unsigned short>(c.bottom - c.top)});
+        }
+        XLockDisplay(display_);
+        if (shaped)
+            XShapeCombineRectangles(display_, x, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()),
+                                    ShapeSet, Unsorted);
+        else
+            XShapeCombineMask(display_, x, ShapeBounding, 0, 0, None, ShapeSet);
+        XFlush(display_);
+        XUnlockDisplay(display_);
     }
 
     void TopLevelDestroyed(HWND window) override

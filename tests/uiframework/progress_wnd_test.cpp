@@ -86,6 +86,10 @@ TEST_F(ProgressWnd, OpensAtItsPlacementTranslucentAndFollowsTheRecord)
     std::uint8_t alpha = 0;
     ASSERT_TRUE(platform::GetLayeredWindowAttributes(wnd.m_hWnd, alpha));
     EXPECT_EQ(alpha, 179);
+    // Cut to a rounded outline: the corner belongs to the window below.
+    EXPECT_EQ(platform::WindowFromPoint({50, 190}), owner_.m_hWnd);
+    EXPECT_EQ(platform::WindowFromPoint({52, 190}), wnd.m_hWnd);
+    EXPECT_TRUE(platform::PtInRegion(wnd.region, 412, 10)); // right and bottom one further
     EXPECT_EQ(wnd.GetBarRect(412, 20, 96).right, 256); // 6 + 62.5 % of 400
     Pump();
     const COLOR_SCHEME* scheme = wnd.GetColorScheme();
