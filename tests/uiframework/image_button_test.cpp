@@ -122,17 +122,18 @@ TEST_F(ImageButtons, TheStepForTheDpiIsDrawnAtItsScaledSizeAndOnlyWithA96Step)
     Picture("icon_btn_undo[192]", 20, 20, kBlue);
     Picture("icon_btn_redo[120]", 12, 12, kRed);
     Picture("icon_btn_redo[144]", 15, 15, kRed);
-    Open(192);
+    // 288 DPI: no other test of this program makes that metrics record.
+    Open(288);
     CImagePushButton undo(false), redo(false);
     ASSERT_TRUE(undo.Create("undo", {0, 0, 40, 40}, panel.m_hWnd, 1));
     ASSERT_TRUE(redo.Create("redo", {50, 0, 90, 40}, panel.m_hWnd, 2));
     ASSERT_NE(redo.image, nullptr);
     Pump();
-    // 20 × 20 at 192 DPI, centred: columns and rows 10..29.
-    EXPECT_EQ(At(10, 10), kBlue);
-    EXPECT_EQ(At(29, 29), kBlue);
-    EXPECT_NE(At(9, 20), kBlue);
-    EXPECT_NE(At(30, 20), kBlue);
+    // The 192 step, 30 × 30 at 288 DPI, centred: columns and rows 5..34.
+    EXPECT_EQ(At(6, 6), kBlue);
+    EXPECT_EQ(At(33, 33), kBlue);
+    EXPECT_NE(At(3, 20), kBlue);
+    EXPECT_NE(At(36, 20), kBlue);
     // Without a 96-DPI step there is nothing to scale from: only the background.
     const std::uint32_t background = windowtest::Rgb(panel.GetColorScheme()->entries[22]);
     EXPECT_EQ(At(70, 20), background);

@@ -292,7 +292,8 @@ bool DrawPicture(const PictureSpec& spec, unsigned dpi, Picture& picture)
     target->BeginDraw();
     target->Clear({0, 0, 0, 0});
     DrawGlyph(*target, *factory, spec, w, h, unit, state);
-    if (spec.folder == PictureFolder::Icons)
+    // The two view markers are drawn as themselves, without letters.
+    if (spec.name != "SKIN_BLACK_CROSS" && spec.name != "SKIN_KEY_POINT")
         DrawInitials(*target, spec, w, h, state);
     return Succeeded(target->EndDraw());
 }
