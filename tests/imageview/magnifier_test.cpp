@@ -1,0 +1,131 @@
+// The magnifier on a headless view: where the loupe goes at the view's edges, and what it
+// shows of a reduced picture, read back from the window's buffer.
+#include "face_points_fixture.h"
+#include "imageview/magnifier.h"
+#include "imageview/tool_geometry.h"
+#include "platform/window/input.h"
+
+namespace viewtest {
+namespace {
+
+using CVCTRL::IMGWND_TOOL::CMagnifier;
+
+TEST(MagnifierBox, TheLoupeMovesLeftOrAboveAtTheViewsEdges)
+{
+    struct Case {
+        const char* name;
+        int x, y;
+        RECT box;
+    };
+    // A 1000 × 700 view at 96 DPI: radius 100, gap 10, a 201-pixel box.
+    const Case cases[] = {
+        {"room right and below", 100, 100, {110, 110, 311, 311}},
+        {"near the right edge", 900, 100, {689, 110, 890, 311}},
+        {"exactly fits on the right", 789, 100, {799, 110, 1000, 311}},
+        {"near the bottom", 100, 600, {110, 389, 311, 590}},
+        {"near both", 950, 650, {739, 439, 940, 640}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CMagnifier::LoupeBox(c.x, c.y, 1000, 700, 100, 10), c.box) << c.name;
+}
+
+class Magnifier : public PointToolView {
+protected:
+    // A 400 × 300 picture whose pixels tell where they are, shown at 0.5 in a 300 × 300 view.
+    void ShowHalf()
+    {
+        ASSERT_NO_FATAL_FAILURE(MakeView(300, 300));
+        view->AddTool(&tool);
+        ASSERT_TRUE(view->SetImage(Image(400, 300, 60), nullptr, nullptr, nullptr));
+        const double fit = view->GetZoomScale(CVCTRL::kZoomFit, nullptr);
+        ASSERT_LT(fit, 1.0);
+        Settle();
+    }
+    // The pointer at a client point of the view.
+    void PointAt(POINT client)
+    {
+        POINT screen = client;
+        ASSERT_TRUE(platform::ClientToScreen(view->m_hWnd, screen));
+        platform::InputPointer(platform::PointerButton::None, false, screen, time_ += 10);
+        Pump();
+    }
+    std::int64_t time_ = 1000;
+    CMagnifier tool;
+};
+
+TEST_F(Magnifier, AReducedPictureShowsItsPixelsOneToOneInAFramedSquare)
+{
+    ShowHalf();
+    const POINT pointer{view->m_originX + 20, view->m_originY + 10};
+    PointAt(pointer);
+    Paint();
+    const RECT box = CMagnifier::LoupeBox(pointer.x, pointer.y, 300, 300, 100, 10);
+    ASSERT_EQ(box.left, pointer.x + 10);
+    ASSERT_EQ(box.top, pointer.y + 10);
+    ASSERT_EQ(box.right - box.left, 201);
+    const POINT under = CVCTRL::IMGWND_TOOL::ClientToImage(*view, pointer);
+    // The frame is one pixel of black, then white, then the picture.
+    EXPECT_TRUE(IsBlack(Pixel(box.left, box.top + 100)));
+    EXPECT_TRUE(IsBlack(Pixel(box.right - 1, box.top + 100)));
+    EXPECT_TRUE(IsWhite(Pixel(box.left + 1, box.top + 100)));
+    for (POINT d : {POINT{0, 0}, POINT{5, -3}, POINT{-20, 40}, POINT{97, 97}}) {
+        const int ix = under.x + d.x, iy = under.y + d.y;
+        const std::uint32_t p = Pixel(box.left + 100 + d.x, box.top + 100 + d.y);
+        // blue = x, green = y, red = the seed: one image pixel per screen pixel.
+        EXPECT_TRUE(Near(p, 60, iy & 0xFF, ix & 0xFF, 1)) << d.x << "," << d.y << " " << Hex(p);
+    }
+}
+
+TEST_F(Magnifier, ThePicturesCornerSitsInTheMiddleWithWhiteAboveAndLeft)
+{
+    ShowHalf();
+    const POINT pointer{view->m_originX, view->m_originY};
+    PointAt(pointer);
+    Paint();
+    const RECT box = CMagnifier::LoupeBox(pointer.x, pointer.y, 300, 300, 100, 10);
+    EXPECT_TRUE(Near(Pixel(box.left + 100, box.top + 100), 60, 0, 0, 1)) << Hex(Pixel(box.left + 100, box.top + 100));
+    EXPECT_TRUE(Near(Pixel(box.left + 101, box.top + 101), 60, 1, 1, 1));
+    EXPECT_TRUE(IsWhite(Pixel(box.left + 99, box.top + 100)));
+    EXPECT_TRUE(IsWhite(Pixel(box.left + 100, box.top + 99)));
+    EXPECT_TRUE(IsWhite(Pixel(box.left + 20, box.top + 20)));
+}
+
+TEST_F(Magnifier, NothingIsDrawnBesideThePictureOrAtOneToOneWithoutALabel)
+{
+    ShowHalf();
+    view->RemoveTool(&tool);
+    Paint();
+    std::vector<std::uint32_t> bare;
+    for (int y = 0; y < 300; y += 7)
+        for (int x = 0; x < 300; x += 7)
+            bare.push_back(Pixel(x, y));
+    auto unchanged = [&] {
+        std::size_t i = 0;
+        for (int y = 0; y < 300; y += 7)
+            for (int x = 0; x < 300; x += 7)
+                if (Pixel(x, y) != bare[i++])
+                    return false;
+        return true;
+    };
+    view->AddTool(&tool);
+    ASSERT_GT(view->m_originY, 2) << "the picture leaves a margin above";
+    PointAt({150, 1});
+    Paint();
+    EXPECT_TRUE(unchanged()) << "over the empty part of the view";
+
+    view->SetZoom(CVCTRL::kZoomOneToOne, nullptr, nullptr);
+    Settle();
+    view->RemoveTool(&tool);
+    Paint();
+    bare.clear();
+    for (int y = 0; y < 300; y += 7)
+        for (int x = 0; x < 300; x += 7)
+            bare.push_back(Pixel(x, y));
+    view->AddTool(&tool);
+    PointAt({100, 100});
+    Paint();
+    EXPECT_TRUE(unchanged()) << "one to one, no label";
+}
+
+} // namespace
+} // namespace viewtest
