@@ -25,6 +25,7 @@ CKeyPointTool::CKeyPointTool()
     m_name = kToolNameKeyPoint;
     m_uniqueName = 1;
     m_eventMask = 0x20407D;
+    m_keyPointImage = GetSkinImage("key_point");
 }
 
 void CKeyPointTool::RedrawView()

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "imageview/image_wnd.h"
+#include "uiframework/dpi_aware_image.h"
 
 namespace CVCTRL::IMGWND_TOOL {
 
@@ -75,6 +76,8 @@ public:
     std::vector<KEYPOINT> m_keyPoints;
     std::vector<KEYPOINT_TIP> m_tips;
     std::int64_t m_maxKeyPoints = 5;
+    // The skin image "key_point" (looked up again at a draw while the skin lacks it).
+    CDpiAwareImage* m_keyPointImage = nullptr;
     std::shared_ptr<platform::gfx::Bitmap> m_keyPointBitmap;
     std::int64_t m_dragIndex = -1;
     std::int32_t m_newPointPending = 0;

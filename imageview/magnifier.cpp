@@ -24,6 +24,7 @@ CMagnifier::CMagnifier()
     m_name = kToolNameMagnifier;
     m_uniqueName = 1;
     m_eventMask = 0x801;
+    m_keyPointImage = GetSkinImage("key_point");
 }
 
 bool CMagnifier::Useful() const
@@ -135,8 +136,10 @@ void CMagnifier::Draw(platform::gfx::RenderTarget* dc, int width, int height, co
     brush.SetColor(scheme->entries[kBlack]);
     dc->DrawRectangle({boxF.left + h, boxF.top + h, boxF.right - h, boxF.bottom - h}, brush, static_cast<float>(t));
 
-    const KeyPointIcon icon = FindKeyPointIcon(dpi);
-    if (!icon.available)
+    if (!m_keyPointImage)
+        m_keyPointImage = GetSkinImage("key_point");
+    const KeyPointIcon icon = FindKeyPointIcon(m_keyPointImage, dpi);
+    if (!icon.step)
         return;
     DrawKeyPointIcon(view, dc, icon, m_keyPointBitmap, box.left + radius - icon.width / 2,
                      box.top + radius - icon.height / 2);

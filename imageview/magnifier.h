@@ -9,6 +9,7 @@
 #include <string>
 
 #include "imageview/image_wnd.h"
+#include "uiframework/dpi_aware_image.h"
 #include "uiframework/text_layout_cache.h"
 
 namespace CVCTRL::IMGWND_TOOL {
@@ -30,6 +31,8 @@ public:
     // pointer, moved to its left or above it where it would leave the view.
     static RECT LoupeBox(int x, int y, int width, int height, int radius, int gap);
 
+    // The skin image "key_point" (looked up again at a draw while the skin lacks it).
+    CDpiAwareImage* m_keyPointImage = nullptr;
     std::shared_ptr<platform::gfx::Bitmap> m_keyPointBitmap;
     std::string m_label;
     CTextLayoutCache m_labelLayout;

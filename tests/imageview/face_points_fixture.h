@@ -8,6 +8,7 @@
 #include "face/face_landmarks.h"
 #include "imageview/face_point_tool.h"
 #include "platform/window/window_buffer.h"
+#include "uiframework/dpi_aware_image.h"
 #include "view_fixture.h"
 
 namespace viewtest {
@@ -66,6 +67,9 @@ protected:
         platform::MonitorDescription primary{"PRIMARY", {0, 0, 1024, 768}, {0, 0, 1024, 740}, true, 96, ""};
         platform::MonitorDescription twice{"TWICE", {1024, 0, 2048, 768}, {1024, 0, 2048, 740}, false, 192, ""};
         platform::SetMonitors({primary, twice});
+        // The skin pictures the build draws beside the test program, cached for the process.
+        static CVCTRL::CImageCache skins, icons;
+        CVCTRL::SetImageCaches(&skins, &icons);
     }
     void TearDown() override
     {

@@ -183,5 +183,51 @@ TEST_F(KeyPoints, TipsAreLaidOutBesideTheirPointsForTheDpi)
     EXPECT_FLOAT_EQ(tip.layout->GetMaxHeight(), 60.0f);
 }
 
+TEST_F(KeyPoints, EachPointShowsTheSkinIconWithItsOutlinedTipBeside)
+{
+    Show();
+    std::vector<CKeyPointTool::KEYPOINT_TIP> tips(2);
+    tips[0].text = "Left eye";
+    tips[0].placement = CKeyPointTool::kTipLeft;
+    tips[1].text = "Chin";
+    tips[1].placement = CKeyPointTool::kTipBelow;
+    tool.SetTips(tips);
+    tool.SetKeyPoints({{180, 60}, {150, 130}});
+    Paint();
+    ASSERT_NE(tool.m_keyPointImage, nullptr) << "the build draws skins/skin_key_point[96].png beside the tests";
+    const auto& p = tool.m_keyPoints[0];
+    // The icon's middle: a dark dot inside a light ring inside a dark circle.
+    auto dark = [](std::uint32_t c) { return ((c >> 16) & 0xFF) < 60 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60; };
+    auto light = [](std::uint32_t c) { return ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) > 200; };
+    EXPECT_TRUE(dark(Pixel(p.screenX, p.screenY))) << Hex(Pixel(p.screenX, p.screenY));
+    EXPECT_TRUE(light(Pixel(p.screenX + 5, p.screenY))) << Hex(Pixel(p.screenX + 5, p.screenY));
+    EXPECT_TRUE(light(Pixel(p.screenX, p.screenY - 5)));
+    EXPECT_TRUE(dark(Pixel(p.screenX - 7, p.screenY)));
+    EXPECT_TRUE(Near(Pixel(p.screenX - 9, p.screenY), 90, 90, 90, 2));
+
+    // The left tip ends 16 pixels left of its point: white text in a dark green halo.
+    auto inked = [](std::uint32_t c) { return std::abs(static_cast<int>((c >> 8) & 0xFF) - 90) > 30; };
+    int rightmost = -1, greens = 0;
+    for (int y = p.screenY - 15; y < p.screenY + 15; ++y)
+        for (int x = p.screenX - 200; x < p.screenX - 8; ++x) {
+            const std::uint32_t c = Pixel(x, y);
+            if (inked(c))
+                rightmost = std::max(rightmost, x);
+            greens += ((c >> 8) & 0xFF) > ((c >> 16) & 0xFF) + 40 ? 1 : 0;
+        }
+    EXPECT_LE(rightmost, p.screenX - 16 + 1);
+    EXPECT_GE(rightmost, p.screenX - 16 - 4);
+    EXPECT_GT(greens, 20);
+    // The tip below starts 16 pixels under its point.
+    const auto& q = tool.m_keyPoints[1];
+    int topmost = 10000;
+    for (int y = q.screenY + 8; y < q.screenY + 50; ++y)
+        for (int x = q.screenX - 40; x < q.screenX + 40; ++x)
+            if (inked(Pixel(x, y)))
+                topmost = std::min(topmost, y);
+    EXPECT_GE(topmost, q.screenY + 16);
+    EXPECT_LE(topmost, q.screenY + 16 + 12);
+}
+
 } // namespace
 } // namespace viewtest

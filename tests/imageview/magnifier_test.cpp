@@ -68,7 +68,8 @@ TEST_F(Magnifier, AReducedPictureShowsItsPixelsOneToOneInAFramedSquare)
     EXPECT_TRUE(IsBlack(Pixel(box.left, box.top + 100)));
     EXPECT_TRUE(IsBlack(Pixel(box.right - 1, box.top + 100)));
     EXPECT_TRUE(IsWhite(Pixel(box.left + 1, box.top + 100)));
-    for (POINT d : {POINT{0, 0}, POINT{5, -3}, POINT{-20, 40}, POINT{97, 97}}) {
+    // (The key point icon covers the 15 × 15 pixels in the middle.)
+    for (POINT d : {POINT{9, 0}, POINT{5, -9}, POINT{-20, 40}, POINT{97, 97}}) {
         const int ix = under.x + d.x, iy = under.y + d.y;
         const std::uint32_t p = Pixel(box.left + 100 + d.x, box.top + 100 + d.y);
         // blue = x, green = y, red = the seed: one image pixel per screen pixel.
@@ -83,10 +84,13 @@ TEST_F(Magnifier, ThePicturesCornerSitsInTheMiddleWithWhiteAboveAndLeft)
     PointAt(pointer);
     Paint();
     const RECT box = CMagnifier::LoupeBox(pointer.x, pointer.y, 300, 300, 100, 10);
-    EXPECT_TRUE(Near(Pixel(box.left + 100, box.top + 100), 60, 0, 0, 1)) << Hex(Pixel(box.left + 100, box.top + 100));
-    EXPECT_TRUE(Near(Pixel(box.left + 101, box.top + 101), 60, 1, 1, 1));
-    EXPECT_TRUE(IsWhite(Pixel(box.left + 99, box.top + 100)));
-    EXPECT_TRUE(IsWhite(Pixel(box.left + 100, box.top + 99)));
+    // Outside the icon that covers the middle 15 × 15 pixels.
+    EXPECT_TRUE(Near(Pixel(box.left + 108, box.top + 100), 60, 0, 8, 1)) << Hex(Pixel(box.left + 108, box.top + 100));
+    EXPECT_TRUE(Near(Pixel(box.left + 100, box.top + 108), 60, 8, 0, 1)) << Hex(Pixel(box.left + 100, box.top + 108));
+    EXPECT_TRUE(Near(Pixel(box.left + 130, box.top + 120), 60, 20, 30, 1));
+    EXPECT_TRUE(IsWhite(Pixel(box.left + 92, box.top + 100)));
+    EXPECT_TRUE(IsWhite(Pixel(box.left + 100, box.top + 92)));
+    EXPECT_TRUE(IsWhite(Pixel(box.left + 99, box.top + 120)));
     EXPECT_TRUE(IsWhite(Pixel(box.left + 20, box.top + 20)));
 }
 
@@ -125,6 +129,51 @@ TEST_F(Magnifier, NothingIsDrawnBesideThePictureOrAtOneToOneWithoutALabel)
     PointAt({100, 100});
     Paint();
     EXPECT_TRUE(unchanged()) << "one to one, no label";
+}
+
+TEST_F(Magnifier, AtHalfSizeTheIconMarksThePixelAndTheLabelRunsAlongTheTop)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeView(500, 400));
+    view->AddTool(&tool);
+    ASSERT_TRUE(view->SetImage(Grey(800, 600), nullptr, nullptr, nullptr));
+    const int half = 6;
+    view->SetZoom(CVCTRL::kZoomStepMode, &half, nullptr);
+    Settle();
+    ASSERT_DOUBLE_EQ(view->m_scale, 0.5);
+    tool.SetLabel("Right eye");
+    const POINT pointer{150, 120};
+    PointAt(pointer);
+    Paint();
+    const RECT box = CMagnifier::LoupeBox(pointer.x, pointer.y, 500, 400, 100, 10);
+    ASSERT_EQ(box.left, 160);
+    EXPECT_TRUE(IsBlack(Pixel(box.left, box.top + 150)));
+    EXPECT_TRUE(IsBlack(Pixel(box.left + 100, box.top)));
+    EXPECT_TRUE(IsWhite(Pixel(box.left + 1, box.top + 150)));
+    EXPECT_TRUE(Near(Pixel(box.left + 2, box.top + 150), 90, 90, 90, 2)) << "the picture inside the border";
+    // The icon's dark dot on the middle pixel, its light ring around.
+    const std::uint32_t middle = Pixel(box.left + 100, box.top + 100);
+    EXPECT_LT((middle >> 8) & 0xFF, 60u) << Hex(middle);
+    EXPECT_GT((Pixel(box.left + 105, box.top + 100) >> 8) & 0xFF, 200u);
+    // The label: dark green halo pixels, centred, their top 6 pixels below the frame's top
+    // plus the text's own leading.
+    int top = 10000, left = 10000, right = -1;
+    for (int y = box.top + 1; y < box.top + 60; ++y)
+        for (int x = box.left + 2; x < box.right - 2; ++x) {
+            const std::uint32_t c = Pixel(x, y);
+            if (((c >> 8) & 0xFF) > ((c >> 16) & 0xFF) + 30) {
+                top = std::min(top, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    ASSERT_GT(right, left);
+    EXPECT_GE(top, box.top + 6 - 1);
+    EXPECT_LE(top, box.top + 6 + 10);
+    EXPECT_NEAR((left + right) / 2.0, box.left + 100.5, 4.0);
+
+    // An empty label: the loupe without it.
+    tool.SetLabel(nullptr);
+    EXPECT_EQ(tool.GetLabel(), "");
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "platform/window/backend.h"
 #include "platform/window/window.h"
 #include "tests/face/test_photos.h"
+#include "uiframework/dpi_aware_image.h"
 
 namespace {
 
@@ -127,6 +128,8 @@ int Run(const std::string& mode, const char* statusPath, const char* photoPath)
         std::cerr << "no face fitted on " << photoPath << "\n";
         return 3;
     }
+    CVCTRL::CImageCache skins, icons;
+    CVCTRL::SetImageCaches(&skins, &icons);
     Host host;
     if (!host.CreateWnd(WS_VISIBLE, {100, 100, 660, 640}, "Points", 0, 0))
         return 3;
@@ -184,6 +187,9 @@ int Run(const std::string& mode, const char* statusPath, const char* photoPath)
         Loop();
         view.RemoveAllTools();
     }
+    CVCTRL::SetImageCaches(nullptr, nullptr);
+    CVCTRL::ClearImageCache(skins);
+    CVCTRL::ClearImageCache(icons);
     Say("ended");
     return 0;
 }
