@@ -176,5 +176,33 @@ TEST_F(Magnifier, AtHalfSizeTheIconMarksThePixelAndTheLabelRunsAlongTheTop)
     EXPECT_EQ(tool.GetLabel(), "");
 }
 
+TEST_F(Magnifier, AtOneToOneOnlyTheLabelIsWrittenBelowAndRightOfThePointer)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeView(500, 400));
+    view->AddTool(&tool);
+    ASSERT_TRUE(view->SetImage(Grey(800, 600), nullptr, nullptr, nullptr));
+    view->SetZoom(CVCTRL::kZoomOneToOne, nullptr, nullptr);
+    Settle();
+    tool.SetLabel("Chin");
+    const POINT pointer{200, 150};
+    PointAt(pointer);
+    Paint();
+    // Halo pixels only in the box from (x + 10, y + 10), 201 wide and 40 high, near its left.
+    int inside = 0, outside = 0, left = 10000;
+    for (int y = 100; y < 260; ++y)
+        for (int x = 150; x < 450; ++x) {
+            const std::uint32_t c = Pixel(x, y);
+            if (((c >> 8) & 0xFF) <= ((c >> 16) & 0xFF) + 30)
+                continue;
+            const bool in = x >= 210 && x < 411 && y >= 160 && y < 200;
+            (in ? inside : outside) += 1;
+            left = std::min(left, x);
+        }
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(outside, 0);
+    EXPECT_LE(left, 214) << "left-aligned";
+    EXPECT_TRUE(Near(Pixel(300, 300), 90, 90, 90, 2)) << "no loupe";
+}
+
 } // namespace
 } // namespace viewtest
