@@ -102,8 +102,8 @@ TEST(FacePointEditState, EveryFieldIsWrittenAtItsOffsetLittleEndianAndReadBack)
         int offset;
     };
     const Field fields[] = {
-        {"part 0", [](auto& s) -> std::int32_t& { return s.partEdited[0]; }, 0},
-        {"part 22", [](auto& s) -> std::int32_t& { return s.partEdited[22]; }, 88},
+        {"face part 0 edited", [](auto& s) -> std::int32_t& { return s.partEdited[0]; }, 0},
+        {"face part 22 edited", [](auto& s) -> std::int32_t& { return s.partEdited[22]; }, 88},
         {"mouth point 0", [](auto& s) -> std::int32_t& { return s.mouthPointEdited[0]; }, 92},
         {"mouth point 21", [](auto& s) -> std::int32_t& { return s.mouthPointEdited[21]; }, 176},
         {"left iris", [](auto& s) -> std::int32_t& { return s.leftIrisEdited; }, 180},
