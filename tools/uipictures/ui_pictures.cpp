@@ -79,7 +79,7 @@ std::vector<PictureSpec> BuildList()
         AddIcon(list, name, kAllSteps, true);
     Add(list, "ICON_TOPPANEL_ICON", kAllSteps, 32, PictureFolder::Icons);
     Add(list, "SKIN_BLACK_CROSS", kAllSteps, 16, PictureFolder::Skins);
-    Add(list, "SKIN_KEY_POINT", kAllSteps, 10, PictureFolder::Skins);
+    Add(list, "SKIN_KEY_POINT", kAllSteps, 15, PictureFolder::Skins);
 
     for (const char* name : {"ICON_BTN_FACE", "ICON_BTN_PROFILE"}) {
         AddIcon(list, name, kOnly96, true);
@@ -154,10 +154,18 @@ void DrawGlyph(platform::gfx::RenderTarget& target, platform::gfx::Factory& fact
         return;
     }
     if (spec.name == "SKIN_KEY_POINT") {
-        brush.SetColor(accent);
-        target.FillEllipse({{w / 2, h / 2}, w / 2 - line / 2, h / 2 - line / 2}, brush);
-        brush.SetColor(hot);
-        target.DrawEllipse({{w / 2, h / 2}, w / 2 - line / 2, h / 2 - line / 2}, brush, line);
+        // A small target that reads on any photo: a light ring between two dark circles, and a
+        // dark dot on the aimed pixel.
+        const ColorF dark{0.06f, 0.06f, 0.06f, 1.0f};
+        const platform::gfx::PointF centre{w / 2, h / 2};
+        const float outer = std::min(w, h) / 2;
+        brush.SetColor(dark);
+        target.DrawEllipse({centre, outer - unit / 2, outer - unit / 2}, brush, unit);
+        brush.SetColor({0.96f, 0.96f, 0.96f, 1.0f});
+        target.DrawEllipse({centre, outer - 2 * unit, outer - 2 * unit}, brush, 2 * unit);
+        brush.SetColor(dark);
+        target.DrawEllipse({centre, outer - 3.5f * unit, outer - 3.5f * unit}, brush, unit);
+        target.FillEllipse({centre, 1.5f * unit, 1.5f * unit}, brush);
         return;
     }
     const float inset = line / 2 + unit;
