@@ -45,6 +45,18 @@ bool CToolTipCtrl::AddTool(CWnd* owner, const std::string& text, const RECT& rec
     return true;
 }
 
+bool CToolTipCtrl::SetToolRect(CWnd* owner, std::uintptr_t id, const RECT& rect)
+{
+    if (!owner)
+        return false;
+    for (Tool& tool : tools_)
+        if (!tool.byWindow && tool.window == owner->m_hWnd && tool.id == id) {
+            tool.rect = rect;
+            return true;
+        }
+    return false;
+}
+
 void CToolTipCtrl::ShowTip()
 {
     for (const Tool& tool : tools_) {

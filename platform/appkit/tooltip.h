@@ -39,6 +39,8 @@ public:
     // (identified by the id); the text is asked for when empty.
     bool AddTool(CWnd* window, const std::string& text = {});
     bool AddTool(CWnd* owner, const std::string& text, const RECT& rect, std::uintptr_t id);
+    // Moves the rectangle of the owner's tool with the id; false when there is none.
+    bool SetToolRect(CWnd* owner, std::uintptr_t id, const RECT& rect);
     void Activate(bool active) { SendMessage(TTM_ACTIVATE, active ? 1 : 0, 0); }
     int SetMaxTipWidth(int width) { return static_cast<int>(SendMessage(TTM_SETMAXTIPWIDTH, 0, width)); }
     void RelayEvent(const Message& message)

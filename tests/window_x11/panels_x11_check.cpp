@@ -1,8 +1,8 @@
 // Docked panels on an X display: "run <status file>" shows a main window with a resizable
-// left panel (200 to 400 px wide at 96 DPI) and a fixed right panel whose page holds an open
-// adjustment panel with its footer. Once painted it writes
+// left panel (200 to 400 px wide at 96 DPI) and a fixed right panel. Once painted it writes
 // "ready <left panel right edge> <dpi> <edge colour> <host colour> <panel colour>" (screen
-// x, six hex digits each); after each drag of the left panel's edge "width <pixels>". The key
+// x, six hex digits each). The right page holds a tool strip whose first tool is on, with its
+// adjustment panel open under the icons. After each drag of the left panel's edge "width <pixels>". The key
 // 'q' ends it.
 #include <cstdio>
 #include <fstream>
@@ -16,6 +16,7 @@
 #include "platform/window/window.h"
 #include "uiframework/dockable_panel.h"
 #include "uiframework/sub_panel.h"
+#include "uiframework/tools_panel.h"
 #include "uiframework/ui_texts.h"
 
 namespace {
@@ -81,13 +82,23 @@ public:
         colorIndex = 19;
         if (!CDockablePanelChild::OnInitWindow(metrics, scheme))
             return false;
-        if (!skin.Create(metrics->ScaleX(4), metrics->ScaleY(8), metrics->ScaleX(240), m_hWnd))
+        RECT client;
+        platform::GetClientRect(m_hWnd, client);
+        if (!tools.CreatePanel(0, 0, client.right - metrics->ScaleX(16), m_hWnd, 1000))
             return false;
-        platform::ShowWindow(skin.m_hWnd, SW_SHOW);
+        const char* names[] = {"icon_tool_blemish", "icon_tool_redeye", "icon_tool_skinarea"};
+        for (int i = 0; i < 3; ++i) {
+            CDpiAwareImage* image = LoadDpiAwareImage(&icons, names[i]);
+            CDpiAwareImage* hot = LoadDpiAwareImage(&icons, std::string(names[i]) + "_hot");
+            tools.AddTool(image, hot, std::uint16_t(600 + i), i == 0 ? &skin : nullptr, names[i]);
+        }
+        tools.SetToolCheck(0, true, false);
         return true;
     }
 
+    CImageCache icons;
     SkinPanel skin;
+    CToolsPanel tools;
 };
 
 class MainWnd : public CD2DBaseWnd {
