@@ -31,6 +31,14 @@ CNoArrowScrollBar::CNoArrowScrollBar()
 bool CNoArrowScrollBar::Create(int barSide, const RECT& rect, HWND parent, std::intptr_t id)
 {
     side = barSide;
+    // A bar made again from the same object (its container's window was made again) starts
+    // from an empty range, so the first SetRange reaches the container.
+    minimum = 0;
+    total = 1;
+    page = 1;
+    position = 0;
+    pressed = 0;
+    dragging = 0;
     return CreateWndEx(kBarStyle, 0, rect, "ScrollBar", parent, id);
 }
 

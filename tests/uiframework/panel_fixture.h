@@ -11,6 +11,7 @@
 #include "platform/window/input.h"
 #include "tests/uiframework/window_fixture.h"
 #include "uiframework/d2d_base_wnd.h"
+#include "uiframework/fixed_height_panel.h"
 #include "uiframework/sub_panel.h"
 
 namespace paneltest {
@@ -57,6 +58,35 @@ protected:
     }
 };
 
+// A sub-panel as high as the test says (at 96 DPI, scaled).
+class SizedSubPanel : public CVCTRL::CSubPanel {
+public:
+    explicit SizedSubPanel(int height = 100) : height96(height) {}
+    int GetHeight(const CVCTRL::UI_METRICS* metrics) override { return metrics->ScaleY(height96); }
+    // Takes a new height as a derived panel does when its content changes.
+    void Grow(int by)
+    {
+        height96 += by;
+        Close();
+    }
+    int height96;
+};
+
+// A fixed-height panel as high as the test says (at 96 DPI, scaled).
+class SizedPanel : public CVCTRL::CFixedHeightPanel {
+public:
+    explicit SizedPanel(int height = 50) : height96(height) {}
+    int GetHeight(const CVCTRL::UI_METRICS* metrics) override { return metrics->ScaleY(height96); }
+    void Grow(int by)
+    {
+        height96 += by;
+        RECT r{};
+        platform::GetClientRect(m_hWnd, r);
+        platform::SetWindowPos(m_hWnd, 0, 0, 0, r.right, GetHeight(GetMetrics()), SWP_NOMOVE | SWP_NOZORDER);
+    }
+    int height96;
+};
+
 class PanelTest : public windowtest::FrameworkWindowTest {
 protected:
     void SetUp() override
@@ -69,12 +99,19 @@ protected:
         FrameworkWindowTest::TearDown();
         platform::SetClockForTesting(old_);
     }
-    // One monitor at the DPI and a host of the size at screen (10, 10).
+    // A host of the size on a monitor of the DPI. The primary monitor stays at 96 DPI (the
+    // metrics records measure their probes there), another one takes a higher DPI.
     void Open(Host& host, unsigned dpi = 96, int width = 400, int height = 600)
     {
-        platform::SetMonitors({{"ONE", {0, 0, 1600, 1200}, {0, 0, 1600, 1170}, true, dpi, ""}});
+        platform::MonitorDescription primary{"ONE", {0, 0, 1600, 1200}, {0, 0, 1600, 1170}, true, 96, ""};
+        platform::MonitorDescription second{"TWO", {1600, 0, 3200, 1200}, {1600, 0, 3200, 1170}, false, dpi, ""};
+        if (dpi == 96)
+            platform::SetMonitors({primary});
+        else
+            platform::SetMonitors({primary, second});
+        const int left = dpi == 96 ? 10 : 1610;
         host.colorIndex = 22;
-        ASSERT_TRUE(host.CreateWnd(WS_VISIBLE, {10, 10, 10 + width, 10 + height}, "host", 0, 0));
+        ASSERT_TRUE(host.CreateWnd(WS_VISIBLE, {left, 10, left + width, 10 + height}, "host", 0, 0));
         Pump();
     }
     static void Advance(std::int64_t milliseconds)

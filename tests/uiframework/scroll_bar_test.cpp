@@ -177,7 +177,9 @@ TEST_F(PlaceHolder, KeepsTheBarsStripWithAFineCheckerOfTwoPixelsAt144Dpi)
                 EXPECT_EQ(Color(host.m_hWnd, x, y), even ? light : dark) << c.dpi << ": " << x << "," << y;
             }
         // A new size of the parent takes the strip along.
-        platform::MoveWindow(host.m_hWnd, 10, 10, 250, 100, true);
+        RECT at{};
+        platform::GetWindowRect(host.m_hWnd, at);
+        platform::MoveWindow(host.m_hWnd, at.left, at.top, 250, 100, true);
         holder.Reposition();
         EXPECT_EQ(Placed(holder.m_hWnd), (RECT{250 - c.width, 0, 250, 100}));
         host.DestroyWindow();
