@@ -1,6 +1,7 @@
 #include "platform/appkit/tooltip.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/appkit/control.h"
 #include "platform/window/control_paint.h"
@@ -41,6 +42,7 @@ bool CToolTipCtrl::AddTool(CWnd* owner, const std::string& text, const RECT& rec
 {
     if (!m_hWnd || !owner || !owner->m_hWnd)
         return false;
+    std::erase_if(tools_, [&](const Tool& tool) { return !tool.byWindow && tool.window == owner->m_hWnd && tool.id == id; });
     tools_.push_back(Tool{owner->m_hWnd, id, rect, text, false});
     return true;
 }
