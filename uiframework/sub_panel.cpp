@@ -71,6 +71,11 @@ bool CSubPanel::OnInitWindow(const UI_METRICS* metrics, const COLOR_SCHEME* sche
         return false;
     fontIndex = 3;
     localization::dictionary& texts = localization::GetDictionary();
+    if (helpCorner != 0 && helpButton.Create("subpanel_help", RECT{0, 0, 1, 1}, m_hWnd, kCmdHelp)) {
+        RECT client{};
+        platform::GetClientRect(helpButton.m_hWnd, client);
+        helpButton.toolTip.AddTool(&helpButton, std::string(texts.GetText("IDS_HELP")) + "\u2026", client, 1);
+    }
     for (std::uint32_t command : footerCommands) {
         CTextPushButton* button = FooterButton(command);
         if (!button)
@@ -85,7 +90,18 @@ bool CSubPanel::OnInitWindow(const UI_METRICS* metrics, const COLOR_SCHEME* sche
     return true;
 }
 
-void CSubPanel::OnLayout(int /*width*/, int /*height*/, const UI_METRICS* /*metrics*/) {}
+void CSubPanel::OnLayout(int width, int height, const UI_METRICS* m)
+{
+    if (!helpButton.m_hWnd)
+        return;
+    const int side = m->rowHeight;
+    int x = 0, y = 0;
+    if (helpCorner != 0) {
+        x = (helpCorner == 1 || helpCorner == 3) ? m->margin : width - m->margin - side;
+        y = (helpCorner == 1 || helpCorner == 2) ? m->margin : height - m->margin - side;
+    }
+    platform::MoveWindow(helpButton.m_hWnd, x, y, side, side, true);
+}
 
 void CSubPanel::LayoutFooterRow(int top, int right)
 {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "uiframework/d2d_base_wnd.h"
+#include "uiframework/image_button.h"
 #include "uiframework/image_wnd_tool.h"
 #include "uiframework/push_button.h"
 #include "uiframework/split_line.h"
@@ -70,6 +71,7 @@ public:
     CTextPushButton applyButton;
     CTextPushButton cancelButton;
     CTextPushButton closeButton;
+    CImagePushButton helpButton{true}; // made only when helpCorner is not 0
     CSplitVLine separators[2];
     // Filled by the derived panel before its window is made: at most three of 2000 to 2003.
     std::vector<std::uint32_t> footerCommands;

@@ -150,6 +150,37 @@ TEST_F(SubPanel, CloseOnANestedSubPanelResizesTheOutermost)
     EXPECT_EQ(Placed(inner.m_hWnd).bottom - Placed(inner.m_hWnd).top, 180);
 }
 
+TEST_F(SubPanel, TheHelpButtonSitsInItsCornerAndCallsTheHandler)
+{
+    struct Case {
+        int corner;
+        bool left, top;
+    };
+    static int calls;
+    calls = 0;
+    paneltest::Host host;
+    Open(host);
+    for (const Case& c : {Case{1, true, true}, Case{2, false, true}, Case{3, true, false}, Case{4, false, false}}) {
+        FooterPanel panel({kCmdClose});
+        panel.helpCorner = c.corner;
+        panel.helpHandler = [](CSubPanel*, WPARAM wParam, LPARAM) {
+            if (LOWORD(wParam) == kCmdHelp)
+                ++calls;
+        };
+        ASSERT_TRUE(panel.Create(0, 0, 300, host.m_hWnd)); // 300 × 120
+        ASSERT_TRUE(panel.helpButton.m_hWnd);
+        const UI_METRICS* m = panel.GetMetrics();
+        const int side = m->rowHeight;
+        const int x = c.left ? m->margin : 300 - m->margin - side, y = c.top ? m->margin : 120 - m->margin - side;
+        EXPECT_EQ(Placed(panel.helpButton.m_hWnd), (RECT{x, y, x + side, y + side})) << c.corner;
+        panel.SendMessage(WM_COMMAND, kCmdHelp, 0);
+    }
+    EXPECT_EQ(calls, 4);
+    FooterPanel plain({kCmdClose});
+    ASSERT_TRUE(plain.Create(0, 0, 300, host.m_hWnd));
+    EXPECT_FALSE(plain.helpButton.m_hWnd) << "no corner, no button";
+}
+
 TEST_F(SubPanel, WithoutAWindowCloseAndLayoutDoNothing)
 {
     FooterPanel panel({kCmdApply});
