@@ -93,3 +93,61 @@ TEST_F(ThreePartPage, TheStepFlagsDecideWhetherSectionsStayOpen)
 }
 
 } // namespace
+
+namespace {
+
+// A main window that gives its one panel the whole client area, as the panel host does.
+class FillingHost : public paneltest::Host {
+public:
+    void OnLayout(int width, int height, const UI_METRICS* /*metrics*/) override
+    {
+        if (panel && panel->m_hWnd)
+            platform::MoveWindow(panel->m_hWnd, 0, 0, width, height, true);
+    }
+    CDockablePanel* panel = nullptr;
+};
+
+class DpiStepPage : public paneltest::PanelTest {};
+
+TEST_F(DpiStepPage, ATopLevelDpiChangeGivesSubPanelsAndPanelsTheirNewHeights)
+{
+    platform::SetMonitors({{"ONE", {0, 0, 1600, 1200}, {0, 0, 1600, 1170}, true, 96, ""},
+                           {"TWO", {1600, 0, 3200, 1200}, {1600, 0, 3200, 1170}, false, 144, ""}});
+    FillingHost host;
+    RightPanel dock;
+    StepPage page(false, true);
+    host.panel = &dock;
+    ASSERT_TRUE(host.CreateWnd(WS_VISIBLE, {10, 10, 316, 610}, "host", 0, 0));
+    ASSERT_TRUE(dock.Create(host.m_hWnd, kDockRight, false));
+    platform::MoveWindow(dock.m_hWnd, 0, 0, 306, 600, true);
+    platform::ShowWindow(dock.m_hWnd, SW_SHOW);
+    dock.AddChild(&page);
+    dock.ShowChild(0);
+    Pump();
+    auto height = [](HWND w) {
+        RECT r{};
+        platform::GetClientRect(w, r);
+        return r.bottom;
+    };
+    CAccordionPanelHost& column = page.scrollPart.accordion;
+    ASSERT_EQ(height(column.sections[0]->m_hWnd), 30 + 154 + 2);
+    ASSERT_EQ(height(page.topPart.m_hWnd), 120);
+
+    platform::MoveWindow(host.m_hWnd, 1700, 10, 306, 600, true); // onto the 144-DPI monitor
+    Pump();
+    ASSERT_EQ(page.GetMetrics()->dpiX, 144u);
+    EXPECT_EQ(height(page.skin.m_hWnd), 225);
+    EXPECT_EQ(height(page.eyes.m_hWnd), 135);
+    // Titles of 45 px; the open body holds its sub-panel, two 2-px pixels and a 3-px line.
+    EXPECT_EQ(height(column.sections[0]->m_hWnd), 45 + 225 + 4 + 3 + 3);
+    EXPECT_EQ(height(column.sections[1]->m_hWnd), 45 + 3);
+    EXPECT_EQ(height(column.m_hWnd), column.GetTotalHeight());
+    EXPECT_EQ(height(page.topPart.m_hWnd), 180);
+    EXPECT_EQ(height(page.bottomPart.m_hWnd), 120);
+    const RECT scrollPart = Placed(page.scrollPart.m_hWnd);
+    EXPECT_EQ(scrollPart.top, 180);
+    EXPECT_EQ(scrollPart.bottom, height(page.m_hWnd) - 120);
+    EXPECT_EQ(page.scrollPart.bar.total, column.GetTotalHeight() + 2 * 9);
+}
+
+} // namespace
