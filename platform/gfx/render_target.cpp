@@ -170,6 +170,40 @@ struct RenderTarget::Impl {
         return true;
     }
 
+    bool AddRoundedRectangle(const RoundedRect& rr)
+    {
+        const RectF& r = rr.rect;
+        if (!AddRectangle(r))
+            return false;
+        if (!std::isfinite(rr.radiusX) || !std::isfinite(rr.radiusY)) {
+            cairo_new_path(cr);
+            Fail(D2DERR_BAD_NUMBER);
+            return false;
+        }
+        const double left = std::min(r.left, r.right), right = std::max(r.left, r.right);
+        const double top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
+        const double rx = std::min<double>(std::fabs(rr.radiusX), (right - left) / 2);
+        const double ry = std::min<double>(std::fabs(rr.radiusY), (bottom - top) / 2);
+        if (rx <= 0.0 || ry <= 0.0)
+            return true; // a plain rectangle, already on the path
+        cairo_new_path(cr);
+        constexpr double pi = std::numbers::pi;
+        // Each corner is a quarter of the ellipse with the two radii, clockwise from the top left.
+        const double corners[4][3] = {{right - rx, top + ry, -pi / 2},
+                                      {right - rx, bottom - ry, 0.0},
+                                      {left + rx, bottom - ry, pi / 2},
+                                      {left + rx, top + ry, pi}};
+        for (const auto& c : corners) {
+            cairo_save(cr);
+            cairo_translate(cr, c[0], c[1]);
+            cairo_scale(cr, rx, ry);
+            cairo_arc(cr, 0.0, 0.0, 1.0, c[2], c[2] + pi / 2);
+            cairo_restore(cr);
+        }
+        cairo_close_path(cr);
+        return true;
+    }
+
     bool AddRectangle(const RectF& r)
     {
         if (!std::isfinite(r.left) || !std::isfinite(r.top) || !std::isfinite(r.right) || !std::isfinite(r.bottom)) {
@@ -406,6 +440,90 @@ void RenderTarget::DrawRectangle(const RectF& rect, const SolidColorBrush& brush
 {
     if (impl_->Ready() && impl_->AddRectangle(rect))
         impl_->Stroke(brush, strokeWidth, style);
+}
+
+void RenderTarget::FillRectangle(const RectF& rect, const BitmapBrush& brush)
+{
+    if (!impl_->Ready() || !impl_->AddRectangle(rect))
+        return;
+    const std::shared_ptr<TargetBitmap>& bitmap = brush.GetBitmap();
+    if (!bitmap) {
+        cairo_new_path(impl_->cr);
+        impl_->Fail(E_INVALIDARG);
+        return;
+    }
+    const PixelBuffer pixels = bitmap->Pixels();
+    cairo_surface_t* image = cairo_image_surface_create_for_data(pixels.pixels, CAIRO_FORMAT_ARGB32,
+                                                                 static_cast<int>(pixels.width),
+                                                                 static_cast<int>(pixels.height),
+                                                                 static_cast<int>(pixels.stride));
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image);
+    // Cairo extends both axes alike; the brushes drawn here never mix their modes.
+    switch (brush.GetExtendModeX()) {
+    case ExtendMode::Wrap: cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT); break;
+    case ExtendMode::Mirror: cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REFLECT); break;
+    case ExtendMode::Clamp: cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD); break;
+    }
+    cairo_pattern_set_filter(pattern, brush.GetInterpolationMode() == InterpolationMode::Linear ? CAIRO_FILTER_BILINEAR
+                                                                                                : CAIRO_FILTER_NEAREST);
+    cairo_set_source(impl_->cr, pattern);
+    cairo_fill(impl_->cr);
+    impl_->NoteCairoStatus();
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(image);
+}
+
+void RenderTarget::FillRoundedRectangle(const RoundedRect& rect, const SolidColorBrush& brush)
+{
+    if (impl_->Ready() && impl_->AddRoundedRectangle(rect))
+        impl_->Fill(brush);
+}
+
+void RenderTarget::DrawRoundedRectangle(const RoundedRect& rect, const SolidColorBrush& brush, float strokeWidth,
+                                        const StrokeStyle* style)
+{
+    if (impl_->Ready() && impl_->AddRoundedRectangle(rect))
+        impl_->Stroke(brush, strokeWidth, style);
+}
+
+HRESULT RenderTarget::CreateCompatibleRenderTarget(SizeF size, std::shared_ptr<BitmapRenderTarget>& target)
+{
+    target.reset();
+    if (!std::isfinite(size.width) || !std::isfinite(size.height) || size.width < 1.0f || size.height < 1.0f ||
+        size.width > 65536.0f || size.height > 65536.0f)
+        return E_INVALIDARG;
+    const SizeU pixels{static_cast<std::uint32_t>(std::ceil(size.width)),
+                       static_cast<std::uint32_t>(std::ceil(size.height))};
+    try {
+        target = std::make_shared<BitmapRenderTarget>(std::make_shared<TargetBitmap>(pixels));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+HRESULT RenderTarget::CreateBitmapBrush(const std::shared_ptr<TargetBitmap>& bitmap, ExtendMode extendX,
+                                        ExtendMode extendY, InterpolationMode interpolation,
+                                        std::shared_ptr<BitmapBrush>& brush)
+{
+    brush.reset();
+    if (!bitmap)
+        return E_INVALIDARG;
+    brush = std::make_shared<BitmapBrush>(bitmap, extendX, extendY, interpolation);
+    return S_OK;
+}
+
+TargetBitmap::TargetBitmap(SizeU size) : size_(size), pixels_(std::size_t(size.width) * size.height * 4, 0) {}
+
+BitmapRenderTarget::BitmapRenderTarget(const std::shared_ptr<TargetBitmap>& bitmap)
+    : RenderTarget(bitmap->Pixels(), bitmap), bitmap_(bitmap)
+{
+}
+
+HRESULT BitmapRenderTarget::GetBitmap(std::shared_ptr<TargetBitmap>& bitmap) const
+{
+    bitmap = bitmap_;
+    return S_OK;
 }
 
 void RenderTarget::FillEllipse(const Ellipse& ellipse, const SolidColorBrush& brush)

@@ -53,6 +53,52 @@ public:
     std::shared_ptr<const RenderingParams> textParams;
 };
 
+// A rectangle with elliptic corners; radii beyond half the rectangle's size are taken as half.
+struct RoundedRect {
+    RectF rect;
+    float radiusX = 0.0f;
+    float radiusY = 0.0f;
+};
+
+// How a bitmap brush paints beyond its bitmap's edges.
+enum class ExtendMode { Clamp, Wrap, Mirror };
+
+// The pixels of a compatible target (premultiplied BGRA, rows of width × 4 bytes), which
+// bitmap brushes read. The target and its brushes share them.
+class TargetBitmap {
+public:
+    explicit TargetBitmap(SizeU size);
+    SizeU GetPixelSize() const { return size_; }
+    PixelBuffer Pixels() { return {pixels_.data(), size_.width, size_.height, size_.width * 4}; }
+
+private:
+    SizeU size_;
+    std::vector<std::uint8_t> pixels_;
+};
+
+// Paints with a bitmap laid from the origin of the space it is drawn in (the target's
+// transform applies), repeated, mirrored or clamped beyond its edges along each axis.
+class BitmapBrush {
+public:
+    BitmapBrush(std::shared_ptr<TargetBitmap> bitmap, ExtendMode extendX, ExtendMode extendY,
+                InterpolationMode interpolation)
+        : bitmap_(std::move(bitmap)), extendX_(extendX), extendY_(extendY), interpolation_(interpolation)
+    {
+    }
+    const std::shared_ptr<TargetBitmap>& GetBitmap() const { return bitmap_; }
+    ExtendMode GetExtendModeX() const { return extendX_; }
+    ExtendMode GetExtendModeY() const { return extendY_; }
+    InterpolationMode GetInterpolationMode() const { return interpolation_; }
+
+private:
+    std::shared_ptr<TargetBitmap> bitmap_;
+    ExtendMode extendX_;
+    ExtendMode extendY_;
+    InterpolationMode interpolation_;
+};
+
+class BitmapRenderTarget;
+
 class SolidColorBrush {
 public:
     explicit SolidColorBrush(const ColorF& color) : color_(color) {}
@@ -98,6 +144,12 @@ public:
     void PopAxisAlignedClip();
 
     HRESULT CreateSolidColorBrush(const ColorF& color, std::shared_ptr<SolidColorBrush>& brush);
+    // A transparent target of the size (whole pixels, rounded up) that draws into a bitmap of
+    // its own, for bitmap brushes. E_INVALIDARG for a size below one pixel or not finite.
+    HRESULT CreateCompatibleRenderTarget(SizeF size, std::shared_ptr<BitmapRenderTarget>& target);
+    // E_INVALIDARG without a bitmap.
+    HRESULT CreateBitmapBrush(const std::shared_ptr<TargetBitmap>& bitmap, ExtendMode extendX, ExtendMode extendY,
+                              InterpolationMode interpolation, std::shared_ptr<BitmapBrush>& brush);
 
     // Filled figures of the geometry in its fill mode; hollow figures are skipped.
     void FillGeometry(const Geometry& geometry, const SolidColorBrush& brush);
@@ -108,6 +160,11 @@ public:
     void FillRectangle(const RectF& rect, const SolidColorBrush& brush);
     void DrawRectangle(const RectF& rect, const SolidColorBrush& brush, float strokeWidth = 1.0f,
                        const StrokeStyle* style = nullptr);
+    // Paints the rectangle with the brush's bitmap.
+    void FillRectangle(const RectF& rect, const BitmapBrush& brush);
+    void FillRoundedRectangle(const RoundedRect& rect, const SolidColorBrush& brush);
+    void DrawRoundedRectangle(const RoundedRect& rect, const SolidColorBrush& brush, float strokeWidth = 1.0f,
+                              const StrokeStyle* style = nullptr);
     void FillEllipse(const Ellipse& ellipse, const SolidColorBrush& brush);
     void DrawEllipse(const Ellipse& ellipse, const SolidColorBrush& brush, float strokeWidth = 1.0f,
                      const StrokeStyle* style = nullptr);
@@ -132,6 +189,16 @@ protected:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+};
+
+// A target made by CreateCompatibleRenderTarget: what it draws stays in its bitmap.
+class BitmapRenderTarget : public RenderTarget {
+public:
+    explicit BitmapRenderTarget(const std::shared_ptr<TargetBitmap>& bitmap);
+    HRESULT GetBitmap(std::shared_ptr<TargetBitmap>& bitmap) const;
+
+private:
+    std::shared_ptr<TargetBitmap> bitmap_;
 };
 
 } // namespace platform::gfx
