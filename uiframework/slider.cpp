@@ -32,7 +32,11 @@ int Clamp(std::int64_t v, int low, int high) { return static_cast<int>(std::clam
 
 } // namespace
 
-CSlider::CSlider() { dimWhenDisabled = 1; }
+CSlider::CSlider()
+{
+    dimWhenDisabled = 1;
+    trackImage.storageMode = 1; // the owner fills a bitmap the renderer can take as it is
+}
 
 bool CSlider::Create(int x, int y, int width, HWND parent, std::intptr_t id)
 {

@@ -228,4 +228,31 @@ TEST_F(SliderTest, DrawsTrackAndThumbWhereTheGeometrySays)
     }
 }
 
+TEST_F(SliderTest, AValidTrackImageIsDrawnInPlaceOfThePlainTrack)
+{
+    Open();
+    CSlider slider;
+    ASSERT_TRUE(slider.Create(10, 10, 214, panel.m_hWnd, 5));
+    slider.SetValue(100); // the thumb away at the right end
+    ASSERT_TRUE(slider.trackImage.New(64, 1, 3, 1)) << "a gradient in bitmap storage";
+    ASSERT_EQ(slider.trackImage.storageMode, 1u);
+    for (int x = 0; x < 64; ++x) {
+        unsigned char* bgr = slider.trackImage.GetPixelPtr(x, 0);
+        bgr[0] = 0;
+        bgr[1] = 0;
+        bgr[2] = 255; // red
+    }
+    platform::InvalidateRect(slider.m_hWnd, nullptr, false);
+    Pump();
+    const int trackY = 10 + (16 - 4) / 2;
+    const std::uint32_t pictured = Pixel(panel.m_hWnd, 60, trackY + 2) & 0xFFFFFF;
+    EXPECT_GE(pictured >> 16, 0xF0u) << std::hex << pictured;
+    EXPECT_LE(pictured & 0xFFFF, 0x0808u) << std::hex << pictured;
+
+    slider.trackImage.Empty(); // no longer valid: the plain track again
+    platform::InvalidateRect(slider.m_hWnd, nullptr, false);
+    Pump();
+    EXPECT_TRUE(NearGrey(Pixel(panel.m_hWnd, 60, trackY + 2), Over(panel.GetColorScheme()->entries[37], 20)));
+}
+
 } // namespace
