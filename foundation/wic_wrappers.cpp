@@ -1,6 +1,7 @@
 #include "foundation/wic_wrappers.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -179,6 +180,42 @@ HRESULT CWICBitmap::CreateConverted(const std::shared_ptr<platform::BitmapSource
     if (Failed(converted))
         return ReportWICFailure(kSource, converted, "create converter");
     return Create(AsBitmapSource(converter));
+}
+
+bool CWICBitmap::LoadFromResource(platform::appkit::HINSTANCE module, int id)
+{
+    namespace gdiplus = platform::gdiplus;
+    Release();
+    const std::unique_ptr<gdiplus::Bitmap> resource = platform::appkit::LoadBitmapResource(module, id);
+    if (!resource)
+        return false;
+    gdiplus::BitmapData data;
+    if (resource->LockBits(nullptr, gdiplus::ImageLockModeRead, resource->GetPixelFormat(), &data) !=
+        gdiplus::Status::Ok)
+        return false;
+    // The locked rows run bottom-up (negative stride): taken in memory order from the lowest
+    // address they come upside down, and a vertical flip sets them right.
+    const auto width = static_cast<std::uint32_t>(data.Width), height = static_cast<std::uint32_t>(data.Height);
+    const auto rowBytes = static_cast<std::uint32_t>(std::abs(data.Stride));
+    const std::uint8_t* lowest =
+        data.Stride < 0 ? data.Scan0 + static_cast<std::ptrdiff_t>(height - 1) * data.Stride : data.Scan0;
+    const WICPixelFormatGUID format =
+        data.PixelFormat == gdiplus::PixelFormat24bppRGB ? GUID_WICPixelFormat24bppBGR : GUID_WICPixelFormat32bppBGRA;
+    CWICBitmap rows;
+    HRESULT hr = rows.Create(width, height, format, lowest, rowBytes * height, rowBytes);
+    resource->UnlockBits(&data);
+    if (Failed(hr))
+        return false;
+    if (data.Stride < 0) {
+        CWICBitmapFlipRotator flip;
+        hr = flip.Create(AsBitmapSource(rows), platform::kTransformFlipVertical);
+        if (Failed(hr))
+            return false;
+        hr = CreateConverted(AsBitmapSource(flip));
+    } else {
+        hr = CreateConverted(AsBitmapSource(rows));
+    }
+    return Succeeded(hr) && object != nullptr;
 }
 
 HRESULT CWICBitmap::LockRect(CWICLockedBitmapData& lock)

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "foundation/wic_pixel_formats.h"
+#include "platform/appkit/resources.h"
 #include "platform/imaging/imaging_factory.h"
 #include "platform/result.h"
 
@@ -225,6 +226,9 @@ public:
     // Locks the whole bitmap into `lock` (reading and writing). Without a bitmap, reports
     // and throws E_UNEXPECTED.
     HRESULT LockRect(CWICLockedBitmapData& lock);
+    // Bitmap resource `id` of the module, as 32bppPBGRA with its rows top-down; false (and
+    // empty) when the resource is missing or unreadable.
+    bool LoadFromResource(platform::appkit::HINSTANCE module, int id);
 
     std::uint32_t stride = 0;
 };

@@ -55,7 +55,11 @@ bool CBaseButton::FocusDefaultCtrl()
     return false;
 }
 
-void CBaseButton::OnLayout(int /*width*/, int /*height*/, const UI_METRICS* /*metrics*/) {}
+void CBaseButton::OnLayout(int width, int height, const UI_METRICS* /*metrics*/)
+{
+    if (toolTip.m_hWnd)
+        toolTip.SetToolRect(this, 1, RECT{0, 0, width, height});
+}
 
 void CBaseButton::OnMouseEnter(WPARAM /*keys*/, POINT /*point*/) { platform::InvalidateRect(m_hWnd, nullptr, false); }
 

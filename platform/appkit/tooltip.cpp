@@ -1,6 +1,7 @@
 #include "platform/appkit/tooltip.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/appkit/control.h"
 #include "platform/window/control_paint.h"
@@ -41,8 +42,21 @@ bool CToolTipCtrl::AddTool(CWnd* owner, const std::string& text, const RECT& rec
 {
     if (!m_hWnd || !owner || !owner->m_hWnd)
         return false;
+    std::erase_if(tools_, [&](const Tool& tool) { return !tool.byWindow && tool.window == owner->m_hWnd && tool.id == id; });
     tools_.push_back(Tool{owner->m_hWnd, id, rect, text, false});
     return true;
+}
+
+bool CToolTipCtrl::SetToolRect(CWnd* owner, std::uintptr_t id, const RECT& rect)
+{
+    if (!owner)
+        return false;
+    for (Tool& tool : tools_)
+        if (!tool.byWindow && tool.window == owner->m_hWnd && tool.id == id) {
+            tool.rect = rect;
+            return true;
+        }
+    return false;
 }
 
 void CToolTipCtrl::ShowTip()

@@ -38,7 +38,10 @@ public:
     // A tool for a whole window (identified by its handle) or for a rectangle of the owner
     // (identified by the id); the text is asked for when empty.
     bool AddTool(CWnd* window, const std::string& text = {});
+    // A rectangle tool replaces the owner's tool of the same id.
     bool AddTool(CWnd* owner, const std::string& text, const RECT& rect, std::uintptr_t id);
+    // Moves the owner's rectangle tool of the id (false when there is none).
+    bool SetToolRect(CWnd* owner, std::uintptr_t id, const RECT& rect);
     void Activate(bool active) { SendMessage(TTM_ACTIVATE, active ? 1 : 0, 0); }
     int SetMaxTipWidth(int width) { return static_cast<int>(SendMessage(TTM_SETMAXTIPWIDTH, 0, width)); }
     void RelayEvent(const Message& message)

@@ -55,11 +55,70 @@ std::vector<Tap> Taps(int sourceLength, int targetLength)
 
 } // namespace
 
-Bitmap::Bitmap(int width, int height, int stride, int format, std::uint8_t* pixels)
-    : width_(width), height_(height), stride_(stride), pixels_(pixels)
+int BytesPerPixel(int format)
 {
-    if (width <= 0 || height <= 0 || format != PixelFormat32bppARGB || !pixels || std::abs(stride) < width * 4)
+    return format == PixelFormat32bppARGB ? 4 : format == PixelFormat24bppRGB ? 3 : 0;
+}
+
+Bitmap::Bitmap(int width, int height, int stride, int format, std::uint8_t* pixels)
+    : width_(width), height_(height), stride_(stride), format_(format), pixels_(pixels)
+{
+    const int bytes = BytesPerPixel(format);
+    if (width <= 0 || height <= 0 || bytes == 0 || !pixels || std::abs(stride) < width * bytes)
         status_ = Status::InvalidParameter;
+}
+
+Bitmap::Bitmap(int width, int height, int format, std::vector<std::uint8_t> bottomUpRows, int rowBytes)
+    : width_(width), height_(height), stride_(-rowBytes), format_(format), own_(std::move(bottomUpRows))
+{
+    const int bytes = BytesPerPixel(format);
+    if (width <= 0 || height <= 0 || bytes == 0 || rowBytes < width * bytes ||
+        own_.size() < static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height)) {
+        status_ = Status::InvalidParameter;
+        stride_ = 0;
+        return;
+    }
+    pixels_ = own_.data() + static_cast<std::ptrdiff_t>(height - 1) * rowBytes;
+}
+
+Status Bitmap::RotateFlip(RotateFlipType type)
+{
+    if (status_ != Status::Ok)
+        return status_;
+    const int bytes = BytesPerPixel(format_);
+    const bool mirrorRows = type == RotateFlipType::RotateNoneFlipX || type == RotateFlipType::Rotate180FlipNone;
+    const bool swapRows = type == RotateFlipType::RotateNoneFlipY || type == RotateFlipType::Rotate180FlipNone;
+    if (!mirrorRows && !swapRows && type != RotateFlipType::RotateNoneFlipNone)
+        return Status::NotImplemented;
+    auto row = [&](int y) { return pixels_ + static_cast<std::ptrdiff_t>(y) * stride_; };
+    if (swapRows)
+        for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(row(top), row(top) + width_ * bytes, row(bottom));
+    if (mirrorRows)
+        for (int y = 0; y < height_; ++y)
+            for (int left = 0, right = width_ - 1; left < right; ++left, --right)
+                std::swap_ranges(row(y) + left * bytes, row(y) + (left + 1) * bytes, row(y) + right * bytes);
+    return Status::Ok;
+}
+
+Status Bitmap::LockBits(const RECT* rect, int /*mode*/, int format, BitmapData* data)
+{
+    if (status_ != Status::Ok)
+        return status_;
+    if (!data || format != format_ ||
+        (rect && (rect->left != 0 || rect->top != 0 || rect->right != width_ || rect->bottom != height_)))
+        return Status::InvalidParameter;
+    data->Width = width_;
+    data->Height = height_;
+    data->Stride = stride_;
+    data->PixelFormat = format_;
+    data->Scan0 = pixels_;
+    return Status::Ok;
+}
+
+Status Bitmap::UnlockBits(BitmapData* data)
+{
+    return data && data->Scan0 == pixels_ ? Status::Ok : Status::InvalidParameter;
 }
 
 Bitmap::Bitmap(int width, int height) : width_(width), height_(height), stride_(width * 4)
@@ -76,6 +135,10 @@ std::uint32_t Bitmap::GetPixel(int x, int y) const
 {
     if (status_ != Status::Ok || x < 0 || y < 0 || x >= width_ || y >= height_)
         return 0;
+    if (format_ == PixelFormat24bppRGB) {
+        const std::uint8_t* p = pixels_ + static_cast<std::ptrdiff_t>(y) * stride_ + x * 3;
+        return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | 0xFF000000u;
+    }
     const std::uint8_t* p = pixels_ + static_cast<std::ptrdiff_t>(y) * stride_ + x * 4;
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
@@ -135,6 +198,20 @@ Status Graphics::DrawImage(const Bitmap* bitmap, int x, int y, int width, int he
     if (!window || !GetWindowDrawingArea(window, area) || !area.pixels)
         return Status::GenericError;
     std::vector<std::uint8_t> scaled(static_cast<std::size_t>(width) * height * 4);
+    // 24-bit pixels are read as opaque 32-bit ones.
+    std::vector<std::uint8_t> opaquePixels;
+    std::unique_ptr<Bitmap> opaque;
+    if (bitmap->GetPixelFormat() == PixelFormat24bppRGB) {
+        const int w = bitmap->GetWidth(), h = bitmap->GetHeight();
+        opaquePixels.resize(static_cast<std::size_t>(w) * h * 4);
+        for (int py = 0; py < h; ++py)
+            for (int px = 0; px < w; ++px) {
+                const std::uint32_t argb = bitmap->GetPixel(px, py);
+                std::memcpy(&opaquePixels[(static_cast<std::size_t>(py) * w + px) * 4], &argb, 4);
+            }
+        opaque = std::make_unique<Bitmap>(w, h, w * 4, PixelFormat32bppARGB, opaquePixels.data());
+        bitmap = opaque.get();
+    }
     if (mode_ == InterpolationMode::NearestNeighbor) {
         for (int ty = 0; ty < height; ++ty)
             for (int tx = 0; tx < width; ++tx) {

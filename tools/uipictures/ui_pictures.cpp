@@ -1,0 +1,379 @@
+#include "tools/uipictures/ui_pictures.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <system_error>
+
+#include "platform/gfx/factory.h"
+#include "platform/gfx/text.h"
+#include "platform/imaging/codecs/codec.h"
+
+namespace uipictures {
+
+namespace {
+
+using platform::gfx::ColorF;
+using platform::gfx::RectF;
+
+const std::vector<unsigned> kAllSteps{96, 120, 144, 168, 192, 240, 288};
+const std::vector<unsigned> kOnly96{96};
+const std::vector<unsigned> kWholeSteps{96, 192, 288};
+
+// Tool icons are 32 px at 96 DPI, button icons 24 px; the few others are sized for where
+// they are shown (a name ending in a number gives its size).
+constexpr int kToolSize = 32;
+constexpr int kButtonSize = 24;
+
+std::string Upper(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
+void Add(std::vector<PictureSpec>& list, const std::string& name, const std::vector<unsigned>& steps, int size,
+         PictureFolder folder)
+{
+    list.push_back({name, steps, size, size, folder});
+}
+
+void AddIcon(std::vector<PictureSpec>& list, const std::string& name, const std::vector<unsigned>& steps, bool hot)
+{
+    int size = StartsWith(name, "ICON_TOOL_") ? kToolSize : kButtonSize;
+    if (EndsWith(name, "_22"))
+        size = 22;
+    Add(list, name, steps, size, PictureFolder::Icons);
+    if (hot)
+        Add(list, name + "_HOT", steps, size, PictureFolder::Icons);
+}
+
+std::vector<PictureSpec> BuildList()
+{
+    std::vector<PictureSpec> list;
+    for (const char* name :
+         {"ICON_BROWSER_CMD_DELETE", "ICON_BROWSER_CMD_RENAME", "ICON_BROWSER_CMD_ROTATEL", "ICON_BROWSER_CMD_ROTATER",
+          "ICON_BTN_ABOUT", "ICON_BTN_BROWSER_BACK", "ICON_BTN_BROWSER_BROWSE", "ICON_BTN_BROWSER_FORWARD",
+          "ICON_BTN_BROWSER_UPLEVEL", "ICON_BTN_COLORPICKER_22", "ICON_BTN_COLORPICKER_MINUS_22",
+          "ICON_BTN_COLORPICKER_PLUS_22", "ICON_BTN_COLORSLIDER_22", "ICON_BTN_DUPLICATE_LAYER",
+          "ICON_BTN_DUPLICATE_LAYER_SELECTED", "ICON_BTN_HELP", "ICON_BTN_OPEN", "ICON_BTN_OUTPUT_MASK",
+          "ICON_BTN_OUTPUT_MASK_SELECTED", "ICON_BTN_PLUGIN", "ICON_BTN_PRESET_CREATE", "ICON_BTN_PRESET_MANAGE",
+          "ICON_BTN_PRESET_RESET", "ICON_BTN_REDO", "ICON_BTN_SAVE", "ICON_BTN_SAVE_AS", "ICON_BTN_SMART_FILTER",
+          "ICON_BTN_SMART_FILTER_SELECTED", "ICON_BTN_SUBPANEL_HELP", "ICON_BTN_UNDO", "ICON_TOOL_BLEMISH",
+          "ICON_TOOL_CROP", "ICON_TOOL_FLIPH", "ICON_TOOL_FLIPV", "ICON_TOOL_REDEYE", "ICON_TOOL_ROTATECCW",
+          "ICON_TOOL_ROTATECW", "ICON_TOOL_SKINAREA"})
+        AddIcon(list, name, kAllSteps, true);
+    Add(list, "ICON_TOPPANEL_ICON", kAllSteps, 32, PictureFolder::Icons);
+    Add(list, "SKIN_BLACK_CROSS", kAllSteps, 16, PictureFolder::Skins);
+    Add(list, "SKIN_KEY_POINT", kAllSteps, 10, PictureFolder::Skins);
+
+    for (const char* name : {"ICON_BTN_FACE", "ICON_BTN_PROFILE"}) {
+        AddIcon(list, name, kOnly96, true);
+        AddIcon(list, std::string(name) + "_CHK", kOnly96, false);
+    }
+    for (const char* name :
+         {"ICON_BTN_LIQUIFY_BLOAT", "ICON_BTN_LIQUIFY_FORWARD_WARP", "ICON_BTN_LIQUIFY_PUCKER",
+          "ICON_BTN_LIQUIFY_PUSH_LEFT", "ICON_BTN_LIQUIFY_RECONSTRUCT", "ICON_BTN_LIQUIFY_TWIRL",
+          "ICON_BTN_MASK_MODE_ADD", "ICON_BTN_MASK_MODE_INT", "ICON_BTN_MASK_MODE_SUB"})
+        AddIcon(list, name, kOnly96, true);
+    // The share buttons carry their size in their names.
+    for (const auto& [name, size] : {std::pair{"ICON_FB_24", 24}, std::pair{"ICON_FB_50", 50},
+                                     std::pair{"ICON_GP_24", 24}, std::pair{"ICON_GP_50", 50},
+                                     std::pair{"ICON_TT_50", 50}})
+        Add(list, name, kOnly96, size, PictureFolder::Icons);
+    // The loading picture is an animation elsewhere; only its first frame is ever drawn, so it
+    // is made as a still PNG like the rest.
+    Add(list, "SKIN_LOADING_96", kOnly96, 32, PictureFolder::Skins);
+    for (const char* name : {"SKIN_PHOTOLIST_FILE", "SKIN_PHOTOLIST_FOLDER", "SKIN_PHOTOLIST_UPLEVEL"})
+        Add(list, name, kWholeSteps, 64, PictureFolder::Skins);
+    return list;
+}
+
+// The initials shown on a placeholder: the first letters of the words that tell pictures of
+// one kind apart (kind prefixes and state suffixes left out), at most two.
+std::string Initials(const std::string& name)
+{
+    std::string rest = name;
+    for (const char* prefix : {"ICON_BROWSER_CMD_", "ICON_BTN_", "ICON_TOOL_", "ICON_", "SKIN_"})
+        if (StartsWith(rest, prefix)) {
+            rest = rest.substr(std::string(prefix).size());
+            break;
+        }
+    std::string letters;
+    std::size_t at = 0;
+    while (at < rest.size() && letters.size() < 2) {
+        const std::size_t end = std::min(rest.find('_', at), rest.size());
+        const std::string word = rest.substr(at, end - at);
+        const bool state = word == "HOT" || word == "CHK" || word == "SELECTED";
+        if (!word.empty() && !state && std::isalpha(static_cast<unsigned char>(word[0])))
+            letters += word[0];
+        at = end + 1;
+    }
+    return letters;
+}
+
+enum class State { Normal, Hot, Checked };
+
+State StateOf(const std::string& name)
+{
+    if (EndsWith(name, "_HOT"))
+        return State::Hot;
+    if (EndsWith(name, "_CHK") || EndsWith(name, "_SELECTED"))
+        return State::Checked;
+    return State::Normal;
+}
+
+// Draws the glyph of the picture's kind: a ring for tools, a rounded square for buttons, the
+// marker itself for the two view markers, a frame for the rest.
+void DrawGlyph(platform::gfx::RenderTarget& target, platform::gfx::Factory& factory, const PictureSpec& spec,
+               float w, float h, float unit, State state)
+{
+    const ColorF light{0.82f, 0.82f, 0.82f, 1.0f};
+    const ColorF hot{1.0f, 1.0f, 1.0f, 1.0f};
+    const ColorF accent{0.20f, 0.56f, 0.95f, 1.0f};
+    platform::gfx::SolidColorBrush brush(state == State::Hot ? hot : light);
+    const float line = std::max(1.0f, std::round(1.5f * unit));
+    if (spec.name == "SKIN_BLACK_CROSS") {
+        brush.SetColor({0, 0, 0, 1});
+        target.FillRectangle({w / 2 - line / 2, 0, w / 2 + line / 2, h}, brush);
+        target.FillRectangle({0, h / 2 - line / 2, w, h / 2 + line / 2}, brush);
+        return;
+    }
+    if (spec.name == "SKIN_KEY_POINT") {
+        brush.SetColor(accent);
+        target.FillEllipse({{w / 2, h / 2}, w / 2 - line / 2, h / 2 - line / 2}, brush);
+        brush.SetColor(hot);
+        target.DrawEllipse({{w / 2, h / 2}, w / 2 - line / 2, h / 2 - line / 2}, brush, line);
+        return;
+    }
+    const float inset = line / 2 + unit;
+    const RectF box{inset, inset, w - inset, h - inset};
+    if (state == State::Checked) {
+        platform::gfx::SolidColorBrush fill(accent);
+        target.FillRectangle(box, fill);
+    }
+    if (StartsWith(spec.name, "ICON_TOOL_")) {
+        target.DrawEllipse({{w / 2, h / 2}, w / 2 - inset, h / 2 - inset}, brush, line);
+        return;
+    }
+    if (StartsWith(spec.name, "ICON_")) {
+        std::shared_ptr<platform::gfx::PathGeometry> path;
+        if (Failed(factory.CreatePathGeometry(path)))
+            return;
+        const float r = std::min(box.right - box.left, box.bottom - box.top) / 5;
+        std::shared_ptr<platform::gfx::GeometrySink> sink;
+        if (Failed(path->Open(sink)))
+            return;
+        sink->BeginFigure({box.left + r, box.top}, platform::gfx::FigureBegin::Hollow);
+        sink->AddLine({box.right - r, box.top});
+        sink->AddArc({{box.right, box.top + r}, {r, r}, 0, platform::gfx::SweepDirection::Clockwise,
+                      platform::gfx::ArcSize::Small});
+        sink->AddLine({box.right, box.bottom - r});
+        sink->AddArc({{box.right - r, box.bottom}, {r, r}, 0, platform::gfx::SweepDirection::Clockwise,
+                      platform::gfx::ArcSize::Small});
+        sink->AddLine({box.left + r, box.bottom});
+        sink->AddArc({{box.left, box.bottom - r}, {r, r}, 0, platform::gfx::SweepDirection::Clockwise,
+                      platform::gfx::ArcSize::Small});
+        sink->AddLine({box.left, box.top + r});
+        sink->AddArc({{box.left + r, box.top}, {r, r}, 0, platform::gfx::SweepDirection::Clockwise,
+                      platform::gfx::ArcSize::Small});
+        sink->EndFigure(platform::gfx::FigureEnd::Closed);
+        sink->Close();
+        target.DrawGeometry(*path, brush, line);
+        return;
+    }
+    target.DrawRectangle(box, brush, line);
+}
+
+void DrawInitials(platform::gfx::RenderTarget& target, const PictureSpec& spec, float w, float h, State state)
+{
+    const std::string letters = Initials(spec.name);
+    if (letters.empty() || std::min(w, h) < 14)
+        return;
+    std::unique_ptr<platform::gfx::TextFactory> text;
+    std::shared_ptr<platform::gfx::TextFormat> format;
+    std::shared_ptr<platform::gfx::TextLayout> layout;
+    const float size = std::round(std::min(w, h) * (letters.size() > 1 ? 0.36f : 0.46f));
+    if (Failed(platform::gfx::CreateTextFactory(text)) ||
+        Failed(text->CreateTextFormat("Sans", platform::gfx::kFontWeightBold, platform::gfx::FontStyle::Normal, size,
+                                      "", format)))
+        return;
+    format->SetTextAlignment(platform::gfx::TextAlignment::Center);
+    format->SetParagraphAlignment(platform::gfx::ParagraphAlignment::Center);
+    format->SetWordWrapping(platform::gfx::WordWrapping::NoWrap);
+    if (Failed(text->CreateTextLayout(letters, *format, w, h, layout)))
+        return;
+    const ColorF color = state == State::Hot ? ColorF{1, 1, 1, 1} : ColorF{0.82f, 0.82f, 0.82f, 1};
+    platform::gfx::SolidColorBrush brush(color);
+    target.DrawTextLayout({0, 0}, *layout, brush);
+}
+
+bool EncodeRows(platform::codecs::Container container, const std::filesystem::path& path, int width, int height,
+                platform::PixelFormat layout, std::uint32_t stride, const std::vector<std::uint8_t>& rows,
+                std::string& error)
+{
+    namespace codecs = platform::codecs;
+    std::unique_ptr<codecs::ImageEncoder> encoder;
+    std::unique_ptr<codecs::OutputStream> stream;
+    std::unique_ptr<codecs::FrameEncoder> frame;
+    std::unique_ptr<codecs::EncoderOptions> options;
+    platform::PixelFormat answered = layout;
+    const bool written =
+        Succeeded(codecs::CreateEncoder(container, encoder)) && Succeeded(codecs::CreateFileStream(path, stream)) &&
+        Succeeded(encoder->Initialize(std::move(stream))) && Succeeded(encoder->CreateNewFrame(frame, options)) &&
+        Succeeded(frame->Initialize(options.get())) &&
+        Succeeded(frame->SetSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height))) &&
+        Succeeded(frame->SetPixelLayout(answered)) && answered == layout &&
+        Succeeded(frame->WritePixels(static_cast<std::uint32_t>(height), stride, rows.size(), rows.data())) &&
+        Succeeded(frame->Commit()) && Succeeded(encoder->Commit());
+    if (!written)
+        error = "cannot write " + path.string();
+    return written;
+}
+
+bool CopyHandMade(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::error_code failed;
+    if (from.empty() || !std::filesystem::is_regular_file(from, failed))
+        return false;
+    return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, failed);
+}
+
+} // namespace
+
+const char* FolderName(PictureFolder folder) { return folder == PictureFolder::Icons ? "icons" : "skins"; }
+
+const std::vector<PictureSpec>& Pictures()
+{
+    static const std::vector<PictureSpec> list = BuildList();
+    return list;
+}
+
+int ScaleToDpi(int value, unsigned dpi)
+{
+    if (dpi == 96)
+        return value;
+    return std::max(1, static_cast<int>(std::lround(double(value) * dpi / 96.0)));
+}
+
+std::string PictureFileName(const PictureSpec& spec, unsigned dpi)
+{
+    return Lower(spec.name) + "[" + std::to_string(dpi) + "].png";
+}
+
+bool DrawPicture(const PictureSpec& spec, unsigned dpi, Picture& picture)
+{
+    picture.width = ScaleToDpi(spec.width96, dpi);
+    picture.height = ScaleToDpi(spec.height96, dpi);
+    picture.pixels.assign(std::size_t(picture.width) * picture.height * 4, 0);
+    std::unique_ptr<platform::gfx::Factory> factory;
+    std::shared_ptr<platform::gfx::RenderTarget> target;
+    const platform::gfx::PixelBuffer buffer{picture.pixels.data(), static_cast<std::uint32_t>(picture.width),
+                                            static_cast<std::uint32_t>(picture.height),
+                                            static_cast<std::uint32_t>(picture.width) * 4};
+    if (Failed(platform::gfx::CreateFactory(factory)) || Failed(factory->CreateBitmapRenderTarget(buffer, target)))
+        return false;
+    const State state = StateOf(Upper(spec.name));
+    const float w = float(picture.width), h = float(picture.height), unit = float(dpi) / 96.0f;
+    target->BeginDraw();
+    target->Clear({0, 0, 0, 0});
+    DrawGlyph(*target, *factory, spec, w, h, unit, state);
+    if (spec.folder == PictureFolder::Icons)
+        DrawInitials(*target, spec, w, h, state);
+    return Succeeded(target->EndDraw());
+}
+
+bool WritePng(const std::filesystem::path& path, const Picture& picture, std::string& error)
+{
+    // The file holds straight alpha.
+    std::vector<std::uint8_t> rows = picture.pixels;
+    for (std::size_t at = 0; at + 3 < rows.size(); at += 4) {
+        const unsigned alpha = rows[at + 3];
+        for (int c = 0; c < 3; ++c)
+            rows[at + c] = alpha ? static_cast<std::uint8_t>(std::min(255u, (rows[at + c] * 255u + alpha / 2) / alpha)) : 0;
+    }
+    return EncodeRows(platform::codecs::Container::Png, path, picture.width, picture.height,
+                      platform::PixelFormat::Format32bppBGRA, static_cast<std::uint32_t>(picture.width) * 4, rows,
+                      error);
+}
+
+const std::vector<BitmapSpec>& Bitmaps()
+{
+    // 3001: the picture the main window shows while no photo is open.
+    static const std::vector<BitmapSpec> list{{3001, 642, 429}};
+    return list;
+}
+
+bool WriteBitmap(const std::filesystem::path& path, const BitmapSpec& spec, std::string& error)
+{
+    // A dark field with the lighter area that invites opening a photo (left 9, top 222,
+    // right 214, bottom 270).
+    const std::uint32_t stride = static_cast<std::uint32_t>(spec.width) * 3;
+    std::vector<std::uint8_t> rows(std::size_t(stride) * spec.height);
+    for (int y = 0; y < spec.height; ++y)
+        for (int x = 0; x < spec.width; ++x) {
+            const bool hotArea = x >= 9 && x < 214 && y >= 222 && y < 270;
+            const std::uint8_t grey = hotArea ? 0x50 : static_cast<std::uint8_t>(0x24 + (y * 0x10) / spec.height);
+            std::uint8_t* p = &rows[std::size_t(y) * stride + std::size_t(x) * 3];
+            p[0] = p[1] = p[2] = grey;
+        }
+    return EncodeRows(platform::codecs::Container::Bmp, path, spec.width, spec.height,
+                      platform::PixelFormat::Format24bppBGR, stride, rows, error);
+}
+
+int WriteAllPictures(const std::filesystem::path& programFolder, const std::filesystem::path& handMadeFolder,
+                     std::string& error)
+{
+    int written = 0;
+    for (const PictureFolder folder : {PictureFolder::Icons, PictureFolder::Skins}) {
+        std::error_code failed;
+        std::filesystem::create_directories(programFolder / FolderName(folder), failed);
+        if (failed) {
+            error = "cannot make " + (programFolder / FolderName(folder)).string();
+            return -1;
+        }
+    }
+    auto handMade = [&](PictureFolder folder, const std::string& file) {
+        return handMadeFolder.empty() ? std::filesystem::path() : handMadeFolder / FolderName(folder) / file;
+    };
+    for (const PictureSpec& spec : Pictures()) {
+        for (const unsigned dpi : spec.steps) {
+            const std::string file = PictureFileName(spec, dpi);
+            const std::filesystem::path target = programFolder / FolderName(spec.folder) / file;
+            if (!CopyHandMade(handMade(spec.folder, file), target)) {
+                Picture picture;
+                if (!DrawPicture(spec, dpi, picture)) {
+                    error = "cannot draw " + file;
+                    return -1;
+                }
+                if (!WritePng(target, picture, error))
+                    return -1;
+            }
+            ++written;
+        }
+    }
+    for (const BitmapSpec& spec : Bitmaps()) {
+        const std::string file = std::to_string(spec.id) + ".bmp";
+        const std::filesystem::path target = programFolder / FolderName(PictureFolder::Skins) / file;
+        if (!CopyHandMade(handMade(PictureFolder::Skins, file), target) && !WriteBitmap(target, spec, error))
+            return -1;
+        ++written;
+    }
+    return written;
+}
+
+} // namespace uipictures
