@@ -60,10 +60,10 @@ int LayoutSliderRow(CLabel* label, CSlider* slider, CValueEdit* edit, int top, i
     return top + m.rowHeight + m.gap;
 }
 
-int LayoutTextAndCheck(CBaseWnd* text, CBaseWnd* check, int top, int left)
+int LayoutTextAndCheck(CBaseWnd* text, CCheckButton* check, int top, int left)
 {
     int right = left;
-    for (CBaseWnd* part : {text, check}) {
+    for (CBaseWnd* part : {text, static_cast<CBaseWnd*>(check)}) {
         if (!part || !part->m_hWnd)
             continue;
         const UI_METRICS* metrics = part->GetMetrics();

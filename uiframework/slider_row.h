@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "uiframework/check_button.h"
 #include "uiframework/label.h"
 #include "uiframework/slider.h"
 #include "uiframework/split_line.h"
@@ -30,7 +31,7 @@ void SetSliderRange(CSlider& slider, CValueEdit& edit, int minimum, int maximum,
 int LayoutSliderRow(CLabel* label, CSlider* slider, CValueEdit* edit, int top, int width);
 // The text at (left, top) fitted to its text, the check button right after it fitted the
 // same way, both a row high; the right edge of the pair.
-int LayoutTextAndCheck(CBaseWnd* text, CBaseWnd* check, int top, int left);
+int LayoutTextAndCheck(CBaseWnd* text, CCheckButton* check, int top, int left);
 // From the right: the text ending at `right`, the separator line (when given) left of it,
 // the control left of that, each fitted to its text; the control's left edge.
 int LayoutRightAlignedRow(CBaseWnd* control, CBaseWnd* text, CSplitVLine* line, int top, int right);

@@ -139,10 +139,11 @@ TEST_F(SliderRowTest, RangeIsSharedAndTypingMovesTheSliderOnce)
 TEST_F(SliderRowTest, TextRowsFitTheirControlsToTheirTexts)
 {
     Open(96);
-    CLabel text, check, control;
+    CLabel text, control;
+    CTextCheckButton check;
     CSplitVLine line;
     ASSERT_TRUE(text.Create("Show grid", 0, {0, 0, 10, 10}, panel.m_hWnd, 1));
-    ASSERT_TRUE(check.Create("On", 0, {0, 0, 10, 10}, panel.m_hWnd, 2));
+    ASSERT_TRUE(check.Create("On", {0, 0, 10, 10}, panel.m_hWnd, 2));
     ASSERT_TRUE(control.Create("Reset all", 0, {0, 0, 10, 10}, panel.m_hWnd, 3));
     ASSERT_TRUE(line.Create(panel.m_hWnd, 0, 0, 0));
     const UI_METRICS* m = panel.GetMetrics();
@@ -155,6 +156,8 @@ TEST_F(SliderRowTest, TextRowsFitTheirControlsToTheirTexts)
     EXPECT_EQ(t.right - t.left, text.CalcTextWidth(m, nullptr));
     EXPECT_EQ(k.left, t.right) << "the check button right after the text";
     EXPECT_EQ(k.right - k.left, check.CalcTextWidth(m, nullptr));
+    EXPECT_GT(k.right - k.left, CTextCheckButton::BoxSize(m)) << "the box and the text";
+    EXPECT_EQ(k.bottom - k.top, m->rowHeight);
     EXPECT_EQ(right, k.right);
 
     const int left = LayoutRightAlignedRow(&control, &text, &line, 50, 400);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Inside a virtual X screen: shows three slider rows, keeps their picture as
+# Inside a virtual X screen: shows three slider rows and a text row with a check box, keeps their picture as
 # screens/slider-rows.png, drags the first row's thumb 40 px (the panel hears SB_THUMBTRACK
 # while it moves and one SB_ENDSCROLL, and the screen shows the thumb at its new place), then
 # types 25 and Return into the first row's value edit (the slider follows, the box shows +25
@@ -23,7 +23,7 @@ since() { tail -n +$((mark + 1)) "$status"; }
 pid=$!
 wait_for "^shown"
 sleep 0.5
-save_screen slider-rows 90 90 380 120
+save_screen slider-rows 90 90 380 140
 read -r x y < <(last_thumb)
 read -r ex ey < <(grep "^edit 0 " "$status" | tail -1 | cut -d' ' -f3-)
 got=$(screen_pixel "$x" "$y")
@@ -65,7 +65,7 @@ grep -qx "left 0 25 +25 out" "$status" || { echo "after 25 and Return:"; grep "^
 read -r tx ty < <(last_thumb)
 got=$(screen_pixel "$tx" "$ty")
 [ "$got" = "$thumb_colour" ] || { echo "the thumb at value 25 ($tx,$ty) shows $got"; exit 1; }
-save_screen slider-rows-typed 90 90 380 120
+save_screen slider-rows-typed 90 90 380 140
 
 xdotool key q
 wait "$pid"

@@ -1,5 +1,5 @@
-// Slider rows on an X display: "run <status file>" shows a panel at (100, 100) with a caption
-// and three slider rows, and writes what a session script needs to drive and check it:
+// Slider rows on an X display: "run <status file>" shows a panel at (100, 100) with a caption,
+// three slider rows and a text row with a check box, and writes what a session script needs to drive and check it:
 //   shown                                  once the rows are laid out and painted
 //   thumb <row> <x> <y>                    the thumb centre of a row (screen) after each change
 //   edit <row> <x> <y>                     the centre of a row's value edit (screen)
@@ -45,6 +45,10 @@ public:
                 return false;
             CVCTRL::SetSliderRange(rows[i].slider, rows[i].edit, -100, 100, 5);
         }
+        if (!maskText.Create("Show mask", SS_LEFT | SS_CENTERIMAGE, {0, 0, 10, 10}, m_hWnd, 0xFFFF) ||
+            !maskCheck.Create("On", {0, 0, 10, 10}, m_hWnd, nextId++))
+            return false;
+        maskCheck.SetCheck(true);
         rows[1].slider.SetValue(-40);
         rows[2].slider.SetValue(65);
         built = true;
@@ -78,6 +82,8 @@ public:
 
     CVCTRL::CLabel caption;
     Row rows[kRows];
+    CVCTRL::CLabel maskText;
+    CVCTRL::CTextCheckButton maskCheck;
     bool built = false;
     bool shown = false;
 
@@ -136,6 +142,7 @@ private:
         int top = m->gap + m->rowHeight + 2 * m->gap;
         for (Row& row : rows)
             top = CVCTRL::LayoutSliderRow(&row.label, &row.slider, &row.edit, top, clientSize.cx);
+        CVCTRL::LayoutTextAndCheck(&maskText, &maskCheck, top + m->gap, m->margin);
     }
 };
 
@@ -148,7 +155,7 @@ int Run(const char* statusPath)
         return 2;
     }
     RowsPanel panel;
-    if (!panel.CreateWnd(WS_VISIBLE, {100, 100, 460, 200}, "Slider rows", 0, 0) || !panel.Build())
+    if (!panel.CreateWnd(WS_VISIBLE, {100, 100, 460, 220}, "Slider rows", 0, 0) || !panel.Build())
         return 3;
     platform::SetFocus(panel.m_hWnd);
     platform::Message m;
