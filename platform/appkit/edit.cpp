@@ -85,10 +85,23 @@ void CEdit::Paint()
     const RECT client = painter.Client();
     const UINT style = GetStyle();
     const bool enabled = IsWindowEnabled(m_hWnd);
-    painter.Fill(client, GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    // The parent may give the colours (and a font of the same size as the edit's own, which
+    // places the caret and the clicks).
+    Geometry g = Measure();
+    HDC dc = GetDC(m_hWnd);
+    SelectObject(dc, g.font);
+    const HWND parent = platform::GetParent(m_hWnd);
+    const auto answer = parent ? static_cast<HBRUSH>(platform::SendMessage(parent, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                                                                 static_cast<LPARAM>(m_hWnd)))
+                               : HBRUSH(0);
+    const std::uint32_t background = answer ? BrushColor(answer) : GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE);
+    const std::uint32_t textColor = answer ? GetTextColor(dc) : GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+    if (answer && GetCurrentFont(dc))
+        g.font = GetCurrentFont(dc);
+    ReleaseDC(m_hWnd, dc);
+    painter.Fill(client, background);
     if (style & WS_BORDER)
         painter.Frame(client, GetSysColor(COLOR_BTNSHADOW));
-    const Geometry g = Measure();
     const RECT& inner = g.inner;
     if (IsRectEmpty(inner))
         return;
@@ -117,7 +130,6 @@ void CEdit::Paint()
     } else {
         scrollX_ = 0;
     }
-    const std::uint32_t textColor = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
     ControlText how;
     how.valign = gfx::ParagraphAlignment::Near;
     for (std::size_t i = static_cast<std::size_t>(scrollY_); i < g.lines.size(); ++i) {
@@ -141,7 +153,7 @@ void CEdit::Paint()
         painter.Text(shown, {left, top, std::max(inner.right, textRight), bottom}, g.font, textColor, how);
         if (focused_ && static_cast<int>(i) == caretLine) {
             const int x = std::clamp(xAt(caret), inner.left, inner.right - 1);
-            painter.Fill({x, top, x + 1, bottom}, GetSysColor(COLOR_WINDOWTEXT));
+            painter.Fill({x, top, x + 1, bottom}, textColor);
         }
     }
 }

@@ -1,7 +1,8 @@
 // The standard edit control "Edit": one or more lines of text with a caret and a selection,
 // typing and editing keys, and the notifications its parent receives (EN_CHANGE after each
 // change of the text, EN_SETFOCUS, EN_KILLFOCUS). Offsets count bytes of the UTF-8 text.
-// It draws its text on the window colour, the selection while it has the focus, and the
+// Each paint asks the parent for its colours (WM_CTLCOLOREDIT); a parent that answers 0
+// leaves it the window colours. It draws its text, the selection while it has the focus, and the
 // caret, scrolled so the caret shows; a click places the caret, a drag or Shift selects.
 #pragma once
 

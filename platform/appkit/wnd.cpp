@@ -138,7 +138,7 @@ bool CWnd::OnChildNotify(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND control = 0;
-    if (message == WM_COMMAND || message == WM_CTLCOLORSTATIC)
+    if (message == WM_COMMAND || message == WM_CTLCOLORSTATIC || message == WM_CTLCOLOREDIT)
         control = static_cast<HWND>(lParam);
     else if (message == WM_NOTIFY && lParam)
         control = reinterpret_cast<const NMHDR*>(lParam)->hwndFrom;

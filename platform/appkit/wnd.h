@@ -23,6 +23,9 @@ struct NMHDR {
 // Asked of a static control's parent (lParam the control); the answer is the brush to paint
 // the control's background with (0: default handling).
 constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
+// Asked of an edit's parent the same way (lParam the edit): a brush, with the text and
+// background colours and the font set in the context; 0 leaves the edit its own colours.
+constexpr UINT WM_CTLCOLOREDIT = 0x0133;
 
 // A solid brush is named by its colour (0x00BBGGRR) with a mark bit, so it is never 0 and
 // needs no deleting.

@@ -86,6 +86,30 @@ constexpr UINT WM_MOUSELEAVE = 0x02A3;
 constexpr UINT WM_DPICHANGED = 0x02E0;
 constexpr UINT WM_USER = 0x0400;
 
+// Scroll requests: the code in the low word of a WM_HSCROLL or WM_VSCROLL wParam, the position's
+// low 16 bits in the high word (read back as a signed 16-bit number), the sending bar or
+// control in lParam.
+constexpr UINT SB_LINEUP = 0;
+constexpr UINT SB_LINELEFT = 0;
+constexpr UINT SB_LINEDOWN = 1;
+constexpr UINT SB_LINERIGHT = 1;
+constexpr UINT SB_PAGEUP = 2;
+constexpr UINT SB_PAGELEFT = 2;
+constexpr UINT SB_PAGEDOWN = 3;
+constexpr UINT SB_PAGERIGHT = 3;
+constexpr UINT SB_THUMBPOSITION = 4;
+constexpr UINT SB_THUMBTRACK = 5;
+constexpr UINT SB_TOP = 6;
+constexpr UINT SB_LEFT = 6;
+constexpr UINT SB_BOTTOM = 7;
+constexpr UINT SB_RIGHT = 7;
+constexpr UINT SB_ENDSCROLL = 8;
+constexpr WPARAM MakeScrollWParam(UINT code, int position)
+{
+    return static_cast<WPARAM>(static_cast<std::uint32_t>(MAKELPARAM(static_cast<std::uint16_t>(code),
+                                                                      static_cast<std::uint16_t>(position))));
+}
+
 // Window styles.
 constexpr UINT WS_OVERLAPPED = 0x00000000u;
 constexpr UINT WS_POPUP = 0x80000000u;
