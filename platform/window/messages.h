@@ -132,10 +132,6 @@ constexpr UINT WS_OVERLAPPEDWINDOW = 0x00CF0000u;
 constexpr UINT WS_EX_CONTROLPARENT = 0x00010000u;
 constexpr UINT WS_EX_LAYERED = 0x00080000u;
 
-// Scroll codes: the low word of WM_HSCROLL and WM_VSCROLL.
-constexpr WPARAM SB_THUMBTRACK = 5;
-constexpr WPARAM SB_ENDSCROLL = 8;
-
 // Class styles.
 constexpr UINT CS_VREDRAW = 0x0001;
 constexpr UINT CS_HREDRAW = 0x0002;
