@@ -338,7 +338,8 @@ std::uint32_t CBrushTool::BrushStrokeThread(CBrushTool* tool)
                 tool->m_builtZoomedStamp = z;
             }
             std::int64_t t0 = platform::MonotonicMilliseconds();
-            while (!IsSet(tool->m_strokeEnd, 10)) {
+            // A detach during the stroke ends it too.
+            while (!IsSet(tool->m_strokeEnd, 10) && !IsSet(tool->m_quit)) {
                 take();
                 if (pending.empty())
                     continue;
