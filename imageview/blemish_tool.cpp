@@ -494,8 +494,10 @@ void CBlemishTool::OnLDragMove(WPARAM /*flags*/, POINT point)
 
 void CBlemishTool::OnLDragEnd(WPARAM /*flags*/, POINT /*point*/, int* /*releaseCapture*/)
 {
-    if (m_owner)
-        m_owner->EndPreview();
+    if (!m_owner)
+        return;
+    m_owner->EndPreview();
+    m_owner->Redraw(false, false); // the spot circle hidden while its source moved shows again
 }
 
 int CBlemishTool::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/)
