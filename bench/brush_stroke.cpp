@@ -1,8 +1,9 @@
 // A brush stroke through the whole engine against its stamps painted directly: 400 pointer
 // positions across a 6000 × 4000 16-bit photo with an outer radius of 40 pixels, from
-// BeginStroke to the end of EndStroke (the positions go through the pointer hook, the stroke
-// thread walks and stamps them and renders the changed rectangle), against CreateBrushRegion
-// and PaintRegion of the same 40 stamps called in a loop.
+// BeginStroke to the end of EndStroke (the positions recorded by the pointer tracker, the stroke
+// thread walks and stamps them and renders the changed rectangle, the view's preview runs
+// again), against CreateBrushRegion and PaintRegion of as many stamps called in a loop.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -12,7 +13,6 @@
 #include "platform/appkit/message_loop.h"
 #include "platform/window/backend.h"
 #include "platform/window/monitor.h"
-#include "platform/window/mouse_hook.h"
 #include "platform/window/window.h"
 #include "uiframework/base_wnd.h"
 #include "yardstick.h"
@@ -23,6 +23,10 @@ using CVCTRL::IMGWND_TOOL::CBrushTool;
 
 constexpr int kPoints = 400;
 constexpr POINT kStart{100, 300}; // client point of the view at one to one
+// Stamps the engine placed for the stroke (its path repeats each joint of the pointer
+// positions, so positions one pixel apart give a stamp about every 5 pixels); the direct loop
+// paints as many, evenly along the same line.
+std::int64_t g_engineStamps = 73;
 
 template <class Condition>
 void WaitFor(Condition condition)
@@ -80,16 +84,14 @@ void StrokeOurs(benchmark::State& state)
     for (auto _ : state) {
         const std::int64_t before = s.brush.m_stampsPlaced;
         s.brush.BeginStroke(kStart);
-        WaitFor([] { return platform::MouseHookCountForTesting() > 0; });
+        // The positions as the hook procedure records them (the hook's own delivery is
+        // bench_mouse_tracker's).
         for (int i = 1; i < kPoints; ++i)
-            platform::InjectMouseEvent(platform::MouseHookEvent::Move,
-                                       {origin.x + kStart.x + i, origin.y + kStart.y});
-        platform::InjectMouseEvent(platform::MouseHookEvent::LeftButtonUp,
-                                   {origin.x + kStart.x + kPoints - 1, origin.y + kStart.y});
-        WaitFor([] { return platform::MouseHookCountForTesting() == 0; });
+            s.brush.m_tracker.AddPoint({origin.x + kStart.x + i, origin.y + kStart.y});
         s.brush.EndStroke();
         stamps = s.brush.m_stampsPlaced - before;
     }
+    g_engineStamps = stamps;
     state.counters["stamps"] = static_cast<double>(stamps);
 }
 BENCHMARK(StrokeOurs)->Apply(yardstick::Configure);
@@ -103,14 +105,14 @@ void StrokeDirect(benchmark::State& state)
     for (auto _ : state) {
         CSelectedRegion stamp;
         const int R = CBrushTool::CreateBrushRegion(stamp, 20, 40, 100);
-        for (int i = 0; i < kPoints; i += 10) {
-            stamp.x = left + i - R;
+        for (std::int64_t i = 0; i < g_engineStamps; ++i) {
+            stamp.x = left + static_cast<int>(i * (kPoints - 1) / std::max<std::int64_t>(1, g_engineStamps - 1)) - R;
             stamp.y = top - R;
             CBrushTool::PaintRegion(canvas, stamp, 0, 100, yardstick::OurPicture(), nullptr, nullptr);
         }
         benchmark::DoNotOptimize(canvas.mask.GetData());
     }
-    state.counters["stamps"] = kPoints / 10;
+    state.counters["stamps"] = static_cast<double>(g_engineStamps);
 }
 BENCHMARK(StrokeDirect)->Apply(yardstick::Configure);
 

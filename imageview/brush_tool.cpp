@@ -155,7 +155,7 @@ int CBrushTool::OnMouseWheel(WPARAM flags, std::int16_t delta, POINT /*screen*/)
 {
     const int step = delta > 0 ? 2 : -2;
     BRUSHSETTING& s = *m_currentSetting;
-    if (flags == MK_SHIFT)
+    if (flags & MK_SHIFT)
         s.feather = std::clamp(s.feather + step, 0, 100);
     else if (flags == 0)
         s.size = std::clamp(s.size + step, 1, 100);
