@@ -250,6 +250,7 @@ void CBrushTool::BeginStroke(POINT point)
         return;
     m_lastPoint = {kNoPoint, kNoPoint};
     m_stepCounter = 0;
+    m_strokeOuterRadius = m_outerRadius;
     if (AutoMask())
         m_colorRange.Empty();
     m_clientOrigin = {0, 0};
@@ -437,7 +438,7 @@ void CBrushTool::ProcessSpline(const POINT* points, std::size_t count)
     bool stamped = m_lastPoint.x != kNoPoint;
     POINT last = stamped ? toImage(m_lastPoint) : POINT{0, 0};
     IntRect changed, zoomedChanged;
-    const double g = m_outerRadius * 0.25;
+    const double g = m_strokeOuterRadius * 0.25;
     const bool autoMask = AutoMask();
     const int erase = m_currentSetting->erase, flow = m_currentSetting->flow;
     for (std::size_t i = 0; i < count; ++i) {

@@ -184,6 +184,7 @@ private:
     void StopThreads();
 
     POINT m_clientOrigin{0, 0}; // the view's client (0, 0) on the screen, fixed for a stroke
+    double m_strokeOuterRadius = 1.0; // the outer image radius when the stroke began
     std::vector<POINT> m_pending;
     bool m_threadsRunning = false;
 };
