@@ -17,6 +17,9 @@ find_package(TBB REQUIRED)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(XI REQUIRED IMPORTED_TARGET xi)
 pkg_check_modules(XEXT REQUIRED IMPORTED_TARGET xext)
+# Cursors from pictures: ARGB through RENDER, through Xcursor where its files are installed.
+pkg_check_modules(XRENDER REQUIRED IMPORTED_TARGET xrender)
+pkg_check_modules(XCURSOR IMPORTED_TARGET xcursor)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 # Desktop event sounds by their freedesktop names (platform/window/sound).
 pkg_check_modules(CANBERRA REQUIRED IMPORTED_TARGET libcanberra)

@@ -84,6 +84,10 @@ class CImageWnd;
 using ImageWndPreviewFunc = void (*)(CImageWnd* view, CImageDataInfo* destination, const CImageDataInfo* source,
                                      double scale, int x, int y, const CImageDataInfo* fullSource);
 
+// (view, scale, width, height): how many pixels a rectangle processed at the scale (at most
+// 1) of a source of that size needs around it so that its processing sees what it reads.
+using ImageWndPreviewMarginFunc = int (*)(CImageWnd* view, double scale, int width, int height);
+
 // WM_NOTIFY record of a click or a move: the client point.
 struct NMIMGWND {
     platform::appkit::NMHDR hdr;
@@ -320,6 +324,7 @@ public:
     CImageDataInfo m_zoomedOriginal;
     CImageDataInfo m_zoomedMask;
     ImageWndPreviewFunc m_previewCallback = nullptr;
+    ImageWndPreviewMarginFunc m_previewMarginCallback = nullptr;
     // Started by BeginPreview, joined by EndPreview; the zoom-cache thread waits on it under
     // m_previewThreadLock, so it never touches a thread object that was let go.
     platform::Thread m_previewThread;

@@ -2,15 +2,17 @@
 
 #include <cmath>
 
+#include "imageview/tool_cursor.h"
 #include "platform/window/window.h"
 
 namespace CVCTRL {
 
 HCURSOR LoadViewCursor(int id)
 {
-    // The system shapes closest to the program's pictures stand in for them.
+    // The open hand is the program's own picture; the system shapes closest to the others
+    // stand in for them.
     switch (id) {
-    case 1100: return platform::LoadCursor(IDC_HAND);
+    case 1100: return IMGWND_TOOL::OpenHandCursor();
     case 1102: return platform::LoadCursor(IDC_SIZEALL);
     case 1103: return platform::LoadCursor(IDC_CROSS);
     case 1105: return platform::LoadCursor(IDC_ARROW);

@@ -17,7 +17,7 @@ packages=(
     xdg-utils
     libcgal-dev libgmp-dev libmpfr-dev
     libtbb-dev
-    libx11-dev libxi-dev libxext-dev xvfb xauth xdotool x11-apps
+    libx11-dev libxi-dev libxext-dev libxrender-dev xvfb xauth xdotool x11-apps
     libcurl4-openssl-dev
     libraw-dev libheif-dev
     adwaita-icon-theme libcanberra-dev sound-theme-freedesktop

@@ -6,6 +6,7 @@
 
 #include "platform/file/private_file.h"
 #include "platform/window/frame.h"
+#include "platform/window/image_cursor_x11.h"
 #include "platform/window/input.h"
 #include "platform/window/monitor.h"
 #include "platform/window/region.h"
@@ -438,7 +439,9 @@ public:
     void CursorChanged(int shape) override
     {
         XLockDisplay(display_);
-        const Cursor cursor = XCreateFontCursor(display_, FontCursorFor(shape));
+        Cursor cursor = CreateX11ImageCursor(display_, static_cast<HCURSOR>(shape));
+        if (!cursor)
+            cursor = XCreateFontCursor(display_, FontCursorFor(shape));
         std::vector<Window> windows;
         {
             std::lock_guard<std::mutex> hold(mutex_);
