@@ -99,7 +99,8 @@ void CFolderComboBox::BrowseFolder()
     // The main window owns the dialog; before there is one, the box's own window does.
     platform::appkit::CWnd* main = platform::appkit::AfxGetMainWnd();
     const HWND owner = main && main->m_hWnd ? main->m_hWnd : m_hWnd;
-    const std::optional<std::string> chosen = platform::appkit::ShowFolderDialog(owner, start);
+    const std::optional<std::string> chosen = platform::appkit::ShowFolderDialog(
+        owner, start, localization::GetDictionary().GetText("IDS_FOLDERCOMBO_SELECTFOLDER"));
     if (!chosen)
         return;
     std::error_code error;

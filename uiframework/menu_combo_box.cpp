@@ -5,6 +5,8 @@
 #include "platform/gfx/text_flags.h"
 #include "platform/window/combo_box.h"
 #include "platform/window/system_metrics.h"
+#include "uiframework/dockable_panel.h"
+#include "uiframework/sub_panel.h"
 #include "uiframework/text_layout_cache.h"
 
 namespace CVCTRL {
@@ -63,6 +65,15 @@ bool CMenuComboBox::OnInitWindow(const UI_METRICS* metrics, const COLOR_SCHEME* 
     groups.clear();
     selIndex = -1;
     selGroup = -1;
+    // Inside a sub-panel or a docked panel the box takes that panel's own face.
+    platform::appkit::CWnd* parent = platform::appkit::CWnd::FromHandlePermanent(platform::GetParent(m_hWnd));
+    const std::int64_t face = dynamic_cast<CSubPanel*>(parent)       ? 20
+                              : dynamic_cast<CDockablePanel*>(parent) ? 19
+                                                                      : colorIndex;
+    if (face != colorIndex) {
+        colorIndex = face;
+        platform::InvalidateRect(m_hWnd, nullptr, false);
+    }
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/dictionary.h"
 #include "platform/appkit/file_dialog.h"
 #include "platform/appkit/menu.h"
 #include "platform/shell/folders.h"
@@ -157,6 +158,7 @@ TEST_F(FolderComboBoxTest, TheDialogItemBrowsesAndNeverBecomesTheSelection)
         ASSERT_TRUE(asked.has_value()) << c.name;
         EXPECT_EQ(asked->kind, platform::appkit::FileDialogKind::Folder) << c.name;
         EXPECT_EQ(asked->initialFolder, std::filesystem::path(photos)) << c.name;
+        EXPECT_EQ(asked->title, localization::GetDictionary().GetText("IDS_FOLDERCOMBO_SELECTFOLDER")) << c.name;
         EXPECT_EQ(box.GetWindowText(), c.shown) << c.name;
         EXPECT_EQ(box.selGroup, 0) << c.name;
         EXPECT_EQ(box.selIndex, 0) << c.name;

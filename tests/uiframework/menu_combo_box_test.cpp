@@ -9,6 +9,8 @@
 
 #include "platform/appkit/menu.h"
 #include "platform/window/combo_box.h"
+#include "uiframework/dockable_panel.h"
+#include "uiframework/sub_panel.h"
 #include "tests/uiframework/window_fixture.h"
 
 namespace {
@@ -253,6 +255,27 @@ TEST_F(MenuComboBoxTest, AnAutoFittedBoxFollowsItsTextFromItsAnchor)
     EXPECT_EQ(longRect.right, 300);
     EXPECT_GT(longRect.right - longRect.left, shortRect.right - shortRect.left + 60);
     EXPECT_EQ(longRect.right - longRect.left, box.CalcTextWidth(panel.GetMetrics(), nullptr));
+}
+
+TEST_F(MenuComboBoxTest, InsideASubPanelOrADockedPanelTheBoxTakesThatPanelsFace)
+{
+    Open();
+    CSubPanel sub;
+    ASSERT_TRUE(sub.Create(0, 0, 300, panel.m_hWnd));
+    CDockablePanel docked;
+    ASSERT_TRUE(docked.Create(panel.m_hWnd, 0, true));
+    Panel plain; // any other window: the box keeps the face it would have had
+    plain.colorIndex = 18;
+    ASSERT_TRUE(plain.CreateWnd(WS_VISIBLE | WS_CHILD, {0, 300, 300, 400}, "plain", panel.m_hWnd, 0));
+    const struct {
+        HWND parent;
+        std::int64_t face;
+    } cases[] = {{sub.m_hWnd, 20}, {docked.m_hWnd, 19}, {plain.m_hWnd, 18}};
+    for (const auto& c : cases) {
+        CMenuComboBox box;
+        ASSERT_TRUE(box.Create({10, 10, 110, 30}, c.parent, 5));
+        EXPECT_EQ(box.colorIndex, c.face);
+    }
 }
 
 } // namespace
