@@ -107,7 +107,7 @@ TEST(BlemishPanelSize, InverseCurveGivesTheSizeASpotWasMadeWith)
         double radius, maxRadius;
         int size;
     } cases[] = {
-        {2.112, 30, 1}, {7.6, 30, 50}, {30, 30, 100}, {18.8, 30, 75}, {2.0, 30, 0 + 1}, // below size 1 clamps
+        {2.112, 30, 1}, {7.6, 30, 50}, {30, 30, 100}, {18.8, 30, 75}, {2.0, 30, 1}, // below size 1: clamped
         {31, 30, 100}, {2, 2, 42}, // no span: the fallback
     };
     for (const Case& c : cases)
