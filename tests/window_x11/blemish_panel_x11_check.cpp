@@ -1,0 +1,147 @@
+// The blemish panel beside a view of the photo with the blemish tool: "run <status file>
+// <photo>" shows the view at one to one with two spots, the second selected, and the panel
+// bound to the tool. It reports in the status file:
+//   ready <size> <opacity>    the panel shows the selected spot's size and opacity
+//   thumb <x> <y>             the size slider's thumb centre on the screen
+//   radius <r> <size>         the selected spot's radius and the size slider after a drag ends
+//   close                     the panel asked its host to close it
+// The key 'q' ends it.
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "foundation/dictionary.h"
+#include "imageview/blemish_panel.h"
+#include "imageview/blemish_tool.h"
+#include "platform/appkit/message_loop.h"
+#include "platform/shell/folders.h"
+#include "platform/window/backend.h"
+#include "platform/window/window.h"
+#include "tests/imageview/test_photo.h"
+#include "uiframework/ui_texts.h"
+
+namespace {
+
+std::ofstream g_status;
+void Say(const std::string& line) { g_status << line << std::endl; }
+
+CVCTRL::IMGWND_TOOL::CBlemishTool* g_tool = nullptr;
+
+class Panel : public CVCTRL::CBlemishPanel {
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        const LRESULT result = CBlemishPanel::WindowProc(message, wParam, lParam);
+        if (message == WM_HSCROLL && LOWORD(wParam) == SB_ENDSCROLL && g_tool && g_tool->m_selected >= 0)
+            Say("radius " + std::to_string(g_tool->m_blemishes[static_cast<std::size_t>(g_tool->m_selected)].radius) +
+                " " + std::to_string(m_sizeSlider.value));
+        return result;
+    }
+};
+
+class Host : public CVCTRL::CBaseWnd {
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == CVCTRL::kMsgCloseRequest) {
+            Say("close");
+            return 1;
+        }
+        if (message == WM_DESTROY) {
+            const LRESULT result = CBaseWnd::WindowProc(message, wParam, lParam);
+            platform::PostQuitMessage(0);
+            return result;
+        }
+        return CBaseWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+class View : public CVCTRL::CImageWnd {
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_CHAR && wParam == 'q') {
+            platform::PostMessage(platform::GetParent(m_hWnd), WM_CLOSE, 0, 0);
+            return 0;
+        }
+        return CImageWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+ImageProcess::BLEMISH Spot(int x, int y, int sx, int sy, double radius, double opacity)
+{
+    ImageProcess::BLEMISH b;
+    b.x = x;
+    b.y = y;
+    b.sourceX = sx;
+    b.sourceY = sy;
+    b.radius = radius;
+    b.opacity = opacity;
+    return b;
+}
+
+int Run(const char* statusPath, const char* photoPath)
+{
+    g_status.open(statusPath);
+    std::string error;
+    if (!platform::UseX11Backend(error)) {
+        std::cerr << "no X display: " << error << "\n";
+        return 2;
+    }
+    CVCTRL::LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    CImageDataInfo photo, display;
+    if (!viewtest::LoadPngPhoto(photoPath, photo, 1) || !display.New(photo.width, photo.height, 3, 1)) {
+        std::cerr << "cannot read " << photoPath << "\n";
+        return 3;
+    }
+    photo.CopyRect(display, 0, 0, 0, 0, photo.width, photo.height);
+    Host host;
+    if (!host.CreateWnd(WS_VISIBLE, {100, 100, 880, 560}, "Blemish panel", 0, 0))
+        return 3;
+    View view;
+    if (!view.Create({8, 8, 448, 448}, host.m_hWnd, 1))
+        return 3;
+    Panel panel;
+    if (!panel.Create(456, 8, 316, host.m_hWnd))
+        return 3;
+    CVCTRL::IMGWND_TOOL::CBlemishTool tool;
+    g_tool = &tool;
+    view.SetZoom(CVCTRL::kZoomOneToOne, nullptr, nullptr);
+    view.SetImage(&display, &photo, nullptr, nullptr);
+    view.CenterOnImagePoint(256, 200);
+    // Two spots on the cheeks, their sources on clear skin.
+    tool.m_blemishes = {Spot(188, 150, 175, 100, 9.0, 0.8), Spot(258, 150, 240, 98, 14.0, 0.55)};
+    tool.m_blemishInfo.resize(2);
+    tool.m_notifyWnd = panel.m_hWnd;
+    panel.SetTool(&tool);
+    view.AddTool(&tool);
+    tool.OnZoomChanged();
+    panel.UpdateControls();
+    platform::ShowWindow(panel.m_hWnd, SW_SHOW);
+    tool.SelectBlemish(1);
+    platform::appkit::PumpPendingMessages();
+    Say("ready " + std::to_string(panel.m_sizeSlider.value) + " " + std::to_string(panel.m_opacitySlider.value));
+    const CVCTRL::SliderThumb& t = panel.m_sizeSlider.thumbRect;
+    POINT centre{t.x + t.width / 2, t.y + t.height / 2};
+    platform::ClientToScreen(panel.m_sizeSlider.m_hWnd, centre);
+    Say("thumb " + std::to_string(centre.x) + " " + std::to_string(centre.y));
+    platform::SetFocus(view.m_hWnd);
+    platform::Message m;
+    while (platform::GetMessage(m))
+        if (!platform::appkit::PreTranslateInput(m))
+            platform::DispatchMessage(m);
+    g_tool = nullptr;
+    view.RemoveAllTools();
+    Say("ended");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "run")
+        return Run(argv[2], argv[3]);
+    std::cerr << "usage: blemish_panel_x11_check run <status file> <photo>\n";
+    return 1;
+}
