@@ -57,6 +57,8 @@ void AddIcon(std::vector<PictureSpec>& list, const std::string& name, const std:
     int size = StartsWith(name, "ICON_TOOL_") ? kToolSize : kButtonSize;
     if (EndsWith(name, "_22"))
         size = 22;
+    else if (EndsWith(name, "_16"))
+        size = 16;
     Add(list, name, steps, size, PictureFolder::Icons);
     if (hot)
         Add(list, name + "_HOT", steps, size, PictureFolder::Icons);
@@ -76,6 +78,9 @@ std::vector<PictureSpec> BuildList()
           "ICON_BTN_SMART_FILTER_SELECTED", "ICON_BTN_SUBPANEL_HELP", "ICON_BTN_UNDO", "ICON_TOOL_BLEMISH",
           "ICON_TOOL_CROP", "ICON_TOOL_FLIPH", "ICON_TOOL_FLIPV", "ICON_TOOL_REDEYE", "ICON_TOOL_ROTATECCW",
           "ICON_TOOL_ROTATECW", "ICON_TOOL_SKINAREA"})
+        AddIcon(list, name, kAllSteps, true);
+    // The navigator's zoom buttons sit in a title bar, one control high.
+    for (const char* name : {"ICON_BTN_ZOOM_IN_16", "ICON_BTN_ZOOM_OUT_16"})
         AddIcon(list, name, kAllSteps, true);
     Add(list, "ICON_TOPPANEL_ICON", kAllSteps, 32, PictureFolder::Icons);
     Add(list, "SKIN_BLACK_CROSS", kAllSteps, 16, PictureFolder::Skins);
@@ -166,6 +171,27 @@ void DrawGlyph(platform::gfx::RenderTarget& target, platform::gfx::Factory& fact
         brush.SetColor(dark);
         target.DrawEllipse({centre, outer - 3.5f * unit, outer - 3.5f * unit}, brush, unit);
         target.FillEllipse({centre, 1.5f * unit, 1.5f * unit}, brush);
+        return;
+    }
+    if (StartsWith(spec.name, "ICON_BTN_ZOOM_")) {
+        // A magnifying glass with a plus or a minus in its lens.
+        const float r = std::min(w, h) * 0.30f;
+        const platform::gfx::PointF centre{r + line, r + line};
+        target.DrawEllipse({centre, r, r}, brush, line);
+        const float d = r * 0.7071f;
+        std::shared_ptr<platform::gfx::PathGeometry> handle;
+        std::shared_ptr<platform::gfx::GeometrySink> sink;
+        if (Succeeded(factory.CreatePathGeometry(handle)) && Succeeded(handle->Open(sink))) {
+            sink->BeginFigure({centre.x + d, centre.y + d}, platform::gfx::FigureBegin::Hollow);
+            sink->AddLine({w - line, h - line});
+            sink->EndFigure(platform::gfx::FigureEnd::Open);
+            sink->Close();
+            target.DrawGeometry(*handle, brush, 1.5f * line);
+        }
+        const float arm = std::round(r * 0.55f);
+        target.FillRectangle({centre.x - arm, centre.y - line / 2, centre.x + arm, centre.y + line / 2}, brush);
+        if (spec.name.find("_IN_") != std::string::npos)
+            target.FillRectangle({centre.x - line / 2, centre.y - arm, centre.x + line / 2, centre.y + arm}, brush);
         return;
     }
     const float inset = line / 2 + unit;
@@ -301,7 +327,7 @@ bool DrawPicture(const PictureSpec& spec, unsigned dpi, Picture& picture)
     target->Clear({0, 0, 0, 0});
     DrawGlyph(*target, *factory, spec, w, h, unit, state);
     // The two view markers are drawn as themselves, without letters.
-    if (spec.name != "SKIN_BLACK_CROSS" && spec.name != "SKIN_KEY_POINT")
+    if (spec.name != "SKIN_BLACK_CROSS" && spec.name != "SKIN_KEY_POINT" && !StartsWith(spec.name, "ICON_BTN_ZOOM_"))
         DrawInitials(*target, spec, w, h, state);
     return Succeeded(target->EndDraw());
 }
