@@ -280,11 +280,13 @@ void CBlemishTool::DeleteBlemish(std::int64_t index)
 void CBlemishTool::SetSize(int size)
 {
     size = std::clamp(size, 1, static_cast<int>(kMaxSize));
-    if (size == m_size)
+    // A selected spot made at another size takes the size even when the tool already has it.
+    const bool selected = m_selected >= 0 && m_selected < static_cast<std::int64_t>(m_blemishes.size());
+    if (size == m_size && (!selected || m_blemishes[static_cast<std::size_t>(m_selected)].radius == m_radius))
         return;
     m_size = size;
     UpdateRadius();
-    if (m_selected >= 0 && m_selected < static_cast<std::int64_t>(m_blemishes.size())) {
+    if (selected) {
         m_blemishes[static_cast<std::size_t>(m_selected)].radius = m_radius;
         if (m_selected < static_cast<std::int64_t>(m_blemishInfo.size()))
             UpdateBlemishInfo(m_blemishInfo[static_cast<std::size_t>(m_selected)],
@@ -294,10 +296,12 @@ void CBlemishTool::SetSize(int size)
 
 void CBlemishTool::SetOpacity(int percent)
 {
-    if (percent == m_opacity)
+    const bool selected = m_selected >= 0 && m_selected < static_cast<std::int64_t>(m_blemishes.size());
+    if (percent == m_opacity &&
+        (!selected || m_blemishes[static_cast<std::size_t>(m_selected)].opacity == percent * 0.01))
         return;
     m_opacity = percent;
-    if (m_selected >= 0 && m_selected < static_cast<std::int64_t>(m_blemishes.size()))
+    if (selected)
         m_blemishes[static_cast<std::size_t>(m_selected)].opacity = percent * 0.01;
 }
 

@@ -326,6 +326,14 @@ TEST_F(Blemish, SizeAndOpacityActOnTheSelectedSpot)
     EXPECT_DOUBLE_EQ(tool.m_blemishes[0].opacity, 0.3);
     tool.SetSize(500);
     EXPECT_EQ(tool.m_size, 100);
+
+    // A spot made at another size takes the tool's own size and opacity when they are set.
+    tool.m_blemishes[0].radius = 12.0;
+    tool.m_blemishes[0].opacity = 0.8;
+    tool.SetSize(100);
+    tool.SetOpacity(30);
+    EXPECT_DOUBLE_EQ(tool.m_blemishes[0].radius, 30.0);
+    EXPECT_DOUBLE_EQ(tool.m_blemishes[0].opacity, 0.3);
 }
 
 int g_menuChoice = 0;
