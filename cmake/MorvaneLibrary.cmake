@@ -12,6 +12,11 @@ function(morvane_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${MORVANE_WARNINGS})
+    if(MORVANE_SANITIZE)
+        # The checked build optimises lightly: it compiles in about two thirds of the time of
+        # -O2, and the sanitizers' own checks are most of what the tests then spend.
+        target_compile_options(${name} PRIVATE -O1)
+    endif()
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
