@@ -60,19 +60,14 @@ void CBlemishTool::RerunPreview()
 {
     if (!Shows() || !m_owner->m_previewSource)
         return;
-    m_owner->BeginPreview();
-    m_owner->UpdatePreview();
-    m_owner->EndPreview();
+    m_owner->RunPreviewPass();
 }
 
 void CBlemishTool::SetCursorNow()
 {
     CreateCursor();
-    if (!m_owner)
-        return;
-    m_owner->m_hCursor = m_cursor;
-    if (m_owner->mouseInside && m_cursor)
-        platform::SetCursor(m_cursor);
+    if (m_owner)
+        m_owner->SetViewCursor(m_cursor);
 }
 
 void CBlemishTool::Reset()

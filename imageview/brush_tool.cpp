@@ -41,19 +41,14 @@ void CBrushTool::RerunPreview()
 {
     if (!m_owner || !m_owner->HasImage() || !m_owner->m_previewSource)
         return;
-    m_owner->BeginPreview();
-    m_owner->UpdatePreview();
-    m_owner->EndPreview();
+    m_owner->RunPreviewPass();
 }
 
 void CBrushTool::SetCursorNow()
 {
     UpdateCursor();
-    if (!m_owner)
-        return;
-    m_owner->m_hCursor = m_cursor;
-    if (m_owner->mouseInside && m_cursor)
-        platform::SetCursor(m_cursor);
+    if (m_owner)
+        m_owner->SetViewCursor(m_cursor);
 }
 
 // ---- Settings, radii and cursor ----

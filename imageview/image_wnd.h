@@ -190,8 +190,12 @@ public:
     void BeginPreview();
     void UpdatePreview();
     void EndPreview();
+    // One whole preview: begin, update, end.
+    void RunPreviewPass();
     void ProcessPreview();
     void RequestZoomedCache();
+    // The cursor a tool shows over the view, taken at once while the pointer is inside.
+    void SetViewCursor(HCURSOR cursor);
     void FreeZoomedCopies();
     static std::uint32_t thdZoomedCaching(CImageWnd* view);
     static std::uint32_t thdPreview(CImageWnd* view);
@@ -380,7 +384,6 @@ private:
     void FreeSmallCopies();
     // Ends the open preview, flushes a pending build and waits until no build runs.
     void SettleZoomCache();
-    void RunPreviewPass();
     void CopyBackPreview();
     int MeasureTag(const TAGINFO& tag);
     void EndDrag(bool left, WPARAM flags, POINT point);

@@ -477,4 +477,11 @@ LRESULT CImageWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CD2DBaseWnd::WindowProc(message, wParam, lParam);
 }
 
+void CImageWnd::SetViewCursor(HCURSOR cursor)
+{
+    m_hCursor = cursor;
+    if (mouseInside && cursor)
+        platform::SetCursor(cursor);
+}
+
 } // namespace CVCTRL

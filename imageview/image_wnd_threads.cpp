@@ -126,16 +126,22 @@ void CImageWnd::RequestZoomedCache()
                                                                  !m_showOriginal && m_previewSource ? 1 : 0));
 }
 
+namespace {
+
+// The thread's next message, waiting for one; false for the quit message.
+bool NextThreadMessage(platform::Message& message)
+{
+    while (!platform::PeekMessage(message, 0, 0, true))
+        platform::WaitForMessage(-1);
+    return message.message != platform::kQuitMessage;
+}
+
+} // namespace
+
 std::uint32_t CImageWnd::thdZoomedCaching(CImageWnd* view)
 {
     platform::Message message;
-    for (;;) {
-        if (!platform::PeekMessage(message, 0, 0, true)) {
-            platform::WaitForMessage(-1);
-            continue;
-        }
-        if (message.message == platform::kQuitMessage)
-            return 0;
+    while (NextThreadMessage(message)) {
         if (message.message != kZoomCacheBuild && message.message != kZoomCacheFlush)
             continue;
         // Of a run of requests and flushes only the last counts.
@@ -266,6 +272,7 @@ std::uint32_t CImageWnd::thdZoomedCaching(CImageWnd* view)
         }
         view->m_zoomCacheLock.writeUnlock();
     }
+    return 0;
 }
 
 void CImageWnd::BeginPreview()
@@ -315,13 +322,7 @@ void CImageWnd::BeginPreview()
 std::uint32_t CImageWnd::thdPreview(CImageWnd* view)
 {
     platform::Message message;
-    for (;;) {
-        if (!platform::PeekMessage(message, 0, 0, true)) {
-            platform::WaitForMessage(-1);
-            continue;
-        }
-        if (message.message == platform::kQuitMessage)
-            return 0;
+    while (NextThreadMessage(message)) {
         if (message.message != kPreviewRun)
             continue;
         platform::Message more;
@@ -340,6 +341,7 @@ std::uint32_t CImageWnd::thdPreview(CImageWnd* view)
         view->CopyBackPreview();
         RedrawWnd(view->m_hWnd, false, nullptr, true);
     }
+    return 0;
 }
 
 void CImageWnd::CopyBackPreview()
