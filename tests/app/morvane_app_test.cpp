@@ -62,6 +62,13 @@ public:
     bool HasZoomableView() override { return true; }
     void SetViewZoom(int mode) override { zooms.push_back(mode); }
     void ZoomViewStep(bool in) override { zooms.push_back(in ? 10 : 11); }
+    CVCTRL::CImageWnd* GetAfterView() override { return nullptr; }
+    bool SetImages(CImageDataInfo*, const CImageDataInfo*, const CImageDataInfo*, const CImageDataInfo*) override
+    {
+        return false;
+    }
+    void ClearImages() override {}
+    void SetPreviewFunction(CVCTRL::ImageWndPreviewFunc) override {}
     ~StandInMainWindow() override { DestroyWindow(); }
 
     inline static std::vector<UINT> commands;
