@@ -123,6 +123,9 @@ bool CMVMorvaneApp::OpenImage(const std::string& path, bool /*fromBrowser*/)
     if (CVCTRL::CImageWnd* view = window->GetAfterView())
         view->SetColorProfile(m_shownPhotoData.profile.IsValid() ? &m_shownPhotoData.profile : nullptr);
     window->SetEmpty(false);
+    // The photo can be zoomed and moved while nothing else works on it.
+    if (CVCTRL::CImageWnd* view = window->GetAfterView(); view && m_afterNavigator)
+        view->AddTool(m_afterNavigator.get());
     if (!window->SetImages(&m_shownPhoto, &m_shownPhoto, &m_shownPhoto, nullptr)) {
         CloseImage();
         ShowMessage(CVCTRL::GetErrorText(ImageFile::ERR_FORMAT_NOT_SUPPORTED, true), CVCTRL::kMbIconHand);
@@ -137,6 +140,8 @@ bool CMVMorvaneApp::OpenImage(const std::string& path, bool /*fromBrowser*/)
 void CMVMorvaneApp::CloseImage()
 {
     if (IMainWindow* window = GetMainWindow()) {
+        if (CVCTRL::CImageWnd* view = window->GetAfterView(); view && m_afterNavigator)
+            view->RemoveTool(m_afterNavigator.get());
         window->ClearImages();
         window->SetEmpty(true);
     }

@@ -6,6 +6,7 @@
 #include "app/morvane_app.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <tinyxml.h>
 #include <unistd.h>
@@ -76,9 +77,25 @@ public:
     int layoutChanges = 0;
     std::vector<int> zooms;
 
+    // Messages that allocate wParam bytes on the window thread, and that only say they came.
+    static constexpr UINT kAllocate = WM_USER + 50;
+    static constexpr UINT kAfter = WM_USER + 51;
+    inline static std::vector<UINT> handled;
+    inline static char* volatile allocated = nullptr;
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        if (message == kAllocate) {
+            auto block = std::make_unique<char[]>(static_cast<std::size_t>(wParam));
+            allocated = block.get();
+            handled.push_back(message);
+            return 0;
+        }
+        if (message == kAfter) {
+            handled.push_back(message);
+            return 0;
+        }
         if (message == WM_COMMAND)
             commands.push_back(static_cast<UINT>(wParam));
         if (message == WM_CLOSE) {
@@ -814,6 +831,40 @@ TEST_F(MorvaneApp, OutOfMemoryIsShownOnceOnTheWindowThreadAndNeverByAWorker)
     EXPECT_EQ(app->messages.size(), 1u) << "a worker's allocation fails without a window";
     EXPECT_FALSE(app->OnOutOfMemory(1 << 20));
     EXPECT_EQ(app->messages.size(), 2u) << "once per failed request";
+}
+
+// The address sanitizer keeps the address space for itself and ends a failed allocation on its
+// own; the limit is checked in the plain build.
+TEST_F(MorvaneApp, UnderAnAddressSpaceLimitAFailedAllocationIsToldOnceAndTheLoopGoesOn)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer ends a failed allocation itself";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto app = MakeApp();
+            if (!app->InitInstance())
+                std::_Exit(10);
+            std::size_t pages = 0;
+            std::ifstream("/proc/self/statm") >> pages;
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256u << 20);
+            if (setrlimit(RLIMIT_AS, &limit) != 0)
+                std::_Exit(11);
+            StandInMainWindow::handled.clear();
+            const HWND main = app->GetMainHwnd();
+            platform::PostMessage(main, StandInMainWindow::kAllocate, WPARAM(8) << 30, 0);
+            platform::PostMessage(main, StandInMainWindow::kAfter, 0, 0);
+            platform::PostMessage(main, WM_CLOSE, 0, 0);
+            app->Run();
+            const bool toldOnce = app->messages == std::vector<std::string>{Text("IDS_MSG_NOT_ENOUGH_MEMORY")};
+            const bool wentOn = StandInMainWindow::handled == std::vector<UINT>{StandInMainWindow::kAfter};
+            std::_Exit(toldOnce && wentOn ? 0 : (toldOnce ? 2 : 1) + (wentOn ? 0 : 4));
+        },
+        ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 class SpillingApp : public TestApp {
