@@ -2,7 +2,8 @@
 # Inside a virtual X screen: Morvane started with a photo in a fresh data folder shows it under
 # a title that names the version and the photo (kept as screens/program-start.png); a window
 # manager's close request ends it with status 128 and scrambled settings, which a second start
-# reads (its launch count is 2) and writes again when it is closed.
+# reads (its launch count is 2) and writes again when it is closed. The run the crash handler
+# starts asks its question and leaves the settings alone.
 set -euo pipefail
 program=$1
 photo=$2
@@ -66,4 +67,19 @@ title=$(title_of_window "6\.0\.1\[64-bit\]")
 close_and_check "$title"
 count=$("$settings_check" "$MORVANE_DATA_DIR/settings.xml")
 [ "$count" = "start_times 2" ] || { echo "after the second start the settings say '$count'"; exit 1; }
+# The run the crash handler starts: only the notice's question, closed like any box (No).
+"$program" --exception-notice &
+pid=$!
+for _ in $(seq 1 300); do
+    xdotool search --onlyvisible --name '^MV Morvane$' >/dev/null 2>&1 && break
+    sleep 0.1
+done
+sleep 0.5
+save_screen program-exception-notice
+"$closer" close "MV Morvane"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" = 0 ] || { echo "the notice run ended with status $status"; exit 1; }
+[ "$("$settings_check" "$MORVANE_DATA_DIR/settings.xml")" = "start_times 2" ] || { echo "the notice run counted a start"; exit 1; }
 echo "X11 program start check passed"
