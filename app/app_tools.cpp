@@ -126,6 +126,8 @@ bool CMVMorvaneApp::OpenImage(const std::string& path, bool /*fromBrowser*/)
     // The photo can be zoomed and moved while nothing else works on it.
     if (CVCTRL::CImageWnd* view = window->GetAfterView(); view && m_afterNavigator)
         view->AddTool(m_afterNavigator.get());
+    if (CVCTRL::CImageWnd* view = window->GetBeforeView(); view && m_beforeNavigator)
+        view->AddTool(m_beforeNavigator.get());
     if (!window->SetImages(&m_shownPhoto, &m_shownPhoto, &m_shownPhoto, nullptr)) {
         CloseImage();
         ShowMessage(CVCTRL::GetErrorText(ImageFile::ERR_FORMAT_NOT_SUPPORTED, true), CVCTRL::kMbIconHand);
@@ -142,6 +144,8 @@ void CMVMorvaneApp::CloseImage()
     if (IMainWindow* window = GetMainWindow()) {
         if (CVCTRL::CImageWnd* view = window->GetAfterView(); view && m_afterNavigator)
             view->RemoveTool(m_afterNavigator.get());
+        if (CVCTRL::CImageWnd* view = window->GetBeforeView(); view && m_beforeNavigator)
+            view->RemoveTool(m_beforeNavigator.get());
         window->ClearImages();
         window->SetEmpty(true);
     }

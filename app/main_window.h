@@ -44,8 +44,10 @@ public:
     virtual void SetViewZoom(int mode) = 0;
     virtual void ZoomViewStep(bool in) = 0;
 
-    // The main image view (the after view of the display area); null before the window is made.
+    // The display area's after view (the main image view) and before view; null before the
+    // window is made.
     virtual CVCTRL::CImageWnd* GetAfterView() = 0;
+    virtual CVCTRL::CImageWnd* GetBeforeView() = 0;
     // Hands the display area its images (not owned: they live until ClearImages or the next
     // call): the image shown, the source of its preview, the original and the mask. False
     // when the view refused them.

@@ -29,53 +29,63 @@ bool CMainWnd::CreateMainWnd(const RECT& rect, const std::string& title, HWND ow
 void CMainWnd::SetEmpty(bool empty)
 {
     m_empty = empty;
-    m_afterView.m_previewCallback = empty ? nullptr : m_previewFunction;
+    const CVCTRL::ImageWndPreviewFunc function = empty ? nullptr : m_previewFunction;
+    m_displayArea.m_previewCallback = function;
+    m_displayArea.m_afterView.m_previewCallback = function;
 }
 
 void CMainWnd::SetDisplayLayout(int layout)
 {
-    // One view until the before view arrives: the layout is only remembered.
-    if (layout >= 0 && layout <= 2)
-        m_layout = layout;
+    if (m_displayArea.m_hWnd)
+        m_displayArea.SetLayout(layout);
 }
 
 bool CMainWnd::HasZoomableView()
 {
-    return m_afterView.m_hWnd && platform::IsWindowEnabled(m_afterView.m_hWnd);
+    const HWND view = m_displayArea.m_afterView.m_hWnd;
+    return view && platform::IsWindowEnabled(view);
 }
 
 void CMainWnd::SetViewZoom(int mode)
 {
     if (HasZoomableView())
-        m_afterView.SetZoom(mode, nullptr, nullptr);
+        m_displayArea.m_afterView.SetZoom(mode, nullptr, nullptr);
 }
 
 void CMainWnd::ZoomViewStep(bool in)
 {
     if (HasZoomableView())
-        m_afterView.ZoomStep(in, nullptr);
+        m_displayArea.m_afterView.ZoomStep(in, nullptr);
 }
 
-CVCTRL::CImageWnd* CMainWnd::GetAfterView() { return m_afterView.m_hWnd ? &m_afterView : nullptr; }
+CVCTRL::CImageWnd* CMainWnd::GetAfterView()
+{
+    return m_displayArea.m_afterView.m_hWnd ? &m_displayArea.m_afterView : nullptr;
+}
+
+CVCTRL::CImageWnd* CMainWnd::GetBeforeView()
+{
+    return m_displayArea.m_beforeView.m_hWnd ? &m_displayArea.m_beforeView : nullptr;
+}
 
 bool CMainWnd::SetImages(CImageDataInfo* image, const CImageDataInfo* previewSource, const CImageDataInfo* original,
                          const CImageDataInfo* mask)
 {
-    return m_afterView.m_hWnd && m_afterView.SetImage(image, previewSource, original, mask);
+    return m_displayArea.m_hWnd && m_displayArea.SetImages(image, previewSource, original, mask) != 0;
 }
 
 void CMainWnd::ClearImages()
 {
-    if (m_afterView.m_hWnd)
-        m_afterView.ClearImage(true);
+    if (m_displayArea.m_hWnd)
+        m_displayArea.ClearImages();
 }
 
 void CMainWnd::LayoutClient()
 {
     RECT client;
-    if (!m_afterView.m_hWnd || !platform::GetClientRect(m_hWnd, client))
+    if (!m_displayArea.m_hWnd || !platform::GetClientRect(m_hWnd, client))
         return;
-    platform::MoveWindow(m_afterView.m_hWnd, 0, 0, client.right - client.left, client.bottom - client.top, true);
+    platform::MoveWindow(m_displayArea.m_hWnd, 0, 0, client.right - client.left, client.bottom - client.top, true);
 }
 
 bool CMainWnd::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -122,8 +132,10 @@ LRESULT CMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_CREATE: {
         const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-        if (result == -1 || !m_afterView.Create({0, 0, 1, 1}, m_hWnd, kAfterViewId))
+        if (result == -1 || !m_displayArea.Create({0, 0, 1, 1}, m_hWnd, kDisplayAreaId))
             return -1;
+        // The display area's bar follows the after view.
+        m_displayArea.m_afterView.m_notifyNavigators = 1;
         LayoutClient();
         CMVMorvaneApp* app = GetMorvaneApp();
         if (app && !app->m_fileList.empty())
@@ -134,8 +146,8 @@ LRESULT CMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         LayoutClient();
         break;
     case WM_SETFOCUS:
-        if (m_afterView.m_hWnd)
-            platform::SetFocus(m_afterView.m_hWnd);
+        if (m_displayArea.m_afterView.m_hWnd)
+            platform::SetFocus(m_displayArea.m_afterView.m_hWnd);
         return 0;
     case WM_COMMAND:
         if (OnCommand(wParam, lParam))

@@ -1,18 +1,18 @@
 // The program's main window: the top-level "PanelHost" window whose client is the display
-// area with the photo. It passes the menu and accelerator commands to the application, asks
+// area with the photo (the after view alone, or before and after, with the bar below). It passes the menu and accelerator commands to the application, asks
 // before a modified photo is closed with the window, and opens the first file of the command
 // line once it is made. The side panels, the top bar, the face thumbnails and the preset
 // strips join it later; until then their calls do nothing.
 #pragma once
 
 #include "app/main_window.h"
-#include "imageview/image_wnd.h"
+#include "imageview/image_display_area.h"
 #include "platform/appkit/wnd.h"
 
 class CMainWnd : public platform::appkit::CWnd, public IMainWindow {
 public:
-    // The display area's after view.
-    static constexpr int kAfterViewId = 1001;
+    // The display area's control id.
+    static constexpr int kDisplayAreaId = 1;
 
     // normalRun: a desktop run (not a filter run for a host program).
     explicit CMainWnd(bool normalRun);
@@ -23,17 +23,19 @@ public:
     void SetEmpty(bool empty) override;
     void UpdateButtons() override {}
     void FitThumbsToFaceCount() override {}
-    int GetDisplayLayout() override { return m_layout; }
+    int GetDisplayLayout() override { return m_displayArea.m_layout; }
     void SetDisplayLayout(int layout) override;
     bool HasZoomableView() override;
     void SetViewZoom(int mode) override;
     void ZoomViewStep(bool in) override;
     CVCTRL::CImageWnd* GetAfterView() override;
+    CVCTRL::CImageWnd* GetBeforeView() override;
     bool SetImages(CImageDataInfo* image, const CImageDataInfo* previewSource, const CImageDataInfo* original,
                    const CImageDataInfo* mask) override;
     void ClearImages() override;
     void SetPreviewFunction(CVCTRL::ImageWndPreviewFunc function) override { m_previewFunction = function; }
 
+    CVCTRL::CImageDisplayArea& GetDisplayArea() { return m_displayArea; }
     bool IsEmpty() const { return m_empty; }
     bool IsNormalRun() const { return m_normalRun; }
 
@@ -48,8 +50,7 @@ private:
 
     bool m_normalRun;
     bool m_empty = true;
-    int m_layout = 0;
     HWND m_owner = 0;
     CVCTRL::ImageWndPreviewFunc m_previewFunction = nullptr;
-    CVCTRL::CImageWnd m_afterView;
+    CVCTRL::CImageDisplayArea m_displayArea;
 };

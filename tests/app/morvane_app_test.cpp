@@ -64,6 +64,7 @@ public:
     void SetViewZoom(int mode) override { zooms.push_back(mode); }
     void ZoomViewStep(bool in) override { zooms.push_back(in ? 10 : 11); }
     CVCTRL::CImageWnd* GetAfterView() override { return nullptr; }
+    CVCTRL::CImageWnd* GetBeforeView() override { return nullptr; }
     bool SetImages(CImageDataInfo*, const CImageDataInfo*, const CImageDataInfo*, const CImageDataInfo*) override
     {
         return false;

@@ -112,13 +112,23 @@ TEST_F(MainWindow, IsAHiddenPanelHostWhoseClientIsTheImageView)
     EXPECT_FALSE(platform::IsWindowEnabled(host.m_hWnd)) << "the owner waits for the main window";
     EXPECT_TRUE(window->IsEmpty());
 
+    const HWND area = window->GetDisplayArea().m_hWnd;
+    EXPECT_EQ(platform::GetParent(area), main);
+    EXPECT_EQ(ClientOf(area), ClientOf(main));
+    platform::SetWindowPos(main, 0, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOMOVE);
+    EXPECT_EQ(ClientOf(area), ClientOf(main)) << "the display area follows the window's size";
     CVCTRL::CImageWnd* view = window->GetAfterView();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(platform::GetParent(view->m_hWnd), main);
-    EXPECT_EQ(view->GetDlgCtrlID(), CMainWnd::kAfterViewId);
-    EXPECT_EQ(ClientOf(view->m_hWnd), ClientOf(main));
-    platform::SetWindowPos(main, 0, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOMOVE);
-    EXPECT_EQ(ClientOf(view->m_hWnd), ClientOf(main)) << "the view follows the window's size";
+    EXPECT_EQ(platform::GetParent(view->m_hWnd), area);
+    ASSERT_NE(window->GetBeforeView(), nullptr);
+    EXPECT_FALSE(platform::IsWindowVisible(window->GetBeforeView()->m_hWnd)) << "one view at first";
+
+    // The layouts the application selects.
+    EXPECT_EQ(window->GetDisplayLayout(), 0);
+    window->SetDisplayLayout(1);
+    EXPECT_EQ(window->GetDisplayLayout(), 1);
+    window->SetDisplayLayout(0);
+    EXPECT_EQ(window->GetDisplayLayout(), 0);
 
     platform::SendMessage(main, WM_SETFOCUS, 0, 0);
     EXPECT_EQ(platform::GetFocus(), view->m_hWnd) << "the focus goes on to the view";
@@ -204,12 +214,16 @@ TEST_F(MainWindow, ThePreviewFunctionIsInstalledOnlyWhileAPhotoIsShown)
     window->SetPreviewFunction(&Preview);
     CVCTRL::CImageWnd* view = window->GetAfterView();
     ASSERT_NE(view, nullptr);
+    CVCTRL::CImageDisplayArea& area = window->GetDisplayArea();
     EXPECT_EQ(view->m_previewCallback, nullptr);
+    EXPECT_EQ(area.m_previewCallback, nullptr);
     window->SetEmpty(false);
     EXPECT_EQ(view->m_previewCallback, &Preview);
+    EXPECT_EQ(area.m_previewCallback, &Preview);
     EXPECT_FALSE(window->IsEmpty());
     window->SetEmpty(true);
     EXPECT_EQ(view->m_previewCallback, nullptr);
+    EXPECT_EQ(area.m_previewCallback, nullptr);
 }
 
 // A whole run: start-up with the main window of the program, the photo of the command line
