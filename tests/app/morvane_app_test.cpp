@@ -382,6 +382,42 @@ TEST_F(MorvaneApp, ARunWritesScrambledSettingsThatTheNextStartReads)
     }
 }
 
+// The seven tools live as long as the main window; the crop ratios and the brush's two sets
+// they keep come from the settings and go back into them.
+TEST_F(MorvaneApp, TheToolsLiveWithTheMainWindowAndKeepTheirSettingsAcrossRuns)
+{
+    fs::create_directories(dataFolder());
+    WriteText(dataFolder() / "settings.xml",
+              "<settings><crop_custom_ratios><ratio>7:3</ratio><ratio>9:8</ratio><ratio>3:2</ratio>"
+              "</crop_custom_ratios><tool_options><skin_brush><brush><size>30</size></brush>"
+              "</skin_brush></tool_options></settings>");
+    using Ratio = CVCTRL::IMGWND_TOOL::CCroper::Ratio;
+    const std::vector<Ratio> custom{{8, 9}, {3, 7}}; // newest first, 3:2 is built in
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        auto app = MakeApp();
+        EXPECT_EQ(app->m_croper, nullptr);
+        ASSERT_TRUE(app->InitInstance());
+        ASSERT_TRUE(app->m_beforeNavigator && app->m_afterNavigator && app->m_croper && app->m_keyPointTool &&
+                    app->m_magnifier && app->m_blemishTool && app->m_pairBrush);
+        EXPECT_NE(app->m_beforeNavigator.get(), app->m_afterNavigator.get());
+        EXPECT_EQ(app->m_keyPointTool->m_name, "keypoint_tool");
+        EXPECT_EQ(app->m_blemishTool->m_name, "blemish_tool");
+        EXPECT_EQ(app->m_pairBrush->m_name, "pair_brush");
+        EXPECT_NE(app->m_pairBrush->m_eventMask & CVCTRL::kToolEventTimer, 0);
+        EXPECT_EQ(app->m_croper->m_customRatios, custom);
+        EXPECT_EQ(app->m_pairBrush->m_paintSetting.size, 30);
+        EXPECT_EQ(app->m_pairBrush->m_paintSetting.auto_mask, 1) << "stored sets start with auto mask on";
+        EXPECT_EQ(app->m_pairBrush->m_eraserSetting.erase, 1);
+        EXPECT_EQ(app->m_pairBrush->m_eraserSetting.size, start == 1 ? 20 : 44);
+        app->m_pairBrush->m_eraserSetting.size = 44; // as the brush's panel would set it
+        platform::PostMessage(app->GetMainHwnd(), WM_CLOSE, 0, 0);
+        app->Run();
+        EXPECT_EQ(app->m_croper, nullptr);
+        EXPECT_EQ(app->m_pairBrush, nullptr);
+    }
+}
+
 TEST_F(MorvaneApp, ARunWithoutAMainWindowLeavesTheSettingsAndTheSpillFilesAlone)
 {
     fs::create_directories(dataFolder() / "temp");
