@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "foundation/image_data_info.h"
+#include "imageview/image_wnd.h"
 #include "platform/appkit/wnd.h"
 #include "platform/system/rect.h"
 
@@ -41,6 +43,20 @@ public:
     virtual bool HasZoomableView() = 0;
     virtual void SetViewZoom(int mode) = 0;
     virtual void ZoomViewStep(bool in) = 0;
+
+    // The display area's after view (the main image view) and before view; null before the
+    // window is made.
+    virtual CVCTRL::CImageWnd* GetAfterView() = 0;
+    virtual CVCTRL::CImageWnd* GetBeforeView() = 0;
+    // Hands the display area its images (not owned: they live until ClearImages or the next
+    // call): the image shown, the source of its preview, the original and the mask. False
+    // when the view refused them.
+    virtual bool SetImages(CImageDataInfo* image, const CImageDataInfo* previewSource, const CImageDataInfo* original,
+                           const CImageDataInfo* mask) = 0;
+    virtual void ClearImages() = 0;
+    // The preview function SetEmpty(false) installs on the views (null: the image is shown as
+    // it is). Called by the application before the window is made.
+    virtual void SetPreviewFunction(CVCTRL::ImageWndPreviewFunc function) = 0;
 };
 
 // Makes the main window object, told whether this is a normal run (not a filter run).

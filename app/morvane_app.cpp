@@ -215,9 +215,11 @@ bool CMVMorvaneApp::CreateMainWindow()
     }
     if (!factory)
         return false;
+    HandSettingsToTools();
     m_mainWindow = factory(m_filterMode != kFilterRun);
     if (!m_mainWindow || !m_mainWindow->GetWnd())
         return false;
+    m_mainWindow->SetPreviewFunction(m_viewPreviewFunction);
     SetMainWnd(m_mainWindow->GetWnd());
     if (!m_mainWindow->CreateMainWnd(m_mainWndRect, m_productName, 0))
         return false;
@@ -232,6 +234,7 @@ int CMVMorvaneApp::DestroyMainWindow()
         SetMainWnd(nullptr);
         m_mainWindow.reset();
     }
+    m_shownPhoto = CImageDataInfo();
     DestroyTools();
     // The filter exchange ends here once it arrives; a desktop run's result is its exit code.
     return m_exitCode;
@@ -321,6 +324,7 @@ bool CMVMorvaneApp::SaveConfig(TiXmlElement* settings)
 {
     if (!settings)
         return false;
+    TakeSettingsFromTools();
     Add(settings, NewXmlTextElementW(m_lastOpenFolder.c_str(), "last_open_path"));
     WriteSaveOptions(settings);
     Add(settings, NewXmlBoolElement(m_dontAskOverwrite != 0, "save_dont_ask_overwrite"));

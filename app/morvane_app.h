@@ -16,7 +16,15 @@
 #include "face/face_detection.h"
 #include "foundation/process_objects.h"
 #include "foundation/xml_file.h"
+#include "imagefile/image_file.h"
+#include "imageview/blemish_tool.h"
+#include "imageview/croper.h"
+#include "imageview/key_point_tool.h"
+#include "imageview/magnifier.h"
+#include "imageview/navigator.h"
+#include "imageview/pair_brush_tool.h"
 #include "uiframework/calvero_app.h"
+#include "uiframework/dpi_aware_image.h"
 
 // The two setting sets of the skin-mask brush, as stored under "tool_options": size,
 // feather, flow, opacity, auto-mask and the erase flag.
@@ -61,11 +69,28 @@ public:
     // the given one (0: all of them).
     void ReleaseOtherToggles(UINT command);
 
-    // Seams of the parts still to come: the seven image tools and the two preset
-    // collections (adjustment and batch presets).
-    virtual void CreateTools() {}
-    virtual void DestroyTools() {}
+    void SetupImageCaches() override;
+    void ReleaseImageCaches() override;
+
+    // The seven image tools, made once while the main window is made and deleted after it.
+    virtual void CreateTools();
+    virtual void DestroyTools();
+    // The settings the tools keep (the crop ratios, the brush's two sets) handed to the tools
+    // once the settings are read, and taken back before they are written.
+    void HandSettingsToTools();
+    void TakeSettingsFromTools();
+    // Seam of the part still to come: the two preset collections (adjustment and batch presets).
     virtual void LoadPresets() {}
+
+    // The document's operations. Until the document arrives, OpenImage shows the photo as it
+    // is (no faces, no steps), nothing is ever modified and CloseImage forgets the photo.
+    virtual bool OpenImage(const std::string& path, bool fromBrowser);
+    virtual void SaveImage() {}
+    virtual void CloseImage();
+    virtual bool IsModified() const { return false; }
+    // The preview function the main window installs on its views while a photo is shown
+    // (null: photos are shown as they are).
+    CVCTRL::ImageWndPreviewFunc m_viewPreviewFunction = nullptr;
 
     // The step (0 none, 1 key points, 2 face points, 3 make-over, 4 reshape) and the filter
     // exchange's mode.
@@ -99,6 +124,25 @@ public:
     std::vector<XmlElementPtr> m_presetKeys;
 
     FACE_DETECT_SCALE m_faceScale;
+
+    // The image tools (null outside the main window's life): the before and after views'
+    // navigators, the crop tool (its ratio list), the key-point tool, the magnifier, the
+    // blemish tool and the skin-mask brush.
+    std::unique_ptr<CVCTRL::IMGWND_TOOL::CNavigator> m_beforeNavigator;
+    std::unique_ptr<CVCTRL::IMGWND_TOOL::CNavigator> m_afterNavigator;
+    std::unique_ptr<CVCTRL::IMGWND_TOOL::CCroper> m_croper;
+    std::unique_ptr<CVCTRL::IMGWND_TOOL::CKeyPointTool> m_keyPointTool;
+    std::unique_ptr<CVCTRL::IMGWND_TOOL::CMagnifier> m_magnifier;
+    std::unique_ptr<CVCTRL::IMGWND_TOOL::CBlemishTool> m_blemishTool;
+    std::unique_ptr<CVCTRL::IMGWND_TOOL::CPairBrushTool> m_pairBrush;
+
+    // The skin and icon pictures the windows draw, handed to the framework at start-up.
+    CVCTRL::CImageCache m_skinCache;
+    CVCTRL::CImageCache m_iconCache;
+
+    // The photo OpenImage shows until the document arrives.
+    CImageDataInfo m_shownPhoto;
+    ImageFile::IMAGE_FILE_DATA m_shownPhotoData;
 
 private:
     std::unique_ptr<IMainWindow> m_mainWindow;
