@@ -153,14 +153,15 @@ std::int16_t FilterPlugin::TransferImageIn()
     const std::int16_t result = RequestInput(imageWidth_, imageHeight_, 0, planeCount_ - 1);
     if (result != kResultOk)
         return result;
-    if (!imageIn_.Create(Name("img_in"), imageWidth_, imageHeight_, planeCount_, record.depth, record.inRowBytes,
+    const std::int32_t inStride = record.inRowBytes;
+    if (!imageIn_.Create(Name("img_in"), imageWidth_, imageHeight_, planeCount_, record.depth, inStride,
                          record.inData))
         return kErrorTransferAppData;
     ReleaseHostBuffers();
     if (planeCount_ == 3) {
         // The program reads colour pixels blue first.
         std::uint8_t* rows = imageIn_.Rows();
-        const std::size_t stride = static_cast<std::size_t>(record.inRowBytes);
+        const std::size_t stride = static_cast<std::size_t>(inStride);
         for (std::int32_t y = 0; y < imageHeight_; ++y) {
             std::uint8_t* row = rows + stride * static_cast<std::size_t>(y);
             if (record.depth == 16) {

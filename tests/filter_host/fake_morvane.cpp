@@ -214,7 +214,11 @@ int main(int argc, char** argv)
     started.Unlock();
     started.Close();
     if (cancelled) {
-        Report("cancelled");
+        // Any further cancel would be a second one from the same run.
+        int cancels = 1;
+        while (auto incoming = window_.Receive(std::chrono::milliseconds(50)))
+            cancels += incoming->message().message == kCancel ? 1 : 0;
+        Report("cancels " + std::to_string(cancels));
         End(-128);
     }
 

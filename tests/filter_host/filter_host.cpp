@@ -22,6 +22,8 @@
 //                                      saved scripting values
 //     --raw PREFIX                     writes the layer before and after (PREFIX.before, .after)
 //     --show-errors                    leaves the error box to the plug-in (the desktop's box)
+//     --signature CODE                 the host's signature (default 8BIM)
+//     --image-mode N                   another image mode number
 // Prints "layer W H PLANES DEPTH", "progress DONE TOTAL" per report, "error TEXT" per error box,
 // "parameters SIZE", "descriptor KEY LENGTH" after finish and "result CODE" per run; exits 0
 // when the last result is 0.
@@ -79,6 +81,8 @@ struct Options {
     bool replay = false;
     std::string raw;
     bool showErrors = false;
+    std::string signature = "8BIM";
+    int imageMode = -1;
     fs::path plugin, in, out;
 };
 
@@ -439,7 +443,8 @@ void SetUpRecord()
     const bool gray = options.mode.rfind("gray", 0) == 0;
     const bool deep = options.mode.find("16") != std::string::npos;
     record = FilterRecord{};
-    record.hostSignature = MakeFourCC("8BIM");
+    const char code[5] = {options.signature[0], options.signature[1], options.signature[2], options.signature[3], 0};
+    record.hostSignature = MakeFourCC(code);
     record.platformData = &platformData;
     record.basicSuite = &basicSuite;
     record.handleProcs = &handleProcs;
@@ -450,6 +455,8 @@ void SetUpRecord()
     record.progressProc = ProgressProc;
     record.advanceState = AdvanceState;
     record.imageMode = gray ? (deep ? kModeGray16 : kModeGrayScale) : (deep ? kModeRGB48 : kModeRGB);
+    if (options.imageMode >= 0)
+        record.imageMode = std::int16_t(options.imageMode);
     record.depth = std::int16_t(deep ? 16 : 8);
     record.planes = std::int16_t(layer.planes);
     record.inTransparencyMask = options.transparency;
@@ -554,6 +561,8 @@ bool ParseArguments(int argc, char** argv)
         else if (a == "--replay") options.replay = true;
         else if (a == "--raw") options.raw = next();
         else if (a == "--show-errors") options.showErrors = true;
+        else if (a == "--signature") options.signature = next();
+        else if (a == "--image-mode") options.imageMode = std::atoi(next().c_str());
         else if (a.rfind("--", 0) == 0) return false;
         else positional.push_back(a);
     }
@@ -562,6 +571,8 @@ bool ParseArguments(int argc, char** argv)
     options.plugin = positional[0];
     options.in = positional[1];
     options.out = positional[2];
+    if (options.signature.size() != 4)
+        return false;
     return options.mode == "rgb8" || options.mode == "rgb16" || options.mode == "gray8" || options.mode == "gray16";
 }
 
