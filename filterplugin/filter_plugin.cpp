@@ -249,10 +249,12 @@ bool FilterPlugin::SetupFolders()
 
 std::int16_t FilterPlugin::CheckHost()
 {
+    // An editor signed '8BIM' whose process name holds "photoshop" must offer the property
+    // procedures and be of version 8 or later; other editors pass without a version test.
     const std::string name = LowerAscii(platform::CurrentProcessFileName());
-    hostIsPhotoshop_ = filterRecord_->hostSignature == MakeFourCC("8BIM") && name.size() > 8 &&
+    hostIsVersionChecked_ = filterRecord_->hostSignature == MakeFourCC("8BIM") && name.size() > 8 &&
                        name.find("photoshop") != std::string::npos;
-    if (!hostIsPhotoshop_)
+    if (!hostIsVersionChecked_)
         return kResultOk;
     const PropertyProcs* procs = filterRecord_->propertyProcs;
     if (procs == nullptr || procs->getProperty == nullptr || procs->setProperty == nullptr)

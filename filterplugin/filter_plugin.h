@@ -157,7 +157,7 @@ private:
     filterhost::FilterRecord* filterRecord_ = nullptr;
     filterhost::AboutRecord* aboutRecord_ = nullptr;
     bool setUp_ = false;
-    bool hostIsPhotoshop_ = false;
+    bool hostIsVersionChecked_ = false;
     std::filesystem::path programFolder_;
     std::filesystem::path programPath_;
     std::filesystem::path dictFolder_;

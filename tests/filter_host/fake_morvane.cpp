@@ -129,8 +129,11 @@ int main(int argc, char** argv)
     const int exitCode = exitText != nullptr ? static_cast<int>(std::strtol(exitText, nullptr, 0)) : 0;
 
     std::string arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments += (i > 1 ? " " : "") + std::string(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            arguments += ' ';
+        arguments += argv[i];
+    }
     Report("args " + arguments);
     Report("cwd " + std::filesystem::current_path().string());
     if (argc != 2)
