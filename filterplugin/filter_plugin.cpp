@@ -463,6 +463,14 @@ namespace {
 
 FilterPlugin* libraryObject = nullptr;
 
+// An editor may unload the library while the object lives (after the about box, or without a
+// finish step): its message endpoint and any blocks go with it.
+__attribute__((destructor)) void DeleteLibraryObject()
+{
+    delete libraryObject;
+    libraryObject = nullptr;
+}
+
 } // namespace
 
 } // namespace NS_PSFILTER

@@ -24,6 +24,8 @@
 //     --show-errors                    leaves the error box to the plug-in (the desktop's box)
 //     --signature CODE                 the host's signature (default 8BIM)
 //     --image-mode N                   another image mode number
+//     --hold KIND                      holds the run's block of that kind ("img_out", ...)
+//                                      before the plug-in runs, as another maker would
 // Prints "layer W H PLANES DEPTH", "progress DONE TOTAL" per report, "error TEXT" per error box,
 // "parameters SIZE", "descriptor KEY LENGTH" after finish and "result CODE" per run; exits 0
 // when the last result is 0.
@@ -42,6 +44,7 @@
 #include "filterplugin/host_api.h"
 #include "platform/imaging/codecs/codec.h"
 #include "platform/ipc/host_window.h"
+#include "platform/ipc/shared_block.h"
 #include "platform/process/current_process.h"
 #include "platform/system/shared_library.h"
 #include "tests/support/photo_files.h"
@@ -83,6 +86,7 @@ struct Options {
     bool showErrors = false;
     std::string signature = "8BIM";
     int imageMode = -1;
+    std::string hold;
     fs::path plugin, in, out;
 };
 
@@ -563,6 +567,7 @@ bool ParseArguments(int argc, char** argv)
         else if (a == "--show-errors") options.showErrors = true;
         else if (a == "--signature") options.signature = next();
         else if (a == "--image-mode") options.imageMode = std::atoi(next().c_str());
+        else if (a == "--hold") options.hold = next();
         else if (a.rfind("--", 0) == 0) return false;
         else positional.push_back(a);
     }
@@ -653,8 +658,17 @@ int main(int argc, char** argv)
     std::printf("layer %d %d %d %d\n", layer.width, layer.height, layer.planes, layer.bytes * 8);
     if (!options.raw.empty())
         WriteRaw(options.raw + ".before", layer);
+    platform::SharedBlock held;
+    if (!options.hold.empty()) {
+        char name[64];
+        std::snprintf(name, sizeof(name), "MV Morvane_%.8x_%s", platform::CurrentProcessId(), options.hold.c_str());
+        if (!held.Create(name, 64))
+            return 2;
+    }
     HostHandle parameters = nullptr;
     result = RunFilter(entry, options.dialog, parameters, data);
+    if (held.IsOpen())
+        std::printf("held %s\n", platform::SharedBlock::Exists(held.name()) ? "kept" : "gone");
     if (options.repeat || options.replay) {
         if (options.repeat) { // a repeated run keeps the plug-in's own values, no scripting
             if (descriptorParameters.descriptor != nullptr)

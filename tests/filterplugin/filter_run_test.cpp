@@ -143,6 +143,18 @@ TEST_F(FilterRunTest, BrokenEndsOfTheProgramGiveAnErrorAndLeaveTheLayerUntouched
     }
 }
 
+TEST_F(FilterRunTest, ABlockNameAlreadyTakenGives106AndStaysWithItsMaker)
+{
+    for (const char* kind : {"img_in", "img_out", "mask_selection"}) {
+        SCOPED_TRACE(kind);
+        const HostRun run = Run({"--hold", kind, "--selection", "1,1,5,5"});
+        EXPECT_TRUE(run.Has("result 106"));
+        EXPECT_TRUE(run.Has("held kept"));
+        EXPECT_TRUE(run.report.empty()); // the program never started
+        EXPECT_EQ(run.after, run.before);
+    }
+}
+
 TEST_F(FilterRunTest, AnUntrustedOrIncompleteInstallationGives102WithTheEnglishText)
 {
     const std::string text = "error MV Morvane: The plug-in & program is not properly installed!";
