@@ -10,6 +10,7 @@
 //   FAKE_MORVANE_MESSAGES  the messages to post instead of the default stages, "msg:w:l,..."
 //   FAKE_MORVANE_DIE       "1": killed by a signal in the middle of the run
 //   FAKE_MORVANE_OUT       "width", "size", "stride": writes a broken img_out header
+//   FAKE_MORVANE_EARLY     an exit code to end with before the start lock exists
 #include <signal.h>
 #include <unistd.h>
 
@@ -158,6 +159,8 @@ int main(int argc, char** argv)
         !platform::HostWindowExists(window))
         End(104);
     Report("mode " + fields[0]);
+    if (const char* early = std::getenv("FAKE_MORVANE_EARLY"))
+        End(static_cast<int>(std::strtol(early, nullptr, 0)));
     if (fields[0] == "pa")
         End(exitCode);
 

@@ -82,7 +82,8 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* name : {"FAKE_MORVANE_EXIT", "FAKE_MORVANE_MESSAGES", "FAKE_MORVANE_DIE", "FAKE_MORVANE_OUT"})
+        for (const char* name : {"FAKE_MORVANE_EXIT", "FAKE_MORVANE_MESSAGES", "FAKE_MORVANE_DIE", "FAKE_MORVANE_OUT",
+                                 "FAKE_MORVANE_EARLY"})
             unsetenv(name);
     }
 

@@ -85,6 +85,7 @@ TEST_F(FilterRunTest, ProgramExitCodesBecomeResultsAndOnlyErrorsShowABox)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exit);
         const HostRun run = Run({}, {{"FAKE_MORVANE_EXIT", c.exit}});
+        EXPECT_TRUE(run.Saw("img_in 9 7 3 1"));
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.Has("result " + std::to_string(c.result)));
         const auto boxes = run.Starting("error ");
@@ -98,6 +99,12 @@ TEST_F(FilterRunTest, ProgramExitCodesBecomeResultsAndOnlyErrorsShowABox)
         EXPECT_TRUE(run.Has("handles 0"));
         ExpectNoNamesLeft(run);
     }
+    // A program that ends before it serves the exchange answers with its exit code too.
+    const HostRun early = Run({}, {{"FAKE_MORVANE_EARLY", "109"}});
+    EXPECT_TRUE(early.Has("result 109"));
+    EXPECT_FALSE(early.Saw("img_in 9 7 3 1"));
+    EXPECT_EQ(early.after, early.before);
+    ExpectNoNamesLeft(early);
 }
 
 TEST_F(FilterRunTest, StageAndProgressMessagesMapOntoTheHostsProgress)
