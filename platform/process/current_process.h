@@ -1,5 +1,5 @@
 // The running process as others see it: its id, the name it was started under, and the file
-// of the program or library that holds a given piece of code.
+// of the program or library that holds a given code address.
 #pragma once
 
 #include <cstdint>
