@@ -72,8 +72,8 @@ void CloseFd(int& fd)
 }
 
 // Runs in the forked child: only async-signal-safe calls until exec.
-[[noreturn]] void RunChild(const char* program, char* const* argv, int input, int output, int errors, int status,
-                           pid_t parent)
+[[noreturn]] void RunChild(const char* program, char* const* argv, const char* folder, int input, int output,
+                           int errors, int status, pid_t parent)
 {
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -88,7 +88,8 @@ void CloseFd(int& fd)
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
 
-    if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(errors, 2) < 0) {
+    if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(errors, 2) < 0 ||
+        (folder != nullptr && chdir(folder) != 0)) {
         const int error = errno;
         (void)!write(status, &error, sizeof error);
         _exit(127);
@@ -175,7 +176,8 @@ bool Process::Start(const std::filesystem::path& program, const std::vector<std:
         return false;
     }
     if (pid == 0)
-        RunChild(programText.c_str(), argv.data(), nullDevice, childOutput, childErrors, statusEnds[1], parent);
+        RunChild(programText.c_str(), argv.data(), workingFolder_.empty() ? nullptr : workingFolder_.c_str(),
+                 nullDevice, childOutput, childErrors, statusEnds[1], parent);
 
     setpgid(pid, pid); // also here, so the group exists before anyone signals it
     CloseFd(statusEnds[1]);

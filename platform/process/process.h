@@ -59,6 +59,9 @@ public:
     // cannot be run (missing, not executable, no resources); nothing is left running then.
     bool Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                ProcessOutput output, Job* job = nullptr);
+    // The folder the next Start runs its child in (an absolute path); without one the child
+    // keeps this process's current folder. A folder that cannot be entered fails the Start.
+    void SetWorkingFolder(const std::filesystem::path& folder) { workingFolder_ = folder.string(); }
 
     bool Started() const;
     int Id() const;
@@ -83,6 +86,7 @@ public:
 private:
     std::shared_ptr<ProcessState> state_;
     int output_ = -1;
+    std::string workingFolder_;
 };
 
 } // namespace platform

@@ -42,10 +42,13 @@ int Convert(const char* xwdPath, const char* pngPath, int x, int y, int width, i
     const std::uint32_t byteOrder = Big32(b, 28), bitsPerPixel = Big32(b, 44), bytesPerLine = Big32(b, 48);
     const std::uint32_t redMask = Big32(b, 56), greenMask = Big32(b, 60), blueMask = Big32(b, 64);
     const std::uint32_t colours = Big32(b, 76);
-    if (bitsPerPixel != 32) {
-        std::cerr << "only 32-bit screens are read\n";
+    // xwd packs a 24-bit screen into 3 bytes a pixel when a window of another visual (an
+    // alpha one, as GTK dialogs have) is on it; 4 bytes otherwise.
+    if (bitsPerPixel != 32 && bitsPerPixel != 24) {
+        std::cerr << "only 24- and 32-bit screens are read\n";
         return 3;
     }
+    const std::size_t pixelBytes = bitsPerPixel / 8;
     if (width <= 0 || height <= 0) {
         x = y = 0;
         width = static_cast<int>(screenWidth);
@@ -59,12 +62,13 @@ int Convert(const char* xwdPath, const char* pngPath, int x, int y, int width, i
     std::vector<std::uint8_t> rows(std::size_t(width) * height * 3);
     for (int row = 0; row < height; ++row) {
         for (int column = 0; column < width; ++column) {
-            const std::size_t at = pixelsAt + std::size_t(y + row) * bytesPerLine + std::size_t(x + column) * 4;
-            if (at + 4 > b.size())
+            const std::size_t at =
+                pixelsAt + std::size_t(y + row) * bytesPerLine + std::size_t(x + column) * pixelBytes;
+            if (at + pixelBytes > b.size())
                 return 4;
-            const std::uint32_t v = byteOrder == 0
-                                        ? (b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24)
-                                        : Big32(b, at);
+            std::uint32_t v = 0;
+            for (std::size_t i = 0; i < pixelBytes; ++i)
+                v |= std::uint32_t(b[at + i]) << (8 * (byteOrder == 0 ? i : pixelBytes - 1 - i));
             std::uint8_t* out = &rows[(std::size_t(row) * width + column) * 3];
             out[0] = static_cast<std::uint8_t>(Channel(v, blueMask));
             out[1] = static_cast<std::uint8_t>(Channel(v, greenMask));
