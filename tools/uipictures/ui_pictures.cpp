@@ -105,6 +105,10 @@ std::vector<PictureSpec> BuildList()
     Add(list, "SKIN_LOADING_96", kOnly96, 32, PictureFolder::Skins);
     for (const char* name : {"SKIN_PHOTOLIST_FILE", "SKIN_PHOTOLIST_FOLDER", "SKIN_PHOTOLIST_UPLEVEL"})
         Add(list, name, kWholeSteps, 64, PictureFolder::Skins);
+    // The volume glyph of the photo browser's computer view, in the two sizes the browser
+    // looks for (it scales whichever it finds).
+    Add(list, "ICON_DRIVE_48", kOnly96, 48, PictureFolder::Icons);
+    Add(list, "ICON_DRIVE_256", kOnly96, 256, PictureFolder::Icons);
     return list;
 }
 
