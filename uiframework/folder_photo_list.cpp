@@ -156,6 +156,9 @@ CFolderPhotoList::CFolderPhotoList(ThumbnailLoader loader) : loader_(std::move(l
 
 CFolderPhotoList::~CFolderPhotoList()
 {
+    // The window goes while this object can still stop its threads and free their messages.
+    if (m_hWnd && platform::IsWindow(m_hWnd))
+        platform::DestroyWindow(m_hWnd);
     if (worker)
         worker->Quit();
 }
