@@ -126,8 +126,8 @@ protected:
         platform::appkit::SetResourceFolderForTesting(resources.path());
         SetImageCaches(&skins, &icons);
         fs::create_directories(photos / "sub");
-        for (int i = 0; i < 8; ++i)
-            std::ofstream(photos / ("p" + std::to_string(i) + ".jpg")) << "x";
+        for (const char* name : {"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg", "p5.jpg", "p6.jpg", "p7.jpg"})
+            std::ofstream(photos / name) << "x";
         std::ofstream(photos / "r.nef") << "x";
     }
     void TearDown() override
