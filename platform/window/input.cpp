@@ -45,6 +45,8 @@ UINT ButtonKey(PointerButton button)
     case PointerButton::Left: return VK_LBUTTON;
     case PointerButton::Right: return VK_RBUTTON;
     case PointerButton::Middle: return VK_MBUTTON;
+    case PointerButton::Back: return VK_XBUTTON1;
+    case PointerButton::Forward: return VK_XBUTTON2;
     case PointerButton::None: break;
     }
     return 0;
@@ -56,6 +58,8 @@ UINT ButtonMessage(PointerButton button, bool down)
     case PointerButton::Left: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
     case PointerButton::Right: return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
     case PointerButton::Middle: return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    case PointerButton::Back:
+    case PointerButton::Forward: return down ? WM_XBUTTONDOWN : WM_XBUTTONUP;
     case PointerButton::None: break;
     }
     return WM_MOUSEMOVE;
@@ -141,8 +145,10 @@ void InputPointer(PointerButton button, bool down, POINT screen, std::int64_t ti
                 }
             }
             const POINT origin = s.ScreenOrigin(target);
-            Queue(s, *target, message, KeyFlags(s.asyncKeys), MakePointLParam(screen.x - origin.x, screen.y - origin.y),
-                  time);
+            WPARAM wParam = KeyFlags(s.asyncKeys);
+            if (button == PointerButton::Back || button == PointerButton::Forward)
+                wParam |= static_cast<WPARAM>(button == PointerButton::Back ? XBUTTON1 : XBUTTON2) << 16;
+            Queue(s, *target, message, wParam, MakePointLParam(screen.x - origin.x, screen.y - origin.y), time);
         }
     }
     // The low-level mouse hooks (mouse_hook.h) read the X server through their own

@@ -18,7 +18,8 @@ namespace platform {
 constexpr std::int64_t kDoubleClickMilliseconds = 500;
 constexpr int kDoubleClickDistance = 4;
 
-enum class PointerButton { None, Left, Right, Middle };
+// Back and Forward are the side buttons (WM_XBUTTONDOWN/UP with XBUTTON1 or XBUTTON2).
+enum class PointerButton { None, Left, Right, Middle, Back, Forward };
 
 // A move (button None) or a press or release of a button at a screen point.
 void InputPointer(PointerButton button, bool down, POINT screen, std::int64_t time);

@@ -244,3 +244,12 @@ constexpr UINT MONITOR_DEFAULTTOPRIMARY = 1;
 constexpr UINT MONITOR_DEFAULTTONEAREST = 2;
 constexpr UINT MONITORINFOF_PRIMARY = 1;
 constexpr int MDT_EFFECTIVE_DPI = 0;
+
+// The back and forward mouse buttons (X11 buttons 8 and 9): WM_XBUTTONDOWN and WM_XBUTTONUP
+// carry the key flags in the low word of wParam and XBUTTON1 (back) or XBUTTON2 (forward)
+// in the high word; lParam is the client point as for the other buttons.
+constexpr UINT WM_XBUTTONDOWN = 0x020B;
+constexpr UINT WM_XBUTTONUP = 0x020C;
+constexpr std::uint16_t XBUTTON1 = 0x0001;
+constexpr std::uint16_t XBUTTON2 = 0x0002;
+constexpr std::uint16_t GET_XBUTTON_WPARAM(WPARAM v) { return HIWORD(static_cast<std::uintptr_t>(v)); }

@@ -537,6 +537,8 @@ private:
             const PointerButton button = e.xbutton.button == Button1   ? PointerButton::Left
                                          : e.xbutton.button == Button3 ? PointerButton::Right
                                          : e.xbutton.button == Button2 ? PointerButton::Middle
+                                         : e.xbutton.button == 8       ? PointerButton::Back
+                                         : e.xbutton.button == 9       ? PointerButton::Forward
                                                                        : kNoButton;
             if (button != kNoButton)
                 out.push_back({Pending::kPointer, window, button, down, at, 0, {}, time});

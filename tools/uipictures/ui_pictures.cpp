@@ -105,6 +105,10 @@ std::vector<PictureSpec> BuildList()
     Add(list, "SKIN_LOADING_96", kOnly96, 32, PictureFolder::Skins);
     for (const char* name : {"SKIN_PHOTOLIST_FILE", "SKIN_PHOTOLIST_FOLDER", "SKIN_PHOTOLIST_UPLEVEL"})
         Add(list, name, kWholeSteps, 64, PictureFolder::Skins);
+    // The volume glyph of the photo browser's computer view, in the two sizes the browser
+    // looks for (it scales whichever it finds).
+    Add(list, "ICON_DRIVE_48", kOnly96, 48, PictureFolder::Icons);
+    Add(list, "ICON_DRIVE_256", kOnly96, 256, PictureFolder::Icons);
     return list;
 }
 
@@ -142,6 +146,76 @@ State StateOf(const std::string& name)
     return State::Normal;
 }
 
+// A closed figure through the points, filled.
+void FillPolygon(platform::gfx::RenderTarget& target, platform::gfx::Factory& factory,
+                 const std::vector<platform::gfx::PointF>& points, const platform::gfx::SolidColorBrush& brush)
+{
+    std::shared_ptr<platform::gfx::PathGeometry> path;
+    std::shared_ptr<platform::gfx::GeometrySink> sink;
+    if (points.empty() || Failed(factory.CreatePathGeometry(path)) || Failed(path->Open(sink)))
+        return;
+    sink->BeginFigure(points[0], platform::gfx::FigureBegin::Filled);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        sink->AddLine(points[i]);
+    sink->EndFigure(platform::gfx::FigureEnd::Closed);
+    sink->Close();
+    target.FillGeometry(*path, brush);
+}
+
+// The photo browser's cell pictures: a folder, a folder with an arrow up, a page with a
+// turned corner, and a disk drive.
+void DrawBrowserGlyph(platform::gfx::RenderTarget& target, platform::gfx::Factory& factory, const std::string& name,
+                      float w, float h)
+{
+    const ColorF folderBack{0.80f, 0.62f, 0.26f, 1.0f};
+    const ColorF folderFront{0.93f, 0.76f, 0.38f, 1.0f};
+    platform::gfx::SolidColorBrush brush(folderBack);
+    if (name == "SKIN_PHOTOLIST_FOLDER" || name == "SKIN_PHOTOLIST_UPLEVEL") {
+        const float top = h * 0.18f, bottom = h * 0.84f, left = w * 0.08f, right = w * 0.92f;
+        FillPolygon(target, factory,
+                    {{left, top}, {w * 0.40f, top}, {w * 0.47f, top + h * 0.08f}, {right, top + h * 0.08f},
+                     {right, bottom}, {left, bottom}},
+                    brush);
+        brush.SetColor(folderFront);
+        FillPolygon(target, factory, {{left, top + h * 0.18f}, {right, top + h * 0.18f}, {right, bottom}, {left, bottom}},
+                    brush);
+        if (name == "SKIN_PHOTOLIST_UPLEVEL") {
+            brush.SetColor({0.30f, 0.22f, 0.08f, 1.0f});
+            const float cx = w / 2, arrowTop = top + h * 0.24f, arrowBottom = bottom - h * 0.08f;
+            const float half = w * 0.16f, stem = w * 0.06f, headBottom = arrowTop + h * 0.22f;
+            FillPolygon(target, factory,
+                        {{cx, arrowTop}, {cx + half, headBottom}, {cx + stem, headBottom}, {cx + stem, arrowBottom},
+                         {cx - stem, arrowBottom}, {cx - stem, headBottom}, {cx - half, headBottom}},
+                        brush);
+        }
+        return;
+    }
+    if (name == "SKIN_PHOTOLIST_FILE") {
+        const float left = w * 0.20f, right = w * 0.80f, top = h * 0.08f, bottom = h * 0.92f, fold = w * 0.18f;
+        brush.SetColor({0.86f, 0.86f, 0.86f, 1.0f});
+        FillPolygon(target, factory, {{left, top}, {right - fold, top}, {right, top + fold}, {right, bottom}, {left, bottom}},
+                    brush);
+        brush.SetColor({0.62f, 0.62f, 0.62f, 1.0f});
+        FillPolygon(target, factory, {{right - fold, top}, {right, top + fold}, {right - fold, top + fold}}, brush);
+        // A small landscape: the page holds a photo.
+        brush.SetColor({0.45f, 0.58f, 0.70f, 1.0f});
+        FillPolygon(target, factory,
+                    {{left + w * 0.08f, bottom - h * 0.12f}, {w * 0.42f, h * 0.52f}, {w * 0.55f, h * 0.66f},
+                     {w * 0.63f, h * 0.58f}, {right - w * 0.08f, bottom - h * 0.12f}},
+                    brush);
+        return;
+    }
+    // A drive: a flat box with a light.
+    const float left = w * 0.08f, right = w * 0.92f, top = h * 0.34f, bottom = h * 0.70f;
+    brush.SetColor({0.62f, 0.64f, 0.68f, 1.0f});
+    target.FillRoundedRectangle({{left, top, right, bottom}, w * 0.08f, w * 0.08f}, brush);
+    brush.SetColor({0.40f, 0.42f, 0.46f, 1.0f});
+    target.FillRectangle({left, bottom - (bottom - top) * 0.30f, right, bottom - (bottom - top) * 0.22f}, brush);
+    brush.SetColor({0.30f, 0.85f, 0.40f, 1.0f});
+    const float r = (bottom - top) * 0.09f;
+    target.FillEllipse({{right - w * 0.12f, top + (bottom - top) * 0.38f}, r, r}, brush);
+}
+
 // Draws the glyph of the picture's kind: a ring for tools, a rounded square for buttons, the
 // marker itself for the two view markers, a frame for the rest.
 void DrawGlyph(platform::gfx::RenderTarget& target, platform::gfx::Factory& factory, const PictureSpec& spec,
@@ -171,6 +245,10 @@ void DrawGlyph(platform::gfx::RenderTarget& target, platform::gfx::Factory& fact
         brush.SetColor(dark);
         target.DrawEllipse({centre, outer - 3.5f * unit, outer - 3.5f * unit}, brush, unit);
         target.FillEllipse({centre, 1.5f * unit, 1.5f * unit}, brush);
+        return;
+    }
+    if (StartsWith(spec.name, "SKIN_PHOTOLIST_") || StartsWith(spec.name, "ICON_DRIVE_")) {
+        DrawBrowserGlyph(target, factory, spec.name, w, h);
         return;
     }
     if (StartsWith(spec.name, "ICON_BTN_ZOOM_")) {
@@ -327,7 +405,8 @@ bool DrawPicture(const PictureSpec& spec, unsigned dpi, Picture& picture)
     target->Clear({0, 0, 0, 0});
     DrawGlyph(*target, *factory, spec, w, h, unit, state);
     // The two view markers are drawn as themselves, without letters.
-    if (spec.name != "SKIN_BLACK_CROSS" && spec.name != "SKIN_KEY_POINT" && !StartsWith(spec.name, "ICON_BTN_ZOOM_"))
+    if (spec.name != "SKIN_BLACK_CROSS" && spec.name != "SKIN_KEY_POINT" && !StartsWith(spec.name, "ICON_BTN_ZOOM_") &&
+        !StartsWith(spec.name, "SKIN_PHOTOLIST_") && !StartsWith(spec.name, "ICON_DRIVE_"))
         DrawInitials(*target, spec, w, h, state);
     return Succeeded(target->EndDraw());
 }
