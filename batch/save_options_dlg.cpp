@@ -66,7 +66,6 @@ int CSaveOptionsDlgEx::OnInitDialog()
     const RECT r{0, 0, 10, 10};
     const bool colors = !model.hideColorSettings;
 
-    formatGroup.Create(DialogText("IDS_FORMAT"), r, this, 0);
     formatLabel.Create(DialogText("IDS_FORMAT"), kChild | SS_LEFT | SS_CENTERIMAGE, r, this);
     formatList.Create(kTab | CBS_DROPDOWNLIST, r, this, kFormatId);
     qualityLabel.Create(DialogText("IDS_QUALITY"), kChild | SS_LEFT | SS_CENTERIMAGE, r, this);
@@ -85,7 +84,6 @@ int CSaveOptionsDlgEx::OnInitDialog()
 
     const std::string prefixText = DialogText("IDS_SAVEOPTIONSDLG_PREFIX");
     const std::string suffixText = DialogText("IDS_SAVEOPTIONSDLG_SUFFIX");
-    nameGroup.Create(prefixText + " & " + suffixText, r, this, 0);
     prefixLabel.Create(prefixText, kChild | SS_LEFT | SS_CENTERIMAGE, r, this);
     prefixEdit.Create(kTab | WS_BORDER | ES_AUTOHSCROLL, r, this, kPrefixId);
     suffixLabel.Create(suffixText, kChild | SS_LEFT | SS_CENTERIMAGE, r, this);
@@ -94,7 +92,6 @@ int CSaveOptionsDlgEx::OnInitDialog()
     example.Create(kChild | WS_BORDER | ES_AUTOHSCROLL, r, this, 0);
     example.readOnly = true;
 
-    sizeGroup.Create("", r, this, 0);
     sizeLabel.Create(DialogText("IDS_SAVEOPTIONSDLG_SIZE"), kChild | SS_LEFT | SS_CENTERIMAGE, r, this);
     widthEdit.Create(kTab | WS_BORDER | ES_AUTOHSCROLL, r, this, kWidthId);
     timesLabel.Create("\xC3\x97", kChild | SS_CENTER | SS_CENTERIMAGE, r, this);
@@ -112,7 +109,6 @@ int CSaveOptionsDlgEx::OnInitDialog()
     keepAspect.Create(DialogText("IDS_SAVEOPTIONSDLG_KEEP_ASPECT_RATIO"), kTab | BS_AUTOCHECKBOX, r, this,
                       kKeepAspectId);
 
-    metadataGroup.Create(DialogText("IDS_SAVEOPTIONSDLG_GROUP_METADATA"), r, this, 0);
     const std::string removeFormat = DialogText("IDS_SAVEOPTIONSDLG_REMOVE_INFORMATION");
     const char* infoKeys[3] = {"IDS_SAVEOPTIONSDLG_INFO_CAMERA", "IDS_SAVEOPTIONSDLG_INFO_COPYRIGHT",
                                "IDS_SAVEOPTIONSDLG_INFO_LOCATION"};
@@ -124,6 +120,11 @@ int CSaveOptionsDlgEx::OnInitDialog()
     saveButton.Create(DialogText("IDS_SAVE"), kTab | BS_DEFPUSHBUTTON, r, this, kSaveId);
     copyButton.Create(DialogText("IDS_SAVEOPTIONSDLG_SAVE_AS_COPY"), kTab | BS_PUSHBUTTON, r, this, kSaveAsCopyId);
     cancelButton.Create(DialogText("IDS_CANCEL"), kTab | BS_PUSHBUTTON, r, this, IDCANCEL);
+    // The frames last, so that they lie under the controls they hold.
+    formatGroup.Create(DialogText("IDS_FORMAT"), r, this, 0);
+    nameGroup.Create(prefixText + " && " + suffixText, r, this, 0);
+    sizeGroup.Create("", r, this, 0);
+    metadataGroup.Create(DialogText("IDS_SAVEOPTIONSDLG_GROUP_METADATA"), r, this, 0);
     SendMessage(DM_SETDEFID, kSaveId);
     ApplyUIFont(this);
 
