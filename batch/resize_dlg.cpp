@@ -28,7 +28,6 @@ void Place(CWnd& control, int x, int y, int w, int h)
 }
 
 void Show(CWnd& control, bool show) { platform::ShowWindow(control.m_hWnd, show ? SW_SHOW : SW_HIDE); }
-bool Visible(const CWnd& control) { return platform::IsWindowVisible(control.m_hWnd); }
 bool Checked(const CButtonDef& box) { return box.GetCheck() == BST_CHECKED; }
 
 void RangeOf(ResizeField field, int unit, double& low, double& high, int& decimals)
@@ -185,6 +184,7 @@ void CResizeDlg::ShowModeRows(int mode)
         Show(valueLabels[i], true);
         Show(valueEdits[i], true);
     }
+    shownFields_ = shown;
     Show(unitList, mode != RESIZE_OPTIONS::MegaPixels);
     RelayoutNow(); // the unit list moves behind the last visible edit
     platform::SetFocus(valueEdits[shown.front()].m_hWnd);
@@ -242,9 +242,7 @@ void CResizeDlg::OnLayout(int cx, int cy, const UI_METRICS* m)
     y += row + gap;
     // The value row: the first label in the label column, the edits after it.
     int x = x0;
-    for (std::size_t i = 0; i < valueEdits.size(); ++i) {
-        if (!Visible(valueEdits[i]))
-            continue;
+    for (std::size_t i : shownFields_) {
         if (i == 1) {
             Place(valueLabels[1], x, y, row, row);
             x += row + gap;

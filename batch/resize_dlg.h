@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "batch/dialog_edits.h"
 #include "batch/resize_options.h"
@@ -66,6 +67,9 @@ private:
     void UpdateDontEnlarge();
     void Normalize(int id);
     void NormalizeAll();
+
+    // The value fields the mode shows, in order.
+    std::vector<std::size_t> shownFields_;
 };
 
 // Runs the resize dialog over `parent` (may be null) on `options`; true, with the user's
