@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Inside a virtual X screen: the resize, capture-time and metadata-edit dialogs one after the
-# other, each kept as screens/<dialog>.png and closed with Escape.
+# Inside a virtual X screen: the resize, capture-time, metadata-edit and share dialogs one after
+# the other, each kept as screens/<dialog>.png and closed with Escape.
 set -euo pipefail
 program=$1
 source "$(dirname "$0")/screens.sh"
 source "$(dirname "$0")/session.sh"
 
-for dialog in resize capture-time metadata-edit; do
+for dialog in resize capture-time metadata-edit share; do
     : >"$status"
     "$program" run "$status" "$dialog" &
     pid=$!

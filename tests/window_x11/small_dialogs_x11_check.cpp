@@ -1,11 +1,12 @@
-// The batch's small dialogs on an X display. "run <status file> <dialog>" shows the resize,
-// capture-time or metadata-edit dialog with the English texts and sample settings, writes
+// The small dialogs on an X display. "run <status file> <dialog>" shows the resize,
+// capture-time, metadata-edit or share dialog with the English texts and sample settings, writes
 // "shown <left> <top> <right> <bottom>" (screen coordinates) once it is up and "closed <code>"
 // when it ends.
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "batch/about_dlg.h"
 #include "batch/date_time_modify_dlg.h"
 #include "batch/metadata_edit_dlg.h"
 #include "batch/resize_dlg.h"
@@ -14,6 +15,8 @@
 #include "platform/window/backend.h"
 #include "platform/window/sound.h"
 #include "platform/window/window.h"
+#include "uiframework/calvero_app.h"
+#include "uiframework/dpi_aware_image.h"
 #include "uiframework/ui_texts.h"
 
 namespace {
@@ -82,12 +85,36 @@ std::intptr_t ShowMetadataEdit()
     return dialog.DoModal();
 }
 
+class ShareApp : public CVCTRL::CCalveroApp {
+public:
+    ShareApp() : CCalveroApp("Orvessa", "MV Morvane", "Zentor", "6.0.1", 0x6000100, "morvane_zentor", 2013) {}
+    bool CreateMainWindow() override { return true; }
+    int DestroyMainWindow() override { return 0; }
+};
+
+std::intptr_t ShowShare()
+{
+    ShareApp app;
+    CVCTRL::CImageCache skins, icons;
+    CVCTRL::SetImageCaches(&skins, &icons);
+    std::intptr_t code = 0;
+    {
+        CVCTRL::CShareProductDlg dialog(&app);
+        ReportWhenShown();
+        code = dialog.DoModal();
+    }
+    CVCTRL::SetImageCaches(nullptr, nullptr);
+    CVCTRL::ClearImageCache(icons);
+    CVCTRL::ClearImageCache(skins);
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 4 || std::string(argv[1]) != "run") {
-        std::cerr << "usage: small_dialogs_x11_check run <status file> resize|capture-time|metadata-edit\n";
+        std::cerr << "usage: small_dialogs_x11_check run <status file> resize|capture-time|metadata-edit|share\n";
         return 2;
     }
     g_status.open(argv[2]);
@@ -106,6 +133,8 @@ int main(int argc, char** argv)
         code = ShowCaptureTime();
     else if (which == "metadata-edit")
         code = ShowMetadataEdit();
+    else if (which == "share")
+        code = ShowShare();
     Say("closed " + std::to_string(code));
     return code == -1 ? 1 : 0;
 }

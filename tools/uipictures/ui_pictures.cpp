@@ -133,6 +133,22 @@ std::string Initials(const std::string& name)
 
 enum class State { Normal, Hot, Checked };
 
+// The social buttons of the about box and the share question: a coloured tile with a white
+// lower-case letter, one colour per page (blue, sky blue, red).
+bool IsShareButton(const std::string& name)
+{
+    return StartsWith(name, "ICON_FB_") || StartsWith(name, "ICON_TT_") || StartsWith(name, "ICON_GP_");
+}
+
+ColorF ShareTileColor(const std::string& name)
+{
+    if (StartsWith(name, "ICON_FB_"))
+        return {0.23f, 0.35f, 0.60f, 1.0f};
+    if (StartsWith(name, "ICON_TT_"))
+        return {0.11f, 0.63f, 0.95f, 1.0f};
+    return {0.86f, 0.29f, 0.22f, 1.0f};
+}
+
 State StateOf(const std::string& name)
 {
     if (EndsWith(name, "_HOT"))
@@ -152,6 +168,12 @@ void DrawGlyph(platform::gfx::RenderTarget& target, platform::gfx::Factory& fact
     const ColorF accent{0.20f, 0.56f, 0.95f, 1.0f};
     platform::gfx::SolidColorBrush brush(state == State::Hot ? hot : light);
     const float line = std::max(1.0f, std::round(1.5f * unit));
+    if (IsShareButton(spec.name)) {
+        brush.SetColor(ShareTileColor(spec.name));
+        const float r = std::min(w, h) / 6;
+        target.FillRoundedRectangle({{unit / 2, unit / 2, w - unit / 2, h - unit / 2}, r, r}, brush);
+        return;
+    }
     if (spec.name == "SKIN_BLACK_CROSS") {
         brush.SetColor({0, 0, 0, 1});
         target.FillRectangle({w / 2 - line / 2, 0, w / 2 + line / 2, h}, brush);
@@ -235,13 +257,16 @@ void DrawGlyph(platform::gfx::RenderTarget& target, platform::gfx::Factory& fact
 
 void DrawInitials(platform::gfx::RenderTarget& target, const PictureSpec& spec, float w, float h, State state)
 {
-    const std::string letters = Initials(spec.name);
+    const bool share = IsShareButton(spec.name);
+    std::string letters = Initials(spec.name);
+    if (share && !letters.empty())
+        letters = std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(letters[0]))));
     if (letters.empty() || std::min(w, h) < 14)
         return;
     std::unique_ptr<platform::gfx::TextFactory> text;
     std::shared_ptr<platform::gfx::TextFormat> format;
     std::shared_ptr<platform::gfx::TextLayout> layout;
-    const float size = std::round(std::min(w, h) * (letters.size() > 1 ? 0.36f : 0.46f));
+    const float size = std::round(std::min(w, h) * (share ? 0.66f : (letters.size() > 1 ? 0.36f : 0.46f)));
     if (Failed(platform::gfx::CreateTextFactory(text)) ||
         Failed(text->CreateTextFormat("Sans", platform::gfx::kFontWeightBold, platform::gfx::FontStyle::Normal, size,
                                       "", format)))
@@ -251,7 +276,7 @@ void DrawInitials(platform::gfx::RenderTarget& target, const PictureSpec& spec, 
     format->SetWordWrapping(platform::gfx::WordWrapping::NoWrap);
     if (Failed(text->CreateTextLayout(letters, *format, w, h, layout)))
         return;
-    const ColorF color = state == State::Hot ? ColorF{1, 1, 1, 1} : ColorF{0.82f, 0.82f, 0.82f, 1};
+    const ColorF color = state == State::Hot || share ? ColorF{1, 1, 1, 1} : ColorF{0.82f, 0.82f, 0.82f, 1};
     platform::gfx::SolidColorBrush brush(color);
     target.DrawTextLayout({0, 0}, *layout, brush);
 }
