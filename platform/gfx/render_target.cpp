@@ -144,25 +144,48 @@ struct RenderTarget::Impl {
         PixelBuffer maskPixels;
         if (mask)
             maskPixels = const_cast<TargetBitmap*>(mask)->Pixels();
+        // Where each pixel centre falls in the brush's bitmap. Without turns or shears (the
+        // usual case) a column and a row always land on the same bitmap column and row.
+        const Matrix3x2F toMask = layer.deviceToUser * toBitmap;
+        const bool axisAligned = toMask.m12 == 0.0f && toMask.m21 == 0.0f;
+        std::vector<std::int64_t> maskColumn;
+        if (mask && axisAligned) {
+            maskColumn.resize(static_cast<std::size_t>(width));
+            for (std::int64_t x = 0; x < width; ++x)
+                maskColumn[static_cast<std::size_t>(x)] = Extend(
+                    (float(layer.left + x - area.originX) + 0.5f) * toMask.m11 + toMask.dx, maskPixels.width,
+                    layer.brush.GetExtendModeX());
+        }
+        const bool alphaOnly = mask && mask->GetFormat() == BitmapFormat::A8;
         for (std::int64_t y = layer.top; y < layer.bottom; ++y) {
             std::uint8_t* row = buffer.pixels + y * buffer.stride + layer.left * 4;
             const std::uint8_t* before = layer.saved.data() + (y - layer.top) * width * 4;
+            const float centreY = float(y - area.originY) + 0.5f;
+            const std::uint8_t* maskRow = nullptr;
+            if (mask && axisAligned)
+                maskRow = maskPixels.pixels +
+                          Extend(centreY * toMask.m22 + toMask.dy, maskPixels.height, layer.brush.GetExtendModeY()) *
+                              maskPixels.stride;
             for (std::int64_t x = 0; x < width; ++x) {
                 float weight = layer.opacity;
                 if (mask) {
-                    // The pixel's centre in the layer's space, then in the brush's bitmap.
-                    const PointF user = layer.deviceToUser.TransformPoint(
-                        {float(layer.left + x - area.originX) + 0.5f, float(y - area.originY) + 0.5f});
-                    const PointF at = toBitmap.TransformPoint(user);
-                    const std::int64_t mx = Extend(at.x, maskPixels.width, layer.brush.GetExtendModeX());
-                    const std::int64_t my = Extend(at.y, maskPixels.height, layer.brush.GetExtendModeY());
-                    const std::uint8_t* m = maskPixels.pixels + my * maskPixels.stride;
-                    const std::uint8_t alpha = mask->GetFormat() == BitmapFormat::A8 ? m[mx] : m[mx * 4 + 3];
-                    weight *= alpha / 255.0f;
+                    std::int64_t mx = 0;
+                    const std::uint8_t* m = maskRow;
+                    if (axisAligned) {
+                        mx = maskColumn[static_cast<std::size_t>(x)];
+                    } else {
+                        const PointF at = toMask.TransformPoint({float(layer.left + x - area.originX) + 0.5f, centreY});
+                        mx = Extend(at.x, maskPixels.width, layer.brush.GetExtendModeX());
+                        m = maskPixels.pixels +
+                            Extend(at.y, maskPixels.height, layer.brush.GetExtendModeY()) * maskPixels.stride;
+                    }
+                    weight *= (alphaOnly ? m[mx] : m[mx * 4 + 3]) * (1.0f / 255.0f);
                 }
                 std::uint8_t* out = row + x * 4;
                 const std::uint8_t* old = before + x * 4;
-                const float keep = 1.0f - weight * out[3] / 255.0f;
+                if (weight >= 1.0f)
+                    weight = 1.0f;
+                const float keep = 1.0f - weight * out[3] * (1.0f / 255.0f);
                 for (int k = 0; k < 4; ++k) {
                     const float v = out[k] * weight + old[k] * keep + 0.5f;
                     out[k] = static_cast<std::uint8_t>(std::min(255.0f, v));
