@@ -2,7 +2,8 @@
 // headless display, at fit (zoomed copies ready) and at 1:1. The yardstick is the display
 // chain alone on a frame of the same size in the same run: the frame uploaded, colour
 // management (CameraRGB to sRGB), Dither and scale 1 into a 32-bit target. Both run on the
-// calling thread with the chain's own worker threads.
+// calling thread with the chain's own worker threads. The masked 1:1 paint adds the
+// chequered pattern and the region drawn with a transparency mask as its alpha.
 #include <memory>
 
 #include "imageprocess/color_profile.h"
@@ -20,7 +21,20 @@ namespace {
 
 constexpr int kViewWidth = 1920, kViewHeight = 1080;
 
-void PaintOurs(benchmark::State& state, int mode)
+// A mask of the photo's size: opaque on the left, fading to clear on the right.
+const CImageDataInfo& Mask()
+{
+    static const CImageDataInfo mask = [] {
+        CImageDataInfo image(yardstick::kWidth, yardstick::kHeight, 1, 1);
+        for (int y = 0; y < yardstick::kHeight; ++y)
+            for (int x = 0; x < yardstick::kWidth; ++x)
+                image.GetPixelPtr(x, y)[0] = static_cast<unsigned char>(255 - x * 255 / yardstick::kWidth);
+        return image;
+    }();
+    return mask;
+}
+
+void PaintOurs(benchmark::State& state, int mode, bool masked = false)
 {
     ImageProcess::ColorProfile::Initialize();
     const CImageDataInfo& photo = yardstick::OurPicture();
@@ -33,7 +47,7 @@ void PaintOurs(benchmark::State& state, int mode)
     if (!view->Create({0, 0, kViewWidth, kViewHeight}, host.m_hWnd, 1))
         return state.SkipWithError("no view");
     view->SetZoom(mode, nullptr, nullptr);
-    if (!view->SetImage(const_cast<CImageDataInfo*>(&photo), nullptr, nullptr, nullptr))
+    if (!view->SetImage(const_cast<CImageDataInfo*>(&photo), nullptr, nullptr, masked ? &Mask() : nullptr))
         return state.SkipWithError("image refused");
     view->SetColorProfile(&ImageProcess::ColorProfile::CameraRGBProfile);
     view->m_zoomCacheReady.Wait(-1);
@@ -98,11 +112,15 @@ void PaintFitOurs(benchmark::State& state) { PaintOurs(state, CVCTRL::kZoomFit);
 void PaintFitChain(benchmark::State& state) { PaintChain(state); }
 void PaintOneToOneOurs(benchmark::State& state) { PaintOurs(state, CVCTRL::kZoomOneToOne); }
 void PaintOneToOneChain(benchmark::State& state) { PaintChain(state); }
+void PaintMaskedOneToOneOurs(benchmark::State& state) { PaintOurs(state, CVCTRL::kZoomOneToOne, true); }
+void PaintMaskedOneToOneChain(benchmark::State& state) { PaintChain(state); }
 
 BENCHMARK(PaintFitOurs)->Apply(yardstick::Configure);
 BENCHMARK(PaintFitChain)->Apply(yardstick::Configure);
 BENCHMARK(PaintOneToOneOurs)->Apply(yardstick::Configure);
 BENCHMARK(PaintOneToOneChain)->Apply(yardstick::Configure);
+BENCHMARK(PaintMaskedOneToOneOurs)->Apply(yardstick::Configure);
+BENCHMARK(PaintMaskedOneToOneChain)->Apply(yardstick::Configure);
 
 } // namespace
 
