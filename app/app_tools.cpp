@@ -1,5 +1,6 @@
 // The application's image tools, its picture caches and the photo it shows while the document
 // has not arrived.
+#include <new>
 #include <utility>
 
 #include "app/morvane_app.h"
@@ -110,7 +111,12 @@ bool CMVMorvaneApp::OpenImage(const std::string& path, bool /*fromBrowser*/)
     CloseImage();
     ImageFile::ERR_CODE result = ImageFile::ERR_UNEXPECTED;
     try {
-        result = ImageFile::LoadPhotoByKind(m_shownPhotoData, m_shownPhoto, path, nullptr);
+        CImageDataInfo alpha; // the photo is shown without its transparency
+        result = ImageFile::LoadPhotoByKind(m_shownPhotoData, m_shownPhoto, path, &alpha);
+    } catch (const std::bad_alloc&) {
+        // The allocation failure handler has told the user already.
+        m_shownPhoto = CImageDataInfo();
+        return false;
     } catch (const std::exception&) {
         result = ImageFile::ERR_READ_IMAGE_DATA;
     }
@@ -120,8 +126,10 @@ bool CMVMorvaneApp::OpenImage(const std::string& path, bool /*fromBrowser*/)
                     CVCTRL::kMbIconHand);
         return false;
     }
-    if (CVCTRL::CImageWnd* view = window->GetAfterView())
-        view->SetColorProfile(m_shownPhotoData.profile.IsValid() ? &m_shownPhotoData.profile : nullptr);
+    const auto* profile = m_shownPhotoData.profile.IsValid() ? &m_shownPhotoData.profile : nullptr;
+    for (CVCTRL::CImageWnd* view : {window->GetAfterView(), window->GetBeforeView()})
+        if (view)
+            view->SetColorProfile(profile);
     window->SetEmpty(false);
     // The photo can be zoomed and moved while nothing else works on it.
     if (CVCTRL::CImageWnd* view = window->GetAfterView(); view && m_afterNavigator)

@@ -58,9 +58,6 @@ public:
 
 void StartupOurs(benchmark::State& state)
 {
-    if (!platform::UseHeadlessBackend())
-        return state.SkipWithError("no headless windows");
-    platform::SetMonitors({});
     Sandbox sandbox;
     CMVMorvaneApp::SetMainWindowFactory([](bool normalRun) { return std::make_unique<CMainWnd>(normalRun); });
     const fs::path folder = fs::current_path();
@@ -78,8 +75,10 @@ void StartupOurs(benchmark::State& state)
         platform::DispatchPendingMessages();
         fs::current_path(folder);
         state.ResumeTiming();
-        if (!shown)
-            return state.SkipWithError(("start-up failed: " + problem).c_str());
+        if (!shown) {
+            state.SkipWithError(("start-up failed: " + problem).c_str());
+            break;
+        }
     }
     CMVMorvaneApp::SetMainWindowFactory({});
 }
@@ -91,6 +90,10 @@ void StartupDirect(benchmark::State& state)
         ForgetNivraLibraryForTesting();
         state.ResumeTiming();
         const bool started = ImageProcess::Initialize(nullptr) >= 0;
+        if (!started) {
+            state.SkipWithError("the processing library did not start");
+            break;
+        }
         FACE_DETECT_SCALE scale;
         LoadNivraLibrary(scale);
         ImageFile::ExifTool::Start();
@@ -98,8 +101,6 @@ void StartupDirect(benchmark::State& state)
         ImageFile::ExifTool::Release();
         ImageProcess::Release();
         state.ResumeTiming();
-        if (!started)
-            return state.SkipWithError("the processing library did not start");
     }
 }
 
@@ -108,9 +109,8 @@ void Configure(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 }
 
-// Alternating, so that a machine busy with other work weighs on both alike.
-BENCHMARK(StartupDirect)->Apply(Configure);
-BENCHMARK(StartupOurs)->Apply(Configure);
+// The libraries started directly first: after a start of the program in the same process
+// their start no longer reads what a first start reads, which would flatter the yardstick.
 BENCHMARK(StartupDirect)->Apply(Configure);
 BENCHMARK(StartupOurs)->Apply(Configure);
 
@@ -118,5 +118,9 @@ BENCHMARK(StartupOurs)->Apply(Configure);
 
 int main(int argc, char** argv)
 {
+    // Both sides on the same headless display, so that the graphics device each probes is the same.
+    if (!platform::UseHeadlessBackend())
+        return 1;
+    platform::SetMonitors({});
     return yardstick::Main(argc, argv, "Direct");
 }

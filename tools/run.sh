@@ -22,7 +22,7 @@ fi
 if command -v ccache >/dev/null 2>&1; then
     options+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=OFF -DMORVANE_TESTS=OFF "${options[@]}"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=OFF -DMORVANE_TESTS=OFF -DMORVANE_BENCH=OFF "${options[@]}"
 cmake --build "$build" --parallel "${MORVANE_JOBS:-$(nproc)}" --target Morvane
 
 program=$PWD/$build/bin/Morvane
