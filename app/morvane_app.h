@@ -27,6 +27,7 @@
 #include "app/work_thread.h"
 #include "face/face_array.h"
 #include "face/face_detection.h"
+#include "face/step_callback.h"
 #include "foundation/process_objects.h"
 #include "foundation/selected_region.h"
 #include "foundation/xml_file.h"
@@ -286,6 +287,9 @@ public:
     std::unique_ptr<CVCTRL::IMGWND_TOOL::CPairBrushTool> m_pairBrush;
 
 private:
+    bool MakeoverFromArea(CImageDataInfo& destination, const CImageDataInfo& source, std::int32_t x, std::int32_t y,
+                          const std::vector<CFace*>& faces, const std::vector<const ADJUST_PARAM_MAKEOVER*>& records,
+                          StepCallback next, TileProgressCallback position);
     void CloseDocumentForExit();
     void ResetLiveRecords();
     void AddFaceRecord();
@@ -297,6 +301,16 @@ private:
     CWorkThread m_workThread{*this};
 
 public:
+    // The make-over of the faces' whole area, made once while a tiled request runs, so that
+    // every tile takes its part of one result: the make-over reads around each face as far
+    // as its stages need, which a tile's edge would otherwise cut (work thread only).
+    struct MAKEOVER_AREA {
+        bool active = false;
+        bool made = false;
+        IntRect rect;
+        CImageDataInfo image;
+    };
+    MAKEOVER_AREA m_makeoverArea;
     // Set while a work request runs: previews wait for it.
     std::atomic<int> m_requestRunning{0};
 };
