@@ -357,7 +357,7 @@ void CMVMorvaneApp::ApplyPairBrush(CVCTRL::IMGWND_TOOL::CBrushTool* /*tool*/, CI
 
 void CMVMorvaneApp::RunViewPreview()
 {
-    CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetImageView() : nullptr;
+    CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetAfterView() : nullptr;
     if (!view || !view->HasImage() || m_requestRunning.load())
         return;
     view->BeginPreview();

@@ -541,7 +541,7 @@ void CMVMorvaneApp::ShowProgressAndWait()
     const auto scaled = [dpi](int value) { return static_cast<int>((value * static_cast<long>(dpi) + 48) / 96); };
     const int inset = scaled(15), height = scaled(20), minimum = scaled(10);
     RECT area{0, 0, 0, 0};
-    CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetImageView() : nullptr;
+    CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetAfterView() : nullptr;
     if (!view || !view->GetSafeHwnd() || !platform::GetWindowRect(view->GetSafeHwnd(), area))
         platform::GetWindowRect(main, area);
     RECT rect{area.left + inset, 0, area.right - inset, 0};
