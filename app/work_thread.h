@@ -1,4 +1,4 @@
-// The work thread of the document: every long piece of document work (loading, the steps'
+// The work thread of the document: every long task of the document (loading, the steps'
 // full-resolution processing, the export, the face regions, the blemish healing and the
 // plug-in data) runs here, one request after another, while the window thread waits.
 //
