@@ -1,11 +1,7 @@
-// The application's image tools, its picture caches and the photo it shows while the document
-// has not arrived.
-#include <new>
+// The application's image tools and its picture caches.
 #include <utility>
 
 #include "app/morvane_app.h"
-#include "imagefile/photo_reader.h"
-#include "uiframework/ui_texts.h"
 
 namespace {
 
@@ -48,6 +44,7 @@ void CMVMorvaneApp::CreateTools()
     m_pairBrush->m_eraserSetting = {};
     m_pairBrush->m_eraserSetting.erase = 1;
     m_pairBrush->UsePaintBrush();
+    m_pairBrush->m_previewCallback = &CMVMorvaneApp::ApplyPairBrush;
 }
 
 void CMVMorvaneApp::DestroyTools()
@@ -99,65 +96,4 @@ void CMVMorvaneApp::ReleaseImageCaches()
         CVCTRL::SetImageCaches(nullptr, nullptr);
     CVCTRL::ClearImageCache(m_skinCache);
     CVCTRL::ClearImageCache(m_iconCache);
-}
-
-// The document's stand-ins ------------------------------------------------------------------
-
-bool CMVMorvaneApp::OpenImage(const std::string& path, bool /*fromBrowser*/)
-{
-    IMainWindow* window = GetMainWindow();
-    if (!window || path.empty())
-        return false;
-    CloseImage();
-    ImageFile::ERR_CODE result = ImageFile::ERR_UNEXPECTED;
-    try {
-        CImageDataInfo alpha; // the photo is shown without its transparency
-        result = ImageFile::LoadPhotoByKind(m_shownPhotoData, m_shownPhoto, path, &alpha);
-    } catch (const std::bad_alloc&) {
-        // The allocation failure handler has told the user already.
-        m_shownPhoto = CImageDataInfo();
-        return false;
-    } catch (const std::exception&) {
-        result = ImageFile::ERR_READ_IMAGE_DATA;
-    }
-    if (result != ImageFile::ERR_OK || !m_shownPhoto.IsValid()) {
-        m_shownPhoto = CImageDataInfo();
-        ShowMessage(CVCTRL::GetErrorText(result == ImageFile::ERR_OK ? ImageFile::ERR_READ_IMAGE_DATA : result, true),
-                    CVCTRL::kMbIconHand);
-        return false;
-    }
-    const auto* profile = m_shownPhotoData.profile.IsValid() ? &m_shownPhotoData.profile : nullptr;
-    for (CVCTRL::CImageWnd* view : {window->GetAfterView(), window->GetBeforeView()})
-        if (view)
-            view->SetColorProfile(profile);
-    window->SetEmpty(false);
-    // The photo can be zoomed and moved while nothing else works on it.
-    if (CVCTRL::CImageWnd* view = window->GetAfterView(); view && m_afterNavigator)
-        view->AddTool(m_afterNavigator.get());
-    if (CVCTRL::CImageWnd* view = window->GetBeforeView(); view && m_beforeNavigator)
-        view->AddTool(m_beforeNavigator.get());
-    if (!window->SetImages(&m_shownPhoto, &m_shownPhoto, &m_shownPhoto, nullptr)) {
-        CloseImage();
-        ShowMessage(CVCTRL::GetErrorText(ImageFile::ERR_FORMAT_NOT_SUPPORTED, true), CVCTRL::kMbIconHand);
-        return false;
-    }
-    m_documentName = path;
-    UpdateCaption(m_documentName, false);
-    AddToRecentFileList(path);
-    return true;
-}
-
-void CMVMorvaneApp::CloseImage()
-{
-    if (IMainWindow* window = GetMainWindow()) {
-        if (CVCTRL::CImageWnd* view = window->GetAfterView(); view && m_afterNavigator)
-            view->RemoveTool(m_afterNavigator.get());
-        if (CVCTRL::CImageWnd* view = window->GetBeforeView(); view && m_beforeNavigator)
-            view->RemoveTool(m_beforeNavigator.get());
-        window->ClearImages();
-        window->SetEmpty(true);
-    }
-    m_shownPhoto = CImageDataInfo();
-    m_documentName.clear();
-    UpdateCaption(m_documentName, false);
 }

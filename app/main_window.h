@@ -57,6 +57,23 @@ public:
     // The preview function SetEmpty(false) installs on the views (null: the image is shown as
     // it is). Called by the application before the window is made.
     virtual void SetPreviewFunction(CVCTRL::ImageWndPreviewFunc function) = 0;
+
+    // What the document asks of the main window besides its views. Each has a default for a
+    // window that does not have the part yet: nothing is refreshed.
+    //
+    // The face-thumbnail strip redrawn for the current face.
+    virtual void RefreshFaceThumbs() {}
+    // The current step's panel reloaded from the application's live records.
+    virtual void RefreshStepPanel() {}
+    // The face-point guide panel from the current face.
+    virtual void RefreshFacePointGuide() {}
+    // The make-over and reshape pages' panels back to their first state, scrolled to the top.
+    virtual void ResetAdjustPanels() {}
+    // The apply buttons of both preset strips.
+    virtual void EnablePresetApply(bool /*enable*/) {}
+    // The photo browser: shows the folder and selects the file (show), and in every case takes
+    // the path as its current file (empty: none).
+    virtual void BrowseToFile(const std::string& /*path*/, bool /*show*/) {}
 };
 
 // Makes the main window object, told whether this is a normal run (not a filter run).

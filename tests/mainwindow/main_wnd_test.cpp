@@ -11,6 +11,7 @@
 
 #include "app/morvane_app.h"
 #include "foundation/dictionary.h"
+#include "imageprocess/library_startup.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/folders.h"
 #include "platform/window/backend.h"
@@ -227,17 +228,26 @@ TEST_F(MainWindow, ThePreviewFunctionIsInstalledOnlyWhileAPhotoIsShown)
 }
 
 // A whole run: start-up with the main window of the program, the photo of the command line
-// opened once the window is made, the close request, shut-down.
+// opened once the window is made, the close request, shut-down. The document converts the
+// photo it opens with the processing library, which the run starts (the face library stays
+// out: the photo opens without faces, in key points).
 class MainWindowRun : public MainWindow {
 protected:
     void SetUp() override
     {
         MainWindow::SetUp();
+        ASSERT_GE(ImageProcess::Initialize(&configs), 0);
         fs::create_directories(dir / "program");
         fs::copy(platform::ProgramFolder() / "dict", dir / "program" / "dict", fs::copy_options::recursive);
         CMVMorvaneApp::SetMainWindowFactory([](bool normalRun) { return std::make_unique<CMainWnd>(normalRun); });
         app.SetProgramFolder(dir / "program");
     }
+    void TearDown() override
+    {
+        MainWindow::TearDown();
+        ImageProcess::Release();
+    }
+    ImageProcess::IPConfigs configs;
 };
 
 TEST_F(MainWindowRun, TheFirstFileOfTheCommandLineIsShownOnceTheWindowIsMade)
