@@ -200,6 +200,23 @@ void CMVMorvaneApp::OnDisplayCommand(UINT command)
     }
 }
 
+bool CMVMorvaneApp::OpenFromOtherInstance(const std::string& commandLine)
+{
+    const HWND main = GetMainHwnd();
+    if (!main || !platform::IsWindow(main) || m_filterMode != 0 || commandLine.find('|') != std::string::npos)
+        return false;
+    if (!platform::IsIconic(main))
+        platform::ShowWindow(main, SW_MINIMIZE);
+    platform::ShowWindow(main, SW_RESTORE);
+    if (platform::IsWindowEnabled(main)) {
+        ParseCommandLine(m_tokenList, m_fileList, commandLine.c_str(), m_startFolder);
+        // Further files are left: the program edits one photo at a time.
+        if (!m_fileList.empty())
+            platform::SendMessage(main, WM_APP_OPEN_FIRST_FILE, 0, 0);
+    }
+    return true;
+}
+
 // Main window ------------------------------------------------------------------------------
 
 bool CMVMorvaneApp::CreateMainWindow()

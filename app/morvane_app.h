@@ -56,6 +56,10 @@ public:
     bool InitLibraries() override;
     void LoadAccelerators() override;
     void OnDisplayCommand(UINT command) override;
+    // A second start's command line: brings the main window forward and has it open the first
+    // file named (WM_APP_OPEN_FIRST_FILE, sent, so the second start waits for the open).
+    // Refused without a main window, in a filter run, and for the filter plug-in's form ("|").
+    bool OpenFromOtherInstance(const std::string& commandLine) override;
 
     // Switches off, by sending its command to the main window, every toggle that is on except
     // the given one (0: all of them).

@@ -1,0 +1,150 @@
+// The application object started headless in a temporary data and program folder (with the
+// English texts the build installs), a temporary user profile and ipc folder, with a least
+// main window that records what it is sent, and the message box recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/morvane_app.h"
+#include "platform/appkit/wnd.h"
+#include "platform/registry/registry.h"
+#include "platform/shell/folders.h"
+#include "platform/window/backend.h"
+#include "platform/window/headless.h"
+#include "platform/window/monitor.h"
+#include "platform/window/window.h"
+#include "tests/foundation/test_helpers.h"
+#include "tests/support/test_support.h"
+
+namespace apprun {
+
+namespace fs = std::filesystem;
+
+class RecordingMainWindow : public platform::appkit::CWnd, public IMainWindow {
+public:
+    platform::appkit::CWnd* GetWnd() override { return this; }
+    bool CreateMainWnd(const RECT& rect, const std::string& title, HWND owner) override
+    {
+        return platform::appkit::RegisterWndClass("PanelHost", 0, IDC_ARROW) &&
+               CreateEx(0, "PanelHost", title, WS_OVERLAPPEDWINDOW, rect, owner, 0);
+    }
+    void SetEmpty(bool) override {}
+    void UpdateButtons() override {}
+    void FitThumbsToFaceCount() override {}
+    int GetDisplayLayout() override { return 0; }
+    void SetDisplayLayout(int) override {}
+    bool HasZoomableView() override { return false; }
+    void SetViewZoom(int) override {}
+    void ZoomViewStep(bool) override {}
+    ~RecordingMainWindow() override { DestroyWindow(); }
+
+    // Messages of the program's own range and commands, in order.
+    inline static std::vector<UINT> received;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND || message == WM_APP_OPEN_FIRST_FILE)
+            received.push_back(message);
+        if (message == WM_CLOSE) {
+            platform::PostQuitMessage(0);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+class TestApp : public CMVMorvaneApp {
+public:
+    bool InitLibraries() override { return true; }
+    int ShowMessage(const std::string& text, UINT) override
+    {
+        messages.push_back(text);
+        return CVCTRL::kIdOk;
+    }
+    std::vector<std::string> messages;
+};
+
+class AppRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(platform::UseHeadlessBackend());
+        platform::SetMonitors({});
+        savedFolder = fs::current_path();
+        fs::create_directories(programFolder());
+        fs::copy(platform::ProgramFolder() / "dict", programFolder() / "dict", fs::copy_options::recursive);
+        platform::SetRegistryFolder(platform::RegistryRoot::CurrentUser, dir / "profile");
+        CMVMorvaneApp::SetMainWindowFactory([](bool) { return std::make_unique<RecordingMainWindow>(); });
+        RecordingMainWindow::received.clear();
+    }
+    void TearDown() override
+    {
+        CMVMorvaneApp::SetMainWindowFactory({});
+        platform::SetRegistryFolder(platform::RegistryRoot::CurrentUser, {});
+        platform::DispatchPendingMessages();
+        fs::current_path(savedFolder);
+    }
+    fs::path programFolder() const { return dir / "program"; }
+    fs::path dataFolder() const { return dir / "data"; }
+    std::unique_ptr<TestApp> MakeApp()
+    {
+        auto app = std::make_unique<TestApp>();
+        app->SetProgramFolder(programFolder());
+        return app;
+    }
+    static void WriteText(const fs::path& path, const std::string& text)
+    {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    // Runs `body` in a child process and serves this thread's windows until it ends; the
+    // child's answer is the text it returns.
+    static std::string RunInOtherProcess(const std::function<std::string()>& body)
+    {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0)
+            return "no pipe";
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipeFds[0]);
+            const std::string answer = body();
+            (void)!write(pipeFds[1], answer.data(), answer.size());
+            _exit(0);
+        }
+        close(pipeFds[1]);
+        std::string answer;
+        for (;;) {
+            platform::DispatchPendingMessages();
+            pollfd readable{pipeFds[0], POLLIN, 0};
+            if (poll(&readable, 1, 5) <= 0)
+                continue;
+            char buffer[256];
+            const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            answer.append(buffer, static_cast<std::size_t>(got));
+        }
+        close(pipeFds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        return answer;
+    }
+
+    testsupport::TempDir dir;
+    ScopedEnv data{"MORVANE_DATA_DIR", (dir / "data").string()};
+    ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.path().string()};
+    fs::path savedFolder;
+};
+
+} // namespace apprun
