@@ -1,7 +1,7 @@
 // The program's application object: the framework application with the program's identity,
-// folders, libraries, settings keys, accelerators and main window. The document, the work
-// thread, the tools, the presets and the filter plug-in exchange join it as they arrive;
-// until the exchange does, every run is a normal desktop run (filter mode 0).
+// folders, libraries, settings keys, accelerators and main window, and the program's side of
+// a filter run (FilterApp). The document, the work thread, the tools and the presets join it
+// as they arrive.
 #pragma once
 
 #include <array>
@@ -12,10 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/filter_app.h"
 #include "app/main_window.h"
 #include "face/face_detection.h"
 #include "foundation/process_objects.h"
 #include "foundation/xml_file.h"
+#include "imageprocess/color_profile.h"
 #include "uiframework/calvero_app.h"
 
 // The two setting sets of the skin-mask brush, as stored under "tool_options": size,
@@ -30,12 +32,12 @@ struct PAIR_BRUSH_SETTINGS {
     bool operator==(const PAIR_BRUSH_SETTINGS&) const = default;
 };
 
-class CMVMorvaneApp : public CVCTRL::CCalveroApp {
+class CMVMorvaneApp : public CVCTRL::CCalveroApp, public NS_PSFILTER::FilterApp {
 public:
     // Commands of the three tools that stay on until switched off.
     static constexpr UINT kToggleCommands[] = {211, 212, 213};
-    // The filter exchange's modes: 0 a desktop run, 2 a filter run with a dialog.
-    static constexpr int kFilterRun = 2;
+    // The filter exchange's mode of a run with the program's window.
+    static constexpr int kFilterRun = NS_PSFILTER::kModeFilter;
 
     CMVMorvaneApp();
     ~CMVMorvaneApp() override;
@@ -61,6 +63,13 @@ public:
     // Refused without a main window, in a filter run, and for the filter plug-in's form ("|").
     bool OpenFromOtherInstance(const std::string& commandLine) override;
 
+    // The filter run's pixels: the host's layer into the imported image (in the working
+    // profile, from the host's profile or sRGB), and the retouched result back into the output
+    // block, only where it changed.
+    bool ImportHostImage(const NS_PSFILTER::ExchangeImage& block, std::uint32_t profileSize,
+                         const std::uint8_t* profile) override;
+    bool ExportHostImage(NS_PSFILTER::ExchangeImage& block) override;
+
     // Switches off, by sending its command to the main window, every toggle that is on except
     // the given one (0: all of them).
     void ReleaseOtherToggles(UINT command);
@@ -71,10 +80,8 @@ public:
     virtual void DestroyTools() {}
     virtual void LoadPresets() {}
 
-    // The step (0 none, 1 key points, 2 face points, 3 make-over, 4 reshape) and the filter
-    // exchange's mode.
+    // The step (0 none, 1 key points, 2 face points, 3 make-over, 4 reshape).
     std::int32_t m_step = 0;
-    std::int32_t m_filterMode = 0;
     std::string m_documentName;
 
     std::filesystem::path m_presetsFolder;
@@ -103,6 +110,11 @@ public:
     std::vector<XmlElementPtr> m_presetKeys;
 
     FACE_DETECT_SCALE m_faceScale;
+
+    // The host document's colour profile in a filter run.
+    ImageProcess::ColorProfile::Profile m_hostProfile;
+    // The host's layer as imported: the document's first step image takes it.
+    CImageDataInfo m_hostImportImage;
 
 private:
     std::unique_ptr<IMainWindow> m_mainWindow;
