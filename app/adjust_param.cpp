@@ -1,6 +1,7 @@
 // The value blocks' defaults and checks, and the records' locked copy.
 #include "app/adjust_param.h"
 
+#include <functional>
 #include <initializer_list>
 #include <typeinfo>
 
@@ -53,12 +54,39 @@ bool HasAdjustments(const MAKEOVER_VALUES& m, const RESHAPE_VALUES& r)
     return makeover || reshape || !m.IsEyeDefault();
 }
 
+namespace {
+
+// Holds two records' locks, the one of the record placed first in memory first.
+class BothLocks {
+public:
+    BothLocks(const ADJUST_PARAM& a, const ADJUST_PARAM& b)
+        : first(std::less<const void*>()(&a, &b) ? &a.lock : &b.lock),
+          second(first == &a.lock ? &b.lock : &a.lock)
+    {
+        first->lock();
+        second->lock();
+    }
+    ~BothLocks()
+    {
+        second->unlock();
+        first->unlock();
+    }
+    BothLocks(const BothLocks&) = delete;
+    BothLocks& operator=(const BothLocks&) = delete;
+
+private:
+    win32_lock* first;
+    win32_lock* second;
+};
+
+} // namespace
+
 void ADJUST_PARAM_MAKEOVER::CopyFrom(const ADJUST_PARAM& source)
 {
     const auto* other = dynamic_cast<const ADJUST_PARAM_MAKEOVER*>(&source);
     if (other == nullptr || other == this)
         return;
-    life_lock hold(lock);
+    BothLocks hold(*this, *other);
     values = other->values;
 }
 
@@ -67,6 +95,6 @@ void ADJUST_PARAM_RESHAPE::CopyFrom(const ADJUST_PARAM& source)
     const auto* other = dynamic_cast<const ADJUST_PARAM_RESHAPE*>(&source);
     if (other == nullptr || other == this)
         return;
-    life_lock hold(lock);
+    BothLocks hold(*this, *other);
     values = other->values;
 }

@@ -128,8 +128,9 @@ static_assert(std::is_trivially_copyable_v<RESHAPE_VALUES> && sizeof(RESHAPE_VAL
 // face-contour fields alone do not count.
 bool HasAdjustments(const MAKEOVER_VALUES& makeover, const RESHAPE_VALUES& reshape);
 
-// A record: one block and the lock that CopyFrom holds while it writes the block. The lock is
-// never copied; the source's lock is not taken.
+// A record: one block and the lock that guards it. CopyFrom holds the locks of both records
+// (always in the same order, so two copies in opposite directions cannot block each other);
+// the lock itself is never copied.
 struct ADJUST_PARAM {
     ADJUST_PARAM() = default;
     ADJUST_PARAM(const ADJUST_PARAM&) = delete;
@@ -138,7 +139,7 @@ struct ADJUST_PARAM {
     // Copies the block of a record of the same kind; a record of the other kind is ignored.
     virtual void CopyFrom(const ADJUST_PARAM& source) = 0;
 
-    win32_lock lock;
+    mutable win32_lock lock;
 };
 
 struct ADJUST_PARAM_MAKEOVER : ADJUST_PARAM {

@@ -10,6 +10,11 @@
 #include "platform/appkit/wnd.h"
 #include "platform/system/rect.h"
 
+class CImageDataInfo;
+namespace CVCTRL {
+class CImageWnd;
+}
+
 // Sent to the main window before and after every step change (wParam, lParam 0).
 constexpr UINT WM_APP_STEP_CHANGING = 0x464;
 constexpr UINT WM_APP_STATE_CHANGED = 0x465;
@@ -41,6 +46,37 @@ public:
     virtual bool HasZoomableView() = 0;
     virtual void SetViewZoom(int mode) = 0;
     virtual void ZoomViewStep(bool in) = 0;
+
+    // What the document asks of the main window. Each has a default for a window that does
+    // not have the part yet: no views, nothing shown, nothing refreshed.
+    //
+    // The display area's after view (the main image view) and before view; null without them.
+    virtual CVCTRL::CImageWnd* GetImageView() { return nullptr; }
+    virtual CVCTRL::CImageWnd* GetBeforeView() { return nullptr; }
+    // Hands the display area its images: the after view shows `display` and renders its live
+    // preview from `previewSource`; the before view shows `before`, or the preview source
+    // without one; `mask` (may be null) is the after view's transparency mask. Non-zero when
+    // the images were taken.
+    virtual int SetImages(CImageDataInfo* /*display*/, const CImageDataInfo* /*previewSource*/,
+                          const CImageDataInfo* /*before*/, const CImageDataInfo* /*mask*/)
+    {
+        return 0;
+    }
+    // Both views of the display area emptied.
+    virtual void ClearImages() {}
+    // The face-thumbnail strip redrawn for the current face.
+    virtual void RefreshFaceThumbs() {}
+    // The current step's panel reloaded from the application's live records.
+    virtual void RefreshStepPanel() {}
+    // The face-point guide panel from the current face.
+    virtual void RefreshFacePointGuide() {}
+    // The make-over and reshape pages' panels back to their first state, scrolled to the top.
+    virtual void ResetAdjustPanels() {}
+    // The apply buttons of both preset strips.
+    virtual void EnablePresetApply(bool /*enable*/) {}
+    // The photo browser: shows the folder and selects the file (show), and in every case takes
+    // the path as its current file (empty: none).
+    virtual void BrowseToFile(const std::string& /*path*/, bool /*show*/) {}
 };
 
 // Makes the main window object, told whether this is a normal run (not a filter run).

@@ -8,7 +8,16 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "app/preset.h"
+#include "face/face_step_image.h"
+#include "imageview/blemish_tool.h"
+#include "imageview/croper.h"
+#include "imageview/key_point_tool.h"
+#include "imageview/magnifier.h"
+#include "imageview/navigator.h"
+#include "imageview/pair_brush_tool.h"
 #include "platform/window/window.h"
+#include "uiframework/progress_wnd.h"
 
 namespace {
 
@@ -79,13 +88,33 @@ CMVMorvaneApp::CMVMorvaneApp()
     for (UINT command : kToggleCommands)
         m_toggleCommands[static_cast<std::uint16_t>(command)] = 0;
     m_brushSets[1].erase = 1;
+    presets = std::make_unique<CPresets>();
+    m_makeover.values.Reset();
     g_morvaneApp.store(this);
+    SetStepImageHook([](std::int32_t step) -> const CImageDataInfo* {
+        CMVMorvaneApp* app = GetMorvaneApp();
+        if (!app || step < 0 || step > 3)
+            return nullptr;
+        const CImageDataInfo* image = app->GetStepImage(step);
+        return image && image->IsValid() ? image : nullptr;
+    });
 }
 
 CMVMorvaneApp::~CMVMorvaneApp()
 {
+    m_workThread.Stop();
+    SetStepImageHook(nullptr);
+    CloseDocumentForExit();
     CMVMorvaneApp* self = this;
     g_morvaneApp.compare_exchange_strong(self, nullptr);
+}
+
+void CMVMorvaneApp::CloseDocumentForExit()
+{
+    for (std::int32_t index = 0; index < 4; ++index)
+        DeleteSpillFile(index);
+    m_faceData.clear();
+    m_faces.RemoveAll();
 }
 
 void CMVMorvaneApp::SetMainWindowFactory(MainWindowFactory factory)
@@ -98,9 +127,11 @@ void CMVMorvaneApp::SetupFolders()
 {
     CCalveroApp::SetupFolders();
     m_presetExtension = ".mvqp";
+    extension = m_presetExtension;
     if (m_userDataFolder.empty())
         return;
     m_presetsFolder = m_userDataFolder / "presets";
+    folder = m_presetsFolder;
     std::error_code error;
     std::filesystem::create_directories(m_presetsFolder, error);
     std::filesystem::create_directories(m_batchPresetsFolder, error);

@@ -1,10 +1,18 @@
 // The program's application object: the framework application with the program's identity,
-// folders, libraries, settings keys, accelerators and main window, and the program's side of
-// a filter run (FilterApp). The document, the work thread, the tools and the presets join it
-// as they arrive.
+// folders, libraries, settings keys, accelerators and main window; the one open document
+// (four step images, the faces with one record each, the live retouch records, the undo
+// histories and the steps), the work thread that does the document's long work, the
+// manager of the adjustment presets, and the program's side of a filter run (FilterApp).
+// The tools join it as they arrive.
+//
+// The document belongs to the window thread. The work thread touches it only while the window
+// thread waits for one of its requests; the image view's preview thread reads the faces,
+// their view copies and the live records (these only through their locks) while no request
+// runs.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -12,13 +20,34 @@
 #include <utility>
 #include <vector>
 
+#include "app/adjust_param.h"
 #include "app/filter_app.h"
+#include "app/history.h"
 #include "app/main_window.h"
+#include "app/presets_manager.h"
+#include "app/work_thread.h"
+#include "face/face_array.h"
 #include "face/face_detection.h"
 #include "foundation/process_objects.h"
+#include "foundation/selected_region.h"
 #include "foundation/xml_file.h"
+#include "imagefile/image_file.h"
 #include "imageprocess/color_profile.h"
+#include "imageview/face_point_tool.h"
 #include "uiframework/calvero_app.h"
+
+namespace CVCTRL {
+class CProgressWnd;
+}
+namespace CVCTRL::IMGWND_TOOL {
+class CBlemishTool;
+class CBrushTool;
+class CCroper;
+class CKeyPointTool;
+class CMagnifier;
+class CNavigator;
+class CPairBrushTool;
+} // namespace CVCTRL::IMGWND_TOOL
 
 // The two setting sets of the skin-mask brush, as stored under "tool_options": size,
 // feather, flow, opacity, auto-mask and the erase flag.
@@ -32,8 +61,25 @@ struct PAIR_BRUSH_SETTINGS {
     bool operator==(const PAIR_BRUSH_SETTINGS&) const = default;
 };
 
-class CMVMorvaneApp : public CVCTRL::CCalveroApp, public NS_PSFILTER::FilterApp {
+class CMVMorvaneApp : public CVCTRL::CCalveroApp, public CAdjustmentPresetsManager, public NS_PSFILTER::FilterApp {
 public:
+    // One face's record, parallel to the face list (index i belongs to face i).
+    struct FACEDATA {
+        FACEDATA();
+        ~FACEDATA();
+        // 1 once the user painted this face's mask; its face region is then never rebuilt.
+        std::int32_t maskEdited = 0;
+        // The face scaled by min(1, view zoom); it carries the factor it was made at.
+        CFace viewFace;
+        HISTORY_LIST makeoverHistory;
+        HISTORY_LIST reshapeHistory;
+        CVCTRL::IMGWND_TOOL::CFacePointTool facePointTool;
+    };
+
+    // Tool-toggle commands read by the document.
+    static constexpr UINT kBlemishToggle = 211;
+    static constexpr UINT kSkinBrushToggle = 213;
+
     // Commands of the three tools that stay on until switched off.
     static constexpr UINT kToggleCommands[] = {211, 212, 213};
     // The filter exchange's mode of a run with the program's window.
@@ -74,11 +120,114 @@ public:
     // the given one (0: all of them).
     void ReleaseOtherToggles(UINT command);
 
-    // Seams of the parts still to come: the seven image tools and the two preset
-    // collections (adjustment and batch presets).
-    virtual void CreateTools() {}
-    virtual void DestroyTools() {}
+    // The image tools: made once while the main window is made (the document needs the
+    // key-point and blemish tools also without one), destroyed with it.
+    virtual void CreateTools();
+    virtual void DestroyTools();
+    // Seam of the part still to come: the two preset collections (adjustment and batch).
     virtual void LoadPresets() {}
+
+    // ---- the document: step images and faces ----
+
+    // The step image (0..3), read back from its spill file first when it was spilled; any
+    // thread while the window thread waits.
+    CImageDataInfo* GetStepImage(std::int32_t index);
+    // Step image 2 in step 4; else step image 1 when valid, else step image 0.
+    CImageDataInfo* GetStepBaseImage(std::int32_t step);
+    // Frees one step image the current step does not need by writing it to its spill file.
+    bool SpillStepImages(std::size_t requested) override;
+    bool SpillStepImage(std::int32_t index);
+    void ReloadStepImage(std::int32_t index);
+    void DeleteSpillFile(std::int32_t index);
+    std::filesystem::path SpillFilePath(std::int32_t index) const;
+    // Hands images to the main window's display area; 0 without a main window or a valid
+    // display image.
+    int SetViewImages(CImageDataInfo* display, const CImageDataInfo* previewSource, const CImageDataInfo* before);
+    void BuildFaces();
+    // Builds one face from six key points; true when it was added.
+    bool AddFaceFromKeyPoints(std::int32_t profile, std::int32_t mouthOpen, const LandmarkPoint* keyPoints);
+    int SelectFace(std::int32_t index);
+    void FocusFace(CFace* face);
+    void DeleteCurrentFace();
+    void CloseImage();
+    CFace* GetCurrentFace() const;
+    FACEDATA* GetCurrentFaceData() const;
+    // The main image view's zoom (1 without one).
+    double GetViewZoom();
+    // Live records copied under both records' locks; single fields written under the live
+    // record's lock.
+    void CopyLiveMakeover(ADJUST_PARAM_MAKEOVER& target);
+    void CopyLiveReshape(ADJUST_PARAM_RESHAPE& target);
+    void SetMakeoverValues(const MAKEOVER_VALUES& values, std::int32_t controlId);
+    void SetReshapeValues(const RESHAPE_VALUES& values, std::int32_t controlId);
+
+    // ---- steps ----
+
+    int PreviousStep(int skip);
+    int NextStep(int skip);
+    int GoToStep(int step);
+    void LeaveStep();
+    void EnterStep();
+    // Marks the document modified (caption "*", top-bar buttons) when it is not and the step
+    // is above minStep.
+    void SetModified(int minStep = 0);
+    void ClearModified();
+    // The accelerator table of the current step and mode, made again.
+    void RebuildAccelerators();
+
+    // ---- work thread and progress ----
+
+    CWorkThread& GetWorkThread() { return m_workThread; }
+    void StartWorkThread() override;
+    void StopWorkThread() override;
+    virtual void ShowProgressAndWait();
+    virtual void SetProgressStage(std::int32_t stage);
+    virtual std::int32_t NextProgressStage();
+    virtual void SetProgressPos(std::int32_t position, std::int32_t range);
+    // Waits for `done`: blocks on it for up to `milliseconds`, then shows the progress window
+    // (never without a main window) and keeps waiting.
+    void WaitForWork(int milliseconds);
+    // Plug-in data of a filter run (the exchange fills these in); false: nothing done.
+    virtual bool SavePluginData() { return false; }
+    virtual bool LoadPluginData() { return false; }
+
+    // ---- processing ----
+
+    bool OpenImage(const std::string& path, bool fromBrowser);
+    bool ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* options);
+    // Step -1: the current step. False when the work failed (a temporary image could not be
+    // made); the destination may then be partly written.
+    bool ProcessImage(CImageDataInfo& destination, const CImageDataInfo& source, std::int32_t step, double scale,
+                      std::int32_t x, std::int32_t y, bool withProgress);
+    bool ApplyBlemishes(CImageDataInfo& destination, const CImageDataInfo& source, double scale, std::int32_t x,
+                        std::int32_t y);
+    // The image view's preview function and the skin-mask brush's drawing callback.
+    static void RenderViewRegion(CVCTRL::CImageWnd* view, CImageDataInfo* destination, const CImageDataInfo* source,
+                                 double scale, int x, int y, const CImageDataInfo* fullSource);
+    static void ApplyPairBrush(CVCTRL::IMGWND_TOOL::CBrushTool* tool, CImageDataInfo* destination,
+                               const CImageDataInfo* source, CSelectedRegion* region, int x, int y);
+    // Runs the image view's preview once (when it shows an image and no request runs).
+    void RunViewPreview();
+
+    // ---- undo ----
+
+    void PushHistory(std::int32_t step);
+    bool CanUndo();
+    bool CanRedo();
+    void Undo();
+    void Redo();
+
+    // ---- presets ----
+
+    int CreatePreset(const std::string& name, UniqueID* newId) override;
+    bool EditPreset(CAdjustmentPreset& preset) override;
+    int RemovePresets(const std::vector<UniqueID>& ids) override;
+    int ImportPresets() override;
+    bool ApplyPreset(const UniqueID& id) override;
+    void ResetAdjustments() override;
+    void UpdatePresetButtons();
+
+    bool IsToggleOn(UINT command) const;
 
     // The step (0 none, 1 key points, 2 face points, 3 make-over, 4 reshape).
     std::int32_t m_step = 0;
@@ -111,14 +260,59 @@ public:
 
     FACE_DETECT_SCALE m_faceScale;
 
+    // The document.
+    CImageDataInfo m_stepImages[4];
+    std::int32_t m_spilled[4] = {};
+    std::vector<FACE_DETECT_RESULT> m_detections;
+    CFaceArray m_faces;
+    std::vector<std::unique_ptr<FACEDATA>> m_faceData;
+    ADJUST_PARAM_MAKEOVER m_makeover;
+    std::int32_t m_makeoverControl = 0;
+    ADJUST_PARAM_RESHAPE m_reshape;
+    std::int32_t m_reshapeControl = 0;
+    std::int32_t m_profileFace = 0;
+    ImageFile::IMAGE_FILE_DATA m_fileData;
+    std::string m_lastSaveFolder;
+    // The images of the export (the full output, its converted copy and the host input copy)
+    // and the host's transparency mask are the filter exchange's (FilterApp).
+    // The skin-mask brush's undo copy of the face mask (the brush commands keep it).
+    CSelectedRegion m_skinMaskUndo;
     // The host document's colour profile in a filter run.
     ImageProcess::ColorProfile::Profile m_hostProfile;
-    // The host's layer as imported: the document's first step image takes it.
-    CImageDataInfo m_hostImportImage;
+
+    // Steps.
+    std::int32_t m_previousStep = -1;
+    std::int32_t m_highestStep = 0;
+    std::int32_t m_modified = 0;
+    std::int32_t m_stepLayout = 2;
+
+    // The tools (null until CreateTools).
+    std::unique_ptr<CVCTRL::IMGWND_TOOL::CNavigator> m_navigators[2];
+    std::unique_ptr<CVCTRL::IMGWND_TOOL::CCroper> m_croper;
+    std::unique_ptr<CVCTRL::IMGWND_TOOL::CKeyPointTool> m_keyPointTool;
+    std::unique_ptr<CVCTRL::IMGWND_TOOL::CMagnifier> m_magnifier;
+    std::unique_ptr<CVCTRL::IMGWND_TOOL::CBlemishTool> m_blemishTool;
+    std::unique_ptr<CVCTRL::IMGWND_TOOL::CPairBrushTool> m_pairBrush;
 
 private:
+    void CloseDocumentForExit();
+    void ResetLiveRecords();
+    void AddFaceRecord();
+    void ReplaceMakeoverInStep4();
+    void UpdateViewCopy(std::int32_t index, double factor);
+
     std::unique_ptr<IMainWindow> m_mainWindow;
+    std::unique_ptr<CVCTRL::CProgressWnd> m_progressWnd;
+    CWorkThread m_workThread{*this};
+
+public:
+    // Set while a work request runs: previews wait for it.
+    std::atomic<int> m_requestRunning{0};
 };
+
+// The progress callbacks handed to the processing routines: forward to the application.
+void ReportProgressPos(std::uint32_t position, std::uint32_t range);
+void ReportNextStage();
 
 // The process's application (null while none lives).
 CMVMorvaneApp* GetMorvaneApp();

@@ -12,7 +12,7 @@ bool CMVMorvaneApp::ImportHostImage(const NS_PSFILTER::ExchangeImage& block, std
     if (!profile || profileSize == 0 || !m_hostProfile.OpenFromMemory(profile, profileSize) ||
         !m_hostProfile.IsValid())
         m_hostProfile.Assign(ColorProfile::GetStandardProfile(0));
-    return ImportHostImageBlock(m_hostImportImage, ColorProfile::CameraRGBProfile, block, m_hostProfile);
+    return ImportHostImageBlock(m_stepImages[0], ColorProfile::CameraRGBProfile, block, m_hostProfile);
 }
 
 bool CMVMorvaneApp::ExportHostImage(NS_PSFILTER::ExchangeImage& block)

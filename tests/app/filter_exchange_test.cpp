@@ -135,9 +135,9 @@ TEST_F(FilterExchange, AConfirmedRunWritesOnlyTheChangedPixelsBack)
         EXPECT_FALSE(fs::exists(dataFolder() / "filter_param.xml"));
         EXPECT_EQ(app->m_documentName, "Porträt 1.psd");
         EXPECT_TRUE(platform::NamedMutex::Exists(BlockName("mtx_app_started"))) << "the plug-in sees the program ready";
-        ASSERT_TRUE(app->m_hostImportImage.IsValid());
-        EXPECT_EQ(app->m_hostImportImage.width, width);
-        EXPECT_EQ(app->m_hostImportImage.channels, 3);
+        ASSERT_TRUE((*app->GetStepImage(0)).IsValid());
+        EXPECT_EQ((*app->GetStepImage(0)).width, width);
+        EXPECT_EQ((*app->GetStepImage(0)).channels, 3);
         EXPECT_EQ(app->m_hostWidth, width);
         EXPECT_EQ(app->m_hostChannels, c.channels);
         ASSERT_TRUE(app->m_transparencyMask.IsValid());
@@ -146,8 +146,8 @@ TEST_F(FilterExchange, AConfirmedRunWritesOnlyTheChangedPixelsBack)
         EXPECT_EQ(app->m_transparencyMask.GetPixelPtr(2, 0)[0], 0);
 
         // The export of the run: the retouch made the first pixel white, like the last.
-        app->m_hostInputCopy = app->m_hostImportImage;
-        app->m_outputImage = app->m_hostImportImage;
+        app->m_hostInputCopy = (*app->GetStepImage(0));
+        app->m_outputImage = (*app->GetStepImage(0));
         std::memcpy(app->m_outputImage.GetPixelPtr(0, 0), app->m_outputImage.GetPixelPtr(width - 1, height - 1), 6);
         app->m_exitCode = 0; // the user confirmed
         EXPECT_EQ(app->ExitInstance(), 0);
@@ -197,8 +197,8 @@ TEST_F(FilterExchange, ACancelFromTheHostWinsEvenAfterOkAndAStrangersDoesNot)
                       }),
                       "posted");
         }
-        app->m_hostInputCopy = app->m_hostImportImage;
-        app->m_outputImage = app->m_hostImportImage;
+        app->m_hostInputCopy = (*app->GetStepImage(0));
+        app->m_outputImage = (*app->GetStepImage(0));
         if (c.confirmed)
             app->m_exitCode = 0;
         EXPECT_EQ(app->ExitInstance(), c.exitCode) << c.name;
@@ -250,8 +250,8 @@ TEST_F(FilterExchange, MalformedOrMissingBlocksEndTheRunWithTheirCode)
         EXPECT_EQ(app->InitInstance(), c.starts) << c.name;
         EXPECT_EQ(app->GetMainHwnd() != 0, c.starts) << c.name;
         if (c.starts) {
-            app->m_hostInputCopy = app->m_hostImportImage;
-            app->m_outputImage = app->m_hostImportImage;
+            app->m_hostInputCopy = (*app->GetStepImage(0));
+            app->m_outputImage = (*app->GetStepImage(0));
             app->m_exitCode = 0;
         }
         EXPECT_EQ(app->ExitInstance(), c.exitCode) << c.name;

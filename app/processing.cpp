@@ -1,0 +1,334 @@
+// Turning the document into pixels: opening a photo, the per-step processing of a region, the
+// blemish healing, the two preview callbacks, and the export to a file.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "app/face_reshape_items.h"
+#include "app/makeover.h"
+#include "app/morvane_app.h"
+#include "foundation/dictionary.h"
+#include "imagefile/photo_writer.h"
+#include "imageprocess/color_convert.h"
+#include "imageprocess/pixel_ops.h"
+#include "imageview/blemish_tool.h"
+#include "imageview/image_wnd.h"
+#include "platform/appkit/wait_cursor.h"
+#include "platform/system/debug_output.h"
+#include "platform/window/window.h"
+#include "uiframework/file_types.h"
+#include "uiframework/ui_texts.h"
+
+namespace {
+
+struct WaitCursor {
+    WaitCursor() { platform::appkit::BeginWaitCursor(); }
+    ~WaitCursor() { platform::appkit::EndWaitCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+constexpr UINT kMbYesNoCancel = 0x00000003;
+constexpr int kIdCancel = 2;
+
+std::string Text(const char* key) { return localization::GetDictionary().GetText(key); }
+
+// The extension from the last dot of the file name, lower-cased, with the dot; empty without.
+std::string LowerExtension(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string extension = path.substr(dot);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return extension;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string FileStem(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+} // namespace
+
+// Opening -----------------------------------------------------------------------------------
+
+bool CMVMorvaneApp::OpenImage(const std::string& givenPath, bool fromBrowser)
+{
+    if (m_modified) {
+        const int answer = ShowMessage(Text("IDS_MSG_UNSAVE_WARNING"), kMbYesNoCancel | CVCTRL::kMbIconQuestion);
+        if (answer == kIdCancel)
+            return false;
+        if (answer == CVCTRL::kIdYes) {
+            OnAppCommand(102);
+            if (m_modified)
+                return false;
+        }
+    }
+    std::string path = givenPath;
+    if (!path.empty()) {
+        // Compared with the supported extensions one by one, so that a part of one (".jp")
+        // does not pass.
+        const std::string extension = LowerExtension(path);
+        std::vector<std::string> supported;
+        CVCTRL::GetFileExtensionList(supported, 0xFF);
+        if (extension.empty() || std::find(supported.begin(), supported.end(), extension) == supported.end()) {
+            ShowMessage(Text("IDS_MSG_FILE_FORMAT_NOT_SUPPORT"), CVCTRL::kMbIconInformation);
+            return false;
+        }
+    } else {
+        const std::string folder = m_lastOpenFolder.string();
+        if (!CVCTRL::ShowOpenImageDialog(path, m_mainWindow ? m_mainWindow->GetWnd() : nullptr, folder.c_str()))
+            return false;
+    }
+
+    CloseImage();
+    m_lastOpenFolder = FolderOf(path);
+    WaitCursor wait;
+    CVCTRL::BeginProgress(3);
+    LOAD_IMAGE_REQUEST request;
+    request.path = path.c_str();
+    request.fileData = &m_fileData;
+    if (!m_workThread.PostAndWait(WM_WORK_LOAD_IMAGE, 0, &request, 1000))
+        request.result = -1;
+
+    if (request.result != 0) {
+        m_fileData.Reset();
+        const std::string text = CVCTRL::GetErrorText(request.result, true);
+        if (!text.empty())
+            ShowMessage(text, CVCTRL::kMbIconHand);
+        if (m_mainWindow)
+            m_mainWindow->SetEmpty(true);
+        return false;
+    }
+
+    AddToRecentFileList(path);
+    const CImageDataInfo& photo = *GetStepImage(0);
+    m_fileData.texts.tagTexts[256] = std::to_string(photo.width);
+    m_fileData.texts.tagTexts[257] = std::to_string(photo.height);
+    m_documentName = FileStem(path);
+    if (m_filterMode != kFilterRun && m_mainWindow)
+        m_mainWindow->BrowseToFile(path, !fromBrowser);
+    if (m_mainWindow)
+        m_mainWindow->SetEmpty(false);
+    if (!m_detections.empty())
+        GoToStep(2);
+    else
+        NextStep(0);
+    UpdateCaption(path, false);
+    return true;
+}
+
+// Export --------------------------------------------------------------------------------------
+
+bool CMVMorvaneApp::ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* options)
+{
+    if (m_step == 2)
+        m_workThread.PostBuildFaceRegions();
+    else if (m_step == 3 && IsToggleOn(kBlemishToggle))
+        OnAppCommand(kBlemishToggle);
+
+    if (m_filterMode == kFilterRun) {
+        WaitCursor wait;
+        m_workThread.PostProcessOutput(m_outputImage, nullptr);
+        m_hostInputCopy.Empty();
+        m_hostInputCopy = *GetStepImage(0);
+        m_workThread.PostPluginData(1);
+        ClearModified();
+        if (const HWND main = GetMainHwnd())
+            platform::PostMessage(main, WM_CLOSE, 0, 0);
+        return true;
+    }
+    if (!path || !options)
+        return false;
+
+    m_workThread.PostProcessOutput(m_outputImage, options);
+    m_convertedOutput.Empty();
+    if (!m_outputImage.IsValid() ||
+        !m_convertedOutput.New(m_outputImage.width, m_outputImage.height, 3, options->sixteenBit ? 2 : 1)) {
+        m_outputImage.Empty();
+        m_convertedOutput.Empty();
+        ShowMessage(CVCTRL::GetErrorText(ImageFile::ERR_OUT_OF_MEMORY, false), CVCTRL::kMbIconHand);
+        return false;
+    }
+    int code = ImageFile::ERR_OK;
+    {
+        WaitCursor wait;
+        const ImageProcess::ColorProfile::Profile& target = options->profile && options->profile->IsValid()
+                                                                 ? *options->profile
+                                                                 : ImageProcess::ColorProfile::GetStandardProfile(0);
+        // A conversion that fails must not be saved: its pixels were never written.
+        const bool converted = ImageProcess::ColorProfile::ConvertImageBetweenProfiles(
+            m_convertedOutput, m_outputImage, 0, 0, m_workingProfile, target, nullptr, nullptr);
+        m_outputImage.Empty();
+        if (!converted) {
+            code = ImageFile::ERR_UNEXPECTED;
+        } else {
+            try {
+                code = ImageFile::SaveImageFile(m_convertedOutput, m_fileData.metadata, *options, path, m_fileData.path);
+            } catch (int thrown) {
+                code = thrown != 0 ? thrown : ImageFile::ERR_UNEXPECTED;
+            } catch (...) {
+                code = ImageFile::ERR_UNEXPECTED;
+            }
+        }
+        m_convertedOutput.Empty();
+    }
+    if (code != ImageFile::ERR_OK) {
+        ShowMessage(CVCTRL::GetErrorText(code, false), CVCTRL::kMbIconHand);
+        return false;
+    }
+    ClearModified();
+    m_lastSaveFolder = FolderOf(path);
+    m_documentName = FileStem(path);
+    return true;
+}
+
+// Processing ----------------------------------------------------------------------------------
+
+bool CMVMorvaneApp::ProcessImage(CImageDataInfo& destination, const CImageDataInfo& source, std::int32_t step,
+                                 double scale, std::int32_t x, std::int32_t y, bool withProgress)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (step < 0)
+        step = m_step;
+    const StepCallback next = withProgress ? ReportNextStage : nullptr;
+    const TileProgressCallback position = withProgress ? ReportProgressPos : nullptr;
+    const std::size_t count = std::min(m_faces.faces.size(), m_faceData.size());
+    std::vector<CFace*> faces(count);
+    for (std::size_t i = 0; i < count; ++i)
+        faces[i] = scale >= 1.0 ? m_faces.faces[i] : &m_faceData[i]->viewFace;
+    const std::size_t current = static_cast<std::size_t>(m_faces.current);
+
+    bool ok = true;
+    if (step == 3) {
+        std::vector<std::unique_ptr<ADJUST_PARAM_MAKEOVER>> records(count);
+        std::vector<const ADJUST_PARAM_MAKEOVER*> pointers(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            records[i] = std::make_unique<ADJUST_PARAM_MAKEOVER>();
+            records[i]->values.Reset();
+            if (i == current)
+                records[i]->CopyFrom(m_makeover);
+            else if (const HISTORY_RECORD* snapshot = m_faceData[i]->makeoverHistory.Current())
+                records[i]->CopyFrom(*snapshot->params);
+            pointers[i] = records[i].get();
+        }
+        MVQProcessMakeover(destination, source, x, y, faces, pointers, next, position);
+    } else if (step == 4) {
+        std::vector<FACE_RESHAPE_ITEMS> items(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            ADJUST_PARAM_RESHAPE record;
+            if (i == current)
+                record.CopyFrom(m_reshape);
+            else if (const HISTORY_RECORD* snapshot = m_faceData[i]->reshapeHistory.Current())
+                record.CopyFrom(*snapshot->params);
+            MVQCalcFaceReshape(items[i], *faces[i], record);
+        }
+        ok = MVQProcessReshape(destination, source, x, y, items, next, position);
+    }
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    if (elapsed > 20) {
+        char line[96];
+        std::snprintf(line, sizeof line, "[DEBUG][CMVMorvaneApp::ProcessImage]Time Cost: %dms\n",
+                      static_cast<int>(elapsed));
+        platform::WriteDebugOutput(line);
+    }
+    return ok;
+}
+
+bool CMVMorvaneApp::ApplyBlemishes(CImageDataInfo& destination, const CImageDataInfo& source, double scale,
+                                   std::int32_t x, std::int32_t y)
+{
+    if (!m_blemishTool)
+        return true;
+    std::vector<ImageProcess::BLEMISH> spots = m_blemishTool->m_blemishes;
+    if (scale < 1.0)
+        for (ImageProcess::BLEMISH& spot : spots) {
+            // Halves go to the even neighbour.
+            spot.x = static_cast<std::int32_t>(std::nearbyint(spot.x * scale));
+            spot.y = static_cast<std::int32_t>(std::nearbyint(spot.y * scale));
+            spot.sourceX = static_cast<std::int32_t>(std::nearbyint(spot.sourceX * scale));
+            spot.sourceY = static_cast<std::int32_t>(std::nearbyint(spot.sourceY * scale));
+            spot.radius *= scale;
+        }
+    if (spots.empty())
+        return true;
+    return ImageProcess::RemoveBlemishes(destination, source, x, y, spots.data(),
+                                         static_cast<std::int32_t>(spots.size()));
+}
+
+void CMVMorvaneApp::RenderViewRegion(CVCTRL::CImageWnd* /*view*/, CImageDataInfo* destination,
+                                     const CImageDataInfo* source, double scale, int x, int y,
+                                     const CImageDataInfo* /*fullSource*/)
+{
+    CMVMorvaneApp* app = GetMorvaneApp();
+    if (!app || !destination || !source)
+        return;
+    // A request on the work thread owns the document until it is done.
+    while (app->m_requestRunning.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (app->IsToggleOn(kSkinBrushToggle))
+        return;
+    if (app->m_step >= 3 && scale < 1.0) {
+        const std::int32_t count =
+            std::min(app->m_faces.GetCount(), static_cast<std::int32_t>(app->m_faceData.size()));
+        for (std::int32_t i = 0; i < count; ++i)
+            if (app->m_faceData[static_cast<std::size_t>(i)]->viewFace.scale != scale)
+                app->UpdateViewCopy(i, scale);
+    }
+    source->CopyRect(*destination, 0, 0, x, y, destination->width, destination->height);
+    if (app->IsToggleOn(kBlemishToggle)) {
+        app->ApplyBlemishes(*destination, *source, scale, x, y);
+        return;
+    }
+    app->ProcessImage(*destination, *source, -1, scale, x, y, false);
+}
+
+void CMVMorvaneApp::ApplyPairBrush(CVCTRL::IMGWND_TOOL::CBrushTool* /*tool*/, CImageDataInfo* destination,
+                                   const CImageDataInfo* source, CSelectedRegion* region, int x, int y)
+{
+    if (!destination || !source)
+        return;
+    source->CopyRect(*destination, 0, 0, x, y, destination->width, destination->height);
+    if (!region)
+        return;
+    region->x = -x;
+    region->y = -y;
+    ImageProcess::PIXEL_OP_FILL_PARAM fill;
+    fill.red = 0.0;
+    fill.green = 0.0;
+    fill.blue = 1.0;
+    fill.opacity = 0.5;
+    ImageProcess::PIXEL_OP op;
+    op.type = ImageProcess::PIXEL_OP_FILL;
+    op.param = &fill;
+    op.region = region;
+    destination->ApplyPixelOps(&op, 1, nullptr);
+    region->x = 0;
+    region->y = 0;
+}
+
+void CMVMorvaneApp::RunViewPreview()
+{
+    CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetImageView() : nullptr;
+    if (!view || !view->HasImage() || m_requestRunning.load())
+        return;
+    view->BeginPreview();
+    view->UpdatePreview();
+    view->EndPreview();
+}
