@@ -412,6 +412,7 @@ void CMVMorvaneApp::DeleteCurrentFace()
 
 void CMVMorvaneApp::CloseImage()
 {
+    m_savedOnce = 0;
     if (m_mainWindow)
         m_mainWindow->BrowseToFile(std::string(), false);
     ReleaseOtherToggles(0);

@@ -78,6 +78,7 @@ public:
 
     // Tool-toggle commands read by the document.
     static constexpr UINT kBlemishToggle = 211;
+    static constexpr UINT kRedEyeToggle = 212;
     static constexpr UINT kSkinBrushToggle = 213;
 
     // Commands of the three tools that stay on until switched off.
@@ -229,6 +230,37 @@ public:
 
     bool IsToggleOn(UINT command) const;
 
+    // ---- commands ----
+
+    // Every command of the program: refused while the view shows the unprocessed photo; the
+    // main window takes the focus and the framework sees it first.
+    void OnAppCommand(UINT command) override;
+    void ToggleBlemishTool();
+    void ToggleRedEyeTool();
+    void ToggleSkinMaskBrush();
+    void SoftenSkinMask();
+    void RecalculateSkinMask();
+    // Undo and redo while the skin-mask brush is on: the brush's mask and the copy from
+    // before the last soften or recalculate change places.
+    void SwapSkinMaskUndo();
+    // Save over the opened file (its own format), or Save As when it cannot be written back.
+    void SaveImage();
+    // The save options, then the file; the document takes the new file unless saved as a copy.
+    void SaveImageAs();
+    // The local help page ("skin_mask": the skin-mask page), else the online help.
+    void ShowHelp(const char* topic);
+    // The batch dialog, with the files as its input list (null: none); its settings are
+    // written to "batch.xml" whatever its answer.
+    void RunBatch(const std::vector<std::string>* files);
+    // The name Save As proposes: the document's file name without its extension, with the
+    // options' prefix and suffix joined by "-".
+    static std::string ProposeSaveName(const std::string& documentPath, const std::string& prefix,
+                                       const std::string& suffix);
+    // The overwrite question with its check box for not asking again (the flag).
+    virtual int AskWithCheckBox(const std::string& text, UINT flags, std::int32_t* flag);
+    // The size of the image the main view shows (the step's base image without a view).
+    void ShownImageSize(std::int32_t& width, std::int32_t& height);
+
     // The step (0 none, 1 key points, 2 face points, 3 make-over, 4 reshape).
     std::int32_t m_step = 0;
     std::string m_documentName;
@@ -279,6 +311,12 @@ public:
     CSelectedRegion m_skinMaskUndo;
     // The host document's colour profile in a filter run.
     ImageProcess::ColorProfile::Profile m_hostProfile;
+    // A copy of step image 0 while the blemish tool is on; the copy of the face's skin region
+    // the skin-mask brush edits.
+    CImageDataInfo m_blemishImage;
+    CSelectedRegion m_skinMaskRegion;
+    // Set by the first save of the document; Save then no longer asks before overwriting.
+    std::int32_t m_savedOnce = 0;
 
     // Steps.
     std::int32_t m_previousStep = -1;
@@ -295,6 +333,11 @@ public:
     std::unique_ptr<CVCTRL::IMGWND_TOOL::CPairBrushTool> m_pairBrush;
 
 private:
+    CVCTRL::CImageWnd* GetMainImageView() const;
+    void MarkToolEntry(UINT command, bool check);
+    void EnableAdjustSections(bool enable);
+    void SetBlemishViewImages();
+    void HandRegionToBrush(const CSelectedRegion& region);
     void CloseDocumentForExit();
     void ResetLiveRecords();
     void AddFaceRecord();

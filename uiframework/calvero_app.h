@@ -178,6 +178,8 @@ public:
     std::string GetVersionCheckAddress() const;
     // The page address format filled with the product id, the version text and the target.
     std::string GetPageAddress(const std::string& target) const;
+    // A value as a part of an address: unreserved characters stay, every other byte is %XX.
+    static std::string EscapeAddressPart(const std::string& text);
     // Opens the page of the target word in the user's browser; false when it could not start.
     bool OpenPage(const std::string& target);
     virtual bool ShouldOfferShare();

@@ -33,8 +33,9 @@ ShareSeam& TheShareSeam()
     return *seam;
 }
 
-// A value as an address part: unreserved characters stay, every other byte is %XX.
-std::string EscapeAddressPart(const std::string& text)
+} // namespace
+
+std::string CCalveroApp::EscapeAddressPart(const std::string& text)
 {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
@@ -50,6 +51,8 @@ std::string EscapeAddressPart(const std::string& text)
     return out;
 }
 
+namespace {
+
 // The format with each "%s" replaced by the next value, escaped; "%%" gives "%". A format
 // with another number of "%s" than values gives an empty address.
 std::string FillAddress(const std::string& format, const std::vector<std::string>& values)
@@ -60,7 +63,7 @@ std::string FillAddress(const std::string& format, const std::vector<std::string
         if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
             if (used == values.size())
                 return {};
-            out += EscapeAddressPart(values[used++]);
+            out += CCalveroApp::EscapeAddressPart(values[used++]);
             ++i;
         } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '%') {
             out.push_back('%');

@@ -1,6 +1,7 @@
 // The application object started headless in a temporary data and program folder (with the
 // English texts the build installs), a temporary user profile and ipc folder, with a least
-// main window that records what it is sent, and the message box recorded.
+// main window that records what it is sent and hands its menu commands to the application,
+// as the program's main window does, and the message box recorded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -55,6 +56,9 @@ protected:
     {
         if (message == WM_COMMAND || message == WM_APP_OPEN_FIRST_FILE)
             received.push_back(message);
+        if (message == WM_COMMAND && LOWORD(wParam) >= 100 && lParam == 0)
+            if (CMVMorvaneApp* app = GetMorvaneApp())
+                app->OnAppCommand(LOWORD(wParam));
         if (message == WM_CLOSE) {
             platform::PostQuitMessage(0);
             return 0;
