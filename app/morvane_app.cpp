@@ -281,7 +281,10 @@ bool CMVMorvaneApp::CreateMainWindow()
     if (!m_mainWindow->CreateMainWnd(m_mainWndRect, m_productName, 0))
         return false;
     UpdateCaption(m_documentName, false);
-    ShowMainWindow();
+    if (m_filterMode == kFilterRun)
+        StartFilterDocument();
+    else
+        ShowMainWindow();
     return true;
 }
 

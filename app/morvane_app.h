@@ -24,6 +24,7 @@
 #include "app/filter_app.h"
 #include "app/history.h"
 #include "app/main_window.h"
+#include "app/plugin_data.h"
 #include "app/presets_manager.h"
 #include "app/work_thread.h"
 #include "face/face_array.h"
@@ -188,9 +189,15 @@ public:
     // Waits for `done`: blocks on it for up to `milliseconds`, then shows the progress window
     // (never without a main window) and keeps waiting.
     void WaitForWork(int milliseconds);
-    // Plug-in data of a filter run (the exchange fills these in); false: nothing done.
-    virtual bool SavePluginData() { return false; }
-    virtual bool LoadPluginData() { return false; }
+    // The plug-in data of a filter run in the data folder's "plugin-data": saved for the next
+    // run on the same host document, loaded (false: no face came back).
+    virtual bool SavePluginData();
+    virtual bool LoadPluginData();
+    // A face read back from the plug-in data, with its record; it becomes the current face.
+    void AddLoadedFace(std::unique_ptr<CFace> face, const PLUGIN_FACE_RECORD& record);
+    // The first document of a filter run: the earlier run's faces when the host document is
+    // the same, else a detection on the host's layer; then step 2 (faces) or 1.
+    void StartFilterDocument();
 
     // ---- processing ----
 

@@ -10,6 +10,7 @@
 
 #include "app_run_fixture.h"
 #include "imageprocess/color_profile.h"
+#include "imageprocess/color_transforms.h"
 #include "platform/ipc/host_window.h"
 #include "platform/ipc/message_endpoint.h"
 #include "platform/ipc/named_mutex.h"
@@ -256,6 +257,92 @@ TEST_F(FilterExchange, MalformedOrMissingBlocksEndTheRunWithTheirCode)
         }
         EXPECT_EQ(app->ExitInstance(), c.exitCode) << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The whole run from the host's side with the program's document: the astronaut's layer in,
+// its face found, smoothed, confirmed; only pixels of the face come back. A second run on the
+// same host document starts with the saved face instead of a new detection.
+class FilterRunOnThePhoto : public FilterExchange {
+protected:
+    // The application with its libraries (the face library included).
+    class PhotoApp : public CMVMorvaneApp {
+    public:
+        int ShowMessage(const std::string& text, UINT) override
+        {
+            messages.push_back(text);
+            return CVCTRL::kIdOk;
+        }
+        std::vector<std::string> messages;
+    };
+};
+
+TEST_F(FilterRunOnThePhoto, OnlyTheRetouchedPixelsGoBackAndTheNextRunKeepsTheFace)
+{
+    std::unique_ptr<CImageDataInfo> photo;
+    {
+        auto probe = std::make_unique<PhotoApp>();
+        probe->SetProgramFolder(programFolder());
+        ASSERT_TRUE(probe->InitInstance());
+        ASSERT_TRUE(probe->OpenImage(testsupport::PhotoFixture("astronaut.png").string(), false));
+        ASSERT_EQ(probe->m_step, 2);
+        // The layer as the host keeps it: 8-bit, blue first, from the working image.
+        const CImageDataInfo& working = *probe->GetStepImage(0);
+        photo = std::make_unique<CImageDataInfo>();
+        ASSERT_TRUE(photo->New(working.width, working.height, 3, 1));
+        ASSERT_TRUE(photo->ConvertColors(working, 0, 0,
+                                         ImageProcess::ColorProfile::Transforms::Get(
+                                             ImageProcess::ColorProfile::CameraRGBProfile,
+                                             ImageProcess::ColorProfile::GetStandardProfile(0), nullptr),
+                                         nullptr));
+        probe->ExitInstance();
+    }
+    const int width = photo->width, height = photo->height, stride = photo->stride;
+    ExchangeImage input, output;
+    ASSERT_TRUE(input.Create(BlockName("img_in"), width, height, 3, 8, stride, photo->GetData()));
+    const std::vector<std::uint8_t> fill(std::size_t(stride) * height, 0x5A);
+    ASSERT_TRUE(output.Create(BlockName("img_out"), width, height, 3, 8, stride, fill.data()));
+    ExchangeObject document;
+    ASSERT_TRUE(document.CreateText(BlockName("doc"), u"astronaut.psd"));
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        std::memcpy(output.Rows(), fill.data(), fill.size());
+        auto app = std::make_unique<PhotoApp>();
+        app->SetProgramFolder(programFolder());
+        app->m_lpCmdLine = CommandLine();
+        ASSERT_TRUE(app->InitInstance());
+        ASSERT_EQ(app->m_step, 2);
+        ASSERT_EQ(app->m_faces.GetCount(), 1);
+        EXPECT_EQ(app->m_detections.empty(), run == 2) << "the second run takes the saved face";
+        app->OnAppCommand(207);
+        ASSERT_EQ(app->m_step, 3);
+        MAKEOVER_VALUES values = app->m_makeover.values;
+        values.smoothing = 100;
+        app->SetMakeoverValues(values, 0);
+        app->PushHistory(3);
+        app->OnAppCommand(108);
+        EXPECT_EQ(app->ExitInstance(), 0);
+        EXPECT_TRUE(app->messages.empty());
+
+        const FACE_RECT box = app->m_faces.GetAt(0)->faceRegionRect;
+        long written = 0, outside = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t* p = output.Rows() + std::size_t(y) * stride + std::size_t(x) * 3;
+                if (p[0] == 0x5A && p[1] == 0x5A && p[2] == 0x5A)
+                    continue;
+                ++written;
+                if (x < box.x || y < box.y || x >= box.x + box.width || y >= box.y + box.height)
+                    ++outside;
+            }
+        EXPECT_GT(written, 1000) << "the smoothed skin came back";
+        EXPECT_EQ(outside, 0) << "nothing outside the face was written";
+    }
+    EXPECT_TRUE(fs::exists(dataFolder() / "plugin-data" / "f0" / "data.dat"));
 }
 
 } // namespace
