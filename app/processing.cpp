@@ -279,7 +279,11 @@ void CMVMorvaneApp::RenderViewRegion(CVCTRL::CImageWnd* /*view*/, CImageDataInfo
     CMVMorvaneApp* app = GetMorvaneApp();
     if (!app || !destination || !source)
         return;
-    // A request on the work thread owns the document until it is done.
+    // A request on the work thread owns the document until it is done. The window thread
+    // serves its messages while it waits for that request, so it never waits here (it would
+    // wait for itself): it leaves the preview, which runs again once the request is done.
+    if (app->m_requestRunning.load() && platform::CurrentThreadId() == GetMainThreadId())
+        return;
     while (app->m_requestRunning.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (app->IsToggleOn(kSkinBrushToggle))

@@ -3,10 +3,16 @@
 // redo, saving over the file and Save As, and the edge cases as tables.
 #include <tinyxml.h>
 
+#include <cstring>
 #include <deque>
 
 #include "app/app_dialogs.h"
 #include "app_run_fixture.h"
+#include "astronaut_fixture.h"
+#include "imageview/blemish_tool.h"
+#include "imageview/image_wnd.h"
+#include "imageview/pair_brush_tool.h"
+#include "uiframework/base_wnd.h"
 #include "foundation/dictionary.h"
 #include "foundation/xml_file.h"
 #include "imagefile/image_file.h"
@@ -267,6 +273,126 @@ TEST_F(Commands, TheBatchCommandWritesTheSettingsWhateverTheDialogAnswers)
     written = LoadXmlRootElement(dataFolder() / "batch.xml");
     ASSERT_TRUE(written);
     EXPECT_STREQ(written->Attribute("mode"), "3");
+    app->ExitInstance();
+}
+
+} // namespace
+
+namespace {
+
+// The least main window with an image view: it hands the view the document's images, answers
+// the view's preview requests with the application's preview, and hands its menu commands on.
+class ViewMainWindow : public CVCTRL::CBaseWnd, public IMainWindow {
+public:
+    platform::appkit::CWnd* GetWnd() override { return this; }
+    bool CreateMainWnd(const RECT&, const std::string& title, HWND owner) override
+    {
+        return CreateWnd(WS_VISIBLE, {0, 0, 840, 640}, title, owner, 0) &&
+               view.Create({10, 10, 810, 610}, m_hWnd, 7);
+    }
+    void SetEmpty(bool) override {}
+    void UpdateButtons() override {}
+    void FitThumbsToFaceCount() override {}
+    int GetDisplayLayout() override { return 0; }
+    void SetDisplayLayout(int) override {}
+    bool HasZoomableView() override { return true; }
+    void SetViewZoom(int) override {}
+    void ZoomViewStep(bool) override {}
+    CVCTRL::CImageWnd* GetImageView() override { return &view; }
+    int SetImages(CImageDataInfo* display, const CImageDataInfo* previewSource, const CImageDataInfo* before,
+                  const CImageDataInfo* mask) override
+    {
+        return view.SetImage(display, previewSource, before, mask) ? 1 : 0;
+    }
+    void ClearImages() override { view.ClearImage(false); }
+    ~ViewMainWindow() override
+    {
+        view.DestroyWindow();
+        DestroyWindow();
+    }
+
+    CVCTRL::CImageWnd view;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFY) {
+            const auto* header = reinterpret_cast<const platform::appkit::NMHDR*>(lParam);
+            if (header->code == CVCTRL::kNotifyImgWndPreview) {
+                const auto* r = reinterpret_cast<const CVCTRL::NMIMGWND_PREVIEW*>(lParam);
+                CMVMorvaneApp::RenderViewRegion(r->view, r->destination, r->source, r->scale, r->x, r->y,
+                                                r->fullSource);
+                return 0;
+            }
+        }
+        if (message == WM_COMMAND && LOWORD(wParam) >= 100 && lParam == 0)
+            if (CMVMorvaneApp* app = GetMorvaneApp())
+                app->OnAppCommand(LOWORD(wParam));
+        return CBaseWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+std::int64_t MaskDifference(const CSelectedRegion& a, const CSelectedRegion& b)
+{
+    if (!a.IsValid() || !b.IsValid() || a.mask.width != b.mask.width || a.mask.height != b.mask.height)
+        return -1;
+    std::int64_t count = 0;
+    for (int y = 0; y < a.mask.height; ++y)
+        count += std::memcmp(a.mask.GetPixelPtr(0, y), b.mask.GetPixelPtr(0, y), std::size_t(a.mask.width) * 2) != 0;
+    return count;
+}
+
+TEST_F(Commands, BlemishAndSkinMaskToolsOnTheViewHealAndUndoTheirMasks)
+{
+    CMVMorvaneApp::SetMainWindowFactory([](bool) { return std::make_unique<ViewMainWindow>(); });
+    auto app = StartApp();
+    OpenAstronaut(*app);
+    ASSERT_EQ(app->m_step, 2);
+    app->OnAppCommand(207);
+    ASSERT_EQ(app->m_step, 3);
+    CVCTRL::CImageWnd* view = app->GetMainWindow()->GetImageView();
+    ASSERT_TRUE(view && view->HasImage());
+
+    // Blemish: on shows the working copy, a click adds a spot, off heals step image 1.
+    app->OnAppCommand(211);
+    ASSERT_TRUE(app->IsToggleOn(211));
+    EXPECT_TRUE(app->m_blemishImage.IsValid());
+    EXPECT_EQ(view->m_image, &app->m_blemishImage);
+    const POINT centre{view->m_originX + view->m_visibleWidth / 2, view->m_originY + view->m_visibleHeight / 3};
+    app->m_blemishTool->OnLClick(0, centre);
+    ASSERT_EQ(app->m_blemishTool->m_blemishes.size(), 1u);
+    app->OnAppCommand(211);
+    EXPECT_FALSE(app->IsToggleOn(211));
+    EXPECT_FALSE(app->m_blemishImage.IsValid());
+    ASSERT_TRUE(app->GetStepImage(1)->IsValid()) << "the spot was healed";
+    EXPECT_FALSE(apptest::Differences(*app->GetStepImage(1), *app->GetStepImage(0)).empty());
+
+    // Skin-mask brush: soften, then undo twice: the unsoftened mask, then the softened again.
+    app->OnAppCommand(213);
+    ASSERT_TRUE(app->IsToggleOn(213));
+    auto& canvas = app->m_pairBrush->m_currentCanvas->canvas;
+    CSelectedRegion original;
+    original.CopyFrom(canvas);
+    app->OnAppCommand(1120);
+    CSelectedRegion softened;
+    softened.CopyFrom(canvas);
+    EXPECT_GT(MaskDifference(softened, original), 0) << "softening changed the mask";
+    app->OnAppCommand(200);
+    EXPECT_EQ(MaskDifference(canvas, original), 0);
+    app->OnAppCommand(200);
+    EXPECT_EQ(MaskDifference(canvas, softened), 0);
+    EXPECT_EQ(app->m_skinMaskRegion.IsValid(), true) << "the brush still edits the face's copy";
+    app->OnAppCommand(211);
+    EXPECT_FALSE(app->IsToggleOn(213)) << "the blemish key switches the brush off first";
+    EXPECT_TRUE(app->IsToggleOn(211));
+    EXPECT_EQ(app->GetCurrentFaceData()->maskEdited, 1);
+    EXPECT_FALSE(app->m_skinMaskUndo.IsValid());
+    app->OnAppCommand(211);
+
+    app->answers = {{CVCTRL::kIdYes, false}};
+    app->OnAppCommand(102);
+    EXPECT_EQ(app->m_modified, 0);
+    EXPECT_TRUE(app->messages.empty());
     app->ExitInstance();
 }
 
