@@ -32,7 +32,7 @@ constexpr UINT kRecentLast = 1119;
 
 CVCTRL::CImageWnd* CMVMorvaneApp::GetMainImageView() const
 {
-    return m_mainWindow ? m_mainWindow->GetImageView() : nullptr;
+    return m_mainWindow ? m_mainWindow->GetAfterView() : nullptr;
 }
 
 void CMVMorvaneApp::MarkToolEntry(UINT command, bool check)

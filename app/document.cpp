@@ -6,13 +6,7 @@
 
 #include "app/morvane_app.h"
 #include "face/face_step_image.h"
-#include "imageview/blemish_tool.h"
-#include "imageview/croper.h"
 #include "imageview/image_wnd.h"
-#include "imageview/key_point_tool.h"
-#include "imageview/magnifier.h"
-#include "imageview/navigator.h"
-#include "imageview/pair_brush_tool.h"
 #include "platform/appkit/wait_cursor.h"
 
 namespace {
@@ -41,34 +35,6 @@ unsigned NeededStepImages(std::int32_t step)
 
 CMVMorvaneApp::FACEDATA::FACEDATA() = default;
 CMVMorvaneApp::FACEDATA::~FACEDATA() = default;
-
-// Tools -----------------------------------------------------------------------------------
-
-void CMVMorvaneApp::CreateTools()
-{
-    using namespace CVCTRL::IMGWND_TOOL;
-    if (m_keyPointTool)
-        return;
-    m_navigators[0] = std::make_unique<CNavigator>();
-    m_navigators[1] = std::make_unique<CNavigator>();
-    m_croper = std::make_unique<CCroper>();
-    m_keyPointTool = std::make_unique<CKeyPointTool>();
-    m_magnifier = std::make_unique<CMagnifier>();
-    m_blemishTool = std::make_unique<CBlemishTool>();
-    m_pairBrush = std::make_unique<CPairBrushTool>();
-    m_pairBrush->m_previewCallback = &CMVMorvaneApp::ApplyPairBrush;
-}
-
-void CMVMorvaneApp::DestroyTools()
-{
-    m_pairBrush.reset();
-    m_blemishTool.reset();
-    m_magnifier.reset();
-    m_keyPointTool.reset();
-    m_croper.reset();
-    m_navigators[1].reset();
-    m_navigators[0].reset();
-}
 
 bool CMVMorvaneApp::IsToggleOn(UINT command) const
 {
@@ -184,7 +150,7 @@ int CMVMorvaneApp::SetViewImages(CImageDataInfo* display, const CImageDataInfo* 
         return 0;
     const CImageDataInfo* mask =
         m_filterMode == kFilterRun && m_transparencyMask.IsValid() ? &m_transparencyMask : nullptr;
-    return m_mainWindow->SetImages(display, previewSource, before, mask);
+    return m_mainWindow->SetImages(display, previewSource, before, mask) ? 1 : 0;
 }
 
 // Live records ----------------------------------------------------------------------------
@@ -233,7 +199,7 @@ CMVMorvaneApp::FACEDATA* CMVMorvaneApp::GetCurrentFaceData() const
 
 double CMVMorvaneApp::GetViewZoom()
 {
-    CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetImageView() : nullptr;
+    CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetAfterView() : nullptr;
     return view && view->HasImage() && view->m_scale > 0 ? view->m_scale : 1.0;
 }
 
@@ -310,7 +276,7 @@ int CMVMorvaneApp::SelectFace(std::int32_t index)
         return 0;
     if (index == m_faces.current)
         return 1;
-    CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetImageView() : nullptr;
+    CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetAfterView() : nullptr;
     if (m_step == 2) {
         if (FACEDATA* data = GetCurrentFaceData(); data && view)
             view->RemoveTool(&data->facePointTool);
@@ -369,7 +335,7 @@ void CMVMorvaneApp::FocusFace(CFace* face)
         rect[2] = right - left;
         rect[3] = bottom - top;
     }
-    if (CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetImageView() : nullptr; view && view->HasImage())
+    if (CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetAfterView() : nullptr; view && view->HasImage())
         view->ZoomToRect(rect);
 }
 
@@ -378,7 +344,7 @@ void CMVMorvaneApp::DeleteCurrentFace()
     const std::int32_t index = m_faces.current;
     if (index < 0 || index >= m_faces.GetCount())
         return;
-    CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetImageView() : nullptr;
+    CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetAfterView() : nullptr;
     const std::int32_t count = m_faces.GetCount();
     const std::int32_t neighbour = index + 1 < count ? index + 1 : index - 1;
     if (neighbour >= 0)
@@ -422,7 +388,7 @@ void CMVMorvaneApp::CloseImage()
         return;
     if ((m_step == 3 || m_step == 4) && m_mainWindow)
         m_stepLayout = m_mainWindow->GetDisplayLayout();
-    CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetImageView() : nullptr;
+    CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetAfterView() : nullptr;
     if (view)
         view->RemoveAllTools();
     for (std::int32_t index = 0; index < 4; ++index) {

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "foundation/image_data_info.h"
+#include "imageview/image_wnd.h"
 #include "platform/appkit/wnd.h"
 #include "platform/system/rect.h"
 
-class CImageDataInfo;
 namespace CVCTRL {
-class CImageWnd;
 class CToolsPanel;
 }
 
@@ -48,23 +48,23 @@ public:
     virtual void SetViewZoom(int mode) = 0;
     virtual void ZoomViewStep(bool in) = 0;
 
-    // What the document asks of the main window. Each has a default for a window that does
-    // not have the part yet: no views, nothing shown, nothing refreshed.
+    // The display area's after view (the main image view) and before view; null before the
+    // window is made.
+    virtual CVCTRL::CImageWnd* GetAfterView() = 0;
+    virtual CVCTRL::CImageWnd* GetBeforeView() = 0;
+    // Hands the display area its images (not owned: they live until ClearImages or the next
+    // call): the image shown, the source of its preview, the original and the mask. False
+    // when the view refused them.
+    virtual bool SetImages(CImageDataInfo* image, const CImageDataInfo* previewSource, const CImageDataInfo* original,
+                           const CImageDataInfo* mask) = 0;
+    virtual void ClearImages() = 0;
+    // The preview function SetEmpty(false) installs on the views (null: the image is shown as
+    // it is). Called by the application before the window is made.
+    virtual void SetPreviewFunction(CVCTRL::ImageWndPreviewFunc function) = 0;
+
+    // What the document asks of the main window besides its views. Each has a default for a
+    // window that does not have the part yet: nothing is refreshed.
     //
-    // The display area's after view (the main image view) and before view; null without them.
-    virtual CVCTRL::CImageWnd* GetImageView() { return nullptr; }
-    virtual CVCTRL::CImageWnd* GetBeforeView() { return nullptr; }
-    // Hands the display area its images: the after view shows `display` and renders its live
-    // preview from `previewSource`; the before view shows `before`, or the preview source
-    // without one; `mask` (may be null) is the after view's transparency mask. Non-zero when
-    // the images were taken.
-    virtual int SetImages(CImageDataInfo* /*display*/, const CImageDataInfo* /*previewSource*/,
-                          const CImageDataInfo* /*before*/, const CImageDataInfo* /*mask*/)
-    {
-        return 0;
-    }
-    // Both views of the display area emptied.
-    virtual void ClearImages() {}
     // The face-thumbnail strip redrawn for the current face.
     virtual void RefreshFaceThumbs() {}
     // The current step's panel reloaded from the application's live records.

@@ -10,12 +10,6 @@
 
 #include "app/preset.h"
 #include "face/face_step_image.h"
-#include "imageview/blemish_tool.h"
-#include "imageview/croper.h"
-#include "imageview/key_point_tool.h"
-#include "imageview/magnifier.h"
-#include "imageview/navigator.h"
-#include "imageview/pair_brush_tool.h"
 #include "platform/window/window.h"
 #include "uiframework/progress_wnd.h"
 
@@ -274,9 +268,11 @@ bool CMVMorvaneApp::CreateMainWindow()
     }
     if (!factory)
         return false;
+    HandSettingsToTools();
     m_mainWindow = factory(m_filterMode != kFilterRun);
     if (!m_mainWindow || !m_mainWindow->GetWnd())
         return false;
+    m_mainWindow->SetPreviewFunction(m_viewPreviewFunction);
     SetMainWnd(m_mainWindow->GetWnd());
     if (!m_mainWindow->CreateMainWnd(m_mainWndRect, m_productName, 0))
         return false;
@@ -386,6 +382,7 @@ bool CMVMorvaneApp::SaveConfig(TiXmlElement* settings)
 {
     if (!settings)
         return false;
+    TakeSettingsFromTools();
     Add(settings, NewXmlTextElementW(m_lastOpenFolder.c_str(), "last_open_path"));
     WriteSaveOptions(settings);
     Add(settings, NewXmlBoolElement(m_dontAskOverwrite != 0, "save_dont_ask_overwrite"));

@@ -29,27 +29,25 @@
 #include "app/work_thread.h"
 #include "face/face_array.h"
 #include "face/face_detection.h"
+#include "face/step_callback.h"
 #include "foundation/process_objects.h"
 #include "foundation/selected_region.h"
 #include "foundation/xml_file.h"
 #include "imagefile/image_file.h"
 #include "imageprocess/color_profile.h"
 #include "imageview/face_point_tool.h"
+#include "imageview/blemish_tool.h"
+#include "imageview/croper.h"
+#include "imageview/key_point_tool.h"
+#include "imageview/magnifier.h"
+#include "imageview/navigator.h"
+#include "imageview/pair_brush_tool.h"
 #include "uiframework/calvero_app.h"
+#include "uiframework/dpi_aware_image.h"
 
 namespace CVCTRL {
 class CProgressWnd;
 }
-namespace CVCTRL::IMGWND_TOOL {
-class CBlemishTool;
-class CBrushTool;
-class CCroper;
-class CKeyPointTool;
-class CMagnifier;
-class CNavigator;
-class CPairBrushTool;
-} // namespace CVCTRL::IMGWND_TOOL
-
 // The two setting sets of the skin-mask brush, as stored under "tool_options": size,
 // feather, flow, opacity, auto-mask and the erase flag.
 struct PAIR_BRUSH_SETTINGS {
@@ -122,12 +120,25 @@ public:
     // the given one (0: all of them).
     void ReleaseOtherToggles(UINT command);
 
-    // The image tools: made once while the main window is made (the document needs the
-    // key-point and blemish tools also without one), destroyed with it.
+    void SetupImageCaches() override;
+    void ReleaseImageCaches() override;
+
+    // The seven image tools, made once while the main window is made and deleted after it.
     virtual void CreateTools();
     virtual void DestroyTools();
-    // Seam of the part still to come: the two preset collections (adjustment and batch).
+    // The settings the tools keep (the crop ratios, the brush's two sets) handed to the tools
+    // once the settings are read, and taken back before they are written.
+    void HandSettingsToTools();
+    void TakeSettingsFromTools();
+    // Seam of the part still to come: the two preset collections (adjustment and batch presets).
     virtual void LoadPresets() {}
+
+    // Save over the opened file (its own format), or Save As when it cannot be written back;
+    // and the modified flag.
+    virtual void SaveImage();
+    virtual bool IsModified() const { return m_modified != 0; }
+    // The preview function the main window installs on its views while a photo is shown.
+    CVCTRL::ImageWndPreviewFunc m_viewPreviewFunction = &CMVMorvaneApp::RenderViewRegion;
 
     // ---- the document: step images and faces ----
 
@@ -250,8 +261,6 @@ public:
     // Undo and redo while the skin-mask brush is on: the brush's mask and the copy from
     // before the last soften or recalculate change places.
     void SwapSkinMaskUndo();
-    // Save over the opened file (its own format), or Save As when it cannot be written back.
-    void SaveImage();
     // The save options, then the file; the document takes the new file unless saved as a copy.
     void SaveImageAs();
     // The local help page ("skin_mask": the skin-mask page), else the online help.
@@ -331,15 +340,26 @@ public:
     std::int32_t m_modified = 0;
     std::int32_t m_stepLayout = 2;
 
-    // The tools (null until CreateTools).
-    std::unique_ptr<CVCTRL::IMGWND_TOOL::CNavigator> m_navigators[2];
+
+    // The image tools (null outside the main window's life): the before and after views'
+    // navigators, the crop tool (its ratio list), the key-point tool, the magnifier, the
+    // blemish tool and the skin-mask brush.
+    std::unique_ptr<CVCTRL::IMGWND_TOOL::CNavigator> m_beforeNavigator;
+    std::unique_ptr<CVCTRL::IMGWND_TOOL::CNavigator> m_afterNavigator;
     std::unique_ptr<CVCTRL::IMGWND_TOOL::CCroper> m_croper;
     std::unique_ptr<CVCTRL::IMGWND_TOOL::CKeyPointTool> m_keyPointTool;
     std::unique_ptr<CVCTRL::IMGWND_TOOL::CMagnifier> m_magnifier;
     std::unique_ptr<CVCTRL::IMGWND_TOOL::CBlemishTool> m_blemishTool;
     std::unique_ptr<CVCTRL::IMGWND_TOOL::CPairBrushTool> m_pairBrush;
 
+    // The skin and icon pictures the windows draw, handed to the framework at start-up.
+    CVCTRL::CImageCache m_skinCache;
+    CVCTRL::CImageCache m_iconCache;
+
 private:
+    bool MakeoverFromArea(CImageDataInfo& destination, const CImageDataInfo& source, std::int32_t x, std::int32_t y,
+                          const std::vector<CFace*>& faces, const std::vector<const ADJUST_PARAM_MAKEOVER*>& records,
+                          StepCallback next, TileProgressCallback position);
     CVCTRL::CImageWnd* GetMainImageView() const;
     void MarkToolEntry(UINT command, bool check);
     void EnableAdjustSections(bool enable);
@@ -356,6 +376,16 @@ private:
     CWorkThread m_workThread{*this};
 
 public:
+    // The make-over of the faces' whole area, made once while a tiled request runs, so that
+    // every tile takes its part of one result: the make-over reads around each face as far
+    // as its stages need, which a tile's edge would otherwise cut (work thread only).
+    struct MAKEOVER_AREA {
+        bool active = false;
+        bool made = false;
+        IntRect rect;
+        CImageDataInfo image;
+    };
+    MAKEOVER_AREA m_makeoverArea;
     // Set while a work request runs: previews wait for it.
     std::atomic<int> m_requestRunning{0};
 };

@@ -227,7 +227,10 @@ bool CMVMorvaneApp::ProcessImage(CImageDataInfo& destination, const CImageDataIn
                 records[i]->CopyFrom(*snapshot->params);
             pointers[i] = records[i].get();
         }
-        MVQProcessMakeover(destination, source, x, y, faces, pointers, next, position);
+        if (scale >= 1.0 && m_makeoverArea.active)
+            ok = MakeoverFromArea(destination, source, x, y, faces, pointers, next, position);
+        else
+            MVQProcessMakeover(destination, source, x, y, faces, pointers, next, position);
     } else if (step == 4) {
         std::vector<FACE_RESHAPE_ITEMS> items(count);
         for (std::size_t i = 0; i < count; ++i) {
@@ -249,6 +252,35 @@ bool CMVMorvaneApp::ProcessImage(CImageDataInfo& destination, const CImageDataIn
         platform::WriteDebugOutput(line);
     }
     return ok;
+}
+
+bool CMVMorvaneApp::MakeoverFromArea(CImageDataInfo& destination, const CImageDataInfo& source, std::int32_t x,
+                                     std::int32_t y, const std::vector<CFace*>& faces,
+                                     const std::vector<const ADJUST_PARAM_MAKEOVER*>& records, StepCallback next,
+                                     TileProgressCallback position)
+{
+    MAKEOVER_AREA& area = m_makeoverArea;
+    if (!area.made) {
+        IntRect work;
+        MakeoverAreas(IntRect{0, 0, source.width, source.height}, IntRect{0, 0, source.width, source.height}, faces,
+                      records, work, area.rect);
+        area.image.Empty();
+        if (!area.rect.IsEmpty()) {
+            if (!area.image.New(area.rect.Width(), area.rect.Height(), destination.channels,
+                                destination.bytesPerChannel) ||
+                !source.CopyRect(area.image, 0, 0, area.rect.left, area.rect.top, area.rect.Width(),
+                                 area.rect.Height()))
+                return false;
+            MVQProcessMakeover(area.image, source, area.rect.left, area.rect.top, faces, records, next, position);
+        }
+        area.made = true;
+    }
+    IntRect part;
+    if (area.rect.IsEmpty() ||
+        !IntersectIntRect(part, area.rect, IntRect{x, y, x + destination.width, y + destination.height}))
+        return true;
+    return area.image.CopyRect(destination, part.left - x, part.top - y, part.left - area.rect.left,
+                               part.top - area.rect.top, part.Width(), part.Height());
 }
 
 bool CMVMorvaneApp::ApplyBlemishes(CImageDataInfo& destination, const CImageDataInfo& source, double scale,
@@ -329,7 +361,7 @@ void CMVMorvaneApp::ApplyPairBrush(CVCTRL::IMGWND_TOOL::CBrushTool* /*tool*/, CI
 
 void CMVMorvaneApp::RunViewPreview()
 {
-    CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetImageView() : nullptr;
+    CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetAfterView() : nullptr;
     if (!view || !view->HasImage() || m_requestRunning.load())
         return;
     view->BeginPreview();

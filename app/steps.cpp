@@ -135,19 +135,19 @@ void CMVMorvaneApp::LeaveStep()
     }
     if (m_step == 4 && m_mainWindow)
         m_stepLayout = m_mainWindow->GetDisplayLayout();
-    if (CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetImageView() : nullptr)
+    if (CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetAfterView() : nullptr)
         view->RemoveAllTools();
 }
 
 void CMVMorvaneApp::EnterStep()
 {
     RebuildAccelerators();
-    CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetImageView() : nullptr;
+    CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetAfterView() : nullptr;
     CVCTRL::CImageWnd* before = m_mainWindow ? m_mainWindow->GetBeforeView() : nullptr;
-    if (before && m_navigators[0])
-        before->AddTool(m_navigators[0].get());
-    if (view && m_navigators[1])
-        view->AddTool(m_navigators[1].get());
+    if (before && m_beforeNavigator)
+        before->AddTool(m_beforeNavigator.get());
+    if (view && m_afterNavigator)
+        view->AddTool(m_afterNavigator.get());
     if (before)
         before->SetColorProfile(&m_workingProfile);
     if (view)
@@ -235,10 +235,10 @@ void CMVMorvaneApp::EnterStep()
         break;
     }
     default:
-        if (before && m_navigators[0])
-            before->RemoveTool(m_navigators[0].get());
-        if (view && m_navigators[1])
-            view->RemoveTool(m_navigators[1].get());
+        if (before && m_beforeNavigator)
+            before->RemoveTool(m_beforeNavigator.get());
+        if (view && m_afterNavigator)
+            view->RemoveTool(m_afterNavigator.get());
         if (before)
             before->SetColorProfile(nullptr);
         if (view)

@@ -67,6 +67,27 @@ void DebugLine(const std::string& text) { platform::WriteDebugOutput(text + "\r\
 // The face region of a face (slot 0).
 const CSelectedRegion& FaceRegion(const CFace& face) { return face.partRegions[PART_FACE]; }
 
+// The faces' make-over area is made once for the tiles of one request and dropped after it.
+class MakeoverAreaForTiles {
+public:
+    MakeoverAreaForTiles(CMVMorvaneApp& app, bool tiled) : area(app.m_makeoverArea)
+    {
+        area.active = tiled;
+        area.made = false;
+    }
+    ~MakeoverAreaForTiles()
+    {
+        area.active = false;
+        area.made = false;
+        area.image.Empty();
+    }
+    MakeoverAreaForTiles(const MakeoverAreaForTiles&) = delete;
+    MakeoverAreaForTiles& operator=(const MakeoverAreaForTiles&) = delete;
+
+private:
+    CMVMorvaneApp::MAKEOVER_AREA& area;
+};
+
 } // namespace
 
 CWorkThread::~CWorkThread() { Stop(); }
@@ -232,6 +253,7 @@ void CWorkThread::OnProcessStep(PROCESS_STEP_REQUEST* request)
     CImageDataInfo& destination = *request->destination;
     const CImageDataInfo& source = *request->source;
     request->result = 0;
+    MakeoverAreaForTiles area(m_app, request->tileCount > 1);
     try {
         if (!destination.IsValid() &&
             !destination.New(source.width, source.height, source.channels, source.bytesPerChannel)) {
@@ -271,6 +293,7 @@ void CWorkThread::OnProcessOutput(PROCESS_OUTPUT_REQUEST* request)
         return;
     CImageDataInfo& output = *request->output;
     const CImageDataInfo& source = *request->source;
+    MakeoverAreaForTiles area(m_app, request->tileCount > 1);
     try {
         output.Empty();
         output = source;
@@ -279,31 +302,25 @@ void CWorkThread::OnProcessOutput(PROCESS_OUTPUT_REQUEST* request)
         const std::int32_t step = m_app.m_step;
         if (m_app.m_highestStep >= 3) {
             if (request->tileCount > 1) {
-                const CImageDataInfo* reshapeInput = &source;
-                const auto runTiles = [&](std::int32_t processStep, const CImageDataInfo& input) {
+                if (step <= 3)
                     for (std::int32_t i = 0; i < request->tileCount; ++i) {
                         const IntRect& tile = request->tiles[i];
                         CImageDataInfo temporary;
                         if (!temporary.New(tile.Width(), tile.Height(), source.channels, source.bytesPerChannel))
                             throw std::bad_alloc();
-                        input.CopyRect(temporary, 0, 0, tile.left, tile.top, tile.Width(), tile.Height());
-                        if (!m_app.ProcessImage(temporary, input, processStep, 1.0, tile.left, tile.top, true))
+                        source.CopyRect(temporary, 0, 0, tile.left, tile.top, tile.Width(), tile.Height());
+                        if (!m_app.ProcessImage(temporary, source, 3, 1.0, tile.left, tile.top, true))
                             throw std::bad_alloc();
                         temporary.CopyRect(output, tile.left, tile.top, 0, 0, tile.Width(), tile.Height());
                         m_app.NextProgressStage();
                     }
-                };
-                CImageDataInfo made;
-                if (step <= 3) {
-                    runTiles(3, source);
-                    // The reshape reads the whole make-over, so it needs a copy of it apart
-                    // from the output it writes.
-                    made = output;
-                    if (!made.IsValid())
-                        throw std::bad_alloc();
-                    reshapeInput = &made;
-                }
-                runTiles(4, *reshapeInput);
+                // The warps and the sharpening after them read past a tile's edge in ways a
+                // tile cannot reproduce, so the reshape runs over the whole image in place,
+                // as with one tile; the tiles' stages still count.
+                if (!m_app.ProcessImage(output, output, 4, 1.0, 0, 0, true))
+                    throw std::bad_alloc();
+                for (std::int32_t i = 1; i < request->tileCount; ++i)
+                    m_app.NextProgressStage();
             } else {
                 if (step <= 3) {
                     if (!m_app.ProcessImage(output, source, 3, 1.0, 0, 0, true))
@@ -524,7 +541,7 @@ void CMVMorvaneApp::ShowProgressAndWait()
     const auto scaled = [dpi](int value) { return static_cast<int>((value * static_cast<long>(dpi) + 48) / 96); };
     const int inset = scaled(15), height = scaled(20), minimum = scaled(10);
     RECT area{0, 0, 0, 0};
-    CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetImageView() : nullptr;
+    CVCTRL::CImageWnd* view = m_mainWindow ? m_mainWindow->GetAfterView() : nullptr;
     if (!view || !view->GetSafeHwnd() || !platform::GetWindowRect(view->GetSafeHwnd(), area))
         platform::GetWindowRect(main, area);
     RECT rect{area.left + inset, 0, area.right - inset, 0};

@@ -235,11 +235,20 @@ public:
     bool ConvertForRender(const int region[4], const CImageDataInfo& source);
     // ConvertForRender, then brings m_dispBitmap up to date with the region's pixels.
     bool PrepareDispCacheBitmap(const int region[4], const CImageDataInfo& source);
-    // What a paint draws: the source image, the region of it {x, y, width, height} and the
-    // client rectangle it covers {x, y, width, height}. Zoomed out, the zoomed copies when
-    // `ready`, else the small copy stretched over the visible area.
+    // The brush that shows the drawn region {left, top, right, bottom} of the transparency
+    // mask (mask pixels; right and bottom exclusive). E_INVALIDARG without a mask.
+    HRESULT PrepareTransMaskBrush(platform::gfx::RenderTarget* dc, const CImageDataInfo* mask, const int rect[4]);
+    // The chequered pattern drawn under transparent parts: squares of m_blockSize at 96 DPI,
+    // scaled to the window's DPI, kept until the DPI changes their size.
+    HRESULT PrepareTransBlocksBrush(platform::gfx::RenderTarget* dc, const UI_METRICS* metrics,
+                                    const COLOR_SCHEME* scheme);
+    // What a paint draws: the source image, its transparency mask (may be null), the region of
+    // it {x, y, width, height} and the client rectangle it covers {x, y, width, height}.
+    // Zoomed out, the zoomed copies when `ready`, else the small copy stretched over the
+    // visible area.
     struct RENDER_PLAN {
         const CImageDataInfo* source = nullptr;
+        const CImageDataInfo* mask = nullptr;
         int region[4] = {0, 0, 0, 0};
         int destination[4] = {0, 0, 0, 0};
     };
@@ -362,6 +371,8 @@ public:
     DisplayRenderer m_toolRenderer;
     std::shared_ptr<platform::gfx::Effect> m_rawExposureEffect;
     std::shared_ptr<platform::gfx::Effect> m_thresholdEffect;
+    std::shared_ptr<platform::gfx::BitmapBrush> m_maskBrush;
+    std::shared_ptr<platform::gfx::BitmapBrush> m_blocksBrush;
     // Caches made anew and display bitmaps created from them, for diagnostics.
     std::int32_t m_dispCacheBuilds = 0;
     std::int32_t m_dispBitmapBuilds = 0;
@@ -380,6 +391,10 @@ private:
     IImageWndTool* FirstTaker(int mask);
     bool AnyAutoScroll() const;
 
+    // The image under a transparency mask: the chequered pattern, then the region with the
+    // mask as its alpha.
+    void RenderMasked(platform::gfx::RenderTarget* dc, const RENDER_PLAN& plan, const platform::gfx::RectF& df,
+                      const UI_METRICS* metrics, const COLOR_SCHEME* scheme);
     void PrepareSmallCopies();
     void FreeSmallCopies();
     // Ends the open preview, flushes a pending build and waits until no build runs.

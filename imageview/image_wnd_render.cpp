@@ -25,6 +25,10 @@ constexpr const char* kCreateSource = "CVCTRL::CImageWnd::CreateDeviceResources"
 constexpr const char* kConvertSource = "CVCTRL::CImageWnd::ConvertForRender";
 constexpr const char* kPrepareSource = "CVCTRL::CImageWnd::PrepareDispCacheBitmap";
 constexpr const char* kColorSource = "CVCTRL::CImageWnd::SetDisplayColorContext";
+constexpr const char* kMaskSource = "CVCTRL::CImageWnd::PrepareTransMaskBrush";
+constexpr const char* kBlocksSource = "CVCTRL::CImageWnd::PrepareTransBlocksBrush";
+// The light squares of the chequered pattern; the dark ones take scheme entry 1.
+constexpr ColorF kLightBlock{0.85f, 0.85f, 0.85f, 1.0f};
 
 HRESULT Report(const char* source, HRESULT hr, const char* step)
 {
@@ -144,9 +148,11 @@ void CImageWnd::DiscardDeviceResources()
     });
     m_dispRenderer.DiscardDeviceResources();
     m_toolRenderer.DiscardDeviceResources();
+    m_blocksBrush.reset();
+    m_maskBrush.reset();
+    m_dispBitmap.reset();
     m_rawExposureEffect.reset();
     m_thresholdEffect.reset();
-    m_dispBitmap.reset();
     m_drawingContext.reset();
     CD2DBaseWnd::DiscardDeviceResources();
 }
@@ -259,6 +265,7 @@ CImageWnd::RENDER_PLAN CImageWnd::PlanRender(bool ready) const
         plan.source = &m_zoomedImage;
         if (original)
             plan.source = m_zoomedOriginal.IsValid() ? &m_zoomedOriginal : &m_zoomedPreviewSource;
+        plan.mask = m_zoomedMask.IsValid() ? &m_zoomedMask : nullptr;
         r[0] = m_cacheOffsetX;
         r[1] = m_cacheOffsetY;
         r[2] = m_visibleWidth;
@@ -267,6 +274,7 @@ CImageWnd::RENDER_PLAN CImageWnd::PlanRender(bool ready) const
         plan.source = m_image;
         if (original)
             plan.source = m_original ? m_original : m_previewSource;
+        plan.mask = m_mask;
         if (s == 1.0) {
             r[0] = static_cast<int>(std::nearbyint(fx));
             r[1] = static_cast<int>(std::nearbyint(fy));
@@ -284,6 +292,7 @@ CImageWnd::RENDER_PLAN CImageWnd::PlanRender(bool ready) const
         }
     } else {
         plan.source = &m_smallImage;
+        plan.mask = m_mask && m_smallMask.IsValid() ? &m_smallMask : nullptr;
         const double t = m_smallScale;
         r[0] = static_cast<int>(std::floor(fx * t));
         r[1] = static_cast<int>(std::floor(fy * t));
@@ -293,8 +302,8 @@ CImageWnd::RENDER_PLAN CImageWnd::PlanRender(bool ready) const
     return plan;
 }
 
-void CImageWnd::RenderImage(platform::gfx::RenderTarget* dc, int /*width*/, int /*height*/,
-                            const UI_METRICS* /*metrics*/, const COLOR_SCHEME* /*scheme*/)
+void CImageWnd::RenderImage(platform::gfx::RenderTarget* dc, int /*width*/, int /*height*/, const UI_METRICS* metrics,
+                            const COLOR_SCHEME* scheme)
 {
     using namespace ImageProcess::D2D;
     if (!m_image || !m_dispRenderer.GetOutput() || !m_rawExposureEffect || !m_thresholdEffect)
@@ -322,12 +331,131 @@ void CImageWnd::RenderImage(platform::gfx::RenderTarget* dc, int /*width*/, int 
 
     const platform::gfx::RectF df{static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[0] + d[2]),
                                   static_cast<float>(d[1] + d[3])};
-    dc->PushAxisAlignedClip(df, platform::gfx::AntialiasMode::Aliased);
-    m_dispRenderer.SetBitmap(m_dispBitmap);
-    m_dispRenderer.SetScale(static_cast<float>(d[2]) / static_cast<float>(r[2]),
-                            static_cast<float>(d[3]) / static_cast<float>(r[3]));
-    dc->DrawImage(*m_dispRenderer.GetOutput(), {df.left, df.top}, platform::gfx::InterpolationMode::NearestNeighbor);
+    if (!plan.mask) {
+        dc->PushAxisAlignedClip(df, platform::gfx::AntialiasMode::Aliased);
+        m_dispRenderer.SetBitmap(m_dispBitmap);
+        m_dispRenderer.SetScale(static_cast<float>(d[2]) / static_cast<float>(r[2]),
+                                static_cast<float>(d[3]) / static_cast<float>(r[3]));
+        dc->DrawImage(*m_dispRenderer.GetOutput(), {df.left, df.top}, platform::gfx::InterpolationMode::NearestNeighbor);
+        dc->PopAxisAlignedClip();
+        return;
+    }
+    RenderMasked(dc, plan, df, metrics, scheme);
+}
+
+void CImageWnd::RenderMasked(platform::gfx::RenderTarget* dc, const RENDER_PLAN& plan, const platform::gfx::RectF& df,
+                             const UI_METRICS* metrics, const COLOR_SCHEME* scheme)
+{
+    using namespace platform::gfx;
+    const int* r = plan.region;
+    // The chequered pattern, anchored to the image's top-left corner so that it scrolls with it.
+    if (Succeeded(PrepareTransBlocksBrush(dc, metrics, scheme))) {
+        const double s = m_scale;
+        m_blocksBrush->SetTransform(Matrix3x2F::Translation(static_cast<float>(df.left - m_viewRect[0] * s),
+                                                            static_cast<float>(df.top - m_viewRect[1] * s)));
+        dc->FillRectangle(df, *m_blocksBrush);
+    }
+    const int maskRect[4] = {r[0], r[1], r[0] + r[2], r[1] + r[3]};
+    if (Failed(PrepareTransMaskBrush(dc, plan.mask, maskRect)))
+        return;
+    // The region at its source size with the mask as its alpha, then stretched like the image.
+    std::shared_ptr<BitmapRenderTarget> layered;
+    if (Failed(dc->CreateCompatibleRenderTarget({static_cast<float>(r[2]), static_cast<float>(r[3])}, layered)))
+        return;
+    layered->SetPrimitiveBlend(PrimitiveBlend::Copy);
+    HRESULT drawn = S_OK;
+    {
+        D2D_DRAW_SCOPE pass(layered.get(), &drawn);
+        layered->Clear({0, 0, 0, 0});
+        layered->PushLayer({{0, 0, static_cast<float>(r[2]), static_cast<float>(r[3])}, m_maskBrush.get(),
+                            AntialiasMode::Aliased, 1.0f});
+        m_dispRenderer.SetBitmap(m_dispBitmap);
+        m_dispRenderer.SetScale(1.0f, 1.0f);
+        layered->DrawImage(*m_dispRenderer.GetOutput(), {0, 0}, InterpolationMode::NearestNeighbor);
+        layered->PopLayer();
+    }
+    std::shared_ptr<TargetBitmap> bitmap;
+    if (Failed(drawn) || Failed(layered->GetBitmap(bitmap)) || !bitmap)
+        return;
+    dc->PushAxisAlignedClip(df, AntialiasMode::Aliased);
+    dc->DrawBitmap(*bitmap, df, 1.0f, InterpolationMode::NearestNeighbor);
     dc->PopAxisAlignedClip();
+}
+
+HRESULT CImageWnd::PrepareTransMaskBrush(platform::gfx::RenderTarget* dc, const CImageDataInfo* mask,
+                                         const int rect[4])
+{
+    using namespace platform::gfx;
+    if (!mask || !mask->IsValid())
+        return E_INVALIDARG;
+    const int l = rect[0], t = rect[1], w = rect[2] - rect[0], h = rect[3] - rect[1];
+    if (w <= 0 || h <= 0 || l < 0 || t < 0 || rect[2] > mask->width || rect[3] > mask->height ||
+        mask->channels != 1 || mask->bytesPerChannel != 1)
+        return E_INVALIDARG;
+    const std::uint8_t* rows = mask->GetData() + static_cast<std::ptrdiff_t>(t) * mask->stride + l;
+    const auto stride = static_cast<std::uint32_t>(mask->stride);
+    std::shared_ptr<TargetBitmap> bitmap = m_maskBrush ? m_maskBrush->GetBitmap() : nullptr;
+    HRESULT hr = S_OK;
+    if (bitmap && bitmap->GetFormat() == BitmapFormat::A8 && bitmap->GetPixelSize().width == std::uint32_t(w) &&
+        bitmap->GetPixelSize().height == std::uint32_t(h)) {
+        const RectL whole{0, 0, w, h};
+        hr = bitmap->CopyFromMemory(&whole, rows, stride);
+    } else {
+        hr = dc->CreateBitmap({std::uint32_t(w), std::uint32_t(h)}, BitmapFormat::A8, rows, stride, bitmap);
+    }
+    if (Failed(hr))
+        return Report(kMaskSource, hr, "Update bitmap");
+    if (m_maskBrush) {
+        m_maskBrush->SetBitmap(bitmap);
+        return S_OK;
+    }
+    if (hr = dc->CreateBitmapBrush(bitmap, ExtendMode::Clamp, ExtendMode::Clamp, InterpolationMode::NearestNeighbor,
+                                   m_maskBrush);
+        Failed(hr))
+        return Report(kMaskSource, hr, "Create brush");
+    return S_OK;
+}
+
+HRESULT CImageWnd::PrepareTransBlocksBrush(platform::gfx::RenderTarget* dc, const UI_METRICS* metrics,
+                                           const COLOR_SCHEME* scheme)
+{
+    using namespace platform::gfx;
+    const int b = metrics ? metrics->ScaleX(m_blockSize) : m_blockSize;
+    const int n = 2 * b;
+    if (b <= 0)
+        return E_INVALIDARG;
+    if (m_blocksBrush && m_blocksBrush->GetBitmap() && m_blocksBrush->GetBitmap()->GetPixelSize().width == std::uint32_t(n) &&
+        m_blocksBrush->GetBitmap()->GetPixelSize().height == std::uint32_t(n))
+        return S_OK;
+    std::shared_ptr<BitmapRenderTarget> pattern;
+    if (HRESULT hr = dc->CreateCompatibleRenderTarget({float(n), float(n)}, pattern); Failed(hr))
+        return Report(kBlocksSource, hr, "CreateCompatibleRenderTarget");
+    pattern->SetPrimitiveBlend(PrimitiveBlend::Copy);
+    HRESULT drawn = S_OK;
+    {
+        D2D_DRAW_SCOPE pass(pattern.get(), &drawn);
+        const ColorF dark = scheme && scheme->entries.size() > 1 ? scheme->entries[1] : ColorF{1, 1, 1, 1};
+        pattern->Clear(dark);
+        if (!brush)
+            pattern->CreateSolidColorBrush(kLightBlock, brush);
+        brush->SetColor(kLightBlock);
+        pattern->FillRectangle({0, 0, float(b), float(b)}, *brush);
+        pattern->FillRectangle({float(b), float(b), float(n), float(n)}, *brush);
+    }
+    if (Failed(drawn))
+        return Report(kBlocksSource, drawn, "EndDraw");
+    std::shared_ptr<TargetBitmap> bitmap;
+    if (HRESULT hr = pattern->GetBitmap(bitmap); Failed(hr) || !bitmap)
+        return Report(kBlocksSource, Failed(hr) ? hr : E_FAIL, "GetBitmap");
+    if (m_blocksBrush) {
+        m_blocksBrush->SetBitmap(bitmap);
+        return S_OK;
+    }
+    if (HRESULT hr = dc->CreateBitmapBrush(bitmap, ExtendMode::Wrap, ExtendMode::Wrap, InterpolationMode::NearestNeighbor,
+                                           m_blocksBrush);
+        Failed(hr))
+        return Report(kBlocksSource, hr, "Create brush");
+    return S_OK;
 }
 
 } // namespace CVCTRL

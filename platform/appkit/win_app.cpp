@@ -1,6 +1,7 @@
 #include "platform/appkit/win_app.h"
 
 #include <atomic>
+#include <new>
 
 #include "platform/appkit/app.h"
 #include "platform/appkit/message_loop.h"
@@ -37,8 +38,12 @@ int CWinApp::Run()
 {
     Message message;
     while (GetMessage(message)) {
-        if (!PreTranslateMessage(message))
-            DispatchMessage(message);
+        try {
+            if (!PreTranslateMessage(message))
+                DispatchMessage(message);
+        } catch (const std::bad_alloc&) {
+            // The allocation failure handler told the user; only this message's work is lost.
+        }
     }
     m_quitCode = static_cast<int>(message.wParam);
     return ExitInstance();

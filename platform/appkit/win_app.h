@@ -9,6 +9,9 @@
 // - The base PreTranslateMessage offers the message to the target window's object and its
 //   ancestors (message_loop.h); overrides call it for what they do not take themselves.
 // - The base ExitInstance answers the quit message's code (0 when the loop never ran).
+// - A std::bad_alloc out of a message's handling ends that message's work only: the loop
+//   goes on with the next message (the program's allocation failure handler has told the
+//   user by then).
 // - The command line is the text after the program's name, each argument that holds a blank
 //   or a double quote written in double quotes.
 #pragma once

@@ -30,8 +30,17 @@ std::uint8_t ToByte(float v)
     return static_cast<std::uint8_t>(v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v));
 }
 
-void Composite(const float* source, std::uint8_t* target, std::int32_t count)
+void Composite(const float* source, std::uint8_t* target, std::int32_t count, bool copy)
 {
+    if (copy) {
+        for (std::int32_t i = 0; i < count; ++i, source += 4, target += 4) {
+            target[0] = ToByte(source[2]);
+            target[1] = ToByte(source[1]);
+            target[2] = ToByte(source[0]);
+            target[3] = ToByte(source[3]);
+        }
+        return;
+    }
     for (std::int32_t i = 0; i < count; ++i, source += 4, target += 4) {
         const float a = source[3];
         if (a >= 1.0f) {
@@ -52,7 +61,7 @@ void Composite(const float* source, std::uint8_t* target, std::int32_t count)
 } // namespace
 
 HRESULT DrawImageToPixels(const PixelBuffer& target, const Matrix3x2F& transform, Image& image, PointF offset,
-                          InterpolationMode mode)
+                          InterpolationMode mode, bool copy)
 {
     if (transform.m11 != 1.0f || transform.m12 != 0.0f || transform.m21 != 0.0f || transform.m22 != 1.0f)
         return D2DERR_UNSUPPORTED_OPERATION;
@@ -95,7 +104,7 @@ HRESULT DrawImageToPixels(const PixelBuffer& target, const Matrix3x2F& transform
             }
             Composite(row, target.pixels + static_cast<std::size_t>(y) * target.stride +
                                static_cast<std::size_t>(area.left) * 4,
-                      width);
+                      width, copy);
         }
     });
     return S_OK;

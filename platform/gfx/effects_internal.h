@@ -48,8 +48,9 @@ void FillTransparent(const RectL& rect, float* pixels, std::size_t stride);
 
 // Draws the picture into 32-bit premultiplied blue-green-red-alpha pixels over what is there,
 // its origin at `offset` moved by the transform (translations only); the picture's failure,
-// or D2DERR_UNSUPPORTED_OPERATION for a transform that turns or scales.
+// or D2DERR_UNSUPPORTED_OPERATION for a transform that turns or scales. With `copy` the
+// picture's pixels replace what is there wherever the picture reaches.
 HRESULT DrawImageToPixels(const PixelBuffer& target, const Matrix3x2F& transform, Image& image, PointF offset,
-                          InterpolationMode mode);
+                          InterpolationMode mode, bool copy = false);
 
 } // namespace platform::gfx::effects_internal

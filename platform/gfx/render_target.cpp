@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/gfx/effects_internal.h"
@@ -16,6 +17,72 @@ namespace {
 // Curves are drawn as polygons that stray from them by at most this many pixels. Region masks
 // are read back from these drawings, so the chords must not shave visible area off a shape.
 constexpr double kFlatteningTolerance = 0.01;
+
+cairo_format_t CairoFormat(BitmapFormat format) { return format == BitmapFormat::A8 ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32; }
+
+std::uint32_t RowStride(SizeU size, BitmapFormat format)
+{
+    return format == BitmapFormat::A8 ? (size.width + 3u) & ~3u : size.width * 4u;
+}
+
+// The inverse of an affine transform; false when it has none.
+bool Invert(const Matrix3x2F& m, Matrix3x2F& inverse)
+{
+    const double det = double(m.m11) * m.m22 - double(m.m12) * m.m21;
+    if (det == 0.0 || !std::isfinite(det))
+        return false;
+    inverse.m11 = float(m.m22 / det);
+    inverse.m12 = float(-m.m12 / det);
+    inverse.m21 = float(-m.m21 / det);
+    inverse.m22 = float(m.m11 / det);
+    inverse.dx = float((double(m.m21) * m.dy - double(m.m22) * m.dx) / det);
+    inverse.dy = float((double(m.m12) * m.dx - double(m.m11) * m.dy) / det);
+    return true;
+}
+
+// The pixel a brush shows at a brush-space coordinate along one axis, after its extend mode.
+std::int64_t Extend(double at, std::int64_t size, ExtendMode mode)
+{
+    auto i = static_cast<std::int64_t>(std::floor(at));
+    switch (mode) {
+    case ExtendMode::Wrap: i %= size; return i < 0 ? i + size : i;
+    case ExtendMode::Mirror: {
+        std::int64_t period = i % (2 * size);
+        if (period < 0)
+            period += 2 * size;
+        return period < size ? period : 2 * size - 1 - period;
+    }
+    case ExtendMode::Clamp: break;
+    }
+    return std::clamp<std::int64_t>(i, 0, size - 1);
+}
+
+// A cairo pattern over the brush's bitmap, placed by the brush's transform; null without a
+// bitmap. The caller destroys the pattern and the surface.
+cairo_pattern_t* BrushPattern(const BitmapBrush& brush, cairo_surface_t*& image)
+{
+    image = nullptr;
+    const std::shared_ptr<TargetBitmap>& bitmap = brush.GetBitmap();
+    Matrix3x2F toBitmap;
+    if (!bitmap || !Invert(brush.GetTransform(), toBitmap))
+        return nullptr;
+    const PixelBuffer pixels = bitmap->Pixels();
+    image = cairo_image_surface_create_for_data(pixels.pixels, CairoFormat(bitmap->GetFormat()),
+                                                static_cast<int>(pixels.width), static_cast<int>(pixels.height),
+                                                static_cast<int>(pixels.stride));
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image);
+    // Cairo extends both axes alike; the brushes drawn here never mix their modes.
+    switch (brush.GetExtendModeX()) {
+    case ExtendMode::Wrap: cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT); break;
+    case ExtendMode::Mirror: cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REFLECT); break;
+    case ExtendMode::Clamp: cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD); break;
+    }
+    cairo_pattern_set_filter(pattern, brush.GetInterpolationMode() == InterpolationMode::Linear ? CAIRO_FILTER_BILINEAR
+                                                                                                : CAIRO_FILTER_NEAREST);
+    const cairo_matrix_t m{toBitmap.m11, toBitmap.m12, toBitmap.m21, toBitmap.m22, toBitmap.dx, toBitmap.dy};
+    cairo_pattern_set_matrix(pattern, &m);
+    return pattern;
+}
 
 } // namespace
 
@@ -35,6 +102,75 @@ struct RenderTarget::Impl {
     int clips = 0;
     std::function<HRESULT()> passCheck;
     std::shared_ptr<const RenderingParams> textParams;
+    PrimitiveBlend blend = PrimitiveBlend::SourceOver;
+
+    // An open layer: the block's pixels it covers as they were before the push (the area is
+    // cleared for the layer's own drawing), and how the pop weighs the layer.
+    struct Layer {
+        std::int64_t left = 0, top = 0, right = 0, bottom = 0; // in the block
+        std::vector<std::uint8_t> saved;
+        bool hasBrush = false;
+        BitmapBrush brush{nullptr, ExtendMode::Clamp, ExtendMode::Clamp, InterpolationMode::NearestNeighbor};
+        Matrix3x2F deviceToUser;
+        float opacity = 1.0f;
+        int clipsAtPush = 0;
+    };
+    std::vector<Layer> layers;
+
+    // The part of the block that drawing may reach now (the clip's extents), in block pixels.
+    bool ClipInBlock(std::int64_t& left, std::int64_t& top, std::int64_t& right, std::int64_t& bottom)
+    {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+        cairo_restore(cr);
+        left = static_cast<std::int64_t>(std::max(0.0, std::floor(x1 + area.originX)));
+        top = static_cast<std::int64_t>(std::max(0.0, std::floor(y1 + area.originY)));
+        right = static_cast<std::int64_t>(std::min<double>(buffer.width, std::ceil(x2 + area.originX)));
+        bottom = static_cast<std::int64_t>(std::min<double>(buffer.height, std::ceil(y2 + area.originY)));
+        return right > left && bottom > top;
+    }
+
+    // Lays the layer's drawing over the pixels kept at its push.
+    void Compose(const Layer& layer)
+    {
+        cairo_surface_flush(surface);
+        const std::int64_t width = layer.right - layer.left;
+        const TargetBitmap* mask = layer.hasBrush ? layer.brush.GetBitmap().get() : nullptr;
+        Matrix3x2F toBitmap;
+        if (mask && !Invert(layer.brush.GetTransform(), toBitmap))
+            mask = nullptr;
+        PixelBuffer maskPixels;
+        if (mask)
+            maskPixels = const_cast<TargetBitmap*>(mask)->Pixels();
+        for (std::int64_t y = layer.top; y < layer.bottom; ++y) {
+            std::uint8_t* row = buffer.pixels + y * buffer.stride + layer.left * 4;
+            const std::uint8_t* before = layer.saved.data() + (y - layer.top) * width * 4;
+            for (std::int64_t x = 0; x < width; ++x) {
+                float weight = layer.opacity;
+                if (mask) {
+                    // The pixel's centre in the layer's space, then in the brush's bitmap.
+                    const PointF user = layer.deviceToUser.TransformPoint(
+                        {float(layer.left + x - area.originX) + 0.5f, float(y - area.originY) + 0.5f});
+                    const PointF at = toBitmap.TransformPoint(user);
+                    const std::int64_t mx = Extend(at.x, maskPixels.width, layer.brush.GetExtendModeX());
+                    const std::int64_t my = Extend(at.y, maskPixels.height, layer.brush.GetExtendModeY());
+                    const std::uint8_t* m = maskPixels.pixels + my * maskPixels.stride;
+                    const std::uint8_t alpha = mask->GetFormat() == BitmapFormat::A8 ? m[mx] : m[mx * 4 + 3];
+                    weight *= alpha / 255.0f;
+                }
+                std::uint8_t* out = row + x * 4;
+                const std::uint8_t* old = before + x * 4;
+                const float keep = 1.0f - weight * out[3] / 255.0f;
+                for (int k = 0; k < 4; ++k) {
+                    const float v = out[k] * weight + old[k] * keep + 0.5f;
+                    out[k] = static_cast<std::uint8_t>(std::min(255.0f, v));
+                }
+            }
+        }
+        cairo_surface_mark_dirty(surface);
+    }
 
     void MakeSurface(const PixelBuffer& target)
     {
@@ -90,6 +226,7 @@ struct RenderTarget::Impl {
         const cairo_matrix_t m{transform.m11, transform.m12, transform.m21, transform.m22, transform.dx, transform.dy};
         cairo_set_matrix(cr, &m);
         cairo_set_antialias(cr, antialias == AntialiasMode::Aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
+        cairo_set_operator(cr, blend == PrimitiveBlend::Copy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
     }
 
     void SetSource(const SolidColorBrush& brush)
@@ -300,6 +437,13 @@ void RenderTarget::BeginDraw()
 
 HRESULT RenderTarget::EndDraw()
 {
+    if (impl_->drawing && !impl_->layers.empty()) {
+        impl_->Fail(D2DERR_WRONG_STATE);
+        while (!impl_->layers.empty()) {
+            impl_->Compose(impl_->layers.back());
+            impl_->layers.pop_back();
+        }
+    }
     if (impl_->drawing && impl_->clips > 0) {
         impl_->Fail(D2DERR_WRONG_STATE);
         while (impl_->clips > 0) {
@@ -329,6 +473,7 @@ void RenderTarget::SaveDrawingState(DrawingStateBlock& block) const
 {
     block.transform = impl_->transform;
     block.antialias = impl_->antialias;
+    block.blend = impl_->blend;
     block.textParams = impl_->textParams;
 }
 
@@ -336,6 +481,7 @@ void RenderTarget::RestoreDrawingState(const DrawingStateBlock& block)
 {
     impl_->transform = block.transform;
     impl_->antialias = block.antialias;
+    impl_->blend = block.blend;
     impl_->textParams = block.textParams;
     impl_->ApplyState();
 }
@@ -410,6 +556,14 @@ void RenderTarget::SetAntialiasMode(AntialiasMode mode)
 
 AntialiasMode RenderTarget::GetAntialiasMode() const { return impl_->antialias; }
 
+void RenderTarget::SetPrimitiveBlend(PrimitiveBlend blend)
+{
+    impl_->blend = blend;
+    impl_->ApplyState();
+}
+
+PrimitiveBlend RenderTarget::GetPrimitiveBlend() const { return impl_->blend; }
+
 HRESULT RenderTarget::CreateSolidColorBrush(const ColorF& color, std::shared_ptr<SolidColorBrush>& brush)
 {
     brush = std::make_shared<SolidColorBrush>(color);
@@ -446,31 +600,130 @@ void RenderTarget::FillRectangle(const RectF& rect, const BitmapBrush& brush)
 {
     if (!impl_->Ready() || !impl_->AddRectangle(rect))
         return;
-    const std::shared_ptr<TargetBitmap>& bitmap = brush.GetBitmap();
-    if (!bitmap) {
+    cairo_surface_t* image = nullptr;
+    cairo_pattern_t* pattern = BrushPattern(brush, image);
+    if (!pattern) {
         cairo_new_path(impl_->cr);
         impl_->Fail(E_INVALIDARG);
         return;
     }
-    const PixelBuffer pixels = bitmap->Pixels();
-    cairo_surface_t* image = cairo_image_surface_create_for_data(pixels.pixels, CAIRO_FORMAT_ARGB32,
-                                                                 static_cast<int>(pixels.width),
-                                                                 static_cast<int>(pixels.height),
-                                                                 static_cast<int>(pixels.stride));
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image);
-    // Cairo extends both axes alike; the brushes drawn here never mix their modes.
-    switch (brush.GetExtendModeX()) {
-    case ExtendMode::Wrap: cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT); break;
-    case ExtendMode::Mirror: cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REFLECT); break;
-    case ExtendMode::Clamp: cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD); break;
-    }
-    cairo_pattern_set_filter(pattern, brush.GetInterpolationMode() == InterpolationMode::Linear ? CAIRO_FILTER_BILINEAR
-                                                                                                : CAIRO_FILTER_NEAREST);
     cairo_set_source(impl_->cr, pattern);
     cairo_fill(impl_->cr);
     impl_->NoteCairoStatus();
     cairo_pattern_destroy(pattern);
     cairo_surface_destroy(image);
+}
+
+void RenderTarget::DrawBitmap(const TargetBitmap& bitmap, const RectF& destination, float opacity,
+                              InterpolationMode mode, const RectF* source)
+{
+    if (!impl_->Ready() || !impl_->AddRectangle(destination))
+        return;
+    const SizeU size = bitmap.GetPixelSize();
+    const RectF from = source ? *source : RectF{0, 0, float(size.width), float(size.height)};
+    const float dw = destination.right - destination.left, dh = destination.bottom - destination.top;
+    const float sw = from.right - from.left, sh = from.bottom - from.top;
+    if (!std::isfinite(opacity) || !std::isfinite(sw) || !std::isfinite(sh) || !std::isfinite(from.left) ||
+        !std::isfinite(from.top)) {
+        cairo_new_path(impl_->cr);
+        impl_->Fail(D2DERR_BAD_NUMBER);
+        return;
+    }
+    if (!(dw > 0) || !(dh > 0) || !(sw > 0) || !(sh > 0)) {
+        cairo_new_path(impl_->cr);
+        return;
+    }
+    const PixelBuffer pixels = const_cast<TargetBitmap&>(bitmap).Pixels();
+    cairo_surface_t* image = cairo_image_surface_create_for_data(pixels.pixels, CairoFormat(bitmap.GetFormat()),
+                                                                 static_cast<int>(pixels.width),
+                                                                 static_cast<int>(pixels.height),
+                                                                 static_cast<int>(pixels.stride));
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image);
+    cairo_pattern_set_filter(pattern, mode == InterpolationMode::Linear ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+    // User space to bitmap pixels: the destination onto the source part.
+    const double sx = double(sw) / dw, sy = double(sh) / dh;
+    const cairo_matrix_t m{sx, 0, 0, sy, from.left - destination.left * sx, from.top - destination.top * sy};
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_t* cr = impl_->cr;
+    cairo_save(cr);
+    cairo_clip(cr); // the destination rectangle, on the path
+    cairo_set_source(cr, pattern);
+    cairo_paint_with_alpha(cr, std::clamp(opacity, 0.0f, 1.0f));
+    cairo_restore(cr);
+    impl_->NoteCairoStatus();
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(image);
+}
+
+void RenderTarget::PushLayer(const LayerParameters& parameters)
+{
+    if (!impl_->Ready())
+        return;
+    const RectF& b = parameters.contentBounds;
+    Impl::Layer layer;
+    if (!std::isfinite(b.left) || !std::isfinite(b.top) || !std::isfinite(b.right) || !std::isfinite(b.bottom) ||
+        !std::isfinite(parameters.opacity) || !Invert(impl_->transform, layer.deviceToUser)) {
+        impl_->Fail(D2DERR_BAD_NUMBER);
+        return;
+    }
+    layer.opacity = std::clamp(parameters.opacity, 0.0f, 1.0f);
+    layer.clipsAtPush = impl_->clips;
+    if (parameters.opacityBrush && parameters.opacityBrush->GetBitmap()) {
+        layer.hasBrush = true;
+        layer.brush = *parameters.opacityBrush;
+    }
+    // The bounds as the device sees them, within what drawing may reach.
+    const PointF corners[4] = {impl_->transform.TransformPoint({b.left, b.top}),
+                               impl_->transform.TransformPoint({b.right, b.top}),
+                               impl_->transform.TransformPoint({b.left, b.bottom}),
+                               impl_->transform.TransformPoint({b.right, b.bottom})};
+    float x1 = corners[0].x, y1 = corners[0].y, x2 = x1, y2 = y1;
+    for (const PointF& p : corners) {
+        x1 = std::min(x1, p.x), y1 = std::min(y1, p.y), x2 = std::max(x2, p.x), y2 = std::max(y2, p.y);
+    }
+    std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+    if (impl_->ClipInBlock(left, top, right, bottom)) {
+        layer.left = std::max<std::int64_t>(left, static_cast<std::int64_t>(std::floor(x1)) + impl_->area.originX);
+        layer.top = std::max<std::int64_t>(top, static_cast<std::int64_t>(std::floor(y1)) + impl_->area.originY);
+        layer.right = std::min<std::int64_t>(right, static_cast<std::int64_t>(std::ceil(x2)) + impl_->area.originX);
+        layer.bottom = std::min<std::int64_t>(bottom, static_cast<std::int64_t>(std::ceil(y2)) + impl_->area.originY);
+    }
+    const PixelBuffer& whole = impl_->buffer;
+    if (layer.right > layer.left && layer.bottom > layer.top) {
+        const std::size_t rowBytes = static_cast<std::size_t>(layer.right - layer.left) * 4;
+        layer.saved.resize(rowBytes * static_cast<std::size_t>(layer.bottom - layer.top));
+        cairo_surface_flush(impl_->surface);
+        for (std::int64_t y = layer.top; y < layer.bottom; ++y) {
+            std::uint8_t* row = whole.pixels + y * whole.stride + layer.left * 4;
+            std::memcpy(layer.saved.data() + static_cast<std::size_t>(y - layer.top) * rowBytes, row, rowBytes);
+            std::memset(row, 0, rowBytes);
+        }
+        cairo_surface_mark_dirty(impl_->surface);
+    } else {
+        layer.left = layer.right = layer.top = layer.bottom = 0;
+    }
+    // Drawing outside the bounds is dropped, as a layer holds nothing there.
+    cairo_save(impl_->cr);
+    ++impl_->clips;
+    cairo_new_path(impl_->cr);
+    cairo_rectangle(impl_->cr, b.left, b.top, b.right - b.left, b.bottom - b.top);
+    cairo_clip(impl_->cr);
+    impl_->ApplyState();
+    impl_->layers.push_back(std::move(layer));
+}
+
+void RenderTarget::PopLayer()
+{
+    if (!impl_->drawing || impl_->layers.empty() || impl_->clips != impl_->layers.back().clipsAtPush + 1) {
+        impl_->Fail(D2DERR_WRONG_STATE);
+        return;
+    }
+    cairo_restore(impl_->cr);
+    --impl_->clips;
+    impl_->ApplyState();
+    if (impl_->layers.back().right > impl_->layers.back().left)
+        impl_->Compose(impl_->layers.back());
+    impl_->layers.pop_back();
 }
 
 void RenderTarget::FillRoundedRectangle(const RoundedRect& rect, const SolidColorBrush& brush)
@@ -502,6 +755,25 @@ HRESULT RenderTarget::CreateCompatibleRenderTarget(SizeF size, std::shared_ptr<B
     return S_OK;
 }
 
+HRESULT RenderTarget::CreateBitmap(SizeU size, BitmapFormat format, const void* data, std::uint32_t stride,
+                                   std::shared_ptr<TargetBitmap>& bitmap)
+{
+    bitmap.reset();
+    if (size.width == 0 || size.height == 0 || size.width > 65536 || size.height > 65536)
+        return E_INVALIDARG;
+    try {
+        auto made = std::make_shared<TargetBitmap>(size, format);
+        if (data) {
+            if (HRESULT hr = made->CopyFromMemory(nullptr, data, stride); Failed(hr))
+                return hr;
+        }
+        bitmap = std::move(made);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
 HRESULT RenderTarget::CreateBitmapBrush(const std::shared_ptr<TargetBitmap>& bitmap, ExtendMode extendX,
                                         ExtendMode extendY, InterpolationMode interpolation,
                                         std::shared_ptr<BitmapBrush>& brush)
@@ -513,7 +785,28 @@ HRESULT RenderTarget::CreateBitmapBrush(const std::shared_ptr<TargetBitmap>& bit
     return S_OK;
 }
 
-TargetBitmap::TargetBitmap(SizeU size) : size_(size), pixels_(std::size_t(size.width) * size.height * 4, 0) {}
+TargetBitmap::TargetBitmap(SizeU size, BitmapFormat format)
+    : size_(size), format_(format), stride_(RowStride(size, format)), pixels_(std::size_t(stride_) * size.height, 0)
+{
+}
+
+HRESULT TargetBitmap::CopyFromMemory(const RectL* rect, const void* data, std::uint32_t stride)
+{
+    const RectL whole{0, 0, static_cast<std::int32_t>(size_.width), static_cast<std::int32_t>(size_.height)};
+    const RectL area = rect ? *rect : whole;
+    if (!data || area.right <= area.left || area.bottom <= area.top || area.left < 0 || area.top < 0 ||
+        area.right > whole.right || area.bottom > whole.bottom)
+        return E_INVALIDARG;
+    const std::size_t pixelBytes = format_ == BitmapFormat::A8 ? 1 : 4;
+    const std::size_t rowBytes = static_cast<std::size_t>(area.right - area.left) * pixelBytes;
+    if (stride < rowBytes)
+        return E_INVALIDARG;
+    const auto* from = static_cast<const std::uint8_t*>(data);
+    for (std::int32_t y = area.top; y < area.bottom; ++y, from += stride)
+        std::memcpy(pixels_.data() + static_cast<std::size_t>(y) * stride_ + static_cast<std::size_t>(area.left) * pixelBytes,
+                    from, rowBytes);
+    return S_OK;
+}
 
 BitmapRenderTarget::BitmapRenderTarget(const std::shared_ptr<TargetBitmap>& bitmap)
     : RenderTarget(bitmap->Pixels(), bitmap), bitmap_(bitmap)
@@ -580,7 +873,8 @@ void RenderTarget::DrawImage(Image& image, PointF offset, InterpolationMode mode
     const PointF moved{offset.x + static_cast<float>(impl_->area.originX - left),
                        offset.y + static_cast<float>(impl_->area.originY - top)};
     cairo_surface_flush(impl_->surface);
-    const HRESULT hr = effects_internal::DrawImageToPixels(part, impl_->transform, image, moved, mode);
+    const HRESULT hr = effects_internal::DrawImageToPixels(part, impl_->transform, image, moved, mode,
+                                                           impl_->blend == PrimitiveBlend::Copy);
     cairo_surface_mark_dirty(impl_->surface);
     if (Failed(hr))
         impl_->Fail(hr);

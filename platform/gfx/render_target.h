@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gfx/effect_impl.h"
 #include "platform/gfx/geometry.h"
 #include "platform/gfx/types.h"
 #include "platform/result.h"
@@ -44,12 +45,17 @@ enum class AntialiasMode { PerPrimitive, Aliased };
 
 struct RenderingParams;
 
-// What SaveDrawingState keeps: the transform, the anti-aliasing mode and the text
-// rendering parameters.
+// How a drawing meets what is there: laid over it, or replacing it (colour and alpha) where
+// the drawing covers.
+enum class PrimitiveBlend { SourceOver, Copy };
+
+// What SaveDrawingState keeps: the transform, the anti-aliasing mode, the primitive blend and
+// the text rendering parameters.
 class DrawingStateBlock {
 public:
     Matrix3x2F transform;
     AntialiasMode antialias = AntialiasMode::PerPrimitive;
+    PrimitiveBlend blend = PrimitiveBlend::SourceOver;
     std::shared_ptr<const RenderingParams> textParams;
 };
 
@@ -63,21 +69,33 @@ struct RoundedRect {
 // How a bitmap brush paints beyond its bitmap's edges.
 enum class ExtendMode { Clamp, Wrap, Mirror };
 
-// The pixels of a compatible target (premultiplied BGRA, rows of width × 4 bytes), which
-// bitmap brushes read. The target and its brushes share them.
+// What a target bitmap holds per pixel: premultiplied blue, green, red, alpha bytes, or one
+// alpha byte (an alpha-only bitmap, for masks: straight and premultiplied are the same).
+enum class BitmapFormat { Bgra, A8 };
+
+// The pixels of a compatible target or of a bitmap made from memory, which bitmap brushes,
+// layers and DrawBitmap read. Rows are width × 4 bytes (BGRA) or the width rounded up to a
+// multiple of 4 (A8). The target and its brushes share them.
 class TargetBitmap {
 public:
-    explicit TargetBitmap(SizeU size);
+    explicit TargetBitmap(SizeU size, BitmapFormat format = BitmapFormat::Bgra);
     SizeU GetPixelSize() const { return size_; }
-    PixelBuffer Pixels() { return {pixels_.data(), size_.width, size_.height, size_.width * 4}; }
+    BitmapFormat GetFormat() const { return format_; }
+    PixelBuffer Pixels() { return {pixels_.data(), size_.width, size_.height, stride_}; }
+    // Rows of the bitmap's own layout into `rect` (null: the whole bitmap). E_INVALIDARG for
+    // null data, a rectangle outside the bitmap or a stride shorter than its rows.
+    HRESULT CopyFromMemory(const RectL* rect, const void* data, std::uint32_t stride);
 
 private:
     SizeU size_;
+    BitmapFormat format_;
+    std::uint32_t stride_;
     std::vector<std::uint8_t> pixels_;
 };
 
 // Paints with a bitmap laid from the origin of the space it is drawn in (the target's
-// transform applies), repeated, mirrored or clamped beyond its edges along each axis.
+// transform applies, after the brush's own), repeated, mirrored or clamped beyond its edges
+// along each axis. An alpha-only bitmap paints black of its alpha.
 class BitmapBrush {
 public:
     BitmapBrush(std::shared_ptr<TargetBitmap> bitmap, ExtendMode extendX, ExtendMode extendY,
@@ -86,15 +104,36 @@ public:
     {
     }
     const std::shared_ptr<TargetBitmap>& GetBitmap() const { return bitmap_; }
+    void SetBitmap(std::shared_ptr<TargetBitmap> bitmap) { bitmap_ = std::move(bitmap); }
     ExtendMode GetExtendModeX() const { return extendX_; }
     ExtendMode GetExtendModeY() const { return extendY_; }
+    void SetExtendModes(ExtendMode x, ExtendMode y)
+    {
+        extendX_ = x;
+        extendY_ = y;
+    }
     InterpolationMode GetInterpolationMode() const { return interpolation_; }
+    // Moves the bitmap within the space it is drawn in (brush space to that space).
+    void SetTransform(const Matrix3x2F& transform) { transform_ = transform; }
+    const Matrix3x2F& GetTransform() const { return transform_; }
 
 private:
     std::shared_ptr<TargetBitmap> bitmap_;
     ExtendMode extendX_;
     ExtendMode extendY_;
     InterpolationMode interpolation_;
+    Matrix3x2F transform_;
+};
+
+// A layer: until its pop, drawing goes into a transparent layer over `contentBounds` (in the
+// space of the transform at the push), which the pop then lays over what was there, each
+// pixel weighted by the opacity brush's alpha at its centre (nearest pixel; null: no brush)
+// and by the opacity.
+struct LayerParameters {
+    RectF contentBounds;
+    const BitmapBrush* opacityBrush = nullptr;
+    AntialiasMode maskAntialias = AntialiasMode::Aliased;
+    float opacity = 1.0f;
 };
 
 class BitmapRenderTarget;
@@ -131,6 +170,8 @@ public:
     Matrix3x2F GetTransform() const;
     void SetAntialiasMode(AntialiasMode mode);
     AntialiasMode GetAntialiasMode() const;
+    void SetPrimitiveBlend(PrimitiveBlend blend);
+    PrimitiveBlend GetPrimitiveBlend() const;
 
     void SaveDrawingState(DrawingStateBlock& block) const;
     void RestoreDrawingState(const DrawingStateBlock& block);
@@ -147,6 +188,10 @@ public:
     // A transparent target of the size (whole pixels, rounded up) that draws into a bitmap of
     // its own, for bitmap brushes. E_INVALIDARG for a size below one pixel or not finite.
     HRESULT CreateCompatibleRenderTarget(SizeF size, std::shared_ptr<BitmapRenderTarget>& target);
+    // A bitmap of the size and format from rows in memory (null data: zeroed). E_INVALIDARG
+    // for an empty size or a stride shorter than a row.
+    HRESULT CreateBitmap(SizeU size, BitmapFormat format, const void* data, std::uint32_t stride,
+                         std::shared_ptr<TargetBitmap>& bitmap);
     // E_INVALIDARG without a bitmap.
     HRESULT CreateBitmapBrush(const std::shared_ptr<TargetBitmap>& bitmap, ExtendMode extendX, ExtendMode extendY,
                               InterpolationMode interpolation, std::shared_ptr<BitmapBrush>& brush);
@@ -162,6 +207,14 @@ public:
                        const StrokeStyle* style = nullptr);
     // Paints the rectangle with the brush's bitmap.
     void FillRectangle(const RectF& rect, const BitmapBrush& brush);
+    // The source part of the bitmap (null: all of it) stretched over the destination, at the
+    // opacity. An alpha-only bitmap draws black of its alpha.
+    void DrawBitmap(const TargetBitmap& bitmap, const RectF& destination, float opacity, InterpolationMode mode,
+                    const RectF* source = nullptr);
+    // Layers nest with the clips: a pop must match the latest push of its kind, and a pass
+    // ending with a layer still pushed fails EndDraw.
+    void PushLayer(const LayerParameters& parameters);
+    void PopLayer();
     void FillRoundedRectangle(const RoundedRect& rect, const SolidColorBrush& brush);
     void DrawRoundedRectangle(const RoundedRect& rect, const SolidColorBrush& brush, float strokeWidth = 1.0f,
                               const StrokeStyle* style = nullptr);

@@ -46,6 +46,14 @@ public:
     bool HasZoomableView() override { return false; }
     void SetViewZoom(int) override {}
     void ZoomViewStep(bool) override {}
+    CVCTRL::CImageWnd* GetAfterView() override { return nullptr; }
+    CVCTRL::CImageWnd* GetBeforeView() override { return nullptr; }
+    bool SetImages(CImageDataInfo*, const CImageDataInfo*, const CImageDataInfo*, const CImageDataInfo*) override
+    {
+        return false;
+    }
+    void ClearImages() override {}
+    void SetPreviewFunction(CVCTRL::ImageWndPreviewFunc) override {}
     ~RecordingMainWindow() override { DestroyWindow(); }
 
     // Messages of the program's own range and commands, in order.

@@ -298,13 +298,15 @@ public:
     bool HasZoomableView() override { return true; }
     void SetViewZoom(int) override {}
     void ZoomViewStep(bool) override {}
-    CVCTRL::CImageWnd* GetImageView() override { return &view; }
-    int SetImages(CImageDataInfo* display, const CImageDataInfo* previewSource, const CImageDataInfo* before,
-                  const CImageDataInfo* mask) override
+    CVCTRL::CImageWnd* GetAfterView() override { return &view; }
+    CVCTRL::CImageWnd* GetBeforeView() override { return nullptr; }
+    bool SetImages(CImageDataInfo* display, const CImageDataInfo* previewSource, const CImageDataInfo* before,
+                   const CImageDataInfo* mask) override
     {
-        return view.SetImage(display, previewSource, before, mask) ? 1 : 0;
+        return view.SetImage(display, previewSource, before, mask);
     }
     void ClearImages() override { view.ClearImage(false); }
+    void SetPreviewFunction(CVCTRL::ImageWndPreviewFunc function) override { view.m_previewCallback = function; }
     ~ViewMainWindow() override
     {
         view.DestroyWindow();
@@ -350,7 +352,7 @@ TEST_F(Commands, BlemishAndSkinMaskToolsOnTheViewHealAndUndoTheirMasks)
     ASSERT_EQ(app->m_step, 2);
     app->OnAppCommand(207);
     ASSERT_EQ(app->m_step, 3);
-    CVCTRL::CImageWnd* view = app->GetMainWindow()->GetImageView();
+    CVCTRL::CImageWnd* view = app->GetMainWindow()->GetAfterView();
     ASSERT_TRUE(view && view->HasImage());
 
     // Blemish: on shows the working copy, a click adds a spot, off heals step image 1.

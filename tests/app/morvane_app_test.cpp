@@ -6,6 +6,7 @@
 #include "app/morvane_app.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <tinyxml.h>
 #include <unistd.h>
@@ -62,6 +63,14 @@ public:
     bool HasZoomableView() override { return true; }
     void SetViewZoom(int mode) override { zooms.push_back(mode); }
     void ZoomViewStep(bool in) override { zooms.push_back(in ? 10 : 11); }
+    CVCTRL::CImageWnd* GetAfterView() override { return nullptr; }
+    CVCTRL::CImageWnd* GetBeforeView() override { return nullptr; }
+    bool SetImages(CImageDataInfo*, const CImageDataInfo*, const CImageDataInfo*, const CImageDataInfo*) override
+    {
+        return false;
+    }
+    void ClearImages() override {}
+    void SetPreviewFunction(CVCTRL::ImageWndPreviewFunc) override {}
     ~StandInMainWindow() override { DestroyWindow(); }
 
     inline static std::vector<UINT> commands;
@@ -69,9 +78,25 @@ public:
     int layoutChanges = 0;
     std::vector<int> zooms;
 
+    // Messages that allocate wParam bytes on the window thread, and that only say they came.
+    static constexpr UINT kAllocate = WM_USER + 50;
+    static constexpr UINT kAfter = WM_USER + 51;
+    inline static std::vector<UINT> handled;
+    inline static char* volatile allocated = nullptr;
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        if (message == kAllocate) {
+            auto block = std::make_unique<char[]>(static_cast<std::size_t>(wParam));
+            allocated = block.get();
+            handled.push_back(message);
+            return 0;
+        }
+        if (message == kAfter) {
+            handled.push_back(message);
+            return 0;
+        }
         if (message == WM_COMMAND)
             commands.push_back(static_cast<UINT>(wParam));
         if (message == WM_CLOSE) {
@@ -354,6 +379,42 @@ TEST_F(MorvaneApp, ARunWritesScrambledSettingsThatTheNextStartReads)
         EXPECT_EQ(app->m_launchCount, start);
         EXPECT_EQ(ReadText(dataFolder() / "settings.xml").substr(0, 4), std::string("enc\0", 4));
         EXPECT_TRUE(app->messages.empty());
+    }
+}
+
+// The seven tools live as long as the main window; the crop ratios and the brush's two sets
+// they keep come from the settings and go back into them.
+TEST_F(MorvaneApp, TheToolsLiveWithTheMainWindowAndKeepTheirSettingsAcrossRuns)
+{
+    fs::create_directories(dataFolder());
+    WriteText(dataFolder() / "settings.xml",
+              "<settings><crop_custom_ratios><ratio>7:3</ratio><ratio>9:8</ratio><ratio>3:2</ratio>"
+              "</crop_custom_ratios><tool_options><skin_brush><brush><size>30</size></brush>"
+              "</skin_brush></tool_options></settings>");
+    using Ratio = CVCTRL::IMGWND_TOOL::CCroper::Ratio;
+    const std::vector<Ratio> custom{{8, 9}, {3, 7}}; // newest first, 3:2 is built in
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        auto app = MakeApp();
+        EXPECT_EQ(app->m_croper, nullptr);
+        ASSERT_TRUE(app->InitInstance());
+        ASSERT_TRUE(app->m_beforeNavigator && app->m_afterNavigator && app->m_croper && app->m_keyPointTool &&
+                    app->m_magnifier && app->m_blemishTool && app->m_pairBrush);
+        EXPECT_NE(app->m_beforeNavigator.get(), app->m_afterNavigator.get());
+        EXPECT_EQ(app->m_keyPointTool->m_name, "keypoint_tool");
+        EXPECT_EQ(app->m_blemishTool->m_name, "blemish_tool");
+        EXPECT_EQ(app->m_pairBrush->m_name, "pair_brush");
+        EXPECT_NE(app->m_pairBrush->m_eventMask & CVCTRL::kToolEventTimer, 0);
+        EXPECT_EQ(app->m_croper->m_customRatios, custom);
+        EXPECT_EQ(app->m_pairBrush->m_paintSetting.size, 30);
+        EXPECT_EQ(app->m_pairBrush->m_paintSetting.auto_mask, 1) << "stored sets start with auto mask on";
+        EXPECT_EQ(app->m_pairBrush->m_eraserSetting.erase, 1);
+        EXPECT_EQ(app->m_pairBrush->m_eraserSetting.size, start == 1 ? 20 : 44);
+        app->m_pairBrush->m_eraserSetting.size = 44; // as the brush's panel would set it
+        platform::PostMessage(app->GetMainHwnd(), WM_CLOSE, 0, 0);
+        app->Run();
+        EXPECT_EQ(app->m_croper, nullptr);
+        EXPECT_EQ(app->m_pairBrush, nullptr);
     }
 }
 
@@ -807,6 +868,40 @@ TEST_F(MorvaneApp, OutOfMemoryIsShownOnceOnTheWindowThreadAndNeverByAWorker)
     EXPECT_EQ(app->messages.size(), 1u) << "a worker's allocation fails without a window";
     EXPECT_FALSE(app->OnOutOfMemory(1 << 20));
     EXPECT_EQ(app->messages.size(), 2u) << "once per failed request";
+}
+
+// The address sanitizer keeps the address space for itself and ends a failed allocation on its
+// own; the limit is checked in the plain build.
+TEST_F(MorvaneApp, UnderAnAddressSpaceLimitAFailedAllocationIsToldOnceAndTheLoopGoesOn)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer ends a failed allocation itself";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto app = MakeApp();
+            if (!app->InitInstance())
+                std::_Exit(10);
+            std::size_t pages = 0;
+            std::ifstream("/proc/self/statm") >> pages;
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256u << 20);
+            if (setrlimit(RLIMIT_AS, &limit) != 0)
+                std::_Exit(11);
+            StandInMainWindow::handled.clear();
+            const HWND main = app->GetMainHwnd();
+            platform::PostMessage(main, StandInMainWindow::kAllocate, WPARAM(8) << 30, 0);
+            platform::PostMessage(main, StandInMainWindow::kAfter, 0, 0);
+            platform::PostMessage(main, WM_CLOSE, 0, 0);
+            app->Run();
+            const bool toldOnce = app->messages == std::vector<std::string>{Text("IDS_MSG_NOT_ENOUGH_MEMORY")};
+            const bool wentOn = StandInMainWindow::handled == std::vector<UINT>{StandInMainWindow::kAfter};
+            std::_Exit(toldOnce && wentOn ? 0 : (toldOnce ? 2 : 1) + (wentOn ? 0 : 4));
+        },
+        ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 class SpillingApp : public TestApp {

@@ -251,6 +251,74 @@ TEST_F(Render, ZoomedOutTheSmallCopyStandsInUntilTheZoomedCopyIsReady)
     view->m_zoomCacheReady.Set();
 }
 
+// Under a transparency mask the transparent part shows the chequered pattern (8-pixel squares
+// at 96 DPI, 12 at 144), anchored to the image so that it moves when the view scrolls; the
+// opaque part shows the image.
+TEST_F(Render, TransparentPartsShowAChequeredPatternAnchoredToTheImage)
+{
+    struct Case {
+        unsigned dpi;
+        int block;
+        int scroll; // added to the view's scroll offset, both axes
+    };
+    for (const Case& c : {Case{96, 8, 0}, Case{96, 8, 5}, Case{144, 12, 3}}) {
+        const std::string what = std::to_string(c.dpi) + " dpi, scrolled " + std::to_string(c.scroll);
+        SCOPED_TRACE(what);
+        MakeView(200, 150, c.dpi);
+        CImageDataInfo* image = Image(400, 300, 77);
+        CImageDataInfo* mask = Image(400, 300); // replaced by a one-channel mask below
+        ASSERT_TRUE(mask->New(400, 300, 1, 1));
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
+                mask->GetPixelPtr(x, y)[0] = x < 200 ? 255 : 0; // opaque left half
+        ASSERT_TRUE(view->SetImage(image, nullptr, nullptr, mask));
+        view->SetZoom(CVCTRL::kZoomOneToOne, nullptr, nullptr);
+        view->CenterOnImagePoint(200, 150);
+        view->SetScrollOffset(view->m_scrollX + c.scroll, view->m_scrollY + c.scroll);
+        Paint();
+        const auto& entries = view->GetColorScheme()->entries;
+        const std::uint32_t light = 0xD9D9D9; // 0.85 grey
+        const std::uint32_t dark = static_cast<std::uint32_t>(std::lround(entries[1].r * 255)) << 16 |
+                                   static_cast<std::uint32_t>(std::lround(entries[1].g * 255)) << 8 |
+                                   static_cast<std::uint32_t>(std::lround(entries[1].b * 255));
+        ASSERT_NE(dark, light);
+        const auto imageX = [&](int cx) { return int(std::floor((cx - view->m_originX) / view->m_scale + view->m_viewRect[0])); };
+        const auto imageY = [&](int cy) { return int(std::floor((cy - view->m_originY) / view->m_scale + view->m_viewRect[1])); };
+        int checked = 0;
+        for (int cy = 2; cy < 148; cy += 7)
+            for (int cx = 2; cx < 198; cx += 5) {
+                const int ix = imageX(cx), iy = imageY(cy);
+                const std::string at = std::to_string(cx) + "," + std::to_string(cy);
+                if (ix < 200) {
+                    ExpectNear(Pixel(cx, cy), 77, iy & 0xFF, ix & 0xFF, 2, "image at " + at);
+                } else {
+                    const bool lightSquare = (ix / c.block + iy / c.block) % 2 == 0;
+                    EXPECT_EQ(Pixel(cx, cy), lightSquare ? light : dark) << "pattern at " << at;
+                    ++checked;
+                }
+            }
+        EXPECT_GT(checked, 100);
+        TearDown();
+        images.clear();
+    }
+}
+
+TEST_F(Render, APaintTakesTheMaskOfTheImageItDraws)
+{
+    MakeView(300, 200);
+    CImageDataInfo* mask = Image(1200, 900);
+    ASSERT_TRUE(mask->New(1200, 900, 1, 1));
+    ASSERT_TRUE(view->SetImage(Image(1200, 900), nullptr, nullptr, mask));
+    Settle();
+    ASSERT_TRUE(view->m_zoomedOut);
+    EXPECT_EQ(view->PlanRender(true).mask, &view->m_zoomedMask);
+    EXPECT_EQ(view->PlanRender(false).mask, &view->m_smallMask);
+    view->SetZoom(CVCTRL::kZoomOneToOne, nullptr, nullptr);
+    EXPECT_EQ(view->PlanRender(true).mask, mask);
+    ASSERT_TRUE(view->SetImage(Image(1200, 900), nullptr, nullptr, nullptr));
+    EXPECT_EQ(view->PlanRender(true).mask, nullptr);
+}
+
 TEST_F(Render, TheDisplayCacheGrowsBy512AndIsReusedForSmallerRegions)
 {
     MakeView(100, 80);

@@ -1,0 +1,50 @@
+// The program Morvane: the one application object, built with the other process-wide objects
+// in their order on the window thread, and the X display the windows appear on.
+//
+// The process's exit status is the application's exit code's low eight bits: a desktop run
+// ends with 128 (the cancelled result of a run the filter exchange did not confirm).
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/morvane_app.h"
+#include "foundation/process_objects.h"
+#include "mainwindow/main_wnd.h"
+#include "platform/appkit/win_app.h"
+#include "platform/window/backend.h"
+
+namespace {
+
+std::unique_ptr<CMVMorvaneApp> g_application;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::string error;
+    if (!platform::UseX11Backend(error)) {
+        std::fprintf(stderr, "Morvane needs an X display: %s\n", error.c_str());
+        return 1;
+    }
+    CMVMorvaneApp::SetMainWindowFactory([](bool normalRun) { return std::make_unique<CMainWnd>(normalRun); });
+    ProcessObjects objects;
+    AddProgramProcessObjects(objects, g_application);
+    objects.Build(false);
+
+    int code = 0;
+    if (arguments.size() == 1 && arguments[0] == CVCTRL::CCalveroApp::kExceptionNoticeArgument) {
+        // Started again by the crash handler of a run that failed: only the question.
+        g_application->RunExceptionNotice();
+    } else {
+        std::error_code ignored;
+        CVCTRL::CCalveroApp::SetExceptionNoticeProgram(std::filesystem::read_symlink("/proc/self/exe", ignored));
+        g_application->m_lpCmdLine = platform::appkit::JoinCommandLine(arguments);
+        code = platform::appkit::AfxWinMain(*g_application);
+    }
+    objects.Release();
+    CMVMorvaneApp::SetMainWindowFactory({});
+    return code & 0xFF;
+}

@@ -1,0 +1,698 @@
+// The document without any window: the application object in a temporary data folder on the
+// headless backend, with its work thread, the face library and the image library started,
+// opening the test photos, moving through the steps, building faces by hand, applying
+// presets, exporting, spilling step images, undo, the preview callbacks and the requests'
+// progress.
+#include "app/morvane_app.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/preset.h"
+#include "face/blemish_removal.h"
+#include "foundation/dictionary.h"
+#include "imagefile/photo_reader.h"
+#include "imageprocess/color_profile.h"
+#include "imageprocess/library_startup.h"
+#include "imageprocess/resize.h"
+#include "imagefile/program_paths.h"
+#include "imageview/blemish_tool.h"
+#include "imageview/key_point_tool.h"
+#include "platform/shell/folders.h"
+#include "platform/window/backend.h"
+#include "tests/foundation/test_helpers.h"
+#include "tests/support/test_support.h"
+#include "uiframework/ui_texts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The application with the message box answering from a queue (empty: No) and the plug-in
+// data calls able to throw.
+class DocApp : public CMVMorvaneApp {
+public:
+    int ShowMessage(const std::string& text, UINT) override
+    {
+        messages.push_back(text);
+        if (answers.empty())
+            return CVCTRL::kIdNo;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    bool SavePluginData() override
+    {
+        ++pluginCalls;
+        throw 7;
+    }
+    bool LoadPluginData() override
+    {
+        ++pluginCalls;
+        throw std::runtime_error("damaged");
+    }
+    std::vector<std::string> messages;
+    std::deque<int> answers;
+    int pluginCalls = 0;
+};
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool SamePixels(const CImageDataInfo& a, const CImageDataInfo& b)
+{
+    if (a.width != b.width || a.height != b.height || a.channels != b.channels ||
+        a.bytesPerChannel != b.bytesPerChannel)
+        return false;
+    const std::size_t row = std::size_t(a.width) * a.channels * a.bytesPerChannel;
+    for (int y = 0; y < a.height; ++y)
+        if (std::memcmp(a.GetPixelPtr(0, y), b.GetPixelPtr(0, y), row) != 0)
+            return false;
+    return true;
+}
+
+// A 16-bit image whose every sample is a function of its place.
+CImageDataInfo Pattern(int width, int height, int seed)
+{
+    CImageDataInfo image(width, height, 3, 2);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint16_t*>(image.GetPixelPtr(0, y));
+        for (int i = 0; i < width * 3; ++i)
+            row[i] = static_cast<std::uint16_t>((i * 131 + y * 977 + seed * 31) & 0xFFFF);
+    }
+    return image;
+}
+
+class Document : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(platform::UseHeadlessBackend());
+        ImageProcess::ColorProfile::Initialize();
+    }
+    void SetUp() override
+    {
+        savedFolder = fs::current_path();
+        fs::create_directories(dir / "program");
+        fs::copy(platform::ProgramFolder() / "dict", dir / "program" / "dict", fs::copy_options::recursive);
+        app = std::make_unique<DocApp>();
+        app->SetProgramFolder(dir / "program");
+        app->SetupFolders();
+        std::string problem;
+        ASSERT_TRUE(app->LoadLanguageTexts(problem)) << problem;
+        ASSERT_GE(ImageProcess::Initialize(&ipConfigs), 0);
+        ImageFile::SetTempFolder(app->m_tempFolder);
+        app->SetupColorProfiles();
+        ForgetNivraLibraryForTesting();
+        LoadNivraLibrary(app->m_faceScale);
+        app->CreateTools();
+        app->StartWorkThread();
+        ASSERT_TRUE(app->GetWorkThread().IsRunning());
+    }
+    void TearDown() override
+    {
+        app.reset();
+        ForgetNivraLibraryForTesting();
+        ImageProcess::Release();
+        fs::current_path(savedFolder);
+    }
+    static fs::path Photo(const char* name) { return fs::absolute(testsupport::PhotoFixture(name)); }
+    static std::string Text(const char* key) { return localization::GetDictionary().GetText(key); }
+
+    // Opens the astronaut and builds its regions (by going to the make-over and back).
+    void OpenAstronaut()
+    {
+        ASSERT_TRUE(app->OpenImage(Photo("astronaut.png").string(), false));
+        ASSERT_EQ(app->m_step, 2);
+        ASSERT_EQ(app->m_faces.GetCount(), 1);
+    }
+
+    // A preset file with smoothing, lip colour and a slimmer face, loaded into the collection.
+    UniqueID LoadPresetFixture()
+    {
+        const std::string text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<mv_morvane_preset>"
+            "<id>6a0f3c1e-2b7d-4e55-9c1a-8d2f4b6e7a90</id><version>3</version><category>55</category>"
+            "<makeover><skin><smoothing>70</smoothing></skin>"
+            "<mouth><lip_saturation>40</lip_saturation><teeth_whiten>60</teeth_whiten></mouth></makeover>"
+            "<reshape><face><slim_face>40</slim_face></face></reshape></mv_morvane_preset>";
+        std::ofstream(app->m_presetsFolder / "portrait.mvqp", std::ios::binary) << text;
+        EXPECT_EQ(app->presets->LoadPresets(app->m_presetsFolder, ".mvqp"), 1);
+        return app->presets->begin()->first;
+    }
+
+    CVCTRL::SAVE_OPTIONS PngOptions() const
+    {
+        CVCTRL::SAVE_OPTIONS options;
+        options.container = GUID_ContainerFormatPng;
+        options.sixteenBit = false;
+        options.width = app->GetStepImage(0)->width;
+        options.height = app->GetStepImage(0)->height;
+        return options;
+    }
+
+    testsupport::TempDir dir;
+    ScopedEnv data{"MORVANE_DATA_DIR", (dir / "data").string()};
+    fs::path savedFolder;
+    ImageProcess::IPConfigs ipConfigs;
+    std::unique_ptr<DocApp> app;
+};
+
+TEST_F(Document, TheAstronautOpensInFacePointsAndExportsTheSameBytesInTilesAsInOne)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAstronaut());
+    const CImageDataInfo& photo = *app->GetStepImage(0);
+    EXPECT_EQ(photo.width, 512);
+    EXPECT_EQ(photo.channels, 3);
+    EXPECT_EQ(photo.bytesPerChannel, 2);
+    EXPECT_EQ(app->m_fileData.texts.tagTexts[256], "512");
+    EXPECT_EQ(app->m_fileData.texts.tagTexts[257], "512");
+    EXPECT_EQ(app->m_faceData.size(), 1u);
+    EXPECT_EQ(app->m_highestStep, 4);
+    EXPECT_EQ(app->m_documentName, "astronaut");
+    EXPECT_FALSE(app->m_modified);
+    // A new face: its initial snapshots, nothing to undo.
+    EXPECT_EQ(app->m_faceData[0]->makeoverHistory.GetCount(), 1);
+    EXPECT_EQ(app->m_faceData[0]->reshapeHistory.GetCount(), 1);
+
+    // Leaving face points builds the regions; the make-over step shows its copy of the photo.
+    EXPECT_EQ(app->GoToStep(3), 3);
+    EXPECT_TRUE(app->m_faces.GetAt(0)->partRegions[PART_FACE].IsValid());
+    EXPECT_TRUE(static_cast<bool>(app->m_faces.GetAt(0)->thumbnail));
+    EXPECT_TRUE(SamePixels(*app->GetStepImage(2), photo));
+    EXPECT_FALSE(app->CanUndo());
+
+    const UniqueID id = LoadPresetFixture();
+    ASSERT_TRUE(app->ApplyPreset(id));
+    EXPECT_EQ(app->m_makeover.values.smoothing, 70);
+    EXPECT_EQ(app->m_reshape.values.slim_face, 40);
+    EXPECT_TRUE(app->CanUndo());
+    EXPECT_TRUE(app->m_modified);
+
+    const CVCTRL::SAVE_OPTIONS options = PngOptions();
+    const fs::path tiled = dir / "tiled.png", whole = dir / "whole.png";
+    app->GetWorkThread().forcedTileSide = 96;
+    ASSERT_TRUE(app->ExportImage(tiled.c_str(), &options));
+    app->GetWorkThread().forcedTileSide = 0;
+    app->m_modified = 1;
+    ASSERT_TRUE(app->ExportImage(whole.c_str(), &options));
+    EXPECT_FALSE(app->m_modified);
+    EXPECT_EQ(app->m_documentName, "whole");
+    EXPECT_EQ(app->m_lastSaveFolder, dir.path().string());
+    EXPECT_TRUE(app->messages.empty());
+    EXPECT_TRUE(ReadBytes(tiled) == ReadBytes(whole));
+
+    // Saved as 8-bit sRGB, retouched.
+    ImageFile::IMAGE_FILE_DATA saved;
+    CImageDataInfo back;
+    ASSERT_EQ(ImageFile::LoadPhotoByKind(saved, back, whole.string(), nullptr), ImageFile::ERR_OK);
+    EXPECT_EQ(back.bytesPerChannel, 1);
+    EXPECT_EQ(back.width, 512);
+    EXPECT_TRUE(!saved.profile.IsValid() ||
+                saved.profile.IsSame(ImageProcess::ColorProfile::GetStandardProfile(0)));
+    ImageFile::IMAGE_FILE_DATA original;
+    CImageDataInfo source;
+    ASSERT_EQ(ImageFile::LoadPhotoByKind(original, source, Photo("astronaut.png").string(), nullptr),
+              ImageFile::ERR_OK);
+    EXPECT_FALSE(SamePixels(back, source));
+}
+
+TEST_F(Document, APhotoWithoutFacesEndsInKeyPointsAndSixKeyPointsAddAFace)
+{
+    ASSERT_TRUE(app->OpenImage(Photo("coffee.png").string(), false));
+    EXPECT_EQ(app->m_step, 1);
+    EXPECT_EQ(app->m_faces.GetCount(), 0);
+    EXPECT_EQ(app->m_highestStep, 1);
+
+    ASSERT_NO_FATAL_FAILURE(OpenAstronaut());
+    ASSERT_EQ(app->m_detections.size(), 1u);
+    EXPECT_EQ(app->PreviousStep(0), 1);
+    const auto& points = app->m_detections[0].points;
+    ASSERT_EQ(points.size(), std::size_t(DETECTOR_POINT_COUNT));
+    std::vector<POINT> keys;
+    for (int index : {DETECTOR_LEFT_EYE, DETECTOR_RIGHT_EYE, DETECTOR_NOSE, DETECTOR_MOUTH, DETECTOR_MOUTH + 1,
+                      DETECTOR_CHIN})
+        keys.push_back(POINT{points[std::size_t(index)].x, points[std::size_t(index)].y});
+    app->m_keyPointTool->SetMaxKeyPoints(6);
+    app->m_keyPointTool->SetKeyPoints(keys);
+    app->messages.clear();
+    app->answers = {CVCTRL::kIdNo};
+    EXPECT_EQ(app->NextStep(0), 2);
+    ASSERT_EQ(app->messages.size(), 1u);
+    EXPECT_EQ(app->messages[0], Text("IDS_MSG_IS_MOUTH_OPEN"));
+    ASSERT_EQ(app->m_faces.GetCount(), 2);
+    EXPECT_EQ(app->m_faceData.size(), 2u);
+    EXPECT_EQ(app->m_faces.current, 1);
+    EXPECT_EQ(app->m_faces.GetAt(1)->mouthOpen, 0);
+    EXPECT_TRUE(app->m_modified);
+
+    // Deleting the last face selects the one before; deleting the only face goes to key points.
+    app->DeleteCurrentFace();
+    EXPECT_EQ(app->m_faces.GetCount(), 1);
+    EXPECT_EQ(app->m_faces.current, 0);
+    EXPECT_EQ(app->m_faceData.size(), 1u);
+    app->DeleteCurrentFace();
+    EXPECT_EQ(app->m_faces.GetCount(), 0);
+    EXPECT_EQ(app->m_step, 1);
+    EXPECT_EQ(app->m_highestStep, 1);
+}
+
+TEST_F(Document, FailedOpensLeaveTheDocumentEmptyAndARefusedExtensionLeavesItOpen)
+{
+    std::ofstream(dir / "photo.jp") << "x";
+    struct Case {
+        fs::path path;
+        int code; // 0: refused before loading
+    };
+    const Case cases[] = {
+        {dir / "missing.png", ImageFile::ERR_FILE_NOT_ACCESSIBLE},
+        {Photo("truncated.jpg"), -2}, // any reading failure
+        {dir / "photo.jp", 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(OpenAstronaut());
+        app->messages.clear();
+        EXPECT_FALSE(app->OpenImage(c.path.string(), false)) << c.path;
+        ASSERT_EQ(app->messages.size(), 1u) << c.path;
+        if (c.code == 0) {
+            EXPECT_EQ(app->messages[0], Text("IDS_MSG_FILE_FORMAT_NOT_SUPPORT"));
+            EXPECT_EQ(app->m_step, 2);
+            EXPECT_EQ(app->m_faces.GetCount(), 1);
+            continue;
+        }
+        if (c.code > 0) {
+            EXPECT_EQ(app->messages[0], CVCTRL::GetErrorText(c.code, true)) << c.path;
+        }
+        EXPECT_EQ(app->m_step, 0) << c.path;
+        EXPECT_EQ(app->m_faces.GetCount(), 0) << c.path;
+        EXPECT_TRUE(app->m_faceData.empty()) << c.path;
+        EXPECT_TRUE(app->m_detections.empty()) << c.path;
+        EXPECT_FALSE(app->GetStepImage(0)->IsValid()) << c.path;
+        EXPECT_TRUE(app->m_fileData.path.empty()) << c.path;
+    }
+
+    // The empty path as a request of its own: code 1, nothing loaded.
+    CVCTRL::BeginProgress(3);
+    LOAD_IMAGE_REQUEST request;
+    request.path = "";
+    request.fileData = &app->m_fileData;
+    ASSERT_TRUE(app->GetWorkThread().PostAndWait(WM_WORK_LOAD_IMAGE, 0, &request, 1000));
+    EXPECT_EQ(request.result, ImageFile::ERR_BAD_ARGUMENT);
+    EXPECT_EQ(app->GetStepImage(0)->width, 512);
+}
+
+TEST_F(Document, StepsMoveRunTheMakeoverOnceAndGoBack)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAstronaut());
+    app->m_makeover.values.smoothing = 80;
+    // Straight to reshape: the make-over runs into step image 2, step image 3 is its copy; a
+    // jump answers the step before it.
+    EXPECT_EQ(app->GoToStep(4), 2);
+    EXPECT_EQ(app->m_step, 4);
+    EXPECT_EQ(app->m_previousStep, 2);
+    ASSERT_TRUE(app->GetStepImage(2)->IsValid());
+    EXPECT_FALSE(SamePixels(*app->GetStepImage(2), *app->GetStepImage(0)));
+    EXPECT_TRUE(SamePixels(*app->GetStepImage(3), *app->GetStepImage(2)));
+    EXPECT_EQ(app->NextStep(0), 4);
+
+    // One step back and forth: make-over, then reshape without a second make-over run.
+    EXPECT_EQ(app->GoToStep(3), 3);
+    EXPECT_TRUE(SamePixels(*app->GetStepImage(2), *app->GetStepImage(0)));
+    EXPECT_EQ(app->GoToStep(4), 4);
+    EXPECT_FALSE(SamePixels(*app->GetStepImage(2), *app->GetStepImage(0)));
+
+    // Back with skip from face points goes to step 0; forward with skip to face points again,
+    // which builds no new face.
+    EXPECT_EQ(app->GoToStep(2), 4);
+    EXPECT_EQ(app->PreviousStep(1), 0);
+    EXPECT_EQ(app->PreviousStep(0), 0);
+    EXPECT_EQ(app->NextStep(1), 2);
+    EXPECT_EQ(app->m_faces.GetCount(), 1);
+    EXPECT_EQ(app->GoToStep(0), 2);
+
+    // Closing leaves nothing open and no spill file.
+    ASSERT_TRUE(app->SpillStepImage(0));
+    EXPECT_TRUE(fs::exists(app->SpillFilePath(0)));
+    app->CloseImage();
+    EXPECT_EQ(app->m_step, 0);
+    EXPECT_EQ(app->m_highestStep, 0);
+    EXPECT_EQ(app->m_previousStep, -1);
+    EXPECT_FALSE(fs::exists(app->SpillFilePath(0)));
+    EXPECT_EQ(app->GoToStep(3), 0);
+}
+
+TEST_F(Document, StepImagesSpillInTheStepsOrderAndReadBackByteForByte)
+{
+    struct Case {
+        int step;
+        std::vector<int> spilled; // in call order, until a call spills nothing
+    };
+    const Case cases[] = {
+        {0, {}},
+        {1, {1, 2, 3}},
+        {2, {1, 2, 3}},
+        {3, {3}},
+        {4, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 4; ++i)
+            app->m_stepImages[i] = Pattern(40 + i, 30, i);
+        app->m_step = c.step;
+        std::vector<int> spilled;
+        while (app->SpillStepImages(0)) {
+            for (int i = 0; i < 4; ++i)
+                if (app->m_spilled[i] && std::find(spilled.begin(), spilled.end(), i) == spilled.end())
+                    spilled.push_back(i);
+            ASSERT_LE(spilled.size(), 4u);
+        }
+        EXPECT_EQ(spilled, c.spilled) << "step " << c.step;
+        for (int i : spilled) {
+            EXPECT_FALSE(app->m_stepImages[i].IsValid());
+            EXPECT_TRUE(fs::exists(app->SpillFilePath(i)));
+            EXPECT_TRUE(SamePixels(*app->GetStepImage(i), Pattern(40 + i, 30, i))) << i;
+            EXPECT_FALSE(app->m_spilled[i]);
+            EXPECT_FALSE(fs::exists(app->SpillFilePath(i)));
+        }
+    }
+
+    // A spill file one byte short: the image stays without pixels and the file stays.
+    app->m_step = 4;
+    app->m_stepImages[0] = Pattern(40, 30, 0);
+    ASSERT_TRUE(app->SpillStepImage(0));
+    const fs::path file = app->SpillFilePath(0);
+    fs::resize_file(file, fs::file_size(file) - 1);
+    EXPECT_FALSE(app->GetStepImage(0)->IsValid());
+    EXPECT_TRUE(app->m_spilled[0]);
+    EXPECT_TRUE(fs::exists(file));
+    // An empty image is never spilled.
+    app->m_stepImages[1].Empty();
+    EXPECT_FALSE(app->SpillStepImage(1));
+}
+
+// Faces without a photo: enough for the histories and the presets, which only touch records.
+class DocumentRecords : public Document {
+protected:
+    void AddFaces(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            app->m_faces.faces.push_back(new CFace);
+            app->m_faceData.push_back(std::make_unique<CMVMorvaneApp::FACEDATA>());
+            app->m_faces.current = static_cast<std::int32_t>(app->m_faces.faces.size()) - 1;
+            app->PushHistory(3);
+            app->PushHistory(4);
+        }
+    }
+};
+
+TEST_F(DocumentRecords, UndoCountsAndTheControlCodeComeBackWithTheSnapshot)
+{
+    app->m_step = 3;
+    AddFaces(1);
+    CMVMorvaneApp::FACEDATA& data = *app->m_faceData[0];
+    EXPECT_FALSE(app->CanUndo());
+    EXPECT_FALSE(app->CanRedo());
+    for (int value : {10, 20, 30}) {
+        app->m_makeover.values.smoothing = value;
+        app->m_makeoverControl = value + 1;
+        app->PushHistory(0);
+    }
+    EXPECT_TRUE(app->m_modified);
+    app->Undo();
+    app->Undo();
+    EXPECT_EQ(app->m_makeover.values.smoothing, 10);
+    EXPECT_EQ(app->m_makeoverControl, 11);
+    EXPECT_TRUE(app->CanRedo());
+    app->m_makeover.values.smoothing = 50;
+    app->PushHistory(0);
+    EXPECT_EQ(data.makeoverHistory.GetCount(), 3);
+    EXPECT_EQ(data.makeoverHistory.current, 2);
+    EXPECT_FALSE(app->CanRedo());
+    app->Redo();
+    EXPECT_EQ(app->m_makeover.values.smoothing, 50);
+    app->Undo();
+    app->Undo();
+    app->Undo();
+    EXPECT_EQ(data.makeoverHistory.current, 0);
+    EXPECT_EQ(app->m_makeover.values.smoothing, 0);
+
+    // The blemish tool on: neither; steps 1 and 2 push nothing.
+    app->m_toggleCommands[CMVMorvaneApp::kBlemishToggle] = 1;
+    EXPECT_FALSE(app->CanUndo());
+    EXPECT_FALSE(app->CanRedo());
+    app->m_toggleCommands[CMVMorvaneApp::kBlemishToggle] = 0;
+    for (int step : {1, 2}) {
+        app->m_step = step;
+        app->PushHistory(0);
+        EXPECT_EQ(data.makeoverHistory.GetCount(), 3);
+        EXPECT_EQ(data.reshapeHistory.GetCount(), 1);
+        EXPECT_FALSE(app->CanUndo());
+    }
+
+    // Reshape history in step 4.
+    app->m_step = 4;
+    EXPECT_FALSE(app->CanUndo());
+    app->m_reshape.values.smile = 30;
+    app->m_reshapeControl = 9;
+    app->PushHistory(0);
+    app->m_reshape.values.smile = 60;
+    app->m_reshapeControl = 12;
+    app->Undo();
+    EXPECT_EQ(app->m_reshape.values.smile, 0);
+    EXPECT_EQ(app->m_reshapeControl, 0);
+    app->Redo();
+    EXPECT_EQ(app->m_reshape.values.smile, 30);
+    EXPECT_EQ(app->m_reshapeControl, 9);
+}
+
+TEST_F(DocumentRecords, ApplyingPresetsChangesTheLiveRecordsWithOneSnapshotPerChange)
+{
+    app->m_step = 1;
+    AddFaces(1);
+    CMVMorvaneApp::FACEDATA& data = *app->m_faceData[0];
+    EXPECT_FALSE(app->ApplyPreset(ZeroUniqueID()));
+
+    app->m_step = 3;
+    auto unused = std::make_unique<CPreset>();
+    unused->FillFromValues("unused", ADJUST_GROUP_UNUSED, MAKEOVER_VALUES{}, RESHAPE_VALUES{});
+    unused->makeover.smoothing = 90;
+    const UniqueID unusedId = unused->id;
+    auto skin = std::make_unique<CPreset>();
+    MAKEOVER_VALUES values;
+    values.Reset();
+    values.smoothing = 40;
+    values.redeye_darken = 70;
+    skin->FillFromValues("skin", ADJUST_GROUP_SKIN_DETAILS, values, RESHAPE_VALUES{});
+    const UniqueID skinId = skin->id;
+    std::unique_ptr<CAdjustmentPreset> a = std::move(unused), b = std::move(skin);
+    ASSERT_TRUE(app->presets->Insert(a));
+    ASSERT_TRUE(app->presets->Insert(b));
+
+    struct Case {
+        const char* what;
+        UniqueID id;
+        bool applied;
+        std::int64_t makeoverCount;
+        std::int64_t reshapeCount;
+        std::int32_t smoothing;
+    };
+    app->m_makeover.values.redeye_darken = 33;
+    const Case cases[] = {
+        {"mask 0x08", unusedId, true, 1, 1, 0},
+        {"skin", skinId, true, 2, 1, 40},
+        {"skin again", skinId, true, 2, 1, 40},
+        {"no such preset", NullUniqueID(), false, 2, 1, 40},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(app->ApplyPreset(c.id), c.applied) << c.what;
+        EXPECT_EQ(data.makeoverHistory.GetCount(), c.makeoverCount) << c.what;
+        EXPECT_EQ(data.reshapeHistory.GetCount(), c.reshapeCount) << c.what;
+        EXPECT_EQ(app->m_makeover.values.smoothing, c.smoothing) << c.what;
+        EXPECT_EQ(app->m_makeover.values.redeye_darken, 33) << c.what;
+    }
+
+    // The zero id: every group back to its defaults, red-eye darkening kept; one snapshot of
+    // each kind that changed.
+    app->m_makeover.values.fine_details = 10;
+    app->m_makeover.values.eye_color_sat_l = 90;
+    app->m_reshape.values.slim_jaw = 20;
+    ASSERT_TRUE(app->ApplyPreset(ZeroUniqueID()));
+    EXPECT_EQ(app->m_makeover.values.fine_details, 50);
+    EXPECT_EQ(app->m_makeover.values.medium_details, -50);
+    EXPECT_EQ(app->m_makeover.values.eye_color_sat_l, 25);
+    EXPECT_EQ(app->m_makeover.values.smoothing, 0);
+    EXPECT_EQ(app->m_makeover.values.redeye_darken, 33);
+    EXPECT_EQ(app->m_reshape.values.slim_jaw, 0);
+    EXPECT_EQ(data.makeoverHistory.GetCount(), 3);
+    EXPECT_EQ(data.reshapeHistory.GetCount(), 2);
+    EXPECT_EQ(app->m_makeoverControl, 0);
+}
+
+TEST_F(Document, PreviewsFollowTheToolTogglesAndSpotsScaleToTheView)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAstronaut());
+    ASSERT_EQ(app->GoToStep(3), 3);
+    app->m_makeover.values.smoothing = 90;
+    app->m_makeover.values.lip_saturation = 60;
+    ImageProcess::BLEMISH spot;
+    spot.x = 101;
+    spot.y = 50;
+    spot.sourceX = 141;
+    spot.sourceY = 50;
+    spot.radius = 10;
+    spot.opacity = 1.0;
+    app->m_blemishTool->m_blemishes = {spot};
+
+    const CImageDataInfo& source = *app->GetStepImage(2);
+    const auto render = [&](UINT toggle, double scale, const CImageDataInfo& from) {
+        for (UINT command : CMVMorvaneApp::kToggleCommands)
+            app->m_toggleCommands[std::uint16_t(command)] = command == toggle ? 1 : 0;
+        CImageDataInfo out = Pattern(from.width, from.height, 5);
+        CMVMorvaneApp::RenderViewRegion(nullptr, &out, &from, scale, 0, 0, nullptr);
+        return out;
+    };
+
+    // The skin-mask brush on: nothing drawn.
+    EXPECT_TRUE(SamePixels(render(CMVMorvaneApp::kSkinBrushToggle, 1.0, source), Pattern(512, 512, 5)));
+    // Neither tool: the make-over.
+    const CImageDataInfo retouched = render(0, 1.0, source);
+    EXPECT_FALSE(SamePixels(retouched, source));
+    // The blemish tool on: the healed spot and no make-over.
+    CImageDataInfo healed;
+    healed = source;
+    ASSERT_TRUE(ImageProcess::RemoveBlemishes(healed, source, 0, 0, &spot, 1));
+    EXPECT_FALSE(SamePixels(healed, source));
+    EXPECT_TRUE(SamePixels(render(CMVMorvaneApp::kBlemishToggle, 1.0, source), healed));
+
+    // At view scale 0.5 the spot of radius 10 at (101, 50) heals at (50, 25) with radius 5.
+    CImageDataInfo half;
+    ASSERT_TRUE(ImageProcess::ResizeImage(source, half, 256, 256, 6, nullptr));
+    ImageProcess::BLEMISH scaled = spot;
+    scaled.x = 50;
+    scaled.y = 25;
+    scaled.sourceX = 70;
+    scaled.sourceY = 25;
+    scaled.radius = 5;
+    CImageDataInfo expected;
+    expected = half;
+    ASSERT_TRUE(ImageProcess::RemoveBlemishes(expected, half, 0, 0, &scaled, 1));
+    EXPECT_TRUE(SamePixels(render(CMVMorvaneApp::kBlemishToggle, 0.5, half), expected));
+
+    // The make-over at view scale runs on the faces' view copies made at that scale.
+    const CImageDataInfo small = render(0, 0.5, half);
+    EXPECT_FALSE(SamePixels(small, half));
+    EXPECT_DOUBLE_EQ(app->m_faceData[0]->viewFace.scale, 0.5);
+
+    // Steps 0 to 2 leave the destination as the copy of the source.
+    for (int step : {0, 1, 2}) {
+        CImageDataInfo out;
+        out = source;
+        EXPECT_TRUE(app->ProcessImage(out, source, step, 1.0, 0, 0, false));
+        EXPECT_TRUE(SamePixels(out, source)) << step;
+    }
+}
+
+TEST_F(Document, RequestsResetTheirStageCountsAndAThrowingHandlerStillFinishes)
+{
+    const auto stageCount = [] {
+        life_lock hold(CVCTRL::GetProgressLock());
+        return CVCTRL::GetProgressRecord().stageCount;
+    };
+    const auto done = [] { return CVCTRL::IsProgressDone(); };
+
+    ASSERT_TRUE(app->OpenImage(Photo("astronaut.png").string(), false));
+    // Opening and then building the face: the load's three stages.
+    ASSERT_EQ(app->m_faces.GetCount(), 1);
+
+    // Regions of one unbuilt face: 8 stages; built, none.
+    EXPECT_EQ(app->GetWorkThread().FaceRegionStages(0), 8);
+    app->GetWorkThread().PostBuildFaceRegions();
+    EXPECT_EQ(stageCount(), 8);
+    EXPECT_TRUE(done());
+    EXPECT_EQ(app->GetWorkThread().FaceRegionStages(0), 0);
+    app->m_faceData[0]->maskEdited = 1;
+    app->m_faceData[0]->facePointTool.m_editState.pointsEdited = 1;
+    EXPECT_EQ(app->GetWorkThread().FaceRegionStages(0), 4);
+    app->m_faceData[0]->facePointTool.m_editState.pointsEdited = 0;
+
+    // A step over several tiles with one face: tiles x (7 + 3).
+    app->GetWorkThread().forcedTileSide = 256;
+    fast_array<IntRect, 1> tiles;
+    const int count = SplitImageIntoTiles(tiles, 256, 512, 512);
+    ASSERT_GT(count, 1);
+    CImageDataInfo made;
+    ASSERT_TRUE(app->GetWorkThread().PostProcessStep(made, *app->GetStepImage(0)));
+    EXPECT_EQ(stageCount(), count * 10);
+    EXPECT_TRUE(done());
+    ASSERT_TRUE(made.IsValid());
+
+    // The output in step 2 (highest step 4): tiles x ((7 + 3) + 3 + 4); a new size adds one.
+    CVCTRL::SAVE_OPTIONS options = PngOptions();
+    CImageDataInfo output;
+    ASSERT_TRUE(app->GetWorkThread().PostProcessOutput(output, &options));
+    EXPECT_EQ(stageCount(), count * 17);
+    options.width = 300;
+    options.height = 200;
+    ASSERT_TRUE(app->GetWorkThread().PostProcessOutput(output, &options));
+    EXPECT_EQ(stageCount(), count * 17 + 1);
+    EXPECT_EQ(output.width, 300);
+    EXPECT_EQ(output.height, 200);
+
+    // Before any step was opened past key points, the output is the photo itself.
+    app->m_highestStep = 2;
+    options = PngOptions();
+    ASSERT_TRUE(app->GetWorkThread().PostProcessOutput(output, &options));
+    EXPECT_TRUE(SamePixels(output, *app->GetStepImage(0)));
+
+    // Plug-in data handlers that throw an int or an exception still set done.
+    for (int save : {1, 0}) {
+        app->GetWorkThread().PostPluginData(save);
+        EXPECT_TRUE(done()) << save;
+        EXPECT_EQ(stageCount(), 1);
+    }
+    EXPECT_EQ(app->pluginCalls, 2);
+}
+
+TEST_F(Document, AFailedSaveOverTheOpenedFileKeepsThePhoto)
+{
+    const fs::path copy = dir / "portrait.png";
+    fs::copy_file(Photo("astronaut.png"), copy);
+    const std::string before = ReadBytes(copy);
+    ASSERT_TRUE(app->OpenImage(copy.string(), false));
+    ASSERT_EQ(app->GoToStep(3), 3);
+    app->m_makeover.values.smoothing = 60;
+    app->PushHistory(0);
+    ASSERT_TRUE(app->m_modified);
+
+    // A container the writer does not know fails before the file is touched.
+    CVCTRL::SAVE_OPTIONS options = PngOptions();
+    options.container = GUID{0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+    app->messages.clear();
+    EXPECT_FALSE(app->ExportImage(copy.c_str(), &options));
+    ASSERT_EQ(app->messages.size(), 1u);
+    EXPECT_EQ(ReadBytes(copy), before);
+    EXPECT_TRUE(app->m_modified);
+    EXPECT_EQ(app->m_documentName, "portrait");
+
+    // The same save as PNG replaces it with the retouched photo, read back whole.
+    options = PngOptions();
+    ASSERT_TRUE(app->ExportImage(copy.c_str(), &options));
+    EXPECT_NE(ReadBytes(copy), before);
+    ImageFile::IMAGE_FILE_DATA saved;
+    CImageDataInfo back;
+    EXPECT_EQ(ImageFile::LoadPhotoByKind(saved, back, copy.string(), nullptr), ImageFile::ERR_OK);
+    EXPECT_EQ(back.width, 512);
+    EXPECT_FALSE(app->m_modified);
+}
+
+} // namespace
