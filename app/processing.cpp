@@ -312,12 +312,12 @@ void CMVMorvaneApp::RenderViewRegion(CVCTRL::CImageWnd* /*view*/, CImageDataInfo
     if (!app || !destination || !source)
         return;
     // A request on the work thread owns the document until it is done. The window thread
-    // serves its messages while it waits for that request, so it never waits here (it would
-    // wait for itself): it leaves the preview, which runs again once the request is done.
-    if (app->m_requestRunning.load() && platform::CurrentThreadId() == GetMainThreadId())
+    // serves its messages (the views' timers among them) while it waits for that request, and
+    // a preview pass it starts waits for the preview thread: so no preview waits for the
+    // request here (that would wait for itself). The preview is left and runs again once the
+    // request is done.
+    if (app->m_requestRunning.load())
         return;
-    while (app->m_requestRunning.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (app->IsToggleOn(kSkinBrushToggle))
         return;
     if (app->m_step >= 3 && scale < 1.0) {

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -120,37 +122,36 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
     }
 
-    // Runs `body` in a child process and serves this thread's windows until it ends; the
-    // child's answer is the text it returns.
-    static std::string RunInOtherProcess(const std::function<std::string()>& body)
+    // Runs a role of OtherProcess.RunsTheRoleItIsGiven (other_process_child.cpp) in a fresh
+    // copy of this test program (never a fork of this process, whose other threads may hold
+    // locks), serving this thread's windows until it ends; answers what the role wrote.
+    std::string RunInOtherProcess(const std::string& role, const std::vector<std::string>& arguments)
     {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0)
-            return "no pipe";
-        const pid_t child = fork();
-        if (child == 0) {
-            close(pipeFds[0]);
-            const std::string answer = body();
-            (void)!write(pipeFds[1], answer.data(), answer.size());
-            _exit(0);
-        }
-        close(pipeFds[1]);
-        std::string answer;
-        for (;;) {
-            platform::DispatchPendingMessages();
-            pollfd readable{pipeFds[0], POLLIN, 0};
-            if (poll(&readable, 1, 5) <= 0)
-                continue;
-            char buffer[256];
-            const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            answer.append(buffer, static_cast<std::size_t>(got));
-        }
-        close(pipeFds[0]);
+        const fs::path answer = dir / ("answer-" + role);
+        fs::remove(answer);
+        std::string joined;
+        for (const std::string& argument : arguments)
+            joined += argument + '\x1f';
+        setenv("MORVANE_CHILD_ROLE", role.c_str(), 1);
+        setenv("MORVANE_CHILD_ARGS", joined.c_str(), 1);
+        setenv("MORVANE_CHILD_DIR", dir.path().c_str(), 1);
+        setenv("MORVANE_CHILD_ANSWER", answer.c_str(), 1);
+        std::string program = fs::read_symlink("/proc/self/exe").string();
+        std::string filter = "--gtest_filter=OtherProcess.RunsTheRoleItIsGiven";
+        char* argv[] = {program.data(), filter.data(), nullptr};
+        pid_t child = 0;
+        const int started = posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ);
+        for (const char* name : {"MORVANE_CHILD_ROLE", "MORVANE_CHILD_ARGS", "MORVANE_CHILD_DIR", "MORVANE_CHILD_ANSWER"})
+            unsetenv(name);
+        if (started != 0)
+            return "not started";
         int status = 0;
-        waitpid(child, &status, 0);
-        return answer;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            platform::DispatchPendingMessages();
+            poll(nullptr, 0, 5);
+        }
+        std::ifstream in(answer, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     testsupport::TempDir dir;

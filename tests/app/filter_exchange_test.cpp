@@ -192,11 +192,7 @@ TEST_F(FilterExchange, ACancelFromTheHostWinsEvenAfterOkAndAStrangersDoesNot)
             EXPECT_TRUE(platform::PostEndpointMessage(window, {NS_PSFILTER::WM_PLUGIN_CANCEL, 0, 0})) << c.name;
         }
         if (c.strangerCancels) {
-            EXPECT_EQ(RunInOtherProcess([&] {
-                          return platform::PostEndpointMessage(window, {NS_PSFILTER::WM_PLUGIN_CANCEL, 0, 0}) ? "posted"
-                                                                                                              : "no";
-                      }),
-                      "posted");
+            EXPECT_EQ(RunInOtherProcess("post-cancel", {window}), "posted") << c.name;
         }
         app->m_hostInputCopy = (*app->GetStepImage(0));
         app->m_outputImage = (*app->GetStepImage(0));

@@ -6,9 +6,6 @@
 
 #include "app_run_fixture.h"
 #include "foundation/dictionary.h"
-#include "platform/ipc/message_endpoint.h"
-#include "platform/ipc/shared_block.h"
-#include "platform/system/code_pages.h"
 
 namespace {
 
@@ -20,14 +17,7 @@ protected:
     // it handed over, else the messages it showed.
     std::string SecondStart(const std::string& commandLine, const fs::path& folder)
     {
-        return RunInOtherProcess([&] {
-            fs::current_path(folder);
-            auto second = MakeApp();
-            second->m_lpCmdLine = commandLine;
-            const bool ran = second->InitInstance();
-            std::string answer = ran ? "ran" : second->messages.empty() ? "quiet" : second->messages[0];
-            return answer;
-        });
+        return RunInOtherProcess("second-start", {folder.string(), commandLine});
     }
     std::string AlreadyRunning() const
     {
@@ -111,18 +101,7 @@ TEST_F(HandOver, AMessageClaimingMoreThanItsBlockIsRefusedUnread)
     const Case cases[] = {{"claims more", 1, 'x'}, {"exact", 0, '1'}};
     for (const Case& c : cases) {
         RecordingMainWindow::received.clear();
-        const std::string status = RunInOtherProcess([&] {
-            const std::u16string line = platform::Utf8ToUtf16("/photos/x.jpg");
-            platform::SharedBlock block;
-            const int index = block.CreateNumbered(name, 2 * line.size() + 4);
-            if (!index)
-                return std::string("no block");
-            block.data()[0] = 'x';
-            platform::WriteUtf16Text(block.data() + 2, line);
-            const auto answer = platform::SendEndpointMessage(
-                name, {WM_USER + 2, index, static_cast<std::int64_t>(block.size()) + c.extra});
-            return answer ? std::string(1, static_cast<char>(block.data()[0])) : std::string("no answer");
-        });
+        const std::string status = RunInOtherProcess("raw-send", {name, std::to_string(c.extra)});
         EXPECT_EQ(status, std::string(1, c.status)) << c.name;
         EXPECT_EQ(first->m_fileList.empty(), c.status != '1') << c.name;
     }

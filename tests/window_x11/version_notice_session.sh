@@ -21,11 +21,18 @@ esac
 sleep 0.5
 xwd -root -silent >"$work/screen.xwd"
 background=$("$pixels" pixel "$work/screen.xwd" $((lx + 2)) $((ly + 2)))
+# Twelve points along the link's lower third, where the letters' bodies and the underline run.
 inked=0
-for dx in $(seq 4 4 $((lw - 4))); do
-    [ "$("$pixels" pixel "$work/screen.xwd" $((lx + dx)) $((ly + lh / 2)))" != "$background" ] && inked=$((inked + 1))
+for i in $(seq 1 12); do
+    x=$((lx + lw * i / 14))
+    for dy in $((lh / 2)) $((lh / 2 + 3)); do
+        if [ "$("$pixels" pixel "$work/screen.xwd" "$x" $((ly + dy)))" != "$background" ]; then
+            inked=$((inked + 1))
+            break
+        fi
+    done
 done
-[ "$inked" -ge 5 ] || { echo "only $inked points of the link's middle line are drawn"; exit 1; }
+[ "$inked" -ge 4 ] || { echo "only $inked of 12 places along the link are drawn"; exit 1; }
 
 xdotool mousemove $((lx + lw / 2)) $((ly + lh / 2))
 sleep 0.3
