@@ -149,7 +149,7 @@ int CMVMorvaneApp::SetViewImages(CImageDataInfo* display, const CImageDataInfo* 
     if (!m_mainWindow || !display || !display->IsValid())
         return 0;
     const CImageDataInfo* mask =
-        m_filterMode == kFilterRun && m_hostTransparency.IsValid() ? &m_hostTransparency : nullptr;
+        m_filterMode == kFilterRun && m_transparencyMask.IsValid() ? &m_transparencyMask : nullptr;
     return m_mainWindow->SetImages(display, previewSource, before, mask) ? 1 : 0;
 }
 
@@ -378,6 +378,7 @@ void CMVMorvaneApp::DeleteCurrentFace()
 
 void CMVMorvaneApp::CloseImage()
 {
+    m_savedOnce = 0;
     if (m_mainWindow)
         m_mainWindow->BrowseToFile(std::string(), false);
     ReleaseOtherToggles(0);

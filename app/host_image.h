@@ -2,7 +2,7 @@
 // 8-bit samples or 16-bit samples on its scale 0..32768, with 1 or 3 channels; the program
 // works on 3-channel 16-bit images (0..65535) in its working profile. Import scales and
 // converts an input block into a working image; write-back (ExchangeImage::WriteResult,
-// declared with the blocks in exchange_block.h) puts only the pixels the retouch changed into
+// declared with the blocks in foundation/exchange_block.h) puts only the pixels the retouch changed into
 // the output block and leaves every other pixel as the plug-in put it there.
 //
 // The row loops are tile workers of the two-image runner (RunTiled16x16 for 16-bit blocks,

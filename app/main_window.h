@@ -12,6 +12,10 @@
 #include "platform/appkit/wnd.h"
 #include "platform/system/rect.h"
 
+namespace CVCTRL {
+class CToolsPanel;
+}
+
 // Sent to the main window before and after every step change (wParam, lParam 0).
 constexpr UINT WM_APP_STEP_CHANGING = 0x464;
 constexpr UINT WM_APP_STATE_CHANGED = 0x465;
@@ -74,6 +78,13 @@ public:
     // The photo browser: shows the folder and selects the file (show), and in every case takes
     // the path as its current file (empty: none).
     virtual void BrowseToFile(const std::string& /*path*/, bool /*show*/) {}
+
+    // What the command dispatcher asks of the main window (defaults: no such part).
+    //
+    // The make-over panel's tools strip, whose selected entry mirrors the tool that is on.
+    virtual CVCTRL::CToolsPanel* GetToolsPanel() { return nullptr; }
+    // The make-over panel's adjustment sections, disabled while a tool of the strip is on.
+    virtual void EnableAdjustSections(bool /*enable*/) {}
 };
 
 // Makes the main window object, told whether this is a normal run (not a filter run).

@@ -225,6 +225,23 @@ void CMVMorvaneApp::OnDisplayCommand(UINT command)
     }
 }
 
+bool CMVMorvaneApp::OpenFromOtherInstance(const std::string& commandLine)
+{
+    const HWND main = GetMainHwnd();
+    if (!main || !platform::IsWindow(main) || m_filterMode != 0 || commandLine.find('|') != std::string::npos)
+        return false;
+    if (!platform::IsIconic(main))
+        platform::ShowWindow(main, SW_MINIMIZE);
+    platform::ShowWindow(main, SW_RESTORE);
+    if (platform::IsWindowEnabled(main)) {
+        CCalveroApp::ParseCommandLine(m_tokenList, m_fileList, commandLine.c_str(), m_startFolder);
+        // Further files are left: the program edits one photo at a time.
+        if (!m_fileList.empty())
+            platform::SendMessage(main, WM_APP_OPEN_FIRST_FILE, 0, 0);
+    }
+    return true;
+}
+
 // Main window ------------------------------------------------------------------------------
 
 bool CMVMorvaneApp::CreateMainWindow()
@@ -232,7 +249,18 @@ bool CMVMorvaneApp::CreateMainWindow()
     CreateTools();
     LoadPresets();
     LoadSettings();
-    // The filter exchange opens here once it arrives; until then every run is a desktop run.
+    if (const int result = Begin(m_versionText, m_userDataFolder, m_lpCmdLine); result != NS_PSFILTER::kResultOk) {
+        m_exitCode = static_cast<std::int16_t>(result);
+        return false;
+    }
+    if (m_filterMode == NS_PSFILTER::kModeAbout) {
+        // The about box belongs to the dialogs above the application; without it the run
+        // ends at once.
+        m_exitCode = 0;
+        return false;
+    }
+    if (m_filterMode == kFilterRun && !m_hostDocName.empty())
+        m_documentName = m_hostDocName;
     MainWindowFactory factory;
     {
         std::lock_guard<std::mutex> hold(g_factoryMutex);
@@ -249,7 +277,10 @@ bool CMVMorvaneApp::CreateMainWindow()
     if (!m_mainWindow->CreateMainWnd(m_mainWndRect, m_productName, 0))
         return false;
     UpdateCaption(m_documentName, false);
-    ShowMainWindow();
+    if (m_filterMode == kFilterRun)
+        StartFilterDocument();
+    else
+        ShowMainWindow();
     return true;
 }
 
@@ -260,8 +291,11 @@ int CMVMorvaneApp::DestroyMainWindow()
         m_mainWindow.reset();
     }
     DestroyTools();
-    // The filter exchange ends here once it arrives; a desktop run's result is its exit code.
-    return m_exitCode;
+    // The exchange delivers only a result the user confirmed (exit code 0).
+    const std::int16_t result = End(m_exitCode == 0);
+    if (m_exitCode == 0)
+        m_exitCode = result;
+    return result;
 }
 
 // Settings keys of the program -------------------------------------------------------------

@@ -1,9 +1,9 @@
 // The program's application object: the framework application with the program's identity,
 // folders, libraries, settings keys, accelerators and main window; the one open document
 // (four step images, the faces with one record each, the live retouch records, the undo
-// histories and the steps), the work thread that does the document's long work, and the
-// manager of the adjustment presets. The tools and the filter plug-in exchange join it as
-// they arrive; until the exchange does, every run is a normal desktop run (filter mode 0).
+// histories and the steps), the work thread that does the document's long work, the
+// manager of the adjustment presets, and the program's side of a filter run (FilterApp).
+// The tools join it as they arrive.
 //
 // The document belongs to the window thread. The work thread touches it only while the window
 // thread waits for one of its requests; the image view's preview thread reads the faces,
@@ -21,8 +21,10 @@
 #include <vector>
 
 #include "app/adjust_param.h"
+#include "app/filter_app.h"
 #include "app/history.h"
 #include "app/main_window.h"
+#include "app/plugin_data.h"
 #include "app/presets_manager.h"
 #include "app/work_thread.h"
 #include "face/face_array.h"
@@ -32,6 +34,7 @@
 #include "foundation/selected_region.h"
 #include "foundation/xml_file.h"
 #include "imagefile/image_file.h"
+#include "imageprocess/color_profile.h"
 #include "imageview/face_point_tool.h"
 #include "imageview/blemish_tool.h"
 #include "imageview/croper.h"
@@ -57,7 +60,7 @@ struct PAIR_BRUSH_SETTINGS {
     bool operator==(const PAIR_BRUSH_SETTINGS&) const = default;
 };
 
-class CMVMorvaneApp : public CVCTRL::CCalveroApp, public CAdjustmentPresetsManager {
+class CMVMorvaneApp : public CVCTRL::CCalveroApp, public CAdjustmentPresetsManager, public NS_PSFILTER::FilterApp {
 public:
     // One face's record, parallel to the face list (index i belongs to face i).
     struct FACEDATA {
@@ -74,12 +77,13 @@ public:
 
     // Tool-toggle commands read by the document.
     static constexpr UINT kBlemishToggle = 211;
+    static constexpr UINT kRedEyeToggle = 212;
     static constexpr UINT kSkinBrushToggle = 213;
 
     // Commands of the three tools that stay on until switched off.
     static constexpr UINT kToggleCommands[] = {211, 212, 213};
-    // The filter exchange's modes: 0 a desktop run, 2 a filter run with a dialog.
-    static constexpr int kFilterRun = 2;
+    // The filter exchange's mode of a run with the program's window.
+    static constexpr int kFilterRun = NS_PSFILTER::kModeFilter;
 
     CMVMorvaneApp();
     ~CMVMorvaneApp() override;
@@ -100,6 +104,17 @@ public:
     bool InitLibraries() override;
     void LoadAccelerators() override;
     void OnDisplayCommand(UINT command) override;
+    // A second start's command line: brings the main window forward and has it open the first
+    // file named (WM_APP_OPEN_FIRST_FILE, sent, so the second start waits for the open).
+    // Refused without a main window, in a filter run, and for the filter plug-in's form ("|").
+    bool OpenFromOtherInstance(const std::string& commandLine) override;
+
+    // The filter run's pixels: the host's layer into the imported image (in the working
+    // profile, from the host's profile or sRGB), and the retouched result back into the output
+    // block, only where it changed.
+    bool ImportHostImage(const NS_PSFILTER::ExchangeImage& block, std::uint32_t profileSize,
+                         const std::uint8_t* profile) override;
+    bool ExportHostImage(NS_PSFILTER::ExchangeImage& block) override;
 
     // Switches off, by sending its command to the main window, every toggle that is on except
     // the given one (0: all of them).
@@ -118,8 +133,9 @@ public:
     // Seam of the part still to come: the two preset collections (adjustment and batch presets).
     virtual void LoadPresets() {}
 
-    // The save command's seam (the save commands fill it in) and the modified flag.
-    virtual void SaveImage() {}
+    // Save over the opened file (its own format), or Save As when it cannot be written back;
+    // and the modified flag.
+    virtual void SaveImage();
     virtual bool IsModified() const { return m_modified != 0; }
     // The preview function the main window installs on its views while a photo is shown.
     CVCTRL::ImageWndPreviewFunc m_viewPreviewFunction = &CMVMorvaneApp::RenderViewRegion;
@@ -184,9 +200,15 @@ public:
     // Waits for `done`: blocks on it for up to `milliseconds`, then shows the progress window
     // (never without a main window) and keeps waiting.
     void WaitForWork(int milliseconds);
-    // Plug-in data of a filter run (the exchange fills these in); false: nothing done.
-    virtual bool SavePluginData() { return false; }
-    virtual bool LoadPluginData() { return false; }
+    // The plug-in data of a filter run in the data folder's "plugin-data": saved for the next
+    // run on the same host document, loaded (false: no face came back).
+    virtual bool SavePluginData();
+    virtual bool LoadPluginData();
+    // A face read back from the plug-in data, with its record; it becomes the current face.
+    void AddLoadedFace(std::unique_ptr<CFace> face, const PLUGIN_FACE_RECORD& record);
+    // The first document of a filter run: the earlier run's faces when the host document is
+    // the same, else a detection on the host's layer; then step 2 (faces) or 1.
+    void StartFilterDocument();
 
     // ---- processing ----
 
@@ -226,10 +248,37 @@ public:
 
     bool IsToggleOn(UINT command) const;
 
-    // The step (0 none, 1 key points, 2 face points, 3 make-over, 4 reshape) and the filter
-    // exchange's mode.
+    // ---- commands ----
+
+    // Every command of the program: refused while the view shows the unprocessed photo; the
+    // main window takes the focus and the framework sees it first.
+    void OnAppCommand(UINT command) override;
+    void ToggleBlemishTool();
+    void ToggleRedEyeTool();
+    void ToggleSkinMaskBrush();
+    void SoftenSkinMask();
+    void RecalculateSkinMask();
+    // Undo and redo while the skin-mask brush is on: the brush's mask and the copy from
+    // before the last soften or recalculate change places.
+    void SwapSkinMaskUndo();
+    // The save options, then the file; the document takes the new file unless saved as a copy.
+    void SaveImageAs();
+    // The local help page ("skin_mask": the skin-mask page), else the online help.
+    void ShowHelp(const char* topic);
+    // The batch dialog, with the files as its input list (null: none); its settings are
+    // written to "batch.xml" whatever its answer.
+    void RunBatch(const std::vector<std::string>* files);
+    // The name Save As proposes: the document's file name without its extension, with the
+    // options' prefix and suffix joined by "-".
+    static std::string ProposeSaveName(const std::string& documentPath, const std::string& prefix,
+                                       const std::string& suffix);
+    // The overwrite question with its check box for not asking again (the flag).
+    virtual int AskWithCheckBox(const std::string& text, UINT flags, std::int32_t* flag);
+    // The size of the image the main view shows (the step's base image without a view).
+    void ShownImageSize(std::int32_t& width, std::int32_t& height);
+
+    // The step (0 none, 1 key points, 2 face points, 3 make-over, 4 reshape).
     std::int32_t m_step = 0;
-    std::int32_t m_filterMode = 0;
     std::string m_documentName;
 
     std::filesystem::path m_presetsFolder;
@@ -272,14 +321,18 @@ public:
     std::int32_t m_profileFace = 0;
     ImageFile::IMAGE_FILE_DATA m_fileData;
     std::string m_lastSaveFolder;
-    // Images of the export: the full output, its converted copy and the host input copy.
-    CImageDataInfo m_outputImage;
-    CImageDataInfo m_convertedImage;
-    CImageDataInfo m_hostInput;
+    // The images of the export (the full output, its converted copy and the host input copy)
+    // and the host's transparency mask are the filter exchange's (FilterApp).
     // The skin-mask brush's undo copy of the face mask (the brush commands keep it).
     CSelectedRegion m_skinMaskUndo;
-    // The host's transparency mask in a filter run (the exchange fills it in).
-    CImageDataInfo m_hostTransparency;
+    // The host document's colour profile in a filter run.
+    ImageProcess::ColorProfile::Profile m_hostProfile;
+    // A copy of step image 0 while the blemish tool is on; the copy of the face's skin region
+    // the skin-mask brush edits.
+    CImageDataInfo m_blemishImage;
+    CSelectedRegion m_skinMaskRegion;
+    // Set by the first save of the document; Save then no longer asks before overwriting.
+    std::int32_t m_savedOnce = 0;
 
     // Steps.
     std::int32_t m_previousStep = -1;
@@ -307,6 +360,11 @@ private:
     bool MakeoverFromArea(CImageDataInfo& destination, const CImageDataInfo& source, std::int32_t x, std::int32_t y,
                           const std::vector<CFace*>& faces, const std::vector<const ADJUST_PARAM_MAKEOVER*>& records,
                           StepCallback next, TileProgressCallback position);
+    CVCTRL::CImageWnd* GetMainImageView() const;
+    void MarkToolEntry(UINT command, bool check);
+    void EnableAdjustSections(bool enable);
+    void SetBlemishViewImages();
+    void HandRegionToBrush(const CSelectedRegion& region);
     void CloseDocumentForExit();
     void ResetLiveRecords();
     void AddFaceRecord();

@@ -145,8 +145,8 @@ bool CMVMorvaneApp::ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* op
     if (m_filterMode == kFilterRun) {
         WaitCursor wait;
         m_workThread.PostProcessOutput(m_outputImage, nullptr);
-        m_hostInput.Empty();
-        m_hostInput = *GetStepImage(0);
+        m_hostInputCopy.Empty();
+        m_hostInputCopy = *GetStepImage(0);
         m_workThread.PostPluginData(1);
         ClearModified();
         if (const HWND main = GetMainHwnd())
@@ -157,11 +157,11 @@ bool CMVMorvaneApp::ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* op
         return false;
 
     m_workThread.PostProcessOutput(m_outputImage, options);
-    m_convertedImage.Empty();
+    m_convertedOutput.Empty();
     if (!m_outputImage.IsValid() ||
-        !m_convertedImage.New(m_outputImage.width, m_outputImage.height, 3, options->sixteenBit ? 2 : 1)) {
+        !m_convertedOutput.New(m_outputImage.width, m_outputImage.height, 3, options->sixteenBit ? 2 : 1)) {
         m_outputImage.Empty();
-        m_convertedImage.Empty();
+        m_convertedOutput.Empty();
         ShowMessage(CVCTRL::GetErrorText(ImageFile::ERR_OUT_OF_MEMORY, false), CVCTRL::kMbIconHand);
         return false;
     }
@@ -173,20 +173,20 @@ bool CMVMorvaneApp::ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* op
                                                                  : ImageProcess::ColorProfile::GetStandardProfile(0);
         // A conversion that fails must not be saved: its pixels were never written.
         const bool converted = ImageProcess::ColorProfile::ConvertImageBetweenProfiles(
-            m_convertedImage, m_outputImage, 0, 0, m_workingProfile, target, nullptr, nullptr);
+            m_convertedOutput, m_outputImage, 0, 0, m_workingProfile, target, nullptr, nullptr);
         m_outputImage.Empty();
         if (!converted) {
             code = ImageFile::ERR_UNEXPECTED;
         } else {
             try {
-                code = ImageFile::SaveImageFile(m_convertedImage, m_fileData.metadata, *options, path, m_fileData.path);
+                code = ImageFile::SaveImageFile(m_convertedOutput, m_fileData.metadata, *options, path, m_fileData.path);
             } catch (int thrown) {
                 code = thrown != 0 ? thrown : ImageFile::ERR_UNEXPECTED;
             } catch (...) {
                 code = ImageFile::ERR_UNEXPECTED;
             }
         }
-        m_convertedImage.Empty();
+        m_convertedOutput.Empty();
     }
     if (code != ImageFile::ERR_OK) {
         ShowMessage(CVCTRL::GetErrorText(code, false), CVCTRL::kMbIconHand);
@@ -311,9 +311,13 @@ void CMVMorvaneApp::RenderViewRegion(CVCTRL::CImageWnd* /*view*/, CImageDataInfo
     CMVMorvaneApp* app = GetMorvaneApp();
     if (!app || !destination || !source)
         return;
-    // A request on the work thread owns the document until it is done.
-    while (app->m_requestRunning.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // A request on the work thread owns the document until it is done. The window thread
+    // serves its messages (the views' timers among them) while it waits for that request, and
+    // a preview pass it starts waits for the preview thread: so no preview waits for the
+    // request here (that would wait for itself). The preview is left and runs again once the
+    // request is done.
+    if (app->m_requestRunning.load())
+        return;
     if (app->IsToggleOn(kSkinBrushToggle))
         return;
     if (app->m_step >= 3 && scale < 1.0) {

@@ -22,6 +22,7 @@
 #include "imagefile/program_paths.h"
 #include "imageprocess/library_startup.h"
 #include "platform/appkit/message_loop.h"
+#include "platform/ipc/endpoint_window.h"
 #include "platform/ipc/named_mutex.h"
 #include "platform/registry/user_profile.h"
 #include "platform/shell/folders.h"
@@ -201,8 +202,11 @@ CCalveroApp::CCalveroApp(const std::string& company, const std::string& product,
     SetAppName(m_productName);
     SetRegistryKey(m_companyName);
     // Filled with the product id, the version text and the page's target word; start-up may
-    // append "&lang=" with the language, so the format ends in a query.
-    m_pageAddressFormat = "https://orvessa.example/%s/%s?page=%s";
+    // add "&lang=" with the language, so the format ends in a query. Both addresses are on a
+    // host that cannot exist until the settings name a real one.
+    m_pageAddressFormat = "https://www.orvessa.invalid/%s/%s?page=%s";
+    m_versionCheckAddressFormat = "https://update.orvessa.invalid/version?os=%s&product=%s";
+    m_newVersionText = m_versionText;
     std::error_code error;
     m_startFolder = std::filesystem::current_path(error);
     m_now = LocalFileTimeNow();
@@ -216,6 +220,8 @@ CCalveroApp::CCalveroApp(const std::string& company, const std::string& product,
 CCalveroApp::~CCalveroApp()
 {
     RemovePlacementHook();
+    DestroyMessageWindow();
+    WaitForVersionCheck();
     FreeAccelerators();
     if (m_instanceLock && m_lockHeld)
         m_instanceLock->Unlock();
@@ -268,7 +274,8 @@ bool CCalveroApp::StartFramework()
     }
     std::string text;
     if (Defined("IDS_LANGID", text))
-        m_pageAddressFormat += "&lang=" + text;
+        m_pageLanguage = "&lang=" + text;
+    m_pageAddressFormat += m_pageLanguage;
     SetupTitle();
     m_configs = CreateConfigs();
     if (m_configs && !m_configsPath.empty())
@@ -307,6 +314,9 @@ bool CCalveroApp::InitInstance()
     if (!m_instanceLock)
         m_instanceLock = std::make_unique<NamedInstanceLock>(m_productName);
     if (!m_instanceLock->Lock(10)) {
+        // Another instance runs: it opens what this start was asked to, when it can.
+        if (HandOverToRunningInstance())
+            return false;
         const char* format = localization::GetDictionary().GetText("IDS_MSG_APP_AREADY_RUNNING");
         ShowMessage(localization::FormatText(format, {m_productName}), kMbIconInformation);
         return false;
@@ -330,11 +340,12 @@ bool CCalveroApp::InitInstance()
     }
     m_mainWindowCreated = 1;
     InstallPlacementHook();
-    return true;
+    return FinishStart();
 }
 
 int CCalveroApp::ExitInstance()
 {
+    DestroyMessageWindow();
     RemovePlacementHook();
     if (m_settingsLoaded)
         SaveSettings();
@@ -352,6 +363,7 @@ int CCalveroApp::ExitInstance()
     if (m_instanceLock && m_lockHeld)
         m_instanceLock->Unlock();
     m_lockHeld = 0;
+    WaitForVersionCheck();
     CWinApp::ExitInstance();
     return m_exitCode;
 }

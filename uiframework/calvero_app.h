@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,12 +30,20 @@
 #include "platform/appkit/win_app.h"
 #include "platform/system/file_time.h"
 #include "platform/system/rect.h"
+#include "platform/thread/event.h"
+#include "platform/thread/thread.h"
 #include "platform/window/accelerator.h"
 #include "platform/window/call_return_hook.h"
 
 class TiXmlElement;
 
+namespace platform {
+class EndpointWindowLink;
+}
+
 namespace CVCTRL {
+
+class CBaseWnd;
 
 // Message-box flags and answers the application core uses.
 constexpr UINT kMbYesNo = 0x00000004;
@@ -65,6 +74,12 @@ struct RecentFileStore {
 };
 // Puts another store in place of the user's profile (a missing function: the profile's).
 void SetRecentFileStore(RecentFileStore store);
+
+// The share dialog, run modally over the main window: answers 1 (OK) when the user chose to
+// share. The dialog lives above this layer; the program sets it before start-up. Without one
+// the product is never offered for sharing (and the offer is kept for a later run that has it).
+using ShareDialogRunner = std::function<int(HWND parent)>;
+void SetShareDialogRunner(ShareDialogRunner runner);
 
 // The temp folder the batch worker writes into; set when the folders are set up.
 std::filesystem::path GetProcessTempFolder();
@@ -148,13 +163,47 @@ public:
     // Whole days from the previous start to this one (0 when not positive).
     int GetDaysSincePrevLaunch() const;
 
+    // The version check and the maker's pages.
+    // The check's body: reads one line from the check address and, when it is a version
+    // number above the own one, keeps it as the new version; sets the done event at the end.
+    static std::uint32_t VersionCheckThread(CCalveroApp* app);
+    // Starts the check on its own thread at below-normal priority; false when it could not.
+    bool StartVersionCheck();
+    // Sets the button's text and tooltip to the new version when one was found; answers the
+    // new-version flag.
+    int UpdateNewVersionTooltip(CBaseWnd* button);
+    // The flag and the text of the new version, read under the version lock.
+    int GetNewVersion(std::string& text);
+    // The address of the check: its format filled with the system text and the product id.
+    std::string GetVersionCheckAddress() const;
+    // The page address format filled with the product id, the version text and the target.
+    std::string GetPageAddress(const std::string& target) const;
+    // A value as a part of an address: unreserved characters stay, every other byte is %XX.
+    static std::string EscapeAddressPart(const std::string& text);
+    // Opens the page of the target word in the user's browser; false when it could not start.
+    bool OpenPage(const std::string& target);
+    virtual bool ShouldOfferShare();
+    virtual void OpenHomePage() { OpenPage("home"); }
+    virtual void OpenDownloadPage() { OpenPage("download"); }
+
+    // The single instance and the hand-over of a second start's command line.
+    // The name of the first instance's message-only window ("msgwnd_<product>_startup").
+    std::string GetMessageWindowName() const;
+    // A second start: hands this process's command line to the running instance; true when
+    // it took it.
+    bool HandOverToRunningInstance();
+    // The running instance: a handed-over command line. The framework refuses every one.
+    virtual bool OpenFromOtherInstance(const std::string& /*commandLine*/) { return false; }
+    static LRESULT MessageWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND GetMessageWindow() const { return m_messageWindow; }
+
     // Failure hooks.
     // The allocation failure handler: spills step images and retries, else shows the
     // out-of-memory message and lets the allocation fail.
     bool OnOutOfMemory(std::size_t requested);
     // Shows the exception notice (once per process); Yes opens the contact page.
     void OnUnexpectedException();
-    virtual void OpenContactPage() {}
+    virtual void OpenContactPage() { OpenPage("contact"); }
     // The program the crash handler starts again with kExceptionNoticeArgument, so that a
     // process that may still do normal work asks the question. Empty: no notice.
     static void SetExceptionNoticeProgram(const std::filesystem::path& program);
@@ -182,7 +231,15 @@ public:
     std::uint32_t m_versionNumber = 0;
     std::string m_productId;
     std::int32_t m_releaseYear = 0;
+    // The maker's addresses, plain settings ("version_check_address", "page_address"): the
+    // check's format has two "%s" (system text, product id), the pages' three (product id,
+    // version text, target word). The check asks only over https (plain http only on this
+    // machine's loopback address).
+    std::string m_versionCheckAddressFormat;
     std::string m_pageAddressFormat;
+    // "&lang=" and the language, appended to the page address format (also to one the
+    // settings give).
+    std::string m_pageLanguage;
 
     // Command line.
     std::vector<std::string> m_fileList;
@@ -221,6 +278,13 @@ public:
     std::int32_t m_productShared = 0;
     std::int32_t m_shareLastShow = 0;
 
+    // The version check's result, under the version lock; the done event is set while no
+    // check runs.
+    std::mutex m_versionLock;
+    std::int32_t m_newVersion = 0;
+    std::string m_newVersionText;
+    platform::Event m_versionCheckDone{true, true};
+
     // Toggle commands that are on (value non-zero).
     std::unordered_map<std::uint16_t, std::int32_t> m_toggleCommands;
 
@@ -243,8 +307,20 @@ protected:
     // Opens the command line's first steps: folders, dictionaries, title, configuration and
     // libraries; false ends start-up.
     bool StartFramework();
+    // Start-up's last steps: the version check, the share offer and the message-only window.
+    bool FinishStart();
+    void WaitForVersionCheck();
+    bool CreateMessageWindow();
+    void DestroyMessageWindow();
+    // The settings keys of the maker's addresses.
+    void LoadAddressSettings(const TiXmlElement* settings);
+    void SaveAddressSettings(TiXmlElement* settings) const;
 
 private:
+    platform::Thread m_versionThread;
+    HWND m_messageWindow = 0;
+    std::unique_ptr<platform::EndpointWindowLink> m_messageLink;
+    std::string m_savedVersionCheckAddress, m_savedPageAddress;
     platform::CallReturnHookId m_placementHook = 0;
     std::unique_ptr<IInstanceLock> m_instanceLock;
     std::vector<std::string> m_recentFiles;

@@ -103,6 +103,7 @@ bool CCalveroApp::LoadSettings()
     }
     if (m_launchCount < kIntMax)
         ++m_launchCount;
+    LoadAddressSettings(root.get());
     LoadConfig(root.get());
     m_settingsLoaded = 1;
     return true;
@@ -126,6 +127,7 @@ bool CCalveroApp::SaveSettings()
         rect->SetAttribute("maximized", m_mainWndMaximized ? 1 : 0);
         Add(root, std::move(rect));
     }
+    SaveAddressSettings(&root);
     SaveConfig(&root);
     // A failed write is not reported; the file it would have replaced stays as it was.
     if (!m_settingsPath.empty())

@@ -24,7 +24,7 @@ std::string GetOSVersionText()
 
 std::string GetUserAgent(const char* name) { return std::string(name ? name : "") + " " + GetOSVersionText(); }
 
-std::string& GetHttpLine(std::string& out, const char* agentName, const char* url)
+std::string& GetHttpLine(std::string& out, const char* agentName, const char* url, const platform::HttpLimits* limits)
 {
     out.clear();
     if (!url || !*url || !agentName || !*agentName)
@@ -33,19 +33,21 @@ std::string& GetHttpLine(std::string& out, const char* agentName, const char* ur
 
     std::string line;
     bool lineEnded = false;
-    const platform::HttpResult result =
-        platform::HttpGet(url, GetUserAgent(agentName), [&](const char* data, std::size_t size) {
-            for (std::size_t i = 0; i < size; ++i) {
-                if (data[i] == '\r')
-                    continue;
-                line.push_back(data[i]);
-                if (data[i] == '\n' || line.size() >= kMaxLineBytes) {
-                    lineEnded = true;
-                    return false;
-                }
+    const platform::HttpSink sink = [&](const char* data, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            if (data[i] == '\r')
+                continue;
+            line.push_back(data[i]);
+            if (data[i] == '\n' || line.size() >= kMaxLineBytes) {
+                lineEnded = true;
+                return false;
             }
-            return true;
-        });
+        }
+        return true;
+    };
+    const std::string agent = GetUserAgent(agentName);
+    const platform::HttpResult result =
+        limits ? platform::HttpGet(url, agent, sink, *limits) : platform::HttpGet(url, agent, sink);
     // A line cut short by a failure is no answer; the end of a complete body ends a line too.
     const bool answered = lineEnded ? result == platform::HttpResult::Stopped : result == platform::HttpResult::Complete;
     if (answered && !line.empty())

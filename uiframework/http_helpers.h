@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+struct HttpLimits;
+}
+
 namespace CVCTRL {
 
 // "<name> <system text>", sent as the user agent of both fetches.
@@ -18,8 +22,9 @@ std::string GetOSVersionText();
 
 // The first line of the resource: its bytes up to and including the first line feed, carriage
 // returns dropped, at most 4094 bytes (the rest of a longer line is not read). Malformed UTF-8
-// is repaired. Returns `out`.
-std::string& GetHttpLine(std::string& out, const char* agentName, const char* url);
+// is repaired. With `limits`, the request ends within them (platform::HttpGet). Returns `out`.
+std::string& GetHttpLine(std::string& out, const char* agentName, const char* url,
+                         const platform::HttpLimits* limits = nullptr);
 
 // The whole resource; true when it arrived complete and holds at least one byte. On failure
 // the array is empty: a cut resource is never given.

@@ -86,10 +86,19 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user)
 
 HttpResult HttpGet(const std::string& url, const std::string& userAgent, const HttpSink& sink)
 {
+    return HttpGet(url, userAgent, sink, CurrentLimits());
+}
+
+HttpResult HttpGet(const std::string& url, const std::string& userAgent, const HttpSink& sink,
+                   const HttpLimits& requested)
+{
     if (!IsHttpOrHttps(url))
         return HttpResult::Failed;
     InitialiseOnce();
-    const HttpLimits limits = CurrentLimits();
+    HttpLimits limits = CurrentLimits();
+    limits.connectMilliseconds = std::min(limits.connectMilliseconds, requested.connectMilliseconds);
+    limits.transferMilliseconds = std::min(limits.transferMilliseconds, requested.transferMilliseconds);
+    limits.maxBodyBytes = std::min(limits.maxBodyBytes, requested.maxBodyBytes);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.transferMilliseconds);
 
     CURL* curl = curl_easy_init();

@@ -36,6 +36,11 @@ using HttpSink = std::function<bool(const char* data, std::size_t size)>;
 
 HttpResult HttpGet(const std::string& url, const std::string& userAgent, const HttpSink& sink);
 
+// Requests that must end soon (a background check that shut-down waits for): each limit is
+// the smaller of `limits` and the current one.
+HttpResult HttpGet(const std::string& url, const std::string& userAgent, const HttpSink& sink,
+                   const HttpLimits& limits);
+
 // Test hook: replaces the limits of every later request; returns the previous ones.
 HttpLimits SetHttpLimitsForTesting(const HttpLimits& limits);
 

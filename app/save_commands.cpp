@@ -1,0 +1,243 @@
+// Save, Save As, help and the batch dialog: what is written where, with which options. The
+// pixel work and the file writing are ExportImage's.
+#include <tinyxml.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include "app/app_dialogs.h"
+#include "app/morvane_app.h"
+#include "foundation/dictionary.h"
+#include "foundation/xml_file.h"
+#include "imagefile/image_file.h"
+#include "imageview/image_wnd.h"
+#include "platform/shell/launch.h"
+#include "platform/system/debug_output.h"
+#include "uiframework/file_types.h"
+#include "uiframework/message_box.h"
+
+namespace {
+
+struct DialogSeams {
+    std::mutex mutex;
+    SaveOptionsRunner saveOptions;
+    BatchRunner batch;
+};
+
+DialogSeams& TheDialogSeams()
+{
+    static auto* seams = new DialogSeams; // lives until the process ends
+    return *seams;
+}
+
+bool IsWritableContainer(const GUID& container)
+{
+    return container == GUID_ContainerFormatJpeg || container == GUID_ContainerFormatTiff ||
+           container == GUID_ContainerFormatPng || container == GUID_ContainerFormatBmp;
+}
+
+// The save dialog's kind for the container (0 JPEG, 1 TIFF, 3 PNG, 4 BMP).
+int SaveDialogKind(const GUID& container)
+{
+    if (container == GUID_ContainerFormatTiff)
+        return 1;
+    if (container == GUID_ContainerFormatPng)
+        return 3;
+    if (container == GUID_ContainerFormatBmp)
+        return 4;
+    return 0;
+}
+
+const ImageProcess::ColorProfile::Profile& Srgb() { return ImageProcess::ColorProfile::GetStandardProfile(0); }
+
+// The name without its extension: the text before the last dot, unless that dot comes first.
+std::string WithoutExtension(const std::string& name)
+{
+    const auto dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+} // namespace
+
+void SetSaveOptionsRunner(SaveOptionsRunner runner)
+{
+    std::lock_guard<std::mutex> hold(TheDialogSeams().mutex);
+    TheDialogSeams().saveOptions = std::move(runner);
+}
+
+void SetBatchRunner(BatchRunner runner)
+{
+    std::lock_guard<std::mutex> hold(TheDialogSeams().mutex);
+    TheDialogSeams().batch = std::move(runner);
+}
+
+SaveOptionsRunner GetSaveOptionsRunner()
+{
+    std::lock_guard<std::mutex> hold(TheDialogSeams().mutex);
+    return TheDialogSeams().saveOptions;
+}
+
+BatchRunner GetBatchRunner()
+{
+    std::lock_guard<std::mutex> hold(TheDialogSeams().mutex);
+    return TheDialogSeams().batch;
+}
+
+int CMVMorvaneApp::AskWithCheckBox(const std::string& text, UINT flags, std::int32_t* flag)
+{
+    const std::intptr_t answer = CVCTRL::ShowMessageBox(text, flags, flag);
+    return answer > 0 ? static_cast<int>(answer) : CVCTRL::kIdNo;
+}
+
+std::string CMVMorvaneApp::ProposeSaveName(const std::string& documentPath, const std::string& prefix,
+                                           const std::string& suffix)
+{
+    const auto slash = documentPath.find_last_of('/');
+    std::string name = WithoutExtension(slash == std::string::npos ? documentPath : documentPath.substr(slash + 1));
+    if (!prefix.empty())
+        name = prefix + "-" + name;
+    if (!suffix.empty())
+        name += "-" + suffix;
+    return name;
+}
+
+void CMVMorvaneApp::ShownImageSize(std::int32_t& width, std::int32_t& height)
+{
+    if (CVCTRL::CImageWnd* view = GetMainImageView(); view && view->HasImage()) {
+        width = view->m_imageWidth;
+        height = view->m_imageHeight;
+        return;
+    }
+    const CImageDataInfo* image = GetStepBaseImage(m_step);
+    width = image ? image->width : 0;
+    height = image ? image->height : 0;
+}
+
+void CMVMorvaneApp::SaveImage()
+{
+    if (m_step == 0)
+        return;
+    if (m_fileData.isRaw || !IsWritableContainer(m_fileData.containerFormat)) {
+        SaveImageAs();
+        return;
+    }
+    CVCTRL::SAVE_OPTIONS options;
+    options.container = m_fileData.containerFormat;
+    options.compression = static_cast<std::int32_t>(m_fileData.tiffCompression);
+    options.resolution = m_fileData.resolution;
+    options.resolutionUnit = static_cast<std::int32_t>(m_fileData.resolutionUnit);
+    const std::uint32_t bits = ImageFile::GetPixelFormatBits(m_fileData.pixelFormat);
+    options.sixteenBit = bits == 16 || bits >= 48;
+    options.profile = m_fileData.profile.IsValid() ? &m_fileData.profile : &Srgb();
+    ShownImageSize(options.width, options.height);
+
+    const std::string path = m_fileData.path;
+    std::error_code error;
+    if (!m_savedOnce && !m_dontAskOverwrite && std::filesystem::exists(path, error)) {
+        const std::string text =
+            std::string(localization::GetDictionary().GetText("IDS_MSG_OVERWRITE_FILE")) + "\n\"" + path + "\"";
+        if (AskWithCheckBox(text, CVCTRL::kMbYesNo | CVCTRL::kMbIconQuestion, &m_dontAskOverwrite) != CVCTRL::kIdYes)
+            return;
+    }
+    ReleaseOtherToggles(0);
+    if (!ExportImage(path.c_str(), &options))
+        return;
+    m_savedOnce = 1;
+    ClearModified();
+}
+
+void CMVMorvaneApp::SaveImageAs()
+{
+    if (m_step == 0)
+        return;
+    CVCTRL::SAVE_OPTIONS options = m_saveOptions;
+    if (options.container == GUID{})
+        options.container = m_fileData.containerFormat;
+    ShownImageSize(options.width, options.height);
+    options.resolution = m_fileData.resolution;
+    options.resolutionUnit = static_cast<std::int32_t>(m_fileData.resolutionUnit);
+    std::string colorSpace = m_saveColorSpace;
+    const SaveOptionsRunner runner = GetSaveOptionsRunner();
+    const HWND parent = GetMainHwnd();
+
+    for (;;) {
+        // Without the dialog the options are taken as they stand.
+        const int answer = runner ? runner(parent, options, colorSpace) : kSaveOptionsSave;
+        if (answer != kSaveOptionsSave && answer != kSaveOptionsSaveCopy)
+            return;
+        m_saveOptions = options;
+        m_saveColorSpace = options.profile ? options.profile->GetDescription() : Srgb().GetDescription();
+
+        std::string path;
+        const std::string proposed = ProposeSaveName(m_fileData.path, options.prefix, options.suffix);
+        if (!CVCTRL::ShowSaveImageDialog(path, SaveDialogKind(options.container), proposed,
+                                         m_lastSaveFolder.empty() ? nullptr : m_lastSaveFolder.c_str())) {
+            if (!runner)
+                return; // no dialog to go back to
+            continue;
+        }
+        ReleaseOtherToggles(0);
+        if (options.container == GUID_ContainerFormatBmp)
+            options.profile = &Srgb(); // BMP files carry no profile
+        const bool saved = ExportImage(path.c_str(), &options);
+        if (saved && answer != kSaveOptionsSaveCopy) {
+            m_fileData.containerFormat = options.container;
+            m_fileData.pixelFormat = options.sixteenBit ? GUID_WICPixelFormat48bppRGB : GUID_WICPixelFormat24bppBGR;
+            m_fileData.isRaw = 0;
+            m_fileData.tiffCompression = static_cast<std::uint32_t>(options.compression);
+            m_fileData.resolution = options.resolution;
+            m_fileData.resolutionUnit = static_cast<std::uint32_t>(options.resolutionUnit);
+            m_fileData.profile.Assign(options.profile ? *options.profile : Srgb());
+            m_fileData.path = path;
+            m_savedOnce = 1;
+            if (m_modified)
+                ClearModified();
+            else
+                UpdateCaption(path, false);
+            if (m_mainWindow)
+                m_mainWindow->BrowseToFile(path, false);
+        }
+        const auto slash = path.find_last_of('/');
+        m_lastSaveFolder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+        m_documentName = WithoutExtension(slash == std::string::npos ? path : path.substr(slash + 1));
+        return;
+    }
+}
+
+void CMVMorvaneApp::ShowHelp(const char* topic)
+{
+    const std::string subject = topic ? topic : "";
+    const std::filesystem::path local = m_helpFolder / (subject == "skin_mask" ? "adjust-skin-mask.html" : "index.html");
+    std::error_code error;
+    std::string target;
+    if (!m_helpFolder.empty() && std::filesystem::is_regular_file(local, error)) {
+        target = local.string();
+    } else {
+        target = GetPageAddress("help");
+        if (target.empty())
+            return;
+        if (topic)
+            target += "&help_content=" + EscapeAddressPart(subject);
+    }
+    // One argument of its own: nothing in a path or address is read by a shell.
+    platform::SpawnDetached({"xdg-open", target});
+}
+
+void CMVMorvaneApp::RunBatch(const std::vector<std::string>* files)
+{
+    TiXmlElement settings("batch_settings");
+    if (const BatchRunner runner = GetBatchRunner()) {
+        runner(GetMainHwnd(), files ? *files : std::vector<std::string>{}, m_batchSettings.get(), settings);
+    } else if (m_batchSettings) {
+        // The least dialog answers Cancel and keeps the settings it was given.
+        for (const TiXmlAttribute* a = m_batchSettings->FirstAttribute(); a; a = a->Next())
+            settings.SetAttribute(a->Name(), a->Value());
+        for (const TiXmlNode* child = m_batchSettings->FirstChild(); child; child = child->NextSibling())
+            settings.LinkEndChild(child->Clone());
+    }
+    if (m_batchSettingsPath.empty())
+        return;
+    if (!SaveXmlElementToFile(&settings, m_batchSettingsPath))
+        platform::WriteDebugOutput("[CMVMorvaneApp] batch.xml could not be written\r\n");
+    m_batchSettings.reset(static_cast<TiXmlElement*>(settings.Clone()));
+}

@@ -1,0 +1,401 @@
+// The command dispatcher and the save, help and batch commands on the least main window,
+// headless: the astronaut opened through the commands, the steps, the red-eye tool, undo and
+// redo, saving over the file and Save As, and the edge cases as tables.
+#include <tinyxml.h>
+
+#include <cstring>
+#include <deque>
+
+#include "app/app_dialogs.h"
+#include "app_run_fixture.h"
+#include "astronaut_fixture.h"
+#include "imageview/blemish_tool.h"
+#include "imageview/image_wnd.h"
+#include "imageview/pair_brush_tool.h"
+#include "uiframework/base_wnd.h"
+#include "foundation/dictionary.h"
+#include "foundation/xml_file.h"
+#include "imagefile/image_file.h"
+#include "platform/appkit/file_dialog.h"
+#include "platform/shell/launch.h"
+
+namespace {
+
+using namespace apprun;
+
+// The application with its libraries and the face library, the messages and the overwrite
+// question answered from a list.
+class DocumentApp : public CMVMorvaneApp {
+public:
+    int ShowMessage(const std::string& text, UINT) override
+    {
+        messages.push_back(text);
+        return CVCTRL::kIdOk;
+    }
+    int AskWithCheckBox(const std::string& text, UINT, std::int32_t* flag) override
+    {
+        questions.push_back(text);
+        const auto [answer, tick] = answers.empty() ? std::pair{CVCTRL::kIdNo, false} : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        if (flag && tick)
+            *flag = 1;
+        return answer;
+    }
+    std::vector<std::string> messages, questions;
+    std::deque<std::pair<int, bool>> answers;
+};
+
+class Commands : public AppRun {
+protected:
+    void TearDown() override
+    {
+        platform::appkit::ClearDialogAnswersForTesting();
+        platform::SetSpawnHookForTesting({});
+        SetBatchRunner({});
+        SetSaveOptionsRunner({});
+        AppRun::TearDown();
+    }
+    std::unique_ptr<DocumentApp> StartApp()
+    {
+        auto app = std::make_unique<DocumentApp>();
+        app->SetProgramFolder(programFolder());
+        EXPECT_TRUE(app->InitInstance());
+        return app;
+    }
+    // The astronaut as "<name>" in the test's folder, opened.
+    fs::path OpenAstronaut(DocumentApp& app, const std::string& name = "astronaut.png")
+    {
+        const fs::path copy = dir / name;
+        fs::copy_file(testsupport::PhotoFixture("astronaut.png"), copy, fs::copy_options::overwrite_existing);
+        EXPECT_TRUE(app.OpenImage(copy.string(), false));
+        return copy;
+    }
+};
+
+TEST_F(Commands, TheAstronautGoesThroughTheStepsAndIsSavedOverItsFile)
+{
+    auto app = StartApp();
+    const fs::path photo = OpenAstronaut(*app);
+    ASSERT_EQ(app->m_step, 2) << "the face was found and its points are shown";
+    ASSERT_EQ(app->m_faces.GetCount(), 1);
+
+    app->OnAppCommand(207);
+    EXPECT_EQ(app->m_step, 3);
+    EXPECT_TRUE(app->GetStepImage(2)->IsValid());
+
+    // Red eye: a zero amount becomes 100 with one snapshot; a set amount stays.
+    const auto history = [&] { return app->GetCurrentFaceData()->makeoverHistory.GetCount(); };
+    const auto before = history();
+    app->OnAppCommand(212);
+    EXPECT_EQ(app->m_makeover.values.redeye_darken, 100);
+    EXPECT_EQ(history(), before + 1);
+    EXPECT_TRUE(app->IsToggleOn(212));
+    app->OnAppCommand(212);
+    EXPECT_FALSE(app->IsToggleOn(212));
+    app->m_makeover.values.redeye_darken = 40;
+    app->OnAppCommand(212);
+    EXPECT_EQ(app->m_makeover.values.redeye_darken, 40);
+    EXPECT_EQ(history(), before + 1);
+    EXPECT_EQ(app->m_modified, 1) << "a tool command marks the document";
+
+    // Undo brings the amount before the snapshot back, redo the snapshot's.
+    app->OnAppCommand(200);
+    EXPECT_EQ(app->m_makeover.values.redeye_darken, 0);
+    app->OnAppCommand(201);
+    EXPECT_EQ(app->m_makeover.values.redeye_darken, 100);
+
+    app->OnAppCommand(208);
+    EXPECT_EQ(app->m_step, 4);
+    EXPECT_FALSE(app->IsToggleOn(212)) << "leaving the step switches the tools off";
+
+    // The first save asks; No keeps the file, Yes with the box ticked writes it.
+    const auto original = fs::file_size(photo);
+    const auto written = fs::last_write_time(photo);
+    app->answers = {{CVCTRL::kIdNo, false}};
+    app->OnAppCommand(102);
+    ASSERT_EQ(app->questions.size(), 1u);
+    EXPECT_EQ(app->questions[0], std::string(localization::GetDictionary().GetText("IDS_MSG_OVERWRITE_FILE")) +
+                                     "\n\"" + photo.string() + "\"");
+    EXPECT_EQ(fs::last_write_time(photo), written);
+    EXPECT_EQ(app->m_modified, 1);
+    app->answers = {{CVCTRL::kIdYes, true}};
+    app->OnAppCommand(102);
+    EXPECT_EQ(app->questions.size(), 2u);
+    EXPECT_EQ(app->m_modified, 0);
+    EXPECT_EQ(app->m_savedOnce, 1);
+    EXPECT_EQ(app->m_dontAskOverwrite, 1);
+    EXPECT_NE(fs::file_size(photo), original) << "the retouched photo replaced the file";
+    EXPECT_TRUE(app->messages.empty());
+
+    app->OnAppCommand(109);
+    EXPECT_EQ(app->ExitInstance() & 0xFF, 128) << "Cancel leaves the exit code as it was";
+}
+
+TEST_F(Commands, SaveAsProposesTheNameAndTheDocumentTakesTheNewFileUnlessACopy)
+{
+    struct Name {
+        const char* path;
+        const char* prefix;
+        const char* suffix;
+        const char* proposed;
+    };
+    const Name names[] = {
+        {"/photos/img.001.jpg", "a", "b", "a-img.001-b"},
+        {"/photos/.hidden", "", "", ".hidden"},
+        {"/photos/plain", "", "s", "plain-s"},
+        {"", "", "", ""},
+    };
+    for (const Name& n : names)
+        EXPECT_EQ(CMVMorvaneApp::ProposeSaveName(n.path, n.prefix, n.suffix), n.proposed) << n.path;
+
+    auto app = StartApp();
+    const fs::path photo = OpenAstronaut(*app, "portrait.ppm.png");
+    ASSERT_GE(app->m_step, 1);
+    struct Case {
+        const char* name;
+        int answer;
+        const char* file;
+        bool takesFile;
+    };
+    const Case cases[] = {
+        {"as a copy", kSaveOptionsSaveCopy, "copy.tif", false},
+        {"save", kSaveOptionsSave, "new.png", true},
+    };
+    for (const Case& c : cases) {
+        const std::string before = app->m_fileData.path;
+        SetSaveOptionsRunner([&](HWND, CVCTRL::SAVE_OPTIONS& options, std::string&) {
+            options.container = std::string(c.file).ends_with(".tif") ? GUID_ContainerFormatTiff : GUID_ContainerFormatPng;
+            options.prefix = "pre";
+            return c.answer;
+        });
+        platform::appkit::SetFileDialogAnswerForTesting(std::vector<std::string>{(dir / c.file).string()});
+        app->OnAppCommand(103);
+        const auto request = platform::appkit::LastFileDialogRequestForTesting();
+        ASSERT_TRUE(request) << c.name;
+        EXPECT_NE(request->fileName.find("pre-portrait.ppm"), std::string::npos) << c.name << ": " << request->fileName;
+        EXPECT_TRUE(fs::exists(dir / c.file)) << c.name;
+        EXPECT_EQ(app->m_fileData.path, c.takesFile ? (dir / c.file).string() : before) << c.name;
+        EXPECT_EQ(app->m_saveOptions.prefix, "pre") << c.name;
+    }
+    EXPECT_TRUE(app->m_fileData.containerFormat == GUID_ContainerFormatPng);
+    EXPECT_EQ(app->m_documentName, "new");
+    app->ExitInstance();
+}
+
+TEST_F(Commands, DispatcherEdgeCases)
+{
+    auto app = StartApp();
+    std::vector<std::vector<std::string>> started;
+    platform::SetSpawnHookForTesting([&](const std::vector<std::string>& argv) {
+        started.push_back(argv);
+        return true;
+    });
+    for (int i = 0; i < 7; ++i)
+        app->AddToRecentFileList("/gone/photo" + std::to_string(i) + ".jpg");
+
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        UINT command;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"a recent entry opens that entry", [] {}, 1105,
+         [&] {
+             ASSERT_EQ(app->messages.size(), 1u);
+             EXPECT_EQ(app->GetRecentFiles()[5], "/gone/photo1.jpg");
+         }},
+        {"a recent entry beyond the list", [] {}, 1119, [&] { EXPECT_TRUE(app->messages.empty()); }},
+        {"OK of a filter run sets the exit code first", [] {}, 108, [&] { EXPECT_EQ(app->m_exitCode, 0); }},
+        {"previous step in step 1 of a filter run", [&] { app->m_step = 1; app->m_filterMode = 2; }, 209,
+         [&] { EXPECT_EQ(app->m_step, 1); }},
+        {"next step from a key in step 1", [&] { app->m_step = 1; app->m_translatingAccelerator = 1; }, 210,
+         [&] { EXPECT_EQ(app->m_step, 1); }},
+        {"help without a local page", [] {}, 400,
+         [&] {
+             ASSERT_EQ(started.size(), 1u);
+             EXPECT_EQ(started[0][0], "xdg-open");
+             EXPECT_NE(started[0][1].find("?page=help"), std::string::npos) << started[0][1];
+         }},
+    };
+    for (const Case& c : cases) {
+        app->messages.clear();
+        started.clear();
+        c.setUp();
+        app->OnAppCommand(c.command);
+        SCOPED_TRACE(c.name);
+        c.check();
+        app->m_step = 0;
+        app->m_filterMode = 0;
+        app->m_translatingAccelerator = 0;
+    }
+
+    // Help: the local pages by topic, the online help with the topic passed on.
+    fs::create_directories(programFolder() / "help");
+    WriteText(programFolder() / "help" / "index.html", "x");
+    WriteText(programFolder() / "help" / "adjust-skin-mask.html", "x");
+    started.clear();
+    app->ShowHelp("skin_mask");
+    app->ShowHelp("skin_maskx");
+    fs::remove_all(programFolder() / "help");
+    app->ShowHelp("skin mask&x");
+    ASSERT_EQ(started.size(), 3u);
+    EXPECT_EQ(started[0][1], (programFolder() / "help" / "adjust-skin-mask.html").string());
+    EXPECT_EQ(started[1][1], (programFolder() / "help" / "index.html").string());
+    EXPECT_NE(started[2][1].find("&help_content=skin%20mask%26x"), std::string::npos) << started[2][1];
+    app->ExitInstance();
+}
+
+TEST_F(Commands, TheBatchCommandWritesTheSettingsWhateverTheDialogAnswers)
+{
+    WriteText(dataFolder() / "batch.xml", "<batch_settings mode=\"2\"><output>here</output></batch_settings>");
+    auto app = StartApp();
+    app->OnAppCommand(105);
+    auto written = LoadXmlRootElement(dataFolder() / "batch.xml");
+    ASSERT_TRUE(written);
+    EXPECT_STREQ(written->Value(), "batch_settings");
+    EXPECT_STREQ(written->Attribute("mode"), "2") << "the least dialog keeps what it was given";
+    std::string text;
+    EXPECT_TRUE(GetXmlElementText(text, written->FirstChildElement("output")));
+    EXPECT_EQ(text, "here");
+
+    std::vector<std::string> given;
+    SetBatchRunner([&](HWND, const std::vector<std::string>& files, const TiXmlElement* loaded, TiXmlElement& out) {
+        given = files;
+        EXPECT_TRUE(loaded && loaded->FirstChildElement("output"));
+        out.SetAttribute("mode", "3");
+        return 2;
+    });
+    const std::vector<std::string> files{"/a b.jpg"};
+    app->RunBatch(&files);
+    EXPECT_EQ(given, files);
+    written = LoadXmlRootElement(dataFolder() / "batch.xml");
+    ASSERT_TRUE(written);
+    EXPECT_STREQ(written->Attribute("mode"), "3");
+    app->ExitInstance();
+}
+
+} // namespace
+
+namespace {
+
+// The least main window with an image view: it hands the view the document's images, answers
+// the view's preview requests with the application's preview, and hands its menu commands on.
+class ViewMainWindow : public CVCTRL::CBaseWnd, public IMainWindow {
+public:
+    platform::appkit::CWnd* GetWnd() override { return this; }
+    bool CreateMainWnd(const RECT&, const std::string& title, HWND owner) override
+    {
+        return CreateWnd(WS_VISIBLE, {0, 0, 840, 640}, title, owner, 0) &&
+               view.Create({10, 10, 810, 610}, m_hWnd, 7);
+    }
+    void SetEmpty(bool) override {}
+    void UpdateButtons() override {}
+    void FitThumbsToFaceCount() override {}
+    int GetDisplayLayout() override { return 0; }
+    void SetDisplayLayout(int) override {}
+    bool HasZoomableView() override { return true; }
+    void SetViewZoom(int) override {}
+    void ZoomViewStep(bool) override {}
+    CVCTRL::CImageWnd* GetAfterView() override { return &view; }
+    CVCTRL::CImageWnd* GetBeforeView() override { return nullptr; }
+    bool SetImages(CImageDataInfo* display, const CImageDataInfo* previewSource, const CImageDataInfo* before,
+                   const CImageDataInfo* mask) override
+    {
+        return view.SetImage(display, previewSource, before, mask);
+    }
+    void ClearImages() override { view.ClearImage(false); }
+    void SetPreviewFunction(CVCTRL::ImageWndPreviewFunc function) override { view.m_previewCallback = function; }
+    ~ViewMainWindow() override
+    {
+        view.DestroyWindow();
+        DestroyWindow();
+    }
+
+    CVCTRL::CImageWnd view;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFY) {
+            const auto* header = reinterpret_cast<const platform::appkit::NMHDR*>(lParam);
+            if (header->code == CVCTRL::kNotifyImgWndPreview) {
+                const auto* r = reinterpret_cast<const CVCTRL::NMIMGWND_PREVIEW*>(lParam);
+                CMVMorvaneApp::RenderViewRegion(r->view, r->destination, r->source, r->scale, r->x, r->y,
+                                                r->fullSource);
+                return 0;
+            }
+        }
+        if (message == WM_COMMAND && LOWORD(wParam) >= 100 && lParam == 0)
+            if (CMVMorvaneApp* app = GetMorvaneApp())
+                app->OnAppCommand(LOWORD(wParam));
+        return CBaseWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+std::int64_t MaskDifference(const CSelectedRegion& a, const CSelectedRegion& b)
+{
+    if (!a.IsValid() || !b.IsValid() || a.mask.width != b.mask.width || a.mask.height != b.mask.height)
+        return -1;
+    std::int64_t count = 0;
+    for (int y = 0; y < a.mask.height; ++y)
+        count += std::memcmp(a.mask.GetPixelPtr(0, y), b.mask.GetPixelPtr(0, y), std::size_t(a.mask.width) * 2) != 0;
+    return count;
+}
+
+TEST_F(Commands, BlemishAndSkinMaskToolsOnTheViewHealAndUndoTheirMasks)
+{
+    CMVMorvaneApp::SetMainWindowFactory([](bool) { return std::make_unique<ViewMainWindow>(); });
+    auto app = StartApp();
+    OpenAstronaut(*app);
+    ASSERT_EQ(app->m_step, 2);
+    app->OnAppCommand(207);
+    ASSERT_EQ(app->m_step, 3);
+    CVCTRL::CImageWnd* view = app->GetMainWindow()->GetAfterView();
+    ASSERT_TRUE(view && view->HasImage());
+
+    // Blemish: on shows the working copy, a click adds a spot, off heals step image 1.
+    app->OnAppCommand(211);
+    ASSERT_TRUE(app->IsToggleOn(211));
+    EXPECT_TRUE(app->m_blemishImage.IsValid());
+    EXPECT_EQ(view->m_image, &app->m_blemishImage);
+    const POINT centre{view->m_originX + view->m_visibleWidth / 2, view->m_originY + view->m_visibleHeight / 3};
+    app->m_blemishTool->OnLClick(0, centre);
+    ASSERT_EQ(app->m_blemishTool->m_blemishes.size(), 1u);
+    app->OnAppCommand(211);
+    EXPECT_FALSE(app->IsToggleOn(211));
+    EXPECT_FALSE(app->m_blemishImage.IsValid());
+    ASSERT_TRUE(app->GetStepImage(1)->IsValid()) << "the spot was healed";
+    EXPECT_FALSE(apptest::Differences(*app->GetStepImage(1), *app->GetStepImage(0)).empty());
+
+    // Skin-mask brush: soften, then undo twice: the unsoftened mask, then the softened again.
+    app->OnAppCommand(213);
+    ASSERT_TRUE(app->IsToggleOn(213));
+    auto& canvas = app->m_pairBrush->m_currentCanvas->canvas;
+    CSelectedRegion original;
+    original.CopyFrom(canvas);
+    app->OnAppCommand(1120);
+    CSelectedRegion softened;
+    softened.CopyFrom(canvas);
+    EXPECT_GT(MaskDifference(softened, original), 0) << "softening changed the mask";
+    app->OnAppCommand(200);
+    EXPECT_EQ(MaskDifference(canvas, original), 0);
+    app->OnAppCommand(200);
+    EXPECT_EQ(MaskDifference(canvas, softened), 0);
+    EXPECT_EQ(app->m_skinMaskRegion.IsValid(), true) << "the brush still edits the face's copy";
+    app->OnAppCommand(211);
+    EXPECT_FALSE(app->IsToggleOn(213)) << "the blemish key switches the brush off first";
+    EXPECT_TRUE(app->IsToggleOn(211));
+    EXPECT_EQ(app->GetCurrentFaceData()->maskEdited, 1);
+    EXPECT_FALSE(app->m_skinMaskUndo.IsValid());
+    app->OnAppCommand(211);
+
+    app->answers = {{CVCTRL::kIdYes, false}};
+    app->OnAppCommand(102);
+    EXPECT_EQ(app->m_modified, 0);
+    EXPECT_TRUE(app->messages.empty());
+    app->ExitInstance();
+}
+
+} // namespace
