@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "app/exchange_block.h"
+#include "foundation/exchange_block.h"
 #include "foundation/tile_runner.h"
 
 namespace ImageProcess::ColorProfile {

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/exchange_block.h"
+#include "foundation/exchange_block.h"
 #include "app/host_image.h"
 #include "foundation/tile_runner.h"
 #include "imageprocess/color_profile.h"

@@ -1,4 +1,4 @@
-#include "app/exchange_block.h"
+#include "foundation/exchange_block.h"
 
 #include <cstdio>
 #include <cstring>

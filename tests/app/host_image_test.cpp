@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/exchange_block.h"
+#include "foundation/exchange_block.h"
 #include "app/host_image.h"
 #include "imageprocess/color_profile.h"
 
