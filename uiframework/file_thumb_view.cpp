@@ -54,7 +54,10 @@ bool ScaleImage(const CImageDataInfo& source, CImageDataInfo& out, double factor
 bool ToAdobeBitmap(const CImageDataInfo& image, const ImageProcess::ColorProfile::Profile& profile, CWICBitmap& out)
 {
     namespace cp = ImageProcess::ColorProfile;
-    const cp::Profile& source = profile.IsValid() ? profile : cp::GetStandardProfile(0);
+    // Pictures come as RGB: a profile of another colour space (a grey photo's) describes the
+    // file, not these pixels, which are then taken as sRGB.
+    const bool rgb = profile.IsValid() && cmsGetColorSpace(profile.GetHandle()) == cmsSigRgbData;
+    const cp::Profile& source = rgb ? profile : cp::GetStandardProfile(0);
     const auto* entry = cp::Transforms::Get(source, cp::GetStandardProfile(1), nullptr);
     CImageDataInfo converted(image.width, image.height, 3, 1, kBitmapStorage);
     if (!converted.IsValid() || !converted.ConvertColors(image, 0, 0, entry, nullptr))
