@@ -38,5 +38,6 @@ void MetadataBlocks(const std::uint8_t* data, std::size_t size);
 void ExifThumbnail(const std::uint8_t* data, std::size_t size);
 void FaceBlob(const std::uint8_t* data, std::size_t size);
 void PresetFile(const std::uint8_t* data, std::size_t size);
+void MetadataPreset(const std::uint8_t* data, std::size_t size);
 
 } // namespace fuzz

@@ -13,6 +13,7 @@ const std::vector<Target>& Targets()
         {"metadata_blocks", MetadataBlocks}, {"exif_thumbnail", ExifThumbnail},
         {"face_blob", FaceBlob},       {"preset_file", PresetFile},
         {"effect_description", EffectDescription},
+        {"metadata_preset", MetadataPreset},
     };
     return targets;
 }

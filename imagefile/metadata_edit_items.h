@@ -79,6 +79,9 @@ public:
     bool FromXml(const TiXmlElement* element);
     // Changes the capture time; false (and the time as it was) when the result is no valid time.
     bool Apply(DATE_TIME& dateTime) const;
+    // The one-line summary ("Date=2024-05-01, Time shift=-01:30, Time zone=+05:45") with the
+    // dictionary's field names; false and an empty text when nothing is changed.
+    bool Describe(std::string& text) const;
 
     std::uint32_t flags = 0;
     bool absoluteTime = false; // with SetTime: set the time of day; else shift by shiftMinutes

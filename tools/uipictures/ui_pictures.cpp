@@ -348,13 +348,67 @@ bool WritePng(const std::filesystem::path& path, const Picture& picture, std::st
 
 const std::vector<BitmapSpec>& Bitmaps()
 {
-    // 3001: the picture the main window shows while no photo is open.
-    static const std::vector<BitmapSpec> list{{3001, 642, 429}};
+    // 3000: the about box's product picture; 3001: the picture the main window shows while no
+    // photo is open.
+    static const std::vector<BitmapSpec> list{{3000, 409, 272}, {3001, 642, 429}};
     return list;
 }
 
+namespace {
+
+// The product picture: a night-blue field lit from the upper right, a soft portrait disc with
+// a retouching stroke across it, the product's name in the upper left, and a darker band at
+// the foot where the about box writes its version and rights lines.
+void DrawProductPicture(const BitmapSpec& spec, std::vector<std::uint8_t>& rows, std::uint32_t stride)
+{
+    const double w = spec.width, h = spec.height;
+    for (int y = 0; y < spec.height; ++y)
+        for (int x = 0; x < spec.width; ++x) {
+            const double u = x / w, v = y / h;
+            // Field: deep blue to violet, brighter towards the upper right.
+            const double light = std::max(0.0, 1.0 - std::hypot(u - 0.85, v - 0.1) * 1.2);
+            double r = 22 + 40 * u + 70 * light, g = 26 + 18 * u + 50 * light, b = 48 + 60 * (1 - v) + 90 * light;
+            // Portrait disc with a soft rim.
+            const double d = std::hypot((x - 0.7 * w) / (0.2 * w), (y - 0.45 * h) / (0.3 * h));
+            const double disc = std::clamp((1.0 - d) * 6.0, 0.0, 1.0);
+            r += disc * (228 - r) * 0.85;
+            g += disc * (186 - g) * 0.85;
+            b += disc * (160 - b) * 0.85;
+            // A sweeping stroke: the brush of the retouch.
+            const double stroke = std::abs((v - 0.62) - 0.5 * std::sin((u - 0.35) * 5.0) * 0.18);
+            const double glow = std::clamp(1.0 - stroke * 40.0, 0.0, 1.0) * std::clamp((u - 0.25) * 4.0, 0.0, 1.0);
+            r += glow * (255 - r) * 0.6;
+            g += glow * (236 - g) * 0.6;
+            b += glow * (170 - b) * 0.6;
+            // The foot band stays dark for the text.
+            const double foot = std::clamp((v - 0.8) * 8.0, 0.0, 1.0) * 0.55;
+            r *= 1 - foot;
+            g *= 1 - foot;
+            b *= 1 - foot;
+            // The product's mark: three bars rising in the upper left.
+            for (int bar = 0; bar < 3; ++bar) {
+                const int left = 14 + bar * 12, top = 52 - bar * 10;
+                if (x >= left && x < left + 8 && y >= top && y < 62)
+                    r = 250, g = 205 - bar * 30, b = 120 + bar * 40;
+            }
+            std::uint8_t* p = &rows[std::size_t(y) * stride + std::size_t(x) * 3];
+            p[0] = static_cast<std::uint8_t>(std::clamp(b, 0.0, 255.0));
+            p[1] = static_cast<std::uint8_t>(std::clamp(g, 0.0, 255.0));
+            p[2] = static_cast<std::uint8_t>(std::clamp(r, 0.0, 255.0));
+        }
+}
+
+} // namespace
+
 bool WriteBitmap(const std::filesystem::path& path, const BitmapSpec& spec, std::string& error)
 {
+    if (spec.id == 3000) {
+        const std::uint32_t stride = static_cast<std::uint32_t>(spec.width) * 3;
+        std::vector<std::uint8_t> rows(std::size_t(stride) * spec.height);
+        DrawProductPicture(spec, rows, stride);
+        return EncodeRows(platform::codecs::Container::Bmp, path, spec.width, spec.height,
+                          platform::PixelFormat::Format24bppBGR, stride, rows, error);
+    }
     // A dark field with the lighter area that invites opening a photo (left 9, top 222,
     // right 214, bottom 270).
     const std::uint32_t stride = static_cast<std::uint32_t>(spec.width) * 3;

@@ -1,0 +1,412 @@
+#include "batch/save_options_model.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "foundation/dictionary.h"
+#include "foundation/wic_format_ids.h"
+#include "imageprocess/color_profile.h"
+#include "platform/color/system_profiles.h"
+#include "uiframework/http_helpers.h"
+
+namespace CVCTRL {
+
+namespace cp = ImageProcess::ColorProfile;
+
+namespace {
+
+constexpr double kCentimetresToInches = 0.3937007874;
+constexpr const char* kTimes = "\xC3\x97"; // ×
+
+int RoundEven(double value)
+{
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= 1.0))
+        return 1;
+    return rounded >= double(std::numeric_limits<std::int32_t>::max()) ? std::numeric_limits<std::int32_t>::max()
+                                                                       : static_cast<int>(rounded);
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The whole text as an integer; false for anything else and for overflow.
+bool ParseInteger(const std::string& text, long long& value)
+{
+    const std::string t = Trimmed(text);
+    if (t.empty())
+        return false;
+    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
+    return error == std::errc() && end == t.data() + t.size();
+}
+
+// The whole text as a finite decimal number with "." as the point.
+bool ParseDecimal(const std::string& text, double& value)
+{
+    const std::string t = Trimmed(text);
+    if (t.empty())
+        return false;
+    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::fixed);
+    return error == std::errc() && end == t.data() + t.size() && std::isfinite(value);
+}
+
+// An optional sign and the digits at the start of the text; 0 without digits.
+long long LeadingInteger(const std::string& text)
+{
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return errno == ERANGE ? (value < 0 ? -1 : std::numeric_limits<long long>::max()) : value;
+}
+
+void FillProfileLists()
+{
+    // Only an empty list is filled: a chosen profile may point into the other one.
+    if (cp::StandardProfiles.empty())
+        cp::LoadStandardProfiles();
+    if (cp::SystemProfiles.empty()) {
+        const platform::ColorProfileFilter monitors{true, platform::kProfileClassMonitor};
+        cp::EnumSystemProfiles(&monitors);
+    }
+}
+
+cp::Profile* StandardAt(int index)
+{
+    auto it = cp::StandardProfiles.begin();
+    for (int i = 0; i < index && it != cp::StandardProfiles.end(); ++i)
+        ++it;
+    return it == cp::StandardProfiles.end() ? nullptr : &*it;
+}
+
+} // namespace
+
+std::string FormatDialogNumber(double value)
+{
+    std::string text;
+    FormatNumber(text, value, 3);
+    if (text == "-0")
+        text = "0";
+    return text;
+}
+
+std::string DialogText(const char* key)
+{
+    const char* text = localization::GetDictionary().GetText(key);
+    return text ? text : key;
+}
+
+std::string FillText(const std::string& format, std::initializer_list<std::string> args)
+{
+    std::string out;
+    auto next = args.begin();
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size()) {
+            if (format[i + 1] == 's') {
+                if (next != args.end())
+                    out += *next++;
+                ++i;
+                continue;
+            }
+            if (format[i + 1] == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+        }
+        out += format[i];
+    }
+    return out;
+}
+
+SaveOptionsModel::SaveOptionsModel() { SetOptions(SAVE_OPTIONS{}); }
+
+void SaveOptionsModel::SetOptions(const SAVE_OPTIONS& source)
+{
+    options = source;
+    if (options.container != GUID_ContainerFormatJpeg && options.container != GUID_ContainerFormatTiff &&
+        options.container != GUID_ContainerFormatPng && options.container != GUID_ContainerFormatBmp)
+        options.container = GUID_ContainerFormatJpeg;
+    SetQuality(options.quality);
+    options.compression = std::clamp(options.compression, 0, 2);
+    if (!(options.resolution > 0.0) || !std::isfinite(options.resolution))
+        options.resolution = 96.0;
+    if (options.resolutionUnit != 4)
+        options.resolutionUnit = 8;
+    options.width = std::max(1, options.width);
+    options.height = std::max(1, options.height);
+    sourceWidth = options.width;
+    sourceHeight = options.height;
+    RecomputePhysical();
+}
+
+void SaveOptionsModel::ChooseInitialProfile()
+{
+    FillProfileLists();
+    if (hideColorSettings)
+        return;
+    const cp::Profile* chosen = options.profile;
+    if (chosen == nullptr && !colorSpace.empty()) {
+        chosen = cp::FindProfileByName(cp::StandardProfiles, colorSpace.c_str());
+        if (chosen == nullptr)
+            chosen = cp::FindProfileByName(cp::SystemProfiles, colorSpace.c_str());
+    }
+    if (chosen == nullptr)
+        chosen = StandardAt(options.sixteenBit ? 3 : 0);
+    options.profile = chosen;
+    if (chosen != nullptr)
+        colorSpace = chosen->GetDescription();
+}
+
+bool SaveOptionsModel::SelectColorSpace(const std::string& name)
+{
+    cp::Profile* found = cp::FindProfileByName(cp::StandardProfiles, name.c_str());
+    if (found == nullptr)
+        found = cp::FindProfileByName(cp::SystemProfiles, name.c_str());
+    if (found == nullptr)
+        return false;
+    options.profile = found;
+    colorSpace = found->GetDescription();
+    return true;
+}
+
+int SaveOptionsModel::FormatIndex() const
+{
+    if (options.container == GUID_ContainerFormatTiff)
+        return Tiff;
+    if (options.container == GUID_ContainerFormatPng)
+        return Png;
+    if (options.container == GUID_ContainerFormatBmp)
+        return Bmp;
+    return Jpeg;
+}
+
+void SaveOptionsModel::SetFormatIndex(int index)
+{
+    static const GUID containers[] = {GUID_ContainerFormatJpeg, GUID_ContainerFormatTiff, GUID_ContainerFormatPng,
+                                      GUID_ContainerFormatBmp};
+    options.container = containers[std::clamp(index, 0, 3)];
+}
+
+bool SaveOptionsModel::TypeQuality(const std::string& text)
+{
+    const long long value = LeadingInteger(text);
+    if (value < 1 || value > 100)
+        return false;
+    options.quality = static_cast<std::int32_t>(value);
+    return true;
+}
+
+void SaveOptionsModel::SetQuality(int quality)
+{
+    options.quality = quality == 0 ? 1 : (quality < 1 || quality > 100 ? 100 : quality);
+}
+
+void SaveOptionsModel::SetCompression(int compression) { options.compression = std::clamp(compression, 0, 2); }
+
+void SaveOptionsModel::SetRemoveBit(int bit, bool on)
+{
+    options.removeMetadata = on ? (options.removeMetadata | bit) : (options.removeMetadata & ~bit);
+}
+
+const char* SaveOptionsModel::Extension(int formatIndex)
+{
+    static const char* const extensions[] = {"jpg", "tif", "png", "bmp"};
+    return extensions[std::clamp(formatIndex, 0, 3)];
+}
+
+std::string SaveOptionsModel::ExampleName(const std::string& fileNameText) const
+{
+    std::string name;
+    if (!options.prefix.empty())
+        name = options.prefix + "-";
+    name += "[" + fileNameText + "]";
+    if (!options.suffix.empty())
+        name += "-" + options.suffix;
+    return name + "." + Extension(FormatIndex());
+}
+
+double SaveOptionsModel::PixelsPerInch() const
+{
+    return options.resolutionUnit == 4 ? options.resolution * 2.54 : options.resolution;
+}
+
+int SaveOptionsModel::ToPixels(double inches) const { return RoundEven(inches * PixelsPerInch()); }
+
+void SaveOptionsModel::RecomputePhysical()
+{
+    physicalWidth = options.width / PixelsPerInch();
+    physicalHeight = options.height / PixelsPerInch();
+}
+
+void SaveOptionsModel::RecomputePixels()
+{
+    options.width = ToPixels(physicalWidth);
+    options.height = ToPixels(physicalHeight);
+}
+
+void SaveOptionsModel::SetSizeUnitIndex(int index)
+{
+    sizeUnit = index == 1 ? UnitInches : (index == 2 ? UnitCentimetres : UnitPixels);
+}
+
+int SaveOptionsModel::SizeUnitIndex() const
+{
+    return sizeUnit == UnitInches ? 1 : (sizeUnit == UnitCentimetres ? 2 : 0);
+}
+
+void SaveOptionsModel::SetResolutionUnitIndex(int index)
+{
+    options.resolutionUnit = index == 1 ? 4 : 8;
+    if (sizeUnit == UnitPixels)
+        RecomputePhysical();
+    else
+        RecomputePixels();
+}
+
+bool SaveOptionsModel::ReadSide(const std::string& text, double& inches, std::int32_t& pixels) const
+{
+    if (sizeUnit == UnitPixels) {
+        long long value = 0;
+        if (!ParseInteger(text, value) || value <= 0 || value > std::numeric_limits<std::int32_t>::max())
+            return false;
+        pixels = static_cast<std::int32_t>(value);
+        inches = pixels / PixelsPerInch();
+        return true;
+    }
+    double value = 0.0;
+    if (!ParseDecimal(text, value) || !(value > 0.0))
+        return false;
+    inches = sizeUnit == UnitCentimetres ? value * kCentimetresToInches : value;
+    pixels = ToPixels(inches);
+    return true;
+}
+
+bool SaveOptionsModel::TypeWidth(const std::string& text)
+{
+    double inches = 0.0;
+    std::int32_t pixels = 0;
+    if (!ReadSide(text, inches, pixels))
+        return false;
+    options.width = pixels;
+    if (inches == physicalWidth)
+        return false;
+    physicalWidth = inches;
+    if (keepAspect) {
+        physicalHeight = sourceHeight * physicalWidth / sourceWidth;
+        options.height = ToPixels(physicalHeight);
+    }
+    return true;
+}
+
+bool SaveOptionsModel::TypeHeight(const std::string& text)
+{
+    double inches = 0.0;
+    std::int32_t pixels = 0;
+    if (!ReadSide(text, inches, pixels))
+        return false;
+    options.height = pixels;
+    if (inches == physicalHeight)
+        return false;
+    physicalHeight = inches;
+    if (keepAspect) {
+        physicalWidth = sourceWidth * physicalHeight / sourceHeight;
+        options.width = ToPixels(physicalWidth);
+    }
+    return true;
+}
+
+bool SaveOptionsModel::TypeResolution(const std::string& text)
+{
+    double value = 0.0;
+    if (!ParseDecimal(text, value) || !(value > 0.0) || value == options.resolution)
+        return false;
+    options.resolution = value;
+    if (sizeUnit == UnitPixels)
+        RecomputePhysical();
+    else
+        RecomputePixels();
+    return true;
+}
+
+void SaveOptionsModel::SetKeepAspect(bool keep)
+{
+    keepAspect = keep;
+    if (!keep)
+        return;
+    options.width = sourceWidth;
+    options.height = sourceHeight;
+    RecomputePhysical();
+}
+
+double SaveOptionsModel::ShownValue(double inches) const
+{
+    if (sizeUnit == UnitPixels)
+        return ToPixels(inches);
+    return sizeUnit == UnitCentimetres ? inches * 2.54 : inches;
+}
+
+std::string SaveOptionsModel::ShownText(double inches) const { return FormatDialogNumber(ShownValue(inches)); }
+
+std::string SaveOptionsModel::WidthText() const { return ShownText(physicalWidth); }
+std::string SaveOptionsModel::HeightText() const { return ShownText(physicalHeight); }
+
+bool SaveOptionsModel::EditHolds(const std::string& text, const std::string& value) const
+{
+    double typed = 0.0, shown = 0.0;
+    if (!ParseDecimal(text, typed)) {
+        // "2." is a number the user is still typing.
+        const std::string t = Trimmed(text);
+        if (t.size() < 2 || t.back() != '.' || !ParseDecimal(t.substr(0, t.size() - 1), typed))
+            return false;
+    }
+    return ParseDecimal(value, shown) && typed == shown;
+}
+
+std::string SaveOptionsModel::SizingCaption() const
+{
+    const auto size = [](int w, int h) { return "[" + std::to_string(w) + kTimes + std::to_string(h) + "]"; };
+    return FillText(DialogText("IDS_SAVEOPTIONSDLG_GROUP_SIZING"),
+                    {size(sourceWidth, sourceHeight), size(options.width, options.height)});
+}
+
+std::string SaveOptionsModel::OutputSizeText() const
+{
+    if (!sizeCalculator)
+        return {};
+    int width = options.width, height = options.height;
+    sizeCalculator(options.width, options.height, width, height);
+    const std::string pixels = std::to_string(width) + kTimes + std::to_string(height) + " " +
+                               DialogText("IDS_UNIT_PIXELS");
+    if (sizeUnit == UnitPixels)
+        return pixels;
+    const double scale = (sizeUnit == UnitCentimetres ? 2.54 : 1.0) / PixelsPerInch();
+    return pixels + " / " + FormatDialogNumber(width * scale) + kTimes + FormatDialogNumber(height * scale) + " " +
+           DialogText(sizeUnit == UnitCentimetres ? "IDS_UNIT_CM_SHORT" : "IDS_UNIT_INCH_SHORT");
+}
+
+SaveOptionsModel::Check SaveOptionsModel::Validate()
+{
+    if (hideColorSettings) {
+        FillProfileLists();
+        options.profile = StandardAt(0);
+        colorSpace = options.profile ? options.profile->GetDescription() : "";
+        options.sixteenBit = false;
+    } else if (!BitDepthEnabled()) {
+        options.sixteenBit = false;
+    }
+    if (options.prefix.find_first_of(kIllegalCharacters) != std::string::npos)
+        return CheckPrefix;
+    if (options.suffix.find_first_of(kIllegalCharacters) != std::string::npos)
+        return CheckSuffix;
+    return CheckPassed;
+}
+
+} // namespace CVCTRL

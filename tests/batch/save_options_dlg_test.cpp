@@ -1,0 +1,441 @@
+// The save options dialog: its rules without windows (normalising, profiles by depth, the
+// example name, the output size in three units with the aspect lock, the checks before it
+// ends), then the dialog driven by messages the way a user drives it.
+#include "batch/save_options_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/dictionary.h"
+#include "imageprocess/color_profile.h"
+#include "platform/appkit/dialog.h"
+#include "platform/appkit/message_loop.h"
+#include "platform/window/backend.h"
+#include "platform/window/monitor.h"
+#include "platform/window/sound.h"
+
+namespace {
+
+using namespace CVCTRL;
+namespace cp = ImageProcess::ColorProfile;
+
+SAVE_OPTIONS Photo(int width, int height, double resolution = 96.0, int unit = 8)
+{
+    SAVE_OPTIONS options;
+    options.width = width;
+    options.height = height;
+    options.resolution = resolution;
+    options.resolutionUnit = unit;
+    return options;
+}
+
+TEST(SaveOptionsModel, NormalisesTheRecordItIsGiven)
+{
+    const struct {
+        GUID container;
+        int quality, compression;
+        int format, quality2, compression2;
+    } cases[] = {
+        {GUID_ContainerFormatHeif, 0, -3, SaveOptionsModel::Jpeg, 1, 0},
+        {GUID_ContainerFormatPng, 250, 7, SaveOptionsModel::Png, 100, 2},
+        {GUID_ContainerFormatTiff, -5, 1, SaveOptionsModel::Tiff, 100, 1},
+        {GUID_ContainerFormatBmp, 55, 0, SaveOptionsModel::Bmp, 55, 0},
+    };
+    for (const auto& c : cases) {
+        SAVE_OPTIONS options = Photo(1600, 1200);
+        options.container = c.container;
+        options.quality = c.quality;
+        options.compression = c.compression;
+        SaveOptionsModel model;
+        model.SetOptions(options);
+        EXPECT_EQ(model.FormatIndex(), c.format) << c.quality;
+        EXPECT_EQ(model.options.quality, c.quality2) << c.quality;
+        EXPECT_EQ(model.options.compression, c.compression2) << c.quality;
+        EXPECT_EQ(model.sourceWidth, 1600);
+        EXPECT_TRUE(model.SaveEnabled());
+    }
+}
+
+TEST(SaveOptionsModel, ChoosesTheProfileByNameElseByDepth)
+{
+    const struct {
+        std::string name;
+        bool sixteen;
+        std::string chosen;
+    } cases[] = {
+        {"", false, "sRGB IEC61966-2.1"},
+        {"", true, "ProPhoto RGB"},
+        {"No Such Profile", false, "sRGB IEC61966-2.1"},
+        {"No Such Profile", true, "ProPhoto RGB"},
+        {"adobe rgb (1998)", true, "Adobe RGB (1998)"},
+    };
+    for (const auto& c : cases) {
+        SaveOptionsModel model;
+        SAVE_OPTIONS options = Photo(10, 10);
+        options.sixteenBit = c.sixteen;
+        model.SetOptions(options);
+        model.colorSpace = c.name;
+        model.ChooseInitialProfile();
+        ASSERT_NE(model.options.profile, nullptr) << c.name;
+        EXPECT_EQ(std::string(model.options.profile->GetDescription()), c.chosen) << c.name;
+        EXPECT_EQ(model.colorSpace, c.chosen);
+    }
+    SaveOptionsModel model;
+    model.ChooseInitialProfile();
+    EXPECT_FALSE(model.SelectColorSpace("No Such Profile"));
+    EXPECT_EQ(model.colorSpace, "sRGB IEC61966-2.1");
+    EXPECT_TRUE(model.SelectColorSpace("Display P3"));
+    EXPECT_EQ(model.colorSpace, "Display P3");
+}
+
+TEST(SaveOptionsModel, ExampleNameJoinsPrefixNameSuffixAndExtension)
+{
+    const struct {
+        std::string prefix, suffix;
+        int format;
+        std::string example;
+    } cases[] = {
+        {"pre", "post", SaveOptionsModel::Png, "pre-[name]-post.png"},
+        {"", "", SaveOptionsModel::Png, "[name].png"},
+        {"pre", "", SaveOptionsModel::Jpeg, "pre-[name].jpg"},
+        {"", "post", SaveOptionsModel::Tiff, "[name]-post.tif"},
+        {"", "", SaveOptionsModel::Bmp, "[name].bmp"},
+    };
+    for (const auto& c : cases) {
+        SaveOptionsModel model;
+        model.options.prefix = c.prefix;
+        model.options.suffix = c.suffix;
+        model.SetFormatIndex(c.format);
+        EXPECT_EQ(model.ExampleName("name"), c.example);
+    }
+}
+
+TEST(SaveOptionsModel, TypedSizesFollowTheUnitTheResolutionAndTheLock)
+{
+    SaveOptionsModel model;
+    model.SetOptions(Photo(1600, 1200));
+    EXPECT_TRUE(model.TypeWidth("800"));
+    EXPECT_EQ(model.options.width, 800);
+    EXPECT_EQ(model.options.height, 600);
+    EXPECT_FALSE(model.SaveEnabled());
+    model.SetKeepAspect(false);
+    EXPECT_EQ(model.options.width, 800);
+    model.SetKeepAspect(true);
+    EXPECT_EQ(model.options.width, 1600);
+    EXPECT_EQ(model.options.height, 1200);
+    EXPECT_TRUE(model.SaveEnabled());
+
+    // Without the lock each side is its own; texts that are no size change nothing.
+    model.SetKeepAspect(false);
+    for (const char* refused : {"0", "-5", "abc", "", "99999999999", "12.5"})
+        EXPECT_FALSE(model.TypeHeight(refused)) << refused;
+    EXPECT_TRUE(model.TypeHeight("700"));
+    EXPECT_EQ(model.options.width, 1600);
+    EXPECT_EQ(model.options.height, 700);
+
+    // 300 per inch, 3000 pixels: 10 in, 25.4 cm.
+    model.SetOptions(Photo(3000, 2000, 300.0, 8));
+    model.SetKeepAspect(true);
+    const struct {
+        int unit;
+        std::string width, height;
+    } shown[] = {{0, "3000", "2000"}, {1, "10", "6.667"}, {2, "25.4", "16.933"}};
+    for (const auto& s : shown) {
+        model.SetSizeUnitIndex(s.unit);
+        EXPECT_EQ(model.WidthText(), s.width);
+        EXPECT_EQ(model.HeightText(), s.height);
+    }
+    // Centimetres typed: 12.7 cm at 300 per inch are 1500 pixels, the height follows.
+    EXPECT_TRUE(model.TypeWidth("12.7"));
+    EXPECT_EQ(model.options.width, 1500);
+    EXPECT_EQ(model.options.height, 1000);
+    EXPECT_TRUE(model.EditHolds("12.7", model.WidthText()));
+    EXPECT_TRUE(model.EditHolds("12.", "12"));
+    EXPECT_FALSE(model.EditHolds("12.6", model.WidthText()));
+}
+
+TEST(SaveOptionsModel, ResolutionUnitKeepsPixelsInPixelModeAndInchesOtherwise)
+{
+    SaveOptionsModel model;
+    model.SetOptions(Photo(3000, 2000, 300.0, 8));
+    model.SetResolutionUnitIndex(1);
+    EXPECT_EQ(model.options.width, 3000);
+    EXPECT_EQ(model.ResolutionText(), "300");
+    EXPECT_NEAR(model.physicalWidth, 3000 / 762.0, 1e-12);
+
+    model.SetOptions(Photo(3000, 2000, 300.0, 8));
+    model.SetSizeUnitIndex(1);
+    model.SetResolutionUnitIndex(1);
+    EXPECT_EQ(model.WidthText(), "10");
+    EXPECT_EQ(model.options.width, 7620);
+    // A new resolution in inch mode keeps the inches too.
+    EXPECT_TRUE(model.TypeResolution("100"));
+    EXPECT_EQ(model.options.width, 2540);
+    EXPECT_FALSE(model.TypeResolution("100"));
+    EXPECT_FALSE(model.TypeResolution("-1"));
+}
+
+TEST(SaveOptionsModel, ValidationChecksThePrefixBeforeTheSuffixAndForcesDepth)
+{
+    const struct {
+        std::string prefix, suffix;
+        SaveOptionsModel::Check check;
+    } cases[] = {
+        {"a:b", "c*d", SaveOptionsModel::CheckPrefix},
+        {"ok", "c*d", SaveOptionsModel::CheckSuffix},
+        {"a/b", "", SaveOptionsModel::CheckPrefix},
+        {"a b", "x-y", SaveOptionsModel::CheckPassed},
+    };
+    for (const auto& c : cases) {
+        SaveOptionsModel model;
+        model.options.prefix = c.prefix;
+        model.options.suffix = c.suffix;
+        EXPECT_EQ(model.Validate(), c.check) << c.prefix << " " << c.suffix;
+    }
+    const struct {
+        int format;
+        bool keeps;
+    } depths[] = {{SaveOptionsModel::Jpeg, false}, {SaveOptionsModel::Bmp, false}, {SaveOptionsModel::Png, true},
+                  {SaveOptionsModel::Tiff, true}};
+    for (const auto& d : depths) {
+        SaveOptionsModel model;
+        model.options.sixteenBit = true;
+        model.SetFormatIndex(d.format);
+        model.Validate();
+        EXPECT_EQ(model.options.sixteenBit, d.keeps) << d.format;
+    }
+    SaveOptionsModel hidden;
+    hidden.hideColorSettings = true;
+    hidden.options.sixteenBit = true;
+    hidden.SetFormatIndex(SaveOptionsModel::Png);
+    EXPECT_EQ(hidden.Validate(), SaveOptionsModel::CheckPassed);
+    EXPECT_FALSE(hidden.options.sixteenBit);
+    EXPECT_EQ(hidden.colorSpace, "sRGB IEC61966-2.1");
+}
+
+TEST(SaveOptionsModel, NumbersShowAtMostThreeDecimals)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{2.5, "2.5"}, {3.0, "3"}, {2.9996, "3"}, {25.4, "25.4"}, {6.66666, "6.667"}, {0.0004, "0"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDialogNumber(c.value), c.text) << c.value;
+    EXPECT_EQ(FillText("The %s holds %s; 100%%", {"prefix", ":"}), "The prefix holds :; 100%");
+    EXPECT_EQ(FillText("%s and %s", {"one"}), "one and ");
+}
+
+// The dialog on a headless display, with texts that show which key they come from.
+class SaveOptionsDlg : public ::testing::Test {
+protected:
+    class Dlg : public CSaveOptionsDlgEx {
+    public:
+        void ShowIllegalCharacters(const std::string& text) override { messages.push_back(text); }
+        std::vector<std::string> messages;
+    };
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(platform::UseHeadlessBackend());
+        platform::SetMonitors({});
+        platform::SetSoundOutputForTesting(false);
+        localization::dictionary& texts = localization::GetDictionary();
+        texts["IDS_MSG_ILLEGAL_CHARS"] = "The %s must not contain %s";
+        texts["IDS_SAVEOPTIONSDLG_PREFIX"] = "Prefix";
+        texts["IDS_SAVEOPTIONSDLG_FILENAME"] = "file name";
+        texts["IDS_SAVEOPTIONSDLG_GROUP_SIZING"] = "Size %s to %s";
+    }
+    void TearDown() override
+    {
+        platform::appkit::SetModalIdleHook({});
+        platform::appkit::PumpPendingMessages();
+    }
+    // Runs the dialog; `script` acts once it is up and ends it (or it is cancelled).
+    int Run(Dlg& dialog, const std::function<void(Dlg&)>& script)
+    {
+        bool done = false;
+        platform::appkit::SetModalIdleHook([&](HWND) {
+            // A script that does not end the dialog leaves it to the next idle turn.
+            if (done) {
+                dialog.EndDialog(IDCANCEL);
+                return;
+            }
+            done = true;
+            script(dialog);
+        });
+        const int result = static_cast<int>(dialog.DoModal());
+        platform::appkit::SetModalIdleHook({});
+        EXPECT_TRUE(done);
+        return result;
+    }
+    static void Select(CComboBoxDef& list, int index)
+    {
+        list.SetCurSel(index);
+        platform::SendMessage(platform::GetParent(list.m_hWnd), WM_COMMAND,
+                              static_cast<WPARAM>(MAKELPARAM(std::uint16_t(list.GetDlgCtrlID()), CBN_SELCHANGE)),
+                              static_cast<LPARAM>(list.m_hWnd));
+    }
+    static void Click(CButtonDef& button) { button.SendMessage(BM_CLICK); }
+    static bool Enabled(platform::appkit::CWnd& w) { return platform::IsWindowEnabled(w.m_hWnd); }
+    static bool Visible(platform::appkit::CWnd& w) { return platform::IsWindowVisible(w.m_hWnd); }
+    static int DefaultId(Dlg& d) { return LOWORD(d.SendMessage(DM_GETDEFID)); }
+};
+
+TEST_F(SaveOptionsDlg, TypedWidthLocksTheAspectAndLeavesOnlySaveAsCopy)
+{
+    Dlg dialog;
+    dialog.SetOptions(Photo(1600, 1200));
+    const int result = Run(dialog, [](Dlg& d) {
+        EXPECT_EQ(d.widthEdit.GetWindowText(), "1600");
+        EXPECT_TRUE(Enabled(d.saveButton));
+        EXPECT_EQ(DefaultId(d), CSaveOptionsDlgEx::kSaveId);
+        d.widthEdit.SetWindowText("800");
+        EXPECT_EQ(d.heightEdit.GetWindowText(), "600");
+        EXPECT_EQ(platform::GetWindowText(d.sizeGroup.m_hWnd), "Size [1600\xC3\x97" "1200] to [800\xC3\x97" "600]");
+        EXPECT_FALSE(Enabled(d.saveButton));
+        EXPECT_EQ(DefaultId(d), CSaveOptionsDlgEx::kSaveAsCopyId);
+        Click(d.keepAspect); // off: nothing else changes
+        EXPECT_EQ(d.widthEdit.GetWindowText(), "800");
+        Click(d.keepAspect); // on: back to the photo's size
+        EXPECT_EQ(d.widthEdit.GetWindowText(), "1600");
+        EXPECT_EQ(d.heightEdit.GetWindowText(), "1200");
+        EXPECT_TRUE(Enabled(d.saveButton));
+        d.widthEdit.SetWindowText("800");
+        d.OnOK(); // Enter: Save is off, so Save as copy
+    });
+    EXPECT_EQ(result, CSaveOptionsDlgEx::kSaveAsCopyId);
+    EXPECT_EQ(dialog.model.options.width, 800);
+    EXPECT_EQ(dialog.model.options.height, 600);
+}
+
+TEST_F(SaveOptionsDlg, UnitsShowTheSizeAndTypingKeepsAPartialNumber)
+{
+    Dlg dialog;
+    dialog.SetOptions(Photo(3000, 2000, 300.0, 8));
+    Run(dialog, [](Dlg& d) {
+        Select(d.sizeUnitList, 1);
+        EXPECT_EQ(d.widthEdit.GetWindowText(), "10");
+        EXPECT_FALSE(d.widthEdit.digitsOnly);
+        Select(d.sizeUnitList, 2);
+        EXPECT_EQ(d.widthEdit.GetWindowText(), "25.4");
+        d.widthEdit.SetWindowText("12.");
+        EXPECT_EQ(d.widthEdit.GetWindowText(), "12.");
+        EXPECT_EQ(d.model.options.width, 1417);
+        Select(d.sizeUnitList, 0);
+        EXPECT_EQ(d.widthEdit.GetWindowText(), "1417");
+        EXPECT_TRUE(d.widthEdit.digitsOnly);
+        // A letter typed into a pixel edit is refused.
+        d.widthEdit.SendMessage(WM_CHAR, 'x');
+        EXPECT_EQ(d.widthEdit.GetWindowText(), "1417");
+    });
+}
+
+TEST_F(SaveOptionsDlg, FormatDecidesTheRowsDepthAndMetadataBoxes)
+{
+    Dlg dialog;
+    SAVE_OPTIONS options = Photo(100, 100);
+    options.sixteenBit = true;
+    options.container = GUID_ContainerFormatPng;
+    options.removeMetadata = 4;
+    dialog.SetOptions(options);
+    const int result = Run(dialog, [](Dlg& d) {
+        // PNG on opening: the quality row shows, disabled; no metadata.
+        EXPECT_TRUE(Visible(d.qualitySlider));
+        EXPECT_FALSE(Enabled(d.qualityEdit));
+        EXPECT_TRUE(Enabled(d.bitDepthList));
+        EXPECT_FALSE(Enabled(d.removeBoxes[1]));
+        EXPECT_EQ(d.removeBoxes[1].GetCheck(), BST_CHECKED);
+        EXPECT_EQ(d.bitDepthList.GetCurSel(), 1);
+        Select(d.formatList, SaveOptionsModel::Tiff);
+        EXPECT_FALSE(Visible(d.qualitySlider));
+        EXPECT_TRUE(Visible(d.compressionList));
+        EXPECT_TRUE(Enabled(d.removeBoxes[0]));
+        EXPECT_EQ(d.example.GetWindowText(), "[file name].tif");
+        Select(d.formatList, SaveOptionsModel::Bmp); // keeps TIFF's row
+        EXPECT_TRUE(Visible(d.compressionList));
+        EXPECT_FALSE(Enabled(d.compressionList));
+        EXPECT_FALSE(Enabled(d.colorSpaceList));
+        Select(d.formatList, SaveOptionsModel::Jpeg);
+        EXPECT_FALSE(Enabled(d.bitDepthList));
+        d.qualityEdit.SetWindowText("42");
+        EXPECT_EQ(d.qualitySlider.value, 42);
+        d.qualityEdit.SetWindowText("420"); // out of range: ignored, the text stays
+        EXPECT_EQ(d.model.options.quality, 42);
+        Click(d.removeBoxes[3]);
+        EXPECT_FALSE(Enabled(d.removeBoxes[0]));
+        Click(d.saveButton);
+    });
+    EXPECT_EQ(result, CSaveOptionsDlgEx::kSaveId);
+    EXPECT_FALSE(dialog.model.options.sixteenBit); // JPEG carries 8 bits
+    EXPECT_EQ(dialog.model.options.quality, 42);
+    EXPECT_TRUE(dialog.model.options.removeAllMetadata);
+}
+
+TEST_F(SaveOptionsDlg, IllegalPrefixKeepsTheDialogOpenAndNamesThePrefix)
+{
+    Dlg dialog;
+    dialog.SetOptions(Photo(100, 100));
+    const int result = Run(dialog, [](Dlg& d) {
+        d.prefixEdit.SetWindowText("a:b");
+        d.suffixEdit.SetWindowText("c?");
+        EXPECT_EQ(d.example.GetWindowText(), "a:b-[file name]-c?.jpg");
+        Click(d.saveButton);
+        Click(d.copyButton);
+        EXPECT_TRUE(d.IsRunningModal());
+        ASSERT_EQ(d.messages.size(), 2u);
+        EXPECT_EQ(d.messages[0], "The Prefix must not contain \\/:*?\"<>|");
+        EXPECT_EQ(platform::GetFocus(), d.prefixEdit.m_hWnd);
+        d.prefixEdit.SetWindowText("ab");
+        Click(d.saveButton);
+        EXPECT_EQ(d.messages.size(), 3u);
+        EXPECT_EQ(platform::GetFocus(), d.suffixEdit.m_hWnd);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST_F(SaveOptionsDlg, EntryFunctionHandsBackTheChoiceOnlyWhenSaved)
+{
+    SAVE_OPTIONS options = Photo(640, 480);
+    std::string colorSpace = "Adobe RGB (1998)";
+    bool cancel = true;
+    platform::appkit::SetModalIdleHook([&](HWND modal) {
+        auto* dialog = static_cast<CSaveOptionsDlgEx*>(platform::appkit::CWnd::FromHandlePermanent(modal));
+        ASSERT_NE(dialog, nullptr);
+        dialog->heightEdit.SetWindowText("240");
+        dialog->EndDialog(cancel ? IDCANCEL : CSaveOptionsDlgEx::kSaveAsCopyId);
+    });
+    EXPECT_EQ(RunSaveOptionsDialog(nullptr, options, colorSpace), IDCANCEL);
+    EXPECT_EQ(options.height, 480);
+    EXPECT_EQ(options.profile, nullptr);
+    cancel = false;
+    EXPECT_EQ(RunSaveOptionsDialog(nullptr, options, colorSpace), CSaveOptionsDlgEx::kSaveAsCopyId);
+    EXPECT_EQ(options.width, 320);
+    EXPECT_EQ(options.height, 240);
+    ASSERT_NE(options.profile, nullptr);
+    EXPECT_EQ(colorSpace, "Adobe RGB (1998)");
+}
+
+TEST_F(SaveOptionsDlg, FollowsTheMetricsOfA144DpiMonitor)
+{
+    RECT client96{}, client144{};
+    for (UINT dpi : {96u, 144u}) {
+        platform::SetMonitors({{"ONE", {0, 0, 2400, 1600}, {0, 0, 2400, 1560}, true, dpi, ""}});
+        Dlg dialog;
+        dialog.SetOptions(Photo(100, 100));
+        Run(dialog, [&](Dlg& d) {
+            RECT& client = dpi == 96 ? client96 : client144;
+            platform::GetClientRect(d.m_hWnd, client);
+            RECT cancel;
+            platform::GetWindowRect(d.cancelButton.m_hWnd, cancel);
+            EXPECT_EQ(cancel.bottom - cancel.top, d.context.metrics->controlHeight);
+            EXPECT_EQ(d.context.metrics->dialogMargin, dpi == 96 ? 8 : 12);
+        });
+    }
+    EXPECT_GT(client144.right, client96.right * 5 / 4);
+    EXPECT_GT(client144.bottom, client96.bottom * 5 / 4);
+}
+
+} // namespace
