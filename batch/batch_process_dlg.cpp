@@ -12,6 +12,9 @@
 #include "foundation/shell.h"
 #include "foundation/xml_file.h"
 #include "app/presets_manage_dlg.h"
+#include "batch/batch_file_format_dlg.h"
+#include "batch/metadata_edit_dlg.h"
+#include "batch/resize_dlg.h"
 #include "platform/appkit/file_dialog.h"
 #include "platform/appkit/message_loop.h"
 #include "platform/appkit/wait_cursor.h"
@@ -227,6 +230,15 @@ CBatchProcessDlg::CBatchProcessDlg()
 {
     ask = [](const std::string& text, UINT flags) { return ShowMessageBox(text, flags, nullptr); };
     showFolder = [](const std::string& folder) { ShowInExplorer(folder, true); };
+    resizeDialog = [this](RESIZE_OPTIONS& options) { return RunResizeDialog(this, options); };
+    metadataDialog = [this](ImageFile::MetadataModifyItems& items) { return RunMetadataEditDialog(this, items); };
+    formatDialog = [this](BATCH_FILE_FORMAT& format, bool restricted) {
+        CBatchFileFormatDlg dialog(format, restricted, this);
+        if (dialog.DoModal() != IDOK)
+            return false;
+        format = dialog.format;
+        return true;
+    };
     overwriteDialog = [this](const std::vector<std::string>& existing, int& choice) {
         CBatchOverwriteOptionDlg dialog(this);
         dialog.paths = existing;

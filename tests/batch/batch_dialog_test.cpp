@@ -3,6 +3,7 @@
 // overwrite question, Retry, removal of written photos), the effect section and the layout
 // rules of the overwrite question.
 #include "batch/batch_dlg.h"
+#include "batch/batch_file_format_dlg.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -420,6 +421,95 @@ TEST(BatchLayout, EffectSectionRowsAndTheOverwriteQuestionFollowTheDpi)
         EXPECT_EQ(question.cx, 25 * h + 2 * margin) << c.dpi;
         EXPECT_EQ(question.cy, 4 * margin + m->textHeight + 13 * h) << c.dpi;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Runs the format dialog, lets the script act on it, and presses OK; the dialog's record.
+BATCH_FILE_FORMAT RunFormat(const BATCH_FILE_FORMAT& start, const std::function<void(CBatchFileFormatDlg&)>& script)
+{
+    CBatchFileFormatDlg dialog(start, false, nullptr);
+    bool done = false;
+    platform::appkit::SetModalIdleHook([&](HWND) {
+        if (done)
+            return;
+        done = true;
+        script(dialog);
+        dialog.OnOK();
+    });
+    dialog.DoModal();
+    platform::appkit::SetModalIdleHook({});
+    return dialog.format;
+}
+
+class BatchFileFormat : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(platform::UseHeadlessBackend());
+        platform::SetMonitors({});
+        ImageProcess::ColorProfile::Initialize();
+    }
+    static bool Enabled(platform::appkit::CWnd& w) { return platform::IsWindowEnabled(w.m_hWnd); }
+};
+
+TEST_F(BatchFileFormat, OkRulesPerFileType)
+{
+    BATCH_FILE_FORMAT jpeg;
+    jpeg.file_type = BATCH_FILE_JPEG;
+    jpeg.remove_metadata = 2 | 8;
+    jpeg.remove_all_metadata = true;
+    const BATCH_FILE_FORMAT j = RunFormat(jpeg, [](CBatchFileFormatDlg& d) {
+        EXPECT_FALSE(Enabled(d.removeChecks[0]));
+        EXPECT_EQ(d.removeChecks[0].GetCheck(), BST_CHECKED);
+        d.removeChecks[3].SetCheck(BST_UNCHECKED);
+        d.OnRemoveAllClicked();
+        EXPECT_TRUE(Enabled(d.removeChecks[0]));
+        d.qualityEdit.SetWindowText("0"); // typed 0 moves the slider to 1
+        EXPECT_EQ(d.qualitySlider.value, 1);
+        d.SendMessage(WM_COMMAND, CBatchFileFormatDlg::kQualityEdit | (static_cast<WPARAM>(EN_KILLFOCUS) << 16), 0);
+        EXPECT_EQ(d.qualityEdit.GetWindowText(), "1");
+        EXPECT_FALSE(Enabled(d.bitDepthList));
+        d.bitDepthList.SetCurSel(1);
+    });
+    EXPECT_EQ(j.quality, 1);
+    EXPECT_EQ(j.remove_metadata, 2 | 8);
+    EXPECT_FALSE(j.remove_all_metadata);
+    EXPECT_FALSE(j.sixteenBit); // the bit depth is not JPEG's to choose
+
+    BATCH_FILE_FORMAT bmp;
+    bmp.file_type = BATCH_FILE_BMP;
+    bmp.sixteenBit = true;
+    std::string shown;
+    const BATCH_FILE_FORMAT b = RunFormat(bmp, [&](CBatchFileFormatDlg& d) {
+        EXPECT_FALSE(Enabled(d.colorSpaceList));
+        EXPECT_FALSE(Enabled(d.removeChecks[3]));
+        d.colorSpaceList.GetLBText(d.colorSpaceList.GetCurSel(), shown);
+    });
+    EXPECT_FALSE(b.sixteenBit);
+    EXPECT_EQ(b.color_space, shown);
+    ASSERT_NE(b.profile, nullptr);
+
+    BATCH_FILE_FORMAT png;
+    png.file_type = BATCH_FILE_PNG;
+    const BATCH_FILE_FORMAT p = RunFormat(png, [](CBatchFileFormatDlg& d) {
+        EXPECT_FALSE(Enabled(d.qualitySlider));
+        EXPECT_TRUE(Enabled(d.bitDepthList));
+        d.bitDepthList.SetCurSel(1);
+    });
+    EXPECT_TRUE(p.sixteenBit);
+
+    BATCH_FILE_FORMAT tiff;
+    tiff.file_type = BATCH_FILE_TIFF;
+    tiff.compression = 0;
+    const BATCH_FILE_FORMAT t = RunFormat(tiff, [](CBatchFileFormatDlg& d) {
+        EXPECT_TRUE(Enabled(d.compressionList));
+        EXPECT_FALSE(d.qualitySlider.GetStyle() & WS_VISIBLE);
+        d.compressionList.SetCurSel(1);
+    });
+    EXPECT_EQ(t.compression, 1);
 }
 
 } // namespace
