@@ -150,12 +150,17 @@ CBatchParams* CBatchDlg::PresetParams(CAdjustmentPreset* preset)
     return batchPreset ? batchPreset->params.get() : nullptr;
 }
 
+void CBatchDlg::OnControlsCreated()
+{
+    // The frame after its controls, so that it lies beneath them.
+    effectGroup.Create(Text("IDS_EFFECT"), {0, 0, 10, 10}, this, 0xFFFF);
+}
+
 void CBatchDlg::CollectSectionWindows(std::vector<CWnd*>& windows) { windows.push_back(&effectGroup); }
 
 void CBatchDlg::CreateExtraControls()
 {
     const RECT r{0, 0, 10, 10};
-    effectGroup.Create(Text("IDS_EFFECT"), r, this, 0xFFFF);
     effectLabel.Create(Text("IDS_PRESET"), kChild | SS_LEFT | SS_CENTERIMAGE, r, this);
     effectList.Create(kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, r, this, kEffectPreset);
     copyNoFaceCheck.Create(Text("IDS_BATCHDLG_COPY_NO_FACE_FILES"), kChild | WS_TABSTOP | BS_AUTOCHECKBOX, r, this,

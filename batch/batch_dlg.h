@@ -38,6 +38,7 @@ public:
     CVCTRL::CBatchParams* PresetParams(CAdjustmentPreset* preset) override;
     void CollectSectionWindows(std::vector<platform::appkit::CWnd*>& windows) override;
     void CreateExtraControls() override;
+    void OnControlsCreated() override;
     int LayoutExtraSection(int width, int height, const CVCTRL::UI_METRICS* metrics) override;
     void InitCtrls() override;
     bool ApplyPreset(CAdjustmentPreset* preset) override;

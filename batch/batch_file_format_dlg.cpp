@@ -66,7 +66,6 @@ int CBatchFileFormatDlg::OnInitDialog()
     platform::SetWindowText(m_hWnd, Text("IDS_BATCHDLG_OUTPUT_FORMATG"));
     const RECT r{0, 0, 10, 10};
     const UINT list = kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-    formatGroup.Create(Text("IDS_BATCHDLG_OUTPUT_FORMATG"), r, this, 0xFFFF);
     qualityLabel.Create(Text("IDS_QUALITY"), kChild | SS_LEFT | SS_CENTERIMAGE, r, this);
     qualitySlider.Create(0, 0, 10, m_hWnd, kQualitySlider);
     qualitySlider.SetRange(1, 100, 1);
@@ -95,6 +94,8 @@ int CBatchFileFormatDlg::OnInitDialog()
             kChild | WS_TABSTOP | BS_AUTOCHECKBOX, r, this, kRemoveCamera + i);
     removeChecks[3].Create(Text("IDS_SAVEOPTIONSDLG_REMOVE_ALL"), kChild | WS_TABSTOP | BS_AUTOCHECKBOX, r, this,
                            kRemoveAll);
+    // The frames after their controls, so that they lie beneath them.
+    formatGroup.Create(Text("IDS_BATCHDLG_OUTPUT_FORMATG"), r, this, 0xFFFF);
     metadataGroup.Create(Text("IDS_SAVEOPTIONSDLG_GROUP_METADATA"), r, this, 0xFFFF);
     okButton.Create(Text("IDS_OK"), kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, r, this, IDOK);
     cancelButton.Create(Text("IDS_CANCEL"), kChild | WS_TABSTOP | BS_PUSHBUTTON, r, this, IDCANCEL);

@@ -359,7 +359,6 @@ int CBatchProcessDlg::OnInitDialog()
     const UINT list = kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
     const UINT push = kChild | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY;
     const UINT check = kChild | WS_TABSTOP | BS_AUTOCHECKBOX;
-    presetGroup.Create("", r, this, 0xFFFF);
     presetLabel.Create(Text("IDS_BATCHDLG_BATCH_PRESET"), kChild | SS_LEFT | SS_CENTERIMAGE, r, this);
     presetList.Create(list, r, this, kPresetList);
     newPresetButton.Create("\xE2\x9C\x9A", push, r, this, kNewPreset);
@@ -369,14 +368,12 @@ int CBatchProcessDlg::OnInitDialog()
     FillPresetList(nullptr);
     CreateExtraControls();
 
-    modeGroup.Create(Text("IDS_MODE"), r, this, 0xFFFF);
     const char* modeKeys[3] = {"IDS_BATCHDLG_BATCH_CONVERSION", "IDS_BATCHDLG_BATCH_RENAME",
                                "IDS_BATCHDLG_BATCH_EDITING"};
     for (int i = 0; i < 3; ++i)
         modeButtons[i].Create(Text(modeKeys[i]), kChild | WS_TABSTOP | BS_CHECKBOX | (i == 0 ? WS_GROUP : 0), r, this,
                               kModeConvert + i);
 
-    formatGroup.Create(Text("IDS_BATCHDLG_OUTPUT_FORMATG"), r, this, 0xFFFF);
     formatList.Create(list | WS_GROUP, r, this, kOutputFormat);
     formatItems.clear();
     struct FormatEntry {
@@ -395,7 +392,6 @@ int CBatchProcessDlg::OnInitDialog()
         }
     optionsButton.Create(Text("IDS_BATCHDLG_OPTIONS") + kEllipsis, push, r, this, kFormatOptions);
 
-    nameGroup.Create(Text("IDS_BATCHDLG_OUTPUT_FILENAME"), r, this, 0xFFFF);
     tip1.Create("*\t= " + Text("IDS_BATCHDLG_FILENAME_TIP1"), kChild | SS_LEFT, r, this);
     tip2.Create("#\t= " + Text("IDS_BATCHDLG_FILENAME_TIP2"), kChild | SS_LEFT, r, this);
     patternBox.Create(kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, r, this, kPattern);
@@ -406,9 +402,6 @@ int CBatchProcessDlg::OnInitDialog()
     exampleLabel.Create(Text("IDS_EXAMPLE") + ": ", kChild | SS_LEFT | SS_CENTERIMAGE, r, this);
     exampleBox.Create("", kChild | SS_LEFT | SS_CENTERIMAGE, r, this, kExample);
 
-    basicGroup.Create(localization::FormatText("%s && %s && %s", {Text("IDS_ROTATE"), Text("IDS_FLIP"),
-                                                                   Text("IDS_RESIZE")}),
-                      r, this, 0xFFFF);
     rotateCheck.Create("", check, r, this, kRotateFlip);
     rotateList.Create(list, r, this, kRotate);
     for (const char* key : {"IDS_ROTATE_NONE", "IDS_ROTATEL", "IDS_ROTATER", "IDS_ROTATE180"})
@@ -421,11 +414,9 @@ int CBatchProcessDlg::OnInitDialog()
     resizeButton.Create(params->basic_edit.resize.Describe(), push, r, this, kResizeOptions);
     toolTip.AddTool(&resizeButton, Text("IDS_BATCHDLG_RESIZE_OPTIONS"));
 
-    metadataGroup.Create(Text("IDS_METADATA"), r, this, 0xFFFF);
     metadataCheck.Create("", check, r, this, kMetadata);
     metadataButton.Create(Text("IDS_BATCHDLG_EDIT_METADATA"), push, r, this, kEditMetadata);
 
-    folderGroup.Create(Text("IDS_BATCHDLG_OUTPUT_FOLDER"), r, this, 0xFFFF);
     folderEdit.Create(kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, r, this, kFolder);
     browseButton.Create(Text("IDS_BROWSE") + kEllipsis, push, r, this, kBrowse);
     toSourceCheck.Create(Text("IDS_BATCHDLG_OUTPUT_TO_SOURCE_FOLDER"), check, r, this, kToSource);
@@ -435,7 +426,6 @@ int CBatchProcessDlg::OnInitDialog()
     for (int i = 0; i < 6; ++i)
         dateList.AddString(DateExample(i, today));
 
-    overwriteGroup.Create(Text("IDS_BATCHDLG_OVERWRITE_OPTIONS"), r, this, 0xFFFF);
     overwriteList.Create(list, r, this, kOverwrite);
     overwriteList.AddString(Text("IDS_BATCHDLG_OVERWRITE_ASK"));
     overwriteList.AddString(Text("IDS_BATCHDLG_OVERWRITE_RENAME") + " " +
@@ -443,7 +433,6 @@ int CBatchProcessDlg::OnInitDialog()
     overwriteList.AddString(Text("IDS_BATCHDLG_OVERWRITE_OVERWRITE"));
     overwriteList.AddString(Text("IDS_BATCHDLG_OVERWRITE_SKIP"));
 
-    optionsGroup.Create(Text("IDS_BATCHDLG_OPTIONS"), r, this, 0xFFFF);
     showFolderCheck.Create(Text("IDS_BATCHDLG_SHOW_OUTPUT_FOLDER"), check | WS_GROUP, r, this, kShowFolder);
     removeProcessedCheck.Create(Text("IDS_BATCHDLG_REMOVE_PROCESSED"), check, r, this, kRemoveProcessed);
 
@@ -497,6 +486,18 @@ int CBatchProcessDlg::OnInitDialog()
     statusLine.Create("", kChild | SS_LEFT | SS_CENTERIMAGE, r, this);
     highQualityCheck.Create(Text("IDS_BATCHDLG_HIGH_QUALITY_PREVIEW"), check, r, this, kHighQuality);
 
+    // The group frames come after their controls, so that they lie beneath them.
+    presetGroup.Create("", r, this, 0xFFFF);
+    modeGroup.Create(Text("IDS_MODE"), r, this, 0xFFFF);
+    formatGroup.Create(Text("IDS_BATCHDLG_OUTPUT_FORMATG"), r, this, 0xFFFF);
+    nameGroup.Create(Text("IDS_BATCHDLG_OUTPUT_FILENAME"), r, this, 0xFFFF);
+    basicGroup.Create(localization::FormatText("%s && %s && %s", {Text("IDS_ROTATE"), Text("IDS_FLIP"),
+                                                                   Text("IDS_RESIZE")}),
+                      r, this, 0xFFFF);
+    metadataGroup.Create(Text("IDS_METADATA"), r, this, 0xFFFF);
+    folderGroup.Create(Text("IDS_BATCHDLG_OUTPUT_FOLDER"), r, this, 0xFFFF);
+    overwriteGroup.Create(Text("IDS_BATCHDLG_OVERWRITE_OPTIONS"), r, this, 0xFFFF);
+    optionsGroup.Create(Text("IDS_BATCHDLG_OPTIONS"), r, this, 0xFFFF);
     const std::uint8_t features = GetBatchFeatures();
     if (features & BATCH_FEATURE_NO_MODE) {
         Show(modeGroup, false);
@@ -524,6 +525,8 @@ int CBatchProcessDlg::OnInitDialog()
     for (CComboBoxDef* c : {&formatList, &rotateList, &flipList, &inputTypeList, &sortList})
         FitComboDropWidth(c);
     platform::SetFocus(patternBox.m_hWnd);
+    if (context.metrics)
+        SetDialogClientSize(this, context.metrics->ScaleX(1040), context.metrics->ScaleY(720));
     RelayoutNow();
     RestoreWindowSize();
     if (initialFiles) {
@@ -1105,8 +1108,12 @@ void CBatchProcessDlg::OnLayout(int width, int height, const UI_METRICS* m)
         x += sortLabelWidth + gap;
         Place(sortList, x, top, m->ScaleX(110), h);
         x += m->ScaleX(110) + gap;
-        Place(ascendingButton, x, top, h + gap, h);
-        Place(descendingButton, x + h + gap, top, h + gap, h);
+        // The direction buttons: a tick box each with its arrow beside it.
+        const int direction = platform::GetSystemMetrics(SM_CXMENUCHECK) + gap +
+                              std::max(CalcTextWidth(&ascendingButton, nullptr, nullptr, 0),
+                                       CalcTextWidth(&descendingButton, nullptr, nullptr, 0));
+        Place(ascendingButton, x, top, direction, h);
+        Place(descendingButton, x + direction + gap, top, direction, h);
         const int thumbWidth = m->ScaleX(80);
         Place(thumbList, areaRight - thumbWidth, top, thumbWidth, h);
         const int thumbLabelWidth = fit(thumbLabel);
