@@ -15,8 +15,10 @@
 #include <functional>
 #include <thread>
 
+#include "foundation/dictionary.h"
 #include "foundation/xml_file.h"
 #include "platform/appkit/dialog.h"
+#include "platform/appkit/file_dialog.h"
 #include "platform/appkit/message_loop.h"
 #include "platform/window/backend.h"
 #include "platform/window/message_box_flags.h"
@@ -42,6 +44,7 @@ protected:
         setenv("MORVANE_DATA_DIR", (dir / "data").c_str(), 1);
         SetBatchFeatures(7);
         SetBatchCacheFolder(dir / "cache");
+        localization::GetDictionary()["IDS_BATCHDLG_INPUT_FILE_STATUS"] = "%s photos, %s selected";
     }
     void TearDown() override
     {
@@ -327,6 +330,119 @@ TEST_F(BatchStart, WrittenPhotosLeaveTheListAndFailuresStay)
     Start();
     EXPECT_TRUE(fs::exists(out / "a.jpg"));
     EXPECT_EQ(left, (std::vector<std::string>{"b.png"}));
+}
+
+TEST_F(BatchStart, RetryRunsOnlyThePhotoThatFailed)
+{
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    dialog.params->output.folder = out.string();
+    dialog.params->overwrite_option = BATCH_OVERWRITE_REPLACE;
+    // b's target is a folder: replacing it fails, so b is listed as an error.
+    fs::create_directories(out / "b.jpg");
+    int passes = 0;
+    fs::file_time_type firstWrite;
+    platform::appkit::SetModalIdleHook({});
+    bool started = false;
+    platform::appkit::SetModalIdleHook([&](HWND modal) {
+        auto* progress = dynamic_cast<CMultiTaskProgressDlg*>(platform::appkit::CWnd::FromHandlePermanent(modal));
+        if (!started) {
+            started = true;
+            dialog.inputList.RemoveAll();
+            ASSERT_EQ(dialog.inputList.AddFiles({a.string(), b.string()}), 2);
+            dialog.OnStartBatch();
+            dialog.EndDialog(IDCANCEL);
+            return;
+        }
+        if (progress && !progress->workerRunning && progress->updatePasses > 0) {
+            if (++passes == 1) {
+                firstWrite = fs::last_write_time(out / "a.jpg");
+                fs::remove(out / "b.jpg");
+                progress->EndDialog(CMultiTaskProgressDlg::kRetry);
+            } else {
+                progress->EndDialog(CMultiTaskProgressDlg::kClosed);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    dialog.RunModal(nullptr);
+    platform::appkit::SetModalIdleHook({});
+    EXPECT_EQ(passes, 1); // the second pass had no errors: its dialog closed by itself
+    EXPECT_TRUE(fs::is_regular_file(out / "b.jpg"));
+    EXPECT_EQ(fs::last_write_time(out / "a.jpg"), firstWrite);
+}
+
+TEST_F(BatchDialog, APresetAppliesItsSettingsButNotTheDialogState)
+{
+    CBatchDlg dialog;
+    auto preset = std::make_unique<CMVQBatchPreset>();
+    preset->SetName("Web");
+    preset->params->output.filename = "web_#";
+    preset->params->output.folder = "/photos/web";
+    preset->params->sort = 3;
+    const UniqueID id = preset->id;
+    std::unique_ptr<CAdjustmentPreset> owned(preset.release());
+    ASSERT_TRUE(dialog.mvqPresets->presets->Insert(owned));
+    dialog.params->sort = 1;
+    Show<CBatchDlg>(dialog, [&](CBatchDlg& d) {
+        ASSERT_EQ(d.presetList.GetCount(), 2);
+        EXPECT_FALSE(d.mvqPresets->ApplyPreset(NullUniqueID()));
+        EXPECT_EQ(d.params->output.filename, "*");
+        UniqueID unknown;
+        unknown.FromString("01234567-89AB-CDEF-0123-456789ABCDEF");
+        EXPECT_FALSE(d.mvqPresets->ApplyPreset(unknown));
+        d.presetList.SetCurSel(1);
+        Command(d, CBatchProcessDlg::kPresetList, CBN_SELCHANGE);
+        EXPECT_EQ(d.params->output.filename, "web_#");
+        EXPECT_EQ(d.params->output.folder, "/photos/web");
+        EXPECT_EQ(d.params->sort, 1); // dialog state stays
+        EXPECT_EQ(d.presetList.GetCurSel(), 1);
+        EXPECT_EQ(d.mvqPresets->applying, 0);
+        std::string first;
+        d.patternBox.GetLBText(0, first);
+        EXPECT_EQ(first, "web_#");
+        // A changed setting shows the custom entry; a changed sort does not.
+        d.sortList.SetCurSel(2);
+        Command(d, CBatchProcessDlg::kSort, CBN_SELCHANGE);
+        EXPECT_EQ(d.presetList.GetCurSel(), 1);
+        d.overwriteList.SetCurSel(2);
+        Command(d, CBatchProcessDlg::kOverwrite, CBN_SELCHANGE);
+        EXPECT_EQ(d.presetList.GetCurSel(), 0);
+        (void)id;
+    });
+}
+
+TEST_F(BatchDialog, InputAreaFollowsTheListAndRemembersFolders)
+{
+    CBatchProcessDlg dialog;
+    const fs::path a = Photo("a.png");
+    Photo("b.png");
+    Show<CBatchProcessDlg>(dialog, [&](CBatchProcessDlg& d) {
+        d.SetSort(0);
+        EXPECT_FALSE(Enabled(d.ascendingButton));
+        d.SetSort(1);
+        EXPECT_TRUE(Enabled(d.descendingButton));
+        EXPECT_FALSE(Enabled(d.removeAllButton));
+
+        platform::appkit::SetFolderDialogAnswerForTesting((dir / "in").string() + "/");
+        Command(d, CBatchProcessDlg::kAddFolder, BN_CLICKED);
+        EXPECT_EQ(d.params->last_input_folder, (dir / "in").string());
+        EXPECT_EQ(d.inputList.GetCount(), 2);
+        EXPECT_EQ(d.statusLine.GetWindowText(), "2 photos, 0 selected");
+        EXPECT_TRUE(Enabled(d.removeAllButton));
+        EXPECT_FALSE(Enabled(d.removeButton));
+
+        d.inputList.SelectAll();
+        EXPECT_EQ(d.statusLine.GetWindowText(), "2 photos, 2 selected");
+        Command(d, CBatchProcessDlg::kRemove, BN_CLICKED);
+        EXPECT_EQ(d.inputList.GetCount(), 0);
+
+        platform::appkit::SetFileDialogAnswerForTesting(std::vector<std::string>{a.string()});
+        Command(d, CBatchProcessDlg::kAddFiles, BN_CLICKED);
+        EXPECT_EQ(d.params->last_input_folder, (dir / "in").string() + "/");
+        EXPECT_EQ(d.inputList.GetCount(), 1);
+        platform::appkit::ClearDialogAnswersForTesting();
+    });
 }
 
 TEST_F(BatchDialog, ProcessedMessagesMarkOnlyTheirPhoto)
