@@ -332,6 +332,23 @@ TEST_F(BatchStart, WrittenPhotosLeaveTheListAndFailuresStay)
     EXPECT_EQ(left, (std::vector<std::string>{"b.png"}));
 }
 
+TEST_F(BatchStart, APhotoWithAnUpperCaseExtensionIsReadByItsOwnName)
+{
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    const fs::path upper = Photo("UP.PNG");
+    dialog.params->output.folder = out.string();
+    dialog.params->remove_processed = true;
+    int left = -1;
+    Show<CBatchProcessDlg>(dialog, [&](CBatchProcessDlg& d) {
+        ASSERT_EQ(d.inputList.AddFiles({upper.string()}), 1);
+        d.OnStartBatch();
+        left = d.inputList.GetCount();
+    });
+    EXPECT_TRUE(fs::exists(out / "UP.jpg"));
+    EXPECT_EQ(left, 0);
+}
+
 TEST_F(BatchStart, RetryRunsOnlyThePhotoThatFailed)
 {
     const fs::path out = dir / "out";
