@@ -4,7 +4,8 @@
 # folder, which enables Start; the dialog is kept as screens/batch-dialog.png. Start retouches
 # the astronaut into the folder, sets the coffee cup aside into the no-face folder, and the
 # progress dialog closes by itself. A second Start finds the astronaut's target there: the
-# overwrite question is kept as screens/batch-overwrite.png, and Skip leaves the file alone.
+# overwrite question is kept as screens/batch-overwrite.png, and Skip leaves the file alone;
+# the output format's options are kept as screens/batch-format.png.
 set -euo pipefail
 program=$1
 preset=$2
@@ -60,6 +61,16 @@ xdotool mousemove "$kx" "$ky" click 1
 sleep 0.5
 wait_for "^finished"
 [ "$(stat -c %Y "$work/out/astronaut.jpg")" = "$before" ] || { echo "Skip replaced the astronaut"; exit 1; }
+
+# The output format's options, kept as screens/batch-format.png; Escape closes them.
+read -r _ ox oy < <(grep "^options " "$status")
+xdotool mousemove "$ox" "$oy" click 1
+wait_for "^format "
+read -r _ gleft gtop gright gbottom < <(grep "^format " "$status")
+sleep 0.5
+save_screen batch-format $((gleft - 10)) $((gtop - 10)) $((gright - gleft + 20)) $((gbottom - gtop + 20))
+xdotool key Escape
+sleep 0.5
 
 xdotool key Escape
 wait_for "^result "

@@ -5,6 +5,8 @@
 //   effect <x> <y>                          the adjustment preset list (screen)
 //   effect-item <x> <y>                     its second entry while the list is dropped
 //   folder <x> <y>                          the output folder box
+//   options <x> <y>                         the output format's Options button
+//   format <left> <top> <right> <bottom>    the output format dialog is up
 //   start <x> <y> <enabled>                 the Start button, after each change
 //   progress                                a progress dialog is up
 //   finished                                the run is over and the dialog is back
@@ -22,6 +24,7 @@
 
 #include "app/preset.h"
 #include "batch/batch_dlg.h"
+#include "batch/batch_file_format_dlg.h"
 #include "face/face_detection.h"
 #include "imageprocess/ip_configs.h"
 #include "imageprocess/library_startup.h"
@@ -107,6 +110,7 @@ int Run(const char* statusPath, const std::string& presetFile, const std::string
                 Say("effect-item " + std::to_string((box.left + box.right) / 2) + " " +
                     std::to_string(box.bottom + item + item / 2 + 1));
                 Say("folder " + Centre(dialog->folderEdit));
+                Say("options " + Centre(dialog->optionsButton));
                 Say("dialog " + Rect(modal));
             }
             const std::string start = "start " + Centre(dialog->startButton) + " " +
@@ -123,6 +127,12 @@ int Run(const char* statusPath, const std::string& presetFile, const std::string
             if (!inRun) {
                 inRun = true;
                 Say("progress");
+            }
+        } else if (dynamic_cast<CVCTRL::CBatchFileFormatDlg*>(object)) {
+            static HWND told = 0;
+            if (told != modal) {
+                told = modal;
+                Say("format " + Rect(modal));
             }
         } else if (auto* question = dynamic_cast<CVCTRL::CBatchOverwriteOptionDlg*>(object)) {
             static HWND told = 0;
