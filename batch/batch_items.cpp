@@ -172,7 +172,7 @@ void BuildBatchItems(const CBatchParams& params, const std::vector<BATCH_PHOTO>&
         const std::size_t slash = photo.path.rfind('/');
         in.folder = slash == std::string::npos ? std::string() : photo.path.substr(0, slash);
         if (slash == 0)
-            in.folder = "/";
+            in.folder.assign(1, '/');
         const std::string fileName = slash == std::string::npos ? photo.path : photo.path.substr(slash + 1);
         const std::size_t dot = fileName.rfind('.');
         in.name = fileName.substr(0, dot);

@@ -167,8 +167,11 @@ TEST_F(BatchDialog, PatternHistoryKeepsTwentyExactEntries)
             d.params->output.filename = p;
             d.PushPatternHistory();
         };
-        for (int i = 0; i < 21; ++i)
-            push("p" + std::to_string(i));
+        for (int i = 0; i < 21; ++i) {
+            std::string pattern(1, 'p');
+            pattern += std::to_string(i);
+            push(pattern);
+        }
         EXPECT_EQ(d.patternBox.GetCount(), 20);
         std::string item;
         d.patternBox.GetLBText(19, item);
