@@ -168,10 +168,11 @@ void BuildBatchItems(const CBatchParams& params, const std::vector<BATCH_PHOTO>&
         const BATCH_PHOTO& photo = photos[i];
         BATCH_INPUT_ITEM& in = inputs[i];
         in.index = static_cast<std::int32_t>(i);
+        in.path = photo.path;
         const std::size_t slash = photo.path.rfind('/');
         in.folder = slash == std::string::npos ? std::string() : photo.path.substr(0, slash);
         if (slash == 0)
-            in.folder = "/";
+            in.folder.assign(1, '/');
         const std::string fileName = slash == std::string::npos ? photo.path : photo.path.substr(slash + 1);
         const std::size_t dot = fileName.rfind('.');
         in.name = fileName.substr(0, dot);
@@ -205,6 +206,10 @@ void BuildBatchItems(const CBatchParams& params, const std::vector<BATCH_PHOTO>&
 
 std::string InputPath(const BATCH_INPUT_ITEM& item)
 {
+    // The extension is kept in lower case for the output names: the file itself is found by
+    // the path as it was given ("IMG.JPG" and "IMG.jpg" are two files here).
+    if (!item.path.empty())
+        return item.path;
     return JoinPath(item.folder, item.name + item.extension);
 }
 

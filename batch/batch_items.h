@@ -18,6 +18,7 @@ namespace CVCTRL {
 struct BATCH_INPUT_ITEM {
     std::int32_t index = 0;
     bool done = false;
+    std::string path;      // the photo's own path, as given
     std::string folder;    // up to, not including, the last "/"
     std::string name;      // the file name up to, not including, its last "."
     std::string extension; // from the last ".", lower case ("" without one)
@@ -81,7 +82,8 @@ bool IsUsableOutputName(const std::string& name);
 void BuildBatchItems(const CBatchParams& params, const std::vector<BATCH_PHOTO>& photos,
                      std::vector<BATCH_INPUT_ITEM>& inputs, std::vector<BATCH_OUTPUT_ITEM>& outputs);
 
-// "folder/name.ext" of an item.
+// The photo's own path of an input item (else "folder/name.ext"), and "folder/name.ext" of an
+// output item.
 std::string InputPath(const BATCH_INPUT_ITEM& item);
 std::string OutputPath(const BATCH_OUTPUT_ITEM& item);
 

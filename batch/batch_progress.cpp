@@ -1,4 +1,5 @@
 #include "batch/batch_progress.h"
+#include "batch/batch_process_dlg.h"
 
 #include <algorithm>
 #include <atomic>

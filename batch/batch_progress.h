@@ -81,14 +81,8 @@ void BatchStepProgress(std::int32_t position, std::int32_t range);
 // The same in the tile runner's form, for image kernels.
 void BatchTileProgress(std::uint32_t position, std::uint32_t range);
 
-// The batch's progress function, in the tile runner's (position, range) form. Image kernels
-// that report to the batch (the half turns) reach it through
-// ImageProcess::SetBatchProgressFunction, which the worker sets while it runs, so the
-// image-processing library does not depend on the batch.
-class CBatchProcessDlg {
-public:
-    // Range is taken as at least 1 and the position clamped to 0 .. range. Never fails.
-    static void ReportItemProgress(std::int32_t position, std::int32_t range);
-};
+// The batch's progress function in the tile runner's (position, range) form,
+// CBatchProcessDlg::ReportItemProgress, is declared with the batch dialog
+// (batch/batch_process_dlg.h).
 
 } // namespace CVCTRL

@@ -1,4 +1,5 @@
 #include "batch/batch_worker.h"
+#include "batch/batch_process_dlg.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

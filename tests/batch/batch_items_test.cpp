@@ -125,7 +125,8 @@ TEST(BatchItems, ItemsTakeTheCounterTheFolderAndTheExtension)
     EXPECT_EQ(inputs[1].name, "b.c");
     EXPECT_EQ(inputs[1].extension, ".jpeg");
     EXPECT_EQ(inputs[2].extension, "");
-    EXPECT_EQ(InputPath(inputs[0]), "/in/a.jpg");
+    EXPECT_EQ(inputs[0].extension, ".jpg");
+    EXPECT_EQ(InputPath(inputs[0]), "/in/a.JPG"); // the file is read by its own name
     const char* names[] = {"IMG_99", "IMG_100", "IMG_101"};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(inputs[i].index, i);

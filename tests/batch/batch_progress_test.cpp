@@ -1,6 +1,7 @@
 // The progress a batch reports: the record's clamping rules, and the callbacks that reach the
 // progress of the run being shown, or nothing.
 #include "batch/batch_progress.h"
+#include "batch/batch_process_dlg.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/batch_progress.h"
+#include "batch/batch_process_dlg.h"
 #include "platform/system/processor.h"
 #include "test_images.h"
 

@@ -1,0 +1,162 @@
+// The batch dialog on an X display, opened through the program's batch entry:
+//   run <status file> <adjustment preset> <output folder> <no-face folder> <photo>...
+// shows the dialog with the photos and writes what the session script needs:
+//   dialog <left> <top> <right> <bottom>    the dialog's window, once it is laid out
+//   effect <x> <y>                          the adjustment preset list (screen)
+//   effect-item <x> <y>                     its second entry while the list is dropped
+//   folder <x> <y>                          the output folder box
+//   options <x> <y>                         the output format's Options button
+//   format <left> <top> <right> <bottom>    the output format dialog is up
+//   start <x> <y> <enabled>                 the Start button, after each change
+//   progress                                a progress dialog is up
+//   finished                                the run is over and the dialog is back
+//   overwrite <left> <top> <right> <bottom> the overwrite question is up
+//   skip <x> <y>                            its Skip button
+//   result <code>                           the dialog was closed
+// The key Escape on the dialog closes it.
+#include <tinyxml.h>
+
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/preset.h"
+#include "batch/batch_dlg.h"
+#include "batch/batch_file_format_dlg.h"
+#include "face/face_detection.h"
+#include "imageprocess/ip_configs.h"
+#include "imageprocess/library_startup.h"
+#include "platform/appkit/dialog.h"
+#include "platform/shell/folders.h"
+#include "platform/window/backend.h"
+#include "platform/window/window.h"
+#include "uiframework/dpi_aware_image.h"
+#include "uiframework/multi_task_progress_dlg.h"
+#include "uiframework/ui_texts.h"
+
+namespace {
+
+std::ofstream g_status;
+
+void Say(const std::string& line) { g_status << line << std::endl; }
+
+std::string Centre(platform::appkit::CWnd& control)
+{
+    RECT r{};
+    platform::GetWindowRect(control.m_hWnd, r);
+    return std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
+}
+
+std::string Rect(HWND window)
+{
+    RECT r{};
+    platform::GetWindowRect(window, r);
+    return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+           std::to_string(r.bottom);
+}
+
+int Run(const char* statusPath, const std::string& presetFile, const std::string& out, const std::string& noFace,
+        const std::vector<std::string>& photos)
+{
+    g_status.open(statusPath);
+    std::string error;
+    if (!platform::UseX11Backend(error)) {
+        std::cerr << "no X display: " << error << "\n";
+        return 2;
+    }
+    CVCTRL::LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    CVCTRL::CImageCache skins, icons;
+    CVCTRL::SetImageCaches(&skins, &icons);
+    ImageProcess::IPConfigs configs;
+    ImageProcess::Initialize(&configs);
+    FACE_DETECT_SCALE scale;
+    LoadNivraLibrary(scale);
+    CVCTRL::SetBatchFeatures(7);
+
+    CPresets presets;
+    std::unique_ptr<CAdjustmentPreset> preset = std::make_unique<CPreset>();
+    if (!preset->LoadFromFile(presetFile, false))
+        return 3;
+    presets.Insert(preset);
+
+    // The settings as "batch.xml" would hold them: photos without a face go to their folder,
+    // no file manager is opened afterwards.
+    CMVQBatchParams params;
+    params.noFaceDir = noFace;
+    params.showNoFaceDir = false;
+    params.show_folder_after_batch = false;
+    params.output.folder.clear();
+    TiXmlElement settings("batch_settings");
+    params.ToXml(&settings, false);
+    (void)out;
+
+    HWND batch = 0;
+    bool reported = false, inRun = false;
+    std::string lastStart;
+    platform::appkit::SetModalIdleHook([&](HWND modal) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        auto* object = platform::appkit::CWnd::FromHandlePermanent(modal);
+        if (auto* dialog = dynamic_cast<CBatchDlg*>(object)) {
+            batch = modal;
+            if (!reported && dialog->inputList.GetCount() == static_cast<int>(photos.size())) {
+                reported = true;
+                Say("effect " + Centre(dialog->effectList));
+                // Where the second entry shows once the list is dropped.
+                RECT box{};
+                platform::GetWindowRect(dialog->effectList.m_hWnd, box);
+                const int item = static_cast<int>(dialog->effectList.SendMessage(CB_GETITEMHEIGHT, 0, 0));
+                Say("effect-item " + std::to_string((box.left + box.right) / 2) + " " +
+                    std::to_string(box.bottom + item + item / 2 + 1));
+                Say("folder " + Centre(dialog->folderEdit));
+                Say("options " + Centre(dialog->optionsButton));
+                Say("dialog " + Rect(modal));
+            }
+            const std::string start = "start " + Centre(dialog->startButton) + " " +
+                                      (platform::IsWindowEnabled(dialog->startButton.m_hWnd) ? "1" : "0");
+            if (reported && start != lastStart) {
+                lastStart = start;
+                Say(start);
+            }
+            if (inRun) {
+                inRun = false;
+                Say("finished");
+            }
+        } else if (dynamic_cast<CVCTRL::CMultiTaskProgressDlg*>(object)) {
+            if (!inRun) {
+                inRun = true;
+                Say("progress");
+            }
+        } else if (dynamic_cast<CVCTRL::CBatchFileFormatDlg*>(object)) {
+            static HWND told = 0;
+            if (told != modal) {
+                told = modal;
+                Say("format " + Rect(modal));
+            }
+        } else if (auto* question = dynamic_cast<CVCTRL::CBatchOverwriteOptionDlg*>(object)) {
+            static HWND told = 0;
+            if (told != modal) {
+                told = modal;
+                Say("overwrite " + Rect(modal));
+                Say("skip " + Centre(question->buttons[2]));
+            }
+        }
+    });
+    const std::intptr_t result = RunBatchDialog(photos, &presets, settings);
+    platform::appkit::SetModalIdleHook({});
+    Say("result " + std::to_string(result));
+    DestroyBatchDialog();
+    ImageProcess::Release();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 7 && std::string(argv[1]) == "run")
+        return Run(argv[2], argv[3], argv[4], argv[5], std::vector<std::string>(argv + 6, argv + argc));
+    std::cerr << "usage: batch_dialog_x11_check run <status file> <preset> <out> <no-face> <photo>...\n";
+    return 1;
+}
