@@ -18,14 +18,13 @@
 #include "foundation/folder_monitor.h"
 #include "foundation/wic_wrappers.h"
 #include "platform/system/file_time.h"
+#include "uiframework/folder_combo_box.h" // kComputerFolder, the folder text of the volume view
 #include "uiframework/text_layout_cache.h"
 
 namespace CVCTRL {
 
 struct THUMBNAIL_REQUEST;
 
-// The folder text of the volume view.
-inline constexpr char kComputerFolder[] = "<COMPUTER>";
 // The name of the up-level entry.
 inline constexpr char kUpLevelName[] = "<..>";
 
