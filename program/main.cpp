@@ -14,6 +14,7 @@
 #include "mainwindow/main_wnd.h"
 #include "platform/appkit/win_app.h"
 #include "platform/window/backend.h"
+#include "program/dialogs.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     ProcessObjects objects;
     AddProgramProcessObjects(objects, g_application);
     objects.Build(false);
+    InstallProgramDialogs(*g_application);
 
     int code = 0;
     if (arguments.size() == 1 && arguments[0] == CVCTRL::CCalveroApp::kExceptionNoticeArgument) {
@@ -44,6 +46,7 @@ int main(int argc, char** argv)
         g_application->m_lpCmdLine = platform::appkit::JoinCommandLine(arguments);
         code = platform::appkit::AfxWinMain(*g_application);
     }
+    ReleaseProgramDialogs();
     objects.Release();
     CMVMorvaneApp::SetMainWindowFactory({});
     return code & 0xFF;
