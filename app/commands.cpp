@@ -132,6 +132,7 @@ void CMVMorvaneApp::OnAppCommand(UINT command)
     case kRedEyeToggle: ToggleRedEyeTool(); break;
     case kSkinBrushToggle: ToggleSkinMaskBrush(); break;
     case 400: ShowHelp(nullptr); break;
+    case 403: ShowAbout(0); break;
     case 1120: SoftenSkinMask(); break;
     case 1121: RecalculateSkinMask(); break;
     default: break;

@@ -254,8 +254,9 @@ bool CMVMorvaneApp::CreateMainWindow()
         return false;
     }
     if (m_filterMode == NS_PSFILTER::kModeAbout) {
-        // The about box belongs to the dialogs above the application; without it the run
-        // ends at once.
+        // The host's window is not one of ours, so the box stands on its own; the run ends
+        // when it closes.
+        ShowAbout(0);
         m_exitCode = 0;
         return false;
     }

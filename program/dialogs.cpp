@@ -31,6 +31,10 @@ void InstallProgramDialogs(CMVMorvaneApp& application)
         }
         return static_cast<int>(RunBatchDialog(files, application.presets.get(), settings));
     });
+    CVCTRL::SetAboutDialogRunner([&application](HWND parent) {
+        CVCTRL::CAboutDlg dialog(&application, platform::appkit::CWnd::FromHandlePermanent(parent));
+        dialog.DoModal();
+    });
     CVCTRL::SetShareDialogRunner([&application](HWND parent) {
         CVCTRL::CShareProductDlg dialog(&application, platform::appkit::CWnd::FromHandlePermanent(parent));
         return static_cast<int>(dialog.DoModal());
@@ -43,4 +47,5 @@ void ReleaseProgramDialogs()
     SetSaveOptionsRunner({});
     SetBatchRunner({});
     CVCTRL::SetShareDialogRunner({});
+    CVCTRL::SetAboutDialogRunner({});
 }

@@ -1,4 +1,4 @@
-// The dialogs that live above the application (save options, batch, share): the program hands
+// The dialogs that live above the application (save options, batch, about, share): the program hands
 // the application a runner for each before it starts.
 #pragma once
 

@@ -80,6 +80,10 @@ void SetRecentFileStore(RecentFileStore store);
 // the product is never offered for sharing (and the offer is kept for a later run that has it).
 using ShareDialogRunner = std::function<int(HWND parent)>;
 void SetShareDialogRunner(ShareDialogRunner runner);
+// The about box, run modally over `parent` (0: it belongs to the main window). Set by the
+// program like the share dialog; without one nothing is shown.
+using AboutDialogRunner = std::function<void(HWND parent)>;
+void SetAboutDialogRunner(AboutDialogRunner runner);
 
 // The temp folder the batch worker writes into; set when the folders are set up.
 std::filesystem::path GetProcessTempFolder();
@@ -184,6 +188,8 @@ public:
     bool OpenPage(const std::string& target);
     virtual bool ShouldOfferShare();
     virtual void OpenHomePage() { OpenPage("home"); }
+    // Shows the about box over `parent` (0: the main window's); nothing without a dialog.
+    void ShowAbout(HWND parent);
     virtual void OpenDownloadPage() { OpenPage("download"); }
 
     // The single instance and the hand-over of a second start's command line.

@@ -25,6 +25,7 @@ constexpr platform::HttpLimits kVersionCheckLimits{3'000, 5'000, 4'096};
 struct ShareSeam {
     std::mutex mutex;
     ShareDialogRunner runner;
+    AboutDialogRunner about;
 };
 
 ShareSeam& TheShareSeam()
@@ -112,6 +113,23 @@ void SetShareDialogRunner(ShareDialogRunner runner)
 {
     std::lock_guard<std::mutex> hold(TheShareSeam().mutex);
     TheShareSeam().runner = std::move(runner);
+}
+
+void SetAboutDialogRunner(AboutDialogRunner runner)
+{
+    std::lock_guard<std::mutex> hold(TheShareSeam().mutex);
+    TheShareSeam().about = std::move(runner);
+}
+
+void CCalveroApp::ShowAbout(HWND parent)
+{
+    AboutDialogRunner runner;
+    {
+        std::lock_guard<std::mutex> hold(TheShareSeam().mutex);
+        runner = TheShareSeam().about;
+    }
+    if (runner)
+        runner(parent);
 }
 
 std::string CCalveroApp::GetVersionCheckAddress() const

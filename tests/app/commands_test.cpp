@@ -399,3 +399,14 @@ TEST_F(Commands, BlemishAndSkinMaskToolsOnTheViewHealAndUndoTheirMasks)
 }
 
 } // namespace
+
+TEST_F(Commands, AboutShowsTheAboutBoxTheProgramSet)
+{
+    auto app = StartApp();
+    app->OnAppCommand(403); // without a dialog nothing is shown
+    std::vector<HWND> parents;
+    CVCTRL::SetAboutDialogRunner([&](HWND parent) { parents.push_back(parent); });
+    app->OnAppCommand(403);
+    CVCTRL::SetAboutDialogRunner({});
+    EXPECT_EQ(parents, std::vector<HWND>{0}) << "the box belongs to the main window";
+}
