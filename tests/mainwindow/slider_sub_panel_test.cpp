@@ -1,0 +1,299 @@
+// The retouch slider panels' base headless: moves reach the live make-over record with their
+// change code and preview at once, every finished change gives one undo step of the
+// application's history (none when nothing changed), and the tracks' colour tables.
+#include "mainwindow/slider_sub_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/morvane_app.h"
+#include "platform/appkit/message_loop.h"
+#include "platform/window/backend.h"
+#include "platform/window/messages.h"
+#include "platform/window/monitor.h"
+#include "platform/window/window.h"
+#include "uiframework/slider_row.h"
+#include "tests/foundation/test_helpers.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using namespace CVCTRL;
+
+class TestApp : public CMVMorvaneApp {
+public:
+    bool InitLibraries() override { return true; }
+};
+
+// Two rows writing make-over fields; the view's preview calls are recorded in order.
+class TestPanel : public CSliderSubPanel {
+public:
+    static constexpr std::int32_t kSmoothingCode = 7;
+    static constexpr std::int32_t kTempCode = 16;
+    static constexpr std::int32_t kResetCode = 99;
+
+    TestPanel(ADJUST_PARAM_MAKEOVER& live, std::int32_t& code) : CSliderSubPanel(&live, &code), live(live) {}
+
+    bool OnInitWindow(const UI_METRICS* metrics, const COLOR_SCHEME* scheme) override
+    {
+        if (!CSliderSubPanel::OnInitWindow(metrics, scheme))
+            return false;
+        std::intptr_t id = 10;
+        CreateSliderRow(smoothingLabel, smoothing, smoothingEdit, "Smoothing", m_hWnd, id);
+        CreateSliderRow(tempLabel, temp, tempEdit, "Temperature", m_hWnd, id);
+        SetSliderRange(smoothing, smoothingEdit, 0, 100, 10);
+        SetSliderRange(temp, tempEdit, -100, 100, 10);
+        SetSliderTrack(temp, SliderTrack::Temperature);
+        // Filling the sliders during creation must not start a gesture.
+        platform::SendMessage(m_hWnd, WM_HSCROLL, SB_THUMBTRACK, static_cast<LPARAM>(smoothing.m_hWnd));
+        LoadValues();
+        return true;
+    }
+    void OnLayout(int width, int height, const UI_METRICS* metrics) override
+    {
+        CSliderSubPanel::OnLayout(width, height, metrics);
+        int top = metrics->margin;
+        top = LayoutSliderRow(&smoothingLabel, &smoothing, &smoothingEdit, top, width);
+        top = LayoutSliderRow(&tempLabel, &temp, &tempEdit, top, width);
+        LayoutResetButton(LayoutSplit(line, top), width);
+    }
+    void LoadValues() override
+    {
+        smoothing.SetValue(live.values.smoothing);
+        temp.SetValue(live.values.temp);
+    }
+    void StoreValue(CSlider* slider) override
+    {
+        ++stores;
+        if (slider == &smoothing) {
+            live.values.smoothing = slider->value;
+            SetChangeCode(kSmoothingCode);
+        } else if (slider == &temp) {
+            live.values.temp = slider->value;
+            SetChangeCode(kTempCode);
+        }
+    }
+    bool ResetValues() override
+    {
+        if (live.values.smoothing == 0 && live.values.temp == 0)
+            return false;
+        live.values.smoothing = 0;
+        live.values.temp = 0;
+        SetChangeCode(kResetCode);
+        return true;
+    }
+
+    ADJUST_PARAM_MAKEOVER& live;
+    CLabel smoothingLabel, tempLabel;
+    CSlider smoothing, temp;
+    CValueEdit smoothingEdit, tempEdit;
+    CSplitLine line;
+    int stores = 0;
+    std::string calls; // B begin, U update, E end
+
+protected:
+    bool ViewHasImage() override { return true; }
+    void ViewBeginPreview() override { calls += 'B'; }
+    void ViewUpdatePreview() override { calls += 'U'; }
+    void ViewEndPreview() override { calls += 'E'; }
+};
+
+class SliderSubPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(platform::UseHeadlessBackend());
+        platform::SetMonitors({});
+        app.m_step = 3;
+        app.m_faces.faces.push_back(new CFace);
+        app.m_faceData.push_back(std::make_unique<CMVMorvaneApp::FACEDATA>());
+        app.m_faces.current = 0;
+        app.PushHistory(3); // the face's starting state
+        ASSERT_TRUE(host.CreateWnd(WS_VISIBLE, {0, 0, 400, 300}, "host", 0, 0));
+        ASSERT_TRUE(panel.Create(0, 0, 300, host.m_hWnd));
+        panel.calls.clear();
+        panel.stores = 0;
+    }
+    void TearDown() override { platform::appkit::PumpPendingMessages(); }
+
+    int Snapshots() { return static_cast<int>(app.m_faceData[0]->makeoverHistory.GetCount()) - 1; }
+    static void Send(CSlider& slider, UINT message, int x, WPARAM wParam = 0)
+    {
+        platform::SendMessage(slider.m_hWnd, message, wParam, MakePointLParam(x, 4));
+    }
+    static WPARAM Wheel(int delta) { return static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16; }
+    void Notify(CValueEdit& edit, UINT code) { SendNotify(edit.m_hWnd, panel.m_hWnd, code, nullptr); }
+    void Timer() { platform::SendMessage(panel.m_hWnd, WM_TIMER, CSliderSubPanel::kIdleGestureTimer, 0); }
+
+    testsupport::TempDir dir;
+    ScopedEnv data{"MORVANE_DATA_DIR", (dir / "data").string()};
+    TestApp app;
+    CBaseWnd host;
+    TestPanel panel{app.m_makeover, app.m_makeoverControl};
+};
+
+TEST_F(SliderSubPanelTest, CreationIgnoresScrollsAndShowsOutOfRangeValuesClamped)
+{
+    EXPECT_EQ(panel.stores, 0) << "the scroll sent during creation is ignored";
+    EXPECT_EQ(panel.calls, "");
+    EXPECT_EQ(panel.GetHeight(panel.GetMetrics()), 100);
+    EXPECT_EQ(panel.resetButton.GetDlgCtrlID(), int(kCmdReset));
+
+    app.m_makeover.values.smoothing = 250;
+    panel.Refresh(false);
+    EXPECT_EQ(panel.smoothing.value, 100);
+    EXPECT_EQ(app.m_makeover.values.smoothing, 250) << "the record keeps its value until the slider moves";
+    EXPECT_EQ(panel.calls, "");
+    panel.Refresh(true);
+    EXPECT_EQ(panel.calls, "BUE") << "one preview pass";
+}
+
+TEST_F(SliderSubPanelTest, ADragStoresEveryMoveAndPushesOneSnapshotOnlyWhenTheValueChanged)
+{
+    const int grab = panel.smoothing.thumbRect.x + 1;
+    Send(panel.smoothing, WM_LBUTTONDOWN, grab);
+    Send(panel.smoothing, WM_MOUSEMOVE, grab + 40);
+    const int moved = panel.smoothing.value;
+    EXPECT_GT(moved, 0);
+    EXPECT_EQ(app.m_makeover.values.smoothing, moved) << "stored while the drag goes on";
+    EXPECT_EQ(app.m_makeoverControl, TestPanel::kSmoothingCode);
+    EXPECT_EQ(panel.dragging, 1);
+    Send(panel.smoothing, WM_MOUSEMOVE, grab);
+    Send(panel.smoothing, WM_LBUTTONUP, grab);
+    EXPECT_EQ(app.m_makeover.values.smoothing, 0);
+    EXPECT_EQ(panel.dragging, 0);
+    EXPECT_EQ(panel.calls, "BUUUE") << "a pass per move, one run";
+    EXPECT_EQ(Snapshots(), 0) << "released where it started";
+
+    panel.calls.clear();
+    Send(panel.smoothing, WM_LBUTTONDOWN, grab);
+    Send(panel.smoothing, WM_MOUSEMOVE, grab + 20);
+    Send(panel.smoothing, WM_MOUSEMOVE, grab + 60);
+    Send(panel.smoothing, WM_LBUTTONUP, grab + 60);
+    EXPECT_EQ(Snapshots(), 1);
+    EXPECT_EQ(app.m_faceData[0]->makeoverHistory.records.back()->controlId, TestPanel::kSmoothingCode);
+    EXPECT_EQ(panel.calls.front(), 'B');
+    EXPECT_EQ(panel.calls.back(), 'E');
+
+    // A double click restores the default: one more snapshot.
+    Send(panel.smoothing, WM_LBUTTONDBLCLK, grab);
+    EXPECT_EQ(app.m_makeover.values.smoothing, 0);
+    EXPECT_EQ(Snapshots(), 2);
+    EXPECT_EQ(panel.dragging, 0);
+    // An end without a gesture does nothing.
+    platform::SendMessage(panel.m_hWnd, WM_HSCROLL, SB_ENDSCROLL, static_cast<LPARAM>(panel.temp.m_hWnd));
+    EXPECT_EQ(Snapshots(), 2);
+}
+
+TEST_F(SliderSubPanelTest, ValueEditGesturesFollowTheFocus)
+{
+    struct Case {
+        int typed; // the value the edit holds when left (0: untouched)
+        int snapshots;
+    };
+    for (const Case c : {Case{40, 1}, Case{0, 0}}) {
+        const int before = Snapshots();
+        panel.calls.clear();
+        Notify(panel.tempEdit, kValueEditFocused);
+        EXPECT_EQ(panel.stores, 0) << "focus only begins";
+        if (c.typed) {
+            panel.temp.SetValue(c.typed);
+            Notify(panel.tempEdit, kValueEditChanged);
+            EXPECT_EQ(app.m_makeover.values.temp, c.typed);
+            EXPECT_EQ(app.m_makeoverControl, TestPanel::kTempCode);
+        }
+        Notify(panel.tempEdit, kValueEditLeft);
+        EXPECT_EQ(Snapshots() - before, c.snapshots) << c.typed;
+        EXPECT_EQ(panel.calls, c.typed ? "BUE" : "BE");
+        app.m_makeover.values.temp = 0;
+        panel.Refresh(false);
+        panel.stores = 0;
+    }
+    // A change without the focus is kept but neither previewed nor an undo step.
+    const int before = Snapshots();
+    panel.calls.clear();
+    panel.smoothing.SetValue(30);
+    Notify(panel.smoothingEdit, kValueEditChanged);
+    EXPECT_EQ(app.m_makeover.values.smoothing, 30);
+    EXPECT_EQ(panel.calls, "");
+    EXPECT_EQ(Snapshots(), before);
+}
+
+TEST_F(SliderSubPanelTest, WheelStepsCloseTheirGestureAfterThePauseOrWhenAnotherBegins)
+{
+    for (int notch = 0; notch < 3; ++notch)
+        Send(panel.smoothing, WM_MOUSEWHEEL, 0, Wheel(120));
+    EXPECT_EQ(app.m_makeover.values.smoothing, 30);
+    EXPECT_EQ(panel.dragging, 1);
+    EXPECT_EQ(Snapshots(), 0);
+    Timer();
+    EXPECT_EQ(panel.dragging, 0);
+    EXPECT_EQ(panel.calls, "BUUUE");
+    EXPECT_EQ(Snapshots(), 1) << "three notches, one step";
+    Timer();
+    EXPECT_EQ(Snapshots(), 1);
+
+    // Arrow keys on one slider, then the wheel on another: two separate steps.
+    panel.calls.clear();
+    platform::SendMessage(panel.smoothing.m_hWnd, WM_KEYDOWN, VK_RIGHT, 0);
+    Send(panel.temp, WM_MOUSEWHEEL, 0, Wheel(-120));
+    EXPECT_EQ(Snapshots(), 2) << "the key step ended when the wheel began elsewhere " << panel.calls;
+    EXPECT_EQ(app.m_makeover.values.smoothing, 31);
+    EXPECT_EQ(app.m_makeover.values.temp, -10);
+    Timer();
+    EXPECT_EQ(Snapshots(), 3);
+    EXPECT_EQ(app.m_faceData[0]->makeoverHistory.records.back()->controlId, TestPanel::kTempCode);
+    EXPECT_EQ(panel.calls, "BUEBUE");
+}
+
+TEST_F(SliderSubPanelTest, ResetPushesOneStepAndPreviewsOnlyWhenSomethingChanged)
+{
+    platform::SendMessage(panel.m_hWnd, WM_COMMAND, kCmdReset, 0);
+    EXPECT_EQ(Snapshots(), 0);
+    EXPECT_EQ(panel.calls, "");
+
+    app.m_makeover.values.temp = 35;
+    panel.Refresh(false);
+    platform::SendMessage(panel.m_hWnd, WM_COMMAND, kCmdReset, 0);
+    EXPECT_EQ(Snapshots(), 1);
+    EXPECT_EQ(app.m_makeoverControl, TestPanel::kResetCode);
+    EXPECT_EQ(panel.temp.value, 0);
+    EXPECT_EQ(panel.calls, "BUE");
+}
+
+TEST(SliderTracks, ColourTablesAndTheTrackImage)
+{
+    struct Case {
+        SliderTrack track;
+        std::vector<std::uint32_t> colors;
+    };
+    const Case cases[] = {
+        {SliderTrack::Temperature, {0xFF323296, 0xFF969632}},
+        {SliderTrack::Tint, {0xFF329632, 0xFF963296}},
+        {SliderTrack::Saturation, {0xFF808080, 0xFF969664, 0xFF4B9164, 0xFF326EA5, 0xFFB91996, 0xFF960000}},
+        {SliderTrack::DarkToLight, {0xFF000000, 0xFFC8C8C8}},
+        {SliderTrack::LightToDark, {0xFFC8C8C8, 0xFF000000}},
+        {SliderTrack::CheekColor, {0xFFBF6080, 0xFFBF6060, 0xFFBF8060, 0xFFBF9F60}},
+        {SliderTrack::Hue, {0xFFBF0000, 0xFFBFBF00, 0xFF00BF00, 0xFF00BFBF, 0xFF0000BF, 0xFFBF00BF, 0xFFBF0000}},
+    };
+    for (const Case& c : cases) {
+        const auto colors = TrackColors(c.track);
+        EXPECT_EQ(std::vector<std::uint32_t>(colors.begin(), colors.end()), c.colors);
+        CSlider slider;
+        ASSERT_TRUE(SetSliderTrack(slider, c.track));
+        const CImageDataInfo& image = slider.trackImage;
+        ASSERT_EQ(image.width, static_cast<int>(c.colors.size()));
+        EXPECT_EQ(image.height, 1);
+        EXPECT_EQ(image.channels, 4);
+        for (std::size_t i = 0; i < c.colors.size(); ++i) {
+            const unsigned char* bgra = image.GetData() + 4 * i;
+            const std::uint32_t argb = std::uint32_t(bgra[3]) << 24 | std::uint32_t(bgra[2]) << 16 |
+                                       std::uint32_t(bgra[1]) << 8 | bgra[0];
+            EXPECT_EQ(argb, c.colors[i]) << i;
+        }
+    }
+}
+
+} // namespace
