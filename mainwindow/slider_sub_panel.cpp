@@ -54,6 +54,11 @@ bool SetSliderTrack(CVCTRL::CSlider& slider, SliderTrack track)
     return true;
 }
 
+std::int32_t MeanOfSides(std::int32_t left, std::int32_t right)
+{
+    return static_cast<std::int32_t>((std::int64_t(left) + std::int64_t(right)) / 2);
+}
+
 CSliderSubPanel::CSliderSubPanel(ADJUST_PARAM* record, std::int32_t* changeCode)
     : record(record), changeCode(changeCode)
 {

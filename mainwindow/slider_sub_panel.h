@@ -35,6 +35,10 @@ std::span<const std::uint32_t> TrackColors(SliderTrack track);
 // it; false when the image could not be made.
 bool SetSliderTrack(CVCTRL::CSlider& slider, SliderTrack track);
 
+// The value a row for both sides shows: the mean of the left and right values, computed
+// without overflow for any record values and truncated toward zero.
+std::int32_t MeanOfSides(std::int32_t left, std::int32_t right);
+
 class CSliderSubPanel : public CVCTRL::CSubPanel {
 public:
     // The timer that closes a gesture of wheel steps or arrow keys, and its pause.

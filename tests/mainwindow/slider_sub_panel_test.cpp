@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/monitor.h"
 #include "platform/window/window.h"
+#include "uiframework/accordion.h"
 #include "uiframework/slider_row.h"
 #include "tests/foundation/test_helpers.h"
 #include "tests/support/test_support.h"
@@ -140,6 +142,14 @@ TEST_F(SliderSubPanelTest, CreationIgnoresScrollsAndShowsOutOfRangeValuesClamped
     EXPECT_EQ(panel.calls, "");
     EXPECT_EQ(panel.GetHeight(panel.GetMetrics()), 100);
     EXPECT_EQ(panel.resetButton.GetDlgCtrlID(), int(kCmdReset));
+    // Two rows from the top margin, the split line one margin under them, Reset one margin
+    // under the line at the right margin (96 DPI).
+    RECT reset{};
+    platform::GetWindowRect(panel.resetButton.m_hWnd, reset);
+    POINT corner{reset.right, reset.top};
+    platform::ScreenToClient(panel.m_hWnd, corner);
+    EXPECT_EQ(corner.x, 300 - 6);
+    EXPECT_EQ(corner.y, 6 + 2 * 16 + 4 + 6 + 2 + 6);
 
     app.m_makeover.values.smoothing = 250;
     panel.Refresh(false);
@@ -261,6 +271,70 @@ TEST_F(SliderSubPanelTest, ResetPushesOneStepAndPreviewsOnlyWhenSomethingChanged
     EXPECT_EQ(app.m_makeoverControl, TestPanel::kResetCode);
     EXPECT_EQ(panel.temp.value, 0);
     EXPECT_EQ(panel.calls, "BUE");
+}
+
+// A panel with one more row for profile faces; it counts how often its controls are built.
+class FaceTypePanel : public CFaceTypeSliderSubPanel {
+public:
+    FaceTypePanel(ADJUST_PARAM_MAKEOVER& live, std::int32_t& code) : CFaceTypeSliderSubPanel(&live, &code) {}
+    int GetHeight(const UI_METRICS* m) override { return (profile ? 3 : 2) * m->rowHeight + 2 * m->margin; }
+    bool OnInitWindow(const UI_METRICS* metrics, const COLOR_SCHEME* scheme) override
+    {
+        ++builds;
+        builtProfile = profile;
+        return CFaceTypeSliderSubPanel::OnInitWindow(metrics, scheme);
+    }
+    void LoadValues() override
+    {
+        if (UpdateFaceType())
+            ++rebuilds;
+    }
+    int builds = 0, builtProfile = -1, rebuilds = 0;
+};
+
+TEST_F(SliderSubPanelTest, AFaceTypePanelIsRebuiltOnceForAFaceOfTheOtherType)
+{
+    CCollapsibleWnd body;
+    ASSERT_TRUE(body.Create(0, host.m_hWnd));
+    FaceTypePanel faceType(app.m_makeover, app.m_makeoverControl);
+    ASSERT_EQ(body.AddSubPanel(&faceType), 0);
+    body.Expand();
+    const auto BodyHeight = [&] {
+        RECT r{};
+        platform::GetClientRect(body.m_hWnd, r);
+        return r.bottom;
+    };
+    const int frontalHeight = BodyHeight();
+    EXPECT_EQ(faceType.builds, 1);
+
+    faceType.Refresh(false);
+    EXPECT_EQ(faceType.rebuilds, 0) << "same type";
+    app.m_faces.faces[0]->profile = 1;
+    faceType.Refresh(false);
+    faceType.Refresh(false);
+    EXPECT_EQ(faceType.rebuilds, 1);
+    EXPECT_EQ(faceType.builds, 2);
+    EXPECT_EQ(faceType.builtProfile, 1);
+    EXPECT_EQ(BodyHeight() - frontalHeight, faceType.GetMetrics()->rowHeight) << "the section follows";
+    EXPECT_TRUE(platform::IsWindowVisible(faceType.m_hWnd));
+
+    // Outside an accordion section nothing is rebuilt.
+    FaceTypePanel loose(app.m_makeover, app.m_makeoverControl);
+    ASSERT_TRUE(loose.Create(0, 0, 200, host.m_hWnd));
+    loose.Refresh(false);
+    EXPECT_EQ(loose.builds, 1);
+    EXPECT_EQ(loose.profile, 0);
+}
+
+TEST(SliderSides, MeansNeverOverflowAndTruncateTowardZero)
+{
+    struct Case {
+        std::int32_t left, right, mean;
+    };
+    const Case cases[] = {{10, 20, 15}, {-3, 0, -1}, {3, 0, 1}, {INT32_MAX, INT32_MAX, INT32_MAX},
+                          {INT32_MIN, INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MeanOfSides(c.left, c.right), c.mean) << c.left << " " << c.right;
 }
 
 TEST(SliderTracks, ColourTablesAndTheTrackImage)
