@@ -604,6 +604,9 @@ void CCalveroApp::ShowMainWindow()
     }
     if (m_mainWndMaximized)
         platform::ShowWindow(main, SW_MAXIMIZE);
+    // A main window shown is the active one: its keys (the accelerators) work at once, before
+    // any click.
+    platform::SetFocus(main);
 }
 
 void CCalveroApp::InstallPlacementHook()
