@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/morvane_app.h"
+#include "foundation/dictionary.h"
+#include "mainwindow/face_list.h"
 #include "mainwindow/face_list_geometry.h"
 #include "mainwindow/thumbs_wnd.h"
 #include "platform/appkit/message_loop.h"
@@ -14,7 +18,10 @@
 #include "platform/window/window.h"
 #include "tests/foundation/test_helpers.h"
 #include "tests/support/test_support.h"
+#include "platform/shell/folders.h"
+#include "platform/window/message_box_flags.h"
 #include "uiframework/panel_geometry.h"
+#include "uiframework/ui_texts.h"
 
 namespace {
 
@@ -157,6 +164,120 @@ TEST_F(FaceStrip, FitsItsFacesAndHandsClicksToTheApplication)
     EXPECT_EQ(app.m_faces.current, 2);
     Click(10, 240);
     EXPECT_EQ(app.m_faces.current, 2) << "below the last cell";
+}
+
+// The application answering the delete question as the test says.
+class AnsweringApp : public CMVMorvaneApp {
+public:
+    int ShowMessage(const std::string& text, UINT flags) override
+    {
+        questions.push_back(text);
+        lastFlags = flags;
+        return answer;
+    }
+    std::vector<std::string> questions;
+    UINT lastFlags = 0;
+    int answer = IDNO;
+};
+
+class FacePanel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(platform::UseHeadlessBackend());
+        platform::SetMonitors({});
+        CVCTRL::LoadStringDictionaries(platform::ProgramFolder() / "dict");
+        ASSERT_TRUE(host.CreateWnd(WS_VISIBLE, {0, 0, 400, 500}, "Host", 0, 0));
+        for (int i = 0; i < 8; ++i) {
+            app.m_faces.faces.push_back(new CFace);
+            app.m_faceData.push_back(std::make_unique<CMVMorvaneApp::FACEDATA>());
+        }
+        app.m_faces.current = 0;
+        ASSERT_TRUE(panel.Create(host.m_hWnd, CVCTRL::kDockLeft, false));
+        platform::MoveWindow(panel.m_hWnd, 0, 0, CVCTRL::RectInParent(panel.m_hWnd).right, 400, true);
+        platform::ShowWindow(panel.m_hWnd, SW_SHOW);
+        platform::appkit::PumpPendingMessages();
+    }
+    void TearDown() override
+    {
+        host.DestroyWindow();
+        platform::appkit::PumpPendingMessages();
+    }
+    int StripTop() { return CVCTRL::RectInParent(panel.m_list.m_thumbs.m_hWnd).top; }
+    bool Shown(HWND window) { return platform::IsWindowVisible(window); }
+    void Wheel(int delta)
+    {
+        platform::SendMessage(panel.m_list.m_hWnd, WM_MOUSEWHEEL, WPARAM(std::uint16_t(delta)) << 16, 0);
+    }
+
+    testsupport::TempDir dir;
+    ScopedEnv data{"MORVANE_DATA_DIR", (dir / "data").string()};
+    ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.path().string()};
+    AnsweringApp app;
+    CVCTRL::CD2DBaseWnd host;
+    CLeftPanel panel;
+};
+
+TEST_F(FacePanel, LaysOutItsButtonsAndScrollsTheStripAStepAtATime)
+{
+    EXPECT_EQ(CVCTRL::RectInParent(panel.m_hWnd), (RECT{0, 0, 86, 400}));
+    EXPECT_EQ(CVCTRL::RectInParent(panel.m_add.m_hWnd), (RECT{6, 6, 80, 26}));
+    EXPECT_EQ(CVCTRL::RectInParent(panel.m_delete.m_hWnd), (RECT{6, 30, 80, 50}));
+    EXPECT_EQ(CVCTRL::RectInParent(panel.m_list.m_hWnd), (RECT{6, 54, 80, 400}));
+    EXPECT_EQ(platform::GetWindowText(panel.m_add.m_hWnd), localization::GetDictionary().GetText("IDS_ADD"));
+    // Eight faces (620 px) in a 346-px list.
+    EXPECT_EQ(CVCTRL::RectInParent(panel.m_list.m_thumbs.m_hWnd), (RECT{0, 16, 74, 636}));
+    EXPECT_FALSE(Shown(panel.m_list.m_up.m_hWnd));
+    EXPECT_TRUE(Shown(panel.m_list.m_down.m_hWnd));
+
+    platform::SendMessage(panel.m_list.m_hWnd, WM_COMMAND, CThumbList::kDownId, 0);
+    EXPECT_EQ(panel.m_list.m_offset, -70);
+    EXPECT_EQ(StripTop(), 16 - 70);
+    EXPECT_TRUE(Shown(panel.m_list.m_up.m_hWnd));
+    Wheel(-1200);
+    EXPECT_EQ(panel.m_list.m_offset, -140) << "one step whatever the delta";
+    Wheel(120);
+    EXPECT_EQ(panel.m_list.m_offset, -66);
+    for (int i = 0; i < 10; ++i)
+        Wheel(-120);
+    EXPECT_EQ(panel.m_list.m_offset, 346 - 620 - 32) << "stops where the strip meets the down button";
+    EXPECT_FALSE(Shown(panel.m_list.m_down.m_hWnd));
+
+    // Faces going while scrolled: the strip is pulled back so no space stays above the arrow.
+    for (int i = 0; i < 4; ++i) {
+        delete app.m_faces.faces.back();
+        app.m_faces.faces.pop_back();
+        app.m_faceData.pop_back();
+    }
+    panel.m_list.m_thumbs.FitToFaceCount();
+    EXPECT_EQ(panel.m_list.m_offset, 0) << "four faces (308 px) fit";
+    EXPECT_EQ(StripTop(), 16);
+    EXPECT_FALSE(Shown(panel.m_list.m_up.m_hWnd));
+    EXPECT_FALSE(Shown(panel.m_list.m_down.m_hWnd));
+}
+
+TEST_F(FacePanel, DeletesTheCurrentFaceOnlyAfterAYes)
+{
+    app.m_faces.current = 2;
+    platform::SendMessage(panel.m_hWnd, WM_COMMAND, CLeftPanel::kDeleteId, 0);
+    ASSERT_EQ(app.questions.size(), 1u);
+    EXPECT_EQ(app.questions[0], localization::GetDictionary().GetText("IDS_MSG_DELETE_FACE"));
+    EXPECT_EQ(app.lastFlags, UINT(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(app.m_faces.GetCount(), 8) << "No keeps the face";
+
+    app.answer = IDYES;
+    platform::SendMessage(panel.m_hWnd, WM_COMMAND, CLeftPanel::kDeleteId, 0);
+    EXPECT_EQ(app.m_faces.GetCount(), 7);
+    EXPECT_EQ(app.questions.size(), 2u);
+}
+
+TEST_F(FacePanel, AddGoesBackToPlacingKeyPoints)
+{
+    app.m_step = 2;
+    app.m_highestStep = 2;
+    platform::SendMessage(panel.m_hWnd, WM_COMMAND, CLeftPanel::kAddId, 0);
+    EXPECT_EQ(app.m_step, 1);
+    EXPECT_TRUE(app.questions.empty());
 }
 
 } // namespace
