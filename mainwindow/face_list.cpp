@@ -42,9 +42,8 @@ bool CThumbList::OnInitWindow(const CVCTRL::UI_METRICS* metrics, const CVCTRL::C
     return true;
 }
 
-void CThumbList::OnLayout(int width, int height, const CVCTRL::UI_METRICS* metrics)
+void CThumbList::OnLayout(int /*width*/, int height, const CVCTRL::UI_METRICS* metrics)
 {
-    (void)width;
     if (CVCTRL::IsDpiChanging(m_hWnd))
         m_thumbs.FitToFaceCount();
     const FACE_LIST_GEOMETRY g = FaceListGeometry(metrics);
