@@ -144,4 +144,7 @@ void CMVMorvaneApp::StartFilterDocument()
     }
     ShowMainWindow();
     GoToStep(m_faces.GetCount() > 0 || !m_detections.empty() ? 2 : 1);
+    // The window comes up over the editor ready for keys: Return confirms, Escape cancels.
+    if (const HWND main = GetMainHwnd())
+        platform::SetFocus(main);
 }
