@@ -8,6 +8,7 @@
 #include "platform/gfx/factory.h"
 #include "platform/gfx/text.h"
 #include "platform/imaging/codecs/codec.h"
+#include "tools/uipictures/guide_pictures.h"
 
 namespace uipictures {
 
@@ -454,7 +455,13 @@ const std::vector<BitmapSpec>& Bitmaps()
 {
     // 3000: the about box's product picture; 3001: the picture the main window shows while no
     // photo is open.
-    static const std::vector<BitmapSpec> list{{3000, 409, 272}, {3001, 642, 429}};
+    static const std::vector<BitmapSpec> list = [] {
+        std::vector<BitmapSpec> specs{{3000, 409, 272}, {3001, 642, 429}};
+        // The guide panels' pictures (guide_pictures.h).
+        const std::vector<BitmapSpec>& guide = GuideBitmaps();
+        specs.insert(specs.end(), guide.begin(), guide.end());
+        return specs;
+    }();
     return list;
 }
 
@@ -506,6 +513,17 @@ void DrawProductPicture(const BitmapSpec& spec, std::vector<std::uint8_t>& rows,
 
 bool WriteBitmap(const std::filesystem::path& path, const BitmapSpec& spec, std::string& error)
 {
+    // The guide panels' pictures (guide_pictures.h).
+    if (IsGuideBitmap(spec.id)) {
+        const std::uint32_t stride = static_cast<std::uint32_t>(spec.width) * 3;
+        std::vector<std::uint8_t> rows(std::size_t(stride) * spec.height);
+        if (!DrawGuideBitmap(spec, rows, stride)) {
+            error = "cannot draw bitmap " + std::to_string(spec.id);
+            return false;
+        }
+        return EncodeRows(platform::codecs::Container::Bmp, path, spec.width, spec.height,
+                          platform::PixelFormat::Format24bppBGR, stride, rows, error);
+    }
     if (spec.id == 3000) {
         const std::uint32_t stride = static_cast<std::uint32_t>(spec.width) * 3;
         std::vector<std::uint8_t> rows(std::size_t(stride) * spec.height);
