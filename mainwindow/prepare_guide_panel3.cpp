@@ -127,10 +127,12 @@ void CPrepareGuidePanel3::OnLayout(int width, int height, const CVCTRL::UI_METRI
 void CPrepareGuidePanel3::OnAfterLayout()
 {
     const bool profile = ProfileKeyPoints();
-    m_currentPicture = profile ? kFacePictureProfile : kFacePictureFrontal;
     CFace* face = nullptr;
     CVCTRL::IMGWND_TOOL::CFacePointTool* tool = nullptr;
-    if (CurrentFace(face, tool)) {
+    const bool known = CurrentFace(face, tool);
+    // The whole face, with its mouth as the face has it.
+    m_currentPicture = FacePointPicture(profile ? 1 : 0, -1, known ? face->mouthOpen : 0);
+    if (known) {
         tool->m_notifyWnd = m_hWnd;
         const LandmarkPoint* points = face->profile == 1 ? face->profilePoints : face->frontalPoints;
         tool->SetFacePoints(face->profile, face->mouthOpen, points, face->visibleParts);

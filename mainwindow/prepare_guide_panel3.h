@@ -49,8 +49,9 @@ public:
     CVCTRL::CTextCheckButton m_leftBrow;
     CVCTRL::CTextCheckButton m_rightBrow;
     CVCTRL::CLabel m_mouthLabel;
-    CVCTRL::CTextRadioButton m_mouthOpen;
-    CVCTRL::CTextRadioButton m_mouthClosed;
+    // Segments: the chosen one filled, so the pair reads as one choice.
+    CVCTRL::CTextRadioButton m_mouthOpen{true, true};
+    CVCTRL::CTextRadioButton m_mouthClosed{true, true};
     std::map<int, CWICBitmap> m_pictures; // by resource id
     std::int32_t m_currentPicture;
     RECT m_pictureRect{};

@@ -264,6 +264,8 @@ TEST_F(KeyPointGuide, StandsSixHundredFiveHighAndBindsTheToolToFrontalTips)
     EXPECT_EQ(app.m_magnifier->GetLabel(), Text("IDS_KEYPOINT_TIP_LEYE"));
     EXPECT_TRUE(panel.m_frontal.GetCheck());
     EXPECT_EQ(panel.CurrentFrame(), 1) << "tip 0, bright first";
+    EXPECT_EQ(panel.m_guidePictures[0].width, 2400u) << "the strips the build draws are found";
+    EXPECT_EQ(panel.m_guidePictures[1].height, 200u);
 }
 
 TEST_F(KeyPointGuide, SecondPointZoomsOntoTheFaceFifthOrdersItAndSixthMovesOn)
@@ -442,7 +444,8 @@ TEST_F(FacePointGuide, LoadsTheFaceAndItsOptionsWriteBackOnlyTheirBits)
     EXPECT_TRUE(panel.m_leftBrow.GetCheck());
     EXPECT_TRUE(panel.m_rightBrow.GetCheck());
     EXPECT_TRUE(panel.m_mouthOpen.GetCheck());
-    EXPECT_EQ(panel.m_currentPicture, 3002);
+    EXPECT_EQ(panel.m_currentPicture, 3003) << "the whole face with its mouth open";
+    EXPECT_EQ(panel.m_pictures.size(), 11u);
     // Two columns of one width ending at the right margin.
     const RECT right = CVCTRL::RectInParent(panel.m_rightBrow.m_hWnd);
     const RECT left = CVCTRL::RectInParent(panel.m_leftBrow.m_hWnd);

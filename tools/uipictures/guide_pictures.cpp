@@ -191,6 +191,8 @@ void DrawProfileFace(Painter& p, bool mouthOpen)
     outline.push_back({150, 170});
     outline.push_back({160, 110});
     outline.push_back({150, 50});
+    outline.push_back({136, 30});
+    outline.push_back({118, 24});
     p.Path(outline, false, kLine, 2.0f);
     p.Path({{136, 92}, {144, 88}, {148, 104}, {140, 116}, {134, 108}}, true, kLine, 1.5f); // the ear
     p.Path(ProfileBrow(), false, kFeature, 3.0f);
