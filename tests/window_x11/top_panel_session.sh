@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Inside a virtual X screen at 144 DPI: the top bar in the make-over step with two faces and
 # a newer version known. The checked make-over tab shows its fill and the fitting tab the
-# panel's colour, as xwd reads the screen. The bar is kept as screens/top-panel.png.
+# panel's colour, as xwd reads the screen, and the logo is drawn. The bar is kept as
+# screens/top-panel.png.
 set -euo pipefail
 program=$1
 pixels=$2
@@ -21,6 +22,9 @@ got=$("$pixels" pixel "$work/screen.xwd" "$x" "$y")
 [ "$got" = "$checked_colour" ] || { echo "the checked tab at $x,$y is $got, not $checked_colour"; exit 1; }
 got=$("$pixels" pixel "$work/screen.xwd" "$fx" "$fy")
 [ "$got" = "$panel_colour" ] || { echo "the unchecked tab at $fx,$fy is $got, not the panel's $panel_colour"; exit 1; }
+read -r _ lx ly < <(grep "^logo " "$status")
+got=$("$pixels" pixel "$work/screen.xwd" "$lx" "$ly")
+[ "$got" != "$panel_colour" ] || { echo "no logo drawn at $lx,$ly"; exit 1; }
 save_screen top-panel 0 0 1400 120
 
 # Keys go to the window under the pointer.

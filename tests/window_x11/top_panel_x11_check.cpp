@@ -2,7 +2,8 @@
 // make-over step with two faces and a newer version known. Once painted it writes
 // "ready <dpi> <x> <y> <checked colour> <fx> <fy> <panel colour>" in screen pixels: a point
 // inside the checked make-over tab with the colour its fill must have, and a point inside the
-// unchecked fitting tab with the panel's colour. The key 'q' ends it.
+// unchecked fitting tab with the panel's colour; then "logo <x> <y>", a point on the logo's
+// tile, which must not show the panel's colour. The key 'q' ends it.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -113,6 +114,9 @@ int Run(const char* statusPath)
         std::to_string(checked.y) + " " + Hex(bar.m_makeover.GetColorScheme()->entries[41]) + " " +
         std::to_string(unchecked.x) + " " + std::to_string(unchecked.y) + " " + Hex(bar.GetBackgroundColor()) + " " +
         std::to_string(bar.m_makeover.checked) + std::to_string(bar.m_fitting.checked));
+    POINT logo{(bar.m_logoRect.left + bar.m_logoRect.right) / 2, bar.m_logoRect.top + bar.GetMetrics()->ScaleY(3)};
+    platform::ClientToScreen(bar.m_hWnd, logo);
+    Say("logo " + std::to_string(logo.x) + " " + std::to_string(logo.y));
     platform::Message m;
     while (platform::GetMessage(m))
         if (!platform::appkit::PreTranslateInput(m))
