@@ -1,6 +1,7 @@
 #include "mainwindow/top_panel.h"
 
 #include <climits>
+#include <utility>
 
 #include "app/morvane_app.h"
 #include "foundation/diagnostics.h"
@@ -70,7 +71,7 @@ bool CTopPanel::OnInitWindow(const CVCTRL::UI_METRICS* metrics, const CVCTRL::CO
     m_logo = CVCTRL::LoadDpiAwareImage(CVCTRL::GetIconCache(), "icon_toppanel_icon");
     const CMVMorvaneApp* app = GetMorvaneApp();
     m_pluginMode = app && app->m_filterMode == CMVMorvaneApp::kFilterRun;
-    if (!CreateChildren(metrics))
+    if (!CreateChildren())
         return false;
 
     m_batch.fontIndex = kBatchFont;
@@ -91,7 +92,7 @@ bool CTopPanel::OnInitWindow(const CVCTRL::UI_METRICS* metrics, const CVCTRL::CO
     return true;
 }
 
-bool CTopPanel::CreateChildren(const CVCTRL::UI_METRICS* /*metrics*/)
+bool CTopPanel::CreateChildren()
 {
     const HWND self = m_hWnd;
     const RECT textButton{0, 0, 80, 22}, imageButton{0, 0, 32, 22};
@@ -160,15 +161,12 @@ void CTopPanel::OnLayout(int width, int height, const CVCTRL::UI_METRICS* metric
     const TOP_BAR_LAYOUT l = ComputeTopBarLayout(TopBarMetrics(metrics), width, height, m_pluginMode, MeasureTexts(metrics));
     m_logoRect = l.logo;
     const std::pair<CVCTRL::CBaseWnd*, RECT> places[] = {
-        {&m_open, l.open},         {&m_save, l.save},
-        {&m_saveAs, l.saveAs},     {&m_undo, l.undo},
-        {&m_redo, l.redo},         {&m_help, l.help},
-        {&m_about, l.about},       {&m_plugin, l.plugin},
-        {&m_batch, l.batch},       {&m_ok, l.ok},
-        {&m_cancel, l.cancel},     {&m_fitting, l.fitting},
-        {&m_firstArrow, l.firstArrow}, {&m_makeover, l.makeover},
-        {&m_secondArrow, l.secondArrow}, {&m_reshape, l.reshape},
-        {&m_link, l.link},
+        {&m_open, l.open},       {&m_save, l.save},         {&m_saveAs, l.saveAs},
+        {&m_undo, l.undo},       {&m_redo, l.redo},         {&m_help, l.help},
+        {&m_about, l.about},     {&m_plugin, l.plugin},     {&m_batch, l.batch},
+        {&m_ok, l.ok},           {&m_cancel, l.cancel},     {&m_fitting, l.fitting},
+        {&m_firstArrow, l.firstArrow}, {&m_makeover, l.makeover}, {&m_secondArrow, l.secondArrow},
+        {&m_reshape, l.reshape}, {&m_link, l.link},
     };
     for (const auto& [window, r] : places)
         Place(window->m_hWnd, r);

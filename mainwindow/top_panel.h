@@ -88,7 +88,7 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    bool CreateChildren(const CVCTRL::UI_METRICS* metrics);
+    bool CreateChildren();
     void OnCommand(int id);
     void OnVersionTimer();
     void OpenDownloadPage();

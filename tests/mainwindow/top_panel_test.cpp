@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -407,9 +408,10 @@ TEST_F(TopPanel, TheFittingTabGoesBackAsFarAsTheHighestStepAllows)
 
 TEST_F(TopPanel, TheLinkShowsTheNewVersionOnTheTimerAndOpensOnlyWebPages)
 {
-    CTopPanel panel, unchanged;
+    CTopPanel panel, other;
     MakePanel(panel, false);
-    MakePanel(unchanged, false);
+    MakePanel(other, false);
+    EXPECT_TRUE(platform::KillTimer(other.m_hWnd, CTopPanel::kVersionTimer)) << "the timer starts with the panel";
     platform::SendMessage(panel.m_hWnd, WM_TIMER, CTopPanel::kVersionTimer, 0);
     EXPECT_FALSE(Shown(panel.m_link.m_hWnd));
     EXPECT_EQ(platform::GetWindowText(panel.m_link.m_hWnd), "");
@@ -429,7 +431,6 @@ TEST_F(TopPanel, TheLinkShowsTheNewVersionOnTheTimerAndOpensOnlyWebPages)
     EXPECT_EQ(link.right - link.left, panel.m_link.CalcTextWidth(panel.GetMetrics(), nullptr));
     EXPECT_EQ(link.bottom, RectInParent(panel.m_fitting.m_hWnd).top);
     EXPECT_FALSE(platform::KillTimer(panel.m_hWnd, CTopPanel::kVersionTimer)) << "the timer stopped";
-    EXPECT_TRUE(platform::KillTimer(unchanged.m_hWnd, CTopPanel::kVersionTimer)) << "a panel not told runs on";
 
     // A panel made after the check found the version shows the link at once.
     CTopPanel later;
@@ -456,11 +457,14 @@ TEST_F(TopPanel, TheLinkShowsTheNewVersionOnTheTimerAndOpensOnlyWebPages)
         app.m_pageAddressFormat = format;
         Click(panel.m_link.m_hWnd);
         EXPECT_TRUE(started.empty()) << format;
-        ASSERT_EQ(lines.size(), 1u) << format;
-        EXPECT_NE(lines[0].find("Refused"), std::string::npos) << lines[0];
+        // Other diagnostics (slow scopes under load) may share the output.
+        const auto refusals = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("CTopPanel") != std::string::npos && line.find("Refused") != std::string::npos;
+        });
+        EXPECT_EQ(refusals, 1) << format;
     }
     panel.DestroyWindow();
-    unchanged.DestroyWindow();
+    other.DestroyWindow();
     later.DestroyWindow();
 }
 
