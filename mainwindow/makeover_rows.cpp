@@ -167,8 +167,12 @@ bool CreateMakeoverRadios(std::span<CVCTRL::CTextRadioButton> buttons, std::span
 {
     const localization::dictionary& texts = localization::GetDictionary();
     bool made = true;
-    for (std::size_t i = 0; i < buttons.size() && i < keys.size(); ++i)
+    for (std::size_t i = 0; i < buttons.size() && i < keys.size(); ++i) {
+        // Segments: the chosen side filled, each button padded to either side of its text.
+        buttons[i].hoverFill = 1;
+        buttons[i].checkedFill = 1;
         made = buttons[i].Create(texts.GetText(keys[i]), {-100, 0, 0, 0}, panel, firstId + std::intptr_t(i)) && made;
+    }
     if (!made || buttons.empty())
         return false;
     const HWND first = buttons[0].m_hWnd;

@@ -130,8 +130,8 @@ private:
     std::unique_ptr<Item[]> items_;
 };
 
-// A row of radio buttons with consecutive ids from `firstId`, the first one carrying the group
-// style and checked; false when one failed.
+// A row of radio buttons drawn as segments, with consecutive ids from `firstId`, the first one
+// carrying the group style and checked; false when one failed.
 bool CreateMakeoverRadios(std::span<CVCTRL::CTextRadioButton> buttons, std::span<const char* const> keys, HWND panel,
                           std::intptr_t firstId);
 // The buttons side by side at the top margin from the slider column, each fitted to its
