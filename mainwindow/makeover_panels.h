@@ -30,10 +30,10 @@ constexpr std::int32_t kMakeoverResetMouth = 48;
 // Every face-contour slider writes this code.
 constexpr std::int32_t kMakeoverFaceContour = 27;
 
-// The side radio buttons of the eye and eyebrow panels and the face-contour mode buttons.
+// The first of the three radio buttons of the eye and eyebrow panels (both, left, right) and
+// of the face-contour modes (both, shadow, highlight); the others take the next two ids.
 constexpr std::intptr_t kMakeoverBothId = 1000;
-constexpr std::intptr_t kMakeoverFirstSideId = 1001; // left, or the shadow mode
-constexpr std::intptr_t kMakeoverSecondSideId = 1002; // right, or the highlight mode
+// The eye panel's colorize check box.
 constexpr std::intptr_t kMakeoverColorizeId = 1003;
 
 // A panel writing the live make-over record; the change code beside it names the control

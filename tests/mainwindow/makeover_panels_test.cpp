@@ -432,13 +432,12 @@ TEST_F(MakeoverPanelsTest, EyeColourRowsFollowTheColourAndColorize)
     EXPECT_FALSE(Values().eye_colorize);
     EXPECT_EQ(Snapshots(), before + 2);
 
-    // A colour below the range leaves the row as it is.
-    Values().eye_color_l = Values().eye_color_r = 0;
-    eye.Refresh(false);
-    EXPECT_FALSE(platform::IsWindowEnabled(strength.m_hWnd));
-    Values().eye_color_l = Values().eye_color_r = -30;
-    eye.Refresh(false);
-    EXPECT_FALSE(platform::IsWindowEnabled(strength.m_hWnd));
+    // No colour, or one below the range (shown as 0), leaves nothing to saturate.
+    for (const std::int32_t color : {0, 90, -30}) {
+        Values().eye_color_l = Values().eye_color_r = color;
+        eye.Refresh(false);
+        EXPECT_EQ(platform::IsWindowEnabled(strength.m_hWnd), color > 0) << color;
+    }
 }
 
 TEST_F(MakeoverPanelsTest, TeethRowsFollowTheMouthOpenFlag)
