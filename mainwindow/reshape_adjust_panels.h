@@ -66,8 +66,9 @@ public:
     std::int32_t resetCode;
     bool sideButtons;
     std::array<SLIDER_ROW_CONTROLS, RowCount> controls;
-    // Both, left, right (commands 1000 to 1002); made for a frontal face when the panel has them.
-    std::array<CVCTRL::CTextRadioButton, 3> sides;
+    // Both, left, right (commands 1000 to 1002); made for a frontal face when the panel has
+    // them. Drawn as segments: the chosen one filled, each padded so the words stay apart.
+    std::array<CVCTRL::CTextRadioButton, 3> sides{{{true, true}, {true, true}, {true, true}}};
     CVCTRL::CSplitLine line;
 
 protected:

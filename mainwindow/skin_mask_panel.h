@@ -60,8 +60,8 @@ public:
     CVCTRL::CLabel tip{true};
     CVCTRL::CTextPushButton moreButton;
     CVCTRL::CSplitLine topLine;
-    CVCTRL::CTextRadioButton brushButton;
-    CVCTRL::CTextRadioButton eraserButton;
+    CVCTRL::CTextRadioButton brushButton{true, true};
+    CVCTRL::CTextRadioButton eraserButton{true, true};
     SLIDER_ROW_CONTROLS rows[RowCount];
     CVCTRL::CTextCheckButton autoMask;
     CVCTRL::CPushButton softenButton;
