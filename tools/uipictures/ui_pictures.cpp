@@ -376,6 +376,52 @@ bool DrawTopBarGlyph(platform::gfx::RenderTarget& target, platform::gfx::Factory
 
 // ---- end of the top bar's pictures ----
 
+
+// ---- The preset strip's buttons: create (a plus), manage (a list) and reset (a turning
+// arrow), drawn as themselves without the button frame or letters. ----
+
+bool IsPresetButton(const std::string& name) { return StartsWith(name, "ICON_BTN_PRESET_"); }
+
+void DrawPresetGlyph(platform::gfx::RenderTarget& target, platform::gfx::Factory& factory, const std::string& name,
+                     float w, float h, float line, const platform::gfx::SolidColorBrush& brush)
+{
+    const float side = std::min(w, h);
+    const float cx = w / 2, cy = h / 2;
+    if (name.find("_CREATE") != std::string::npos) {
+        const float arm = std::round(side * 0.32f), half = std::max(1.0f, std::round(line * 0.75f));
+        target.FillRectangle({cx - arm, cy - half, cx + arm, cy + half}, brush);
+        target.FillRectangle({cx - half, cy - arm, cx + half, cy + arm}, brush);
+        return;
+    }
+    if (name.find("_MANAGE") != std::string::npos) {
+        // Three rows of a list, each a dot and a line.
+        const float left = std::round(side * 0.18f), right = w - std::round(side * 0.18f);
+        const float dot = std::max(1.0f, std::round(line));
+        for (int row = -1; row <= 1; ++row) {
+            const float y = std::round(cy + row * side * 0.24f);
+            target.FillRectangle({left, y - dot / 2, left + 1.5f * dot, y + dot / 2}, brush);
+            target.FillRectangle({left + 3 * dot, y - dot / 2, right, y + dot / 2}, brush);
+        }
+        return;
+    }
+    // Reset: three quarters of a circle turning back from the left round the bottom to the
+    // top, and the arrow's head there pointing on to the left.
+    const float r = side * 0.30f;
+    std::shared_ptr<platform::gfx::PathGeometry> path;
+    std::shared_ptr<platform::gfx::GeometrySink> sink;
+    if (Succeeded(factory.CreatePathGeometry(path)) && Succeeded(path->Open(sink))) {
+        sink->BeginFigure({cx - r, cy}, platform::gfx::FigureBegin::Hollow);
+        sink->AddArc({{cx, cy - r}, {r, r}, 0, platform::gfx::SweepDirection::CounterClockwise,
+                      platform::gfx::ArcSize::Large});
+        sink->EndFigure(platform::gfx::FigureEnd::Open);
+        sink->Close();
+        target.DrawGeometry(*path, brush, line * 1.2f);
+    }
+    const float head = side * 0.16f;
+    FillPolygon(target, factory, {{cx - head, cy - r}, {cx + head * 0.4f, cy - r - head}, {cx + head * 0.4f, cy - r + head}},
+                brush);
+}
+
 // Draws the glyph of the picture's kind: a ring for tools, a rounded square for buttons, the
 // marker itself for the two view markers, a frame for the rest.
 void DrawGlyph(platform::gfx::RenderTarget& target, platform::gfx::Factory& factory, const PictureSpec& spec,
@@ -417,6 +463,10 @@ void DrawGlyph(platform::gfx::RenderTarget& target, platform::gfx::Factory& fact
     }
     if (StartsWith(spec.name, "SKIN_PHOTOLIST_") || StartsWith(spec.name, "ICON_DRIVE_")) {
         DrawBrowserGlyph(target, factory, spec.name, w, h);
+        return;
+    }
+    if (IsPresetButton(spec.name)) {
+        DrawPresetGlyph(target, factory, spec.name, w, h, line, brush);
         return;
     }
     if (StartsWith(spec.name, "ICON_BTN_ZOOM_")) {
@@ -578,7 +628,7 @@ bool DrawPicture(const PictureSpec& spec, unsigned dpi, Picture& picture)
     // The two view markers are drawn as themselves, without letters.
     if (spec.name != "SKIN_BLACK_CROSS" && spec.name != "SKIN_KEY_POINT" && !StartsWith(spec.name, "ICON_BTN_ZOOM_") &&
         !StartsWith(spec.name, "SKIN_PHOTOLIST_") && !StartsWith(spec.name, "ICON_DRIVE_") &&
-        !IsTopBarPicture(spec.name))
+        !IsTopBarPicture(spec.name) && !IsPresetButton(spec.name))
         DrawInitials(*target, spec, w, h, state);
     return Succeeded(target->EndDraw());
 }
