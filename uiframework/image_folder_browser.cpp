@@ -19,6 +19,7 @@
 #include "uiframework/message_box.h"
 #include "uiframework/panel_geometry.h"
 #include "uiframework/progress_record.h"
+#include "uiframework/progress_wnd.h"
 #include "uiframework/text_input_dlg.h"
 
 namespace CVCTRL {
@@ -474,23 +475,71 @@ void CImageFolderBrowser::Rotate(const std::vector<std::string>& requested, bool
 bool CImageFolderBrowser::WaitForRotation()
 {
     using Clock = std::chrono::steady_clock;
-    auto lastChange = Clock::now();
+    const auto start = Clock::now();
+    auto lastChange = start;
     PROGRESS_SNAPSHOT seen = TakeProgressSnapshot();
-    while (!IsProgressDone()) {
+    std::unique_ptr<CProgressWnd> progress;
+    HWND owner = 0;
+    bool done = false;
+    for (;;) {
+        if (IsProgressDone()) {
+            done = true;
+            break;
+        }
+        // The progress window closes itself only once the work is done (and clears the record).
+        if (progress && !(progress->GetSafeHwnd() && platform::IsWindow(progress->GetSafeHwnd()))) {
+            done = true;
+            break;
+        }
         if (!workThread || !workThread->IsRunning())
-            return IsProgressDone();
+            break;
         for (int i = 0; i < kWaitSliceMilliseconds / 10 && !IsProgressDone(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto now = Clock::now();
+        if (!progress && m_hWnd && now - start >= std::chrono::milliseconds(kProgressDelayMilliseconds)) {
+            if (platform::appkit::CWnd* top = GetTopLevelWnd(); top && top->m_hWnd) {
+                owner = top->m_hWnd;
+                progress = ShowRotationProgress(owner);
+            }
+        }
         HandlePaintMessages();
-        const PROGRESS_SNAPSHOT now = TakeProgressSnapshot();
-        if (now.stage != seen.stage || now.position != seen.position) {
-            seen = now;
+        if (progress && progress->GetSafeHwnd()) {
+            platform::Message message;
+            while (platform::PeekMessage(message, progress->GetSafeHwnd(), WM_TIMER, WM_TIMER, PM_REMOVE))
+                platform::DispatchMessage(message);
+        }
+        const PROGRESS_SNAPSHOT snapshot = TakeProgressSnapshot();
+        if (snapshot.stage != seen.stage || snapshot.position != seen.position) {
+            seen = snapshot;
             lastChange = Clock::now();
         } else if (Clock::now() - lastChange > std::chrono::milliseconds(kStallMilliseconds)) {
-            return IsProgressDone();
+            done = IsProgressDone();
+            break;
         }
     }
-    return true;
+    if (progress && progress->GetSafeHwnd() && platform::IsWindow(progress->GetSafeHwnd()))
+        progress->DestroyWindow();
+    if (owner)
+        platform::EnableWindow(owner, true);
+    return done;
+}
+
+std::unique_ptr<CProgressWnd> CImageFolderBrowser::ShowRotationProgress(HWND owner)
+{
+    // A bar across the strip, as the work thread's progress shows over the photo.
+    const UI_METRICS* metrics = GetMetrics();
+    const int inset = metrics ? metrics->ScaleX(15) : 15, height = metrics ? metrics->ScaleY(20) : 20;
+    POINT a{listRect.left, listRect.top}, b{listRect.right, listRect.bottom};
+    platform::ClientToScreen(m_hWnd, a);
+    platform::ClientToScreen(m_hWnd, b);
+    RECT rect{a.x + inset, (a.y + b.y - height) / 2, std::max(b.x - inset, a.x + inset + height), 0};
+    rect.bottom = rect.top + height;
+    auto progress = std::make_unique<CProgressWnd>();
+    progress->placement = rect;
+    if (!progress->CreateWndEx(WS_POPUP | WS_VISIBLE, 0, rect, "ProgressWnd", owner, 0))
+        return nullptr;
+    platform::EnableWindow(owner, false);
+    return progress;
 }
 
 void CImageFolderBrowser::HandlePaintMessages()

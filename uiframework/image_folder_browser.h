@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "uiframework/image_button.h"
 #include "uiframework/image_process_thread.h"
 #include "uiframework/label.h"
+#include "uiframework/progress_wnd.h"
 #include "uiframework/text_layout_cache.h"
 
 namespace CVCTRL {
@@ -83,6 +85,7 @@ public:
     static constexpr std::int64_t kWorkerWaitMilliseconds = 5000;
     static constexpr std::int64_t kStallMilliseconds = 60000;
     static constexpr std::int64_t kWaitSliceMilliseconds = 50;
+    static constexpr std::int64_t kProgressDelayMilliseconds = 500;
 
     // The loader makes the strip's thumbnails (tests give a fake one).
     explicit CImageFolderBrowser(ThumbnailLoader loader = LoadFolderThumbnail);
@@ -138,9 +141,11 @@ protected:
     virtual std::intptr_t ShowMessage(const std::string& text, UINT flags);
     // The rename dialog with the offered text; false when cancelled.
     virtual bool AskNewName(const std::string& offered, std::string& entered);
-    // Waits for the turn's done flag in slices, drawing between them; false when the work
-    // thread ended or showed no progress for the stall limit.
+    // Waits for the turn's done flag in slices, drawing between them, with the progress bar
+    // over the strip after half a second (the top-level window disabled meanwhile); false
+    // when the work thread ended or showed no progress for the stall limit.
     virtual bool WaitForRotation();
+    std::unique_ptr<CProgressWnd> ShowRotationProgress(HWND owner);
     // Draws what waits to be drawn (the window thread is busy waiting).
     void HandlePaintMessages();
 

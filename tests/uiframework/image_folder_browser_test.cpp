@@ -154,8 +154,12 @@ public:
 protected:
     ImageFile::ERR_CODE TransformFile(const std::string& path, int type) override
     {
-        if (fs::path(path).filename().string().rfind("bad", 0) == 0)
+        const std::string name = fs::path(path).filename().string();
+        if (name.rfind("bad", 0) == 0)
             return ImageFile::ERR_FILE_NOT_ACCESSIBLE;
+        // Long enough for the progress bar to show.
+        if (name.rfind("slow", 0) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
         return CImageProcessThread::TransformFile(path, type);
     }
 };
@@ -419,6 +423,8 @@ TEST_F(FolderBrowser, RotationSkipsRawFilesAndListsTheFilesThatFailed)
     testsupport::WritePhoto(photos / "wide.jpg", platform::codecs::Container::Jpeg, 32, 16);
     std::ofstream(photos / "bad1.jpg") << "not a photo";
     std::ofstream(photos / "raw.nef") << "x";
+    testsupport::WritePhoto(photos / "slow.jpg", platform::codecs::Container::Jpeg, 32, 16);
+    const auto slowBefore = fs::last_write_time(photos / "slow.jpg");
     OpenBrowser();
 
     // Without a work thread nothing turns, and the wait does not hang.
@@ -448,6 +454,13 @@ TEST_F(FolderBrowser, RotationSkipsRawFilesAndListsTheFilesThatFailed)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(raw), {}), "x");
     // Turned: the file was written again.
     EXPECT_NE(fs::last_write_time(photos / "wide.jpg"), before);
+
+    // A long turn shows the progress bar and disables the window meanwhile; both end with it.
+    browser.shown.clear();
+    Command(kBrowserRotateLeft, {"slow.jpg"});
+    EXPECT_TRUE(browser.shown.empty()) << browser.shown[0].text;
+    EXPECT_TRUE(platform::IsWindowEnabled(host.m_hWnd));
+    EXPECT_NE(fs::last_write_time(photos / "slow.jpg"), slowBefore);
     browser.workThread = nullptr;
 }
 
