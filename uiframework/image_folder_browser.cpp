@@ -230,7 +230,7 @@ void CImageFolderBrowser::FillBackground(platform::gfx::RenderTarget* dc, int wi
         dc->DrawRectangle(r, outline, s);
     }
     if (!statusText.empty() && statusRect.right > statusRect.left) {
-        const platform::gfx::RectF r{static_cast<float>(statusRect.left + metrics->smallGap),
+        const platform::gfx::RectF r{static_cast<float>(statusRect.left),
                                      static_cast<float>(statusRect.top), static_cast<float>(statusRect.right),
                                      static_cast<float>(statusRect.bottom)};
         statusLayout.DrawWithColor(dc, statusText.c_str(), kStatusFormat,

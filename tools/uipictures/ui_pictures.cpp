@@ -262,6 +262,13 @@ void DrawBrowserButton(platform::gfx::RenderTarget& target, platform::gfx::Facto
 {
     platform::gfx::SolidColorBrush brush(state == State::Hot ? ColorF{1, 1, 1, 1} : ColorF{0.82f, 0.82f, 0.82f, 1});
     const float line = std::max(1.0f, std::round(1.5f * unit));
+    // The browser's buttons are one text row square (16 px at 96 DPI, more with a larger
+    // font): their glyphs are drawn at four fifths, within the middle 16 of 24 px at 96 DPI,
+    // which any row shows whole.
+    if (StartsWith(name, "ICON_BTN_BROWSER_")) {
+        const float k = 0.8f;
+        target.SetTransform({k, 0.0f, 0.0f, k, (1 - k) * w / 2, (1 - k) * h / 2});
+    }
     if (StartsWith(name, "ICON_BTN_BROWSER_BACK"))
         return DrawBrowserArrow(target, factory, w, h, -1, 0, brush);
     if (StartsWith(name, "ICON_BTN_BROWSER_FORWARD"))
