@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <unordered_set>
 
 #include "foundation/dictionary.h"
 #include "foundation/shell.h"
-#include "platform/appkit/wait_cursor.h"
 #include "platform/system/error_text.h"
 #include "platform/window/combo_box.h"
 #include "platform/window/message_box_flags.h"
@@ -457,8 +457,9 @@ void CImageFolderBrowser::Rotate(const std::vector<std::string>& requested, bool
     std::vector<std::string> failed;
     if (posted && WaitForRotation()) {
         AbandonedTurns().clear();
+        const std::unordered_set<std::string> turned(job->turned.begin(), job->turned.end());
         for (const std::string& name : job->names)
-            if (std::find(job->turned.begin(), job->turned.end(), name) == job->turned.end())
+            if (!turned.count(name))
                 failed.push_back(name);
     } else {
         // Nothing is known of the files' state: every one counts as not turned, and the
