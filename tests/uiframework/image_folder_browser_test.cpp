@@ -98,7 +98,7 @@ TEST_F(BrowserTexts, StatusNamesRenamesAndRotationFailures)
     EXPECT_EQ(FormatRotateFailures({"a.jpg"}), "The photo \"a.jpg\" could not be rotated.");
     std::vector<std::string> eleven;
     for (int i = 0; i < 11; ++i)
-        eleven.push_back("p" + std::to_string(i) + ".jpg");
+        eleven.push_back(std::string("p").append(std::to_string(i)).append(".jpg"));
     const std::string many = FormatRotateFailures(eleven);
     EXPECT_EQ(many.rfind("11 photos could not be rotated:\np0.jpg\np1.jpg", 0), 0u) << many;
     EXPECT_NE(many.find("\np9.jpg\n......"), std::string::npos) << many;
