@@ -34,7 +34,10 @@ CPanelHost::CPanelHost() = default;
 
 CPanelHost::~CPanelHost()
 {
-    // The bars point at panels a derived window may already have let go of.
+    // The window goes while the host still answers for it (the bars let go of their panels
+    // in OnDestroyWnd); a derived window that owns panels destroys it in its own destructor.
+    if (m_hWnd && platform::IsWindow(m_hWnd))
+        platform::DestroyWindow(m_hWnd);
     for (CDockableBar& bar : bars)
         bar.panel = nullptr;
 }
