@@ -182,6 +182,11 @@ TEST_F(PanelHost, AClickDocksAndHidesAndHoverShowsOnlyWhileTheMainWindowIsActive
     EXPECT_TRUE(platform::IsWindowVisible(bottom.m_hWnd));
     EXPECT_EQ(Placed(host.centre.m_hWnd), centre);
     EXPECT_EQ(Placed(bottom.m_hWnd), (RECT{0, 462, 800, 582}));
+    const COLOR_SCHEME* scheme = host.GetColorScheme();
+    const std::uint32_t centreColour = windowtest::Rgb(scheme->entries[22]);
+    const std::uint32_t panelColour = windowtest::Rgb(scheme->entries[std::size_t(bottom.colorIndex)]);
+    ASSERT_NE(centreColour, panelColour);
+    EXPECT_EQ(Color(host.m_hWnd, 400, 520), panelColour) << "the panel lies over the centre window";
     // Over the panel it stays; away from both it goes at the next tick.
     Move(bottom.m_hWnd, {400, 60});
     Advance(600);
@@ -190,6 +195,7 @@ TEST_F(PanelHost, AClickDocksAndHidesAndHoverShowsOnlyWhileTheMainWindowIsActive
     Advance(600);
     EXPECT_EQ(bar.state, kBarHidden);
     EXPECT_FALSE(platform::IsWindowVisible(bottom.m_hWnd));
+    EXPECT_EQ(Color(host.m_hWnd, 400, 520), centreColour) << "the centre window is drawn again";
 
     // A click on a temporary panel's bar docks it.
     Move(bar.m_hWnd, BarMiddle(kDockBottom));
