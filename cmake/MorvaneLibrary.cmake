@@ -17,8 +17,16 @@ function(morvane_library name)
         # -O2, and the sanitizers' own checks are most of what the tests then spend.
         target_compile_options(${name} PRIVATE -O1)
     endif()
+    if(MORVANE_PCH AND MORVANE_LIBRARY_PCH)
+        target_precompile_headers(${name} PRIVATE ${MORVANE_LIBRARY_PCH_HEADERS})
+    endif()
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
+
+# The standard headers most of our sources start with, precompiled per library in the checked
+# build (MORVANE_LIBRARY_PCH).
+set(MORVANE_LIBRARY_PCH_HEADERS <algorithm> <cstdint> <cstring> <filesystem> <functional> <map> <memory>
+    <mutex> <string> <vector>)
 
 # The headers every test program precompiles (MORVANE_PCH).
 set(MORVANE_TEST_PCH_HEADERS <gmock/gmock.h> <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring>
