@@ -5,9 +5,13 @@
 #include <map>
 #include <mutex>
 
+#include "platform/gfx/factory.h"
+#include "platform/window/backend.h"
 #include "platform/window/control_paint.h"
+#include "platform/window/frame.h"
 #include "platform/window/gdi.h"
 #include "platform/window/window.h"
+#include "platform/window/window_buffer.h"
 
 namespace platform::appkit {
 
@@ -22,6 +26,7 @@ constexpr int kFontPoints = 9;
 struct Bar {
     CMenu* menu = nullptr;
     int draws = 0;
+    int open = -1; // the title whose pop-up menu is open
 };
 
 struct Bars {
@@ -65,6 +70,102 @@ char KeyLetter(const std::string& text)
     return 0;
 }
 
+gfx::RectF ToRectF(const RECT& r) { return {float(r.left), float(r.top), float(r.right), float(r.bottom)}; }
+
+// Draws the bar across the client area's width and hands it to the display.
+void PaintBar(HWND window)
+{
+    CMenu* menu = GetMenu(window);
+    const int height = GetMenuBarHeight(window);
+    RECT client;
+    if (!menu || height <= 0 || !GetClientRect(window, client) || client.right <= 0)
+        return;
+    int open = -1;
+    {
+        Bars& bars = AllBars();
+        std::lock_guard<std::mutex> hold(bars.mutex);
+        if (auto found = bars.byWindow.find(window); found != bars.byWindow.end())
+            open = found->second.open;
+    }
+    const int dpi = static_cast<int>(GetDpiForWindow(window));
+    const int width = client.right;
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4, 0);
+    std::unique_ptr<gfx::Factory> factory;
+    std::shared_ptr<gfx::RenderTarget> target;
+    const gfx::PixelBuffer buffer{pixels.data(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                                  static_cast<std::uint32_t>(width) * 4};
+    if (Failed(gfx::CreateFactory(factory)) || Failed(factory->CreateBitmapRenderTarget(buffer, target)))
+        return;
+    const MenuBarLayout layout = LayOutMenuBar(*menu, dpi);
+    const HFONT font = MenuFont(dpi);
+    target->BeginDraw();
+    target->Clear(ColorOf(GetSysColor(COLOR_BTNFACE)));
+    const int line = std::max(1, Scale(1, dpi));
+    target->FillRectangle(ToRectF({0, height - line, width, height}), gfx::SolidColorBrush(ColorOf(GetSysColor(COLOR_BTNSHADOW))));
+    const std::vector<PopupMenuItem>& items = menu->Items();
+    for (std::size_t i = 0; i < items.size() && i < layout.titles.size(); ++i) {
+        const RECT& r = layout.titles[i];
+        const bool isOpen = static_cast<int>(i) == open;
+        if (isOpen)
+            target->FillRectangle(ToRectF({r.left, r.top, r.right, r.bottom - line}),
+                                  gfx::SolidColorBrush(ColorOf(GetSysColor(COLOR_HIGHLIGHT))));
+        const std::uint32_t ink = items[i].grayed ? GetSysColor(COLOR_GRAYTEXT)
+                                  : isOpen        ? GetSysColor(COLOR_WINDOW)
+                                                  : GetSysColor(COLOR_WINDOWTEXT);
+        gfx::TextLayout text(MenuItemLabel(items[i].text), TextFormatOf(font), float(r.right - r.left),
+                             float(r.bottom - r.top));
+        text.SetTextAlignment(gfx::TextAlignment::Center);
+        text.SetParagraphAlignment(gfx::ParagraphAlignment::Center);
+        text.SetWordWrapping(gfx::WordWrapping::NoWrap);
+        target->DrawTextLayout({float(r.left), float(r.top)}, text, gfx::SolidColorBrush(ColorOf(ink)));
+    }
+    target->EndDraw();
+    DeleteObject(font);
+    BackBufferView view;
+    view.pixels = pixels.data();
+    view.width = static_cast<std::uint32_t>(width);
+    view.height = static_cast<std::uint32_t>(height);
+    view.stride = static_cast<std::uint32_t>(width) * 4;
+    Backend().PresentMenuBar(window, view);
+}
+
+void SetOpenTitle(HWND window, int position)
+{
+    {
+        Bars& bars = AllBars();
+        std::lock_guard<std::mutex> hold(bars.mutex);
+        auto found = bars.byWindow.find(window);
+        if (found == bars.byWindow.end())
+            return;
+        found->second.open = position;
+    }
+    PaintBar(window);
+}
+
+// A press on the bar opens the pop-up menu of the title under it.
+void ClickBar(HWND window, POINT screen)
+{
+    CMenu* menu = GetMenu(window);
+    POINT origin{0, 0};
+    if (!menu || !ClientToScreen(window, origin) || !IsWindowEnabled(window))
+        return;
+    const MenuBarLayout layout = LayOutMenuBar(*menu, static_cast<int>(GetDpiForWindow(window)));
+    const int x = screen.x - origin.x;
+    for (std::size_t i = 0; i < layout.titles.size(); ++i)
+        if (x >= layout.titles[i].left && x < layout.titles[i].right) {
+            OpenMenuBarPopup(window, static_cast<int>(i));
+            return;
+        }
+}
+
+// The bar's height at the window's DPI, kept in the window layer.
+void FitBarHeight(HWND window, CMenu* menu)
+{
+    if (!GetMenuBarHooks().paint)
+        SetMenuBarHooks({&PaintBar, &ClickBar});
+    SetMenuBarHeight(window, menu ? LayOutMenuBar(*menu, static_cast<int>(GetDpiForWindow(window))).height : 0);
+}
+
 } // namespace
 
 bool SetMenu(HWND window, CMenu* menu)
@@ -79,6 +180,7 @@ bool SetMenu(HWND window, CMenu* menu)
         else
             bars.byWindow.erase(window);
     }
+    FitBarHeight(window, menu);
     return menu ? DrawMenuBar(window) : true;
 }
 
@@ -100,12 +202,19 @@ bool DrawMenuBar(HWND window)
 {
     if (!IsWindow(window))
         return false;
-    Bars& bars = AllBars();
-    std::lock_guard<std::mutex> hold(bars.mutex);
-    auto found = bars.byWindow.find(window);
-    if (found == bars.byWindow.end())
-        return false;
-    ++found->second.draws;
+    CMenu* menu = nullptr;
+    {
+        Bars& bars = AllBars();
+        std::lock_guard<std::mutex> hold(bars.mutex);
+        auto found = bars.byWindow.find(window);
+        if (found == bars.byWindow.end())
+            return false;
+        ++found->second.draws;
+        menu = found->second.menu;
+    }
+    // The titles may have changed (or the DPI): the height follows them.
+    FitBarHeight(window, menu);
+    PaintBar(window);
     return true;
 }
 
@@ -161,18 +270,23 @@ UINT OpenMenuBarPopup(HWND window, int position)
     at.x += layout.titles[static_cast<std::size_t>(position)].left;
 
     SendMessage(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), position);
+    SetOpenTitle(window, position);
     UINT chosen = popup->TrackForChoice(TPM_LEFTALIGN | TPM_TOPALIGN, at, window);
     while (IsSubmenuChoice(chosen) && IsWindow(window)) {
         const int item = static_cast<int>(chosen & 0x7FFFFFFFu);
         CMenu* sub = popup->GetSubMenu(item);
-        if (!sub)
-            return 0;
+        if (!sub) {
+            chosen = 0;
+            break;
+        }
         // The sub-menu opens where its item was chosen.
         GetCursorPos(at);
         SendMessage(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), item);
         popup = sub;
         chosen = popup->TrackForChoice(TPM_LEFTALIGN | TPM_TOPALIGN, at, window);
     }
+    if (IsWindow(window))
+        SetOpenTitle(window, -1);
     if (chosen == 0 || !IsWindow(window))
         return 0;
     PostMessage(window, WM_COMMAND, static_cast<WPARAM>(static_cast<std::uint16_t>(chosen)), 0);

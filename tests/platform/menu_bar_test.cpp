@@ -10,6 +10,7 @@
 #include "platform/appkit/message_loop.h"
 #include "platform/appkit/wnd.h"
 #include "platform/window/backend.h"
+#include "platform/window/frame.h"
 #include "platform/window/input.h"
 #include "platform/window/monitor.h"
 #include "platform/window/window.h"
@@ -236,6 +237,36 @@ TEST_F(MenuBarTest, F10AndAltWithATitlesLetterOpenItsPopup)
             EXPECT_TRUE(window.log.empty());
         }
     }
+}
+
+TEST_F(MenuBarTest, TheBarTakesItsStripFromTheClientAreaAndAPressOnATitleOpensIt)
+{
+    const int bar = platform::appkit::LayOutMenuBar(window.bar, 96).height;
+    EXPECT_EQ(platform::GetMenuBarHeight(window.m_hWnd), bar);
+    RECT outer, client;
+    platform::GetWindowRect(window.m_hWnd, outer);
+    platform::GetClientRect(window.m_hWnd, client);
+    const RECT frame = platform::GetWindowFrame(window.m_hWnd);
+    EXPECT_EQ(outer.bottom - outer.top, client.bottom + frame.top + frame.bottom);
+    // Taking the bar away gives its strip back and keeps the window rectangle.
+    platform::appkit::SetMenu(window.m_hWnd, nullptr);
+    RECT without;
+    platform::GetClientRect(window.m_hWnd, without);
+    EXPECT_EQ(without.bottom, client.bottom + bar);
+    RECT outerAfter;
+    platform::GetWindowRect(window.m_hWnd, outerAfter);
+    EXPECT_EQ(outerAfter, outer);
+    platform::appkit::SetMenu(window.m_hWnd, &window.bar);
+
+    // A press half a bar above the client area, over the second title.
+    const auto layout = platform::appkit::LayOutMenuBar(window.bar, 96);
+    POINT at{(layout.titles[1].left + layout.titles[1].right) / 2, -bar / 2};
+    platform::ClientToScreen(window.m_hWnd, at);
+    window.log.clear();
+    Answer({301});
+    platform::SendMessage(window.m_hWnd, WM_NCLBUTTONDOWN, static_cast<WPARAM>(HTMENU), MakePointLParam(at.x, at.y));
+    platform::appkit::PumpPendingMessages();
+    EXPECT_EQ(window.log, (std::vector<std::string>{"init view 1", "command 301"}));
 }
 
 TEST_F(MenuBarTest, TitlesAreLaidOutSideBySideAtTheDpi)
