@@ -19,7 +19,8 @@ constexpr int kDesignedCaption = 24;
 RECT DesignedFrame(UINT style);
 
 // Grows a client rectangle into the window rectangle a top-level window of the style gets
-// from the display in use. The menu bar is not drawn here, so `menu` adds nothing.
+// from the display in use. A menu bar's height comes from its titles at the window's DPI
+// (SetMenuBarHeight), so `menu` adds nothing here.
 bool AdjustWindowRect(RECT& rect, UINT style, bool menu);
 
 // The frame's thickness on each side of a window (all 0 for a child or a gone window); the top
