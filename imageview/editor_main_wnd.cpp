@@ -43,7 +43,10 @@ std::string LayoutText(const char* a, const char* b, const char* c, const char* 
 void AppendItem(platform::appkit::CMenu& menu, UINT id, const std::string& label, bool ellipsis,
                 const std::string& shortcut = {})
 {
-    menu.AppendMenu(MF_STRING, id, GetMenuItemTextWithShortcut(label, shortcut.c_str(), ellipsis));
+    // A text the dictionary already ends with an ellipsis does not get a second one.
+    const std::string mark = "\xE2\x80\xA6";
+    const bool hasOne = label.size() >= mark.size() && label.compare(label.size() - mark.size(), mark.size(), mark) == 0;
+    menu.AppendMenu(MF_STRING, id, GetMenuItemTextWithShortcut(label, shortcut.c_str(), ellipsis && !hasOne));
 }
 
 bool IsFileExisting(const std::string& path)
