@@ -553,6 +553,14 @@ void CCalveroApp::AddToRecentFileList(const std::string& path)
     SaveRecentFiles();
 }
 
+void CCalveroApp::RemoveRecentFile(std::size_t position)
+{
+    if (position >= m_recentFiles.size())
+        return;
+    m_recentFiles.erase(m_recentFiles.begin() + static_cast<std::ptrdiff_t>(position));
+    SaveRecentFiles();
+}
+
 void CCalveroApp::SaveRecentFiles() const
 {
     std::lock_guard<std::mutex> hold(TheSeams().mutex);

@@ -109,6 +109,9 @@ public:
     // held the lock.
     void AddToRecentFileList(const std::string& path) override;
     const std::vector<std::string>& GetRecentFiles() const { return m_recentFiles; }
+    // Drops the entry at the position (a file that is gone) and saves the list; nothing for
+    // a position past the end.
+    void RemoveRecentFile(std::size_t position);
 
     // Framework virtual operations, in their slot order.
     virtual std::unique_ptr<IConfigs> CreateConfigs();

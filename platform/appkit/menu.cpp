@@ -55,7 +55,7 @@ PopupMenuChooser CurrentChooser()
 
 thread_local bool t_tracking = false;
 
-bool Choosable(const PopupMenuItem& item) { return !item.separator; }
+bool Choosable(const PopupMenuItem& item) { return !item.separator && !item.grayed; }
 
 // A menu being tracked: its items laid out at the DPI of its monitor, the highlight, and the
 // outcome once the menu is done.
@@ -249,11 +249,26 @@ private:
             if (hot)
                 painter.Fill({row.left + t_.Scale(2), row.top, row.right - t_.Scale(2), row.bottom},
                              GetSysColor(COLOR_HIGHLIGHT));
-            const std::uint32_t ink = hot ? GetSysColor(COLOR_WINDOW) : GetSysColor(COLOR_WINDOWTEXT);
+            const std::uint32_t ink = item.grayed ? GetSysColor(COLOR_GRAYTEXT)
+                                      : hot       ? GetSysColor(COLOR_WINDOW)
+                                                  : GetSysColor(COLOR_WINDOWTEXT);
             if (item.checked && !t_.noCheck) {
                 const int side = std::min(checkColumn, row.bottom - row.top) - t_.Scale(8);
                 const int left = row.left + (checkColumn - side) / 2, top = row.top + (row.bottom - row.top - side) / 2;
-                painter.Check({left, top, left + side, top + side}, ink);
+                if (item.radio) {
+                    const int dot = std::max(2, side / 2);
+                    const int l = left + (side - dot) / 2, tp = top + (side - dot) / 2;
+                    painter.Fill({l, tp, l + dot, tp + dot}, ink);
+                } else {
+                    painter.Check({left, top, left + side, top + side}, ink);
+                }
+            }
+            if (item.submenu) {
+                // A sub-menu's item ends in a small right-pointing mark.
+                const int side = t_.Scale(3);
+                const int x = row.right - t_.Scale(kTextRight) / 2, y = (row.top + row.bottom) / 2;
+                for (int d = 0; d <= side; ++d)
+                    painter.Fill({x - side + d, y - (side - d), x - side + d + 1, y + (side - d) + 1}, ink);
             }
             const RECT text{row.left + checkColumn, row.top, row.right - t_.Scale(kTextRight), row.bottom};
             painter.Text(MenuItemLabel(item.text), text, t_.font, ink, ControlText{});
@@ -376,49 +391,170 @@ bool CMenu::SetMenuStyle(UINT style)
     return true;
 }
 
+PopupMenuItem CMenu::MakeItem(UINT flags, std::uintptr_t id, const std::string& text)
+{
+    PopupMenuItem item;
+    if (flags & MF_SEPARATOR) {
+        item.separator = true;
+        return item;
+    }
+    if (flags & MF_POPUP)
+        item.submenu = reinterpret_cast<CMenu*>(id);
+    else
+        item.id = static_cast<UINT>(id);
+    item.text = text;
+    item.checked = (flags & MF_CHECKED) != 0;
+    item.grayed = (flags & (MF_GRAYED | MF_DISABLED)) != 0;
+    return item;
+}
+
+void CMenu::Renumber()
+{
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].submenu)
+            items_[i].id = SubmenuChoice(static_cast<int>(i));
+}
+
+int CMenu::Find(UINT item, UINT flags) const
+{
+    if (!made_)
+        return -1;
+    if (flags & MF_BYPOSITION)
+        return item < items_.size() ? static_cast<int>(item) : -1;
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (!items_[i].separator && !items_[i].submenu && items_[i].id == item)
+            return static_cast<int>(i);
+    return -1;
+}
+
 bool CMenu::AppendMenu(UINT flags, std::uintptr_t id, const std::string& text)
 {
     if (!made_)
         return false;
-    PopupMenuItem item;
-    if (flags & MF_SEPARATOR) {
-        item.separator = true;
-    } else {
-        item.id = static_cast<UINT>(id);
-        item.text = text;
-        item.checked = (flags & MF_CHECKED) != 0;
-    }
-    items_.push_back(std::move(item));
+    items_.push_back(MakeItem(flags, id, text));
+    Renumber();
     return true;
+}
+
+bool CMenu::InsertMenu(UINT item, UINT flags, std::uintptr_t id, const std::string& text)
+{
+    if (!made_)
+        return false;
+    std::size_t at = items_.size();
+    if (flags & MF_BYPOSITION) {
+        at = std::min<std::size_t>(item, items_.size());
+    } else {
+        const int found = Find(item, flags);
+        if (found < 0)
+            return false;
+        at = static_cast<std::size_t>(found);
+    }
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), MakeItem(flags, id, text));
+    Renumber();
+    return true;
+}
+
+bool CMenu::ModifyMenu(UINT item, UINT flags, std::uintptr_t id, const std::string& text)
+{
+    const int found = Find(item, flags);
+    if (found < 0)
+        return false;
+    items_[static_cast<std::size_t>(found)] = MakeItem(flags, id, text);
+    Renumber();
+    return true;
+}
+
+bool CMenu::DeleteMenu(UINT item, UINT flags)
+{
+    const int found = Find(item, flags);
+    if (found < 0)
+        return false;
+    items_.erase(items_.begin() + found);
+    Renumber();
+    return true;
+}
+
+UINT CMenu::EnableMenuItem(UINT item, UINT flags)
+{
+    const int found = Find(item, flags);
+    if (found < 0)
+        return 0xFFFFFFFFu;
+    PopupMenuItem& entry = items_[static_cast<std::size_t>(found)];
+    const UINT previous = entry.grayed ? MF_GRAYED : MF_ENABLED;
+    entry.grayed = (flags & (MF_GRAYED | MF_DISABLED)) != 0;
+    return previous;
+}
+
+bool CMenu::CheckMenuRadioItem(UINT first, UINT last, UINT check, UINT flags)
+{
+    const int target = Find(check, flags);
+    if (target < 0 || items_[static_cast<std::size_t>(target)].separator)
+        return false;
+    // The range runs over positions, or over the positions of the items with ids in it.
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        PopupMenuItem& entry = items_[i];
+        if (entry.separator || entry.submenu)
+            continue;
+        const UINT key = (flags & MF_BYPOSITION) ? static_cast<UINT>(i) : entry.id;
+        if (key < first || key > last)
+            continue;
+        entry.checked = false;
+        entry.radio = false;
+    }
+    PopupMenuItem& marked = items_[static_cast<std::size_t>(target)];
+    marked.checked = true;
+    marked.radio = true;
+    return true;
+}
+
+UINT CMenu::GetMenuItemID(int position) const
+{
+    if (!made_ || position < 0 || static_cast<std::size_t>(position) >= items_.size())
+        return 0xFFFFFFFFu;
+    const PopupMenuItem& entry = items_[static_cast<std::size_t>(position)];
+    if (entry.submenu)
+        return 0xFFFFFFFFu;
+    return entry.separator ? 0 : entry.id;
+}
+
+CMenu* CMenu::GetSubMenu(int position) const
+{
+    if (!made_ || position < 0 || static_cast<std::size_t>(position) >= items_.size())
+        return nullptr;
+    return items_[static_cast<std::size_t>(position)].submenu;
+}
+
+UINT CMenu::GetMenuState(UINT item, UINT flags) const
+{
+    const int found = Find(item, flags);
+    if (found < 0)
+        return 0xFFFFFFFFu;
+    const PopupMenuItem& entry = items_[static_cast<std::size_t>(found)];
+    return (entry.separator ? MF_SEPARATOR : 0) | (entry.submenu ? MF_POPUP : 0) | (entry.grayed ? MF_GRAYED : 0) |
+           (entry.checked ? MF_CHECKED : 0);
+}
+
+std::string CMenu::GetMenuString(UINT item, UINT flags) const
+{
+    const int found = Find(item, flags);
+    return found < 0 ? std::string() : items_[static_cast<std::size_t>(found)].text;
 }
 
 UINT CMenu::CheckMenuItem(UINT item, UINT flags)
 {
-    constexpr UINT kNoItem = 0xFFFFFFFFu;
-    if (!made_)
-        return kNoItem;
-    PopupMenuItem* found = nullptr;
-    if (flags & MF_BYPOSITION) {
-        if (item < items_.size())
-            found = &items_[item];
-    } else {
-        for (PopupMenuItem& candidate : items_) {
-            if (!candidate.separator && candidate.id == item) {
-                found = &candidate;
-                break;
-            }
-        }
-    }
-    if (!found || found->separator)
-        return kNoItem;
-    const UINT previous = found->checked ? MF_CHECKED : MF_UNCHECKED;
-    found->checked = (flags & MF_CHECKED) != 0;
+    const int found = Find(item, flags);
+    if (found < 0 || items_[static_cast<std::size_t>(found)].separator)
+        return 0xFFFFFFFFu;
+    PopupMenuItem& entry = items_[static_cast<std::size_t>(found)];
+    const UINT previous = entry.checked ? MF_CHECKED : MF_UNCHECKED;
+    entry.checked = (flags & MF_CHECKED) != 0;
+    entry.radio = false;
     return previous;
 }
 
 int CMenu::GetMenuItemCount() const { return made_ ? static_cast<int>(items_.size()) : -1; }
 
-int CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner)
+UINT CMenu::TrackForChoice(UINT flags, POINT at, HWND owner)
 {
     if (!made_ || items_.empty() || t_tracking)
         return 0;
@@ -426,28 +562,35 @@ int CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner)
     request.items = items_;
     request.flags = flags;
     request.style = style_;
-    request.point = {x, y};
-    request.owner = owner ? owner->m_hWnd : 0;
+    request.point = at;
+    request.owner = owner;
+    request.menu = this;
 
     t_tracking = true;
     UINT chosen = 0;
-    if (const PopupMenuChooser chooser = CurrentChooser()) {
-        const UINT answer = chooser(request);
-        const bool known = std::any_of(items_.begin(), items_.end(), [&](const PopupMenuItem& item) {
-            return !item.separator && item.id == answer;
-        });
-        chosen = known ? answer : 0;
-    } else {
+    if (const PopupMenuChooser chooser = CurrentChooser())
+        chosen = chooser(request);
+    else
         chosen = Track(request);
-    }
     t_tracking = false;
+    const bool known = std::any_of(items_.begin(), items_.end(), [&](const PopupMenuItem& item) {
+        return Choosable(item) && item.id == chosen;
+    });
+    return known ? chosen : 0;
+}
 
+int CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner)
+{
+    const HWND ownerWindow = owner ? owner->m_hWnd : 0;
+    UINT chosen = TrackForChoice(flags, {x, y}, ownerWindow);
+    if (IsSubmenuChoice(chosen))
+        chosen = 0; // a lone pop-up menu opens no sub-menus
     if (flags & TPM_RETURNCMD)
         return static_cast<int>(chosen);
     if (chosen == 0)
         return 0;
-    if (request.owner)
-        platform::PostMessage(request.owner, WM_COMMAND, static_cast<WPARAM>(static_cast<std::uint16_t>(chosen)), 0);
+    if (ownerWindow)
+        platform::PostMessage(ownerWindow, WM_COMMAND, static_cast<WPARAM>(static_cast<std::uint16_t>(chosen)), 0);
     return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/appkit/message_loop.h"
 
+#include "platform/appkit/menu_bar.h"
 #include "platform/appkit/wnd.h"
 #include "platform/window/window.h"
 
@@ -14,7 +15,8 @@ bool PreTranslateInput(Message& message)
             break;
         w = platform::GetParent(w);
     }
-    return false;
+    // A key no window took may open the menu bar of the window's top-level window.
+    return HandleMenuBarKey(message);
 }
 
 int PumpPendingMessages()

@@ -7,7 +7,8 @@
 
 namespace platform::appkit {
 
-// True when an object on the target's chain consumed the message.
+// True when an object on the target's chain consumed the message, or when it was a key that
+// opened a menu bar's pop-up menu (menu_bar.h).
 bool PreTranslateInput(Message& message);
 // Takes, pre-translates and dispatches the thread's messages until none is ready; returns
 // how many were taken. A quit message is left queued.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/system/rect.h"
+#include "platform/window/icons.h"
 #include "platform/window/messages.h"
 
 namespace platform {
@@ -41,6 +42,13 @@ public:
     virtual void TopLevelShape(HWND /*window*/) {}
     // The window was brought to the front (its owned windows follow it).
     virtual void TopLevelRaised(HWND /*window*/) {}
+    // The window's icon (window_icon.h), straight alpha.
+    virtual void TopLevelIcon(HWND /*window*/, const ICONBITS& /*icon*/) {}
+    // The window's menu bar changed height (frame.h): the display makes room for it above the
+    // client area.
+    virtual void TopLevelMenuBar(HWND /*window*/) {}
+    // Shows the bar's pixels (its whole width and height).
+    virtual void PresentMenuBar(HWND /*window*/, const BackBufferView& /*bar*/) {}
     // The frame's thickness on each side of a top-level window of the style: headless, the
     // designed frame of frame.h; a display, what its window manager draws.
     virtual RECT FrameExtents(UINT style);

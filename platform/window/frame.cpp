@@ -1,6 +1,10 @@
 #include "platform/window/frame.h"
 
+#include <algorithm>
+#include <mutex>
+
 #include "platform/window/backend.h"
+#include "platform/window/window.h"
 #include "platform/window/window_internal.h"
 
 namespace platform {
@@ -31,7 +35,60 @@ RECT GetWindowFrame(HWND window)
     window_internal::State& s = window_internal::Windows();
     std::lock_guard<std::mutex> hold(s.mutex);
     window_internal::WindowData* w = s.Find(window);
-    return w && !w->parent ? w->frame : RECT{};
+    return w && !w->parent ? w->Surround() : RECT{};
+}
+
+int GetMenuBarHeight(HWND window)
+{
+    window_internal::State& s = window_internal::Windows();
+    std::lock_guard<std::mutex> hold(s.mutex);
+    window_internal::WindowData* w = s.Find(window);
+    return w && !w->parent ? w->menuBar : 0;
+}
+
+bool SetMenuBarHeight(HWND window, int height)
+{
+    window_internal::State& s = window_internal::Windows();
+    RECT client;
+    {
+        std::lock_guard<std::mutex> hold(s.mutex);
+        window_internal::WindowData* w = s.Find(window);
+        if (!w || w->parent)
+            return false;
+        height = std::max(0, height);
+        if (w->menuBar == height)
+            return true;
+        const RECT outer = w->WindowRect();
+        w->menuBar = height;
+        w->rect = w->Inner(outer);
+        client = w->rect;
+        // The back buffer takes the new client size at the next drawing.
+        window_internal::InvalidateTreeLocked(s, *w);
+    }
+    Backend().TopLevelMenuBar(window);
+    SendMessage(window, WM_SIZE, SIZE_RESTORED,
+                MAKELPARAM(static_cast<std::uint16_t>(client.right - client.left),
+                           static_cast<std::uint16_t>(client.bottom - client.top)));
+    return true;
+}
+
+namespace {
+
+std::mutex g_hooksMutex;
+MenuBarHooks g_hooks;
+
+} // namespace
+
+void SetMenuBarHooks(const MenuBarHooks& hooks)
+{
+    std::lock_guard<std::mutex> hold(g_hooksMutex);
+    g_hooks = hooks;
+}
+
+MenuBarHooks GetMenuBarHooks()
+{
+    std::lock_guard<std::mutex> hold(g_hooksMutex);
+    return g_hooks;
 }
 
 namespace window_internal {

@@ -4,6 +4,7 @@
 // SetWindowPos, CreateWindowEx) include the frame; client rectangles do not.
 #pragma once
 
+#include "platform/system/point.h"
 #include "platform/system/rect.h"
 #include "platform/window/messages.h"
 
@@ -18,10 +19,27 @@ constexpr int kDesignedCaption = 24;
 RECT DesignedFrame(UINT style);
 
 // Grows a client rectangle into the window rectangle a top-level window of the style gets
-// from the display in use. The menu bar is not drawn here, so `menu` adds nothing.
+// from the display in use. A menu bar's height comes from its titles at the window's DPI
+// (SetMenuBarHeight), so `menu` adds nothing here.
 bool AdjustWindowRect(RECT& rect, UINT style, bool menu);
 
-// The frame's thickness on each side of a window (all 0 for a child or a gone window).
+// The frame's thickness on each side of a window (all 0 for a child or a gone window); the top
+// includes the menu bar.
 RECT GetWindowFrame(HWND window);
+
+// The menu bar: a strip between a top-level window's frame and its client area, drawn and
+// answered by the class library's menu bar (platform/appkit/menu_bar.h) through the hooks.
+// Its height (0: none). Setting it keeps the window rectangle: the client area gives or takes
+// the room, and the window gets WM_SIZE.
+int GetMenuBarHeight(HWND window);
+bool SetMenuBarHeight(HWND window, int height);
+// paint draws the window's bar (PresentMenuBar) on WM_NCPAINT; click answers a press on the
+// bar (WM_NCLBUTTONDOWN with HTMENU) at a screen point. Both run on the window's thread.
+struct MenuBarHooks {
+    void (*paint)(HWND window) = nullptr;
+    void (*click)(HWND window, POINT screen) = nullptr;
+};
+void SetMenuBarHooks(const MenuBarHooks& hooks);
+MenuBarHooks GetMenuBarHooks();
 
 } // namespace platform

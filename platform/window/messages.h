@@ -253,3 +253,16 @@ constexpr UINT WM_XBUTTONUP = 0x020C;
 constexpr std::uint16_t XBUTTON1 = 0x0001;
 constexpr std::uint16_t XBUTTON2 = 0x0002;
 constexpr std::uint16_t GET_XBUTTON_WPARAM(WPARAM v) { return HIWORD(static_cast<std::uintptr_t>(v)); }
+
+// The menu bar: WM_INITMENUPOPUP reaches the bar's window before one of its pop-up menus
+// opens (wParam the menu, lParam its position), WM_CANCELMODE asks a window to end any
+// mode it is in (an open menu closes), F10 opens the bar's first menu.
+// The bar lies between a top-level window's frame and its client area: WM_NCPAINT asks the
+// window to draw it again, WM_NCLBUTTONDOWN with HTMENU (lParam the screen point) is a press
+// on it.
+constexpr UINT WM_CANCELMODE = 0x001F;
+constexpr UINT WM_NCPAINT = 0x0085;
+constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
+constexpr UINT WM_INITMENUPOPUP = 0x0117;
+constexpr UINT VK_F10 = 0x79;
+constexpr LRESULT HTMENU = 5;

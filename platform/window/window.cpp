@@ -6,6 +6,7 @@
 
 #include "platform/window/backend.h"
 #include "platform/window/call_return_hook.h"
+#include "platform/window/frame.h"
 #include "platform/window/monitor.h"
 #include "platform/window/window_internal.h"
 
@@ -542,6 +543,9 @@ void Place(HWND window, RECT rect, UINT flags, bool repaint)
     if (topLevel)
         Backend().TopLevelMoved(window, rect);
     SendMessage(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    // A menu bar spans the window: it is drawn again at its new width.
+    if (topLevel && sized && GetMenuBarHeight(window) > 0)
+        PostMessage(window, WM_NCPAINT, 0, 0);
     if (topLevel)
         window_internal::CheckWindowDpi(window);
 }
@@ -831,6 +835,14 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             Backend().TopLevelTitle(window, text ? *text : std::string());
         return 1;
     }
+    case WM_NCPAINT:
+        if (const MenuBarHooks hooks = GetMenuBarHooks(); hooks.paint && GetMenuBarHeight(window) > 0)
+            hooks.paint(window);
+        return 0;
+    case WM_NCLBUTTONDOWN:
+        if (const MenuBarHooks hooks = GetMenuBarHooks(); hooks.click && static_cast<LRESULT>(wParam) == HTMENU)
+            hooks.click(window, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
     case WM_SETCURSOR: {
         const HWND parent = GetAncestor(window, GA_PARENT);
         if (parent != kDesktopWindow && SendMessage(parent, WM_SETCURSOR, wParam, lParam))

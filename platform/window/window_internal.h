@@ -42,6 +42,7 @@ struct WindowData {
     std::vector<HWND> children; // topmost first
     RECT rect;                  // client area: parent client or screen coordinates
     RECT frame;                 // top-level windows: the frame's thickness on each side
+    int menuBar = 0;            // top-level windows: the menu bar's height below the frame
     RECT restoreRect;           // the last normal rectangle while zoomed or iconic
     bool zoomed = false;
     bool iconic = false;
@@ -64,15 +65,18 @@ struct WindowData {
     int Height() const { return rect.bottom - rect.top; }
     // The window rectangle: the client area with the frame round it.
     RECT WindowRect() const { return Outer(rect); }
+    // What lies round the client area: the frame, with the menu bar under its top.
+    RECT Surround() const { return {frame.left, frame.top + menuBar, frame.right, frame.bottom}; }
     RECT Outer(const RECT& client) const
     {
-        return {client.left - frame.left, client.top - frame.top, client.right + frame.right,
-                client.bottom + frame.bottom};
+        const RECT f = Surround();
+        return {client.left - f.left, client.top - f.top, client.right + f.right, client.bottom + f.bottom};
     }
     RECT Inner(const RECT& outer) const
     {
-        const int left = outer.left + frame.left, top = outer.top + frame.top;
-        return {left, top, std::max(left, outer.right - frame.right), std::max(top, outer.bottom - frame.bottom)};
+        const RECT f = Surround();
+        const int left = outer.left + f.left, top = outer.top + f.top;
+        return {left, top, std::max(left, outer.right - f.right), std::max(top, outer.bottom - f.bottom)};
     }
 };
 
@@ -137,8 +141,8 @@ struct State {
     std::vector<RECT> RegionInTopLevel(const WindowData* w)
     {
         const POINT origin = OriginInTopLevel(w);
-        const int dx = origin.x - (w->IsChild() ? 0 : w->frame.left);
-        const int dy = origin.y - (w->IsChild() ? 0 : w->frame.top);
+        const int dx = origin.x - (w->IsChild() ? 0 : w->Surround().left);
+        const int dy = origin.y - (w->IsChild() ? 0 : w->Surround().top);
         std::vector<RECT> rects;
         for (const RECT& r : w->region)
             rects.push_back(OffsetRect(r, dx, dy));
@@ -149,7 +153,8 @@ struct State {
     {
         if (!w->hasRegion)
             return true;
-        const POINT p{client.x + (w->IsChild() ? 0 : w->frame.left), client.y + (w->IsChild() ? 0 : w->frame.top)};
+        const POINT p{client.x + (w->IsChild() ? 0 : w->Surround().left),
+                      client.y + (w->IsChild() ? 0 : w->Surround().top)};
         return std::any_of(w->region.begin(), w->region.end(), [&](const RECT& r) {
             return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
         });

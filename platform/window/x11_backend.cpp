@@ -12,6 +12,7 @@
 #include "platform/window/region.h"
 #include "platform/window/shell_window.h"
 #include "platform/window/window.h"
+#include "platform/window/window_icon.h"
 #include "platform/window/window_internal.h"
 
 namespace {
@@ -194,6 +195,7 @@ public:
         deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
         opacity_ = XInternAtom(display_, "_NET_WM_WINDOW_OPACITY", False);
         frameExtents_ = XInternAtom(display_, "_NET_FRAME_EXTENTS", False);
+        wmIcon_ = XInternAtom(display_, "_NET_WM_ICON", False);
         xdndAware_ = XInternAtom(display_, "XdndAware", False);
         xdndEnter_ = XInternAtom(display_, "XdndEnter", False);
         xdndPosition_ = XInternAtom(display_, "XdndPosition", False);
@@ -231,12 +233,53 @@ public:
         }
     }
 
-    void TopLevelCreated(HWND window, const RECT& rect, const std::string& title) override
+    // The X window of a top-level window: its client area with the menu bar's strip above.
+    static RECT WithBar(HWND window, const RECT& client)
+    {
+        RECT r = client;
+        r.top -= GetMenuBarHeight(window);
+        return r;
+    }
+
+    void TopLevelMenuBar(HWND window) override
+    {
+        RECT client;
+        POINT origin{0, 0};
+        if (!GetClientRect(window, client) || !ClientToScreen(window, origin))
+            return;
+        TopLevelMoved(window, OffsetRect(client, origin.x, origin.y));
+    }
+
+    void PresentMenuBar(HWND window, const BackBufferView& bar) override
+    {
+        const Window x = Find(window, false);
+        if (!x || !bar.pixels || !bar.width || !bar.height)
+            return;
+        XLockDisplay(display_);
+        const auto gc = gc_.find(x);
+        XImage* image = gc == gc_.end()
+                            ? nullptr
+                            : XCreateImage(display_, DefaultVisual(display_, screen_),
+                                           static_cast<unsigned>(DefaultDepth(display_, screen_)), ZPixmap, 0,
+                                           const_cast<char*>(reinterpret_cast<const char*>(bar.pixels)), bar.width,
+                                           bar.height, 32, static_cast<int>(bar.stride));
+        if (image) {
+            image->byte_order = LSBFirst;
+            XPutImage(display_, x, gc->second, image, 0, 0, 0, 0, bar.width, bar.height);
+            image->data = nullptr;
+            XDestroyImage(image);
+        }
+        XSync(display_, False);
+        XUnlockDisplay(display_);
+    }
+
+    void TopLevelCreated(HWND window, const RECT& clientRect, const std::string& title) override
     {
         // A pop-up without a caption (a tip, a dropped list) is placed and shown as it is,
         // with no frame and without taking the focus from the window manager's windows.
         const auto style = static_cast<UINT>(GetWindowLongPtr(window, GWL_STYLE));
         const bool bare = (style & WS_POPUP) && !(style & WS_CAPTION);
+        const RECT rect = WithBar(window, clientRect);
         XLockDisplay(display_);
         XSetWindowAttributes attributes{};
         attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
@@ -274,8 +317,10 @@ public:
             rects_[window] = rect;
             requested_[window] = {rect};
         }
-        // A region and a layered alpha given while the window was being made.
+        // A region, an icon and a layered alpha given while the window was being made.
         TopLevelShape(window);
+        if (ICONBITS icon; GetWindowIcon(window, icon))
+            TopLevelIcon(window, icon);
         if (std::uint8_t alpha = 255; GetLayeredWindowAttributes(window, alpha) && alpha != 255)
             TopLevelOpacity(window, alpha);
     }
@@ -294,7 +339,7 @@ public:
         ClientToScreen(window, client);
         std::vector<XRectangle> rects;
         for (const RECT& r : region) {
-            const RECT c = OffsetRect(r, outer.left - client.x, outer.top - client.y);
+            const RECT c = OffsetRect(r, outer.left - client.x, outer.top - client.y + GetMenuBarHeight(window));
             if (IsRectEmpty(c))
                 continue;
             rects.push_back({static_cast<short>(c.left), static_cast<short>(c.top),
@@ -306,6 +351,29 @@ public:
                                     ShapeSet, Unsorted);
         else
             XShapeCombineMask(display_, x, ShapeBounding, 0, 0, None, ShapeSet);
+        XFlush(display_);
+        XUnlockDisplay(display_);
+    }
+
+    void TopLevelIcon(HWND window, const ICONBITS& icon) override
+    {
+        const Window x = Find(window, false);
+        if (!x || icon.width <= 0 || icon.height <= 0)
+            return;
+        // Width, height, then one ARGB pixel a (long) cardinal, rows top-down.
+        std::vector<unsigned long> data;
+        data.reserve(2 + std::size_t(icon.width) * icon.height);
+        data.push_back(static_cast<unsigned long>(icon.width));
+        data.push_back(static_cast<unsigned long>(icon.height));
+        for (int y = 0; y < icon.height; ++y)
+            for (int x0 = 0; x0 < icon.width; ++x0) {
+                const std::uint8_t* p = &icon.pixels[std::size_t(y) * icon.stride + std::size_t(x0) * 4];
+                data.push_back((static_cast<unsigned long>(p[3]) << 24) | (static_cast<unsigned long>(p[2]) << 16) |
+                               (static_cast<unsigned long>(p[1]) << 8) | p[0]);
+            }
+        XLockDisplay(display_);
+        XChangeProperty(display_, x, wmIcon_, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
         XFlush(display_);
         XUnlockDisplay(display_);
     }
@@ -340,11 +408,12 @@ public:
         XUnlockDisplay(display_);
     }
 
-    void TopLevelMoved(HWND window, const RECT& rect) override
+    void TopLevelMoved(HWND window, const RECT& client) override
     {
         const Window x = Find(window, false);
         if (!x)
             return;
+        const RECT rect = WithBar(window, client);
         {
             std::lock_guard<std::mutex> hold(mutex_);
             rects_[window] = rect;
@@ -389,7 +458,7 @@ public:
                                            buffer.width, buffer.height, 32, static_cast<int>(buffer.stride));
         if (image) {
             image->byte_order = LSBFirst;
-            XPutImage(display_, x, gc->second, image, area.left, area.top, area.left, area.top,
+            XPutImage(display_, x, gc->second, image, area.left, area.top, area.left, area.top + GetMenuBarHeight(window),
                       static_cast<unsigned>(area.right - area.left), static_cast<unsigned>(area.bottom - area.top));
             image->data = nullptr;
             XDestroyImage(image);
@@ -776,14 +845,27 @@ private:
         case Pending::kDndPosition:
         case Pending::kDndDrop:
         case Pending::kDndData: DeliverDrag(p); break;
-        case Pending::kPointer: InputPointer(p.button, p.down, p.point, p.time); break;
+        case Pending::kPointer:
+            // A press on a menu bar is the bar's; everything else is window input.
+            if (p.down && p.button == PointerButton::Left && OnMenuBar(p.window, p.point)) {
+                PostMessage(p.window, WM_NCLBUTTONDOWN, static_cast<WPARAM>(HTMENU),
+                            MakePointLParam(p.point.x, p.point.y));
+                break;
+            }
+            InputPointer(p.button, p.down, p.point, p.time);
+            break;
         case Pending::kWheel: InputWheel(p.value, p.point, p.time); break;
         case Pending::kKey: InputKey(static_cast<UINT>(p.value), p.down, p.time); break;
         case Pending::kChar: InputChar(static_cast<std::uint32_t>(p.value), p.time); break;
-        case Pending::kExpose:
-            // What the server lost is drawn again: the window and the children under it.
-            window_internal::InvalidateTreeArea(p.window, p.rect);
+        case Pending::kExpose: {
+            // What the server lost is drawn again: the menu bar, the window and the children
+            // under it.
+            const int bar = GetMenuBarHeight(p.window);
+            if (p.rect.top < bar)
+                PostMessage(p.window, WM_NCPAINT, 0, 0);
+            window_internal::InvalidateTreeArea(p.window, OffsetRect(p.rect, 0, -bar));
             break;
+        }
         case Pending::kClose: PostMessage(p.window, WM_CLOSE, 0, 0); break;
         case Pending::kFrame: window_internal::SetTopLevelFrame(p.window, p.rect); break;
         case Pending::kConfigure: {
@@ -800,15 +882,29 @@ private:
                     break;
                 rects_[p.window] = p.rect;
             }
-            // The window manager or the user changed it. The X window is the client area; the
-            // frame goes round it.
+            // The window manager or the user changed it. The X window is the client area under
+            // the menu bar; the frame (with the bar) goes round the client area.
             const RECT frame = GetWindowFrame(p.window);
-            SetWindowPos(p.window, 0, p.rect.left - frame.left, p.rect.top - frame.top,
-                         p.rect.right - p.rect.left + frame.left + frame.right,
-                         p.rect.bottom - p.rect.top + frame.top + frame.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+            RECT client = p.rect;
+            client.top = std::min(client.bottom, client.top + GetMenuBarHeight(p.window));
+            SetWindowPos(p.window, 0, client.left - frame.left, client.top - frame.top,
+                         client.right - client.left + frame.left + frame.right,
+                         client.bottom - client.top + frame.top + frame.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
             break;
         }
         }
+    }
+
+    // Whether the screen point lies on the menu bar of the top-level window.
+    static bool OnMenuBar(HWND window, POINT screen)
+    {
+        const int bar = GetMenuBarHeight(window);
+        RECT client;
+        POINT origin{0, 0};
+        if (bar <= 0 || !GetClientRect(window, client) || !ClientToScreen(window, origin))
+            return false;
+        return screen.x >= origin.x && screen.x < origin.x + client.right && screen.y >= origin.y - bar &&
+               screen.y < origin.y;
     }
 
     void Run()
@@ -836,6 +932,7 @@ private:
     Atom deleteWindow_ = 0;
     Atom opacity_ = 0;
     Atom frameExtents_ = 0;
+    Atom wmIcon_ = 0;
     RECT lastFrame_;
     Atom xdndAware_ = 0, xdndEnter_ = 0, xdndPosition_ = 0, xdndStatus_ = 0, xdndLeave_ = 0, xdndDrop_ = 0;
     Atom xdndFinished_ = 0, xdndSelection_ = 0, xdndTypeList_ = 0, xdndActionCopy_ = 0, uriList_ = 0;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/gfx/factory.h"
+#include "platform/gfx/geometry.h"
 #include "platform/gfx/text.h"
 #include "platform/imaging/codecs/codec.h"
 #include "tools/uipictures/guide_pictures.h"
@@ -111,6 +112,8 @@ std::vector<PictureSpec> BuildList()
     // looks for (it scales whichever it finds).
     Add(list, "ICON_DRIVE_48", kOnly96, 48, PictureFolder::Icons);
     Add(list, "ICON_DRIVE_256", kOnly96, 256, PictureFolder::Icons);
+    // The main window's icon (icon resource 128), drawn by the editor window's block below.
+    Add(list, "ICON_128", kOnly96, 48, PictureFolder::Icons);
     return list;
 }
 
@@ -687,6 +690,112 @@ bool CopyHandMade(const std::filesystem::path& from, const std::filesystem::path
 
 } // namespace
 
+// The editor window's pictures ---------------------------------------------------------------
+//
+// Icon 128: a rounded night-blue tile with a portrait disc and a warm retouching stroke.
+// Bitmap 3001 (642 x 429), shown while no photo is open: a dark field with a picture frame
+// (mountains under a sun) above the middle, a lighter rounded button where the editor's
+// clickable area lies (left 9, top 222, right 214, bottom 270), and three step boxes joined by
+// arrows along the foot, where the main window writes its step names.
+
+namespace {
+
+platform::gfx::ColorF Rgb(int r, int g, int b, float a = 1.0f) { return {r / 255.0f, g / 255.0f, b / 255.0f, a}; }
+
+void DrawEditorIcon(platform::gfx::RenderTarget& target, float w, float h)
+{
+    using namespace platform::gfx;
+    const float u = w / 48.0f;
+    target.FillRoundedRectangle({{1 * u, 1 * u, w - 1 * u, h - 1 * u}, 9 * u, 9 * u}, SolidColorBrush(Rgb(32, 44, 78)));
+    target.FillEllipse({{w * 0.5f, h * 0.46f}, 13 * u, 15 * u}, SolidColorBrush(Rgb(232, 190, 160)));
+    target.FillRoundedRectangle({{10 * u, 33 * u, 38 * u, 38 * u}, 2.5f * u, 2.5f * u}, SolidColorBrush(Rgb(250, 200, 110)));
+    target.DrawRoundedRectangle({{1.5f * u, 1.5f * u, w - 1.5f * u, h - 1.5f * u}, 9 * u, 9 * u},
+                                SolidColorBrush(Rgb(120, 150, 220)), 1.0f * u);
+}
+
+// The picture drawn at 96 DPI into premultiplied BGRA rows (opaque).
+bool DrawEmptyPicture(int width, int height, std::vector<std::uint8_t>& pixels)
+{
+    using namespace platform::gfx;
+    pixels.assign(std::size_t(width) * height * 4, 0);
+    std::unique_ptr<Factory> factory;
+    std::shared_ptr<RenderTarget> target;
+    const PixelBuffer buffer{pixels.data(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                             static_cast<std::uint32_t>(width) * 4};
+    if (Failed(CreateFactory(factory)) || Failed(factory->CreateBitmapRenderTarget(buffer, target)))
+        return false;
+    const float w = float(width);
+    target->BeginDraw();
+    target->Clear(Rgb(36, 38, 44));
+    // A soft light behind the frame.
+    for (int ring = 12; ring > 0; --ring) {
+        const float r = 30.0f + ring * 16.0f;
+        target->FillEllipse({{w * 0.5f, 125.0f}, r * 1.3f, r}, SolidColorBrush(Rgb(60, 66, 80, 0.08f)));
+    }
+    // The picture frame of the clickable middle (206, 25)-(437, 225): a photo with mountains.
+    const RectF frame{246.0f, 40.0f, 397.0f, 150.0f};
+    target->FillRoundedRectangle({frame, 6.0f, 6.0f}, SolidColorBrush(Rgb(70, 78, 96)));
+    target->DrawRoundedRectangle({frame, 6.0f, 6.0f}, SolidColorBrush(Rgb(150, 162, 186)), 3.0f);
+    target->FillEllipse({{360.0f, 70.0f}, 11.0f, 11.0f}, SolidColorBrush(Rgb(246, 196, 92)));
+    PathGeometry hills;
+    std::shared_ptr<GeometrySink> sink;
+    if (Succeeded(hills.Open(sink))) {
+        sink->BeginFigure({252.0f, 144.0f}, FigureBegin::Filled);
+        sink->AddLine({296.0f, 86.0f});
+        sink->AddLine({326.0f, 120.0f});
+        sink->AddLine({346.0f, 100.0f});
+        sink->AddLine({391.0f, 144.0f});
+        sink->EndFigure(FigureEnd::Closed);
+        if (Succeeded(sink->Close()))
+            target->FillGeometry(hills, SolidColorBrush(Rgb(120, 140, 176)));
+    }
+    // The editor's own clickable area: a lighter rounded button.
+    const RectF button{9.0f, 222.0f, 214.0f, 270.0f};
+    target->FillRoundedRectangle({button, 8.0f, 8.0f}, SolidColorBrush(Rgb(72, 96, 150)));
+    target->DrawRoundedRectangle({{10.0f, 223.0f, 213.0f, 269.0f}, 8.0f, 8.0f}, SolidColorBrush(Rgb(130, 160, 220)),
+                                 1.5f);
+    // The three steps along the foot, joined by arrows.
+    const SolidColorBrush step(Rgb(56, 62, 76)), edge(Rgb(100, 110, 132)), arrow(Rgb(150, 160, 180));
+    for (int i = 0; i < 3; ++i) {
+        const float left = 85.0f + 168.0f * i;
+        const RectF box{left, 402.0f, left + 138.0f, 428.0f};
+        target->FillRoundedRectangle({box, 5.0f, 5.0f}, step);
+        target->DrawRoundedRectangle({box, 5.0f, 5.0f}, edge, 1.0f);
+        if (i < 2) {
+            PathGeometry head;
+            std::shared_ptr<GeometrySink> s2;
+            if (Succeeded(head.Open(s2))) {
+                const float x = left + 138.0f + 10.0f;
+                s2->BeginFigure({x, 408.0f}, FigureBegin::Filled);
+                s2->AddLine({x + 10.0f, 415.0f});
+                s2->AddLine({x, 422.0f});
+                s2->EndFigure(FigureEnd::Closed);
+                if (Succeeded(s2->Close()))
+                    target->FillGeometry(head, arrow);
+            }
+        }
+    }
+    return Succeeded(target->EndDraw());
+}
+
+bool WriteEmptyPicture(const std::filesystem::path& path, const BitmapSpec& spec, std::string& error)
+{
+    std::vector<std::uint8_t> bgra;
+    if (!DrawEmptyPicture(spec.width, spec.height, bgra)) {
+        error = "cannot draw bitmap " + std::to_string(spec.id);
+        return false;
+    }
+    const std::uint32_t stride = static_cast<std::uint32_t>(spec.width) * 3;
+    std::vector<std::uint8_t> rows(std::size_t(stride) * spec.height);
+    for (std::size_t i = 0, n = std::size_t(spec.width) * spec.height; i < n; ++i)
+        for (int c = 0; c < 3; ++c)
+            rows[i * 3 + c] = bgra[i * 4 + c];
+    return EncodeRows(platform::codecs::Container::Bmp, path, spec.width, spec.height,
+                      platform::PixelFormat::Format24bppBGR, stride, rows, error);
+}
+
+} // namespace
+
 const char* FolderName(PictureFolder folder) { return folder == PictureFolder::Icons ? "icons" : "skins"; }
 
 const std::vector<PictureSpec>& Pictures()
@@ -723,6 +832,10 @@ bool DrawPicture(const PictureSpec& spec, unsigned dpi, Picture& picture)
     const float w = float(picture.width), h = float(picture.height), unit = float(dpi) / 96.0f;
     target->BeginDraw();
     target->Clear({0, 0, 0, 0});
+    if (spec.name == "ICON_128") {
+        DrawEditorIcon(*target, w, h);
+        return Succeeded(target->EndDraw());
+    }
     DrawGlyph(*target, *factory, spec, w, h, unit, state);
     // The two view markers are drawn as themselves, without letters.
     if (spec.name != "SKIN_BLACK_CROSS" && spec.name != "SKIN_KEY_POINT" && !StartsWith(spec.name, "ICON_BTN_ZOOM_") &&
@@ -827,19 +940,7 @@ bool WriteBitmap(const std::filesystem::path& path, const BitmapSpec& spec, std:
         return EncodeRows(platform::codecs::Container::Bmp, path, spec.width, spec.height,
                           platform::PixelFormat::Format24bppBGR, stride, rows, error);
     }
-    // A dark field with the lighter area that invites opening a photo (left 9, top 222,
-    // right 214, bottom 270).
-    const std::uint32_t stride = static_cast<std::uint32_t>(spec.width) * 3;
-    std::vector<std::uint8_t> rows(std::size_t(stride) * spec.height);
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x) {
-            const bool hotArea = x >= 9 && x < 214 && y >= 222 && y < 270;
-            const std::uint8_t grey = hotArea ? 0x50 : static_cast<std::uint8_t>(0x24 + (y * 0x10) / spec.height);
-            std::uint8_t* p = &rows[std::size_t(y) * stride + std::size_t(x) * 3];
-            p[0] = p[1] = p[2] = grey;
-        }
-    return EncodeRows(platform::codecs::Container::Bmp, path, spec.width, spec.height,
-                      platform::PixelFormat::Format24bppBGR, stride, rows, error);
+    return WriteEmptyPicture(path, spec, error);
 }
 
 int WriteAllPictures(const std::filesystem::path& programFolder, const std::filesystem::path& handMadeFolder,
