@@ -1,0 +1,168 @@
+#include "mainwindow/right_panel.h"
+
+#include <string>
+
+#include "app/morvane_app.h"
+#include "foundation/dictionary.h"
+#include "uiframework/dpi_aware_image.h"
+
+namespace {
+
+std::string Text(const char* key) { return localization::GetDictionary().GetText(key); }
+
+// The main window's after view, which the navigators follow and the panels preview on.
+CVCTRL::CImageWnd* CurrentView()
+{
+    CMVMorvaneApp* app = GetMorvaneApp();
+    IMainWindow* main = app ? app->GetMainWindow() : nullptr;
+    return main ? main->GetAfterView() : nullptr;
+}
+
+// What every page does first, after the three parts are made: the navigator section on top,
+// following the current view and filled from it at once.
+void StartPage(CVCTRL::CDockablePanelChild_3Part& page, CVCTRL::CNaviPanel& navigator)
+{
+    page.topPart.AddPanel(&navigator);
+    CVCTRL::CImageWnd* view = CurrentView();
+    if (view && navigator.m_view != view) {
+        navigator.m_view = view;
+        if (view->m_hWnd) {
+            view->NotifyNavigators(CVCTRL::kNaviUpdated);
+            view->NotifyNavigators(CVCTRL::kNaviViewChanged);
+        }
+    }
+    navigator.FitToBody();
+}
+
+} // namespace
+
+// ---- key points ----
+
+CRightPanel_KeyPoint::CRightPanel_KeyPoint(CRightPanel* owner) : CDockablePanelChild_3Part(true, false), owner_(owner)
+{
+}
+
+bool CRightPanel_KeyPoint::OnInitWindow(const CVCTRL::UI_METRICS* metrics, const CVCTRL::COLOR_SCHEME* scheme)
+{
+    if (!CDockablePanelChild_3Part::OnInitWindow(metrics, scheme))
+        return false;
+    StartPage(*this, m_navigator);
+    scrollPart.SetContentWnd(&m_guide);
+    return true;
+}
+
+void CRightPanel_KeyPoint::OnActivate()
+{
+    owner_->SetToolsPanel(nullptr);
+    m_guide.OnAfterLayout();
+}
+
+// ---- face points ----
+
+CRightPanel_FacePoint::CRightPanel_FacePoint(CRightPanel* owner) : CDockablePanelChild_3Part(true, true), owner_(owner)
+{
+}
+
+bool CRightPanel_FacePoint::OnInitWindow(const CVCTRL::UI_METRICS* metrics, const CVCTRL::COLOR_SCHEME* scheme)
+{
+    if (!CDockablePanelChild_3Part::OnInitWindow(metrics, scheme))
+        return false;
+    StartPage(*this, m_navigator);
+    scrollPart.SetContentWnd(&m_guide);
+    bottomPart.ReplacePanels(&m_prevNext);
+    // The way back to the key points is the top bar's, never this strip's.
+    if (m_prevNext.m_previous.m_hWnd)
+        platform::ShowWindow(m_prevNext.m_previous.m_hWnd, SW_HIDE);
+    return true;
+}
+
+void CRightPanel_FacePoint::OnActivate() { m_guide.OnAfterLayout(); }
+
+// ---- make-over ----
+
+CRightPanel_Makeover::CRightPanel_Makeover(CRightPanel* owner) : CDockablePanelChild_3Part(false, true), owner_(owner)
+{
+}
+
+void CRightPanel_Makeover::BindToolPanels()
+{
+    CMVMorvaneApp* app = GetMorvaneApp();
+    if (!app)
+        return;
+    if (CVCTRL::IMGWND_TOOL::CBlemishTool* tool = app->m_blemishTool.get()) {
+        m_blemish.SetTool(tool);
+        if (m_blemish.m_hWnd)
+            m_blemish.UpdateControls();
+        tool->m_notifyWnd = m_blemish.m_hWnd;
+    }
+}
+
+bool CRightPanel_Makeover::OnInitWindow(const CVCTRL::UI_METRICS* metrics, const CVCTRL::COLOR_SCHEME* scheme)
+{
+    if (!CDockablePanelChild_3Part::OnInitWindow(metrics, scheme))
+        return false;
+    StartPage(*this, m_navigator);
+    topPart.AddPanel(&m_tools);
+
+    // The tools talk to their panels through window handles, so the panels are made (hidden,
+    // inside the strip) before they are bound, not when the strip first shows them.
+    if (m_tools.m_hWnd) {
+        RECT strip{};
+        platform::GetClientRect(m_tools.m_hWnd, strip);
+        for (CVCTRL::CSubPanel* panel : {static_cast<CVCTRL::CSubPanel*>(&m_blemish)})
+            if (!panel->m_hWnd)
+                panel->Create(0, 0, strip.right, m_tools.m_hWnd);
+    }
+    BindToolPanels();
+
+    CVCTRL::CSubPanel* const panels[] = {&m_blemish, nullptr, nullptr};
+    for (std::size_t i = 0; i < kTools.size(); ++i) {
+        const TOOL_ENTRY& entry = kTools[i];
+        CVCTRL::CImageCache* icons = CVCTRL::GetIconCache();
+        const std::string name = std::string("icon_") + entry.image;
+        // A tool without pictures is refused by the strip; the others still join.
+        m_tools.AddTool(CVCTRL::LoadDpiAwareImage(icons, name), CVCTRL::LoadDpiAwareImage(icons, name + "_hot"),
+                        entry.command, panels[i], entry.key + Text(entry.tooltip));
+    }
+    owner_->SetToolsPanel(&m_tools);
+    m_navigator.FitToBody();
+
+    bottomPart.AddPanel(&m_prevNext);
+    return true;
+}
+
+void CRightPanel_Makeover::OnActivate() { owner_->SetToolsPanel(&m_tools); }
+
+// ---- reshape ----
+
+CRightPanel_Reshape::CRightPanel_Reshape(CRightPanel* owner) : CDockablePanelChild_3Part(true, true), owner_(owner) {}
+
+bool CRightPanel_Reshape::OnInitWindow(const CVCTRL::UI_METRICS* metrics, const CVCTRL::COLOR_SCHEME* scheme)
+{
+    if (!CDockablePanelChild_3Part::OnInitWindow(metrics, scheme))
+        return false;
+    StartPage(*this, m_navigator);
+    bottomPart.AddPanel(&m_prevNext);
+    // A filter run for the host's dialog ends with the host's OK, not with a file.
+    const CMVMorvaneApp* app = GetMorvaneApp();
+    if (app && app->m_filterMode == CMVMorvaneApp::kFilterRun && m_prevNext.m_next.m_hWnd)
+        platform::ShowWindow(m_prevNext.m_next.m_hWnd, SW_HIDE);
+    return true;
+}
+
+void CRightPanel_Reshape::OnActivate() {}
+
+// ---- the panel ----
+
+CRightPanel::CRightPanel() = default;
+
+bool CRightPanel::OnInitWindow(const CVCTRL::UI_METRICS* metrics, const CVCTRL::COLOR_SCHEME* scheme)
+{
+    if (!CDockablePanel::OnInitWindow(metrics, scheme))
+        return false;
+    platform::SetWindowPos(m_hWnd, 0, 0, 0, metrics->ScaleX(kWidth), 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (CVCTRL::CDockablePanelChild* page :
+         std::initializer_list<CVCTRL::CDockablePanelChild*>{&m_keyPoint, &m_facePoint, &m_makeover, &m_reshape})
+        AddChild(page);
+    return true;
+}
