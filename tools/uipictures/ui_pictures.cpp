@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iterator>
 #include <system_error>
 
 #include "platform/gfx/factory.h"
@@ -233,6 +234,148 @@ void DrawBrowserGlyph(platform::gfx::RenderTarget& target, platform::gfx::Factor
     target.FillEllipse({{right - w * 0.12f, top + (bottom - top) * 0.38f}, r, r}, brush);
 }
 
+// ---- The top bar's pictures ----
+// The logo and the file, edit and help buttons of the bar across the main window. A button
+// picture is 24 px at 96 DPI but its button only 22 px high, and the picture is drawn from
+// the button's top: the glyph sits in a 16-px box centred a little above the picture's middle.
+
+bool IsTopBarPicture(const std::string& name)
+{
+    static const char* const names[] = {"ICON_TOPPANEL_ICON", "ICON_BTN_OPEN",  "ICON_BTN_SAVE",
+                                        "ICON_BTN_SAVE_AS",   "ICON_BTN_UNDO",  "ICON_BTN_REDO",
+                                        "ICON_BTN_HELP",      "ICON_BTN_ABOUT", "ICON_BTN_PLUGIN"};
+    const std::string base = EndsWith(name, "_HOT") ? name.substr(0, name.size() - 4) : name;
+    return std::find(std::begin(names), std::end(names), base) != std::end(names);
+}
+
+// A stroke through the points, open or closed.
+void StrokePath(platform::gfx::RenderTarget& target, platform::gfx::Factory& factory,
+                const std::vector<platform::gfx::PointF>& points, bool closed, const platform::gfx::SolidColorBrush& brush,
+                float width)
+{
+    std::shared_ptr<platform::gfx::PathGeometry> path;
+    std::shared_ptr<platform::gfx::GeometrySink> sink;
+    if (points.empty() || Failed(factory.CreatePathGeometry(path)) || Failed(path->Open(sink)))
+        return;
+    sink->BeginFigure(points[0], platform::gfx::FigureBegin::Hollow);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        sink->AddLine(points[i]);
+    sink->EndFigure(closed ? platform::gfx::FigureEnd::Closed : platform::gfx::FigureEnd::Open);
+    sink->Close();
+    target.DrawGeometry(*path, brush, width);
+}
+
+// One character centred on (cx, cy).
+void DrawCentredCharacter(platform::gfx::RenderTarget& target, const char* text, float cx, float cy, float size,
+                          const platform::gfx::SolidColorBrush& brush)
+{
+    std::unique_ptr<platform::gfx::TextFactory> factory;
+    std::shared_ptr<platform::gfx::TextFormat> format;
+    std::shared_ptr<platform::gfx::TextLayout> layout;
+    if (Failed(platform::gfx::CreateTextFactory(factory)) ||
+        Failed(factory->CreateTextFormat("Sans", platform::gfx::kFontWeightBold, platform::gfx::FontStyle::Normal, size,
+                                         "", format)))
+        return;
+    format->SetTextAlignment(platform::gfx::TextAlignment::Center);
+    format->SetParagraphAlignment(platform::gfx::ParagraphAlignment::Center);
+    format->SetWordWrapping(platform::gfx::WordWrapping::NoWrap);
+    const float box = size * 2;
+    if (Succeeded(factory->CreateTextLayout(text, *format, box, box, layout)))
+        target.DrawTextLayout({cx - box / 2, cy - box / 2}, *layout, brush);
+}
+
+// The logo: a night-blue tile with a warm portrait disc and the product's three rising bars.
+void DrawTopBarLogo(platform::gfx::RenderTarget& target, float w, float h)
+{
+    const float u = std::min(w, h) / 32.0f;
+    platform::gfx::SolidColorBrush brush({0.14f, 0.18f, 0.36f, 1.0f});
+    target.FillRoundedRectangle({{u, u, w - u, h - u}, 6 * u, 6 * u}, brush);
+    brush.SetColor({0.89f, 0.73f, 0.63f, 1.0f});
+    target.FillEllipse({{w * 0.62f, h * 0.44f}, 8 * u, 10 * u}, brush);
+    for (int bar = 0; bar < 3; ++bar) {
+        brush.SetColor({0.98f, (205.0f - bar * 30) / 255.0f, (120.0f + bar * 40) / 255.0f, 1.0f});
+        const float left = (5 + bar * 5) * u, top = (20 - bar * 5) * u;
+        target.FillRectangle({left, top, left + 3.5f * u, 27 * u}, brush);
+    }
+}
+
+// A floppy disk in the box of side 2r centred on (cx, cy).
+void DrawDisk(platform::gfx::RenderTarget& target, float cx, float cy, float r, float line,
+              const platform::gfx::SolidColorBrush& brush)
+{
+    target.DrawRoundedRectangle({{cx - r, cy - r, cx + r, cy + r}, r / 5, r / 5}, brush, line);
+    target.FillRectangle({cx - r * 0.55f, cy - r, cx + r * 0.45f, cy - r * 0.3f}, brush);
+    target.DrawRectangle({cx - r * 0.55f, cy + r * 0.15f, cx + r * 0.55f, cy + r}, brush, line);
+}
+
+// A curved arrow over the top, its head at the left (undo) or the right (redo).
+void DrawTurnArrow(platform::gfx::RenderTarget& target, platform::gfx::Factory& factory, float cx, float cy, float u,
+                   bool toLeft, float line, const platform::gfx::SolidColorBrush& brush)
+{
+    const float side = toLeft ? -1.0f : 1.0f;
+    const float r = 5.5f * u, baseY = cy + 2 * u;
+    std::shared_ptr<platform::gfx::PathGeometry> path;
+    std::shared_ptr<platform::gfx::GeometrySink> sink;
+    if (Failed(factory.CreatePathGeometry(path)) || Failed(path->Open(sink)))
+        return;
+    sink->BeginFigure({cx - side * r, baseY + 4 * u}, platform::gfx::FigureBegin::Hollow);
+    sink->AddLine({cx - side * r, baseY});
+    sink->AddArc({{cx + side * r, baseY}, {r, r}, 0,
+                  toLeft ? platform::gfx::SweepDirection::CounterClockwise : platform::gfx::SweepDirection::Clockwise,
+                  platform::gfx::ArcSize::Small});
+    sink->EndFigure(platform::gfx::FigureEnd::Open);
+    sink->Close();
+    target.DrawGeometry(*path, brush, line);
+    const float tipX = cx + side * r;
+    FillPolygon(target, factory, {{tipX - 3.5f * u, baseY - u}, {tipX + 3.5f * u, baseY - u}, {tipX, baseY + 4 * u}},
+                brush);
+}
+
+// Draws the top bar's picture; false for any other picture.
+bool DrawTopBarGlyph(platform::gfx::RenderTarget& target, platform::gfx::Factory& factory, const std::string& name,
+                     float w, float h, float unit, State state)
+{
+    if (!IsTopBarPicture(name))
+        return false;
+    if (StartsWith(name, "ICON_TOPPANEL_ICON")) {
+        DrawTopBarLogo(target, w, h);
+        return true;
+    }
+    const ColorF colour = state == State::Hot ? ColorF{1, 1, 1, 1} : ColorF{0.82f, 0.82f, 0.82f, 1};
+    platform::gfx::SolidColorBrush brush(colour);
+    const float u = unit, cx = w / 2, cy = h * 0.46f, line = std::max(1.0f, std::round(1.5f * u));
+    const std::string base = EndsWith(name, "_HOT") ? name.substr(0, name.size() - 4) : name;
+    if (base == "ICON_BTN_OPEN") {
+        // A folder, its front flap raised.
+        FillPolygon(target, factory,
+                    {{cx - 8 * u, cy - 6 * u}, {cx - 3 * u, cy - 6 * u}, {cx - u, cy - 4 * u}, {cx + 6 * u, cy - 4 * u},
+                     {cx + 6 * u, cy - 2 * u}, {cx - 8 * u, cy - 2 * u}},
+                    brush);
+        FillPolygon(target, factory,
+                    {{cx - 8 * u, cy - u}, {cx + 8 * u, cy - u}, {cx + 6 * u, cy + 6 * u}, {cx - 8 * u, cy + 6 * u}}, brush);
+    } else if (base == "ICON_BTN_SAVE") {
+        DrawDisk(target, cx, cy, 7 * u, line, brush);
+    } else if (base == "ICON_BTN_SAVE_AS") {
+        DrawDisk(target, cx - 2 * u, cy - u, 6 * u, line, brush);
+        // A pencil across the disk's lower right corner.
+        StrokePath(target, factory, {{cx + 2 * u, cy + 7 * u}, {cx + 8 * u, cy + u}}, false, brush, 3 * u);
+    } else if (base == "ICON_BTN_UNDO" || base == "ICON_BTN_REDO") {
+        DrawTurnArrow(target, factory, cx, cy, u, base == "ICON_BTN_UNDO", line, brush);
+    } else if (base == "ICON_BTN_HELP" || base == "ICON_BTN_ABOUT") {
+        target.DrawEllipse({{cx, cy}, 7.5f * u, 7.5f * u}, brush, line);
+        DrawCentredCharacter(target, base == "ICON_BTN_HELP" ? "?" : "i", cx, cy, 11 * u, brush);
+    } else {
+        // The plug-in: a plug with two prongs and its cable.
+        target.FillRoundedRectangle({{cx - 5 * u, cy - 2 * u, cx + 5 * u, cy + 4 * u}, 1.5f * u, 1.5f * u}, brush);
+        target.FillRectangle({cx - 3.5f * u, cy - 7 * u, cx - 1.5f * u, cy - 2 * u}, brush);
+        target.FillRectangle({cx + 1.5f * u, cy - 7 * u, cx + 3.5f * u, cy - 2 * u}, brush);
+        target.FillRectangle({cx - u, cy + 4 * u, cx + u, cy + 8 * u}, brush);
+    }
+    return true;
+}
+
+// ---- end of the top bar's pictures ----
+
 // Draws the glyph of the picture's kind: a ring for tools, a rounded square for buttons, the
 // marker itself for the two view markers, a frame for the rest.
 void DrawGlyph(platform::gfx::RenderTarget& target, platform::gfx::Factory& factory, const PictureSpec& spec,
@@ -241,6 +384,8 @@ void DrawGlyph(platform::gfx::RenderTarget& target, platform::gfx::Factory& fact
     const ColorF light{0.82f, 0.82f, 0.82f, 1.0f};
     const ColorF hot{1.0f, 1.0f, 1.0f, 1.0f};
     const ColorF accent{0.20f, 0.56f, 0.95f, 1.0f};
+    if (DrawTopBarGlyph(target, factory, spec.name, w, h, unit, state))
+        return;
     platform::gfx::SolidColorBrush brush(state == State::Hot ? hot : light);
     const float line = std::max(1.0f, std::round(1.5f * unit));
     if (IsShareButton(spec.name)) {
@@ -432,7 +577,8 @@ bool DrawPicture(const PictureSpec& spec, unsigned dpi, Picture& picture)
     DrawGlyph(*target, *factory, spec, w, h, unit, state);
     // The two view markers are drawn as themselves, without letters.
     if (spec.name != "SKIN_BLACK_CROSS" && spec.name != "SKIN_KEY_POINT" && !StartsWith(spec.name, "ICON_BTN_ZOOM_") &&
-        !StartsWith(spec.name, "SKIN_PHOTOLIST_") && !StartsWith(spec.name, "ICON_DRIVE_"))
+        !StartsWith(spec.name, "SKIN_PHOTOLIST_") && !StartsWith(spec.name, "ICON_DRIVE_") &&
+        !IsTopBarPicture(spec.name))
         DrawInitials(*target, spec, w, h, state);
     return Succeeded(target->EndDraw());
 }
