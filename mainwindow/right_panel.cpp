@@ -166,3 +166,24 @@ bool CRightPanel::OnInitWindow(const CVCTRL::UI_METRICS* metrics, const CVCTRL::
         AddChild(page);
     return true;
 }
+
+void CRightPanel::RefreshCurrentPage()
+{
+    if (currentPage >= 0 && currentPage < std::int64_t(pages.size()))
+        if (CVCTRL::CDockablePanelChild* page = pages[std::size_t(currentPage)]; page->m_hWnd)
+            page->OnActivate();
+}
+
+void CRightPanel::EnableAdjustSections(bool enable)
+{
+    if (const HWND sections = m_makeover.scrollPart.accordion.m_hWnd)
+        platform::EnableWindow(sections, enable);
+}
+
+void CRightPanel::ResetAdjustPanels()
+{
+    for (CVCTRL::CDockablePanelChild_3Part* page : {static_cast<CVCTRL::CDockablePanelChild_3Part*>(&m_makeover),
+                                                    static_cast<CVCTRL::CDockablePanelChild_3Part*>(&m_reshape)})
+        if (page->m_hWnd)
+            page->scrollPart.ShowFirstSection();
+}

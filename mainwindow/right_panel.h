@@ -119,6 +119,14 @@ public:
     CVCTRL::CToolsPanel* GetToolsPanel() const { return m_toolsPanel; }
     void SetToolsPanel(CVCTRL::CToolsPanel* strip) { m_toolsPanel = strip; }
 
+    // What the application asks of the pages through the main window:
+    // the shown page reloads its panels as when it became the shown page;
+    void RefreshCurrentPage();
+    // the make-over accordion enabled or disabled as a whole (off while a tool of the strip is on);
+    void EnableAdjustSections(bool enable);
+    // the two retouch pages back at their first section, opened and scrolled into view.
+    void ResetAdjustPanels();
+
     CRightPanel_KeyPoint m_keyPoint{this};
     CRightPanel_FacePoint m_facePoint{this};
     CRightPanel_Makeover m_makeover{this};

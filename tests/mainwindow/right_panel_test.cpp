@@ -208,6 +208,25 @@ TEST_F(RightPanel, MakeoverToolStripHoldsTheThreeToolsWithTheirKeys)
     EXPECT_TRUE(Visible(page.m_prevNext.m_previous));
 }
 
+TEST_F(RightPanel, TheApplicationRefreshesTheShownPageAndSwitchesTheSectionsOff)
+{
+    CRightPanel& panel = Panel();
+    panel.RefreshCurrentPage(); // nothing shows yet
+    panel.EnableAdjustSections(false);
+    Show(CRightPanel::kKeyPointPage);
+    app->m_keyPointTool->m_notifyWnd = 0;
+    panel.RefreshCurrentPage();
+    EXPECT_EQ(app->m_keyPointTool->m_notifyWnd, panel.m_keyPoint.m_guide.m_hWnd);
+
+    Show(CRightPanel::kMakeoverPage);
+    const HWND sections = panel.m_makeover.scrollPart.accordion.m_hWnd;
+    EXPECT_TRUE(platform::IsWindowEnabled(sections));
+    panel.EnableAdjustSections(false);
+    EXPECT_FALSE(platform::IsWindowEnabled(sections)) << "while a tool of the strip is on";
+    panel.EnableAdjustSections(true);
+    EXPECT_TRUE(platform::IsWindowEnabled(sections));
+}
+
 TEST_F(RightPanel, ReshapeOffersNoSaveAsInTheHostDialogRun)
 {
     app->m_step = 4;
