@@ -24,7 +24,6 @@ MainWindowFactory& Factory()
 
 std::atomic<CMVMorvaneApp*> g_morvaneApp{nullptr};
 
-constexpr const char* kPresetKeys[] = {"default_preset", "last_import_preset_folder", "last_export_preset_folder"};
 constexpr const char* kDisplayModes[] = {"simple", "lbra", "ubda"};
 
 void Add(TiXmlElement* parent, XmlElementPtr child)
@@ -130,6 +129,12 @@ void CMVMorvaneApp::SetupFolders()
     std::filesystem::create_directories(m_presetsFolder, error);
     std::filesystem::create_directories(m_batchPresetsFolder, error);
     m_batchSettingsPath = m_userDataFolder / "batch.xml";
+}
+
+void CMVMorvaneApp::LoadPresets()
+{
+    if (presets && !m_presetsFolder.empty())
+        presets->LoadPresets(m_presetsFolder, m_presetExtension);
 }
 
 void CMVMorvaneApp::SetupTitle()
@@ -354,10 +359,8 @@ bool CMVMorvaneApp::LoadConfig(const TiXmlElement* settings)
     if (m_browserFolders.empty())
         m_browserFolders.push_back(m_lastOpenFolder.string());
 
-    m_presetKeys.clear();
-    for (const char* key : kPresetKeys)
-        if (const TiXmlElement* element = settings->FirstChildElement(key))
-            m_presetKeys.emplace_back(static_cast<TiXmlElement*>(element->Clone()));
+    // The default preset, forgotten when it names no preset of the folder.
+    ReadSettings(*settings);
 
     if (const TiXmlElement* host = settings->FirstChildElement("last_host_doc_info")) {
         const char* name = host->Attribute("name");
@@ -407,8 +410,7 @@ bool CMVMorvaneApp::SaveConfig(TiXmlElement* settings)
             Add(folders.get(), NewXmlTextElementW(folder.c_str(), "folder"));
         Add(settings, std::move(folders));
     }
-    for (const XmlElementPtr& key : m_presetKeys)
-        settings->LinkEndChild(key->Clone());
+    WriteSettings(*settings);
     if (m_filterMode == kFilterRun) {
         auto host = std::make_unique<TiXmlElement>("last_host_doc_info");
         host->SetAttribute("name", m_lastHostDocName.c_str());

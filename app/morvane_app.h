@@ -130,8 +130,9 @@ public:
     // once the settings are read, and taken back before they are written.
     void HandSettingsToTools();
     void TakeSettingsFromTools();
-    // Seam of the part still to come: the two preset collections (adjustment and batch presets).
-    virtual void LoadPresets() {}
+    // The adjustment presets of the presets folder, loaded before the settings so that the
+    // default preset they name can be checked against them.
+    virtual void LoadPresets();
 
     // Save over the opened file (its own format), or Save As when it cannot be written back;
     // and the modified flag.
@@ -301,10 +302,8 @@ public:
     // The skin-mask brush's paint and eraser sets.
     std::array<PAIR_BRUSH_SETTINGS, 2> m_brushSets;
     // The root element of "batch.xml" as read at start (null without one), for the batch
-    // dialog, and the preset keys of the settings as read, written back as they came until
-    // the preset manager takes them.
+    // dialog.
     XmlElementPtr m_batchSettings;
-    std::vector<XmlElementPtr> m_presetKeys;
 
     FACE_DETECT_SCALE m_faceScale;
 

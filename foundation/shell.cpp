@@ -1,5 +1,6 @@
 #include "foundation/shell.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -35,14 +36,18 @@ std::filesystem::path GetSpecialFolderPath(int csidl)
     }
 }
 
-bool DeleteFSObjects(const std::filesystem::path* paths, int count)
+bool DeleteFSObjects(const std::filesystem::path* paths, int count, int* systemError)
 {
+    if (systemError)
+        *systemError = EINVAL;
     if (!paths || count < 1)
         return false;
     // Everything is checked before the first item moves, so a bad item leaves all in place.
     for (int i = 0; i < count; ++i) {
         std::error_code ec;
         if (paths[i].empty() || std::filesystem::symlink_status(paths[i], ec).type() == std::filesystem::file_type::not_found) {
+            if (systemError)
+                *systemError = ENOENT;
             ReportError("DeleteFSObjects", "Item: %s", paths[i].c_str());
             ReportError("DeleteFSObjects", ErrorFormat, static_cast<unsigned>(HResultFromWin32(ERROR_FILE_NOT_FOUND)),
                         "SHCreateItemFromParsingName");
@@ -51,26 +56,35 @@ bool DeleteFSObjects(const std::filesystem::path* paths, int count)
     }
     for (int i = 0; i < count; ++i) {
         std::string reason;
-        const HRESULT hr = platform::MoveToTrash(paths[i], &reason);
+        const HRESULT hr = platform::MoveToTrash(paths[i], &reason, systemError);
         if (Failed(hr)) {
             ReportError("DeleteFSObjects", "Delete item: %s (%s)", paths[i].c_str(), reason.c_str());
             ReportError("DeleteFSObjects", ErrorFormat, static_cast<unsigned>(hr), "PerformOperations");
             return false;
         }
     }
+    if (systemError)
+        *systemError = 0;
     return true;
 }
 
 bool RenameFSObjects(const std::filesystem::path& folder, const char* oldName, const char* newName, bool, bool, bool,
-                     void*)
+                     void*, int* systemError)
 {
+    if (systemError)
+        *systemError = EINVAL;
     if (folder.empty() || !oldName || !*oldName || !newName || !*newName)
         return false;
+    if (systemError)
+        *systemError = 0;
     if (std::strcmp(oldName, newName) == 0)
         return true;
     const auto from = folder / oldName;
-    const HRESULT hr = IsPlainName(oldName) && IsPlainName(newName) ? platform::RenameItem(from, folder / newName)
-                                                                    : E_INVALIDARG;
+    HRESULT hr = E_INVALIDARG;
+    if (IsPlainName(oldName) && IsPlainName(newName))
+        hr = platform::RenameItem(from, folder / newName, systemError);
+    else if (systemError)
+        *systemError = EINVAL;
     if (Failed(hr)) {
         ReportError("RenameFSObjects", "Rename item: %s, to %s", from.c_str(), newName);
         ReportError("RenameFSObjects", ErrorFormat, static_cast<unsigned>(hr), "RenameItem");

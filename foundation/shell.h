@@ -17,15 +17,16 @@ constexpr int CSIDL_COMMON_DOCUMENTS = 0x002E;
 std::filesystem::path GetSpecialFolderPath(int csidl);
 
 // Moves every path to the trash. Every path is checked before anything moves; false for a
-// null array, a count below 1, a missing item (nothing moved then) or a failed move.
-bool DeleteFSObjects(const std::filesystem::path* paths, int count);
+// null array, a count below 1, a missing item (nothing moved then) or a failed move (the
+// items before it have moved). *systemError (may be null) receives the failure's errno.
+bool DeleteFSObjects(const std::filesystem::path* paths, int count, int* systemError = nullptr);
 
 // Renames folder/oldName to folder/newName. Both names must be plain names inside the folder
 // and the new name must be free. Equal names succeed without touching the disk. The undo,
 // confirmation and owner arguments are kept for the callers: deletes and renames here are
-// always silent.
+// always silent. *systemError (may be null) receives the failure's errno.
 bool RenameFSObjects(const std::filesystem::path& folder, const char* oldName, const char* newName, bool allowUndo,
-                     bool confirm, bool showUI, void* ownerWindow = nullptr);
+                     bool confirm, bool showUI, void* ownerWindow = nullptr, int* systemError = nullptr);
 
 // Opens the file manager on the folder that holds the path, or with openFolder on the path
 // itself. The path travels as one argument, never through a shell. 0 when the file manager

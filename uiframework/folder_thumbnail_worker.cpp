@@ -1,5 +1,7 @@
 #include "uiframework/folder_thumbnail_worker.h"
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "foundation/image_data_info.h"
@@ -132,17 +134,23 @@ void CFolderThumbnailWorker::PostVisibleRequest(std::unique_ptr<THUMBNAIL_REQUES
     Post(kThumbVisibleRequest, std::move(request));
 }
 
-void CFolderThumbnailWorker::CancelAndWait(const std::function<void()>& between, std::int64_t slice)
+bool CFolderThumbnailWorker::CancelAndWait(const std::function<void()>& between, std::int64_t slice,
+                                           std::int64_t limit)
 {
     if (!Running())
-        return;
+        return true;
     // Reset first, so that the wait ends only once the worker has read the cancel.
     idle.Reset();
     if (!platform::PostThreadMessage(thread.Id(), kThumbCancel, 0, 0))
-        return;
-    while (idle.Wait(slice) != platform::WaitResult::Signaled && Running())
+        return true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<std::int64_t>(limit, 0));
+    while (idle.Wait(slice) != platform::WaitResult::Signaled && Running()) {
+        if (limit >= 0 && std::chrono::steady_clock::now() >= until)
+            return false;
         if (between)
             between();
+    }
+    return true;
 }
 
 void CFolderThumbnailWorker::Quit()

@@ -74,8 +74,10 @@ public:
     void PostVisibleRequest(std::unique_ptr<THUMBNAIL_REQUEST> request);
     // Posts cancel and waits until the worker has dropped its queue: in slices of the given
     // length, calling `between` after each slice that did not end the wait (the window
-    // paints there). Returns at once when the worker does not run.
-    void CancelAndWait(const std::function<void()>& between, std::int64_t sliceMilliseconds = 50);
+    // paints there). Returns at once when the worker does not run. With a limit (0 or more)
+    // the wait gives up after that long; false then, true once the worker is quiet.
+    bool CancelAndWait(const std::function<void()>& between, std::int64_t sliceMilliseconds = 50,
+                       std::int64_t limitMilliseconds = -1);
     // Posts quit and waits for the thread to end.
     void Quit();
 

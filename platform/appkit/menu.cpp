@@ -24,6 +24,8 @@ constexpr int kBorder = 1;
 constexpr int kPadY = 3;
 constexpr int kItemPadY = 4;
 constexpr int kCheckColumn = 26;
+// The room left of an item's text in a menu without check marks.
+constexpr int kNoCheckColumn = 10;
 constexpr int kTextRight = 24;
 constexpr int kShortcutGap = 24;
 constexpr int kSeparatorHeight = 9;
@@ -67,8 +69,10 @@ struct Tracker {
     POINT opened{0, 0};  // the pointer when the menu opened
     bool done = false;
     UINT chosen = 0;
+    bool noCheck = false; // MNS_NOCHECK
 
     int Scale(int value) const { return static_cast<int>(std::lround(value * double(dpi) / 96.0)); }
+    int CheckColumn() const { return Scale(noCheck ? kNoCheckColumn : kCheckColumn); }
 
     int ItemAt(POINT client) const
     {
@@ -121,7 +125,7 @@ SIZE LayOut(Tracker& t)
             shortcutWidth = std::max(shortcutWidth, widthOf(shortcut));
     }
     const int border = std::max(1, t.Scale(kBorder));
-    int inner = t.Scale(kCheckColumn) + labelWidth + t.Scale(kTextRight);
+    int inner = t.CheckColumn() + labelWidth + t.Scale(kTextRight);
     if (shortcutWidth > 0)
         inner += t.Scale(kShortcutGap) + shortcutWidth;
     const int width = std::max(t.Scale(kMinWidth), inner + 2 * border);
@@ -231,7 +235,7 @@ private:
         painter.Fill(client, GetSysColor(COLOR_BTNFACE));
         for (int b = 0; b < std::max(1, t_.Scale(kBorder)); ++b)
             painter.Frame({client.left + b, client.top + b, client.right - b, client.bottom - b}, kFrameColor);
-        const int checkColumn = t_.Scale(kCheckColumn);
+        const int checkColumn = t_.CheckColumn();
         for (std::size_t i = 0; i < t_.items.size(); ++i) {
             const PopupMenuItem& item = t_.items[i];
             const RECT& row = t_.rows[i];
@@ -246,7 +250,7 @@ private:
                 painter.Fill({row.left + t_.Scale(2), row.top, row.right - t_.Scale(2), row.bottom},
                              GetSysColor(COLOR_HIGHLIGHT));
             const std::uint32_t ink = hot ? GetSysColor(COLOR_WINDOW) : GetSysColor(COLOR_WINDOWTEXT);
-            if (item.checked) {
+            if (item.checked && !t_.noCheck) {
                 const int side = std::min(checkColumn, row.bottom - row.top) - t_.Scale(8);
                 const int left = row.left + (checkColumn - side) / 2, top = row.top + (row.bottom - row.top - side) / 2;
                 painter.Check({left, top, left + side, top + side}, ink);
@@ -278,6 +282,7 @@ UINT Track(const PopupMenuRequest& request)
         return 0;
     Tracker t;
     t.items = request.items;
+    t.noCheck = (request.style & MNS_NOCHECK) != 0;
     const HMONITOR monitor = MonitorFromPoint(request.point, MONITOR_DEFAULTTONEAREST);
     UINT dpiX = 96, dpiY = 96;
     GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY);
@@ -358,7 +363,16 @@ bool CMenu::CreatePopupMenu()
     if (made_)
         return false;
     made_ = true;
+    style_ = 0;
     items_.clear();
+    return true;
+}
+
+bool CMenu::SetMenuStyle(UINT style)
+{
+    if (!made_)
+        return false;
+    style_ = style;
     return true;
 }
 
@@ -411,6 +425,7 @@ int CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner)
     PopupMenuRequest request;
     request.items = items_;
     request.flags = flags;
+    request.style = style_;
     request.point = {x, y};
     request.owner = owner ? owner->m_hWnd : 0;
 
@@ -441,6 +456,7 @@ bool CMenu::DestroyMenu()
     if (!made_)
         return false;
     made_ = false;
+    style_ = 0;
     items_.clear();
     return true;
 }

@@ -42,6 +42,10 @@ constexpr UINT TPM_RETURNCMD = 0x0100;
 constexpr UINT TPM_VERPOSANIMATION = 0x1000;
 constexpr UINT TPM_VERNEGANIMATION = 0x2000;
 
+// Menu styles (SetMenuStyle): MNS_NOCHECK leaves out the check-mark column, for menus whose
+// items never carry a check mark.
+constexpr UINT MNS_NOCHECK = 0x80000000;
+
 namespace platform::appkit {
 
 struct PopupMenuItem {
@@ -56,6 +60,7 @@ struct PopupMenuItem {
 struct PopupMenuRequest {
     std::vector<PopupMenuItem> items;
     UINT flags = 0;
+    UINT style = 0; // the menu's MNS_ styles
     POINT point{0, 0}; // screen coordinates
     HWND owner = 0;
 };
@@ -76,6 +81,9 @@ public:
     // position (MF_BYPOSITION). The previous state (MF_CHECKED or MF_UNCHECKED), or
     // 0xFFFFFFFF when there is no such item.
     UINT CheckMenuItem(UINT item, UINT flags);
+    // The menu's MNS_ styles; false without a menu.
+    bool SetMenuStyle(UINT style);
+    UINT GetMenuStyle() const { return style_; }
     // The number of items, separators included; -1 without a menu.
     int GetMenuItemCount() const;
     const std::vector<PopupMenuItem>& Items() const { return items_; }
@@ -90,6 +98,7 @@ public:
 
 private:
     bool made_ = false;
+    UINT style_ = 0;
     std::vector<PopupMenuItem> items_;
 };
 

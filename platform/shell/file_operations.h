@@ -11,9 +11,11 @@
 namespace platform {
 
 // S_OK, or a failure code with the reason in *reason. A link is trashed, not its target.
-HRESULT MoveToTrash(const std::filesystem::path& item, std::string* reason = nullptr);
+// *systemError (may be null) receives the failure's errno, 0 on success.
+HRESULT MoveToTrash(const std::filesystem::path& item, std::string* reason = nullptr, int* systemError = nullptr);
 
-// Fails with HResultFromWin32(ERROR_ALREADY_EXISTS) when the new name is taken.
-HRESULT RenameItem(const std::filesystem::path& from, const std::filesystem::path& to);
+// Fails with HResultFromWin32(ERROR_ALREADY_EXISTS) when the new name is taken. *systemError
+// (may be null) receives the failure's errno, 0 on success.
+HRESULT RenameItem(const std::filesystem::path& from, const std::filesystem::path& to, int* systemError = nullptr);
 
 } // namespace platform

@@ -663,6 +663,87 @@ TEST_F(Document, RequestsResetTheirStageCountsAndAThrowingHandlerStillFinishes)
     EXPECT_EQ(app->pluginCalls, 2);
 }
 
+// Two masks hold the same values at the same place.
+bool SameRegion(const CSelectedRegion& a, const CSelectedRegion& b)
+{
+    return a.IsValid() && b.IsValid() && a.x == b.x && a.y == b.y && SamePixels(a.mask, b.mask);
+}
+
+TEST_F(Document, FaceRegionAndHandEditedMaskRequestsRunOnTheWorkThread)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAstronaut());
+    app->GetWorkThread().PostBuildFaceRegions();
+    CFace& face = *app->m_faces.GetAt(0);
+    ASSERT_TRUE(face.partRegions[PART_FACE].IsValid());
+    const auto progress = [] {
+        life_lock hold(CVCTRL::GetProgressLock());
+        return CVCTRL::GetProgressRecord();
+    };
+
+    // The face mask made again, into the request's region: the face's own mask, left alone.
+    CSelectedRegion generated;
+    FACE_REGION_REQUEST regionRequest{&face, &generated};
+    CVCTRL::BeginProgress(4);
+    ASSERT_TRUE(app->GetWorkThread().PostAndWait(WM_WORK_FACE_REGION, 0, &regionRequest, 500));
+    EXPECT_TRUE(CVCTRL::IsProgressDone());
+    EXPECT_TRUE(SameRegion(generated, face.partRegions[PART_FACE]));
+
+    // A hand-edited mask: a block inside a zero border becomes the face's mask, trimmed to
+    // the block, and the skin tones are measured on it.
+    CSelectedRegion edited;
+    ASSERT_TRUE(edited.Create(150, 60, 200, 200, 0));
+    for (int y = 40; y < 80; ++y) {
+        auto* row = reinterpret_cast<std::uint16_t*>(edited.mask.GetPixelPtr(0, y));
+        std::fill(row + 40, row + 90, std::uint16_t{65535});
+    }
+    double stats[12];
+    static_assert(sizeof stats == sizeof face.skinToneStats);
+    std::copy(std::begin(face.skinToneStats), std::end(face.skinToneStats), stats);
+    UPDATE_FACE_REQUEST update{&face, &edited};
+    CVCTRL::BeginProgress(1);
+    ASSERT_TRUE(app->GetWorkThread().PostAndWait(WM_WORK_UPDATE_FACE, 0, &update, 500));
+    const CVCTRL::PROGRESS_RECORD after = progress();
+    EXPECT_EQ(after.done, 1);
+    EXPECT_EQ(after.position, 4);
+    EXPECT_EQ(after.range, 4);
+    const CSelectedRegion& mask = face.partRegions[PART_FACE];
+    EXPECT_EQ(mask.GetRect(), (IntRect{190, 100, 240, 140}));
+    EXPECT_EQ(face.faceRegionRect.x, 190);
+    EXPECT_EQ(face.faceRegionRect.y, 100);
+    EXPECT_EQ(face.faceRegionRect.width, 50);
+    EXPECT_EQ(face.faceRegionRect.height, 40);
+    EXPECT_EQ(edited.GetRect(), (IntRect{150, 60, 350, 260})) << "the request's region is the brush's";
+    EXPECT_FALSE(std::equal(std::begin(face.skinToneStats), std::end(face.skinToneStats), std::begin(stats)))
+        << "the skin tones are measured on the new mask";
+
+    // Requests the work thread refuses still end: a face not in the list, no mask, an empty
+    // mask; the face keeps the mask it has.
+    CFace stranger;
+    CSelectedRegion empty;
+    const struct {
+        const char* what;
+        UPDATE_FACE_REQUEST request;
+    } refused[] = {
+        {"another face", {&stranger, &edited}},
+        {"no mask", {&face, nullptr}},
+        {"an empty mask", {&face, &empty}},
+        {"no face", {nullptr, &edited}},
+    };
+    for (const auto& c : refused) {
+        CSelectedRegion kept;
+        kept.CopyFrom(mask);
+        UPDATE_FACE_REQUEST request = c.request;
+        CVCTRL::BeginProgress(1);
+        EXPECT_TRUE(app->GetWorkThread().PostAndWait(WM_WORK_UPDATE_FACE, 0, &request, 500)) << c.what;
+        EXPECT_TRUE(CVCTRL::IsProgressDone()) << c.what;
+        EXPECT_TRUE(SameRegion(mask, kept)) << c.what;
+    }
+    FACE_REGION_REQUEST noRegion{&face, nullptr};
+    CVCTRL::BeginProgress(4);
+    EXPECT_TRUE(app->GetWorkThread().PostAndWait(WM_WORK_FACE_REGION, 0, &noRegion, 500));
+    EXPECT_TRUE(CVCTRL::IsProgressDone());
+}
+
 TEST_F(Document, AFailedSaveOverTheOpenedFileKeepsThePhoto)
 {
     const fs::path copy = dir / "portrait.png";

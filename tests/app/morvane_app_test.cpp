@@ -317,6 +317,7 @@ TEST_F(MorvaneApp, ThePlacementIsFittedIntoTheWorkAreaOfItsMonitor)
 
 TEST_F(MorvaneApp, ProgramKeysSurviveASaveAndALoad)
 {
+    constexpr const char* kPresetId = "6A0F3C1E-2B7D-4E55-9C1A-8D2F4B6E7A90";
     auto app = MakeApp();
     app->SetupFolders();
     const fs::path existing = dir.path();
@@ -328,11 +329,19 @@ TEST_F(MorvaneApp, ProgramKeysSurviveASaveAndALoad)
                   "<save_dont_ask_overwrite>1</save_dont_ask_overwrite><display_mode>Lbra</display_mode>"
                   "<bottom_panel_height>10</bottom_panel_height><bottom_panel_dock>0</bottom_panel_dock>"
                   "<crop_custom_ratios><ratio>3:2</ratio><ratio>0:1</ratio><ratio>16</ratio><ratio>5:4</ratio>"
-                  "</crop_custom_ratios><default_preset>ABC</default_preset>"
+                  "</crop_custom_ratios><default_preset>" + std::string(kPresetId) + "</default_preset>"
                   "<tool_options><skin_brush><brush><size>150</size><auto_mask>0</auto_mask></brush>"
                   "<eraser><flow>0</flow></eraser></skin_brush></tool_options></settings>");
     WriteText(app->m_batchSettingsPath, "<batch><output>here</output></batch>");
+    // The default preset names a preset of the presets folder, which is read first.
+    WriteText(app->m_presetsFolder / "soft.mvqp",
+              "<mv_morvane_preset><id>" + std::string(kPresetId) +
+                  "</id><version>3</version><category>1</category></mv_morvane_preset>");
+    UniqueID presetId;
+    ASSERT_TRUE(presetId.FromString(kPresetId));
+    app->LoadPresets();
     app->LoadSettings();
+    EXPECT_TRUE(app->defaultPresetId == presetId);
     EXPECT_EQ(app->m_lastOpenFolder, existing);
     EXPECT_TRUE(app->m_saveOptions.container == GUID_ContainerFormatPng);
     EXPECT_EQ(app->m_saveOptions.quality, 1);
@@ -356,13 +365,13 @@ TEST_F(MorvaneApp, ProgramKeysSurviveASaveAndALoad)
     app->SaveSettings();
     auto next = MakeApp();
     next->SetupFolders();
+    next->LoadPresets();
     next->LoadSettings();
     EXPECT_EQ(next->m_cropRatios, ratios) << "the custom ratios keep their order";
     EXPECT_TRUE(next->m_saveOptions.container == GUID_ContainerFormatPng);
     EXPECT_EQ(next->m_saveOptions.prefix, "pre_");
     EXPECT_EQ(next->m_brushSets, app->m_brushSets);
-    ASSERT_EQ(next->m_presetKeys.size(), 1u);
-    EXPECT_STREQ(next->m_presetKeys[0]->Value(), "default_preset");
+    EXPECT_TRUE(next->defaultPresetId == presetId) << "the default preset is kept";
     EXPECT_EQ(next->m_browserFolders, app->m_browserFolders);
 }
 

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Inside a virtual X screen: an editor stand-in runs the filter plug-in with its dialog on a
 # copy of the astronaut's photo; the plug-in starts the real program from the folder its
-# installation record names. The program's window shows the layer (kept as
+# installation record names, whose data folder holds a default preset (strong smoothing,
+# lighter skin, a slimmer face). The program's window shows the layer (kept as
 # screens/filter_run.png); Return confirms the run as its OK does, the program ends, and the
-# editor gets result 0, its output, and a layer changed, if at all, only about the face.
+# editor gets result 0 and its layer retouched inside the face's regions only (within 2 levels
+# of the original outside them).
 set -euo pipefail
 host=$1
 plugin=$2
 program=$3
 photo=$4
+face_change=$5
 source "$(dirname "$0")/screens.sh"
 source "$(dirname "$0")/session.sh"
 
@@ -20,6 +23,11 @@ cp "$photo" "$work/astronaut.png"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<appinfo>\n    <path>%s</path>\n    <version>6.0.1</version>\n</appinfo>\n' \
     "$(dirname "$program")" >"$MORVANE_DATA_DIR/appinfo.xml"
 chmod 600 "$MORVANE_DATA_DIR/appinfo.xml"
+preset=6A0F3C1E-2B7D-4E55-9C1A-8D2F4B6E7A90
+mkdir -p "$MORVANE_DATA_DIR/presets"
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<mv_morvane_preset><id>%s</id><version>3</version><category>19</category><makeover><skin><smoothing>90</smoothing><lighting>60</lighting></skin></makeover><reshape><face><slim_face>60</slim_face></face></reshape></mv_morvane_preset>\n' \
+    "$preset" >"$MORVANE_DATA_DIR/presets/portrait.mvqp"
+printf '<settings><default_preset>%s</default_preset></settings>\n' "$preset" >"$MORVANE_DATA_DIR/settings.xml"
 
 "$host" --dialog --raw "$work/layer" "$plugin" "$work/astronaut.png" "$work/out.png" >"$status" 2>&1 &
 pid=$!
@@ -46,20 +54,9 @@ grep -q '^result 0$' "$status" || { echo "the run did not succeed; the editor sa
 [ "$code" = 0 ] || { echo "the editor ended with status $code"; exit 1; }
 [ -s "$work/out.png" ] || { echo "the editor wrote no output"; exit 1; }
 
-# The bounding box of the changed pixels, if any: well short of all of the photo.
-read -r _ width height planes depth < <(grep '^layer ' "$status")
-row=$((width * planes * depth / 8))
-box=$(cmp -l "$work/layer.before" "$work/layer.after" | awk -v row="$row" -v cell=$((planes * depth / 8)) '
-    { o = $1 - 1; y = int(o / row); x = int((o % row) / cell)
-      if (n++ == 0 || x < l) l = x; if (n == 1 || y < t) t = y
-      if (x > r) r = x; if (y > b) b = y }
-    END { if (n == 0) print "none"; else print l, t, r, b, n }' || true)
-if [ "$box" = none ]; then
-    echo "X11 filter run check passed: the layer came back as it went (nothing retouched)"
-    exit 0
-fi
-read -r left top right bottom count <<<"$box"
-area=$(((right - left + 1) * (bottom - top + 1)))
-[ $((area * 2)) -lt $((width * height)) ] ||
-    { echo "changes reach over ($left, $top)-($right, $bottom) of ${width}x$height"; exit 1; }
-echo "X11 filter run check passed: $count bytes changed in ($left, $top)-($right, $bottom)"
+# The layer that came back: retouched inside the face's regions, as it went outside them.
+change=$("$face_change" "$work/astronaut.png" "$work/out.png") || { echo "the output: $change"; exit 1; }
+read -r _ inside _ outside <<<"$change"
+[ "$inside" -ge 5000 ] || { echo "the layer came back without the retouch: $change"; exit 1; }
+[ "$outside" -le 2 ] || { echo "the layer changed outside the face's regions: $change"; exit 1; }
+echo "X11 filter run check passed: $change"

@@ -1,9 +1,11 @@
 // Reads two photo files back through the codecs and compares them:
 // "photo_compare_check <original> <saved> [<side-by-side png>]" prints
-// "size <width> <height> changed <pixels> max <levels>" when both decode at the same size
-// (pixels whose colour differs, and the largest difference of one sample), and writes the
-// two photos beside each other when a picture is asked for. Exits 1 when either does not
-// decode or the sizes differ.
+// "size <width> <height> changed <pixels> max <levels> box <left> <top> <right> <bottom>"
+// when both decode at the same size (pixels whose colour differs, the largest difference of
+// one sample, and the smallest rectangle, right and bottom inclusive, holding every pixel that
+// differs by more than 2 levels: "box none" without one), and writes the two photos beside
+// each other when a picture is asked for. Exits 1 when either does not decode or the sizes
+// differ.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -96,18 +98,32 @@ int main(int argc, char** argv)
     }
     std::size_t changed = 0;
     int largest = 0;
+    // Beyond rounding: more than 2 levels.
+    std::int64_t left = original.width, top = original.height, right = -1, bottom = -1;
     for (std::size_t at = 0; at < original.bgr.size(); at += 3) {
         int most = 0;
         for (std::size_t c = 0; c < 3; ++c)
             most = std::max(most, std::abs(int(original.bgr[at + c]) - int(saved.bgr[at + c])));
         changed += most > 0;
         largest = std::max(largest, most);
+        if (most > 2) {
+            const std::int64_t pixel = static_cast<std::int64_t>(at / 3);
+            const std::int64_t x = pixel % original.width, y = pixel / original.width;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        }
     }
     if (argc == 4 && !WriteSideBySide(original, saved, argv[3])) {
         std::cerr << "cannot write " << argv[3] << "\n";
         return 3;
     }
     std::cout << "size " << saved.width << " " << saved.height << " changed " << changed << " max " << largest
-              << "\n";
+              << " box ";
+    if (right < 0)
+        std::cout << "none\n";
+    else
+        std::cout << left << " " << top << " " << right << " " << bottom << "\n";
     return 0;
 }

@@ -1,24 +1,34 @@
 #!/usr/bin/env bash
 # Inside a virtual X screen: Morvane started on a copy of the astronaut's photo, in a data
-# folder whose settings say not to ask before overwriting, shows the face's points; Ctrl+S
-# typed through xdotool reaches the program's save command and writes over the copy. The
-# screen after the save is kept as screens/program-saved.png, the saved photo beside the
+# folder with a default preset (strong smoothing, lighter skin, a slimmer face) and settings
+# that say not to ask before overwriting, shows the face's points; Ctrl+S typed through
+# xdotool reaches the program's save command and writes the retouched photo over the copy.
+# The screen after the save is kept as screens/program-saved.png, the saved photo beside the
 # original as screens/saved-retouch.png. A close request then ends the program with status
-# 128, no question asked; the copy reads back as a photo of the original's size whose samples
-# differ from it by at most 2 levels, and the settings are written.
+# 128, no question asked; the copy reads back as a photo of the original's size, retouched
+# inside the face's regions and within 2 levels of the original outside them, and the
+# settings are written.
 set -euo pipefail
 program=$1
 photo=$2
 closer=$3
 markers=$4
 compare=$5
+face_change=$6
 source "$(dirname "$0")/screens.sh"
 source "$(dirname "$0")/session.sh"
 
 export MORVANE_DATA_DIR=$work/data XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
 mkdir -p "$XDG_RUNTIME_DIR" "$MORVANE_DATA_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-printf '<settings><save_dont_ask_overwrite>1</save_dont_ask_overwrite></settings>\n' >"$MORVANE_DATA_DIR/settings.xml"
+# The default preset: strong smoothing, lighter skin and a slimmer face, applied to the face
+# when its points are fitted.
+preset=6A0F3C1E-2B7D-4E55-9C1A-8D2F4B6E7A90
+mkdir -p "$MORVANE_DATA_DIR/presets"
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<mv_morvane_preset><id>%s</id><version>3</version><category>19</category><makeover><skin><smoothing>90</smoothing><lighting>60</lighting></skin></makeover><reshape><face><slim_face>60</slim_face></face></reshape></mv_morvane_preset>\n' \
+    "$preset" >"$MORVANE_DATA_DIR/presets/portrait.mvqp"
+printf '<settings><save_dont_ask_overwrite>1</save_dont_ask_overwrite><default_preset>%s</default_preset></settings>\n' \
+    "$preset" >"$MORVANE_DATA_DIR/settings.xml"
 cp "$photo" "$work/portrait.png"
 before=$(md5sum <"$work/portrait.png")
 
@@ -67,9 +77,12 @@ pid=
 
 result=$("$compare" "$photo" "$work/portrait.png" "$SCREENS_DIR/saved-retouch.png") ||
     { echo "the saved photo: $result"; exit 1; }
-# Face-point fitting retouches nothing yet: the photo comes back as it was, to rounding.
-read -r _ _ _ _ _ _ largest <<<"$result"
-[ "$largest" -le 2 ] || { echo "the saved photo strays from the original: $result"; exit 1; }
+# Saved in face-point fitting, the photo carries the default preset's retouch: inside the
+# face's regions only.
+change=$("$face_change" "$photo" "$work/portrait.png") || { echo "the saved photo: $change"; exit 1; }
+read -r _ inside _ outside <<<"$change"
+[ "$inside" -ge 5000 ] || { echo "the saved photo shows no retouch: $change"; exit 1; }
+[ "$outside" -le 2 ] || { echo "the saved photo changed outside the face's regions: $change"; exit 1; }
 [ -s "$MORVANE_DATA_DIR/settings.xml" ] && [ "$(head -c 3 "$MORVANE_DATA_DIR/settings.xml")" = enc ] ||
     { echo "the settings were not written"; exit 1; }
-echo "X11 program save check passed: $result"
+echo "X11 program save check passed: $result; $change"

@@ -376,6 +376,147 @@ bool DrawTopBarGlyph(platform::gfx::RenderTarget& target, platform::gfx::Factory
 
 // ---- end of the top bar's pictures ----
 
+
+// ---- The preset strip's buttons: create (a plus), manage (a list) and reset (a turning
+// arrow), drawn as themselves without the button frame or letters. ----
+
+bool IsPresetButton(const std::string& name) { return StartsWith(name, "ICON_BTN_PRESET_"); }
+
+void DrawPresetGlyph(platform::gfx::RenderTarget& target, platform::gfx::Factory& factory, const std::string& name,
+                     float w, float h, float line, const platform::gfx::SolidColorBrush& brush)
+{
+    const float side = std::min(w, h);
+    const float cx = w / 2, cy = h / 2;
+    if (name.find("_CREATE") != std::string::npos) {
+        const float arm = std::round(side * 0.32f), half = std::max(1.0f, std::round(line * 0.75f));
+        target.FillRectangle({cx - arm, cy - half, cx + arm, cy + half}, brush);
+        target.FillRectangle({cx - half, cy - arm, cx + half, cy + arm}, brush);
+        return;
+    }
+    if (name.find("_MANAGE") != std::string::npos) {
+        // Three rows of a list, each a dot and a line.
+        const float left = std::round(side * 0.18f), right = w - std::round(side * 0.18f);
+        const float dot = std::max(1.0f, std::round(line));
+        for (int row = -1; row <= 1; ++row) {
+            const float y = std::round(cy + row * side * 0.24f);
+            target.FillRectangle({left, y - dot / 2, left + 1.5f * dot, y + dot / 2}, brush);
+            target.FillRectangle({left + 3 * dot, y - dot / 2, right, y + dot / 2}, brush);
+        }
+        return;
+    }
+    // Reset: three quarters of a circle turning back from the left round the bottom to the
+    // top, and the arrow's head there pointing on to the left.
+    const float r = side * 0.30f;
+    std::shared_ptr<platform::gfx::PathGeometry> path;
+    std::shared_ptr<platform::gfx::GeometrySink> sink;
+    if (Succeeded(factory.CreatePathGeometry(path)) && Succeeded(path->Open(sink))) {
+        sink->BeginFigure({cx - r, cy}, platform::gfx::FigureBegin::Hollow);
+        sink->AddArc({{cx, cy - r}, {r, r}, 0, platform::gfx::SweepDirection::CounterClockwise,
+                      platform::gfx::ArcSize::Large});
+        sink->EndFigure(platform::gfx::FigureEnd::Open);
+        sink->Close();
+        target.DrawGeometry(*path, brush, line * 1.2f);
+    }
+    const float head = side * 0.16f;
+    FillPolygon(target, factory, {{cx - head, cy - r}, {cx + head * 0.4f, cy - r - head}, {cx + head * 0.4f, cy - r + head}},
+                brush);
+}
+
+// ---- The photo browser's buttons ("browser_*") -------------------------------------------
+// Back, forward and up are arrows, browse a folder with three dots; the hover commands on a
+// cell are an I-beam over a line (rename), a bin (delete) and a three-quarter turn with its
+// arrow head (rotate left and right).
+
+bool IsBrowserButton(const std::string& name)
+{
+    return StartsWith(name, "ICON_BTN_BROWSER_") || StartsWith(name, "ICON_BROWSER_CMD_");
+}
+
+// An arrow from the centre towards (dx, dy), one of the four directions.
+void DrawBrowserArrow(platform::gfx::RenderTarget& target, platform::gfx::Factory& factory, float w, float h,
+                      float dx, float dy, const platform::gfx::SolidColorBrush& brush)
+{
+    const float cx = w / 2, cy = h / 2, reach = w * 0.34f, head = w * 0.26f, stem = w * 0.08f;
+    // Points in the arrow's own frame (x along it, y across), turned into the direction.
+    auto at = [&](float along, float across) {
+        return platform::gfx::PointF{cx + along * dx - across * dy, cy + along * dy + across * dx};
+    };
+    FillPolygon(target, factory,
+                {at(reach, 0), at(reach - head, head), at(reach - head, stem), at(-reach, stem), at(-reach, -stem),
+                 at(reach - head, -stem), at(reach - head, -head)},
+                brush);
+}
+
+void DrawBrowserButton(platform::gfx::RenderTarget& target, platform::gfx::Factory& factory, const std::string& name,
+                       float w, float h, float unit, State state)
+{
+    platform::gfx::SolidColorBrush brush(state == State::Hot ? ColorF{1, 1, 1, 1} : ColorF{0.82f, 0.82f, 0.82f, 1});
+    const float line = std::max(1.0f, std::round(1.5f * unit));
+    // The browser's buttons are one text row square (16 px at 96 DPI, more with a larger
+    // font): their glyphs are drawn at four fifths, within the middle 16 of 24 px at 96 DPI,
+    // which any row shows whole.
+    if (StartsWith(name, "ICON_BTN_BROWSER_")) {
+        const float k = 0.8f;
+        target.SetTransform({k, 0.0f, 0.0f, k, (1 - k) * w / 2, (1 - k) * h / 2});
+    }
+    if (StartsWith(name, "ICON_BTN_BROWSER_BACK"))
+        return DrawBrowserArrow(target, factory, w, h, -1, 0, brush);
+    if (StartsWith(name, "ICON_BTN_BROWSER_FORWARD"))
+        return DrawBrowserArrow(target, factory, w, h, 1, 0, brush);
+    if (StartsWith(name, "ICON_BTN_BROWSER_UPLEVEL"))
+        return DrawBrowserArrow(target, factory, w, h, 0, -1, brush);
+    if (StartsWith(name, "ICON_BTN_BROWSER_BROWSE")) {
+        const float top = h * 0.22f, bottom = h * 0.80f, left = w * 0.10f, right = w * 0.90f;
+        FillPolygon(target, factory,
+                    {{left, top}, {w * 0.40f, top}, {w * 0.48f, top + h * 0.08f}, {right, top + h * 0.08f},
+                     {right, bottom}, {left, bottom}},
+                    brush);
+        platform::gfx::SolidColorBrush dots({0.15f, 0.15f, 0.15f, 1});
+        const float r = std::max(0.75f, w * 0.05f);
+        for (int i = -1; i <= 1; ++i)
+            target.FillEllipse({{w / 2 + i * w * 0.18f, h * 0.56f}, r, r}, dots);
+        return;
+    }
+    if (StartsWith(name, "ICON_BROWSER_CMD_RENAME")) {
+        const float x = w * 0.62f;
+        target.FillRectangle({x - line / 2, h * 0.18f, x + line / 2, h * 0.82f}, brush);
+        target.FillRectangle({x - w * 0.12f, h * 0.18f - line / 2, x + w * 0.12f, h * 0.18f + line / 2}, brush);
+        target.FillRectangle({x - w * 0.12f, h * 0.82f - line / 2, x + w * 0.12f, h * 0.82f + line / 2}, brush);
+        target.FillRectangle({w * 0.14f, h * 0.62f - line / 2, x - w * 0.18f, h * 0.62f + line / 2}, brush);
+        return;
+    }
+    if (StartsWith(name, "ICON_BROWSER_CMD_DELETE")) {
+        target.FillRectangle({w * 0.22f, h * 0.22f, w * 0.78f, h * 0.22f + line}, brush);
+        target.FillRectangle({w * 0.40f, h * 0.14f, w * 0.60f, h * 0.22f}, brush);
+        FillPolygon(target, factory,
+                    {{w * 0.28f, h * 0.30f}, {w * 0.72f, h * 0.30f}, {w * 0.67f, h * 0.86f}, {w * 0.33f, h * 0.86f}},
+                    brush);
+        return;
+    }
+    // A turn: three quarters of a circle, the arrow head where it ends.
+    const bool right = StartsWith(name, "ICON_BROWSER_CMD_ROTATER");
+    const float cx = w / 2, cy = h / 2 + h * 0.04f, r = w * 0.28f;
+    const float side = right ? 1.0f : -1.0f;
+    std::shared_ptr<platform::gfx::PathGeometry> path;
+    std::shared_ptr<platform::gfx::GeometrySink> sink;
+    if (Failed(factory.CreatePathGeometry(path)) || Failed(path->Open(sink)))
+        return;
+    // From the side the turn goes to, round below, to the top, where the head points on.
+    sink->BeginFigure({cx + side * r, cy}, platform::gfx::FigureBegin::Hollow);
+    sink->AddArc({{cx, cy - r}, {r, r}, 0,
+                  right ? platform::gfx::SweepDirection::Clockwise : platform::gfx::SweepDirection::CounterClockwise,
+                  platform::gfx::ArcSize::Large});
+    sink->EndFigure(platform::gfx::FigureEnd::Open);
+    sink->Close();
+    target.DrawGeometry(*path, brush, line);
+    const float head = w * 0.16f;
+    FillPolygon(target, factory,
+                {{cx + side * head, cy - r}, {cx - side * head * 0.2f, cy - r - head}, {cx - side * head * 0.2f, cy - r + head}},
+                brush);
+}
+
+// ---- end of the photo browser's buttons ---------------------------------------------------
+
 // Draws the glyph of the picture's kind: a ring for tools, a rounded square for buttons, the
 // marker itself for the two view markers, a frame for the rest.
 void DrawGlyph(platform::gfx::RenderTarget& target, platform::gfx::Factory& factory, const PictureSpec& spec,
@@ -417,6 +558,14 @@ void DrawGlyph(platform::gfx::RenderTarget& target, platform::gfx::Factory& fact
     }
     if (StartsWith(spec.name, "SKIN_PHOTOLIST_") || StartsWith(spec.name, "ICON_DRIVE_")) {
         DrawBrowserGlyph(target, factory, spec.name, w, h);
+        return;
+    }
+    if (IsBrowserButton(spec.name)) {
+        DrawBrowserButton(target, factory, spec.name, w, h, unit, state);
+        return;
+    }
+    if (IsPresetButton(spec.name)) {
+        DrawPresetGlyph(target, factory, spec.name, w, h, line, brush);
         return;
     }
     if (StartsWith(spec.name, "ICON_BTN_ZOOM_")) {
@@ -578,7 +727,8 @@ bool DrawPicture(const PictureSpec& spec, unsigned dpi, Picture& picture)
     // The two view markers are drawn as themselves, without letters.
     if (spec.name != "SKIN_BLACK_CROSS" && spec.name != "SKIN_KEY_POINT" && !StartsWith(spec.name, "ICON_BTN_ZOOM_") &&
         !StartsWith(spec.name, "SKIN_PHOTOLIST_") && !StartsWith(spec.name, "ICON_DRIVE_") &&
-        !IsTopBarPicture(spec.name))
+        !IsTopBarPicture(spec.name) && !IsPresetButton(spec.name) &&
+        !IsBrowserButton(spec.name))
         DrawInitials(*target, spec, w, h, state);
     return Succeeded(target->EndDraw());
 }
