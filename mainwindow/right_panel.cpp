@@ -34,6 +34,45 @@ void StartPage(CVCTRL::CDockablePanelChild_3Part& page, CVCTRL::CNaviPanel& navi
     navigator.FitToBody();
 }
 
+// The live records the retouch panels write and the change codes beside them: the
+// application's, or (in a program without one) records of their own that nothing reads.
+ADJUST_PARAM_MAKEOVER& LiveMakeover()
+{
+    static ADJUST_PARAM_MAKEOVER unused;
+    CMVMorvaneApp* app = GetMorvaneApp();
+    return app ? app->m_makeover : unused;
+}
+
+std::int32_t& MakeoverCode()
+{
+    static std::int32_t unused = 0;
+    CMVMorvaneApp* app = GetMorvaneApp();
+    return app ? app->m_makeoverControl : unused;
+}
+
+ADJUST_PARAM_RESHAPE& LiveReshape()
+{
+    static ADJUST_PARAM_RESHAPE unused;
+    CMVMorvaneApp* app = GetMorvaneApp();
+    return app ? app->m_reshape : unused;
+}
+
+std::int32_t& ReshapeCode()
+{
+    static std::int32_t unused = 0;
+    CMVMorvaneApp* app = GetMorvaneApp();
+    return app ? app->m_reshapeControl : unused;
+}
+
+// The section titles' texts into the accordion, each showing its panel.
+template <std::size_t N, class Panels>
+void AddSections(CVCTRL::CScrollAccordionPanelHost& scroll, const std::array<const char*, N>& titles,
+                 const Panels& panels)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        scroll.AddSection(panels[i], Text(titles[i]).c_str());
+}
+
 } // namespace
 
 // ---- key points ----
@@ -80,7 +119,17 @@ void CRightPanel_FacePoint::OnActivate() { m_guide.OnAfterLayout(); }
 
 // ---- make-over ----
 
-CRightPanel_Makeover::CRightPanel_Makeover(CRightPanel* owner) : CDockablePanelChild_3Part(false, true), owner_(owner)
+CRightPanel_Makeover::CRightPanel_Makeover(CRightPanel* owner)
+    : CDockablePanelChild_3Part(false, true),
+      m_presetSource(GetMorvaneApp()),
+      m_redeye(&LiveMakeover(), &MakeoverCode()),
+      m_skinDetails(LiveMakeover(), MakeoverCode()),
+      m_skinColor(LiveMakeover(), MakeoverCode()),
+      m_faceContour(LiveMakeover(), MakeoverCode()),
+      m_eye(LiveMakeover(), MakeoverCode()),
+      m_eyebrow(LiveMakeover(), MakeoverCode()),
+      m_mouth(LiveMakeover(), MakeoverCode()),
+      owner_(owner)
 {
 }
 
@@ -95,6 +144,12 @@ void CRightPanel_Makeover::BindToolPanels()
             m_blemish.UpdateControls();
         tool->m_notifyWnd = m_blemish.m_hWnd;
     }
+    if (CVCTRL::IMGWND_TOOL::CPairBrushTool* brush = app->m_pairBrush.get()) {
+        m_skinMask.SetTool(brush);
+        if (m_skinMask.m_hWnd)
+            m_skinMask.UpdateFromTool();
+        brush->m_notifyWnd = m_skinMask.m_hWnd;
+    }
 }
 
 bool CRightPanel_Makeover::OnInitWindow(const CVCTRL::UI_METRICS* metrics, const CVCTRL::COLOR_SCHEME* scheme)
@@ -103,19 +158,20 @@ bool CRightPanel_Makeover::OnInitWindow(const CVCTRL::UI_METRICS* metrics, const
         return false;
     StartPage(*this, m_navigator);
     topPart.AddPanel(&m_tools);
+    topPart.AddPanel(&m_presets);
 
     // The tools talk to their panels through window handles, so the panels are made (hidden,
     // inside the strip) before they are bound, not when the strip first shows them.
     if (m_tools.m_hWnd) {
         RECT strip{};
         platform::GetClientRect(m_tools.m_hWnd, strip);
-        for (CVCTRL::CSubPanel* panel : {static_cast<CVCTRL::CSubPanel*>(&m_blemish)})
+        for (CVCTRL::CSubPanel* panel : std::initializer_list<CVCTRL::CSubPanel*>{&m_blemish, &m_skinMask})
             if (!panel->m_hWnd)
                 panel->Create(0, 0, strip.right, m_tools.m_hWnd);
     }
     BindToolPanels();
 
-    CVCTRL::CSubPanel* const panels[] = {&m_blemish, nullptr, nullptr};
+    CVCTRL::CSubPanel* const panels[] = {&m_blemish, &m_redeye, &m_skinMask};
     for (std::size_t i = 0; i < kTools.size(); ++i) {
         const TOOL_ENTRY& entry = kTools[i];
         CVCTRL::CImageCache* icons = CVCTRL::GetIconCache();
@@ -127,21 +183,43 @@ bool CRightPanel_Makeover::OnInitWindow(const CVCTRL::UI_METRICS* metrics, const
     owner_->SetToolsPanel(&m_tools);
     m_navigator.FitToBody();
 
+    // Exclusive sections: only skin details starts open.
+    AddSections(scrollPart, kSectionTitles, AdjustPanels());
     bottomPart.AddPanel(&m_prevNext);
     return true;
 }
 
-void CRightPanel_Makeover::OnActivate() { owner_->SetToolsPanel(&m_tools); }
+void CRightPanel_Makeover::OnActivate()
+{
+    owner_->SetToolsPanel(&m_tools);
+    // The live record may have changed while another page showed (an undo, a preset, another
+    // face): every slider reads it again, and the view previews the result once, at the end.
+    m_redeye.Refresh(false);
+    for (CSliderSubPanel* panel : AdjustPanels())
+        panel->Refresh(panel == &m_mouth);
+}
 
 // ---- reshape ----
 
-CRightPanel_Reshape::CRightPanel_Reshape(CRightPanel* owner) : CDockablePanelChild_3Part(true, true), owner_(owner) {}
+CRightPanel_Reshape::CRightPanel_Reshape(CRightPanel* owner)
+    : CDockablePanelChild_3Part(true, true),
+      m_presetSource(GetMorvaneApp()),
+      m_eye(&LiveReshape(), &ReshapeCode()),
+      m_nose(&LiveReshape(), &ReshapeCode()),
+      m_mouth(&LiveReshape(), &ReshapeCode()),
+      m_face(&LiveReshape(), &ReshapeCode()),
+      owner_(owner)
+{
+}
 
 bool CRightPanel_Reshape::OnInitWindow(const CVCTRL::UI_METRICS* metrics, const CVCTRL::COLOR_SCHEME* scheme)
 {
     if (!CDockablePanelChild_3Part::OnInitWindow(metrics, scheme))
         return false;
     StartPage(*this, m_navigator);
+    topPart.AddPanel(&m_presets);
+    const std::array<CSliderSubPanel*, 4> panels{&m_face, &m_eye, &m_nose, &m_mouth};
+    AddSections(scrollPart, kSectionTitles, panels);
     bottomPart.AddPanel(&m_prevNext);
     // A filter run for the host's dialog ends with the host's OK, not with a file.
     const CMVMorvaneApp* app = GetMorvaneApp();
@@ -150,7 +228,13 @@ bool CRightPanel_Reshape::OnInitWindow(const CVCTRL::UI_METRICS* metrics, const 
     return true;
 }
 
-void CRightPanel_Reshape::OnActivate() {}
+void CRightPanel_Reshape::OnActivate()
+{
+    // As on the make-over page: every slider from the live record, one preview at the end.
+    for (CSliderSubPanel* panel : std::initializer_list<CSliderSubPanel*>{&m_eye, &m_nose, &m_mouth})
+        panel->Refresh(false);
+    m_face.Refresh(true);
+}
 
 // ---- the panel ----
 
@@ -186,4 +270,10 @@ void CRightPanel::ResetAdjustPanels()
                                                     static_cast<CVCTRL::CDockablePanelChild_3Part*>(&m_reshape)})
         if (page->m_hWnd)
             page->scrollPart.ShowFirstSection();
+}
+
+void CRightPanel::EnablePresetApply(bool enable)
+{
+    m_makeover.m_presets.EnableApply(enable);
+    m_reshape.m_presets.EnableApply(enable);
 }

@@ -11,9 +11,15 @@
 
 #include "imageview/blemish_panel.h"
 #include "imageview/navi_panel.h"
+#include "mainwindow/makeover_panels.h"
 #include "mainwindow/prepare_guide_panel2.h"
 #include "mainwindow/prepare_guide_panel3.h"
+#include "mainwindow/preset_strip_source.h"
 #include "mainwindow/prev_next_panel.h"
+#include "mainwindow/redeye_panel.h"
+#include "mainwindow/reshape_adjust_panels.h"
+#include "mainwindow/skin_mask_panel.h"
+#include "uiframework/fixed_preset_panel.h"
 #include "uiframework/three_part_page.h"
 #include "uiframework/tools_panel.h"
 
@@ -72,14 +78,31 @@ public:
     bool OnInitWindow(const CVCTRL::UI_METRICS* metrics, const CVCTRL::COLOR_SCHEME* scheme) override;
     void OnActivate() override;
 
+    // The make-over panels in the order their sections stand (and are refreshed).
+    std::array<CSliderSubPanel*, 6> AdjustPanels()
+    {
+        return {&m_skinDetails, &m_skinColor, &m_faceContour, &m_eye, &m_eyebrow, &m_mouth};
+    }
+
     CVCTRL::CNaviPanel m_navigator;
     CVCTRL::CToolsPanel m_tools;
+    CAdjustmentPresetStripSource m_presetSource;
+    CVCTRL::CFixedPresetPanel m_presets{&m_presetSource};
     CVCTRL::CBlemishPanel m_blemish;
+    CMVRedeyePanel m_redeye;
+    CSkinMaskPanel m_skinMask;
+    CMakeoverAdjustPanel_SkinDetails m_skinDetails;
+    CMakeoverAdjustPanel_SkinColor m_skinColor;
+    CMakeoverAdjustPanel_FaceContour m_faceContour;
+    CMakeoverAdjustPanel_Eye m_eye;
+    CMakeoverAdjustPanel_Eyebrow m_eyebrow;
+    CMakeoverAdjustPanel_Mouth m_mouth;
     CPrevNextPanel m_prevNext;
 
 private:
-    // The blemish panel bound to the application's blemish tool: reloaded from it when the
-    // panel is a window, and made the tool's notify window.
+    // The blemish and skin-mask panels bound to the application's blemish tool and pair
+    // brush: each reloaded from its tool when it is a window, and made its tool's notify
+    // window.
     void BindToolPanels();
 
     CRightPanel* owner_;
@@ -96,7 +119,13 @@ public:
     void OnActivate() override;
 
     CVCTRL::CNaviPanel m_navigator;
+    CAdjustmentPresetStripSource m_presetSource;
+    CVCTRL::CFixedPresetPanel m_presets{&m_presetSource};
     CPrevNextPanel m_prevNext;
+    CReshapeAdjustPanel_Eye m_eye;
+    CReshapeAdjustPanel_Nose m_nose;
+    CReshapeAdjustPanel_Mouth m_mouth;
+    CReshapeAdjustPanel_Face m_face;
 
 private:
     CRightPanel* owner_;
@@ -124,8 +153,10 @@ public:
     void RefreshCurrentPage();
     // the make-over accordion enabled or disabled as a whole (off while a tool of the strip is on);
     void EnableAdjustSections(bool enable);
-    // the two retouch pages back at their first section, opened and scrolled into view.
+    // the two retouch pages back at their first section, opened and scrolled into view;
     void ResetAdjustPanels();
+    // Apply Preset of both preset strips.
+    void EnablePresetApply(bool enable);
 
     CRightPanel_KeyPoint m_keyPoint{this};
     CRightPanel_FacePoint m_facePoint{this};

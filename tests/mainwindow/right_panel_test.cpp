@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,16 @@ public:
     void ClearImages() override {}
     void SetPreviewFunction(CVCTRL::ImageWndPreviewFunc) override {}
     CVCTRL::CToolsPanel* GetToolsPanel() override { return right.GetToolsPanel(); }
+    // The panel keeps its width at the right edge; the view takes the rest.
+    void OnLayout(int width, int height, const CVCTRL::UI_METRICS*) override
+    {
+        if (!view.m_hWnd || !right.m_hWnd)
+            return;
+        const RECT r = CVCTRL::RectInParent(right.m_hWnd);
+        const int across = r.right - r.left;
+        platform::MoveWindow(view.m_hWnd, 0, 0, width - across, height, true);
+        platform::MoveWindow(right.m_hWnd, width - across, 0, across, height, true);
+    }
     ~PanelMain() override
     {
         view.RemoveAllTools();
@@ -118,6 +129,34 @@ protected:
     {
         const RECT r = CVCTRL::RectInParent(window.m_hWnd);
         return r.bottom - r.top;
+    }
+
+    // Which sections of the page's accordion are open, one flag a section, and their titles.
+    static std::string OpenSections(CVCTRL::CDockablePanelChild_3Part& page)
+    {
+        std::string flags;
+        for (const CVCTRL::CAccordionTitlePanel* section : page.scrollPart.accordion.sections)
+            flags += section->body.collapsed ? '0' : '1';
+        return flags;
+    }
+    template <std::size_t N>
+    static void ExpectTitles(CVCTRL::CDockablePanelChild_3Part& page, const std::array<const char*, N>& keys)
+    {
+        const auto& sections = page.scrollPart.accordion.sections;
+        ASSERT_EQ(sections.size(), N);
+        for (std::size_t i = 0; i < N; ++i) {
+            EXPECT_EQ(sections[i]->GetWindowText(), Text(keys[i])) << i;
+            EXPECT_NE(Text(keys[i]), keys[i]) << "the text is in the dictionary";
+        }
+    }
+    // A click on the section's title bar.
+    static void ClickTitle(CVCTRL::CAccordionTitlePanel& section)
+    {
+        const RECT r = section.titleRect;
+        const LPARAM at = MakePointLParam((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        platform::SendMessage(section.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        platform::SendMessage(section.m_hWnd, WM_LBUTTONUP, 0, at);
+        Pump();
     }
 
     std::unique_ptr<TestApp> app;
@@ -186,9 +225,9 @@ TEST_F(RightPanel, MakeoverToolStripHoldsTheThreeToolsWithTheirKeys)
 {
     Show(CRightPanel::kMakeoverPage);
     CRightPanel_Makeover& page = Panel().m_makeover;
-    const std::vector<CVCTRL::CFixedHeightPanel*> top{&page.m_navigator, &page.m_tools};
-    EXPECT_EQ(std::vector<CVCTRL::CFixedHeightPanel*>(page.topPart.panels.begin(), page.topPart.panels.begin() + 2),
-              top);
+    const std::vector<CVCTRL::CFixedHeightPanel*> top{&page.m_navigator, &page.m_tools, &page.m_presets};
+    EXPECT_EQ(page.topPart.panels, top);
+    EXPECT_EQ(page.m_presetSource.manager, app.get()) << "the application's presets";
     ASSERT_EQ(page.m_tools.tools.size(), 3u) << "each tool's pictures are drawn by the build";
     const char* tips[] = {"IDS_TOOLTIP_BLEMISH", "IDS_TOOLTIP_REDEYE", "IDS_TOOLTIP_SKINMASK"};
     const char* keys[] = {"[B]", "[E]", "[S]"};
@@ -200,12 +239,107 @@ TEST_F(RightPanel, MakeoverToolStripHoldsTheThreeToolsWithTheirKeys)
         EXPECT_NE(tool.hotImage, tool.image);
     }
     EXPECT_EQ(page.m_tools.tools[0].panel, &page.m_blemish);
+    EXPECT_EQ(page.m_tools.tools[1].panel, &page.m_redeye);
+    EXPECT_EQ(page.m_tools.tools[2].panel, &page.m_skinMask);
     EXPECT_EQ(page.m_blemish.m_tool, app->m_blemishTool.get());
-    EXPECT_NE(page.m_blemish.m_hWnd, HWND{});
-    EXPECT_EQ(app->m_blemishTool->m_notifyWnd, page.m_blemish.m_hWnd) << "the tool reports to its panel";
-    EXPECT_FALSE(Visible(page.m_blemish)) << "until the tool is chosen";
+    EXPECT_EQ(page.m_skinMask.brush, app->m_pairBrush.get());
+    for (CVCTRL::CSubPanel* panel : std::initializer_list<CVCTRL::CSubPanel*>{&page.m_blemish, &page.m_skinMask}) {
+        EXPECT_NE(panel->m_hWnd, HWND{});
+        EXPECT_FALSE(Visible(*panel)) << "until the tool is chosen";
+    }
+    EXPECT_EQ(app->m_blemishTool->m_notifyWnd, page.m_blemish.m_hWnd) << "each tool reports to its panel";
+    EXPECT_EQ(app->m_pairBrush->m_notifyWnd, page.m_skinMask.m_hWnd);
+    const std::vector<std::uint32_t> footer{2001, 2000, 2002};
+    EXPECT_EQ(page.m_blemish.footerCommands, footer) << "apply, reset, cancel";
+
+    // Choosing the blemish tool shows its panel under the icons and sends its command.
+    const RECT icon = page.m_tools.tools[0].rect;
+    const LPARAM at = MakePointLParam((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2);
+    platform::SendMessage(page.m_tools.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    platform::SendMessage(page.m_tools.m_hWnd, WM_LBUTTONUP, 0, at);
+    Pump();
+    EXPECT_TRUE(Visible(page.m_blemish));
+    EXPECT_EQ(page.m_tools.GetCheckedCommand(), 211);
     EXPECT_EQ(page.bottomPart.panels, std::vector<CVCTRL::CFixedHeightPanel*>{&page.m_prevNext});
     EXPECT_TRUE(Visible(page.m_prevNext.m_previous));
+}
+
+TEST_F(RightPanel, MakeoverOpensOnSkinDetailsAloneAndOpensOneSectionAtATime)
+{
+    Show(CRightPanel::kMakeoverPage);
+    CRightPanel_Makeover& page = Panel().m_makeover;
+    ExpectTitles(page, CRightPanel_Makeover::kSectionTitles);
+    EXPECT_EQ(OpenSections(page), "100000");
+    const auto& sections = page.scrollPart.accordion.sections;
+    EXPECT_EQ(sections[0]->body.Current(), &page.m_skinDetails);
+    EXPECT_EQ(sections[5]->body.Current(), &page.m_mouth);
+
+    ClickTitle(*sections[5]);
+    EXPECT_EQ(OpenSections(page), "000001") << "opening mouth closes skin details";
+    ClickTitle(*sections[5]);
+    EXPECT_EQ(OpenSections(page), "000000");
+
+    // The application's reset brings the first section back.
+    ClickTitle(*sections[2]);
+    Panel().ResetAdjustPanels();
+    Pump();
+    EXPECT_EQ(OpenSections(page), "100000");
+    EXPECT_EQ(page.scrollPart.bar.position, 0);
+}
+
+TEST_F(RightPanel, ReshapeOpensAllFourSectionsFaceFirst)
+{
+    Show(CRightPanel::kReshapePage);
+    CRightPanel_Reshape& page = Panel().m_reshape;
+    ExpectTitles(page, CRightPanel_Reshape::kSectionTitles);
+    EXPECT_EQ(OpenSections(page), "1111");
+    const auto& sections = page.scrollPart.accordion.sections;
+    EXPECT_EQ(sections[0]->body.Current(), &page.m_face);
+    EXPECT_EQ(sections[3]->body.Current(), &page.m_mouth);
+    ClickTitle(*sections[1]);
+    EXPECT_EQ(OpenSections(page), "1011") << "each section opens and closes by itself";
+    EXPECT_EQ(page.topPart.panels, (std::vector<CVCTRL::CFixedHeightPanel*>{&page.m_navigator, &page.m_presets}));
+    EXPECT_EQ(page.m_presetSource.manager, app.get());
+}
+
+TEST_F(RightPanel, ReturningToAPageReadsItsSlidersAgainAndPreviewsOnce)
+{
+    Show(CRightPanel::kMakeoverPage);
+    Show(CRightPanel::kReshapePage);
+    {
+        life_lock hold(app->m_makeover.lock);
+        app->m_makeover.values.redeye_darken = 30;
+        app->m_makeover.values.pores = 40;
+        app->m_makeover.values.teeth_whiten = 20;
+    }
+    main->previews = 0;
+    Show(CRightPanel::kMakeoverPage);
+    CRightPanel_Makeover& makeover = Panel().m_makeover;
+    EXPECT_EQ(makeover.m_skinDetails.rows.Slider(1).value, 40);
+    EXPECT_EQ(makeover.m_mouth.rows.Slider(1).value, 20);
+    EXPECT_EQ(main->previews, 1) << "one preview, however many panels reloaded";
+    makeover.m_tools.SetToolCheck(1, true, false);
+    Pump();
+    EXPECT_EQ(makeover.m_redeye.darken.slider.value, 30) << "the red-eye panel reads the record as it opens";
+    {
+        life_lock hold(app->m_makeover.lock);
+        app->m_makeover.values.redeye_darken = 60;
+    }
+    Show(CRightPanel::kReshapePage);
+    Show(CRightPanel::kMakeoverPage);
+    EXPECT_EQ(makeover.m_redeye.darken.slider.value, 60) << "and again when the page shows with it open";
+
+    {
+        life_lock hold(app->m_reshape.lock);
+        app->m_reshape.values.slim_nose = -25;
+        app->m_reshape.values.slim_jaw = 15;
+    }
+    main->previews = 0;
+    Show(CRightPanel::kReshapePage);
+    CRightPanel_Reshape& reshape = Panel().m_reshape;
+    EXPECT_EQ(reshape.m_nose.controls[0].slider.value, -25);
+    EXPECT_EQ(reshape.m_face.controls[1].slider.value, 15);
+    EXPECT_EQ(main->previews, 1);
 }
 
 TEST_F(RightPanel, TheApplicationRefreshesTheShownPageAndSwitchesTheSectionsOff)

@@ -1,9 +1,9 @@
 // The right panel on an X display: "run <status file> <photo>" starts the application (in the
 // data folder MORVANE_DATA_DIR names) with a main window that shows the photo in an image view
 // and docks the right panel at its right edge, on the make-over page. Once painted it writes
-// "ready <small x> <small y> <panel colour> <mouth x> <mouth y>" in screen pixels: the centre
-// of the navigator's small view, the page's background colour and the centre of the mouth
-// section's title. Every change of the open sections is written as "open <one flag a
+// "ready <small x> <small y> <panel colour> <index> <title x> <title y>" in screen pixels: the
+// centre of the navigator's small view, the page's background colour, and the last section
+// whose title shows in the scroll part, with its title's centre. Every change of the open sections is written as "open <one flag a
 // section>", the first line as soon as the page shows. The key 'q' ends it.
 #include <cstdio>
 #include <fstream>
@@ -99,6 +99,16 @@ public:
     void ClearImages() override {}
     void SetPreviewFunction(CVCTRL::ImageWndPreviewFunc) override {}
     CVCTRL::CToolsPanel* GetToolsPanel() override { return right.GetToolsPanel(); }
+    // The panel keeps its width at the right edge; the view takes the rest.
+    void OnLayout(int width, int height, const CVCTRL::UI_METRICS*) override
+    {
+        if (!view.m_hWnd || !right.m_hWnd)
+            return;
+        const RECT r = CVCTRL::RectInParent(right.m_hWnd);
+        const int across = r.right - r.left;
+        platform::MoveWindow(view.m_hWnd, 0, 0, width - across, height, true);
+        platform::MoveWindow(right.m_hWnd, width - across, 0, across, height, true);
+    }
     ~PanelMain() override
     {
         view.RemoveAllTools();
@@ -137,6 +147,24 @@ std::string OpenSections(const CVCTRL::CAccordionPanelHost& accordion)
     return flags;
 }
 
+// "title <index> <x> <y>" of the lowest section title below the first that shows whole in
+// the scroll part, or nothing.
+std::string LowestTitle(CRightPanel_Makeover& page)
+{
+    RECT scroll{};
+    platform::GetClientRect(page.scrollPart.m_hWnd, scroll);
+    POINT top{0, 0}, bottom{0, scroll.bottom};
+    platform::ClientToScreen(page.scrollPart.m_hWnd, top);
+    platform::ClientToScreen(page.scrollPart.m_hWnd, bottom);
+    const int half = page.GetMetrics()->titleHeight / 2;
+    std::string found;
+    const auto& sections = page.scrollPart.accordion.sections;
+    for (std::size_t i = 1; i < sections.size(); ++i)
+        if (const POINT c = Centre(*sections[i], 2 * half); c.y - half >= top.y && c.y + half <= bottom.y)
+            found = "title " + std::to_string(i) + " " + std::to_string(c.x) + " " + std::to_string(c.y);
+    return found;
+}
+
 int Run(const char* statusPath, const char* photoPath)
 {
     g_status.open(statusPath);
@@ -160,15 +188,20 @@ int Run(const char* statusPath, const char* photoPath)
     platform::appkit::PumpPendingMessages();
 
     const CVCTRL::CAccordionPanelHost& accordion = page.scrollPart.accordion;
+    if (accordion.sections.size() != 6)
+        return 5;
     std::string open = OpenSections(accordion);
     Say("open " + open);
     const POINT small = Centre(page.m_navigator.subPanel.view);
-    POINT mouth{0, 0};
-    if (accordion.sections.size() == 6)
-        mouth = Centre(*accordion.sections[5], page.GetMetrics()->titleHeight);
+    RECT window{};
+    platform::GetWindowRect(main->m_hWnd, window);
     Say("ready " + std::to_string(small.x) + " " + std::to_string(small.y) + " " +
-        Hex(page.GetColorScheme()->entries[std::size_t(page.colorIndex)]) + " " + std::to_string(mouth.x) + " " +
-        std::to_string(mouth.y));
+        Hex(page.GetColorScheme()->entries[std::size_t(page.colorIndex)]) + " " + std::to_string(window.left) + " " +
+        std::to_string(window.top) + " " + std::to_string(window.right - window.left) + " " +
+        std::to_string(window.bottom - window.top));
+    std::string title = LowestTitle(page);
+    if (!title.empty())
+        Say(title);
     platform::Message m;
     while (platform::GetMessage(m)) {
         if ((m.message == WM_CHAR || m.message == WM_KEYDOWN) && (m.wParam == 'q' || m.wParam == 'Q'))
@@ -178,6 +211,11 @@ int Run(const char* statusPath, const char* photoPath)
         if (const std::string now = OpenSections(accordion); now != open) {
             open = now;
             Say("open " + open);
+        }
+        if (const std::string now = LowestTitle(page); now != title) {
+            title = now;
+            if (!title.empty())
+                Say(title);
         }
     }
     app.ExitInstance();
