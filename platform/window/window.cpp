@@ -498,6 +498,8 @@ void Place(HWND window, RECT rect, UINT flags, bool repaint)
     }
     // The rectangle is the window rectangle: for a top-level window, frame included.
     WINDOWPOS pos{window, 0, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, flags};
+    HWND uncoveredParent = 0;
+    RECT uncovered{};
     {
         std::lock_guard<std::mutex> hold(s.mutex);
         WindowData* w = s.Find(window);
@@ -525,8 +527,8 @@ void Place(HWND window, RECT rect, UINT flags, bool repaint)
         rect = w->rect;
         if (w->parent) {
             if (repaint && s.VisibleChain(w) && !(pos.flags & SWP_NOMOVE && pos.flags & SWP_NOSIZE)) {
-                if (WindowData* p = s.Find(w->parent))
-                    InvalidateLocked(s, *p, &before, true);
+                uncoveredParent = w->parent;
+                uncovered = before;
                 InvalidateTreeLocked(s, *w);
             }
         } else if (sized) {
@@ -534,6 +536,9 @@ void Place(HWND window, RECT rect, UINT flags, bool repaint)
             InvalidateTreeLocked(s, *w);
         }
     }
+    // The area a child left is drawn again by its parent and the siblings it lay over.
+    if (uncoveredParent)
+        window_internal::InvalidateTreeArea(uncoveredParent, uncovered);
     if (topLevel)
         Backend().TopLevelMoved(window, rect);
     SendMessage(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
@@ -590,6 +595,8 @@ bool ShowWindow(HWND window, int command)
     }
     if (show != wasVisible)
         SendMessage(window, WM_SHOWWINDOW, show, 0);
+    HWND uncoveredParent = 0;
+    RECT uncovered{};
     {
         std::lock_guard<std::mutex> hold(s.mutex);
         WindowData* w = s.Find(window);
@@ -605,13 +612,15 @@ bool ShowWindow(HWND window, int command)
                 if (topLevel)
                     RaiseTopLevelLocked(s, window);
             } else if (w->parent) {
-                if (WindowData* p = s.Find(w->parent)) {
-                    const RECT area = w->rect;
-                    InvalidateLocked(s, *p, &area, true);
-                }
+                uncoveredParent = w->parent;
+                uncovered = w->rect;
             }
         }
     }
+    // Uncovered windows: a hidden child's parent and the siblings (and their children) it
+    // lay over draw that area again.
+    if (uncoveredParent)
+        window_internal::InvalidateTreeArea(uncoveredParent, uncovered);
     if (topLevel && show != wasVisible)
         Backend().TopLevelShown(window, show);
     if (place)

@@ -240,7 +240,7 @@ public:
         XLockDisplay(display_);
         XSetWindowAttributes attributes{};
         attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                                KeyReleaseMask | StructureNotifyMask | PropertyChangeMask;
+                                KeyReleaseMask | StructureNotifyMask | PropertyChangeMask | LeaveWindowMask;
         attributes.background_pixel = BlackPixel(display_, screen_);
         attributes.override_redirect = bare ? True : False;
         const Window x = XCreateWindow(display_, root_, rect.left, rect.top, Side(rect.right - rect.left),
@@ -522,6 +522,14 @@ private:
         case MotionNotify:
             out.push_back({Pending::kPointer, window, kNoButton, false, {e.xmotion.x_root, e.xmotion.y_root}, 0,
                            {}, static_cast<std::int64_t>(e.xmotion.time)});
+            break;
+        case LeaveNotify:
+            // The pointer left the window for the desktop or another program: a move to where
+            // it went, so the cursor position is not left behind and the windows under it
+            // before are told the pointer left.
+            if (e.xcrossing.mode == NotifyNormal)
+                out.push_back({Pending::kPointer, window, kNoButton, false, {e.xcrossing.x_root, e.xcrossing.y_root},
+                               0, {}, static_cast<std::int64_t>(e.xcrossing.time)});
             break;
         case ButtonPress:
         case ButtonRelease: {

@@ -1,0 +1,158 @@
+// The panel host on an X display: "run <status file>" shows a main window (900 x 600) with a
+// top, bottom, left and right panel docked round a grey centre window. Once painted it writes
+// "ready <bottom bar x> <bottom bar y> <bottom panel x> <bottom panel y> <panel colour>
+// <centre colour>" (screen points, six hex digits each). Each time the bottom panel is shown or
+// hidden it writes "bottom <bar state> <shown 0/1>". The key 'q' ends it.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "platform/appkit/app.h"
+#include "platform/appkit/message_loop.h"
+#include "platform/window/activation.h"
+#include "platform/window/backend.h"
+#include "platform/window/window.h"
+#include "uiframework/panel_host.h"
+
+namespace {
+
+using namespace CVCTRL;
+
+std::ofstream g_status;
+
+void Say(const std::string& line) { g_status << line << std::endl; }
+
+std::string Hex(const ColorF& c)
+{
+    auto byte = [](float v) { return static_cast<unsigned>(v * 255.0f + 0.5f); };
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
+    return hex;
+}
+
+class SizedPanel : public CDockablePanel {
+public:
+    explicit SizedPanel(int size) : size96(size) {}
+    int GetDefaultSize(const UI_METRICS* metrics) override { return metrics->ScaleX(size96); }
+    int size96;
+};
+
+class Host : public CPanelHost {
+public:
+    ~Host() override
+    {
+        // The panels are members of this window: the window goes first.
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    bool CreateCenterWnd() override
+    {
+        centre.colorIndex = 22;
+        if (!centre.CreateWnd(WS_CHILD | WS_VISIBLE, {0, 0, 1, 1}, "Centre", m_hWnd, 1008))
+            return false;
+        SetCenterWnd(&centre);
+        return true;
+    }
+    bool CreatePanels() override
+    {
+        DockPanel(kDockTop, &top, false);
+        DockPanel(kDockBottom, &bottom, true);
+        DockPanel(kDockLeft, &left, false);
+        DockPanel(kDockRight, &right, true);
+        for (CDockablePanel* panel : {&top, &bottom, &left, &right})
+            panel->colorIndex = 19;
+        for (int side = kDockTop; side <= kDockRight; ++side)
+            ShowPanel(side);
+        return true;
+    }
+
+    CD2DBaseWnd centre;
+    SizedPanel top{48}, bottom{140}, left{180}, right{240};
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message) {
+        case WM_NOTIFY: {
+            const LRESULT result = CPanelHost::WindowProc(message, wParam, lParam);
+            // Told once the show or hide has completed.
+            const auto* header = reinterpret_cast<const platform::appkit::NMHDR*>(lParam);
+            if (header && header->hwndFrom == bottom.m_hWnd)
+                PostMessage(kMsgReport);
+            return result;
+        }
+        case kMsgReport: {
+            const bool shown = platform::GetWindowLongPtr(bottom.m_hWnd, GWL_STYLE) & WS_VISIBLE;
+            const std::string line = "bottom " + std::to_string(bars[kDockBottom].state) + " " + (shown ? "1" : "0");
+            if (line != lastSaid_)
+                Say(lastSaid_ = line);
+            return 0;
+        }
+        case WM_CHAR:
+            if (wParam == 'q')
+                DestroyWindow();
+            return 0;
+        case WM_DESTROY: {
+            const LRESULT result = CPanelHost::WindowProc(message, wParam, lParam);
+            platform::PostQuitMessage(0);
+            return result;
+        }
+        default: return CPanelHost::WindowProc(message, wParam, lParam);
+        }
+    }
+
+private:
+    static constexpr UINT kMsgReport = WM_USER + 100;
+    std::string lastSaid_;
+};
+
+POINT ScreenPoint(HWND window, POINT client)
+{
+    platform::ClientToScreen(window, client);
+    return client;
+}
+
+int Run(const char* statusPath)
+{
+    g_status.open(statusPath);
+    std::string error;
+    if (!platform::UseX11Backend(error)) {
+        std::cerr << "no X display: " << error << "\n";
+        return 2;
+    }
+    Host host;
+    if (!host.CreateWnd(WS_VISIBLE, {40, 40, 940, 640}, "Panel host check", 0, 0))
+        return 3;
+    platform::appkit::SetMainWnd(&host);
+    platform::SetActiveWindow(host.m_hWnd);
+    platform::SetFocus(host.m_hWnd);
+    platform::appkit::PumpPendingMessages();
+
+    RECT bar{}, panel{};
+    platform::GetClientRect(host.bars[kDockBottom].m_hWnd, bar);
+    platform::GetClientRect(host.bottom.m_hWnd, panel);
+    const POINT barPoint = ScreenPoint(host.bars[kDockBottom].m_hWnd, {bar.right / 2, bar.bottom / 2});
+    const POINT panelPoint = ScreenPoint(host.bottom.m_hWnd, {panel.right / 2, panel.bottom / 2});
+    const COLOR_SCHEME* scheme = host.GetColorScheme();
+    Say("ready " + std::to_string(barPoint.x) + " " + std::to_string(barPoint.y) + " " + std::to_string(panelPoint.x) +
+        " " + std::to_string(panelPoint.y) + " " + Hex(scheme->entries[std::size_t(host.bottom.colorIndex)]) + " " +
+        Hex(scheme->entries[22]));
+    platform::Message m;
+    while (platform::GetMessage(m))
+        if (!platform::appkit::PreTranslateInput(m))
+            platform::DispatchMessage(m);
+    platform::appkit::SetMainWnd(nullptr);
+    Say("ended");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "run")
+        return Run(argv[2]);
+    std::cerr << "usage: panel_host_x11_check run <status file>\n";
+    return 1;
+}
