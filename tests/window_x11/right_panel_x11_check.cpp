@@ -1,0 +1,235 @@
+// The right panel on an X display: "run <status file> <photo>" starts the application (in the
+// data folder MORVANE_DATA_DIR names) with a main window that shows the photo in an image view
+// and docks the right panel at its right edge, on the make-over page. Once painted it writes
+// "ready <small x> <small y> <panel colour> <index> <title x> <title y>" in screen pixels: the
+// centre of the navigator's small view, the page's background colour, and the last section
+// whose title shows in the scroll part, with its title's centre. Every change of the open sections is written as "open <one flag a
+// section>", the first line as soon as the page shows. The key 'q' ends it.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/morvane_app.h"
+#include "foundation/wic_wrappers.h"
+#include "mainwindow/right_panel.h"
+#include "platform/appkit/message_loop.h"
+#include "platform/imaging/codecs/codec.h"
+#include "platform/window/backend.h"
+#include "platform/window/window.h"
+#include "uiframework/panel_geometry.h"
+
+namespace {
+
+std::ofstream g_status;
+std::string g_photo;
+
+void Say(const std::string& line) { g_status << line << std::endl; }
+
+std::string Hex(const CVCTRL::ColorF& c)
+{
+    auto byte = [](float v) { return static_cast<unsigned>(v * 255.0f + 0.5f); };
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
+    return hex;
+}
+
+bool LoadPhoto(const std::string& path, CImageDataInfo& image)
+{
+    using namespace platform::codecs;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    std::unique_ptr<ImageDecoder> decoder;
+    std::unique_ptr<FrameDecoder> frame;
+    if (Failed(ReadFileBytes(path, bytes)) || Failed(OpenDecoder(Container::Png, bytes, decoder)) ||
+        Failed(decoder->GetFrame(0, frame)))
+        return false;
+    CWICFormatConverter converter;
+    if (Failed(converter.Create(std::shared_ptr<platform::BitmapSource>(std::move(frame)))))
+        return false;
+    const std::uint32_t w = converter.width, h = converter.height;
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(w) * h * 4);
+    if (Failed(converter.object->CopyPixels(nullptr, w * 4, static_cast<std::uint32_t>(rows.size()), rows.data())) ||
+        !image.New(static_cast<int>(w), static_cast<int>(h), 3, 1))
+        return false;
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            std::copy_n(&rows[(static_cast<std::size_t>(y) * w + x) * 4], 3, image.GetPixelPtr(x, y));
+    return true;
+}
+
+// The least main window the panel needs: the photo's view and the docked panel.
+class PanelMain : public CVCTRL::CD2DBaseWnd, public IMainWindow {
+public:
+    platform::appkit::CWnd* GetWnd() override { return this; }
+    bool CreateMainWnd(const RECT&, const std::string& title, HWND owner) override
+    {
+        if (!LoadPhoto(g_photo, photo) || !source.New(photo.width, photo.height, 3, 1))
+            return false;
+        source = photo;
+        colorIndex = 22;
+        if (!CreateWnd(WS_OVERLAPPEDWINDOW, {0, 0, 1000, 720}, title, owner, 0))
+            return false;
+        RECT client{};
+        platform::GetClientRect(m_hWnd, client);
+        const int width = right.GetDefaultSize(GetMetrics());
+        if (!view.Create({0, 0, client.right - width, client.bottom}, m_hWnd, 1))
+            return false;
+        view.m_notifyNavigators = 1;
+        if (!view.SetImage(&photo, &source, nullptr, nullptr) || !right.Create(m_hWnd, CVCTRL::kDockRight, true))
+            return false;
+        platform::MoveWindow(right.m_hWnd, client.right - width, 0, width, client.bottom, true);
+        platform::ShowWindow(right.m_hWnd, SW_SHOW);
+        return true;
+    }
+    void SetEmpty(bool) override {}
+    void UpdateButtons() override {}
+    void FitThumbsToFaceCount() override {}
+    int GetDisplayLayout() override { return 0; }
+    void SetDisplayLayout(int) override {}
+    bool HasZoomableView() override { return true; }
+    void SetViewZoom(int) override {}
+    void ZoomViewStep(bool) override {}
+    CVCTRL::CImageWnd* GetAfterView() override { return &view; }
+    CVCTRL::CImageWnd* GetBeforeView() override { return nullptr; }
+    bool SetImages(CImageDataInfo*, const CImageDataInfo*, const CImageDataInfo*, const CImageDataInfo*) override
+    {
+        return false;
+    }
+    void ClearImages() override {}
+    void SetPreviewFunction(CVCTRL::ImageWndPreviewFunc) override {}
+    CVCTRL::CToolsPanel* GetToolsPanel() override { return right.GetToolsPanel(); }
+    // The panel keeps its width at the right edge; the view takes the rest.
+    void OnLayout(int width, int height, const CVCTRL::UI_METRICS*) override
+    {
+        if (!view.m_hWnd || !right.m_hWnd)
+            return;
+        const RECT r = CVCTRL::RectInParent(right.m_hWnd);
+        const int across = r.right - r.left;
+        platform::MoveWindow(view.m_hWnd, 0, 0, width - across, height, true);
+        platform::MoveWindow(right.m_hWnd, width - across, 0, across, height, true);
+    }
+    ~PanelMain() override
+    {
+        view.RemoveAllTools();
+        DestroyWindow();
+    }
+
+    CImageDataInfo photo, source;
+    CVCTRL::CImageWnd view;
+    CRightPanel right;
+};
+
+class CheckApp : public CMVMorvaneApp {
+public:
+    bool InitLibraries() override { return true; }
+    int ShowMessage(const std::string& text, UINT) override
+    {
+        Say("message " + text);
+        return CVCTRL::kIdOk;
+    }
+};
+
+POINT Centre(const platform::appkit::CWnd& window, int height = -1)
+{
+    RECT r{};
+    platform::GetClientRect(window.m_hWnd, r);
+    POINT p{r.right / 2, (height < 0 ? r.bottom : height) / 2};
+    platform::ClientToScreen(window.m_hWnd, p);
+    return p;
+}
+
+std::string OpenSections(const CVCTRL::CAccordionPanelHost& accordion)
+{
+    std::string flags;
+    for (const CVCTRL::CAccordionTitlePanel* section : accordion.sections)
+        flags += section->body.collapsed ? '0' : '1';
+    return flags;
+}
+
+// "title <index> <x> <y>" of the lowest section title below the first that shows whole in
+// the scroll part, or nothing.
+std::string LowestTitle(CRightPanel_Makeover& page)
+{
+    RECT scroll{};
+    platform::GetClientRect(page.scrollPart.m_hWnd, scroll);
+    POINT top{0, 0}, bottom{0, scroll.bottom};
+    platform::ClientToScreen(page.scrollPart.m_hWnd, top);
+    platform::ClientToScreen(page.scrollPart.m_hWnd, bottom);
+    const int half = page.GetMetrics()->titleHeight / 2;
+    std::string found;
+    const auto& sections = page.scrollPart.accordion.sections;
+    for (std::size_t i = 1; i < sections.size(); ++i)
+        if (const POINT c = Centre(*sections[i], 2 * half); c.y - half >= top.y && c.y + half <= bottom.y)
+            found = "title " + std::to_string(i) + " " + std::to_string(c.x) + " " + std::to_string(c.y);
+    return found;
+}
+
+int Run(const char* statusPath, const char* photoPath)
+{
+    g_status.open(statusPath);
+    g_photo = photoPath;
+    std::string error;
+    if (!platform::UseX11Backend(error)) {
+        std::cerr << "no X display: " << error << "\n";
+        return 2;
+    }
+    CheckApp app;
+    CMVMorvaneApp::SetMainWindowFactory([](bool) { return std::make_unique<PanelMain>(); });
+    if (!app.InitInstance())
+        return 3;
+    auto* main = dynamic_cast<PanelMain*>(app.GetMainWindow());
+    if (!main)
+        return 4;
+    platform::SetWindowPos(main->m_hWnd, 0, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    app.m_step = 3;
+    main->right.ShowChild(CRightPanel::kMakeoverPage);
+    CRightPanel_Makeover& page = main->right.m_makeover;
+    platform::appkit::PumpPendingMessages();
+
+    const CVCTRL::CAccordionPanelHost& accordion = page.scrollPart.accordion;
+    if (accordion.sections.size() != 6)
+        return 5;
+    std::string open = OpenSections(accordion);
+    Say("open " + open);
+    const POINT small = Centre(page.m_navigator.subPanel.view);
+    RECT window{};
+    platform::GetWindowRect(main->m_hWnd, window);
+    Say("ready " + std::to_string(small.x) + " " + std::to_string(small.y) + " " +
+        Hex(page.GetColorScheme()->entries[std::size_t(page.colorIndex)]) + " " + std::to_string(window.left) + " " +
+        std::to_string(window.top) + " " + std::to_string(window.right - window.left) + " " +
+        std::to_string(window.bottom - window.top));
+    std::string title = LowestTitle(page);
+    if (!title.empty())
+        Say(title);
+    platform::Message m;
+    while (platform::GetMessage(m)) {
+        if ((m.message == WM_CHAR || m.message == WM_KEYDOWN) && (m.wParam == 'q' || m.wParam == 'Q'))
+            break;
+        if (!platform::appkit::PreTranslateInput(m))
+            platform::DispatchMessage(m);
+        if (const std::string now = OpenSections(accordion); now != open) {
+            open = now;
+            Say("open " + open);
+        }
+        if (const std::string now = LowestTitle(page); now != title) {
+            title = now;
+            if (!title.empty())
+                Say(title);
+        }
+    }
+    app.ExitInstance();
+    CMVMorvaneApp::SetMainWindowFactory({});
+    Say("ended");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "run")
+        return Run(argv[2], argv[3]);
+    std::cerr << "usage: right_panel_x11_check run <status file> <photo>\n";
+    return 1;
+}
