@@ -64,8 +64,8 @@ ImageFile::DATE_TIME TodaySample()
 
 std::string TooltipOfEdit()
 {
-    // The menu text up to its first "(", or all of it without one.
-    const std::string text = DialogText("IDS_MENUITEM_EDIT");
+    // The menu text up to its first "(", or all of it without one, without its key mark.
+    const std::string text = platform::appkit::MenuItemLabel(DialogText("IDS_MENUITEM_EDIT"));
     const auto bracket = text.find('(');
     std::string tip = bracket == std::string::npos ? text : text.substr(0, bracket);
     while (!tip.empty() && tip.back() == ' ')
