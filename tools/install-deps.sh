@@ -14,7 +14,7 @@ packages=(
     libglib2.0-dev uuid-dev
     libdlib-dev libdlib-data libopenblas-dev liblapack-dev
     libimage-exiftool-perl rapidjson-dev
-    xdg-utils
+    xdg-utils zenity
     libcgal-dev libgmp-dev libmpfr-dev
     libtbb-dev
     libx11-dev libxi-dev libxext-dev libxrender-dev xvfb xauth xdotool x11-apps

@@ -38,7 +38,10 @@ int NoteXError(Display*, XErrorEvent*)
     return 0;
 }
 
-bool XWindowExists(std::uint32_t window)
+// Runs the requests on a connection of their own with the error handler replaced; false
+// without a display or when a request failed (the window is gone).
+template <typename Requests>
+bool WithXWindow(Requests requests)
 {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == 0)
@@ -49,12 +52,19 @@ bool XWindowExists(std::uint32_t window)
         return false;
     xErrorSeen = false;
     const auto previous = XSetErrorHandler(NoteXError);
-    XWindowAttributes attributes;
-    const Status found = XGetWindowAttributes(connection, static_cast<Window>(window), &attributes);
+    const bool done = requests(connection);
     XSync(connection, False);
     XSetErrorHandler(previous);
     XCloseDisplay(connection);
-    return found != 0 && !xErrorSeen;
+    return done && !xErrorSeen;
+}
+
+bool XWindowExists(std::uint32_t window)
+{
+    return WithXWindow([window](Display* connection) {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(connection, static_cast<Window>(window), &attributes) != 0;
+    });
 }
 
 } // namespace
@@ -79,6 +89,26 @@ bool RegisterHostWindow(std::uint32_t window)
         return true;
     Registered().erase(window);
     return false;
+}
+
+bool ActivateHostWindow(std::uint32_t window)
+{
+    if (window == 0)
+        return false;
+    return WithXWindow([window](Display* connection) {
+        const auto target = static_cast<Window>(window);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = target;
+        event.xclient.message_type = XInternAtom(connection, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2; // asked for by the user's action, not by a program
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(connection, DefaultRootWindow(connection), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XRaiseWindow(connection, target);
+        return true;
+    });
 }
 
 void UnregisterHostWindow(std::uint32_t window)

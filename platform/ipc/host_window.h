@@ -11,6 +11,10 @@
 namespace platform {
 
 bool HostWindowExists(std::uint32_t window);
+// Hands the keyboard back to the host: asks the desktop's window manager to activate and raise
+// the X window (_NET_ACTIVE_WINDOW, and a raise for a display without one). Another program's
+// window cannot be enabled or disabled from here. False without a display or such a window.
+bool ActivateHostWindow(std::uint32_t window);
 
 // False when the registration cannot be made (no private ipc folder).
 bool RegisterHostWindow(std::uint32_t window);

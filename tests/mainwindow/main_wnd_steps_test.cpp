@@ -131,10 +131,24 @@ TEST_F(MainWindowSteps, MakeoverAndReshapeShowTheirRetouchBesideTheBeforeViewAnd
     CVCTRL::CImageWnd* before = window->GetBeforeView();
     ASSERT_TRUE(after && before);
 
+    // Face points with a face: the face list docked at the left, the face-point page at the
+    // right. A face list the user hides stays hidden into make-over.
+    using namespace CVCTRL;
+    EXPECT_EQ(window->bars[kDockLeft].panel, &window->m_leftPanel);
+    EXPECT_EQ(window->bars[kDockLeft].state, kBarDocked);
+    EXPECT_EQ(window->m_rightPanel.currentPage, CRightPanel::kFacePointPage);
+    window->bars[kDockLeft].HidePanel();
+
     // Make-over: the after view previews the retouch of the photo the before view shows;
     // undo goes back to the face's first values (no retouch to speak of), redo to the preset.
     Command(207);
     ASSERT_EQ(app.m_step, 3);
+    EXPECT_EQ(window->m_rightPanel.currentPage, CRightPanel::kMakeoverPage);
+    EXPECT_EQ(window->bars[kDockLeft].panel, &window->m_leftPanel);
+    EXPECT_EQ(window->bars[kDockLeft].state, kBarHidden);
+    platform::SendMessage(window->m_hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(&window->m_editMenu), 0);
+    for (UINT id : {206u, 207u, 208u, 209u, 210u, 211u})
+        EXPECT_FALSE(window->m_editMenu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) << id;
     ASSERT_TRUE(after->HasImage() && before->HasImage());
     struct Stage {
         UINT command; // 0: none
@@ -162,6 +176,7 @@ TEST_F(MainWindowSteps, MakeoverAndReshapeShowTheirRetouchBesideTheBeforeViewAnd
     // Reshape: the after view warps the make-over's result, which the before view shows.
     Command(208);
     ASSERT_EQ(app.m_step, 4);
+    EXPECT_EQ(window->m_rightPanel.currentPage, CRightPanel::kReshapePage);
     EXPECT_EQ(before->m_image, app.GetStepImage(2));
     run("reshape", {{0, true}, {200, false}, {201, true}});
     EXPECT_EQ(app.m_reshape.values.slim_face, 60);

@@ -1,6 +1,8 @@
-// The main window headless: its window and client view, the commands it hands the
-// application, the question before a modified photo goes, the preview function while a photo
-// is shown, and a whole run that opens the photo named on the command line.
+// The main window headless: its panels around the display area, its empty picture, the
+// commands it hands the application, the File and Edit popups by step, the question before a
+// modified photo goes, the photo browser's folders kept across runs, the plug-in mode, the
+// preview function while a photo is shown, and a whole run that opens the photo named on the
+// command line.
 #include "mainwindow/main_wnd.h"
 
 #include <gtest/gtest.h>
@@ -101,23 +103,43 @@ protected:
     RecordingApp app;
 };
 
-TEST_F(MainWindow, IsAHiddenPanelHostWhoseClientIsTheImageView)
+TEST_F(MainWindow, IsAHiddenPanelHostWithThePanelsAroundTheDisplayArea)
 {
     platform::appkit::CWnd host;
     ASSERT_TRUE(platform::appkit::RegisterWndClass("OwnerHost", 0, IDC_ARROW));
     ASSERT_TRUE(host.CreateEx(0, "OwnerHost", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 300, 200}, 0, 0));
     auto window = MakeWindow(host.m_hWnd);
     const HWND main = window->m_hWnd;
-    EXPECT_EQ(platform::GetClassName(main), "PanelHost");
     EXPECT_FALSE(platform::IsWindowVisible(main)) << "the application shows it at its placement";
     EXPECT_FALSE(platform::IsWindowEnabled(host.m_hWnd)) << "the owner waits for the main window";
     EXPECT_TRUE(window->IsEmpty());
+    EXPECT_EQ(window->minTrackSize.x, 900);
+    EXPECT_EQ(window->minTrackSize.y, 690);
+
+    // The top bar and the photo browser are docked; the step pages and the face list wait
+    // for a photo.
+    using namespace CVCTRL;
+    EXPECT_EQ(window->bars[kDockTop].panel, &window->m_topPanel);
+    EXPECT_EQ(window->bars[kDockTop].state, kBarDocked);
+    EXPECT_EQ(window->bars[kDockBottom].panel, &window->m_bottomPanel);
+    EXPECT_EQ(window->bars[kDockBottom].state, kBarDocked);
+    EXPECT_TRUE(platform::GetWindowLongPtr(window->m_bottomPanel.m_hWnd, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(window->bars[kDockRight].panel, nullptr);
+    EXPECT_EQ(window->bars[kDockLeft].panel, nullptr);
+    EXPECT_FALSE(window->m_rightPanel.m_hWnd) << "made when a photo first opens";
 
     const HWND area = window->GetDisplayArea().m_hWnd;
+    EXPECT_EQ(window->GetCenterWnd(), &window->GetDisplayArea());
     EXPECT_EQ(platform::GetParent(area), main);
-    EXPECT_EQ(ClientOf(area), ClientOf(main));
-    platform::SetWindowPos(main, 0, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOMOVE);
-    EXPECT_EQ(ClientOf(area), ClientOf(main)) << "the display area follows the window's size";
+    platform::SetWindowPos(main, 0, 0, 0, 1000, 760, SWP_NOZORDER | SWP_NOMOVE);
+    // The display area lies below the top bar and above the photo browser.
+    RECT areaRect{}, topRect{}, bottomRect{};
+    platform::GetWindowRect(area, areaRect);
+    platform::GetWindowRect(window->m_topPanel.m_hWnd, topRect);
+    platform::GetWindowRect(window->m_bottomPanel.m_hWnd, bottomRect);
+    EXPECT_GE(areaRect.top, topRect.bottom);
+    EXPECT_LE(areaRect.bottom, bottomRect.top);
+    EXPECT_GT(areaRect.right - areaRect.left, 800);
     CVCTRL::CImageWnd* view = window->GetAfterView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(platform::GetParent(view->m_hWnd), area);
@@ -140,6 +162,135 @@ TEST_F(MainWindow, IsAHiddenPanelHostWhoseClientIsTheImageView)
     host.DestroyWindow();
 }
 
+TEST_F(MainWindow, TheEmptyPictureInvitesToOpenAndNamesTheSteps)
+{
+    auto window = MakeWindow();
+    ASSERT_EQ(window->m_hotAreaTool.m_areas.size(), 1u);
+    EXPECT_EQ(window->m_hotAreaTool.m_areas[0], (RECT{206, 25, 437, 225}));
+    struct Expected {
+        RECT rect;
+        const char* key;
+        int color;
+    } expected[] = {
+        {{206, 170, 437, 225}, "IDS_OPENIMAGE", 22},
+        {{85, 402, 223, 428}, "IDS_STEP_FITTING", 42},
+        {{253, 402, 391, 428}, "IDS_STEP_MAKEOVER", 42},
+        {{421, 402, 559, 428}, "IDS_STEP_RESHAPE", 42},
+    };
+    const auto& items = window->m_showTextTool.m_items;
+    ASSERT_EQ(items.size(), std::size(expected));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(expected[i].key);
+        EXPECT_EQ(items[i]->rect, expected[i].rect);
+        EXPECT_EQ(items[i]->text, Text(expected[i].key));
+        EXPECT_EQ(items[i]->colorIndex, expected[i].color);
+    }
+}
+
+// The items of a popup after it was opened (twice, as a person may), by id (0: separator)
+// with their enabled state.
+std::vector<std::pair<UINT, bool>> OpenPopup(CMainWnd& window, platform::appkit::CMenu& popup)
+{
+    for (int i = 0; i < 2; ++i)
+        platform::SendMessage(window.m_hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(&popup), 0);
+    std::vector<std::pair<UINT, bool>> items;
+    for (const auto& item : popup.Items())
+        items.emplace_back(item.separator ? 0 : item.id, !item.grayed);
+    return items;
+}
+
+TEST_F(MainWindow, TheFileAndEditPopupsFollowTheStepWithoutDuplicates)
+{
+    auto window = MakeWindow();
+    using Items = std::vector<std::pair<UINT, bool>>;
+    const Items fixed = {{200, false}, {201, false}, {0, true},   {206, false}, {207, false},
+                         {208, false}, {0, true},    {209, false}, {210, false}};
+    const Items presets = {{0, true}, {202, true}, {0, true}, {204, true}, {205, true}};
+    const Items tools = {{0, true}, {211, true}, {212, true}, {213, true}};
+    struct Case {
+        int step;
+        bool modified;
+        Items tail;   // after "next step"
+        UINT radio;   // the step item with the mark
+    } cases[] = {
+        {0, false, {}, 206}, {1, false, {}, 206}, {2, true, {}, 206}, {4, true, presets, 208}, {3, false, {}, 207},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("step " + std::to_string(c.step));
+        app.m_step = c.step;
+        app.modified = c.modified;
+        Items edit = OpenPopup(*window, window->m_editMenu);
+        ASSERT_GE(edit.size(), fixed.size());
+        Items tail(edit.begin() + fixed.size(), edit.end());
+        Items expectedTail = c.tail;
+        if (c.step == 3) {
+            expectedTail = presets;
+            expectedTail.insert(expectedTail.end(), tools.begin(), tools.end());
+        }
+        EXPECT_EQ(tail, expectedTail);
+        // Without faces only the fitting step and, from make-over on, the step back are open.
+        EXPECT_EQ(edit[3].second, c.step > 0);
+        EXPECT_FALSE(edit[4].second);
+        EXPECT_EQ(edit[7].second, c.step >= 3);
+        EXPECT_FALSE(edit[8].second);
+        for (UINT id = 206; id <= 208; ++id)
+            EXPECT_EQ((window->m_editMenu.GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0, id == c.radio) << id;
+
+        OpenPopup(*window, window->m_fileMenu);
+        const auto grayed = [&](UINT id) { return (window->m_fileMenu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+        EXPECT_EQ(grayed(102), !c.modified);
+        EXPECT_EQ(grayed(103), c.step == 0);
+        EXPECT_EQ(grayed(104), c.step == 0);
+    }
+    app.m_step = 0;
+}
+
+TEST_F(MainWindow, TheBrowserFolderHistoryIsRestoredAndWrittenBackOnClose)
+{
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    const std::string a = (dir / "a").string(), b = (dir / "b").string();
+    app.m_browserFolders = {a, (dir / "gone").string(), b};
+    auto window = MakeWindow();
+    CPhotoBrowser& browser = window->m_bottomPanel.m_photoBrowser;
+    ASSERT_FALSE(browser.folderBox.groups.empty());
+    EXPECT_EQ(browser.folderBox.groups[0], (CVCTRL::CComboBoxStringGroup{a, b})) << "the first entry is the newest";
+    EXPECT_EQ(browser.list.GetCurrentFolder(), a) << "the browser lists the newest folder";
+
+    // Closing keeps the history and whether the browser was docked.
+    window->bars[CVCTRL::kDockBottom].HidePanel();
+    app.m_browserFolders.clear();
+    platform::SendMessage(window->m_hWnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(app.m_browserFolders, (std::vector<std::string>{a, b}));
+    EXPECT_EQ(app.m_bottomPanelDock, 0);
+
+    // With no folder left, the box starts at the last folder a photo was opened from; a
+    // browser stored as hidden starts hidden.
+    app.m_browserFolders = {(dir / "gone").string()};
+    app.m_lastOpenFolder = b;
+    window = MakeWindow();
+    EXPECT_EQ(window->m_bottomPanel.m_photoBrowser.folderBox.GetSelectedString(), b);
+    EXPECT_EQ(window->bars[CVCTRL::kDockBottom].state, CVCTRL::kBarHidden);
+    EXPECT_FALSE(platform::GetWindowLongPtr(window->m_bottomPanel.m_hWnd, GWL_STYLE) & WS_VISIBLE);
+}
+
+TEST_F(MainWindow, ThePluginModeHasNoPhotoBrowserAndClosesWithoutAsking)
+{
+    app.m_filterMode = CMVMorvaneApp::kFilterRun;
+    app.m_browserFolders = {"kept"};
+    app.modified = true;
+    auto window = MakeWindow();
+    EXPECT_EQ(window->bars[CVCTRL::kDockBottom].panel, nullptr);
+    EXPECT_FALSE(window->m_bottomPanel.m_hWnd);
+    EXPECT_FALSE(window->IsEmpty()) << "it waits for the host's layer";
+    const HWND main = window->m_hWnd;
+    platform::SendMessage(main, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(platform::IsWindow(main));
+    EXPECT_TRUE(app.messages.empty());
+    EXPECT_EQ(app.m_browserFolders, std::vector<std::string>{"kept"});
+    app.m_filterMode = 0;
+}
+
 TEST_F(MainWindow, MenuAndAcceleratorCommandsFromOneHundredOnReachTheApplication)
 {
     auto window = MakeWindow();
@@ -150,7 +301,7 @@ TEST_F(MainWindow, MenuAndAcceleratorCommandsFromOneHundredOnReachTheApplication
         bool enabled;
         bool reaches;
     } cases[] = {
-        {100, 0, true, true},                  // a menu's open
+        {303, 0, true, true},                  // a menu's fit
         {(1u << 16) | 211, 0, true, true},     // an accelerator's tool
         {99, 0, true, false},                  // below the application's ids
         {(2u << 16) | 200, 0, true, false},    // a control's notification code
@@ -271,10 +422,28 @@ TEST_F(MainWindowRun, TheFirstFileOfTheCommandLineIsShownOnceTheWindowIsMade)
     EXPECT_EQ(app.GetRecentFiles().front(), photo.string());
     EXPECT_TRUE(app.messages.empty()) << "further files are left alone";
 
-    // A photo that cannot be read leaves the window empty with the reader's message.
+    // Without the face library no face is found: key points, with the step pages docked at
+    // the right and no face list.
+    using namespace CVCTRL;
+    EXPECT_EQ(app.m_step, 1);
+    EXPECT_EQ(window->bars[kDockRight].panel, &window->m_rightPanel);
+    EXPECT_EQ(window->bars[kDockRight].state, kBarDocked);
+    EXPECT_TRUE(platform::IsWindowVisible(window->m_rightPanel.m_hWnd));
+    EXPECT_EQ(window->m_rightPanel.currentPage, CRightPanel::kKeyPointPage);
+    EXPECT_EQ(window->bars[kDockLeft].panel, nullptr);
+    EXPECT_TRUE(platform::IsWindowEnabled(window->GetDisplayArea().m_bar.m_hWnd));
+
+    // A photo that cannot be read leaves the window empty with the reader's message: one
+    // view again, the display area's bar greyed and the step pages put away.
+    window->SetDisplayLayout(1);
     EXPECT_FALSE(app.OpenImage((dir / "not-a-photo.png").string(), false));
     EXPECT_TRUE(window->IsEmpty());
-    EXPECT_FALSE(window->GetAfterView()->HasImage());
+    EXPECT_EQ(window->GetDisplayLayout(), 0);
+    EXPECT_FALSE(platform::IsWindowEnabled(window->GetDisplayArea().m_bar.m_hWnd));
+    EXPECT_EQ(window->bars[kDockRight].panel, nullptr);
+    EXPECT_FALSE(platform::IsWindowVisible(window->m_rightPanel.m_hWnd));
+    // The view shows the picture that invites opening a photo, not the photo.
+    EXPECT_EQ(window->GetAfterView()->m_imageWidth, kEmptyPictureWidth);
     ASSERT_EQ(app.messages.size(), 1u);
     EXPECT_EQ(app.messages[0], Text("IDS_MSG_FILE_FORMAT_NOT_IDENTIFIED"));
 

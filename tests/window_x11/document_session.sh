@@ -10,37 +10,13 @@ closer=$3
 check=$4
 source "$(dirname "$0")/screens.sh"
 source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/program.sh"
 
-export MORVANE_DATA_DIR=$work/data XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
-mkdir -p "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-cp "$photo" "$work/portrait.png"
-
-"$program" "$work/portrait.png" &
-pid=$!
-title=
-for _ in $(seq 1 300); do
-    title=$(xdotool search --onlyvisible --name 'Morvane' getwindowname 2>/dev/null | head -1) || true
-    grep -q -- ' - portrait.png$' <<<"$title" && break
-    title=
-    sleep 0.1
-done
-[ -n "$title" ] || { echo "no window of the program shows portrait.png"; exit 1; }
-
+use_data_folder
+start_on_portrait "$program" "$photo"
 # The points are drawn once the view has zoomed onto the face; wait until they stay.
-found=
-for _ in $(seq 1 100); do
-    sleep 0.2
-    xwd -root -silent >"$work/screen.xwd"
-    read -r word count left top right bottom < <("$check" "$work/screen.xwd")
-    [ "$word" = markers ] || { echo "the check said '$word'"; exit 1; }
-    if [ "$count" -ge 400 ] && [ $((right - left)) -ge 300 ] && [ $((bottom - top)) -ge 300 ]; then
-        found=1
-        break
-    fi
-done
+wait_for_face_points "$check" "$work/screen.xwd"
 save_screen document-step2
-[ -n "$found" ] || { echo "no face points over the photo: $count green pixels in ($left, $top)-($right, $bottom)"; exit 1; }
 
 "$closer" close "$title"
 status=0

@@ -6,10 +6,8 @@
 set -euo pipefail
 program=$1
 photo=$2
-pngwriter=$3
-screens=$4
+source "$(dirname "$0")/screens.sh"
 source "$(dirname "$0")/session.sh"
-mkdir -p "$screens"
 
 "$program" run "$status" "$photo" &
 pid=$!
@@ -24,7 +22,7 @@ xdotool click 1
 wait_for "^centred 38[0-9],38[0-9]"
 sleep 0.5
 xwd -root -silent >"$work/screen.xwd"
-"$pngwriter" png "$work/screen.xwd" "$screens/image-view.png" 100 100 760 440
+save_screen image-view 100 100 760 440
 xdotool mousemove $((100 + 200)) $((100 + 200))
 sleep 0.2
 xdotool key q

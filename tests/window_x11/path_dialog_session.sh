@@ -4,9 +4,9 @@
 # path-dialog.png, and Return hands the path back.
 set -euo pipefail
 program=$1
-screens=$2
+source "$(dirname "$0")/screens.sh"
 source "$(dirname "$0")/session.sh"
-mkdir -p "$work/photos" "$work/no-zenity" "$screens"
+mkdir -p "$work/photos" "$work/no-zenity"
 photo="$work/photos/portrait 01.jpg"
 echo x >"$photo"
 
@@ -23,8 +23,7 @@ sleep 0.5
 xdotool type --delay 20 "$photo"
 sleep 0.5
 
-xwd -root -silent >"$work/screen.xwd"
-"$program" png "$work/screen.xwd" "$screens/path-dialog.png" "$X" "$Y" "$WIDTH" "$HEIGHT"
+save_screen path-dialog "$X" "$Y" "$WIDTH" "$HEIGHT"
 
 xdotool key Return
 wait_for "^chosen \|^cancelled"

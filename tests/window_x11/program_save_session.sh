@@ -17,10 +17,9 @@ compare=$5
 face_change=$6
 source "$(dirname "$0")/screens.sh"
 source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/program.sh"
 
-export MORVANE_DATA_DIR=$work/data XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
-mkdir -p "$XDG_RUNTIME_DIR" "$MORVANE_DATA_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+use_data_folder
 # The default preset: strong smoothing, lighter skin and a slimmer face, applied to the face
 # when its points are fitted.
 preset=6A0F3C1E-2B7D-4E55-9C1A-8D2F4B6E7A90
@@ -29,35 +28,10 @@ printf '<?xml version="1.0" encoding="UTF-8"?>\n<mv_morvane_preset><id>%s</id><v
     "$preset" >"$MORVANE_DATA_DIR/presets/portrait.mvqp"
 printf '<settings><save_dont_ask_overwrite>1</save_dont_ask_overwrite><default_preset>%s</default_preset></settings>\n' \
     "$preset" >"$MORVANE_DATA_DIR/settings.xml"
-cp "$photo" "$work/portrait.png"
-before=$(md5sum <"$work/portrait.png")
-
-"$program" "$work/portrait.png" &
-pid=$!
-title=
-for _ in $(seq 1 300); do
-    title=$(xdotool search --onlyvisible --name 'Morvane' getwindowname 2>/dev/null | head -1) || true
-    grep -q -- ' - portrait.png$' <<<"$title" && break
-    title=
-    sleep 0.1
-done
-[ -n "$title" ] || { echo "no window of the program shows portrait.png"; exit 1; }
-
+before=$(md5sum <"$photo")
+start_on_portrait "$program" "$photo"
 # Face-point fitting: the face's points are drawn once the view has zoomed onto the face.
-found=
-for _ in $(seq 1 100); do
-    sleep 0.2
-    xwd -root -silent >"$work/screen.xwd"
-    read -r word count left top right bottom < <("$markers" "$work/screen.xwd")
-    [ "$word" = markers ] || { echo "the check said '$word'"; exit 1; }
-    if [ "$count" -ge 400 ] && [ $((right - left)) -ge 300 ] && [ $((bottom - top)) -ge 300 ]; then
-        found=1
-        break
-    fi
-done
-[ -n "$found" ] || { echo "no face points over the photo: $count green pixels"; exit 1; }
-
-window=$(xdotool search --onlyvisible --name ' - portrait.png$' | head -1)
+wait_for_face_points "$markers" "$work/screen.xwd"
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers ctrl+s
 saved=

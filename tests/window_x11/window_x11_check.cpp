@@ -13,6 +13,7 @@
 #include "platform/window/backend.h"
 #include "platform/window/monitor.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/xwd_image.h"
 
 namespace {
 
@@ -95,38 +96,14 @@ int PrintDpi()
     return 0;
 }
 
-std::uint32_t Big32(const std::vector<unsigned char>& b, std::size_t at)
-{
-    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
-}
-
 int Pixel(const char* path, int x, int y)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (b.size() < 100)
+    xwd::Image screen;
+    if (!xwd::Read(path, screen))
         return 4;
-    // The dump's header: 25 big-endian 32-bit fields, then the window name, then the colours.
-    const std::uint32_t headerSize = Big32(b, 0), width = Big32(b, 16), height = Big32(b, 20);
-    const std::uint32_t byteOrder = Big32(b, 28), bitsPerPixel = Big32(b, 44), bytesPerLine = Big32(b, 48);
-    const std::uint32_t redMask = Big32(b, 56), greenMask = Big32(b, 60), blueMask = Big32(b, 64);
-    const std::uint32_t colours = Big32(b, 76);
-    if (bitsPerPixel != 32 || x < 0 || y < 0 || std::uint32_t(x) >= width || std::uint32_t(y) >= height)
+    if (x < 0 || y < 0 || std::uint32_t(x) >= screen.width || std::uint32_t(y) >= screen.height)
         return 5;
-    const std::size_t at = headerSize + std::size_t(colours) * 12 + std::size_t(y) * bytesPerLine + std::size_t(x) * 4;
-    if (at + 4 > b.size())
-        return 6;
-    const std::uint32_t v = byteOrder == 0 ? (b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24)
-                                           : Big32(b, at);
-    auto channel = [&](std::uint32_t mask) {
-        if (!mask)
-            return 0u;
-        std::uint32_t shift = 0;
-        while (!((mask >> shift) & 1))
-            ++shift;
-        return (v & mask) >> shift;
-    };
-    std::printf("%02x%02x%02x\n", channel(redMask), channel(greenMask), channel(blueMask));
+    std::printf("%06x\n", screen.At(std::uint32_t(x), std::uint32_t(y)));
     return 0;
 }
 

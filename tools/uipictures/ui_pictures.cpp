@@ -694,9 +694,9 @@ bool CopyHandMade(const std::filesystem::path& from, const std::filesystem::path
 //
 // Icon 128: a rounded night-blue tile with a portrait disc and a warm retouching stroke.
 // Bitmap 3001 (642 x 429), shown while no photo is open: a dark field with a picture frame
-// (mountains under a sun) above the middle, a lighter rounded button where the editor's
-// clickable area lies (left 9, top 222, right 214, bottom 270), and three step boxes joined by
-// arrows along the foot, where the main window writes its step names.
+// (mountains under a sun) above the middle, in the main window's clickable area, and three
+// step boxes joined by arrows along the foot, where the main window writes its step names. The
+// field stays plain where the generic editor window writes its own invitation.
 
 namespace {
 
@@ -749,11 +749,6 @@ bool DrawEmptyPicture(int width, int height, std::vector<std::uint8_t>& pixels)
         if (Succeeded(sink->Close()))
             target->FillGeometry(hills, SolidColorBrush(Rgb(120, 140, 176)));
     }
-    // The editor's own clickable area: a lighter rounded button.
-    const RectF button{9.0f, 222.0f, 214.0f, 270.0f};
-    target->FillRoundedRectangle({button, 8.0f, 8.0f}, SolidColorBrush(Rgb(72, 96, 150)));
-    target->DrawRoundedRectangle({{10.0f, 223.0f, 213.0f, 269.0f}, 8.0f, 8.0f}, SolidColorBrush(Rgb(130, 160, 220)),
-                                 1.5f);
     // The three steps along the foot, joined by arrows.
     const SolidColorBrush step(Rgb(56, 62, 76)), edge(Rgb(100, 110, 132)), arrow(Rgb(150, 160, 180));
     for (int i = 0; i < 3; ++i) {
