@@ -206,7 +206,10 @@ void CMainWnd::RebuildEditMenu()
     const int step = app ? app->m_step : 0;
     const bool faces = app && app->m_faces.GetCount() > 0;
     const auto item = [&](UINT id, const char* key, bool ellipsis, const std::string& shortcut) {
-        menu.AppendMenu(MF_STRING, id, GetMenuItemTextWithShortcut(Text(key), shortcut.c_str(), ellipsis));
+        // The tool texts are tooltips, which carry a leading space.
+        std::string label = Text(key);
+        label.erase(0, label.find_first_not_of(' '));
+        menu.AppendMenu(MF_STRING, id, GetMenuItemTextWithShortcut(label, shortcut.c_str(), ellipsis));
     };
     if (step > 2) {
         menu.AppendMenu(MF_SEPARATOR);

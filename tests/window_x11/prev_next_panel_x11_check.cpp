@@ -13,9 +13,6 @@
 #include <string>
 
 #include "app/morvane_app.h"
-#include "face/face_model.h"
-#include "imagefile/photo_reader.h"
-#include "imageprocess/color_profile.h"
 #include "mainwindow/face_list.h"
 #include "mainwindow/prev_next_panel.h"
 #include "platform/appkit/app.h"
@@ -23,6 +20,7 @@
 #include "platform/shell/folders.h"
 #include "platform/window/backend.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/cut_faces.h"
 #include "uiframework/panel_geometry.h"
 #include "uiframework/ui_texts.h"
 
@@ -66,30 +64,6 @@ protected:
     }
 };
 
-// Three faces over parts of the photo: each a fitted box the thumbnail is cut around.
-void AddFaces(CMVMorvaneApp& app, const char* photoPath)
-{
-    ImageProcess::ColorProfile::Initialize();
-    ImageFile::IMAGE_FILE_DATA data;
-    CImageDataInfo photo;
-    if (ImageFile::LoadImageFile(data, photo, photoPath, 1, nullptr) != 0)
-        return;
-    const RECT boxes[] = {{40, 300, 200, 460}, {190, 80, 300, 210}, {330, 250, 480, 400}};
-    for (const RECT& box : boxes) {
-        auto* face = new CFace;
-        face->fitted = 1;
-        for (int k = 0; k < FRONTAL_SLOT_COUNT; ++k)
-            face->frontalPoints[k] = {std::int32_t(box.left + (k * 37) % (box.right - box.left)),
-                                      std::int32_t(box.top + (k * 53) % (box.bottom - box.top))};
-        face->frontalPoints[0] = {std::int32_t(box.left), std::int32_t(box.top)};
-        face->frontalPoints[1] = {std::int32_t(box.right), std::int32_t(box.bottom)};
-        face->GenerateThumbnail(photo);
-        app.m_faces.faces.push_back(face);
-        app.m_faceData.push_back(std::make_unique<CMVMorvaneApp::FACEDATA>());
-    }
-    app.m_faces.current = 1;
-}
-
 int Run(const char* statusPath, const char* photoPath)
 {
     g_status.open(statusPath);
@@ -108,7 +82,7 @@ int Run(const char* statusPath, const char* photoPath)
     platform::appkit::SetMainWnd(&main);
     app.m_pMainWnd = &main;
 
-    AddFaces(app, photoPath);
+    AddFacesCutFrom(app, photoPath, {{40, 300, 200, 460}, {190, 80, 300, 210}, {330, 250, 480, 400}}, 1);
     CLeftPanel faceList;
     if (!faceList.Create(main.m_hWnd, kDockLeft, false))
         return 4;

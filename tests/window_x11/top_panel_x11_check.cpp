@@ -1,9 +1,12 @@
-// The top bar on an X display: "run <status file>" shows a window holding the bar in the
-// make-over step with two faces and a newer version known. Once painted it writes
-// "ready <dpi> <x> <y> <checked colour> <fx> <fy> <panel colour>" in screen pixels: a point
-// inside the checked make-over tab with the colour its fill must have, and a point inside the
-// unchecked fitting tab with the panel's colour; then "logo <x> <y>", a point on the logo's
-// tile, which must not show the panel's colour. The key 'q' ends it.
+// The panels around the steps on an X display: "run <status file> <photo>" shows a window
+// holding the top bar in the make-over step with three faces cut from the photo and a newer
+// version known, the face list below it at the left and the key-point guide beside the list.
+// Once painted it writes "ready <dpi> <x> <y> <checked colour> <fx> <fy> <panel colour>" in
+// screen pixels: a point inside the checked make-over tab with the colour its fill must have,
+// and a point inside the unchecked fitting tab with the panel's colour; then "logo <x> <y>", a
+// point on the logo's tile, which must not show the panel's colour; then "face <x> <y>
+// <colour>", a pixel of the first (current) thumbnail's frame and the frame's colour. The key
+// 'q' ends it.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -11,12 +14,15 @@
 #include <string>
 
 #include "app/morvane_app.h"
+#include "mainwindow/face_list.h"
+#include "mainwindow/prepare_guide_panel2.h"
 #include "mainwindow/top_panel.h"
 #include "platform/appkit/app.h"
 #include "platform/appkit/message_loop.h"
 #include "platform/shell/folders.h"
 #include "platform/window/backend.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/cut_faces.h"
 #include "uiframework/panel_geometry.h"
 #include "uiframework/ui_texts.h"
 
@@ -65,7 +71,7 @@ POINT InsideCorner(HWND window)
     return p;
 }
 
-int Run(const char* statusPath)
+int Run(const char* statusPath, const char* photoPath)
 {
     g_status.open(statusPath);
     std::string error;
@@ -78,19 +84,16 @@ int Run(const char* statusPath)
     app.SetupImageCaches();
     MainWnd main;
     main.colorIndex = 22;
-    if (!main.CreateWnd(WS_VISIBLE, {0, 0, 1400, 240}, "Top bar check", 0, 0))
+    if (!main.CreateWnd(WS_VISIBLE, {0, 0, 1400, 860}, "Step panels check", 0, 0))
         return 3;
     platform::appkit::SetMainWnd(&main);
     app.m_pMainWnd = &main;
 
     app.m_step = 3;
     app.m_highestStep = 3;
-    for (int i = 0; i < 2; ++i) {
-        auto* face = new CFace;
-        face->fitted = 1;
-        app.m_faces.Add(face);
-        app.m_faceData.push_back(std::make_unique<CMVMorvaneApp::FACEDATA>());
-    }
+    AddFacesCutFrom(app, photoPath, {{190, 80, 300, 210}, {40, 300, 200, 460}, {330, 250, 480, 400}}, 0);
+    app.m_keyPointTool = std::make_unique<IMGWND_TOOL::CKeyPointTool>();
+    app.m_magnifier = std::make_unique<IMGWND_TOOL::CMagnifier>();
     {
         std::lock_guard<std::mutex> hold(app.m_versionLock);
         app.m_newVersion = 1;
@@ -102,8 +105,19 @@ int Run(const char* statusPath)
         return 4;
     RECT client;
     platform::GetClientRect(main.m_hWnd, client);
-    platform::MoveWindow(bar.m_hWnd, 0, 0, client.right, RectInParent(bar.m_hWnd).bottom, true);
+    const int barHeight = RectInParent(bar.m_hWnd).bottom;
+    platform::MoveWindow(bar.m_hWnd, 0, 0, client.right, barHeight, true);
     platform::ShowWindow(bar.m_hWnd, SW_SHOW);
+    CLeftPanel faceList;
+    if (!faceList.Create(main.m_hWnd, kDockLeft, false))
+        return 4;
+    const int listWidth = RectInParent(faceList.m_hWnd).right;
+    platform::MoveWindow(faceList.m_hWnd, 0, barHeight, listWidth, client.bottom - barHeight, true);
+    platform::ShowWindow(faceList.m_hWnd, SW_SHOW);
+    CPrepareGuidePanel2 guide;
+    const int margin = main.GetMetrics()->ScaleX(10);
+    if (!guide.CreatePanel(listWidth + margin, barHeight + margin, main.GetMetrics()->ScaleX(300), main.m_hWnd, 1))
+        return 4;
     platform::SetFocus(main.m_hWnd);
     platform::appkit::PumpPendingMessages();
     platform::UpdateWindow(bar.m_hWnd);
@@ -117,6 +131,12 @@ int Run(const char* statusPath)
     POINT logo{(bar.m_logoRect.left + bar.m_logoRect.right) / 2, bar.m_logoRect.top + bar.GetMetrics()->ScaleY(3)};
     platform::ClientToScreen(bar.m_hWnd, logo);
     Say("logo " + std::to_string(logo.x) + " " + std::to_string(logo.y));
+    const FACE_LIST_GEOMETRY g = FaceListGeometry(faceList.GetMetrics());
+    const RECT cell = FaceCellRect(g, 0);
+    POINT frame{cell.left + g.cell / 2, cell.top};
+    platform::ClientToScreen(faceList.m_list.m_thumbs.m_hWnd, frame);
+    Say("face " + std::to_string(frame.x) + " " + std::to_string(frame.y) + " " +
+        Hex(faceList.GetColorScheme()->entries[1]));
     platform::Message m;
     while (platform::GetMessage(m))
         if (!platform::appkit::PreTranslateInput(m))
@@ -132,8 +152,8 @@ int Run(const char* statusPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "run")
-        return Run(argv[2]);
-    std::cerr << "usage: top_panel_x11_check run <status file>\n";
+    if (argc == 4 && std::string(argv[1]) == "run")
+        return Run(argv[2], argv[3]);
+    std::cerr << "usage: top_panel_x11_check run <status file> <photo>\n";
     return 1;
 }
