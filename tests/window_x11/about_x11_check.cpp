@@ -1,26 +1,20 @@
 // The about box on an X display. "run <status file>" shows it with the English texts and the
 // program's pictures (bin/skins, bin/icons), writes "shown <left> <top> <right> <bottom>"
 // (screen coordinates) once it is up, and "closed <code>" when it ends.
-#include <fstream>
-#include <iostream>
 #include <string>
 
 #include "batch/about_dlg.h"
 #include "uiframework/calvero_app.h"
 #include "platform/appkit/app.h"
-#include "platform/appkit/dialog.h"
-#include "platform/shell/folders.h"
-#include "platform/window/backend.h"
 #include "platform/window/sound.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/dpi_aware_image.h"
 #include "uiframework/ui_texts.h"
 
 namespace {
 
-std::ofstream g_status;
-
-void Say(const std::string& line) { g_status << line << std::endl; }
+using x11check::Say;
 
 class TestApp : public CVCTRL::CCalveroApp {
 public:
@@ -29,37 +23,17 @@ public:
     int DestroyMainWindow() override { return 0; }
 };
 
-class CheckedDlg : public CVCTRL::CAboutDlg {
-public:
-    using CAboutDlg::CAboutDlg;
-    int OnInitDialog() override
-    {
-        const int result = CAboutDlg::OnInitDialog();
-        platform::appkit::SetModalIdleHook([this](HWND) {
-            platform::appkit::SetModalIdleHook({});
-            RECT window;
-            platform::GetWindowRect(m_hWnd, window);
-            Say("shown " + std::to_string(window.left) + " " + std::to_string(window.top) + " " +
-                std::to_string(window.right) + " " + std::to_string(window.bottom));
-        });
-        return result;
-    }
-};
-
 int Run(const char* statusPath)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
     platform::SetSoundOutputForTesting(false);
-    CVCTRL::LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    x11check::LoadTexts();
     TestApp app;
     CVCTRL::CImageCache skins, icons;
     CVCTRL::SetImageCaches(&skins, &icons);
-    CheckedDlg dialog(&app);
+    CVCTRL::CAboutDlg dialog(&app);
+    x11check::ReportWhenShown();
     const auto code = dialog.DoModal();
     Say("closed " + std::to_string(code));
     CVCTRL::SetImageCaches(nullptr, nullptr);
@@ -72,8 +46,5 @@ int Run(const char* statusPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "run")
-        return Run(argv[2]);
-    std::cerr << "usage: about_x11_check run <status file>\n";
-    return 2;
+    return x11check::IsRun(argc, argv, 0) ? Run(argv[2]) : 2;
 }

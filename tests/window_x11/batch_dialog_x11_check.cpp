@@ -16,7 +16,6 @@
 // The key Escape on the dialog closes it.
 #include <tinyxml.h>
 
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -29,44 +28,27 @@
 #include "imageprocess/ip_configs.h"
 #include "imageprocess/library_startup.h"
 #include "platform/appkit/dialog.h"
-#include "platform/shell/folders.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/dpi_aware_image.h"
 #include "uiframework/multi_task_progress_dlg.h"
 #include "uiframework/ui_texts.h"
 
 namespace {
 
-std::ofstream g_status;
+using x11check::Say;
 
-void Say(const std::string& line) { g_status << line << std::endl; }
+using x11check::Text;
+using x11check::WindowRect;
 
-std::string Centre(platform::appkit::CWnd& control)
-{
-    RECT r{};
-    platform::GetWindowRect(control.m_hWnd, r);
-    return std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
-}
-
-std::string Rect(HWND window)
-{
-    RECT r{};
-    platform::GetWindowRect(window, r);
-    return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
-           std::to_string(r.bottom);
-}
+std::string Centre(const platform::appkit::CWnd& control) { return Text(x11check::WindowCentre(control.m_hWnd)); }
 
 int Run(const char* statusPath, const std::string& presetFile, const std::string& out, const std::string& noFace,
         const std::vector<std::string>& photos)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
-    CVCTRL::LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    x11check::LoadTexts();
     CVCTRL::CImageCache skins, icons;
     CVCTRL::SetImageCaches(&skins, &icons);
     ImageProcess::IPConfigs configs;
@@ -104,14 +86,13 @@ int Run(const char* statusPath, const std::string& presetFile, const std::string
                 reported = true;
                 Say("effect " + Centre(dialog->effectList));
                 // Where the second entry shows once the list is dropped.
-                RECT box{};
-                platform::GetWindowRect(dialog->effectList.m_hWnd, box);
+                const RECT box = WindowRect(dialog->effectList.m_hWnd);
                 const int item = static_cast<int>(dialog->effectList.SendMessage(CB_GETITEMHEIGHT, 0, 0));
                 Say("effect-item " + std::to_string((box.left + box.right) / 2) + " " +
                     std::to_string(box.bottom + item + item / 2 + 1));
                 Say("folder " + Centre(dialog->folderEdit));
                 Say("options " + Centre(dialog->optionsButton));
-                Say("dialog " + Rect(modal));
+                Say("dialog " + Text(WindowRect(modal)));
             }
             const std::string start = "start " + Centre(dialog->startButton) + " " +
                                       (platform::IsWindowEnabled(dialog->startButton.m_hWnd) ? "1" : "0");
@@ -132,13 +113,13 @@ int Run(const char* statusPath, const std::string& presetFile, const std::string
             static HWND told = 0;
             if (told != modal) {
                 told = modal;
-                Say("format " + Rect(modal));
+                Say("format " + Text(WindowRect(modal)));
             }
         } else if (auto* question = dynamic_cast<CVCTRL::CBatchOverwriteOptionDlg*>(object)) {
             static HWND told = 0;
             if (told != modal) {
                 told = modal;
-                Say("overwrite " + Rect(modal));
+                Say("overwrite " + Text(WindowRect(modal)));
                 Say("skip " + Centre(question->buttons[2]));
             }
         }

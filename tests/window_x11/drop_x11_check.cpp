@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/window/backend.h"
 #include "platform/window/shell_window.h"
 #include "platform/window/window.h"
 #include "platform/window/x11_drag_source.h"
+#include "tests/window_x11/check_window.h"
 
 namespace {
 
@@ -47,11 +47,8 @@ LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 int main()
 {
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::UseX11())
         return 2;
-    }
     platform::RegisterClass({0, Procedure, platform::LoadCursor(IDC_ARROW), "DropCheck"});
     const HWND window = platform::CreateWindowEx(WS_EX_ACCEPTFILES | WS_EX_LAYERED, "DropCheck", kTitle, WS_VISIBLE,
                                                  100, 100, 200, 150, 0, 0);

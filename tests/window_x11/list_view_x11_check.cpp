@@ -3,23 +3,18 @@
 // elsewhere) and writes "shown <x> <y> <row height> <left> <top> <right> <bottom>": the
 // screen point of the first row's middle, then the list's screen rectangle. After every
 // change of selection it writes "selected" and the selected rows. It runs until killed.
-#include <fstream>
-#include <iostream>
 #include <string>
 
 #include "platform/appkit/button.h"
 #include "platform/appkit/list_view.h"
-#include "platform/appkit/message_loop.h"
-#include "platform/window/backend.h"
 #include "platform/window/gdi.h"
 #include "platform/window/gdi_text.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 
 namespace {
 
-std::ofstream g_status;
-
-void Say(const std::string& line) { g_status << line << std::endl; }
+using x11check::Say;
 
 class ListWindow : public platform::appkit::CWnd {
 public:
@@ -55,12 +50,8 @@ protected:
 
 int Run(const char* statusPath)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
     ListWindow window;
     if (!platform::appkit::RegisterWndClass("ListViewCheck", 0, IDC_ARROW) ||
         !window.CreateEx(0, "ListViewCheck", "Presets", WS_POPUP | WS_VISIBLE, {100, 100, 420, 360}, 0, 0))
@@ -84,18 +75,11 @@ int Run(const char* statusPath)
     list.SetItemState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     list.SetSelectionMark(3);
     platform::SetFocus(window.button.m_hWnd);
-    RECT row, rect;
+    RECT row;
     list.GetRowRect(0, row);
-    POINT first{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
-    platform::ClientToScreen(list.m_hWnd, first);
-    platform::GetWindowRect(list.m_hWnd, rect);
-    Say("shown " + std::to_string(first.x) + " " + std::to_string(first.y) + " " + std::to_string(row.bottom - row.top) +
-        " " + std::to_string(rect.left) + " " + std::to_string(rect.top) + " " + std::to_string(rect.right) + " " +
-        std::to_string(rect.bottom));
-    platform::Message m;
-    while (platform::GetMessage(m))
-        if (!platform::appkit::PreTranslateInput(m))
-            platform::DispatchMessage(m);
+    Say("shown " + x11check::Text(x11check::CentreOnScreen(list.m_hWnd, row)) + " " +
+        std::to_string(row.bottom - row.top) + " " + x11check::Text(x11check::WindowRect(list.m_hWnd)));
+    x11check::RunMessageLoop();
     return 0;
 }
 
@@ -103,8 +87,5 @@ int Run(const char* statusPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "run")
-        return Run(argv[2]);
-    std::cerr << "usage: list_view_x11_check run <status file>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 0) ? Run(argv[2]) : 1;
 }

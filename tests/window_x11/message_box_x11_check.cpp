@@ -3,9 +3,7 @@
 // "shown <client left> <client top> <window left> <top> <right> <bottom> <icon x> <icon y>
 // <icon size> <dpi>" (screen coordinates) and, when the box ends, "result <id>".
 // "close <title>" asks the window with that title to close, as a window manager does.
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -16,6 +14,7 @@
 #include "platform/window/sound.h"
 #include "platform/window/window.h"
 #include "platform/window/x11_drag_source.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/base_wnd.h"
 #include "uiframework/message_box.h"
 
@@ -23,9 +22,7 @@ namespace {
 
 constexpr const char* kTitle = "Message check";
 
-std::ofstream g_status;
-
-void Say(const std::string& line) { g_status << line << std::endl; }
+using x11check::Say;
 
 // The box itself, so the check can say where its picture went.
 class CheckedBox : public CVCTRL::CMessageBox {
@@ -35,14 +32,9 @@ public:
         const int result = CMessageBox::OnInitDialog();
         platform::appkit::SetModalIdleHook([this](HWND) {
             platform::appkit::SetModalIdleHook({}); // once: then the loop waits for input
-            RECT window;
-            platform::GetWindowRect(m_hWnd, window);
-            POINT client{0, 0};
-            platform::ClientToScreen(m_hWnd, client);
-            Say("shown " + std::to_string(client.x) + " " + std::to_string(client.y) + " " +
-                std::to_string(window.left) + " " + std::to_string(window.top) + " " + std::to_string(window.right) +
-                " " + std::to_string(window.bottom) + " " + std::to_string(iconX) + " " + std::to_string(iconY) +
-                " " + std::to_string(iconWidth) + " " + std::to_string(context.dpiX));
+            Say("shown " + x11check::Text(x11check::OnScreen(m_hWnd, {0, 0})) + " " +
+                x11check::Text(x11check::WindowRect(m_hWnd)) + " " + std::to_string(iconX) + " " +
+                std::to_string(iconY) + " " + std::to_string(iconWidth) + " " + std::to_string(context.dpiX));
         });
         return result;
     }
@@ -50,12 +42,8 @@ public:
 
 int Run(const char* statusPath, UINT flags)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
     platform::SetSoundOutputForTesting(false);
     localization::dictionary& texts = localization::GetDictionary();
     texts["IDS_OK"] = "OK";

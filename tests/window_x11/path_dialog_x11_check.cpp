@@ -1,31 +1,25 @@
 // The file dialog of desktops without zenity on an X display. "run <status file> <folder>"
 // asks for a photo to open from the folder and writes "chosen <path>" or "cancelled" to the
 // status file.
-#include <fstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/appkit/file_dialog.h"
-#include "platform/window/backend.h"
+#include "tests/window_x11/check_window.h"
 
 namespace {
 
 int Run(const char* statusPath, const char* folder)
 {
-    std::ofstream status(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
     platform::appkit::FileDialogRequest request;
     request.kind = platform::appkit::FileDialogKind::Open;
     request.initialFolder = folder;
     request.flags = OFN_FILEMUSTEXIST;
-    status << "asking" << std::endl;
+    x11check::Say("asking");
     const auto chosen = platform::appkit::ShowFileDialog(request);
-    status << (chosen ? "chosen " + chosen->front() : std::string("cancelled")) << std::endl;
+    x11check::Say(chosen ? "chosen " + chosen->front() : std::string("cancelled"));
     return 0;
 }
 
@@ -33,9 +27,5 @@ int Run(const char* statusPath, const char* folder)
 
 int main(int argc, char** argv)
 {
-    const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "run" && argc == 4)
-        return Run(argv[2], argv[3]);
-    std::cerr << "usage: " << argv[0] << " run <status file> <folder>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 1, "<folder>") ? Run(argv[2], argv[3]) : 1;
 }

@@ -4,39 +4,27 @@
 // x> <install y>" (screen coordinates; the install button's centre), and "result <text>" for
 // each install message, which it then shows in the message box.
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <string>
 
 #include "batch/plugin_install_dlg.h"
 #include "platform/appkit/app.h"
 #include "platform/appkit/dialog.h"
-#include "platform/shell/folders.h"
 #include "platform/window/backend.h"
 #include "platform/window/sound.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/ui_texts.h"
 
 namespace {
 
-std::ofstream g_status;
-
-void Say(const std::string& line) { g_status << line << std::endl; }
+using x11check::Say;
 
 class CheckedDlg : public CVCTRL::CPluginInstallDlg {
 public:
     int OnInitDialog() override
     {
         const int result = CPluginInstallDlg::OnInitDialog();
-        platform::appkit::SetModalIdleHook([this](HWND) {
-            platform::appkit::SetModalIdleHook({}); // once: then the loop waits for input
-            RECT window, button;
-            platform::GetWindowRect(m_hWnd, window);
-            platform::GetWindowRect(installButton.m_hWnd, button);
-            Say("shown " + std::to_string(window.left) + " " + std::to_string(window.top) + " " +
-                std::to_string(window.right) + " " + std::to_string(window.bottom) + " " +
-                std::to_string((button.left + button.right) / 2) + " " + std::to_string((button.top + button.bottom) / 2));
-        });
+        x11check::ReportWhenShown([this] { return x11check::Text(x11check::WindowCentre(installButton.m_hWnd)); });
         return result;
     }
     void ShowResult(const std::string& text) override
@@ -48,14 +36,10 @@ public:
 
 int Run(const char* statusPath, const std::filesystem::path& programFolder, const std::string& target)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
     platform::SetSoundOutputForTesting(false);
-    CVCTRL::LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    x11check::LoadTexts();
     platform::appkit::SetAppName("Morvane");
     CheckedDlg dialog;
     dialog.programFolder = programFolder;
@@ -71,8 +55,5 @@ int Run(const char* statusPath, const std::filesystem::path& programFolder, cons
 
 int main(int argc, char** argv)
 {
-    if (argc == 5 && std::string(argv[1]) == "run")
-        return Run(argv[2], argv[3], argv[4]);
-    std::cerr << "usage: plugin_install_x11_check run <status file> <program folder> <target folder>\n";
-    return 2;
+    return x11check::IsRun(argc, argv, 2, "<program folder> <target folder>") ? Run(argv[2], argv[3], argv[4]) : 2;
 }

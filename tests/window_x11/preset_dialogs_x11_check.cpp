@@ -6,7 +6,6 @@
 //   create <status>            the groups dialog of a new preset
 //   manage <status> <folder>   the management dialog over three presets made in the folder,
 //                              "Portrait 10" the default, "Soft skin" selected
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -18,30 +17,16 @@
 #include "app/presets_manager.h"
 #include "foundation/dictionary.h"
 #include "platform/appkit/app.h"
-#include "platform/shell/folders.h"
 #include "platform/window/backend.h"
 #include "platform/window/sound.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/base_wnd.h"
 #include "uiframework/text_input_dlg.h"
 #include "uiframework/ui_texts.h"
 
 namespace {
 
-std::ofstream g_status;
-
-void Say(const std::string& line) { g_status << line << std::endl; }
-
-// Says where the dialog is once its loop first has nothing to do.
-void ReportWhenShown()
-{
-    platform::appkit::SetModalIdleHook([](HWND modal) {
-        platform::appkit::SetModalIdleHook({}); // once: then the loop waits for input
-        RECT window;
-        platform::GetWindowRect(modal, window);
-        Say("shown " + std::to_string(window.left) + " " + std::to_string(window.top) + " " +
-            std::to_string(window.right) + " " + std::to_string(window.bottom));
-    });
-}
+using x11check::Say;
 
 // Adjustment presets without a document: nothing to build, edit or apply.
 class ShownManager : public CAdjustmentPresetsManager {
@@ -62,7 +47,7 @@ int TextInput()
     dialog.illegalCharacters = PresetNameRefusedCharacters;
     dialog.suggestions = &names;
     dialog.cancelWhenUnchanged = false;
-    ReportWhenShown();
+    x11check::ReportWhenShown();
     const std::intptr_t result = dialog.DoModal();
     Say("result " + std::to_string(result) + " " + dialog.text);
     return 0;
@@ -71,7 +56,7 @@ int TextInput()
 int Create()
 {
     CCreatePresetDlg dialog;
-    ReportWhenShown();
+    x11check::ReportWhenShown();
     const std::intptr_t result = dialog.DoModal();
     Say("result " + std::to_string(result) + " " + std::to_string(dialog.mask));
     return 0;
@@ -98,10 +83,7 @@ int Manage(const std::string& folder)
         dialog.list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         dialog.list.SetSelectionMark(1);
         platform::SetFocus(dialog.list.m_hWnd);
-        RECT window;
-        platform::GetWindowRect(modal, window);
-        Say("shown " + std::to_string(window.left) + " " + std::to_string(window.top) + " " +
-            std::to_string(window.right) + " " + std::to_string(window.bottom));
+        Say("shown " + x11check::Text(x11check::WindowRect(modal)));
     });
     const std::intptr_t result = dialog.DoModal();
     Say("result " + std::to_string(result) + " " + std::to_string(manager.presets->size()));
@@ -117,14 +99,10 @@ int main(int argc, char** argv)
         std::cerr << "usage: preset_dialogs_x11_check text-input|create <status> | manage <status> <folder>\n";
         return 1;
     }
-    g_status.open(argv[2]);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(argv[2]))
         return 2;
-    }
     platform::SetSoundOutputForTesting(false);
-    CVCTRL::LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    x11check::LoadTexts();
     platform::appkit::SetAppName("Morvane");
     CVCTRL::CBaseWnd main;
     main.colorIndex = 18;

@@ -10,57 +10,31 @@
 // <background> <bar>" (colours as six hex digits); once <done file> exists the work is
 // marked done, and "closed <owner enabled>" follows when the window has closed itself.
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "foundation/dictionary.h"
 #include "platform/appkit/app.h"
 #include "platform/appkit/message_loop.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/base_wnd.h"
 #include "uiframework/multi_task_progress_dlg.h"
 #include "uiframework/progress_wnd.h"
 
 namespace {
 
-std::mutex g_sayLock;
-std::ofstream g_status;
+using x11check::Hex;
+using x11check::Say;
+using x11check::Text;
 
-void Say(const std::string& line)
+// The X display and the texts of the progress windows.
+bool Start(const char* statusPath)
 {
-    std::lock_guard<std::mutex> hold(g_sayLock);
-    g_status << line << std::endl;
-}
-
-std::string Hex(const CVCTRL::ColorF& c)
-{
-    auto byte = [](float v) { return static_cast<unsigned>(v * 255.0f + 0.5f); };
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
-    return hex;
-}
-
-POINT CentreOnScreen(HWND window)
-{
-    RECT r;
-    platform::GetWindowRect(window, r);
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
-bool StartX11(const char* statusPath)
-{
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return false;
-    }
     localization::dictionary& texts = localization::GetDictionary();
     texts["IDS_STOP"] = "Stop";
     texts["IDS_RETRY"] = "Retry";
@@ -86,16 +60,11 @@ protected:
             return result;
         if (!shown_ && updatePasses >= 3) {
             shown_ = true;
-            const POINT stop = CentreOnScreen(stopButton.m_hWnd);
-            RECT r;
-            platform::GetWindowRect(m_hWnd, r);
-            Say("shown " + std::to_string(stop.x) + " " + std::to_string(stop.y) + " " + std::to_string(r.left) + " " +
-                std::to_string(r.top) + " " + std::to_string(r.right) + " " + std::to_string(r.bottom));
+            Say("shown " + Text(x11check::WindowCentre(stopButton.m_hWnd)) + " " + Text(x11check::WindowRect(m_hWnd)));
         }
         if (!closable_ && stopButton.GetWindowText() == "Close") {
             closable_ = true;
-            const POINT close = CentreOnScreen(stopButton.m_hWnd);
-            Say("closable " + std::to_string(close.x) + " " + std::to_string(close.y));
+            Say("closable " + Text(x11check::WindowCentre(stopButton.m_hWnd)));
         }
         return result;
     }
@@ -132,7 +101,7 @@ std::uint32_t Worker(CVCTRL::MULTITASK_WORKER_PARAM* param)
 
 int RunDialog(const char* statusPath, bool errors)
 {
-    if (!StartX11(statusPath))
+    if (!Start(statusPath))
         return 2;
     platform::appkit::SetAppName("Progress check");
     CVCTRL::CBaseWnd main;
@@ -149,7 +118,7 @@ int RunDialog(const char* statusPath, bool errors)
 
 int RunWindow(const char* statusPath, const std::string& doneFile)
 {
-    if (!StartX11(statusPath))
+    if (!Start(statusPath))
         return 2;
     CVCTRL::CBaseWnd main;
     main.colorIndex = 18;
@@ -166,11 +135,9 @@ int RunWindow(const char* statusPath, const std::string& doneFile)
         return 4;
     const CVCTRL::COLOR_SCHEME* scheme = progress.GetColorScheme();
     const std::string below = Hex(main.GetColorScheme()->entries[18]);
-    RECT r;
-    platform::GetWindowRect(progress.m_hWnd, r);
-    Say("shown " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
-        std::to_string(r.bottom) + " " + below + " " + Hex(scheme->entries[CVCTRL::CProgressWnd::kBackgroundColor]) +
-        " " + Hex(scheme->entries[CVCTRL::CProgressWnd::kBarColor]));
+    Say("shown " + Text(x11check::WindowRect(progress.m_hWnd)) + " " + below + " " +
+        Hex(scheme->entries[CVCTRL::CProgressWnd::kBackgroundColor]) + " " +
+        Hex(scheme->entries[CVCTRL::CProgressWnd::kBarColor]));
     std::thread work([doneFile] {
         while (!std::filesystem::exists(doneFile))
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -4,8 +4,6 @@
 // (screen coordinates, centres). After the dialog: "result <code> <width> <height>", and on
 // Save as copy the photo resized to that size is written to <copy> and "saved" follows.
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <string>
 
 #include "batch/save_options_dlg.h"
@@ -15,52 +13,34 @@
 #include "imageprocess/resize.h"
 #include "platform/appkit/app.h"
 #include "platform/appkit/dialog.h"
-#include "platform/shell/folders.h"
 #include "platform/window/backend.h"
 #include "platform/window/sound.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/ui_texts.h"
 
 namespace {
 
-std::ofstream g_status;
+using x11check::Say;
 
-void Say(const std::string& line) { g_status << line << std::endl; }
-
-std::string Centre(HWND window)
-{
-    RECT r;
-    platform::GetWindowRect(window, r);
-    return std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
-}
+std::string Centre(HWND window) { return x11check::Text(x11check::WindowCentre(window)); }
 
 class CheckedDlg : public CVCTRL::CSaveOptionsDlgEx {
 public:
     int OnInitDialog() override
     {
         const int result = CSaveOptionsDlgEx::OnInitDialog();
-        platform::appkit::SetModalIdleHook([this](HWND) {
-            platform::appkit::SetModalIdleHook({}); // once: then the loop waits for input
-            RECT window;
-            platform::GetWindowRect(m_hWnd, window);
-            Say("shown " + std::to_string(window.left) + " " + std::to_string(window.top) + " " +
-                std::to_string(window.right) + " " + std::to_string(window.bottom) + " " + Centre(widthEdit.m_hWnd) +
-                " " + Centre(copyButton.m_hWnd));
-        });
+        x11check::ReportWhenShown([this] { return Centre(widthEdit.m_hWnd) + " " + Centre(copyButton.m_hWnd); });
         return result;
     }
 };
 
 int Run(const char* statusPath, const std::string& photo, const std::string& copy)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
     platform::SetSoundOutputForTesting(false);
-    CVCTRL::LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    x11check::LoadTexts();
     platform::appkit::SetAppName("Morvane");
     ImageFile::IMAGE_FILE_DATA data;
     CImageDataInfo image;
@@ -94,8 +74,5 @@ int Run(const char* statusPath, const std::string& photo, const std::string& cop
 
 int main(int argc, char** argv)
 {
-    if (argc == 5 && std::string(argv[1]) == "run")
-        return Run(argv[2], argv[3], argv[4]);
-    std::cerr << "usage: save_options_x11_check run <status file> <photo> <copy>\n";
-    return 2;
+    return x11check::IsRun(argc, argv, 2, "<photo> <copy>") ? Run(argv[2], argv[3], argv[4]) : 2;
 }

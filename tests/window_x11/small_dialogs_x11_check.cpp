@@ -2,7 +2,6 @@
 // capture-time, metadata-edit or share dialog with the English texts and sample settings, writes
 // "shown <left> <top> <right> <bottom>" (screen coordinates) once it is up and "closed <code>"
 // when it ends.
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -11,30 +10,17 @@
 #include "batch/metadata_edit_dlg.h"
 #include "batch/resize_dlg.h"
 #include "platform/appkit/dialog.h"
-#include "platform/shell/folders.h"
 #include "platform/window/backend.h"
 #include "platform/window/sound.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/calvero_app.h"
 #include "uiframework/dpi_aware_image.h"
 #include "uiframework/ui_texts.h"
 
 namespace {
 
-std::ofstream g_status;
-
-void Say(const std::string& line) { g_status << line << std::endl; }
-
-void ReportWhenShown()
-{
-    platform::appkit::SetModalIdleHook([](HWND modal) {
-        platform::appkit::SetModalIdleHook({});
-        RECT window;
-        platform::GetWindowRect(modal, window);
-        Say("shown " + std::to_string(window.left) + " " + std::to_string(window.top) + " " +
-            std::to_string(window.right) + " " + std::to_string(window.bottom));
-    });
-}
+using x11check::Say;
 
 std::intptr_t ShowResize()
 {
@@ -45,7 +31,7 @@ std::intptr_t ShowResize()
     options.setResolution = true;
     options.resolution = 300;
     CVCTRL::CResizeDlg dialog(options);
-    ReportWhenShown();
+    x11check::ReportWhenShown();
     return dialog.DoModal();
 }
 
@@ -60,7 +46,7 @@ std::intptr_t ShowCaptureTime()
     dialog.result.flags = ImageFile::CapTimeModify::SetTime | ImageFile::CapTimeModify::SetZone;
     dialog.result.shiftMinutes = -90;
     dialog.result.zoneMinutes = 345;
-    ReportWhenShown();
+    x11check::ReportWhenShown();
     return dialog.DoModal();
 }
 
@@ -81,7 +67,7 @@ std::intptr_t ShowMetadataEdit()
     time.modify.flags = ImageFile::CapTimeModify::SetTime;
     time.modify.shiftMinutes = 60;
     ImageFile::MetadataModsHistory::Instance().Add(ImageFile::ModifyCity, "Bergen");
-    ReportWhenShown();
+    x11check::ReportWhenShown();
     return dialog.DoModal();
 }
 
@@ -100,7 +86,7 @@ std::intptr_t ShowShare()
     std::intptr_t code = 0;
     {
         CVCTRL::CShareProductDlg dialog(&app);
-        ReportWhenShown();
+        x11check::ReportWhenShown();
         code = dialog.DoModal();
     }
     CVCTRL::SetImageCaches(nullptr, nullptr);
@@ -117,14 +103,10 @@ int main(int argc, char** argv)
         std::cerr << "usage: small_dialogs_x11_check run <status file> resize|capture-time|metadata-edit|share\n";
         return 2;
     }
-    g_status.open(argv[2]);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(argv[2]))
         return 2;
-    }
     platform::SetSoundOutputForTesting(false);
-    CVCTRL::LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    x11check::LoadTexts();
     const std::string which = argv[3];
     std::intptr_t code = -1;
     if (which == "resize")

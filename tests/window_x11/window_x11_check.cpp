@@ -4,7 +4,6 @@
 // pixel as six hex digits; "dpi" prints the DPI of the display's monitor.
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -13,23 +12,23 @@
 #include "platform/window/backend.h"
 #include "platform/window/monitor.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "tests/window_x11/xwd_image.h"
 
 namespace {
 
-std::ofstream g_status;
+using x11check::Hex;
+using x11check::Say;
+
 platform::gfx::ColorF g_color{1, 0, 0, 1};
 
-void Say(const std::string& line)
+// The effective DPI of the primary monitor.
+UINT MonitorDpi()
 {
-    g_status << line << std::endl;
-}
-
-std::string Hex(const platform::gfx::ColorF& c)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%02x%02x%02x", unsigned(c.r * 255), unsigned(c.g * 255), unsigned(c.b * 255));
-    return text;
+    UINT dpiX = 0, dpiY = 0;
+    platform::GetDpiForMonitor(platform::MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), MDT_EFFECTIVE_DPI, &dpiX,
+                               &dpiY);
+    return dpiX;
 }
 
 LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -62,16 +61,9 @@ LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 int Run(const char* statusPath)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
-    UINT dpiX = 0, dpiY = 0;
-    platform::GetDpiForMonitor(platform::MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), MDT_EFFECTIVE_DPI, &dpiX,
-                               &dpiY);
-    Say("dpi " + std::to_string(dpiX));
+    Say("dpi " + std::to_string(MonitorDpi()));
     platform::RegisterClass({CS_DBLCLKS, Procedure, platform::LoadCursor(IDC_ARROW), "X11Check"});
     HWND window = platform::CreateWindowEx(0, "X11Check", "X11 check", WS_VISIBLE, 100, 100, 200, 150, 0, 0);
     if (!window)
@@ -89,10 +81,7 @@ int PrintDpi()
     std::string error;
     if (!platform::UseX11Backend(error))
         return 2;
-    UINT dpiX = 0, dpiY = 0;
-    platform::GetDpiForMonitor(platform::MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), MDT_EFFECTIVE_DPI, &dpiX,
-                               &dpiY);
-    std::printf("%u\n", dpiX);
+    std::printf("%u\n", MonitorDpi());
     return 0;
 }
 
