@@ -7,7 +7,6 @@
 //   spots <n>                 the blemish tool's spot count after each of its changes
 // The key 'q' ends it.
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -15,14 +14,13 @@
 #include "imageview/blemish_tool.h"
 #include "imageview/pair_brush_tool.h"
 #include "platform/appkit/message_loop.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
 #include "tests/imageview/test_photo.h"
+#include "tests/window_x11/check_window.h"
 
 namespace {
 
-std::ofstream g_status;
-void Say(const std::string& line) { g_status << line << std::endl; }
+using x11check::Say;
 
 CVCTRL::IMGWND_TOOL::CPairBrushTool* g_brush = nullptr;
 CVCTRL::IMGWND_TOOL::CBlemishTool* g_blemish = nullptr;
@@ -47,7 +45,7 @@ void TintMask(CVCTRL::IMGWND_TOOL::CBrushTool*, CImageDataInfo* destination, con
         }
 }
 
-class Host : public CVCTRL::CBaseWnd {
+class Host : public x11check::QuitsWhenDestroyed<CVCTRL::CBaseWnd> {
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -59,12 +57,7 @@ protected:
                 Say("spots " + std::to_string(g_blemish->m_blemishes.size()));
             return 0;
         }
-        if (message == WM_DESTROY) {
-            const LRESULT result = CBaseWnd::WindowProc(message, wParam, lParam);
-            platform::PostQuitMessage(0);
-            return result;
-        }
-        return CBaseWnd::WindowProc(message, wParam, lParam);
+        return QuitsWhenDestroyed::WindowProc(message, wParam, lParam);
     }
 
 private:
@@ -85,26 +78,13 @@ private:
     }
 };
 
-class View : public CVCTRL::CImageWnd {
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_CHAR && wParam == 'q') {
-            platform::PostMessage(platform::GetParent(m_hWnd), WM_CLOSE, 0, 0);
-            return 0;
-        }
-        return CImageWnd::WindowProc(message, wParam, lParam);
-    }
-};
+// A view of the photo; the key 'q' closes the window round it.
+using View = x11check::ClosesParentOnQ<CVCTRL::CImageWnd>;
 
 int Run(const char* statusPath, const char* photoPath)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
     CImageDataInfo photo, brushDisplay, blemishDisplay;
     if (!viewtest::LoadPngPhoto(photoPath, photo, 1) || !brushDisplay.New(photo.width, photo.height, 3, 1) ||
         !blemishDisplay.New(photo.width, photo.height, 3, 1)) {
@@ -141,10 +121,7 @@ int Run(const char* statusPath, const char* photoPath)
     platform::appkit::PumpPendingMessages();
     Say("ready");
     platform::SetFocus(brushView.m_hWnd);
-    platform::Message m;
-    while (platform::GetMessage(m))
-        if (!platform::appkit::PreTranslateInput(m))
-            platform::DispatchMessage(m);
+    x11check::RunMessageLoop();
     g_brush = nullptr;
     g_blemish = nullptr;
     brushView.RemoveAllTools();
@@ -157,8 +134,5 @@ int Run(const char* statusPath, const char* photoPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "run")
-        return Run(argv[2], argv[3]);
-    std::cerr << "usage: blemish_brush_x11_check run <status file> <photo>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 1, "<photo>") ? Run(argv[2], argv[3]) : 1;
 }

@@ -6,7 +6,6 @@
 //   radius <r> <size>         the selected spot's radius and the size slider after a drag ends
 //   close                     the panel asked its host to close it
 // The key 'q' ends it.
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -14,16 +13,14 @@
 #include "imageview/blemish_panel.h"
 #include "imageview/blemish_tool.h"
 #include "platform/appkit/message_loop.h"
-#include "platform/shell/folders.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
 #include "tests/imageview/test_photo.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/ui_texts.h"
 
 namespace {
 
-std::ofstream g_status;
-void Say(const std::string& line) { g_status << line << std::endl; }
+using x11check::Say;
 
 CVCTRL::IMGWND_TOOL::CBlemishTool* g_tool = nullptr;
 
@@ -39,7 +36,7 @@ protected:
     }
 };
 
-class Host : public CVCTRL::CBaseWnd {
+class Host : public x11check::QuitsWhenDestroyed<CVCTRL::CBaseWnd> {
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -47,26 +44,12 @@ protected:
             Say("close");
             return 1;
         }
-        if (message == WM_DESTROY) {
-            const LRESULT result = CBaseWnd::WindowProc(message, wParam, lParam);
-            platform::PostQuitMessage(0);
-            return result;
-        }
-        return CBaseWnd::WindowProc(message, wParam, lParam);
+        return QuitsWhenDestroyed::WindowProc(message, wParam, lParam);
     }
 };
 
-class View : public CVCTRL::CImageWnd {
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_CHAR && wParam == 'q') {
-            platform::PostMessage(platform::GetParent(m_hWnd), WM_CLOSE, 0, 0);
-            return 0;
-        }
-        return CImageWnd::WindowProc(message, wParam, lParam);
-    }
-};
+// A view of the photo; the key 'q' closes the window round it.
+using View = x11check::ClosesParentOnQ<CVCTRL::CImageWnd>;
 
 ImageProcess::BLEMISH Spot(int x, int y, int sx, int sy, double radius, double opacity)
 {
@@ -82,13 +65,9 @@ ImageProcess::BLEMISH Spot(int x, int y, int sx, int sy, double radius, double o
 
 int Run(const char* statusPath, const char* photoPath)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
-    CVCTRL::LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    x11check::LoadTexts();
     CImageDataInfo photo, display;
     if (!viewtest::LoadPngPhoto(photoPath, photo, 1) || !display.New(photo.width, photo.height, 3, 1)) {
         std::cerr << "cannot read " << photoPath << "\n";
@@ -121,15 +100,10 @@ int Run(const char* statusPath, const char* photoPath)
     tool.SelectBlemish(1);
     platform::appkit::PumpPendingMessages();
     Say("ready " + std::to_string(panel.m_sizeSlider.value) + " " + std::to_string(panel.m_opacitySlider.value));
-    const CVCTRL::SliderThumb& t = panel.m_sizeSlider.thumbRect;
-    POINT centre{t.x + t.width / 2, t.y + t.height / 2};
-    platform::ClientToScreen(panel.m_sizeSlider.m_hWnd, centre);
-    Say("thumb " + std::to_string(centre.x) + " " + std::to_string(centre.y));
+    const CVCTRL::CSlider& size = panel.m_sizeSlider;
+    Say("thumb " + x11check::Text(x11check::BoxCentreOnScreen(size.m_hWnd, size.thumbRect)));
     platform::SetFocus(view.m_hWnd);
-    platform::Message m;
-    while (platform::GetMessage(m))
-        if (!platform::appkit::PreTranslateInput(m))
-            platform::DispatchMessage(m);
+    x11check::RunMessageLoop();
     g_tool = nullptr;
     view.RemoveAllTools();
     Say("ended");
@@ -140,8 +114,5 @@ int Run(const char* statusPath, const char* photoPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "run")
-        return Run(argv[2], argv[3]);
-    std::cerr << "usage: blemish_panel_x11_check run <status file> <photo>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 1, "<photo>") ? Run(argv[2], argv[3]) : 1;
 }

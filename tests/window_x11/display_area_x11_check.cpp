@@ -6,25 +6,21 @@
 // "probe <x> <y> <rrggbb>" lines, screen points of the before view and the photo's colour
 // there, and "probed". It ends when "<status file>.quit" appears.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 
-#include "foundation/wic_wrappers.h"
 #include "imageview/image_display_area.h"
 #include "platform/appkit/message_loop.h"
-#include "platform/imaging/codecs/codec.h"
-#include "platform/shell/folders.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
+#include "tests/imageview/test_photo.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/dpi_aware_image.h"
 #include "uiframework/ui_texts.h"
 
 namespace {
 
-std::ofstream g_status;
 std::string g_quitPath;
-void Say(const std::string& line) { g_status << line << std::endl; }
+using x11check::Say;
 
 constexpr std::uintptr_t kWatchTimer = 7;
 
@@ -42,7 +38,7 @@ void Warm(CVCTRL::CImageWnd*, CImageDataInfo* destination, const CImageDataInfo*
         }
 }
 
-class Host : public CVCTRL::CBaseWnd {
+class Host : public x11check::QuitsWhenDestroyed<CVCTRL::CBaseWnd> {
 public:
     CVCTRL::CImageDisplayArea* area = nullptr;
     const CImageDataInfo* photo = nullptr;
@@ -55,16 +51,11 @@ protected:
             return 0;
         }
         if (message == WM_SIZE && area && area->m_hWnd) {
-            const LRESULT result = CBaseWnd::WindowProc(message, wParam, lParam);
+            const LRESULT result = QuitsWhenDestroyed::WindowProc(message, wParam, lParam);
             platform::MoveWindow(area->m_hWnd, 0, 0, LOWORD(lParam), HIWORD(lParam), true);
             return result;
         }
-        if (message == WM_DESTROY) {
-            const LRESULT result = CBaseWnd::WindowProc(message, wParam, lParam);
-            platform::PostQuitMessage(0);
-            return result;
-        }
-        return CBaseWnd::WindowProc(message, wParam, lParam);
+        return QuitsWhenDestroyed::WindowProc(message, wParam, lParam);
     }
 
 private:
@@ -101,8 +92,7 @@ private:
             const unsigned char* bgr = photo->GetPixelPtr(ix, iy);
             char rgb[8];
             std::snprintf(rgb, sizeof rgb, "%02x%02x%02x", bgr[2], bgr[1], bgr[0]);
-            platform::ClientToScreen(before.m_hWnd, client);
-            Say("probe " + std::to_string(client.x) + " " + std::to_string(client.y) + " " + rgb);
+            Say("probe " + x11check::Text(x11check::OnScreen(before.m_hWnd, client)) + " " + rgb);
         }
         Say("probed");
     }
@@ -112,52 +102,16 @@ private:
     bool probed_ = false;
 };
 
-bool LoadPhoto(const char* path, CImageDataInfo& image)
-{
-    using namespace platform::codecs;
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
-    std::unique_ptr<ImageDecoder> decoder;
-    std::unique_ptr<FrameDecoder> frame;
-    if (Failed(ReadFileBytes(path, bytes)) || Failed(OpenDecoder(Container::Png, bytes, decoder)) ||
-        Failed(decoder->GetFrame(0, frame)))
-        return false;
-    CWICFormatConverter converter;
-    if (Failed(converter.Create(std::shared_ptr<platform::BitmapSource>(std::move(frame)))))
-        return false;
-    const std::uint32_t w = converter.width, h = converter.height;
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(w) * h * 4);
-    if (Failed(converter.object->CopyPixels(nullptr, w * 4, static_cast<std::uint32_t>(rows.size()), rows.data())) ||
-        !image.New(static_cast<int>(w), static_cast<int>(h), 3, 1))
-        return false;
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x)
-            std::copy_n(&rows[(static_cast<std::size_t>(y) * w + x) * 4], 3, image.GetPixelPtr(x, y));
-    return true;
-}
-
-POINT ScreenCentre(const platform::appkit::CWnd& window)
-{
-    RECT r{};
-    platform::GetClientRect(window.m_hWnd, r);
-    POINT p{r.right / 2, r.bottom / 2};
-    platform::ClientToScreen(window.m_hWnd, p);
-    return p;
-}
-
 int Run(const char* statusPath, const char* photoPath)
 {
-    g_status.open(statusPath);
     g_quitPath = std::string(statusPath) + ".quit";
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
-    CVCTRL::LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    x11check::LoadTexts();
     CVCTRL::CImageCache skins, icons;
     CVCTRL::SetImageCaches(&skins, &icons);
     CImageDataInfo photo, warmed;
-    if (!LoadPhoto(photoPath, photo) || !warmed.New(photo.width, photo.height, 3, 1)) {
+    if (!viewtest::LoadPngPhoto(photoPath, photo, 1) || !warmed.New(photo.width, photo.height, 3, 1)) {
         std::cerr << "cannot read " << photoPath << "\n";
         return 3;
     }
@@ -180,16 +134,12 @@ int Run(const char* statusPath, const char* photoPath)
     if (area.SetImages(&warmed, &photo, nullptr, nullptr) != 1)
         return 5;
     platform::appkit::PumpPendingMessages();
-    const POINT sideBySide = ScreenCentre(area.m_bar.m_leftRightButton);
-    const POINT oneToOne = ScreenCentre(area.m_bar.m_oneToOneButton);
+    const POINT sideBySide = x11check::ClientCentreOnScreen(area.m_bar.m_leftRightButton.m_hWnd);
+    const POINT oneToOne = x11check::ClientCentreOnScreen(area.m_bar.m_oneToOneButton.m_hWnd);
     platform::SetTimer(host.m_hWnd, kWatchTimer, 100);
-    Say("ready " + std::to_string(sideBySide.x) + " " + std::to_string(sideBySide.y) + " " +
-        std::to_string(oneToOne.x) + " " + std::to_string(oneToOne.y));
+    Say("ready " + x11check::Text(sideBySide) + " " + x11check::Text(oneToOne));
     platform::SetFocus(area.m_afterView.m_hWnd);
-    platform::Message m;
-    while (platform::GetMessage(m))
-        if (!platform::appkit::PreTranslateInput(m))
-            platform::DispatchMessage(m);
+    x11check::RunMessageLoop();
     Say("ended");
     return 0;
 }
@@ -198,8 +148,5 @@ int Run(const char* statusPath, const char* photoPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "run")
-        return Run(argv[2], argv[3]);
-    std::cerr << "usage: display_area_x11_check run <status file> <photo>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 1, "<photo>") ? Run(argv[2], argv[3]) : 1;
 }

@@ -4,27 +4,22 @@
 // "title <n> <left> <right>" per title of the bar (screen coordinates); then every popup that
 // opens as "popup <position>", every command that reaches the application as
 // "command <id>", and "done" once command 400 (Help) arrived and the window is gone.
-#include <fstream>
-#include <iostream>
 #include <string>
 
 #include "imageview/editor_main_wnd.h"
 #include "platform/appkit/menu_bar.h"
 #include "platform/appkit/message_loop.h"
-#include "platform/shell/folders.h"
 #include "platform/thread/message_queue.h"
-#include "platform/window/backend.h"
 #include "platform/window/frame.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/calvero_app.h"
 #include "uiframework/dpi_aware_image.h"
 #include "uiframework/ui_texts.h"
 
 namespace {
 
-std::ofstream g_status;
-
-void Say(const std::string& line) { g_status << line << std::endl; }
+using x11check::Say;
 
 class TestApp : public CVCTRL::CCalveroApp {
 public:
@@ -57,13 +52,9 @@ protected:
 
 int Run(const char* statusPath)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
-    CVCTRL::LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    x11check::LoadTexts();
     CVCTRL::SetRecentFileStore({[](const std::string&, const std::string&) { return std::vector<std::string>(); },
                                 [](const std::string&, const std::string&, const std::vector<std::string>&) {}});
     TestApp app;
@@ -82,9 +73,8 @@ int Run(const char* statusPath)
         platform::UpdateWindow(editor.m_hWnd);
         platform::appkit::PumpPendingMessages();
         RECT client;
-        POINT origin{0, 0};
         platform::GetClientRect(editor.m_hWnd, client);
-        platform::ClientToScreen(editor.m_hWnd, origin);
+        const POINT origin = x11check::OnScreen(editor.m_hWnd, {0, 0});
         const int bar = platform::GetMenuBarHeight(editor.m_hWnd);
         Say("shown " + std::to_string(origin.x) + " " + std::to_string(origin.y) + " " +
             std::to_string(origin.x + client.right) + " " + std::to_string(origin.y + client.bottom) + " " +
@@ -111,8 +101,5 @@ int Run(const char* statusPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "run")
-        return Run(argv[2]);
-    std::cerr << "usage: editor_main_window_x11_check run <status file>\n";
-    return 2;
+    return x11check::IsRun(argc, argv, 0) ? Run(argv[2]) : 2;
 }

@@ -2,20 +2,15 @@
 // with a tool that reports its drags and moves, and ends on the key 'q'. A drag released
 // outside the window still ends in the view, and while space shows the unprocessed image the
 // view keeps the capture after the release, so moves outside the window still reach it.
-#include <fstream>
-#include <iostream>
 #include <string>
 
 #include "imageview/image_wnd.h"
-#include "platform/appkit/message_loop.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 
 namespace {
 
-std::ofstream g_status;
-
-void Say(const std::string& line) { g_status << line << std::endl; }
+using x11check::Say;
 
 std::string At(POINT p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 
@@ -35,30 +30,15 @@ public:
     void OnMouseMove(WPARAM, POINT p) override { Say("move " + At(p)); }
 };
 
-class Host : public CVCTRL::CBaseWnd {
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_DESTROY) {
-            const LRESULT result = CBaseWnd::WindowProc(message, wParam, lParam);
-            platform::PostQuitMessage(0);
-            return result;
-        }
-        return CBaseWnd::WindowProc(message, wParam, lParam);
-    }
-};
+using Host = x11check::QuitsWhenDestroyed<CVCTRL::CBaseWnd>;
 
-class View : public CVCTRL::CImageWnd {
+class View : public x11check::ClosesParentOnQ<CVCTRL::CImageWnd> {
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == WM_CHAR && wParam == 'q') {
-            platform::PostMessage(platform::GetParent(m_hWnd), WM_CLOSE, 0, 0);
-            return 0;
-        }
         if (message == WM_KEYDOWN && wParam == VK_SPACE)
             Say("space down");
-        const LRESULT result = CImageWnd::WindowProc(message, wParam, lParam);
+        const LRESULT result = ClosesParentOnQ::WindowProc(message, wParam, lParam);
         if (message == WM_KEYDOWN && wParam == VK_SPACE)
             Say(std::string("original ") + (m_showOriginal ? "shown" : "hidden"));
         return result;
@@ -67,12 +47,8 @@ protected:
 
 int Run(const char* statusPath)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
     CImageDataInfo image, preview;
     if (!image.New(800, 600, 3, 1) || !preview.New(800, 600, 3, 1))
         return 3;
@@ -88,10 +64,7 @@ int Run(const char* statusPath)
     view.AddTool(&reporter);
     platform::SetFocus(view.m_hWnd);
     Say("ready");
-    platform::Message m;
-    while (platform::GetMessage(m))
-        if (!platform::appkit::PreTranslateInput(m))
-            platform::DispatchMessage(m);
+    x11check::RunMessageLoop();
     view.RemoveAllTools();
     Say("ended");
     return 0;
@@ -101,8 +74,5 @@ int Run(const char* statusPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "run")
-        return Run(argv[2]);
-    std::cerr << "usage: imageview_x11_check run <status file>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 0) ? Run(argv[2]) : 1;
 }

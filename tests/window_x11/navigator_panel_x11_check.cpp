@@ -3,49 +3,25 @@
 // copy appears after its refresh delay ("small <w>x<h>"); every view change of the main view
 // is written as "view <mode> <step>". "ready <x> <y>" gives the screen point of the section's
 // one-to-one button; the key 'q' ends it.
-#include <fstream>
 #include <iostream>
 #include <string>
 
-#include "foundation/wic_wrappers.h"
 #include "imageview/navi_panel.h"
 #include "platform/appkit/message_loop.h"
-#include "platform/imaging/codecs/codec.h"
-#include "platform/shell/folders.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
+#include "tests/imageview/test_photo.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/dpi_aware_image.h"
 #include "uiframework/ui_texts.h"
 
 namespace {
 
-std::ofstream g_status;
-void Say(const std::string& line) { g_status << line << std::endl; }
+using x11check::Say;
 
-class Host : public CVCTRL::CBaseWnd {
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_DESTROY) {
-            const LRESULT result = CBaseWnd::WindowProc(message, wParam, lParam);
-            platform::PostQuitMessage(0);
-            return result;
-        }
-        return CBaseWnd::WindowProc(message, wParam, lParam);
-    }
-};
+using Host = x11check::QuitsWhenDestroyed<CVCTRL::CBaseWnd>;
 
-class View : public CVCTRL::CImageWnd {
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_CHAR && wParam == 'q') {
-            platform::PostMessage(platform::GetParent(m_hWnd), WM_CLOSE, 0, 0);
-            return 0;
-        }
-        return CImageWnd::WindowProc(message, wParam, lParam);
-    }
-};
+// A view of the photo; the key 'q' closes the window round it.
+using View = x11check::ClosesParentOnQ<CVCTRL::CImageWnd>;
 
 // Writes the main view's zoom as it changes.
 class ZoomWatcher : public CVCTRL::INavigatorCtrl {
@@ -72,42 +48,15 @@ protected:
     }
 };
 
-bool LoadPhoto(const char* path, CImageDataInfo& image)
-{
-    using namespace platform::codecs;
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
-    std::unique_ptr<ImageDecoder> decoder;
-    std::unique_ptr<FrameDecoder> frame;
-    if (Failed(ReadFileBytes(path, bytes)) || Failed(OpenDecoder(Container::Png, bytes, decoder)) ||
-        Failed(decoder->GetFrame(0, frame)))
-        return false;
-    CWICFormatConverter converter;
-    if (Failed(converter.Create(std::shared_ptr<platform::BitmapSource>(std::move(frame)))))
-        return false;
-    const std::uint32_t w = converter.width, h = converter.height;
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(w) * h * 4);
-    if (Failed(converter.object->CopyPixels(nullptr, w * 4, static_cast<std::uint32_t>(rows.size()), rows.data())) ||
-        !image.New(static_cast<int>(w), static_cast<int>(h), 3, 1))
-        return false;
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x)
-            std::copy_n(&rows[(static_cast<std::size_t>(y) * w + x) * 4], 3, image.GetPixelPtr(x, y));
-    return true;
-}
-
 int Run(const char* statusPath, const char* photoPath)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
-    CVCTRL::LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    x11check::LoadTexts();
     CVCTRL::CImageCache skins, icons;
     CVCTRL::SetImageCaches(&skins, &icons);
     CImageDataInfo photo;
-    if (!LoadPhoto(photoPath, photo)) {
+    if (!viewtest::LoadPngPhoto(photoPath, photo, 1)) {
         std::cerr << "cannot read " << photoPath << "\n";
         return 3;
     }
@@ -135,17 +84,9 @@ int Run(const char* statusPath, const char* photoPath)
     main.SetZoom(CVCTRL::kZoomStepMode, &step, nullptr);
     main.CenterOnImagePoint(180, 130);
     platform::appkit::PumpPendingMessages();
-    POINT button{0, 0};
-    RECT r{};
-    platform::GetClientRect(section.oneToOneButton.m_hWnd, r);
-    button = {r.right / 2, r.bottom / 2};
-    platform::ClientToScreen(section.oneToOneButton.m_hWnd, button);
-    Say("ready " + std::to_string(button.x) + " " + std::to_string(button.y));
+    Say("ready " + x11check::Text(x11check::ClientCentreOnScreen(section.oneToOneButton.m_hWnd)));
     platform::SetFocus(main.m_hWnd);
-    platform::Message m;
-    while (platform::GetMessage(m))
-        if (!platform::appkit::PreTranslateInput(m))
-            platform::DispatchMessage(m);
+    x11check::RunMessageLoop();
     Say("ended");
     return 0;
 }
@@ -154,8 +95,5 @@ int Run(const char* statusPath, const char* photoPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "run")
-        return Run(argv[2], argv[3]);
-    std::cerr << "usage: navigator_panel_x11_check run <status file> <photo>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 1, "<photo>") ? Run(argv[2], argv[3]) : 1;
 }

@@ -8,7 +8,6 @@
 //     corner; each placed point is reported ("placed <n>") and the magnifier's label names
 //     the next one.
 // The key 'q' ends either.
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -21,44 +20,29 @@
 #include "imageview/magnifier.h"
 #include "imageview/tool_geometry.h"
 #include "platform/appkit/message_loop.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
 #include "tests/face/test_photos.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/dpi_aware_image.h"
 
 namespace {
 
 using namespace CVCTRL::IMGWND_TOOL;
 
-std::ofstream g_status;
-void Say(const std::string& line) { g_status << line << std::endl; }
+using x11check::Say;
 
-class Host : public CVCTRL::CBaseWnd {
+class Host : public x11check::QuitsWhenDestroyed<CVCTRL::CBaseWnd> {
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == CVCTRL::WM_IMGWNDTOOL_NOTIFY)
             return 1;
-        if (message == WM_DESTROY) {
-            const LRESULT result = CBaseWnd::WindowProc(message, wParam, lParam);
-            platform::PostQuitMessage(0);
-            return result;
-        }
-        return CBaseWnd::WindowProc(message, wParam, lParam);
+        return QuitsWhenDestroyed::WindowProc(message, wParam, lParam);
     }
 };
 
-class View : public CVCTRL::CImageWnd {
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_CHAR && wParam == 'q') {
-            platform::PostMessage(platform::GetParent(m_hWnd), WM_CLOSE, 0, 0);
-            return 0;
-        }
-        return CImageWnd::WindowProc(message, wParam, lParam);
-    }
-};
+// A view of the photo; the key 'q' closes the window round it.
+using View = x11check::ClosesParentOnQ<CVCTRL::CImageWnd>;
 
 bool FitFace(const char* photoPath, CImageDataInfo& photo, CFace& face)
 {
@@ -73,8 +57,7 @@ bool FitFace(const char* photoPath, CImageDataInfo& photo, CFace& face)
 
 std::string ScreenText(const CVCTRL::CImageWnd& view, LandmarkPoint p)
 {
-    POINT at = ImageToClient(view, p.x, p.y);
-    platform::ClientToScreen(view.m_hWnd, at);
+    const POINT at = x11check::OnScreen(view.m_hWnd, ImageToClient(view, p.x, p.y));
     return std::to_string(at.x) + "," + std::to_string(at.y);
 }
 
@@ -106,22 +89,10 @@ void OnKeyPoint(CVCTRL::IImageWndTool*, int code, LPARAM)
     Say("placed " + std::to_string(n));
 }
 
-void Loop()
-{
-    platform::Message m;
-    while (platform::GetMessage(m))
-        if (!platform::appkit::PreTranslateInput(m))
-            platform::DispatchMessage(m);
-}
-
 int Run(const std::string& mode, const char* statusPath, const char* photoPath)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
     CImageDataInfo photo;
     CFace face;
     if (!FitFace(photoPath, photo, face)) {
@@ -154,7 +125,7 @@ int Run(const std::string& mode, const char* statusPath, const char* photoPath)
         platform::appkit::PumpPendingMessages();
         Say("ready " + ScreenText(view, p[FRONTAL_LEFT_BROW + 3]) + " " + ScreenText(view, p[FRONTAL_RIGHT_BROW + 2]));
         platform::SetFocus(view.m_hWnd);
-        Loop();
+        x11check::RunMessageLoop();
         view.RemoveAllTools();
     } else {
         CKeyPointTool keys;
@@ -184,7 +155,7 @@ int Run(const std::string& mode, const char* statusPath, const char* photoPath)
             ScreenText(view, p[FRONTAL_RIGHT_EYE + EYE_OUTER_CORNER]) + " " + ScreenText(view, p[FRONTAL_CHIN]) +
             " " + ScreenText(view, p[FRONTAL_MOUTH + MOUTH_LEFT_CORNER]));
         platform::SetFocus(view.m_hWnd);
-        Loop();
+        x11check::RunMessageLoop();
         view.RemoveAllTools();
     }
     CVCTRL::SetImageCaches(nullptr, nullptr);
