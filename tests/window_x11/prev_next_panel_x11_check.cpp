@@ -6,9 +6,6 @@
 // in screen pixels, then "faces <frame x> <frame y> <frame colour>" with a pixel of the
 // current face's frame. Each command the main window is sent is written as
 // "command <id> step <step>". The key 'q' ends it.
-#include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <memory>
 #include <string>
 
@@ -17,9 +14,8 @@
 #include "mainwindow/prev_next_panel.h"
 #include "platform/appkit/app.h"
 #include "platform/appkit/message_loop.h"
-#include "platform/shell/folders.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "tests/window_x11/cut_faces.h"
 #include "uiframework/panel_geometry.h"
 #include "uiframework/ui_texts.h"
@@ -28,51 +24,28 @@ namespace {
 
 using namespace CVCTRL;
 
-std::ofstream g_status;
 CMVMorvaneApp* g_app = nullptr;
 
-void Say(const std::string& line) { g_status << line << std::endl; }
+using x11check::Hex;
+using x11check::Say;
 
-std::string Hex(const ColorF& c)
-{
-    auto byte = [](float v) { return static_cast<unsigned>(v * 255.0f + 0.5f); };
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
-    return hex;
-}
-
-class MainWnd : public CD2DBaseWnd {
+class MainWnd : public x11check::EndsOnQ<CD2DBaseWnd> {
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        switch (message) {
-        case WM_COMMAND:
-            Say("command " + std::to_string(LOWORD(wParam)) + " step " + std::to_string(g_app->m_step));
-            platform::SetFocus(m_hWnd); // the key that ends the check comes here
-            return 0;
-        case WM_CHAR:
-            if (wParam == 'q')
-                DestroyWindow();
-            return 0;
-        case WM_DESTROY: {
-            const LRESULT result = CD2DBaseWnd::WindowProc(message, wParam, lParam);
-            platform::PostQuitMessage(0);
-            return result;
-        }
-        default: return CD2DBaseWnd::WindowProc(message, wParam, lParam);
-        }
+        if (message != WM_COMMAND)
+            return EndsOnQ::WindowProc(message, wParam, lParam);
+        Say("command " + std::to_string(LOWORD(wParam)) + " step " + std::to_string(g_app->m_step));
+        platform::SetFocus(m_hWnd); // the key that ends the check comes here
+        return 0;
     }
 };
 
 int Run(const char* statusPath, const char* photoPath)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
-    LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    x11check::LoadTexts();
     CMVMorvaneApp app;
     g_app = &app;
     MainWnd main;
@@ -105,23 +78,13 @@ int Run(const char* statusPath, const char* photoPath)
     platform::SetFocus(main.m_hWnd);
     platform::appkit::PumpPendingMessages();
 
-    RECT button = RectInParent(reshape.m_next.m_hWnd);
-    POINT centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
-    platform::ClientToScreen(reshape.m_hWnd, centre);
-    POINT gap{button.left - CPrevNextPanel::kGap / 2, 0};
-    platform::ClientToScreen(reshape.m_hWnd, gap);
-    Say("ready " + std::to_string(reshape.GetMetrics()->dpiX) + " " + std::to_string(centre.x) + " " +
-        std::to_string(centre.y) + " " + Hex(reshape.GetBackgroundColor()) + " " + std::to_string(gap.x));
-    const FACE_LIST_GEOMETRY g = FaceListGeometry(faceList.GetMetrics());
-    const RECT cell = FaceCellRect(g, 1);
-    POINT frame{cell.left + g.cell / 2, cell.top};
-    platform::ClientToScreen(faceList.m_list.m_thumbs.m_hWnd, frame);
-    Say("faces " + std::to_string(frame.x) + " " + std::to_string(frame.y) + " " +
-        Hex(faceList.GetColorScheme()->entries[1]));
-    platform::Message m;
-    while (platform::GetMessage(m))
-        if (!platform::appkit::PreTranslateInput(m))
-            platform::DispatchMessage(m);
+    const RECT button = RectInParent(reshape.m_next.m_hWnd);
+    const POINT centre = x11check::CentreOnScreen(reshape.m_hWnd, button);
+    const POINT gap = x11check::OnScreen(reshape.m_hWnd, {button.left - CPrevNextPanel::kGap / 2, 0});
+    Say("ready " + std::to_string(reshape.GetMetrics()->dpiX) + " " + x11check::Text(centre) + " " +
+        Hex(reshape.GetBackgroundColor()) + " " + std::to_string(gap.x));
+    Say("faces " + x11check::Text(FaceFrameOnScreen(faceList, 1)) + " " + Hex(faceList.GetColorScheme()->entries[1]));
+    x11check::RunMessageLoop();
     platform::appkit::SetMainWnd(nullptr);
     app.m_pMainWnd = nullptr;
     Say("ended");
@@ -132,8 +95,5 @@ int Run(const char* statusPath, const char* photoPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "run")
-        return Run(argv[2], argv[3]);
-    std::cerr << "usage: prev_next_panel_x11_check run <status file> <photo>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 1, "<photo>") ? Run(argv[2], argv[3]) : 1;
 }

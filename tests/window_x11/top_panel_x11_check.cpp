@@ -7,9 +7,6 @@
 // point on the logo's tile, which must not show the panel's colour; then "face <x> <y>
 // <colour>", a pixel of the first (current) thumbnail's frame and the frame's colour. The key
 // 'q' ends it.
-#include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <mutex>
 #include <string>
 
@@ -19,9 +16,8 @@
 #include "mainwindow/top_panel.h"
 #include "platform/appkit/app.h"
 #include "platform/appkit/message_loop.h"
-#include "platform/shell/folders.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "tests/window_x11/cut_faces.h"
 #include "uiframework/panel_geometry.h"
 #include "uiframework/ui_texts.h"
@@ -30,59 +26,19 @@ namespace {
 
 using namespace CVCTRL;
 
-std::ofstream g_status;
+using x11check::Hex;
+using x11check::Say;
 
-void Say(const std::string& line) { g_status << line << std::endl; }
-
-std::string Hex(const ColorF& c)
-{
-    auto byte = [](float v) { return static_cast<unsigned>(v * 255.0f + 0.5f); };
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
-    return hex;
-}
-
-class MainWnd : public CD2DBaseWnd {
-protected:
-    bool PreTranslateMessage(platform::Message& message) override
-    {
-        if (message.message == WM_CHAR && message.wParam == 'q') {
-            DestroyWindow();
-            return true;
-        }
-        return CD2DBaseWnd::PreTranslateMessage(message);
-    }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_DESTROY) {
-            const LRESULT result = CD2DBaseWnd::WindowProc(message, wParam, lParam);
-            platform::PostQuitMessage(0);
-            return result;
-        }
-        return CD2DBaseWnd::WindowProc(message, wParam, lParam);
-    }
-};
-
-// A point two pixels inside the window's top left corner, on the screen.
-POINT InsideCorner(HWND window)
-{
-    POINT p{2, 2};
-    platform::ClientToScreen(window, p);
-    return p;
-}
+using MainWnd = x11check::EndsOnQ<CD2DBaseWnd>;
 
 int Run(const char* statusPath, const char* photoPath)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
-    LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    x11check::LoadTexts();
     CMVMorvaneApp app;
     app.SetupImageCaches();
-    MainWnd main;
+    MainWnd main(MainWnd::kAnyWindow);
     main.colorIndex = 22;
     if (!main.CreateWnd(WS_VISIBLE, {0, 0, 1400, 860}, "Step panels check", 0, 0))
         return 3;
@@ -122,25 +78,17 @@ int Run(const char* statusPath, const char* photoPath)
     platform::appkit::PumpPendingMessages();
     platform::UpdateWindow(bar.m_hWnd);
 
-    const POINT checked = InsideCorner(bar.m_makeover.m_hWnd);
-    const POINT unchecked = InsideCorner(bar.m_fitting.m_hWnd);
-    Say("ready " + std::to_string(bar.GetMetrics()->dpiX) + " " + std::to_string(checked.x) + " " +
-        std::to_string(checked.y) + " " + Hex(bar.m_makeover.GetColorScheme()->entries[41]) + " " +
-        std::to_string(unchecked.x) + " " + std::to_string(unchecked.y) + " " + Hex(bar.GetBackgroundColor()) + " " +
-        std::to_string(bar.m_makeover.checked) + std::to_string(bar.m_fitting.checked));
-    POINT logo{(bar.m_logoRect.left + bar.m_logoRect.right) / 2, bar.m_logoRect.top + bar.GetMetrics()->ScaleY(3)};
-    platform::ClientToScreen(bar.m_hWnd, logo);
-    Say("logo " + std::to_string(logo.x) + " " + std::to_string(logo.y));
-    const FACE_LIST_GEOMETRY g = FaceListGeometry(faceList.GetMetrics());
-    const RECT cell = FaceCellRect(g, 0);
-    POINT frame{cell.left + g.cell / 2, cell.top};
-    platform::ClientToScreen(faceList.m_list.m_thumbs.m_hWnd, frame);
-    Say("face " + std::to_string(frame.x) + " " + std::to_string(frame.y) + " " +
-        Hex(faceList.GetColorScheme()->entries[1]));
-    platform::Message m;
-    while (platform::GetMessage(m))
-        if (!platform::appkit::PreTranslateInput(m))
-            platform::DispatchMessage(m);
+    // Points two pixels inside the tabs' top left corners.
+    const POINT checked = x11check::OnScreen(bar.m_makeover.m_hWnd, {2, 2});
+    const POINT unchecked = x11check::OnScreen(bar.m_fitting.m_hWnd, {2, 2});
+    Say("ready " + std::to_string(bar.GetMetrics()->dpiX) + " " + x11check::Text(checked) + " " +
+        Hex(bar.m_makeover.GetColorScheme()->entries[41]) + " " + x11check::Text(unchecked) + " " +
+        Hex(bar.GetBackgroundColor()) + " " + std::to_string(bar.m_makeover.checked) +
+        std::to_string(bar.m_fitting.checked));
+    const POINT logo{(bar.m_logoRect.left + bar.m_logoRect.right) / 2, bar.m_logoRect.top + bar.GetMetrics()->ScaleY(3)};
+    Say("logo " + x11check::Text(x11check::OnScreen(bar.m_hWnd, logo)));
+    Say("face " + x11check::Text(FaceFrameOnScreen(faceList, 0)) + " " + Hex(faceList.GetColorScheme()->entries[1]));
+    x11check::RunMessageLoop();
     platform::appkit::SetMainWnd(nullptr);
     app.m_pMainWnd = nullptr;
     app.ReleaseImageCaches();
@@ -152,8 +100,5 @@ int Run(const char* statusPath, const char* photoPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "run")
-        return Run(argv[2], argv[3]);
-    std::cerr << "usage: top_panel_x11_check run <status file> <photo>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 1, "<photo>") ? Run(argv[2], argv[3]) : 1;
 }
