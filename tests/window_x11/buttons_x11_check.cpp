@@ -4,14 +4,11 @@
 // panel and of the "Show grid" check box's box) once painted, "command <id> <checked>" for
 // each command a toggle sends and "painted <id> <checked>" after the check box repaints, and
 // ends on the key 'q'. The pictures come from the program folder, as the program's do.
-#include <fstream>
-#include <iostream>
 #include <memory>
 #include <string>
 
-#include "platform/appkit/message_loop.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/check_button.h"
 #include "uiframework/image_button.h"
 #include "uiframework/push_button.h"
@@ -21,9 +18,7 @@ namespace {
 
 using namespace CVCTRL;
 
-std::ofstream g_status;
-
-void Say(const std::string& line) { g_status << line << std::endl; }
+using x11check::Say;
 
 constexpr int kGridId = 300;
 
@@ -38,47 +33,29 @@ protected:
     }
 };
 
-class Panel : public CD2DBaseWnd {
+class Panel : public x11check::EndsOnQ<CD2DBaseWnd> {
 public:
+    Panel() : EndsOnQ(kAnyWindow) {}
     CTextCheckButton* grid = nullptr;
 
 protected:
-    bool PreTranslateMessage(platform::Message& message) override
-    {
-        if (message.message == WM_CHAR && message.wParam == 'q') {
-            DestroyWindow();
-            return true;
-        }
-        return CD2DBaseWnd::PreTranslateMessage(message);
-    }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        switch (message) {
-        case WM_COMMAND: {
+        if (message == WM_COMMAND) {
             const auto id = LOWORD(static_cast<std::uintptr_t>(wParam));
             auto* toggle = dynamic_cast<CCheckButton*>(
                 platform::appkit::CWnd::FromHandlePermanent(static_cast<HWND>(lParam)));
             Say("command " + std::to_string(id) + " " + std::to_string(toggle ? toggle->checked : -1));
             return 0;
         }
-        case WM_DESTROY: {
-            const LRESULT result = CD2DBaseWnd::WindowProc(message, wParam, lParam);
-            platform::PostQuitMessage(0);
-            return result;
-        }
-        default: return CD2DBaseWnd::WindowProc(message, wParam, lParam);
-        }
+        return EndsOnQ::WindowProc(message, wParam, lParam);
     }
 };
 
 int Run(const char* statusPath)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
     CImageCache skins, icons;
     SetImageCaches(&skins, &icons);
 
@@ -133,29 +110,16 @@ int Run(const char* statusPath)
     face.SetCheck(true);
     platform::SetFocus(p);
 
-    // Shown once the first paints are through.
-    platform::PostMessage(p, WM_NULL, 0, 0);
-    bool announced = false;
-    platform::Message m;
-    while (platform::GetMessage(m)) {
-        if (!platform::appkit::PreTranslateInput(m))
-            platform::DispatchMessage(m);
-        if (!announced && m.message == WM_NULL) {
-            platform::UpdateWindow(p);
-            RECT client{};
-            platform::GetClientRect(p, client);
-            POINT origin{0, 0};
-            platform::ClientToScreen(p, origin);
-            POINT box{0, 0};
-            platform::ClientToScreen(grid.m_hWnd, box);
-            const int boxSize = CTextCheckButton::BoxSize(grid.GetMetrics());
-            box.y += (22 - boxSize) / 2 + 1;
-            Say("shown " + std::to_string(origin.x) + " " + std::to_string(origin.y) + " " +
-                std::to_string(client.right) + " " + std::to_string(client.bottom) + " " + std::to_string(box.x) + " " +
-                std::to_string(box.y) + " " + std::to_string(boxSize));
-            announced = true;
-        }
-    }
+    x11check::RunMessageLoop(p, [&] {
+        platform::UpdateWindow(p);
+        RECT client{};
+        platform::GetClientRect(p, client);
+        POINT box = x11check::OnScreen(grid.m_hWnd, {0, 0});
+        const int boxSize = CTextCheckButton::BoxSize(grid.GetMetrics());
+        box.y += (22 - boxSize) / 2 + 1;
+        Say("shown " + x11check::Text(x11check::OnScreen(p, {0, 0})) + " " + std::to_string(client.right) + " " +
+            std::to_string(client.bottom) + " " + x11check::Text(box) + " " + std::to_string(boxSize));
+    });
     SetImageCaches(nullptr, nullptr);
     Say("ended");
     return 0;
@@ -165,8 +129,5 @@ int Run(const char* statusPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "run")
-        return Run(argv[2]);
-    std::cerr << "usage: buttons_x11_check run <status file>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 0) ? Run(argv[2]) : 1;
 }

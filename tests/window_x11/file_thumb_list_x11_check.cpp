@@ -7,15 +7,13 @@
 //   selected <count> <focus>       after each selection change
 // The key 'q' ends it.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/appkit/message_loop.h"
-#include "platform/shell/folders.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/dpi_aware_image.h"
 #include "uiframework/file_thumb_list.h"
 #include "uiframework/ui_texts.h"
@@ -23,55 +21,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-std::ofstream g_status;
+using x11check::Hex;
+using x11check::Say;
 
-void Say(const std::string& line) { g_status << line << std::endl; }
-
-std::string Hex(const CVCTRL::ColorF& c)
-{
-    auto byte = [](float v) { return static_cast<unsigned>(v * 255.0f + 0.5f); };
-    char text[8];
-    std::snprintf(text, sizeof text, "%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
-    return text;
-}
-
-class Host : public CVCTRL::CBaseWnd {
+class Host : public x11check::EndsOnQ<x11check::Polls<CVCTRL::CBaseWnd>> {
 public:
-    CVCTRL::CFileThumbList list;
-    bool ready = false;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        switch (message) {
-        case WM_NOTIFY: {
-            const auto* header = reinterpret_cast<const platform::appkit::NMHDR*>(lParam);
-            if (header && header->code == CVCTRL::kFileThumbSelectionChanged)
-                Say("selected " + std::to_string(list.GetSelectedCount()) + " " + std::to_string(list.GetFocus()));
-            return 0;
-        }
-        case WM_TIMER:
-            if (wParam == 7 && !ready && AllArrived()) {
-                ready = true;
-                platform::KillTimer(m_hWnd, 7);
-                Report();
-            }
-            return 0;
-        case WM_CHAR:
-            if (wParam == 'q')
-                DestroyWindow();
-            return 0;
-        case WM_DESTROY: {
-            const LRESULT result = CBaseWnd::WindowProc(message, wParam, lParam);
-            platform::PostQuitMessage(0);
-            return result;
-        }
-        default: break;
-        }
-        return CBaseWnd::WindowProc(message, wParam, lParam);
-    }
-
-private:
+    // Every visible thumbnail has arrived.
     bool AllArrived()
     {
         if (list.dispInfo.empty())
@@ -82,31 +37,35 @@ private:
                 return false;
         return true;
     }
+    // The cells and the first thumbnail on the screen.
     void Report()
     {
-        for (const auto& info : list.dispInfo) {
-            POINT centre{info.cell.x + info.cell.width / 2, info.cell.y + info.cell.height / 2};
-            platform::ClientToScreen(list.m_hWnd, centre);
-            Say("cell " + std::to_string(info.index) + " " + std::to_string(centre.x) + " " +
-                std::to_string(centre.y));
-        }
-        const auto& first = list.dispInfo.front();
-        POINT thumb{first.thumb.x + first.thumb.width / 2, first.thumb.y + first.thumb.height / 2};
-        platform::ClientToScreen(list.m_hWnd, thumb);
-        Say("ready " + std::to_string(thumb.x) + " " + std::to_string(thumb.y) + " " +
-            Hex(list.GetColorScheme()->entries[11]));
+        for (const auto& info : list.dispInfo)
+            Say("cell " + std::to_string(info.index) + " " +
+                x11check::Text(x11check::BoxCentreOnScreen(list.m_hWnd, info.cell)));
+        const POINT thumb = x11check::BoxCentreOnScreen(list.m_hWnd, list.dispInfo.front().thumb);
+        Say("ready " + x11check::Text(thumb) + " " + Hex(list.GetColorScheme()->entries[11]));
+    }
+
+    CVCTRL::CFileThumbList list;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_NOTIFY)
+            return EndsOnQ::WindowProc(message, wParam, lParam);
+        const auto* header = reinterpret_cast<const platform::appkit::NMHDR*>(lParam);
+        if (header && header->code == CVCTRL::kFileThumbSelectionChanged)
+            Say("selected " + std::to_string(list.GetSelectedCount()) + " " + std::to_string(list.GetFocus()));
+        return 0;
     }
 };
 
 int Run(const char* statusPath, const std::vector<std::string>& photos)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
-    CVCTRL::LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    x11check::LoadTexts();
     CVCTRL::CImageCache skins, icons;
     CVCTRL::SetImageCaches(&skins, &icons);
     const fs::path folder = fs::temp_directory_path() / ("file-thumb-list-" + std::to_string(::getpid()));
@@ -136,7 +95,12 @@ int Run(const char* statusPath, const std::vector<std::string>& photos)
         std::cerr << "not every photo was added\n";
     host.list.Sort(1, true);
     platform::SetFocus(host.list.m_hWnd);
-    platform::SetTimer(host.m_hWnd, 7, 100);
+    host.PollUntil([&] {
+        if (!host.AllArrived())
+            return false;
+        host.Report();
+        return true;
+    });
     platform::Message m;
     while (platform::GetMessage(m)) {
         // The list takes typed characters for its search: 'q' is seen here first.

@@ -4,14 +4,10 @@
 // its thumbnail writes "ready <cell x> <cell y> <thumb x> <thumb y> <file x> <file y>": the
 // screen point of a photo cell to hover, a point inside a thumbnail and one inside the
 // generic file picture of a photo that cannot be read. It ends on the key 'q'.
-#include <fstream>
-#include <iostream>
 #include <string>
 
-#include "platform/appkit/message_loop.h"
-#include "platform/shell/folders.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/folder_photo_list.h"
 #include "uiframework/ui_texts.h"
 
@@ -19,90 +15,55 @@ namespace {
 
 using namespace CVCTRL;
 
-std::ofstream g_status;
+using x11check::Say;
 
-void Say(const std::string& line) { g_status << line << std::endl; }
+using Host = x11check::EndsOnQ<x11check::Polls<CD2DBaseWnd>>;
 
-constexpr std::uintptr_t kPollTimer = 7;
-
-class Host : public CD2DBaseWnd {
-public:
-    CFolderPhotoList* list = nullptr;
-    bool said = false;
-
-protected:
-    bool PreTranslateMessage(platform::Message& message) override
-    {
-        if (message.message == WM_CHAR && message.wParam == 'q') {
-            DestroyWindow();
-            return true;
-        }
-        return CD2DBaseWnd::PreTranslateMessage(message);
+// Ready once the photos that can be read have their thumbnails and the view is drawn at full
+// quality.
+bool ReportWhenReady(CFolderPhotoList* list)
+{
+    if (!list->fineQuality)
+        return false;
+    std::int64_t thumb = -1, file = -1;
+    for (std::int64_t i = 1; i < list->GetCount(); ++i) {
+        const auto* item = list->GetItem(i);
+        if (item->type != 0)
+            continue;
+        const bool readable = item->name.find(".nef") == std::string::npos;
+        if (readable && !item->thumbnail)
+            return false;
+        // The cell to hover: a thumbnail that is not the open file, whole on the screen.
+        RECT cell = list->CellRect(i);
+        if (readable && thumb < 0 && item != list->currentFileItem && cell.right <= list->clientSize.cx)
+            thumb = i;
+        if (!readable)
+            file = i;
     }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_TIMER && wParam == kPollTimer) {
-            Poll();
-            return 0;
-        }
-        if (message == WM_DESTROY)
-            platform::PostQuitMessage(0);
-        return CD2DBaseWnd::WindowProc(message, wParam, lParam);
-    }
-
-private:
-    // Ready once the photos that can be read have their thumbnails and the view is drawn at
-    // full quality.
-    void Poll()
-    {
-        if (said || !list->fineQuality)
-            return;
-        std::int64_t thumb = -1, file = -1;
-        for (std::int64_t i = 1; i < list->GetCount(); ++i) {
-            const auto* item = list->GetItem(i);
-            if (item->type != 0)
-                continue;
-            const bool readable = item->name.find(".nef") == std::string::npos;
-            if (readable && !item->thumbnail)
-                return;
-            // The cell to hover: a thumbnail that is not the open file, whole on the screen.
-            RECT cell = list->CellRect(i);
-            if (readable && thumb < 0 && item != list->currentFileItem && cell.right <= list->clientSize.cx)
-                thumb = i;
-            if (!readable)
-                file = i;
-        }
-        if (thumb < 0 || file < 0)
-            return;
-        said = true;
-        const auto centre = [&](std::int64_t index, int y) {
-            POINT p{list->CellRect(index).left + list->geometry.pitch / 2, y};
-            platform::ClientToScreen(list->m_hWnd, p);
-            return std::to_string(p.x) + " " + std::to_string(p.y);
-        };
-        const int imageY = list->geometry.cellSize * 2 / 5;
-        Say("ready " + centre(thumb, list->geometry.cellSize / 2) + " " + centre(thumb, imageY) + " " +
-            centre(file, imageY));
-    }
-};
+    if (thumb < 0 || file < 0)
+        return false;
+    const auto centre = [&](std::int64_t index, int y) {
+        const POINT p{list->CellRect(index).left + list->geometry.pitch / 2, y};
+        return x11check::Text(x11check::OnScreen(list->m_hWnd, p));
+    };
+    const int imageY = list->geometry.cellSize * 2 / 5;
+    Say("ready " + centre(thumb, list->geometry.cellSize / 2) + " " + centre(thumb, imageY) + " " +
+        centre(file, imageY));
+    return true;
+}
 
 int Run(const char* statusPath, const char* folder)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
-    LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    x11check::LoadTexts();
     CImageCache skins, icons;
     SetImageCaches(&skins, &icons);
-    Host host;
+    Host host(Host::kAnyWindow);
     host.colorIndex = 19;
     if (!host.CreateWnd(WS_VISIBLE, {10, 100, 1010, 280}, "Folder strip", 0, 0))
         return 3;
     CFolderPhotoList list;
-    host.list = &list;
     if (!list.Create({0, 0, 1000, 170}, host.m_hWnd, 1005))
         return 4;
     list.AddCommand(true, 1, "Rename", "browser_cmd_rename", true, true);
@@ -118,12 +79,9 @@ int Run(const char* statusPath, const char* folder)
             break;
         }
     list.SelectItem(list.FindItem("holiday"), false, false);
-    platform::SetTimer(host.m_hWnd, kPollTimer, 100);
+    host.PollUntil([&] { return ReportWhenReady(&list); });
     platform::SetFocus(host.m_hWnd);
-    platform::Message m;
-    while (platform::GetMessage(m))
-        if (!platform::appkit::PreTranslateInput(m))
-            platform::DispatchMessage(m);
+    x11check::RunMessageLoop();
     Say("ended");
     return 0;
 }
@@ -132,8 +90,5 @@ int Run(const char* statusPath, const char* folder)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "run")
-        return Run(argv[2], argv[3]);
-    std::cerr << "usage: folder_photo_list_x11_check run <status file> <folder>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 1, "<folder>") ? Run(argv[2], argv[3]) : 1;
 }

@@ -7,9 +7,6 @@
 // strip, a corner pixel of the guide rectangle and its colour, the profile button's centre and
 // where the profile strip's first point is lit. A change of face type is written as
 // "face type <type> points <count>". The key 'q' ends it.
-#include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <memory>
 #include <string>
 
@@ -19,9 +16,8 @@
 #include "mainwindow/prepare_guide_panel3.h"
 #include "platform/appkit/app.h"
 #include "platform/appkit/message_loop.h"
-#include "platform/shell/folders.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/panel_geometry.h"
 #include "uiframework/ui_texts.h"
 
@@ -29,37 +25,14 @@ namespace {
 
 using namespace CVCTRL;
 
-std::ofstream g_status;
 CMVMorvaneApp* g_app = nullptr;
 
-void Say(const std::string& line) { g_status << line << std::endl; }
+using x11check::Hex;
+using x11check::OnScreen;
+using x11check::Say;
+using x11check::Text;
 
-std::string Hex(const ColorF& c)
-{
-    auto byte = [](float v) { return static_cast<unsigned>(v * 255.0f + 0.5f); };
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
-    return hex;
-}
-
-class MainWnd : public CD2DBaseWnd {
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        switch (message) {
-        case WM_CHAR:
-            if (wParam == 'q')
-                DestroyWindow();
-            return 0;
-        case WM_DESTROY: {
-            const LRESULT result = CD2DBaseWnd::WindowProc(message, wParam, lParam);
-            platform::PostQuitMessage(0);
-            return result;
-        }
-        default: return CD2DBaseWnd::WindowProc(message, wParam, lParam);
-        }
-    }
-};
+using MainWnd = x11check::EndsOnQ<CD2DBaseWnd>;
 
 // The key-point guide with its blink held on the lit frame, telling of face-type changes.
 class StillGuide : public CPrepareGuidePanel2 {
@@ -89,22 +62,11 @@ void AddFace(CMVMorvaneApp& app)
     app.m_faces.current = 0;
 }
 
-POINT OnScreen(HWND window, int x, int y)
-{
-    POINT p{x, y};
-    platform::ClientToScreen(window, p);
-    return p;
-}
-
 int Run(const char* statusPath)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
-    LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    x11check::LoadTexts();
     CImageCache skins, icons;
     SetImageCaches(&skins, &icons);
     CMVMorvaneApp app;
@@ -136,19 +98,15 @@ int Run(const char* statusPath)
     const int frame = ScaleValue(CPrepareGuidePanel2::kFrameSize, metrics->dpiX);
     const RECT g = keyPoints.m_guideRect;
     const int left = g.left + (g.right - g.left - frame) / 2, top = g.top + (g.bottom - g.top - frame) / 2;
-    auto inFrame = [&](int x, int y) { return OnScreen(keyPoints.m_hWnd, left + x * frame / 200, top + y * frame / 200); };
+    auto inFrame = [&](int x, int y) {
+        return OnScreen(keyPoints.m_hWnd, {left + x * frame / 200, top + y * frame / 200});
+    };
     const POINT lit = inFrame(76, 86), profileLit = inFrame(97, 88);
-    const POINT corner = OnScreen(keyPoints.m_hWnd, g.left + 2, g.top + 2);
-    const RECT button = RectInParent(keyPoints.m_profile.m_hWnd);
-    const POINT profile = OnScreen(keyPoints.m_hWnd, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
-    Say("ready " + std::to_string(metrics->dpiX) + " " + std::to_string(lit.x) + " " + std::to_string(lit.y) + " " +
-        std::to_string(corner.x) + " " + std::to_string(corner.y) + " " + Hex(keyPoints.GetColorScheme()->entries[21]) +
-        " " + std::to_string(profile.x) + " " + std::to_string(profile.y) + " " + std::to_string(profileLit.x) + " " +
-        std::to_string(profileLit.y));
-    platform::Message m;
-    while (platform::GetMessage(m))
-        if (!platform::appkit::PreTranslateInput(m))
-            platform::DispatchMessage(m);
+    const POINT corner = OnScreen(keyPoints.m_hWnd, {g.left + 2, g.top + 2});
+    const POINT profile = x11check::CentreOnScreen(keyPoints.m_hWnd, RectInParent(keyPoints.m_profile.m_hWnd));
+    Say("ready " + std::to_string(metrics->dpiX) + " " + Text(lit) + " " + Text(corner) + " " +
+        Hex(keyPoints.GetColorScheme()->entries[21]) + " " + Text(profile) + " " + Text(profileLit));
+    x11check::RunMessageLoop();
     platform::appkit::SetMainWnd(nullptr);
     app.m_pMainWnd = nullptr;
     Say("ended");
@@ -159,8 +117,5 @@ int Run(const char* statusPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "run")
-        return Run(argv[2]);
-    std::cerr << "usage: guide_panels_x11_check run <status file>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 0) ? Run(argv[2]) : 1;
 }

@@ -3,33 +3,21 @@
 // "ready <bottom bar x> <bottom bar y> <bottom panel x> <bottom panel y> <panel colour>
 // <centre colour>" (screen points, six hex digits each). Each time the bottom panel is shown or
 // hidden it writes "bottom <bar state> <shown 0/1>". The key 'q' ends it.
-#include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <string>
 
 #include "platform/appkit/app.h"
 #include "platform/appkit/message_loop.h"
 #include "platform/window/activation.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/panel_host.h"
 
 namespace {
 
 using namespace CVCTRL;
 
-std::ofstream g_status;
-
-void Say(const std::string& line) { g_status << line << std::endl; }
-
-std::string Hex(const ColorF& c)
-{
-    auto byte = [](float v) { return static_cast<unsigned>(v * 255.0f + 0.5f); };
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
-    return hex;
-}
+using x11check::Hex;
+using x11check::Say;
 
 class SizedPanel : public CDockablePanel {
 public:
@@ -38,7 +26,7 @@ public:
     int size96;
 };
 
-class Host : public CPanelHost {
+class Host : public x11check::EndsOnQ<CPanelHost> {
 public:
     ~Host() override
     {
@@ -75,7 +63,7 @@ protected:
     {
         switch (message) {
         case WM_NOTIFY: {
-            const LRESULT result = CPanelHost::WindowProc(message, wParam, lParam);
+            const LRESULT result = EndsOnQ::WindowProc(message, wParam, lParam);
             // Told once the show or hide has completed.
             const auto* header = reinterpret_cast<const platform::appkit::NMHDR*>(lParam);
             if (header && header->hwndFrom == bottom.m_hWnd)
@@ -89,16 +77,7 @@ protected:
                 Say(lastSaid_ = line);
             return 0;
         }
-        case WM_CHAR:
-            if (wParam == 'q')
-                DestroyWindow();
-            return 0;
-        case WM_DESTROY: {
-            const LRESULT result = CPanelHost::WindowProc(message, wParam, lParam);
-            platform::PostQuitMessage(0);
-            return result;
-        }
-        default: return CPanelHost::WindowProc(message, wParam, lParam);
+        default: return EndsOnQ::WindowProc(message, wParam, lParam);
         }
     }
 
@@ -107,20 +86,10 @@ private:
     std::string lastSaid_;
 };
 
-POINT ScreenPoint(HWND window, POINT client)
-{
-    platform::ClientToScreen(window, client);
-    return client;
-}
-
 int Run(const char* statusPath)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
     Host host;
     if (!host.CreateWnd(WS_VISIBLE, {40, 40, 940, 640}, "Panel host check", 0, 0))
         return 3;
@@ -129,19 +98,12 @@ int Run(const char* statusPath)
     platform::SetFocus(host.m_hWnd);
     platform::appkit::PumpPendingMessages();
 
-    RECT bar{}, panel{};
-    platform::GetClientRect(host.bars[kDockBottom].m_hWnd, bar);
-    platform::GetClientRect(host.bottom.m_hWnd, panel);
-    const POINT barPoint = ScreenPoint(host.bars[kDockBottom].m_hWnd, {bar.right / 2, bar.bottom / 2});
-    const POINT panelPoint = ScreenPoint(host.bottom.m_hWnd, {panel.right / 2, panel.bottom / 2});
+    const POINT barPoint = x11check::ClientCentreOnScreen(host.bars[kDockBottom].m_hWnd);
+    const POINT panelPoint = x11check::ClientCentreOnScreen(host.bottom.m_hWnd);
     const COLOR_SCHEME* scheme = host.GetColorScheme();
-    Say("ready " + std::to_string(barPoint.x) + " " + std::to_string(barPoint.y) + " " + std::to_string(panelPoint.x) +
-        " " + std::to_string(panelPoint.y) + " " + Hex(scheme->entries[std::size_t(host.bottom.colorIndex)]) + " " +
-        Hex(scheme->entries[22]));
-    platform::Message m;
-    while (platform::GetMessage(m))
-        if (!platform::appkit::PreTranslateInput(m))
-            platform::DispatchMessage(m);
+    Say("ready " + x11check::Text(barPoint) + " " + x11check::Text(panelPoint) + " " +
+        Hex(scheme->entries[std::size_t(host.bottom.colorIndex)]) + " " + Hex(scheme->entries[22]));
+    x11check::RunMessageLoop();
     platform::appkit::SetMainWnd(nullptr);
     Say("ended");
     return 0;
@@ -151,8 +113,5 @@ int Run(const char* statusPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "run")
-        return Run(argv[2]);
-    std::cerr << "usage: panel_host_x11_check run <status file>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 0) ? Run(argv[2]) : 1;
 }

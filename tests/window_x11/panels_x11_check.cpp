@@ -4,16 +4,12 @@
 // x, six hex digits each). The right page holds a tool strip whose first tool is on, with its
 // adjustment panel open under the icons. After each drag of the left panel's edge "width <pixels>". The key
 // 'q' ends it.
-#include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <string>
 
 #include "platform/appkit/app.h"
 #include "platform/appkit/message_loop.h"
-#include "platform/shell/folders.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/dockable_panel.h"
 #include "uiframework/sub_panel.h"
 #include "uiframework/tools_panel.h"
@@ -23,17 +19,8 @@ namespace {
 
 using namespace CVCTRL;
 
-std::ofstream g_status;
-
-void Say(const std::string& line) { g_status << line << std::endl; }
-
-std::string Hex(const ColorF& c)
-{
-    auto byte = [](float v) { return static_cast<unsigned>(v * 255.0f + 0.5f); };
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
-    return hex;
-}
+using x11check::Hex;
+using x11check::Say;
 
 class LeftPanel : public CDockablePanel {
 public:
@@ -101,34 +88,13 @@ public:
     CToolsPanel tools;
 };
 
-class MainWnd : public CD2DBaseWnd {
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        switch (message) {
-        case WM_CHAR:
-            if (wParam == 'q')
-                DestroyWindow();
-            return 0;
-        case WM_DESTROY: {
-            const LRESULT result = CD2DBaseWnd::WindowProc(message, wParam, lParam);
-            platform::PostQuitMessage(0);
-            return result;
-        }
-        default: return CD2DBaseWnd::WindowProc(message, wParam, lParam);
-        }
-    }
-};
+using MainWnd = x11check::EndsOnQ<CD2DBaseWnd>;
 
 int Run(const char* statusPath)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
-    LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    x11check::LoadTexts();
     MainWnd main;
     main.colorIndex = 22;
     if (!main.CreateWnd(WS_VISIBLE, {0, 0, 1000, 700}, "Panels check", 0, 0))
@@ -144,26 +110,19 @@ int Run(const char* statusPath)
     RECT r;
     platform::GetClientRect(left.m_hWnd, r);
     platform::MoveWindow(left.m_hWnd, 0, 0, r.right, client.bottom - 40, true);
-    platform::GetClientRect(right.m_hWnd, r);
-    platform::MoveWindow(right.m_hWnd, client.right - r.right, 0, r.right, client.bottom, true);
+    x11check::ShowAtRightEdge(right.m_hWnd);
     platform::ShowWindow(left.m_hWnd, SW_SHOW);
-    platform::ShowWindow(right.m_hWnd, SW_SHOW);
     right.AddChild(&page);
     right.ShowChild(0);
     platform::SetFocus(main.m_hWnd);
     platform::appkit::PumpPendingMessages();
 
-    POINT edge{0, 0};
     platform::GetClientRect(left.m_hWnd, r);
-    edge.x = r.right;
-    platform::ClientToScreen(left.m_hWnd, edge);
+    const POINT edge = x11check::OnScreen(left.m_hWnd, {r.right, 0});
     const COLOR_SCHEME* scheme = left.GetColorScheme();
     Say("ready " + std::to_string(edge.x) + " " + std::to_string(left.GetMetrics()->dpiX) + " " +
         Hex(scheme->entries[18]) + " " + Hex(scheme->entries[22]) + " " + Hex(scheme->entries[19]));
-    platform::Message m;
-    while (platform::GetMessage(m))
-        if (!platform::appkit::PreTranslateInput(m))
-            platform::DispatchMessage(m);
+    x11check::RunMessageLoop();
     platform::appkit::SetMainWnd(nullptr);
     Say("ended");
     return 0;
@@ -173,8 +132,5 @@ int Run(const char* statusPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "run")
-        return Run(argv[2]);
-    std::cerr << "usage: panels_x11_check run <status file>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 0) ? Run(argv[2]) : 1;
 }

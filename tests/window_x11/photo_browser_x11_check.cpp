@@ -3,18 +3,13 @@
 // browser, and once every photo has its thumbnail and the strip is drawn at full quality
 // writes "ready <x> <y> <background>": a screen point inside the first photo cell's picture
 // and the strip's background colour there would be without it. It ends on the key 'q'.
-#include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <string>
 
 #include "app/morvane_app.h"
 #include "mainwindow/bottom_panel.h"
 #include "platform/appkit/app.h"
-#include "platform/appkit/message_loop.h"
-#include "platform/shell/folders.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/panel_geometry.h"
 #include "uiframework/ui_texts.h"
 
@@ -22,86 +17,45 @@ namespace {
 
 using namespace CVCTRL;
 
-std::ofstream g_status;
+using x11check::Hex;
+using x11check::Say;
 
-void Say(const std::string& line) { g_status << line << std::endl; }
+using MainWnd = x11check::EndsOnQ<x11check::Polls<CD2DBaseWnd>>;
 
-std::string Hex(const ColorF& c)
+// Ready once every photo has its thumbnail and the strip is drawn at full quality.
+bool ReportWhenReady(CBottomPanel& panel)
 {
-    auto byte = [](float v) { return static_cast<unsigned>(v * 255.0f + 0.5f); };
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
-    return hex;
-}
-
-constexpr std::uintptr_t kPollTimer = 7;
-
-class MainWnd : public CD2DBaseWnd {
-public:
-    CBottomPanel* panel = nullptr;
-    bool said = false;
-
-protected:
-    bool PreTranslateMessage(platform::Message& message) override
-    {
-        if (message.message == WM_CHAR && message.wParam == 'q') {
-            DestroyWindow();
-            return true;
-        }
-        return CD2DBaseWnd::PreTranslateMessage(message);
-    }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_TIMER && wParam == kPollTimer) {
-            Poll();
-            return 0;
-        }
-        if (message == WM_DESTROY)
-            platform::PostQuitMessage(0);
-        return CD2DBaseWnd::WindowProc(message, wParam, lParam);
-    }
-
-private:
-    void Poll()
-    {
-        const CFolderPhotoList& list = panel->m_photoBrowser.list;
-        if (said || !list.fineQuality || list.GetCount() < 2)
-            return;
-        std::int64_t first = -1;
-        for (std::int64_t i = 1; i < list.GetCount(); ++i) {
-            const auto* item = list.GetItem(i);
-            if (item->type != 0)
-                continue;
-            if (!item->thumbnail)
-                return;
-            if (first < 0)
-                first = i;
-        }
+    const CFolderPhotoList& list = panel.m_photoBrowser.list;
+    if (!list.fineQuality || list.GetCount() < 2)
+        return false;
+    std::int64_t first = -1;
+    for (std::int64_t i = 1; i < list.GetCount(); ++i) {
+        const auto* item = list.GetItem(i);
+        if (item->type != 0)
+            continue;
+        if (!item->thumbnail)
+            return false;
         if (first < 0)
-            return;
-        said = true;
-        POINT p{list.CellRect(first).left + list.geometry.pitch / 2, list.geometry.cellSize * 2 / 5};
-        platform::ClientToScreen(list.m_hWnd, p);
-        Say("ready " + std::to_string(p.x) + " " + std::to_string(p.y) + " " +
-            Hex(SchemeColor(panel->m_photoBrowser.list.GetColorScheme(), 0)) + " " +
-            panel->m_photoBrowser.statusText);
+            first = i;
     }
-};
+    if (first < 0)
+        return false;
+    const POINT p{list.CellRect(first).left + list.geometry.pitch / 2, list.geometry.cellSize * 2 / 5};
+    Say("ready " + x11check::Text(x11check::OnScreen(list.m_hWnd, p)) + " " +
+        Hex(SchemeColor(panel.m_photoBrowser.list.GetColorScheme(), 0)) + " " + panel.m_photoBrowser.statusText);
+    return true;
+}
 
 int Run(const char* statusPath, const char* folder)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
-    LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    x11check::LoadTexts();
     CMVMorvaneApp app;
     app.m_bottomPanelHeight = 160;
     CImageCache skins, icons;
     SetImageCaches(&skins, &icons);
-    MainWnd main;
+    MainWnd main(MainWnd::kAnyWindow);
     main.colorIndex = 22;
     if (!main.CreateWnd(WS_VISIBLE, {0, 0, 900, 420}, "Photo browser check", 0, 0))
         return 3;
@@ -109,7 +63,6 @@ int Run(const char* statusPath, const char* folder)
     app.m_pMainWnd = &main;
 
     CBottomPanel panel;
-    main.panel = &panel;
     if (!panel.Create(main.m_hWnd, kDockBottom, true))
         return 4;
     RECT client;
@@ -119,12 +72,9 @@ int Run(const char* statusPath, const char* folder)
     platform::ShowWindow(panel.m_hWnd, SW_SHOW);
     if (!panel.m_photoBrowser.folderBox.SetFolder(folder))
         return 5;
-    platform::SetTimer(main.m_hWnd, kPollTimer, 100);
+    main.PollUntil([&] { return ReportWhenReady(panel); });
     platform::SetFocus(main.m_hWnd);
-    platform::Message m;
-    while (platform::GetMessage(m))
-        if (!platform::appkit::PreTranslateInput(m))
-            platform::DispatchMessage(m);
+    x11check::RunMessageLoop();
     platform::appkit::SetMainWnd(nullptr);
     app.m_pMainWnd = nullptr;
     SetImageCaches(nullptr, nullptr);
@@ -136,8 +86,5 @@ int Run(const char* statusPath, const char* folder)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "run")
-        return Run(argv[2], argv[3]);
-    std::cerr << "usage: photo_browser_x11_check run <status file> <folder>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 1, "<folder>") ? Run(argv[2], argv[3]) : 1;
 }

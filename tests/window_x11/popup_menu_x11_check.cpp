@@ -9,17 +9,14 @@
 //   selected <id> <text> a box's new selection
 //   closed <n>           the n-th menu has gone
 // and ends on the key 'q'.
-#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "platform/appkit/dialog.h"
 #include "platform/appkit/menu.h"
-#include "platform/appkit/message_loop.h"
-#include "platform/shell/folders.h"
-#include "platform/window/backend.h"
 #include "platform/window/combo_box.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/d2d_base_wnd.h"
 #include "uiframework/folder_combo_box.h"
 #include "uiframework/menu_combo_box.h"
@@ -28,25 +25,14 @@
 
 namespace {
 
-std::ofstream g_status;
 int g_menus = 0;
 
-void Say(const std::string& line) { g_status << line << std::endl; }
+using x11check::Say;
 
-std::string Corners(HWND window)
-{
-    RECT r;
-    platform::GetWindowRect(window, r);
-    return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
-           std::to_string(r.bottom);
-}
+using x11check::Text;
+using x11check::WindowRect;
 
-std::string Centre(HWND window)
-{
-    RECT r;
-    platform::GetWindowRect(window, r);
-    return std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
-}
+std::string Centre(HWND window) { return Text(x11check::WindowCentre(window)); }
 
 // Reports the next menu once it is shown (the first time its loop has nothing to do).
 void WatchNextMenu(HWND owner)
@@ -54,9 +40,8 @@ void WatchNextMenu(HWND owner)
     const int n = ++g_menus;
     platform::appkit::SetModalIdleHook([n, owner](HWND menu) {
         platform::appkit::SetModalIdleHook({}); // once: then the loop waits for input
-        RECT anchor;
-        platform::GetWindowRect(owner, anchor);
-        Say("menu " + std::to_string(n) + " " + Corners(menu) + " " + std::to_string(anchor.right) + " " +
+        const RECT anchor = WindowRect(owner);
+        Say("menu " + std::to_string(n) + " " + Text(WindowRect(menu)) + " " + std::to_string(anchor.right) + " " +
             std::to_string(anchor.bottom));
     });
 }
@@ -75,7 +60,7 @@ protected:
     }
 };
 
-class Panel : public CVCTRL::CD2DBaseWnd {
+class Panel : public x11check::EndsOnQ<CVCTRL::CD2DBaseWnd> {
 public:
     CVCTRL::CPushButton button;
 
@@ -103,30 +88,17 @@ protected:
                 Say("command " + std::to_string(id));
             return 0;
         }
-        case WM_CHAR:
-            if (wParam == 'q')
-                DestroyWindow();
-            return 0;
-        case WM_DESTROY: {
-            const LRESULT result = CD2DBaseWnd::WindowProc(message, wParam, lParam);
-            platform::PostQuitMessage(0);
-            return result;
-        }
-        default: return CD2DBaseWnd::WindowProc(message, wParam, lParam);
+        default: return EndsOnQ::WindowProc(message, wParam, lParam);
         }
     }
 };
 
 int Run(const char* statusPath)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
     try {
-        CVCTRL::LoadStringDictionaries(platform::ProgramFolder() / "dict");
+        x11check::LoadTexts();
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         return 3;
@@ -152,10 +124,7 @@ int Run(const char* statusPath)
     zoom.silent = folder.silent = 0;
     platform::SetFocus(panel.m_hWnd);
     Say("ready " + Centre(panel.button.m_hWnd) + " " + Centre(zoom.m_hWnd) + " " + Centre(folder.m_hWnd));
-    platform::Message m;
-    while (platform::GetMessage(m))
-        if (!platform::appkit::PreTranslateInput(m))
-            platform::DispatchMessage(m);
+    x11check::RunMessageLoop();
     Say("ended");
     return 0;
 }
@@ -164,8 +133,5 @@ int Run(const char* statusPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "run")
-        return Run(argv[2]);
-    std::cerr << "usage: popup_menu_x11_check run <status file>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 0) ? Run(argv[2]) : 1;
 }

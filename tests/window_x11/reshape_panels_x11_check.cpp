@@ -3,8 +3,6 @@
 // at 96 DPI. Once painted it writes "ready <x> <y>" (the screen point of the strip's Apply
 // Preset button); a preset applied from the strip's menu writes "applied <name>". The key
 // 'q' ends it.
-#include <fstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -14,9 +12,8 @@
 #include "mainwindow/skin_mask_panel.h"
 #include "platform/appkit/app.h"
 #include "platform/appkit/message_loop.h"
-#include "platform/shell/folders.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/dpi_aware_image.h"
 #include "uiframework/fixed_preset_panel.h"
 #include "uiframework/ui_texts.h"
@@ -25,9 +22,7 @@ namespace {
 
 using namespace CVCTRL;
 
-std::ofstream g_status;
-
-void Say(const std::string& line) { g_status << line << std::endl; }
+using x11check::Say;
 
 UniqueID MakeId(std::uint32_t n)
 {
@@ -55,34 +50,13 @@ public:
     void ApplyDefaultPreset() override {}
 };
 
-class MainWnd : public CD2DBaseWnd {
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        switch (message) {
-        case WM_CHAR:
-            if (wParam == 'q')
-                DestroyWindow();
-            return 0;
-        case WM_DESTROY: {
-            const LRESULT result = CD2DBaseWnd::WindowProc(message, wParam, lParam);
-            platform::PostQuitMessage(0);
-            return result;
-        }
-        default: return CD2DBaseWnd::WindowProc(message, wParam, lParam);
-        }
-    }
-};
+using MainWnd = x11check::EndsOnQ<CD2DBaseWnd>;
 
 int Run(const char* statusPath)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
-    LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    x11check::LoadTexts();
     CImageCache skins, icons;
     SetImageCaches(&skins, &icons);
     MainWnd main;
@@ -136,13 +110,8 @@ int Run(const char* statusPath)
     platform::SetFocus(main.m_hWnd);
     platform::appkit::PumpPendingMessages();
 
-    RECT apply{};
-    platform::GetWindowRect(strip.applyButton.m_hWnd, apply);
-    Say("ready " + std::to_string((apply.left + apply.right) / 2) + " " + std::to_string((apply.top + apply.bottom) / 2));
-    platform::Message m;
-    while (platform::GetMessage(m))
-        if (!platform::appkit::PreTranslateInput(m))
-            platform::DispatchMessage(m);
+    Say("ready " + x11check::Text(x11check::WindowCentre(strip.applyButton.m_hWnd)));
+    x11check::RunMessageLoop();
     platform::appkit::SetMainWnd(nullptr);
     SetImageCaches(nullptr, nullptr);
     Say("ended");
@@ -153,8 +122,5 @@ int Run(const char* statusPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "run")
-        return Run(argv[2]);
-    std::cerr << "usage: reshape_panels_x11_check run <status file>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 0) ? Run(argv[2]) : 1;
 }

@@ -5,8 +5,6 @@
 // slider's width); each undo step the panel would push writes "snapshot <left> <right>"
 // (the two eyes' sharpen values). The key 'g' shows all six make-over panels side by side in
 // a window over it and writes "gallery"; the key 'q' ends it.
-#include <fstream>
-#include <iostream>
 #include <memory>
 #include <string>
 
@@ -14,9 +12,8 @@
 #include "mainwindow/makeover_panels.h"
 #include "platform/appkit/app.h"
 #include "platform/appkit/message_loop.h"
-#include "platform/shell/folders.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/three_part_page.h"
 #include "uiframework/ui_texts.h"
 
@@ -24,9 +21,7 @@ namespace {
 
 using namespace CVCTRL;
 
-std::ofstream g_status;
-
-void Say(const std::string& line) { g_status << line << std::endl; }
+using x11check::Say;
 
 ADJUST_PARAM_MAKEOVER g_live;
 std::int32_t g_code = 0;
@@ -104,45 +99,32 @@ public:
     int GetDefaultSize(const UI_METRICS* metrics) override { return metrics->ScaleX(300); }
 };
 
-class MainWnd : public CD2DBaseWnd {
+// 'g' shows the gallery; it goes before the window on 'q'.
+class MainWnd : public x11check::EndsOnQ<CD2DBaseWnd> {
 public:
     std::unique_ptr<Gallery> gallery;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        switch (message) {
-        case WM_CHAR:
-            if (wParam == 'q') {
-                gallery.reset();
-                DestroyWindow();
-            } else if (wParam == 'g' && !gallery) {
-                gallery = std::make_unique<Gallery>();
-                const bool shown = gallery->Show();
-                platform::SetFocus(m_hWnd);
-                platform::appkit::PumpPendingMessages();
-                Say(shown ? "gallery" : "no gallery");
-            }
-            return 0;
-        case WM_DESTROY: {
-            const LRESULT result = CD2DBaseWnd::WindowProc(message, wParam, lParam);
-            platform::PostQuitMessage(0);
-            return result;
+        if (message == WM_CHAR && wParam == 'q') {
+            gallery.reset();
+        } else if (message == WM_CHAR && wParam == 'g' && !gallery) {
+            gallery = std::make_unique<Gallery>();
+            const bool shown = gallery->Show();
+            platform::SetFocus(m_hWnd);
+            platform::appkit::PumpPendingMessages();
+            Say(shown ? "gallery" : "no gallery");
         }
-        default: return CD2DBaseWnd::WindowProc(message, wParam, lParam);
-        }
+        return EndsOnQ::WindowProc(message, wParam, lParam);
     }
 };
 
 int Run(const char* statusPath)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
-    LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    x11check::LoadTexts();
     // A colour already chosen, so that the whole panel shows enabled.
     g_live.values.eye_color_l = g_live.values.eye_color_r = 200;
     MainWnd main;
@@ -150,16 +132,11 @@ int Run(const char* statusPath)
     if (!main.CreateWnd(WS_VISIBLE, {0, 0, 900, 700}, "Retouch panels check", 0, 0))
         return 3;
     platform::appkit::SetMainWnd(&main);
-    RECT client;
-    platform::GetClientRect(main.m_hWnd, client);
     RightPanel right;
     MakeoverPage page;
     if (!right.Create(main.m_hWnd, kDockRight, false))
         return 4;
-    RECT r;
-    platform::GetClientRect(right.m_hWnd, r);
-    platform::MoveWindow(right.m_hWnd, client.right - r.right, 0, r.right, client.bottom, true);
-    platform::ShowWindow(right.m_hWnd, SW_SHOW);
+    const int rightWidth = x11check::ShowAtRightEdge(right.m_hWnd);
     right.AddChild(&page);
     right.ShowChild(0);
     platform::SetFocus(main.m_hWnd);
@@ -168,16 +145,11 @@ int Run(const char* statusPath)
         return 5;
 
     const CSlider& sharpen = page.eye.rows.Slider(0);
-    POINT thumb{sharpen.thumbRect.x + sharpen.thumbRect.width / 2, sharpen.thumbRect.y + sharpen.thumbRect.height / 2};
-    platform::ClientToScreen(sharpen.m_hWnd, thumb);
-    POINT corner{0, 0};
-    platform::ClientToScreen(right.m_hWnd, corner);
-    Say("ready " + std::to_string(thumb.x) + " " + std::to_string(thumb.y) + " " +
-        std::to_string(sharpen.clientSize.cx) + " " + std::to_string(corner.x) + " " + std::to_string(r.right));
-    platform::Message m;
-    while (platform::GetMessage(m))
-        if (!platform::appkit::PreTranslateInput(m))
-            platform::DispatchMessage(m);
+    const POINT thumb = x11check::BoxCentreOnScreen(sharpen.m_hWnd, sharpen.thumbRect);
+    const POINT corner = x11check::OnScreen(right.m_hWnd, {0, 0});
+    Say("ready " + x11check::Text(thumb) + " " + std::to_string(sharpen.clientSize.cx) + " " + std::to_string(corner.x) +
+        " " + std::to_string(rightWidth));
+    x11check::RunMessageLoop();
     platform::appkit::SetMainWnd(nullptr);
     Say("ended");
     return 0;
@@ -187,8 +159,5 @@ int Run(const char* statusPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "run")
-        return Run(argv[2]);
-    std::cerr << "usage: retouch_panels_x11_check run <status file>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 0) ? Run(argv[2]) : 1;
 }

@@ -5,58 +5,23 @@
 // centre of the navigator's small view, the page's background colour, and the last section
 // whose title shows in the scroll part, with its title's centre. Every change of the open sections is written as "open <one flag a
 // section>", the first line as soon as the page shows. The key 'q' ends it.
-#include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <memory>
 #include <string>
 
 #include "app/morvane_app.h"
-#include "foundation/wic_wrappers.h"
 #include "mainwindow/right_panel.h"
 #include "platform/appkit/message_loop.h"
-#include "platform/imaging/codecs/codec.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
+#include "tests/imageview/test_photo.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/panel_geometry.h"
 
 namespace {
 
-std::ofstream g_status;
 std::string g_photo;
 
-void Say(const std::string& line) { g_status << line << std::endl; }
-
-std::string Hex(const CVCTRL::ColorF& c)
-{
-    auto byte = [](float v) { return static_cast<unsigned>(v * 255.0f + 0.5f); };
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
-    return hex;
-}
-
-bool LoadPhoto(const std::string& path, CImageDataInfo& image)
-{
-    using namespace platform::codecs;
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
-    std::unique_ptr<ImageDecoder> decoder;
-    std::unique_ptr<FrameDecoder> frame;
-    if (Failed(ReadFileBytes(path, bytes)) || Failed(OpenDecoder(Container::Png, bytes, decoder)) ||
-        Failed(decoder->GetFrame(0, frame)))
-        return false;
-    CWICFormatConverter converter;
-    if (Failed(converter.Create(std::shared_ptr<platform::BitmapSource>(std::move(frame)))))
-        return false;
-    const std::uint32_t w = converter.width, h = converter.height;
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(w) * h * 4);
-    if (Failed(converter.object->CopyPixels(nullptr, w * 4, static_cast<std::uint32_t>(rows.size()), rows.data())) ||
-        !image.New(static_cast<int>(w), static_cast<int>(h), 3, 1))
-        return false;
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x)
-            std::copy_n(&rows[(static_cast<std::size_t>(y) * w + x) * 4], 3, image.GetPixelPtr(x, y));
-    return true;
-}
+using x11check::Hex;
+using x11check::Say;
 
 // The least main window the panel needs: the photo's view and the docked panel.
 class PanelMain : public CVCTRL::CD2DBaseWnd, public IMainWindow {
@@ -64,7 +29,7 @@ public:
     platform::appkit::CWnd* GetWnd() override { return this; }
     bool CreateMainWnd(const RECT&, const std::string& title, HWND owner) override
     {
-        if (!LoadPhoto(g_photo, photo) || !source.New(photo.width, photo.height, 3, 1))
+        if (!viewtest::LoadPngPhoto(g_photo, photo, 1) || !source.New(photo.width, photo.height, 3, 1))
             return false;
         source = photo;
         colorIndex = 22;
@@ -130,15 +95,6 @@ public:
     }
 };
 
-POINT Centre(const platform::appkit::CWnd& window, int height = -1)
-{
-    RECT r{};
-    platform::GetClientRect(window.m_hWnd, r);
-    POINT p{r.right / 2, (height < 0 ? r.bottom : height) / 2};
-    platform::ClientToScreen(window.m_hWnd, p);
-    return p;
-}
-
 std::string OpenSections(const CVCTRL::CAccordionPanelHost& accordion)
 {
     std::string flags;
@@ -153,27 +109,26 @@ std::string LowestTitle(CRightPanel_Makeover& page)
 {
     RECT scroll{};
     platform::GetClientRect(page.scrollPart.m_hWnd, scroll);
-    POINT top{0, 0}, bottom{0, scroll.bottom};
-    platform::ClientToScreen(page.scrollPart.m_hWnd, top);
-    platform::ClientToScreen(page.scrollPart.m_hWnd, bottom);
+    const POINT top = x11check::OnScreen(page.scrollPart.m_hWnd, {0, 0});
+    const POINT bottom = x11check::OnScreen(page.scrollPart.m_hWnd, {0, scroll.bottom});
     const int half = page.GetMetrics()->titleHeight / 2;
     std::string found;
     const auto& sections = page.scrollPart.accordion.sections;
-    for (std::size_t i = 1; i < sections.size(); ++i)
-        if (const POINT c = Centre(*sections[i], 2 * half); c.y - half >= top.y && c.y + half <= bottom.y)
-            found = "title " + std::to_string(i) + " " + std::to_string(c.x) + " " + std::to_string(c.y);
+    for (std::size_t i = 1; i < sections.size(); ++i) {
+        RECT r{};
+        platform::GetClientRect(sections[i]->m_hWnd, r);
+        if (const POINT c = x11check::OnScreen(sections[i]->m_hWnd, {r.right / 2, half});
+            c.y - half >= top.y && c.y + half <= bottom.y)
+            found = "title " + std::to_string(i) + " " + x11check::Text(c);
+    }
     return found;
 }
 
 int Run(const char* statusPath, const char* photoPath)
 {
-    g_status.open(statusPath);
     g_photo = photoPath;
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
     CheckApp app;
     CMVMorvaneApp::SetMainWindowFactory([](bool) { return std::make_unique<PanelMain>(); });
     if (!app.InitInstance())
@@ -192,13 +147,11 @@ int Run(const char* statusPath, const char* photoPath)
         return 5;
     std::string open = OpenSections(accordion);
     Say("open " + open);
-    const POINT small = Centre(page.m_navigator.subPanel.view);
-    RECT window{};
-    platform::GetWindowRect(main->m_hWnd, window);
-    Say("ready " + std::to_string(small.x) + " " + std::to_string(small.y) + " " +
-        Hex(page.GetColorScheme()->entries[std::size_t(page.colorIndex)]) + " " + std::to_string(window.left) + " " +
-        std::to_string(window.top) + " " + std::to_string(window.right - window.left) + " " +
-        std::to_string(window.bottom - window.top));
+    const POINT small = x11check::ClientCentreOnScreen(page.m_navigator.subPanel.view.m_hWnd);
+    const RECT window = x11check::WindowRect(main->m_hWnd);
+    Say("ready " + x11check::Text(small) + " " + Hex(page.GetColorScheme()->entries[std::size_t(page.colorIndex)]) +
+        " " + std::to_string(window.left) + " " + std::to_string(window.top) + " " +
+        std::to_string(window.right - window.left) + " " + std::to_string(window.bottom - window.top));
     std::string title = LowestTitle(page);
     if (!title.empty())
         Say(title);
@@ -228,8 +181,5 @@ int Run(const char* statusPath, const char* photoPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "run")
-        return Run(argv[2], argv[3]);
-    std::cerr << "usage: right_panel_x11_check run <status file> <photo>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 1, "<photo>") ? Run(argv[2], argv[3]) : 1;
 }

@@ -7,22 +7,17 @@
 //   left <row> <value> <text> <focus>      a value edit lost the focus: its value, its text,
 //                                          and "edit" when the keyboard focus is still in it
 // The key 'q' on the panel ends it.
-#include <fstream>
-#include <iostream>
 #include <memory>
 #include <string>
 
-#include "platform/appkit/message_loop.h"
 #include "platform/appkit/static.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/slider_row.h"
 
 namespace {
 
-std::ofstream g_status;
-
-void Say(const std::string& line) { g_status << line << std::endl; }
+using x11check::Say;
 
 struct Row {
     CVCTRL::CLabel label;
@@ -30,7 +25,7 @@ struct Row {
     CVCTRL::CValueEdit edit;
 };
 
-class RowsPanel : public CVCTRL::CD2DBaseWnd {
+class RowsPanel : public x11check::EndsOnQ<CVCTRL::CD2DBaseWnd> {
 public:
     static constexpr int kRows = 3;
 
@@ -66,18 +61,13 @@ public:
     {
         for (int i = 0; i < kRows; ++i) {
             ReportThumb(i);
-            RECT r{};
-            platform::GetWindowRect(rows[i].edit.m_hWnd, r);
-            Say("edit " + std::to_string(i) + " " + std::to_string((r.left + r.right) / 2) + " " +
-                std::to_string((r.top + r.bottom) / 2));
+            Say("edit " + std::to_string(i) + " " + x11check::Text(x11check::WindowCentre(rows[i].edit.m_hWnd)));
         }
     }
     void ReportThumb(int i)
     {
         const CVCTRL::CSlider& s = rows[i].slider;
-        POINT centre{s.thumbRect.x + s.thumbRect.width / 2, s.thumbRect.y + s.thumbRect.height / 2};
-        platform::ClientToScreen(s.m_hWnd, centre);
-        Say("thumb " + std::to_string(i) + " " + std::to_string(centre.x) + " " + std::to_string(centre.y));
+        Say("thumb " + std::to_string(i) + " " + x11check::Text(x11check::BoxCentreOnScreen(s.m_hWnd, s.thumbRect)));
     }
 
     CVCTRL::CLabel caption;
@@ -110,7 +100,7 @@ protected:
             break;
         }
         case WM_PAINT: {
-            const LRESULT result = CD2DBaseWnd::WindowProc(message, wParam, lParam);
+            const LRESULT result = EndsOnQ::WindowProc(message, wParam, lParam);
             if (built && !shown) {
                 shown = true;
                 ReportPlaces();
@@ -118,18 +108,9 @@ protected:
             }
             return result;
         }
-        case WM_CHAR:
-            if (wParam == 'q')
-                DestroyWindow();
-            return 0;
-        case WM_DESTROY: {
-            const LRESULT result = CD2DBaseWnd::WindowProc(message, wParam, lParam);
-            platform::PostQuitMessage(0);
-            return result;
-        }
         default: break;
         }
-        return CD2DBaseWnd::WindowProc(message, wParam, lParam);
+        return EndsOnQ::WindowProc(message, wParam, lParam);
     }
 
 private:
@@ -148,20 +129,13 @@ private:
 
 int Run(const char* statusPath)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
     RowsPanel panel;
     if (!panel.CreateWnd(WS_VISIBLE, {100, 100, 460, 220}, "Slider rows", 0, 0) || !panel.Build())
         return 3;
     platform::SetFocus(panel.m_hWnd);
-    platform::Message m;
-    while (platform::GetMessage(m))
-        if (!platform::appkit::PreTranslateInput(m))
-            platform::DispatchMessage(m);
+    x11check::RunMessageLoop();
     Say("ended");
     return 0;
 }
@@ -170,8 +144,5 @@ int Run(const char* statusPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "run")
-        return Run(argv[2]);
-    std::cerr << "usage: slider_rows_x11_check run <status file>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 0) ? Run(argv[2]) : 1;
 }

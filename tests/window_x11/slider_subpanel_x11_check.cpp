@@ -3,16 +3,13 @@
 // writes "ready <x> <y> <width>" (the screen point of the first slider's thumb and the
 // slider's width); each undo step the panel would push writes "snapshot <value>". The key
 // 'q' ends it.
-#include <fstream>
-#include <iostream>
 #include <string>
 
 #include "mainwindow/slider_sub_panel.h"
 #include "platform/appkit/app.h"
 #include "platform/appkit/message_loop.h"
-#include "platform/shell/folders.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/slider_row.h"
 #include "uiframework/ui_texts.h"
 
@@ -20,9 +17,7 @@ namespace {
 
 using namespace CVCTRL;
 
-std::ofstream g_status;
-
-void Say(const std::string& line) { g_status << line << std::endl; }
+using x11check::Say;
 
 struct RowSpec {
     const char* text;
@@ -96,34 +91,13 @@ protected:
     void PushUndoStep() override { Say("snapshot " + std::to_string(rows[0].slider.value)); }
 };
 
-class MainWnd : public CD2DBaseWnd {
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        switch (message) {
-        case WM_CHAR:
-            if (wParam == 'q')
-                DestroyWindow();
-            return 0;
-        case WM_DESTROY: {
-            const LRESULT result = CD2DBaseWnd::WindowProc(message, wParam, lParam);
-            platform::PostQuitMessage(0);
-            return result;
-        }
-        default: return CD2DBaseWnd::WindowProc(message, wParam, lParam);
-        }
-    }
-};
+using MainWnd = x11check::EndsOnQ<CD2DBaseWnd>;
 
 int Run(const char* statusPath)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
-    LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    x11check::LoadTexts();
     MainWnd main;
     main.colorIndex = 19;
     if (!main.CreateWnd(WS_VISIBLE, {0, 0, 480, 260}, "Slider panel check", 0, 0))
@@ -140,14 +114,9 @@ int Run(const char* statusPath)
     platform::appkit::PumpPendingMessages();
 
     const CSlider& first = panel.rows[0].slider;
-    POINT thumb{first.thumbRect.x + first.thumbRect.width / 2, first.thumbRect.y + first.thumbRect.height / 2};
-    platform::ClientToScreen(first.m_hWnd, thumb);
-    Say("ready " + std::to_string(thumb.x) + " " + std::to_string(thumb.y) + " " +
+    Say("ready " + x11check::Text(x11check::BoxCentreOnScreen(first.m_hWnd, first.thumbRect)) + " " +
         std::to_string(first.clientSize.cx));
-    platform::Message m;
-    while (platform::GetMessage(m))
-        if (!platform::appkit::PreTranslateInput(m))
-            platform::DispatchMessage(m);
+    x11check::RunMessageLoop();
     platform::appkit::SetMainWnd(nullptr);
     Say("ended");
     return 0;
@@ -157,8 +126,5 @@ int Run(const char* statusPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "run")
-        return Run(argv[2]);
-    std::cerr << "usage: slider_subpanel_x11_check run <status file>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 0) ? Run(argv[2]) : 1;
 }

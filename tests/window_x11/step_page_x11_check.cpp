@@ -4,17 +4,13 @@
 // open. Once painted it writes "ready <scroll part left> <top> <second title y> <first
 // colour> <second colour> <hint line colour>" (screen coordinates, six hex digits each), and
 // "position <n>" whenever the scroll bar's position changes. It runs until it is ended.
-#include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <string>
 
 #include "platform/appkit/app.h"
 #include "platform/appkit/message_loop.h"
-#include "platform/shell/folders.h"
 #include "platform/thread/message_queue.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/three_part_page.h"
 #include "uiframework/tools_panel.h"
 #include "uiframework/ui_texts.h"
@@ -23,17 +19,8 @@ namespace {
 
 using namespace CVCTRL;
 
-std::ofstream g_status;
-
-void Say(const std::string& line) { g_status << line << std::endl; }
-
-std::string Hex(const ColorF& c)
-{
-    auto byte = [](float v) { return static_cast<unsigned>(v * 255.0f + 0.5f); };
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
-    return hex;
-}
+using x11check::Hex;
+using x11check::Say;
 
 // A retouch panel painted in one colour, with the step pages' footer.
 class ColourPanel : public CSubPanel {
@@ -104,51 +91,36 @@ public:
 
 int Run(const char* statusPath)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
-    LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    x11check::LoadTexts();
     CD2DBaseWnd main;
     main.colorIndex = 22;
     if (!main.CreateWnd(WS_VISIBLE, {0, 0, 1000, 600}, "Step page check", 0, 0))
         return 3;
     platform::appkit::SetMainWnd(&main);
-    RECT client;
-    platform::GetClientRect(main.m_hWnd, client);
     RightPanel right;
     MakeoverPage page;
     if (!right.Create(main.m_hWnd, kDockRight, false))
         return 4;
-    RECT r;
-    platform::GetClientRect(right.m_hWnd, r);
-    platform::MoveWindow(right.m_hWnd, client.right - r.right, 0, r.right, client.bottom, true);
-    platform::ShowWindow(right.m_hWnd, SW_SHOW);
+    x11check::ShowAtRightEdge(right.m_hWnd);
     right.AddChild(&page);
     right.ShowChild(0);
     platform::SetFocus(0); // the wheel goes to the window under the pointer
     platform::appkit::PumpPendingMessages();
 
-    POINT scrollTop{0, 0};
-    platform::ClientToScreen(page.scrollPart.m_hWnd, scrollTop);
-    POINT title{0, 0};
-    platform::ClientToScreen(page.scrollPart.accordion.sections[1]->m_hWnd, title);
+    const POINT scrollTop = x11check::OnScreen(page.scrollPart.m_hWnd, {0, 0});
+    const POINT title = x11check::OnScreen(page.scrollPart.accordion.sections[1]->m_hWnd, {0, 0});
     const COLOR_SCHEME* scheme = page.GetColorScheme();
-    Say("ready " + std::to_string(scrollTop.x) + " " + std::to_string(scrollTop.y) + " " +
-        std::to_string(title.y + page.GetMetrics()->titleHeight / 2) + " " + Hex(page.skin.colour) + " " +
-        Hex(page.eyes.colour) + " " + Hex(scheme->entries[28]));
+    Say("ready " + x11check::Text(scrollTop) + " " + std::to_string(title.y + page.GetMetrics()->titleHeight / 2) + " " +
+        Hex(page.skin.colour) + " " + Hex(page.eyes.colour) + " " + Hex(scheme->entries[28]));
     int position = page.scrollPart.bar.position;
-    platform::Message m;
-    while (platform::GetMessage(m)) {
-        if (!platform::appkit::PreTranslateInput(m))
-            platform::DispatchMessage(m);
+    x11check::RunMessageLoop([&](const platform::Message&) {
         if (page.scrollPart.bar.position != position) {
             position = page.scrollPart.bar.position;
             Say("position " + std::to_string(position));
         }
-    }
+    });
     platform::appkit::SetMainWnd(nullptr);
     return 0;
 }
@@ -157,8 +129,5 @@ int Run(const char* statusPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "run")
-        return Run(argv[2]);
-    std::cerr << "usage: step_page_x11_check run <status file>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 0) ? Run(argv[2]) : 1;
 }

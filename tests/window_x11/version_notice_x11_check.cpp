@@ -2,57 +2,28 @@
 // published version (it answers 7.0.0), puts the answer on a link of a top-bar-like panel
 // (UpdateNewVersionTooltip), writes "shown <left> <top> <width> <height> <link x> <link y>
 // <link width> <link height> <found> <text>" once painted, and ends on the key 'q'.
-#include <fstream>
-#include <iostream>
 #include <string>
 
 #include "app/morvane_app.h"
 #include "uiframework/http_helpers.h"
-#include "platform/appkit/message_loop.h"
-#include "platform/shell/folders.h"
-#include "platform/window/backend.h"
 #include "platform/window/window.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/window_x11/check_window.h"
 #include "uiframework/d2d_base_wnd.h"
 #include "uiframework/push_button.h"
 #include "uiframework/ui_texts.h"
 
 namespace {
 
-std::ofstream g_status;
+using x11check::Say;
 
-void Say(const std::string& line) { g_status << line << std::endl; }
-
-class Bar : public CVCTRL::CD2DBaseWnd {
-protected:
-    bool PreTranslateMessage(platform::Message& message) override
-    {
-        if (message.message == WM_CHAR && message.wParam == 'q') {
-            DestroyWindow();
-            return true;
-        }
-        return CD2DBaseWnd::PreTranslateMessage(message);
-    }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_DESTROY) {
-            const LRESULT result = CD2DBaseWnd::WindowProc(message, wParam, lParam);
-            platform::PostQuitMessage(0);
-            return result;
-        }
-        return CD2DBaseWnd::WindowProc(message, wParam, lParam);
-    }
-};
+using Bar = x11check::EndsOnQ<CVCTRL::CD2DBaseWnd>;
 
 int Run(const char* statusPath)
 {
-    g_status.open(statusPath);
-    std::string error;
-    if (!platform::UseX11Backend(error)) {
-        std::cerr << "no X display: " << error << "\n";
+    if (!x11check::StartX11(statusPath))
         return 2;
-    }
-    CVCTRL::LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    x11check::LoadTexts();
 
     testsupport::LoopbackHttpServer server;
     CMVMorvaneApp app;
@@ -63,7 +34,7 @@ int Run(const char* statusPath)
     app.StartVersionCheck();
     app.m_versionCheckDone.Wait(-1);
 
-    Bar bar;
+    Bar bar(Bar::kAnyWindow);
     bar.colorIndex = 2;
     if (!bar.CreateWnd(WS_VISIBLE, {100, 100, 620, 148}, "Version notice check", 0, 0))
         return 3;
@@ -75,27 +46,17 @@ int Run(const char* statusPath)
     const int found = app.UpdateNewVersionTooltip(&link);
     platform::SetFocus(bar.m_hWnd);
 
-    platform::PostMessage(bar.m_hWnd, WM_NULL, 0, 0);
-    bool announced = false;
-    platform::Message m;
-    while (platform::GetMessage(m)) {
-        if (!platform::appkit::PreTranslateInput(m))
-            platform::DispatchMessage(m);
-        if (!announced && m.message == WM_NULL) {
-            platform::UpdateWindow(bar.m_hWnd);
-            RECT client{}, linkRect{};
-            platform::GetClientRect(bar.m_hWnd, client);
-            platform::GetWindowRect(link.m_hWnd, linkRect);
-            POINT origin{0, 0};
-            platform::ClientToScreen(bar.m_hWnd, origin);
-            Say("shown " + std::to_string(origin.x) + " " + std::to_string(origin.y) + " " +
-                std::to_string(client.right) + " " + std::to_string(client.bottom) + " " + std::to_string(linkRect.left) +
-                " " + std::to_string(linkRect.top) + " " + std::to_string(linkRect.right - linkRect.left) + " " +
-                std::to_string(linkRect.bottom - linkRect.top) + " " + std::to_string(found) + " " +
-                platform::GetWindowText(link.m_hWnd));
-            announced = true;
-        }
-    }
+    x11check::RunMessageLoop(bar.m_hWnd, [&] {
+        platform::UpdateWindow(bar.m_hWnd);
+        RECT client{};
+        platform::GetClientRect(bar.m_hWnd, client);
+        const RECT linkRect = x11check::WindowRect(link.m_hWnd);
+        Say("shown " + x11check::Text(x11check::OnScreen(bar.m_hWnd, {0, 0})) + " " + std::to_string(client.right) +
+            " " + std::to_string(client.bottom) + " " + std::to_string(linkRect.left) + " " +
+            std::to_string(linkRect.top) + " " + std::to_string(linkRect.right - linkRect.left) + " " +
+            std::to_string(linkRect.bottom - linkRect.top) + " " + std::to_string(found) + " " +
+            platform::GetWindowText(link.m_hWnd));
+    });
     Say("ended");
     return 0;
 }
@@ -104,8 +65,5 @@ int Run(const char* statusPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "run")
-        return Run(argv[2]);
-    std::cerr << "usage: version_notice_x11_check run <status file>\n";
-    return 1;
+    return x11check::IsRun(argc, argv, 0) ? Run(argv[2]) : 1;
 }
