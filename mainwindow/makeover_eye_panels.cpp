@@ -45,11 +45,29 @@ constexpr MakeoverRow kEyebrow[] = {
 
 // ---- both, left and right
 
+CMakeoverSidedPanel::CMakeoverSidedPanel(ADJUST_PARAM_MAKEOVER& record, std::int32_t& changeCode,
+                                         std::span<const MakeoverRow> table, const MakeoverHeight& frontalHeight,
+                                         const MakeoverHeight& profileHeight)
+    : CFaceTypeSliderSubPanel(&record, &changeCode), live(record), rows(table), frontalHeight_(frontalHeight),
+      profileHeight_(profileHeight)
+{
+}
+
 bool CMakeoverSidedPanel::Create(int x, int y, int width, HWND parent)
 {
     // Built for the face it is shown with: its height and controls agree from the start.
     profile = CurrentFaceIsProfile() ? 1 : 0;
     return CFaceTypeSliderSubPanel::Create(x, y, width, parent);
+}
+
+int CMakeoverSidedPanel::GetHeight(const CVCTRL::UI_METRICS* metrics)
+{
+    return (profile ? profileHeight_ : frontalHeight_).Pixels(metrics);
+}
+
+void CMakeoverSidedPanel::StoreValue(CVCTRL::CSlider* slider)
+{
+    rows.Store(slider, live.values, Side(), changeCode);
 }
 
 MakeoverSide CMakeoverSidedPanel::Side()
@@ -91,18 +109,13 @@ const MakeoverHeight CMakeoverAdjustPanel_Eye::kFrontalHeight{9, 7, 6, 2};
 const MakeoverHeight CMakeoverAdjustPanel_Eye::kProfileHeight{8, 6, 6, 2};
 
 CMakeoverAdjustPanel_Eye::CMakeoverAdjustPanel_Eye(ADJUST_PARAM_MAKEOVER& record, std::int32_t& changeCode)
-    : CMakeoverSidedPanel(&record, &changeCode), live(record), rows(kEye)
+    : CMakeoverSidedPanel(record, changeCode, kEye, kFrontalHeight, kProfileHeight)
 {
 }
 
 CMakeoverAdjustPanel_Eye::CMakeoverAdjustPanel_Eye(CMVMorvaneApp& app)
     : CMakeoverAdjustPanel_Eye(app.m_makeover, app.m_makeoverControl)
 {
-}
-
-int CMakeoverAdjustPanel_Eye::GetHeight(const CVCTRL::UI_METRICS* metrics)
-{
-    return (profile ? kProfileHeight : kFrontalHeight).Pixels(metrics);
 }
 
 bool CMakeoverAdjustPanel_Eye::OnInitWindow(const CVCTRL::UI_METRICS* metrics, const CVCTRL::COLOR_SCHEME* scheme)
@@ -162,11 +175,6 @@ void CMakeoverAdjustPanel_Eye::LoadValues()
         rows.EnableRow(kEyeColorSatRow, color > 0);
 }
 
-void CMakeoverAdjustPanel_Eye::StoreValue(CVCTRL::CSlider* slider)
-{
-    rows.Store(slider, live.values, Side(), changeCode);
-}
-
 bool CMakeoverAdjustPanel_Eye::ResetValues()
 {
     life_lock held(live.lock);
@@ -205,18 +213,13 @@ const MakeoverHeight CMakeoverAdjustPanel_Eyebrow::kFrontalHeight{4, 2, 4, 1};
 const MakeoverHeight CMakeoverAdjustPanel_Eyebrow::kProfileHeight{3, 1, 4, 1};
 
 CMakeoverAdjustPanel_Eyebrow::CMakeoverAdjustPanel_Eyebrow(ADJUST_PARAM_MAKEOVER& record, std::int32_t& changeCode)
-    : CMakeoverSidedPanel(&record, &changeCode), live(record), rows(kEyebrow)
+    : CMakeoverSidedPanel(record, changeCode, kEyebrow, kFrontalHeight, kProfileHeight)
 {
 }
 
 CMakeoverAdjustPanel_Eyebrow::CMakeoverAdjustPanel_Eyebrow(CMVMorvaneApp& app)
     : CMakeoverAdjustPanel_Eyebrow(app.m_makeover, app.m_makeoverControl)
 {
-}
-
-int CMakeoverAdjustPanel_Eyebrow::GetHeight(const CVCTRL::UI_METRICS* metrics)
-{
-    return (profile ? kProfileHeight : kFrontalHeight).Pixels(metrics);
 }
 
 bool CMakeoverAdjustPanel_Eyebrow::OnInitWindow(const CVCTRL::UI_METRICS* metrics,
@@ -239,11 +242,6 @@ void CMakeoverAdjustPanel_Eyebrow::LoadValues()
     if (created && UpdateFaceType())
         return;
     rows.Load(live.values, Side());
-}
-
-void CMakeoverAdjustPanel_Eyebrow::StoreValue(CVCTRL::CSlider* slider)
-{
-    rows.Store(slider, live.values, Side(), changeCode);
 }
 
 bool CMakeoverAdjustPanel_Eyebrow::ResetValues()

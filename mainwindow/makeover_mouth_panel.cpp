@@ -30,7 +30,7 @@ constexpr std::size_t kTeethRows[] = {1, 2};
 const MakeoverHeight CMakeoverAdjustPanel_Mouth::kHeight{9, 6, 6, 2};
 
 CMakeoverAdjustPanel_Mouth::CMakeoverAdjustPanel_Mouth(ADJUST_PARAM_MAKEOVER& record, std::int32_t& changeCode)
-    : CSliderSubPanel(&record, &changeCode), live(record), rows(kMouth)
+    : CMakeoverPlainPanel(record, changeCode, kMouth)
 {
 }
 
@@ -39,32 +39,13 @@ CMakeoverAdjustPanel_Mouth::CMakeoverAdjustPanel_Mouth(CMVMorvaneApp& app)
 {
 }
 
-bool CMakeoverAdjustPanel_Mouth::OnInitWindow(const CVCTRL::UI_METRICS* metrics, const CVCTRL::COLOR_SCHEME* scheme)
-{
-    if (!CSliderSubPanel::OnInitWindow(metrics, scheme) || !rows.Create(m_hWnd))
-        return false;
-    LoadValues();
-    return true;
-}
-
-void CMakeoverAdjustPanel_Mouth::OnLayout(int width, int height, const CVCTRL::UI_METRICS* metrics)
-{
-    CSliderSubPanel::OnLayout(width, height, metrics);
-    LayoutResetButton(rows.Layout(*this, metrics->margin, width), width);
-}
-
 void CMakeoverAdjustPanel_Mouth::LoadValues()
 {
-    rows.Load(live.values, MakeoverSide::Plain);
+    CMakeoverPlainPanel::LoadValues();
     const CFace* face = CurrentMakeoverFace();
     const bool open = face && face->mouthOpen;
     for (std::size_t row : kTeethRows)
         rows.EnableRow(row, open);
-}
-
-void CMakeoverAdjustPanel_Mouth::StoreValue(CVCTRL::CSlider* slider)
-{
-    rows.Store(slider, live.values, MakeoverSide::Plain, changeCode);
 }
 
 bool CMakeoverAdjustPanel_Mouth::ResetValues()

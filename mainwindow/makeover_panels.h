@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "mainwindow/makeover_rows.h"
 #include "uiframework/check_button.h"
@@ -36,9 +37,26 @@ constexpr std::intptr_t kMakeoverBothId = 1000;
 // The eye panel's colorize check box.
 constexpr std::intptr_t kMakeoverColorizeId = 1003;
 
+// The base of the panels whose one table writes plain fields (skin details, skin colour,
+// mouth): its rows made, laid out above the reset button, loaded and stored.
+class CMakeoverPlainPanel : public CSliderSubPanel {
+public:
+    bool OnInitWindow(const CVCTRL::UI_METRICS* metrics, const CVCTRL::COLOR_SCHEME* scheme) override;
+    void OnLayout(int width, int height, const CVCTRL::UI_METRICS* metrics) override;
+    void LoadValues() override;
+    void StoreValue(CVCTRL::CSlider* slider) override;
+
+    ADJUST_PARAM_MAKEOVER& live;
+    CMakeoverRows rows;
+
+protected:
+    // record: the live record the panel writes; changeCode: the control that changed it last.
+    CMakeoverPlainPanel(ADJUST_PARAM_MAKEOVER& record, std::int32_t& changeCode, std::span<const MakeoverRow> table);
+};
+
 // A panel writing the live make-over record; the change code beside it names the control
 // that made the last change.
-class CMakeoverAdjustPanel_SkinDetails : public CSliderSubPanel {
+class CMakeoverAdjustPanel_SkinDetails : public CMakeoverPlainPanel {
 public:
     CMakeoverAdjustPanel_SkinDetails(ADJUST_PARAM_MAKEOVER& record, std::int32_t& changeCode);
     explicit CMakeoverAdjustPanel_SkinDetails(CMVMorvaneApp& app);
@@ -46,17 +64,10 @@ public:
     static const MakeoverHeight kHeight;
 
     int GetHeight(const CVCTRL::UI_METRICS* metrics) override { return kHeight.Pixels(metrics); }
-    bool OnInitWindow(const CVCTRL::UI_METRICS* metrics, const CVCTRL::COLOR_SCHEME* scheme) override;
-    void OnLayout(int width, int height, const CVCTRL::UI_METRICS* metrics) override;
-    void LoadValues() override;
     bool ResetValues() override;
-    void StoreValue(CVCTRL::CSlider* slider) override;
-
-    ADJUST_PARAM_MAKEOVER& live;
-    CMakeoverRows rows;
 };
 
-class CMakeoverAdjustPanel_SkinColor : public CSliderSubPanel {
+class CMakeoverAdjustPanel_SkinColor : public CMakeoverPlainPanel {
 public:
     CMakeoverAdjustPanel_SkinColor(ADJUST_PARAM_MAKEOVER& record, std::int32_t& changeCode);
     explicit CMakeoverAdjustPanel_SkinColor(CMVMorvaneApp& app);
@@ -64,14 +75,7 @@ public:
     static const MakeoverHeight kHeight;
 
     int GetHeight(const CVCTRL::UI_METRICS* metrics) override { return kHeight.Pixels(metrics); }
-    bool OnInitWindow(const CVCTRL::UI_METRICS* metrics, const CVCTRL::COLOR_SCHEME* scheme) override;
-    void OnLayout(int width, int height, const CVCTRL::UI_METRICS* metrics) override;
-    void LoadValues() override;
     bool ResetValues() override;
-    void StoreValue(CVCTRL::CSlider* slider) override;
-
-    ADJUST_PARAM_MAKEOVER& live;
-    CMakeoverRows rows;
 };
 
 // Three groups of eight rows at one place, one per mode (both, shadow, highlight); the first
@@ -105,25 +109,37 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
-// The side buttons (frontal faces only) and the side they choose.
+// The base of the eye and eyebrow panels: the side buttons (frontal faces only), the side they
+// choose, and the rows of one table showing and writing that side.
 class CMakeoverSidedPanel : public CFaceTypeSliderSubPanel {
 public:
-    using CFaceTypeSliderSubPanel::CFaceTypeSliderSubPanel;
-
     // Builds the panel for the current face's type and creates its window.
     bool Create(int x, int y, int width, HWND parent) override;
+    // The height for the face type the panel is built for.
+    int GetHeight(const CVCTRL::UI_METRICS* metrics) override;
+    void StoreValue(CVCTRL::CSlider* slider) override;
 
     // The side the sliders show and write: plain for a profile face, else the chosen button.
     MakeoverSide Side();
 
     std::array<CVCTRL::CTextRadioButton, 3> sideButtons;
+    ADJUST_PARAM_MAKEOVER& live;
+    CMakeoverRows rows;
 
 protected:
+    // frontalHeight, profileHeight: the panel's heights for the two face types.
+    CMakeoverSidedPanel(ADJUST_PARAM_MAKEOVER& record, std::int32_t& changeCode, std::span<const MakeoverRow> table,
+                        const MakeoverHeight& frontalHeight, const MakeoverHeight& profileHeight);
+
     // The three buttons, both checked; none for a profile face.
     bool CreateSideButtons();
     // The buttons at the top margin from the slider column; the top of the rows below.
     int LayoutSideButtons(const CVCTRL::UI_METRICS* metrics);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    const MakeoverHeight& frontalHeight_;
+    const MakeoverHeight& profileHeight_;
 };
 
 class CMakeoverAdjustPanel_Eye : public CMakeoverSidedPanel {
@@ -134,18 +150,14 @@ public:
     static const MakeoverHeight kFrontalHeight;
     static const MakeoverHeight kProfileHeight;
 
-    int GetHeight(const CVCTRL::UI_METRICS* metrics) override;
     bool OnInitWindow(const CVCTRL::UI_METRICS* metrics, const CVCTRL::COLOR_SCHEME* scheme) override;
     void OnLayout(int width, int height, const CVCTRL::UI_METRICS* metrics) override;
     void LoadValues() override;
     bool ResetValues() override;
-    void StoreValue(CVCTRL::CSlider* slider) override;
 
     // The colorize check box: one undo step per click, for both eyes at once.
     void OnColorize();
 
-    ADJUST_PARAM_MAKEOVER& live;
-    CMakeoverRows rows;
     CVCTRL::CLabel irisColorHeading;
     CVCTRL::CTextCheckButton colorize;
 
@@ -161,19 +173,14 @@ public:
     static const MakeoverHeight kFrontalHeight;
     static const MakeoverHeight kProfileHeight;
 
-    int GetHeight(const CVCTRL::UI_METRICS* metrics) override;
     bool OnInitWindow(const CVCTRL::UI_METRICS* metrics, const CVCTRL::COLOR_SCHEME* scheme) override;
     void OnLayout(int width, int height, const CVCTRL::UI_METRICS* metrics) override;
     void LoadValues() override;
     bool ResetValues() override;
-    void StoreValue(CVCTRL::CSlider* slider) override;
-
-    ADJUST_PARAM_MAKEOVER& live;
-    CMakeoverRows rows;
 };
 
 // The teeth rows follow the current face's mouth-open flag; the lip rows are always enabled.
-class CMakeoverAdjustPanel_Mouth : public CSliderSubPanel {
+class CMakeoverAdjustPanel_Mouth : public CMakeoverPlainPanel {
 public:
     CMakeoverAdjustPanel_Mouth(ADJUST_PARAM_MAKEOVER& record, std::int32_t& changeCode);
     explicit CMakeoverAdjustPanel_Mouth(CMVMorvaneApp& app);
@@ -181,12 +188,6 @@ public:
     static const MakeoverHeight kHeight;
 
     int GetHeight(const CVCTRL::UI_METRICS* metrics) override { return kHeight.Pixels(metrics); }
-    bool OnInitWindow(const CVCTRL::UI_METRICS* metrics, const CVCTRL::COLOR_SCHEME* scheme) override;
-    void OnLayout(int width, int height, const CVCTRL::UI_METRICS* metrics) override;
     void LoadValues() override;
     bool ResetValues() override;
-    void StoreValue(CVCTRL::CSlider* slider) override;
-
-    ADJUST_PARAM_MAKEOVER& live;
-    CMakeoverRows rows;
 };

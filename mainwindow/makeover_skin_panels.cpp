@@ -56,35 +56,13 @@ const MakeoverHeight CMakeoverAdjustPanel_SkinColor::kHeight{12, 9, 6, 2};
 
 CMakeoverAdjustPanel_SkinDetails::CMakeoverAdjustPanel_SkinDetails(ADJUST_PARAM_MAKEOVER& record,
                                                                    std::int32_t& changeCode)
-    : CSliderSubPanel(&record, &changeCode), live(record), rows(kSkinDetails)
+    : CMakeoverPlainPanel(record, changeCode, kSkinDetails)
 {
 }
 
 CMakeoverAdjustPanel_SkinDetails::CMakeoverAdjustPanel_SkinDetails(CMVMorvaneApp& app)
     : CMakeoverAdjustPanel_SkinDetails(app.m_makeover, app.m_makeoverControl)
 {
-}
-
-bool CMakeoverAdjustPanel_SkinDetails::OnInitWindow(const CVCTRL::UI_METRICS* metrics,
-                                                    const CVCTRL::COLOR_SCHEME* scheme)
-{
-    if (!CSliderSubPanel::OnInitWindow(metrics, scheme) || !rows.Create(m_hWnd))
-        return false;
-    LoadValues();
-    return true;
-}
-
-void CMakeoverAdjustPanel_SkinDetails::OnLayout(int width, int height, const CVCTRL::UI_METRICS* metrics)
-{
-    CSliderSubPanel::OnLayout(width, height, metrics);
-    LayoutResetButton(rows.Layout(*this, metrics->margin, width), width);
-}
-
-void CMakeoverAdjustPanel_SkinDetails::LoadValues() { rows.Load(live.values, MakeoverSide::Plain); }
-
-void CMakeoverAdjustPanel_SkinDetails::StoreValue(CVCTRL::CSlider* slider)
-{
-    rows.Store(slider, live.values, MakeoverSide::Plain, changeCode);
 }
 
 bool CMakeoverAdjustPanel_SkinDetails::ResetValues()
@@ -101,35 +79,13 @@ bool CMakeoverAdjustPanel_SkinDetails::ResetValues()
 
 CMakeoverAdjustPanel_SkinColor::CMakeoverAdjustPanel_SkinColor(ADJUST_PARAM_MAKEOVER& record,
                                                                std::int32_t& changeCode)
-    : CSliderSubPanel(&record, &changeCode), live(record), rows(kSkinColor)
+    : CMakeoverPlainPanel(record, changeCode, kSkinColor)
 {
 }
 
 CMakeoverAdjustPanel_SkinColor::CMakeoverAdjustPanel_SkinColor(CMVMorvaneApp& app)
     : CMakeoverAdjustPanel_SkinColor(app.m_makeover, app.m_makeoverControl)
 {
-}
-
-bool CMakeoverAdjustPanel_SkinColor::OnInitWindow(const CVCTRL::UI_METRICS* metrics,
-                                                  const CVCTRL::COLOR_SCHEME* scheme)
-{
-    if (!CSliderSubPanel::OnInitWindow(metrics, scheme) || !rows.Create(m_hWnd))
-        return false;
-    LoadValues();
-    return true;
-}
-
-void CMakeoverAdjustPanel_SkinColor::OnLayout(int width, int height, const CVCTRL::UI_METRICS* metrics)
-{
-    CSliderSubPanel::OnLayout(width, height, metrics);
-    LayoutResetButton(rows.Layout(*this, metrics->margin, width), width);
-}
-
-void CMakeoverAdjustPanel_SkinColor::LoadValues() { rows.Load(live.values, MakeoverSide::Plain); }
-
-void CMakeoverAdjustPanel_SkinColor::StoreValue(CVCTRL::CSlider* slider)
-{
-    rows.Store(slider, live.values, MakeoverSide::Plain, changeCode);
 }
 
 bool CMakeoverAdjustPanel_SkinColor::ResetValues()

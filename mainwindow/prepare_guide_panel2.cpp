@@ -3,26 +3,21 @@
 #include <algorithm>
 
 #include "app/morvane_app.h"
-#include "foundation/diagnostics.h"
 #include "foundation/dictionary.h"
 #include "mainwindow/guide_rules.h"
 #include "platform/appkit/resources.h"
 #include "platform/appkit/static.h"
-#include "uiframework/display_context.h"
-#include "uiframework/panel_geometry.h"
 #include "uiframework/push_button.h"
 #include "uiframework/slider_row.h"
 
 namespace {
 
 constexpr std::int64_t kPanelColor = 19;
-constexpr std::size_t kGuideColor = 21;
 constexpr std::intptr_t kStaticId = 0xFFFF;
 constexpr int kTitleInset = 2;       // the title and instructions stand this far from each side
 constexpr int kFaceTypeButton = 62;  // square, at 96 DPI (scaled across)
 constexpr int kInstructionsHeight = 50;
 constexpr int kGuideHeight = 225;
-constexpr char kCreateSource[] = "CPrepareGuidePanel2::CreateDeviceResources";
 
 struct TIP_ROW {
     const char* frontal;
@@ -62,7 +57,7 @@ CVCTRL::IMGWND_TOOL::CKeyPointTool* KeyPointTool(CMVMorvaneApp* app)
 
 } // namespace
 
-CPrepareGuidePanel2::CPrepareGuidePanel2() = default;
+CPrepareGuidePanel2::CPrepareGuidePanel2() : CGuidePicturePanel("CPrepareGuidePanel2::CreateDeviceResources") {}
 
 int CPrepareGuidePanel2::GetHeight(const CVCTRL::UI_METRICS* m)
 {
@@ -303,70 +298,27 @@ void CPrepareGuidePanel2::FillPhotoInfo()
         }
 }
 
-HRESULT CPrepareGuidePanel2::CreateDeviceResources()
-{
-    HRESULT hr = CFixedHeightPanel::CreateDeviceResources();
-    if (Failed(hr)) {
-        ReportError(kCreateSource, "Error: 0x%.8X. Source: %s", static_cast<unsigned>(hr), "super");
-        return hr;
-    }
-    hr = device.d2dDevice ? device.d2dDevice->CreateDeviceContext(drawingContext_) : E_UNEXPECTED;
-    if (Succeeded(hr))
-        hr = imgRenderer.CreateDeviceResources(drawingContext_);
-    if (Failed(hr)) {
-        ReportError(kCreateSource, "Error: 0x%.8X. Source: %s", static_cast<unsigned>(hr), "imgRenderer");
-        return hr;
-    }
-    const CVCTRL::DISPLAY_CONTEXT* display = GetContextInUse();
-    OnColorContextChanged(display && display->profile ? &display->profile->colorContext : nullptr);
-    return S_OK;
-}
-
-void CPrepareGuidePanel2::DiscardDeviceResources()
-{
-    imgRenderer.DiscardDeviceResources();
-    drawingContext_.reset();
-    CFixedHeightPanel::DiscardDeviceResources();
-}
-
-void CPrepareGuidePanel2::OnColorContextChanged(const CWICColorContext* displayContext)
-{
-    auto* display = displayContext && displayContext->object ? const_cast<CWICColorContext*>(displayContext) : nullptr;
-    try {
-        imgRenderer.SetColorContextsFromWIC(display, nullptr);
-    } catch (HRESULT) {
-        // Reported where the context was refused; the picture keeps its colours.
-    }
-}
-
 void CPrepareGuidePanel2::FillBackground(platform::gfx::RenderTarget* dc, int width, int height, const RECT& update,
                                          const CVCTRL::UI_METRICS* metrics, const CVCTRL::COLOR_SCHEME* scheme)
 {
     CFixedHeightPanel::FillBackground(dc, width, height, update, metrics, scheme);
     const RECT& g = m_guideRect;
-    if (!brush || !metrics || g.bottom <= g.top)
+    if (!FillPictureRect(dc, g, metrics, scheme))
         return;
-    brush->SetColor(CVCTRL::SchemeColor(scheme, kGuideColor));
-    dc->FillRectangle({float(g.left), float(g.top), float(g.right), float(g.bottom)}, *brush);
     const CMVMorvaneApp* app = GetMorvaneApp();
     const CWICBitmap& strip = m_guidePictures[app && app->m_profileFace == 1 ? 1 : 0];
     if (!strip || strip.height == 0)
         return;
     const int frame = CVCTRL::ScaleValue(kFrameSize, metrics->dpiX);
     const float scale = float(frame) / float(strip.height);
-    const auto source = AsBitmapSource(strip);
-    if (imgRenderer.GetSource() != source && Failed(imgRenderer.SetBitmap(source)))
-        return;
-    if (Failed(imgRenderer.SetOutputSize(float(strip.width) * scale, float(frame))) || !imgRenderer.GetOutput())
-        return;
     const int x = g.left + (g.right - g.left - frame) / 2;
     const int y = g.top + (g.bottom - g.top - frame) / 2;
-    dc->PushAxisAlignedClip({float(std::max<int>(x, g.left)), float(std::max<int>(y, g.top)),
-                             float(std::min<int>(x + frame, g.right)), float(std::min<int>(y + frame, g.bottom))},
-                            platform::gfx::AntialiasMode::Aliased);
-    dc->DrawImage(*imgRenderer.GetOutput(), {float(x - CurrentFrame() * frame), float(y)},
-                  platform::gfx::InterpolationMode::Linear);
-    dc->PopAxisAlignedClip();
+    // The strip moves left under a one-frame window so the current frame shows through it.
+    const platform::gfx::RectF frameClip{float(std::max<int>(x, g.left)), float(std::max<int>(y, g.top)),
+                                         float(std::min<int>(x + frame, g.right)),
+                                         float(std::min<int>(y + frame, g.bottom))};
+    DrawPicture(dc, strip, float(strip.width) * scale, float(frame), {float(x - CurrentFrame() * frame), float(y)},
+                frameClip);
 }
 
 LRESULT CPrepareGuidePanel2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

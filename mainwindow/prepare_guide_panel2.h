@@ -14,13 +14,12 @@
 #include <vector>
 
 #include "foundation/wic_wrappers.h"
-#include "imageprocess/d2d_renderer.h"
 #include "imageview/key_point_tool.h"
+#include "mainwindow/guide_picture_panel.h"
 #include "uiframework/check_button.h"
-#include "uiframework/fixed_height_panel.h"
 #include "uiframework/label.h"
 
-class CPrepareGuidePanel2 : public CVCTRL::CFixedHeightPanel {
+class CPrepareGuidePanel2 : public CGuidePicturePanel {
 public:
     using KEYPOINT_TIP = CVCTRL::IMGWND_TOOL::CKeyPointTool::KEYPOINT_TIP;
 
@@ -43,9 +42,6 @@ public:
     void OnLayout(int width, int height, const CVCTRL::UI_METRICS* metrics) override;
     void OnAfterLayout() override;
 
-    HRESULT CreateDeviceResources() override;
-    void DiscardDeviceResources() override;
-    void OnColorContextChanged(const CWICColorContext* displayContext) override;
     void FillBackground(platform::gfx::RenderTarget* dc, int width, int height, const RECT& update,
                         const CVCTRL::UI_METRICS* metrics, const CVCTRL::COLOR_SCHEME* scheme) override;
 
@@ -69,7 +65,6 @@ public:
     std::array<CVCTRL::CLabel, kInfoRows> m_infoNames;
     std::array<CVCTRL::CLabel, kInfoRows> m_infoValues;
     CWICBitmap m_guidePictures[2]; // frontal, profile
-    ImageProcess::D2D::WICBitmapRenderer imgRenderer;
     std::vector<KEYPOINT_TIP> m_frontalTips;
     std::vector<KEYPOINT_TIP> m_profileTips;
     RECT m_guideRect{};
@@ -91,5 +86,4 @@ private:
     bool InFilterDialogMode() const;
 
     unsigned m_nameWidthDpi = 0; // the DPI m_nameWidth was measured at
-    std::shared_ptr<platform::gfx::DrawingContext> drawingContext_;
 };

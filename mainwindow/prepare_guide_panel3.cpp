@@ -5,25 +5,20 @@
 
 #include "app/morvane_app.h"
 #include "face/face_model.h"
-#include "foundation/diagnostics.h"
 #include "foundation/dictionary.h"
 #include "mainwindow/guide_rules.h"
 #include "platform/appkit/resources.h"
 #include "platform/appkit/static.h"
-#include "uiframework/display_context.h"
-#include "uiframework/panel_geometry.h"
 
 namespace {
 
 constexpr std::int64_t kPanelColor = 19;
-constexpr std::size_t kPictureColor = 21;
 constexpr std::intptr_t kStaticId = 0xFFFF;
 constexpr int kTitleHeight = 50; // these three at 96 DPI
 constexpr int kPictureHeight = 225;
 constexpr int kHeadingHeight = 50;
 constexpr UINT kRowLabelStyle = SS_RIGHT | SS_CENTERIMAGE | SS_ENDELLIPSIS;
 constexpr std::uint16_t kBrowBits = 3; // bit 0 left, bit 1 right
-constexpr char kCreateSource[] = "CPrepareGuidePanel3::CreateDeviceResources";
 
 std::string Text(const char* key) { return localization::GetDictionary().GetText(key); }
 
@@ -48,7 +43,10 @@ void MarkModified()
 
 } // namespace
 
-CPrepareGuidePanel3::CPrepareGuidePanel3() : m_currentPicture(kFacePictureFrontal) {}
+CPrepareGuidePanel3::CPrepareGuidePanel3()
+    : CGuidePicturePanel("CPrepareGuidePanel3::CreateDeviceResources"), m_currentPicture(kFacePictureFrontal)
+{
+}
 
 int CPrepareGuidePanel3::GetHeight(const CVCTRL::UI_METRICS* m)
 {
@@ -206,68 +204,22 @@ void CPrepareGuidePanel3::RedrawPicture()
         platform::InvalidateRect(m_hWnd, &m_pictureRect, false);
 }
 
-HRESULT CPrepareGuidePanel3::CreateDeviceResources()
-{
-    HRESULT hr = CFixedHeightPanel::CreateDeviceResources();
-    if (Failed(hr)) {
-        ReportError(kCreateSource, "Error: 0x%.8X. Source: %s", static_cast<unsigned>(hr), "super");
-        return hr;
-    }
-    hr = device.d2dDevice ? device.d2dDevice->CreateDeviceContext(drawingContext_) : E_UNEXPECTED;
-    if (Succeeded(hr))
-        hr = imgRenderer.CreateDeviceResources(drawingContext_);
-    if (Failed(hr)) {
-        ReportError(kCreateSource, "Error: 0x%.8X. Source: %s", static_cast<unsigned>(hr), "imgRenderer");
-        return hr;
-    }
-    const CVCTRL::DISPLAY_CONTEXT* display = GetContextInUse();
-    OnColorContextChanged(display && display->profile ? &display->profile->colorContext : nullptr);
-    return S_OK;
-}
-
-void CPrepareGuidePanel3::DiscardDeviceResources()
-{
-    imgRenderer.DiscardDeviceResources();
-    drawingContext_.reset();
-    CFixedHeightPanel::DiscardDeviceResources();
-}
-
-void CPrepareGuidePanel3::OnColorContextChanged(const CWICColorContext* displayContext)
-{
-    auto* display = displayContext && displayContext->object ? const_cast<CWICColorContext*>(displayContext) : nullptr;
-    try {
-        imgRenderer.SetColorContextsFromWIC(display, nullptr);
-    } catch (HRESULT) {
-        // Reported where the context was refused; the picture keeps its colours.
-    }
-}
-
 void CPrepareGuidePanel3::FillBackground(platform::gfx::RenderTarget* dc, int width, int height, const RECT& update,
                                          const CVCTRL::UI_METRICS* metrics, const CVCTRL::COLOR_SCHEME* scheme)
 {
     CFixedHeightPanel::FillBackground(dc, width, height, update, metrics, scheme);
     const RECT& r = m_pictureRect;
-    if (!brush || !metrics || r.bottom <= r.top)
+    if (!FillPictureRect(dc, r, metrics, scheme))
         return;
-    brush->SetColor(CVCTRL::SchemeColor(scheme, kPictureColor));
-    dc->FillRectangle({float(r.left), float(r.top), float(r.right), float(r.bottom)}, *brush);
     const auto found = m_pictures.find(m_currentPicture);
     if (found == m_pictures.end() || !found->second)
         return;
     const CWICBitmap& picture = found->second;
     const int w = CVCTRL::ScaleValue(static_cast<int>(picture.width), metrics->dpiX);
     const int h = CVCTRL::ScaleValue(static_cast<int>(picture.height), metrics->dpiY);
-    const auto source = AsBitmapSource(picture);
-    if (imgRenderer.GetSource() != source && Failed(imgRenderer.SetBitmap(source)))
-        return;
-    if (Failed(imgRenderer.SetOutputSize(float(w), float(h))) || !imgRenderer.GetOutput())
-        return;
-    dc->PushAxisAlignedClip({float(r.left), float(r.top), float(r.right), float(r.bottom)},
-                            platform::gfx::AntialiasMode::Aliased);
-    const platform::gfx::PointF at{float(r.left + (r.right - r.left - w) / 2),
-                                   float(r.top + (r.bottom - r.top - h) / 2)};
-    dc->DrawImage(*imgRenderer.GetOutput(), at, platform::gfx::InterpolationMode::Linear);
-    dc->PopAxisAlignedClip();
+    DrawPicture(dc, picture, float(w), float(h),
+                {float(r.left + (r.right - r.left - w) / 2), float(r.top + (r.bottom - r.top - h) / 2)},
+                {float(r.left), float(r.top), float(r.right), float(r.bottom)});
 }
 
 LRESULT CPrepareGuidePanel3::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -12,9 +12,8 @@
 #include <map>
 
 #include "foundation/wic_wrappers.h"
-#include "imageprocess/d2d_renderer.h"
+#include "mainwindow/guide_picture_panel.h"
 #include "uiframework/check_button.h"
-#include "uiframework/fixed_height_panel.h"
 #include "uiframework/label.h"
 
 class CFace;
@@ -22,7 +21,7 @@ namespace CVCTRL::IMGWND_TOOL {
 class CFacePointTool;
 }
 
-class CPrepareGuidePanel3 : public CVCTRL::CFixedHeightPanel {
+class CPrepareGuidePanel3 : public CGuidePicturePanel {
 public:
     static constexpr int kLeftBrowId = 1000;
     static constexpr int kRightBrowId = 1001;
@@ -37,9 +36,6 @@ public:
     void OnLayout(int width, int height, const CVCTRL::UI_METRICS* metrics) override;
     void OnAfterLayout() override;
 
-    HRESULT CreateDeviceResources() override;
-    void DiscardDeviceResources() override;
-    void OnColorContextChanged(const CWICColorContext* displayContext) override;
     void FillBackground(platform::gfx::RenderTarget* dc, int width, int height, const RECT& update,
                         const CVCTRL::UI_METRICS* metrics, const CVCTRL::COLOR_SCHEME* scheme) override;
 
@@ -55,7 +51,6 @@ public:
     std::map<int, CWICBitmap> m_pictures; // by resource id
     std::int32_t m_currentPicture;
     RECT m_pictureRect{};
-    ImageProcess::D2D::WICBitmapRenderer imgRenderer;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -69,6 +64,4 @@ private:
     std::array<CVCTRL::CCheckButton*, 4> Buttons() { return {&m_leftBrow, &m_rightBrow, &m_mouthOpen, &m_mouthClosed}; }
     // The current face and its tool; false when there is none.
     static bool CurrentFace(CFace*& face, CVCTRL::IMGWND_TOOL::CFacePointTool*& tool);
-
-    std::shared_ptr<platform::gfx::DrawingContext> drawingContext_;
 };

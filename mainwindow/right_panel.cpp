@@ -1,6 +1,8 @@
 #include "mainwindow/right_panel.h"
 
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "app/morvane_app.h"
 #include "foundation/dictionary.h"
@@ -36,33 +38,19 @@ void StartPage(CVCTRL::CDockablePanelChild_3Part& page, CVCTRL::CNaviPanel& navi
 
 // The live records the retouch panels write and the change codes beside them: the
 // application's, or (in a program without one) records of their own that nothing reads.
-ADJUST_PARAM_MAKEOVER& LiveMakeover()
+template <auto Member>
+auto& AppRecord()
 {
-    static ADJUST_PARAM_MAKEOVER unused;
+    using Record = std::remove_reference_t<decltype(std::declval<CMVMorvaneApp&>().*Member)>;
+    static Record unused{};
     CMVMorvaneApp* app = GetMorvaneApp();
-    return app ? app->m_makeover : unused;
+    return app ? app->*Member : unused;
 }
 
-std::int32_t& MakeoverCode()
-{
-    static std::int32_t unused = 0;
-    CMVMorvaneApp* app = GetMorvaneApp();
-    return app ? app->m_makeoverControl : unused;
-}
-
-ADJUST_PARAM_RESHAPE& LiveReshape()
-{
-    static ADJUST_PARAM_RESHAPE unused;
-    CMVMorvaneApp* app = GetMorvaneApp();
-    return app ? app->m_reshape : unused;
-}
-
-std::int32_t& ReshapeCode()
-{
-    static std::int32_t unused = 0;
-    CMVMorvaneApp* app = GetMorvaneApp();
-    return app ? app->m_reshapeControl : unused;
-}
+ADJUST_PARAM_MAKEOVER& LiveMakeover() { return AppRecord<&CMVMorvaneApp::m_makeover>(); }
+std::int32_t& MakeoverCode() { return AppRecord<&CMVMorvaneApp::m_makeoverControl>(); }
+ADJUST_PARAM_RESHAPE& LiveReshape() { return AppRecord<&CMVMorvaneApp::m_reshape>(); }
+std::int32_t& ReshapeCode() { return AppRecord<&CMVMorvaneApp::m_reshapeControl>(); }
 
 // The section titles' texts into the accordion, each showing its panel.
 template <std::size_t N, class Panels>

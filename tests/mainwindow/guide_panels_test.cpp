@@ -17,15 +17,9 @@
 #include "mainwindow/prepare_guide_panel2.h"
 #include "mainwindow/prepare_guide_panel3.h"
 #include "platform/appkit/message_loop.h"
-#include "platform/shell/folders.h"
-#include "platform/window/backend.h"
-#include "platform/window/monitor.h"
 #include "platform/window/window.h"
-#include "tests/foundation/test_helpers.h"
-#include "tests/support/test_support.h"
-#include "uiframework/d2d_base_wnd.h"
+#include "tests/mainwindow/command_host_fixture.h"
 #include "uiframework/panel_geometry.h"
-#include "uiframework/ui_texts.h"
 
 namespace {
 
@@ -134,37 +128,14 @@ TEST(GuideRules, PhotoInformationShowsUnknownForWhatIsMissing)
     EXPECT_EQ(partial[5], "50 mm");
 }
 
-// Stands in for the main window: keeps the commands it is sent.
-class MainHost : public CVCTRL::CD2DBaseWnd {
-public:
-    std::vector<UINT> commands;
-
+class GuidePanel : public steppaneltest::CommandHostTest {
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_COMMAND)
-            commands.push_back(LOWORD(wParam));
-        return CD2DBaseWnd::WindowProc(message, wParam, lParam);
-    }
-};
-
-class GuidePanel : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(platform::UseHeadlessBackend());
-        platform::SetMonitors({});
-        CVCTRL::LoadStringDictionaries(platform::ProgramFolder() / "dict");
-        ASSERT_TRUE(host.CreateWnd(WS_VISIBLE, {0, 0, 1000, 800}, "Host", 0, 0));
-        app.m_pMainWnd = &host;
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartWithHost(1000, 800)); }
     void TearDown() override
     {
         if (view)
             view->RemoveAllTools();
-        app.m_pMainWnd = nullptr;
-        host.DestroyWindow();
-        platform::appkit::PumpPendingMessages();
+        CommandHostTest::TearDown();
     }
     static void Pump() { platform::appkit::PumpPendingMessages(); }
     static void Press(HWND control)
@@ -174,11 +145,6 @@ protected:
         Pump();
     }
 
-    testsupport::TempDir dir;
-    ScopedEnv data{"MORVANE_DATA_DIR", (dir / "data").string()};
-    ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.path().string()};
-    CMVMorvaneApp app;
-    MainHost host;
     CImageDataInfo picture;
     std::unique_ptr<CVCTRL::CImageWnd> view;
 };

@@ -14,46 +14,17 @@
 #include "app/morvane_app.h"
 #include "face/face_model.h"
 #include "foundation/dictionary.h"
-#include "platform/appkit/message_loop.h"
-#include "platform/window/backend.h"
 #include "platform/window/messages.h"
-#include "platform/window/monitor.h"
 #include "platform/window/window.h"
-#include "tests/foundation/test_helpers.h"
-#include "tests/support/test_support.h"
+#include "tests/mainwindow/retouch_panel_helpers.h"
 #include "uiframework/accordion.h"
 #include "uiframework/panel_geometry.h"
 
 namespace {
 
 using namespace CVCTRL;
+using namespace retouchtest;
 using V = MAKEOVER_VALUES;
-
-class TestApp : public CMVMorvaneApp {
-public:
-    bool InitLibraries() override { return true; }
-};
-
-// A panel whose view records its preview calls (B begin, U update, E end) and which counts
-// how often its controls were built.
-template <class Panel>
-class Recorded : public Panel {
-public:
-    explicit Recorded(CMVMorvaneApp& app) : Panel(app) {}
-    bool OnInitWindow(const UI_METRICS* metrics, const COLOR_SCHEME* scheme) override
-    {
-        ++builds;
-        return Panel::OnInitWindow(metrics, scheme);
-    }
-    std::string calls;
-    int builds = 0;
-
-protected:
-    bool ViewHasImage() override { return true; }
-    void ViewBeginPreview() override { calls += 'B'; }
-    void ViewUpdatePreview() override { calls += 'U'; }
-    void ViewEndPreview() override { calls += 'E'; }
-};
 
 // The child control of a panel with the id.
 template <class Control>
@@ -66,43 +37,34 @@ Control* Child(CSubPanel& panel, std::intptr_t id)
     return nullptr;
 }
 
-class MakeoverPanelsTest : public ::testing::Test {
+class MakeoverPanelsTest : public RetouchPanelTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(platform::UseHeadlessBackend());
-        platform::SetMonitors({});
-        app.m_step = 3;
-        app.m_faces.faces.push_back(new CFace);
-        app.m_faceData.push_back(std::make_unique<CMVMorvaneApp::FACEDATA>());
-        app.m_faces.current = 0;
-        app.PushHistory(3); // the face's starting state
+        ASSERT_NO_FATAL_FAILURE(StartWithFace(3));
         ASSERT_TRUE(host.CreateWnd(WS_VISIBLE, {0, 0, 400, 900}, "host", 0, 0));
     }
-    void TearDown() override { platform::appkit::PumpPendingMessages(); }
 
     CFace& Face() { return *app.m_faces.faces[0]; }
     V& Values() { return app.m_makeover.values; }
     int Snapshots() { return static_cast<int>(app.m_faceData[0]->makeoverHistory.GetCount()) - 1; }
     std::int32_t LastSnapshotCode() { return app.m_faceData[0]->makeoverHistory.records.back()->controlId; }
 
-    // The slider moved to the value and let go: one gesture.
-    static void Move(CSubPanel& panel, CSlider& slider, int value)
-    {
-        slider.SetValue(value);
-        platform::SendMessage(panel.m_hWnd, WM_HSCROLL, SB_THUMBTRACK, static_cast<LPARAM>(slider.m_hWnd));
-        platform::SendMessage(panel.m_hWnd, WM_HSCROLL, SB_ENDSCROLL, static_cast<LPARAM>(slider.m_hWnd));
-    }
-    static void Press(CCheckButton& button)
-    {
-        platform::SendMessage(button.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MakePointLParam(2, 2));
-        platform::SendMessage(button.m_hWnd, WM_LBUTTONUP, 0, MakePointLParam(2, 2));
-    }
-
-    testsupport::TempDir dir;
-    ScopedEnv data{"MORVANE_DATA_DIR", (dir / "data").string()};
-    TestApp app;
     CBaseWnd host;
+};
+
+// One recorded panel of each kind, none made yet.
+struct EachPanel {
+    explicit EachPanel(CMVMorvaneApp& app)
+        : skinDetails(app), skinColor(app), contour(app), eye(app), eyebrow(app), mouth(app)
+    {
+    }
+    Recorded<CMakeoverAdjustPanel_SkinDetails> skinDetails;
+    Recorded<CMakeoverAdjustPanel_SkinColor> skinColor;
+    Recorded<CMakeoverAdjustPanel_FaceContour> contour;
+    Recorded<CMakeoverAdjustPanel_Eye> eye;
+    Recorded<CMakeoverAdjustPanel_Eyebrow> eyebrow;
+    Recorded<CMakeoverAdjustPanel_Mouth> mouth;
 };
 
 // What a slider must do, written out apart from the panels' own tables.
@@ -262,7 +224,7 @@ TEST_F(MakeoverPanelsTest, FaceContourFansOutOverTheAreasInEachMode)
     EXPECT_EQ(Values().cheek_highlight, 0);
     EXPECT_EQ(app.m_makeoverControl, kMakeoverFaceContour);
     EXPECT_EQ(Snapshots(), 1);
-    Press(contour.modeButtons[1]);
+    Click(contour.modeButtons[1]);
     EXPECT_EQ(contour.mode, CMakeoverAdjustPanel_FaceContour::Shadow);
     EXPECT_FALSE(visible(0));
     EXPECT_TRUE(visible(1));
@@ -341,7 +303,7 @@ TEST_F(MakeoverPanelsTest, SidesShowTheirFieldsAndBothShowsTheTruncatedMean)
 
     // One side shows and writes only its own field; the plain field is for profile faces.
     Values().eye_sharpen_r = 12;
-    Press(eye.sideButtons[2]);
+    Click(eye.sideButtons[2]);
     EXPECT_EQ(sharpen.value, 12);
     Move(eye, sharpen, 70);
     EXPECT_EQ(Values().eye_sharpen_r, 70);
@@ -350,7 +312,7 @@ TEST_F(MakeoverPanelsTest, SidesShowTheirFieldsAndBothShowsTheTruncatedMean)
 
     Values().eyebrow_sharpen_l = 9;
     Values().eyebrow_darken_l = 17;
-    Press(eyebrow.sideButtons[1]);
+    Click(eyebrow.sideButtons[1]);
     EXPECT_EQ(Child<CSlider>(eyebrow, 1003)->value, 9);
     EXPECT_EQ(Child<CSlider>(eyebrow, 1005)->value, 17);
 }
@@ -422,13 +384,13 @@ TEST_F(MakeoverPanelsTest, EyeColourRowsFollowTheColourAndColorize)
 
     const int before = Snapshots();
     eye.calls.clear();
-    Press(eye.colorize);
+    Click(eye.colorize);
     EXPECT_TRUE(Values().eye_colorize);
     EXPECT_EQ(app.m_makeoverControl, kMakeoverEyeColorize);
     EXPECT_EQ(Snapshots(), before + 1) << "one step per click";
     EXPECT_EQ(eye.calls, "BUE");
     EXPECT_EQ(platform::GetWindowText(label.m_hWnd), texts.GetText("IDS_SATURATION"));
-    Press(eye.colorize);
+    Click(eye.colorize);
     EXPECT_FALSE(Values().eye_colorize);
     EXPECT_EQ(Snapshots(), before + 2);
 
@@ -458,12 +420,8 @@ TEST_F(MakeoverPanelsTest, TeethRowsFollowTheMouthOpenFlag)
 
 TEST_F(MakeoverPanelsTest, ResetRunsOnlyOffTheDefaultsAndGivesOneStep)
 {
-    Recorded<CMakeoverAdjustPanel_SkinDetails> skinDetails(app);
-    Recorded<CMakeoverAdjustPanel_SkinColor> skinColor(app);
-    Recorded<CMakeoverAdjustPanel_FaceContour> contour(app);
-    Recorded<CMakeoverAdjustPanel_Eye> eye(app);
-    Recorded<CMakeoverAdjustPanel_Eyebrow> eyebrow(app);
-    Recorded<CMakeoverAdjustPanel_Mouth> mouth(app);
+    EachPanel each(app);
+    auto& [skinDetails, skinColor, contour, eye, eyebrow, mouth] = each;
     struct Case {
         const char* name;
         CSliderSubPanel* panel;
@@ -528,12 +486,8 @@ TEST_F(MakeoverPanelsTest, ResetRunsOnlyOffTheDefaultsAndGivesOneStep)
 
 TEST_F(MakeoverPanelsTest, HeightsFollowTheCountsAtBothDensitiesAndHoldTheLayout)
 {
-    Recorded<CMakeoverAdjustPanel_SkinDetails> skinDetails(app);
-    Recorded<CMakeoverAdjustPanel_SkinColor> skinColor(app);
-    Recorded<CMakeoverAdjustPanel_FaceContour> contour(app);
-    Recorded<CMakeoverAdjustPanel_Eye> eye(app);
-    Recorded<CMakeoverAdjustPanel_Eyebrow> eyebrow(app);
-    Recorded<CMakeoverAdjustPanel_Mouth> mouth(app);
+    EachPanel each(app);
+    auto& [skinDetails, skinColor, contour, eye, eyebrow, mouth] = each;
     struct Case {
         const char* name;
         CSliderSubPanel* panel;

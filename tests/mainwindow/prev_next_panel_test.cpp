@@ -6,57 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "app/morvane_app.h"
 #include "foundation/dictionary.h"
 #include "platform/appkit/message_loop.h"
-#include "platform/shell/folders.h"
-#include "platform/window/backend.h"
-#include "platform/window/monitor.h"
 #include "platform/window/window.h"
-#include "tests/foundation/test_helpers.h"
-#include "tests/support/test_support.h"
-#include "uiframework/d2d_base_wnd.h"
+#include "tests/mainwindow/command_host_fixture.h"
 #include "uiframework/panel_geometry.h"
-#include "uiframework/ui_texts.h"
 
 namespace {
 
 std::string Text(const char* key) { return localization::GetDictionary().GetText(key); }
 
-// Stands in for the main window: keeps the commands it is sent.
-class CommandHost : public CVCTRL::CD2DBaseWnd {
-public:
-    std::vector<UINT> commands;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_COMMAND)
-            commands.push_back(LOWORD(wParam));
-        return CD2DBaseWnd::WindowProc(message, wParam, lParam);
-    }
-};
-
 RECT RectIn(HWND window) { return CVCTRL::RectInParent(window); }
 
-class PrevNextPanel : public ::testing::Test {
+class PrevNextPanel : public steppaneltest::CommandHostTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(platform::UseHeadlessBackend());
-        platform::SetMonitors({});
-        CVCTRL::LoadStringDictionaries(platform::ProgramFolder() / "dict");
-        ASSERT_TRUE(host.CreateWnd(WS_VISIBLE, {0, 0, 400, 300}, "Host", 0, 0));
-        app.m_pMainWnd = &host;
-    }
-    void TearDown() override
-    {
-        app.m_pMainWnd = nullptr;
-        host.DestroyWindow();
-        platform::appkit::PumpPendingMessages();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartWithHost(400, 300)); }
     // A panel made while the application is in the step.
     void MakePanel(CPrevNextPanel& panel, int step, int width = 300)
     {
@@ -70,12 +36,6 @@ protected:
         platform::SendMessage(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
         platform::appkit::PumpPendingMessages();
     }
-
-    testsupport::TempDir dir;
-    ScopedEnv data{"MORVANE_DATA_DIR", (dir / "data").string()};
-    ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.path().string()};
-    CMVMorvaneApp app;
-    CommandHost host;
 };
 
 TEST_F(PrevNextPanel, SharesItsWidthBetweenTwoButtonsUnderAGap)

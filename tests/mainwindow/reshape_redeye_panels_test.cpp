@@ -5,98 +5,36 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/morvane_app.h"
 #include "mainwindow/redeye_panel.h"
 #include "mainwindow/reshape_adjust_panels.h"
-#include "platform/appkit/message_loop.h"
-#include "platform/window/backend.h"
 #include "platform/window/messages.h"
-#include "platform/window/monitor.h"
 #include "platform/window/window.h"
 #include "uiframework/accordion.h"
 #include "uiframework/panel_geometry.h"
-#include "tests/foundation/test_helpers.h"
-#include "tests/support/test_support.h"
+#include "tests/mainwindow/retouch_panel_helpers.h"
 
 namespace {
 
 using namespace CVCTRL;
+using namespace retouchtest;
 
-class TestApp : public CMVMorvaneApp {
-public:
-    bool InitLibraries() override { return true; }
-};
-
-// A panel whose image view records its preview calls: B begin, U update, E end.
-template <class Panel>
-class Recorded : public Panel {
-public:
-    using Panel::Panel;
-    std::string calls;
-
-protected:
-    bool ViewHasImage() override { return true; }
-    void ViewBeginPreview() override { calls += 'B'; }
-    void ViewUpdatePreview() override { calls += 'U'; }
-    void ViewEndPreview() override { calls += 'E'; }
-};
-
-// The panel's host: counts the close requests it is sent.
-class Host : public CBaseWnd {
-public:
-    int closeRequests = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == kMsgCloseRequest) {
-            ++closeRequests;
-            return 1;
-        }
-        return CBaseWnd::WindowProc(message, wParam, lParam);
-    }
-};
-
-class ReshapeRedeyePanels : public ::testing::Test {
+class ReshapeRedeyePanels : public RetouchPanelTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(platform::UseHeadlessBackend());
-        platform::SetMonitors({});
-        app.m_step = 4;
-        app.m_faces.faces.push_back(new CFace);
-        app.m_faceData.push_back(std::make_unique<CMVMorvaneApp::FACEDATA>());
-        app.m_faces.current = 0;
-        app.PushHistory(3);
-        app.PushHistory(4);
+        ASSERT_NO_FATAL_FAILURE(StartWithFace(4));
         ASSERT_TRUE(host.CreateWnd(WS_VISIBLE, {0, 0, 400, 300}, "host", 0, 0));
     }
-    void TearDown() override { platform::appkit::PumpPendingMessages(); }
 
     int ReshapeSnapshots() { return static_cast<int>(app.m_faceData[0]->reshapeHistory.GetCount()) - 1; }
     int MakeoverSnapshots() { return static_cast<int>(app.m_faceData[0]->makeoverHistory.GetCount()) - 1; }
     void SetProfile(bool profile) { app.m_faces.faces[0]->profile = profile ? 1 : 0; }
-    // One finished move of the slider to the value.
-    static void Move(CSliderSubPanel& panel, CSlider& slider, int value)
-    {
-        slider.SetValue(value);
-        platform::SendMessage(panel.m_hWnd, WM_HSCROLL, SB_THUMBTRACK, static_cast<LPARAM>(slider.m_hWnd));
-        platform::SendMessage(panel.m_hWnd, WM_HSCROLL, SB_ENDSCROLL, static_cast<LPARAM>(slider.m_hWnd));
-    }
-    static void Click(platform::appkit::CWnd& button)
-    {
-        platform::SendMessage(button.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MakePointLParam(2, 2));
-        platform::SendMessage(button.m_hWnd, WM_LBUTTONUP, 0, MakePointLParam(2, 2));
-    }
     static RECT Place(platform::appkit::CWnd& window) { return RectInParent(window.m_hWnd); }
 
-    testsupport::TempDir dir;
-    ScopedEnv data{"MORVANE_DATA_DIR", (dir / "data").string()};
-    TestApp app;
     Host host;
 };
 

@@ -6,29 +6,20 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/morvane_app.h"
-#include "platform/appkit/message_loop.h"
-#include "platform/window/backend.h"
 #include "platform/window/messages.h"
-#include "platform/window/monitor.h"
 #include "platform/window/window.h"
 #include "uiframework/panel_geometry.h"
-#include "tests/foundation/test_helpers.h"
-#include "tests/support/test_support.h"
+#include "tests/mainwindow/retouch_panel_helpers.h"
 
 namespace {
 
 using namespace CVCTRL;
+using namespace retouchtest;
 using BRUSHSETTING = IMGWND_TOOL::CBrushTool::BRUSHSETTING;
-
-class TestApp : public CMVMorvaneApp {
-public:
-    bool InitLibraries() override { return true; }
-};
 
 // A pair brush without a view: its reset puts back the region it was given.
 class RecordingBrush : public IMGWND_TOOL::CPairBrushTool {
@@ -56,29 +47,11 @@ protected:
     void ShowHelp() override { ++helps; }
 };
 
-// The panel's host: counts the close requests it is sent.
-class Host : public CBaseWnd {
-public:
-    int closeRequests = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == kMsgCloseRequest) {
-            ++closeRequests;
-            return 1;
-        }
-        return CBaseWnd::WindowProc(message, wParam, lParam);
-    }
-};
-
-class SkinMaskPanelTest : public ::testing::Test {
+class SkinMaskPanelTest : public RetouchPanelTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(platform::UseHeadlessBackend());
-        platform::SetMonitors({});
-        app.m_step = 3;
+        ASSERT_NO_FATAL_FAILURE(StartHeadless(3));
         brush.m_paintSetting = {30, 40, 70, 60, 0, 0};
         brush.m_eraserSetting = {80, 10, 100, 20, 0, 1};
         ASSERT_TRUE(brush.given.Create(2, 3, 4, 2, 40000));
@@ -88,7 +61,6 @@ protected:
         ASSERT_TRUE(panel.Create(0, 0, 300, host.m_hWnd));
         brush.m_notifyWnd = panel.m_hWnd;
     }
-    void TearDown() override { platform::appkit::PumpPendingMessages(); }
 
     std::vector<int> Shown()
     {
@@ -98,11 +70,6 @@ protected:
         return values;
     }
     static std::vector<int> Values(const BRUSHSETTING& s) { return {s.size, s.feather, s.flow, s.opacity}; }
-    static void Click(platform::appkit::CWnd& button)
-    {
-        platform::SendMessage(button.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MakePointLParam(2, 2));
-        platform::SendMessage(button.m_hWnd, WM_LBUTTONUP, 0, MakePointLParam(2, 2));
-    }
     static void Wheel(CSlider& slider, int delta)
     {
         platform::SendMessage(slider.m_hWnd, WM_MOUSEWHEEL,
@@ -110,9 +77,6 @@ protected:
     }
     static bool Enabled(platform::appkit::CWnd& window) { return platform::IsWindowEnabled(window.m_hWnd); }
 
-    testsupport::TempDir dir;
-    ScopedEnv data{"MORVANE_DATA_DIR", (dir / "data").string()};
-    TestApp app;
     Host host;
     RecordingBrush brush;
     TestPanel panel;

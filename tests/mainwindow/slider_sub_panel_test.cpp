@@ -10,37 +10,29 @@
 #include <vector>
 
 #include "app/morvane_app.h"
-#include "platform/appkit/message_loop.h"
-#include "platform/window/backend.h"
 #include "platform/window/messages.h"
-#include "platform/window/monitor.h"
 #include "platform/window/window.h"
 #include "uiframework/accordion.h"
 #include "uiframework/slider_row.h"
-#include "tests/foundation/test_helpers.h"
-#include "tests/support/test_support.h"
+#include "tests/mainwindow/retouch_panel_helpers.h"
 
 namespace {
 
 using namespace CVCTRL;
-
-class TestApp : public CMVMorvaneApp {
-public:
-    bool InitLibraries() override { return true; }
-};
+using namespace retouchtest;
 
 // Two rows writing make-over fields; the view's preview calls are recorded in order.
-class TestPanel : public CSliderSubPanel {
+class TestPanel : public Recorded<CSliderSubPanel> {
 public:
     static constexpr std::int32_t kSmoothingCode = 7;
     static constexpr std::int32_t kTempCode = 16;
     static constexpr std::int32_t kResetCode = 99;
 
-    TestPanel(ADJUST_PARAM_MAKEOVER& live, std::int32_t& code) : CSliderSubPanel(&live, &code), live(live) {}
+    TestPanel(ADJUST_PARAM_MAKEOVER& live, std::int32_t& code) : Recorded(&live, &code), live(live) {}
 
     bool OnInitWindow(const UI_METRICS* metrics, const COLOR_SCHEME* scheme) override
     {
-        if (!CSliderSubPanel::OnInitWindow(metrics, scheme))
+        if (!Recorded::OnInitWindow(metrics, scheme))
             return false;
         std::intptr_t id = 10;
         CreateSliderRow(smoothingLabel, smoothing, smoothingEdit, "Smoothing", m_hWnd, id);
@@ -93,32 +85,18 @@ public:
     CValueEdit smoothingEdit, tempEdit;
     CSplitLine line;
     int stores = 0;
-    std::string calls; // B begin, U update, E end
-
-protected:
-    bool ViewHasImage() override { return true; }
-    void ViewBeginPreview() override { calls += 'B'; }
-    void ViewUpdatePreview() override { calls += 'U'; }
-    void ViewEndPreview() override { calls += 'E'; }
 };
 
-class SliderSubPanelTest : public ::testing::Test {
+class SliderSubPanelTest : public RetouchPanelTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(platform::UseHeadlessBackend());
-        platform::SetMonitors({});
-        app.m_step = 3;
-        app.m_faces.faces.push_back(new CFace);
-        app.m_faceData.push_back(std::make_unique<CMVMorvaneApp::FACEDATA>());
-        app.m_faces.current = 0;
-        app.PushHistory(3); // the face's starting state
+        ASSERT_NO_FATAL_FAILURE(StartWithFace(3));
         ASSERT_TRUE(host.CreateWnd(WS_VISIBLE, {0, 0, 400, 300}, "host", 0, 0));
         ASSERT_TRUE(panel.Create(0, 0, 300, host.m_hWnd));
         panel.calls.clear();
         panel.stores = 0;
     }
-    void TearDown() override { platform::appkit::PumpPendingMessages(); }
 
     int Snapshots() { return static_cast<int>(app.m_faceData[0]->makeoverHistory.GetCount()) - 1; }
     static void Send(CSlider& slider, UINT message, int x, WPARAM wParam = 0)
@@ -129,9 +107,6 @@ protected:
     void Notify(CValueEdit& edit, UINT code) { SendNotify(edit.m_hWnd, panel.m_hWnd, code, nullptr); }
     void Timer() { platform::SendMessage(panel.m_hWnd, WM_TIMER, CSliderSubPanel::kIdleGestureTimer, 0); }
 
-    testsupport::TempDir dir;
-    ScopedEnv data{"MORVANE_DATA_DIR", (dir / "data").string()};
-    TestApp app;
     CBaseWnd host;
     TestPanel panel{app.m_makeover, app.m_makeoverControl};
 };
