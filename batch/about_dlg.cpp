@@ -74,9 +74,18 @@ std::string DisplayName(const CCalveroApp* app)
 std::string BuildRightsLine(int firstYear, int currentYear, const std::string& holder, const std::string& reserved)
 {
     std::string years = std::to_string(firstYear);
-    if (currentYear > firstYear)
-        years += "-" + std::to_string(currentYear);
-    return "\xC2\xA9" + years + " " + holder + ". " + reserved;
+    // Appended piece by piece: GCC 12 warns falsely about a literal put in front of a string.
+    if (currentYear > firstYear) {
+        years += '-';
+        years += std::to_string(currentYear);
+    }
+    std::string line = "\xC2\xA9";
+    line += years;
+    line += ' ';
+    line += holder;
+    line += ". ";
+    line += reserved;
+    return line;
 }
 
 std::string BuildProductPageAddress(const CCalveroApp& app, const char* target, const char* platform)

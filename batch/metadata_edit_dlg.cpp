@@ -124,7 +124,10 @@ void CMetadataEditUI::RefillPresets(const UniqueID& selected)
 {
     presetList.ResetContent();
     listed_.clear();
-    presetList.AddString("<" + DialogText("IDS_CUSTOM") + ">");
+    std::string custom = "<";
+    custom += DialogText("IDS_CUSTOM");
+    custom += '>';
+    presetList.AddString(custom);
     std::vector<CAdjustmentPreset*> sorted;
     manager->presets->GetSortedList(sorted);
     int selection = 0;
@@ -346,9 +349,13 @@ int CMetadataEditDlg::ChooseHistory(int field, const std::vector<std::string>& e
         return -1;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         // Ampersands show as themselves.
-        std::string text = entries[i];
-        for (std::size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at + 2))
-            text.insert(at, "&");
+        // Every "&" doubled, so that none marks a key.
+        std::string text;
+        for (const char c : entries[i]) {
+            if (c == '&')
+                text += '&';
+            text += c;
+        }
         menu.AppendMenu(MF_STRING, i + 1, text);
     }
     RECT button;

@@ -54,11 +54,15 @@ bool LoadMetadataPresetFile(const fs::path& file, MetadataModifyItems& items, st
     CMetadataEditPreset preset;
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) {
-        error = "\"" + file.string() + "\" is not a file.";
+        error = '"' + file.string();
+        error += "\" is not a file.";
         return false;
     }
     if (!preset.LoadFromFile(file, true)) {
-        error = "\"" + file.string() + "\" is not a metadata preset (a \"" + MetadataPresetTypeName + "\" file).";
+        error = '"' + file.string();
+        error += "\" is not a metadata preset (a \"";
+        error += MetadataPresetTypeName;
+        error += "\" file).";
         return false;
     }
     ImageFile::CopyMetadataModifyItems(items, preset.items);

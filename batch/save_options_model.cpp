@@ -372,7 +372,14 @@ bool SaveOptionsModel::EditHolds(const std::string& text, const std::string& val
 
 std::string SaveOptionsModel::SizingCaption() const
 {
-    const auto size = [](int w, int h) { return "[" + std::to_string(w) + kTimes + std::to_string(h) + "]"; };
+    const auto size = [](int w, int h) {
+        std::string text = "[";
+        text += std::to_string(w);
+        text += kTimes;
+        text += std::to_string(h);
+        text += ']';
+        return text;
+    };
     return FillText(DialogText("IDS_SAVEOPTIONSDLG_GROUP_SIZING"),
                     {size(sourceWidth, sourceHeight), size(options.width, options.height)});
 }
