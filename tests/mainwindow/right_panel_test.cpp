@@ -12,6 +12,7 @@
 
 #include "foundation/dictionary.h"
 #include "tests/app/app_run_fixture.h"
+#include "tests/mainwindow/view_panel_main.h"
 #include "uiframework/panel_geometry.h"
 
 namespace {
@@ -23,64 +24,14 @@ std::string Text(const char* key) { return localization::GetDictionary().GetText
 
 // The main window: an image view showing a grey picture at the left and the right panel
 // docked at the right. It counts the preview passes the view runs for it.
-class PanelMain : public CVCTRL::CD2DBaseWnd, public IMainWindow {
+class PanelMain : public ViewPanelMain {
 public:
-    platform::appkit::CWnd* GetWnd() override { return this; }
     bool CreateMainWnd(const RECT& rect, const std::string& title, HWND owner) override
     {
-        if (!CreateWnd(WS_OVERLAPPEDWINDOW, rect, title, owner, 0))
-            return false;
-        RECT client{};
-        platform::GetClientRect(m_hWnd, client);
-        if (!view.Create({0, 0, client.right - 300, client.bottom}, m_hWnd, 1))
-            return false;
-        view.m_notifyNavigators = 1;
-        if (!picture.New(400, 300, 3, 1) || !source.New(400, 300, 3, 1))
-            return false;
-        if (!view.SetImage(&picture, &source, nullptr, nullptr))
-            return false;
-        if (!right.Create(m_hWnd, CVCTRL::kDockRight, true))
-            return false;
-        platform::MoveWindow(right.m_hWnd, client.right - 300, 0, 300, client.bottom, true);
-        platform::ShowWindow(right.m_hWnd, SW_SHOW);
-        return true;
-    }
-    void SetEmpty(bool) override {}
-    void UpdateButtons() override {}
-    void FitThumbsToFaceCount() override {}
-    int GetDisplayLayout() override { return 0; }
-    void SetDisplayLayout(int) override {}
-    bool HasZoomableView() override { return true; }
-    void SetViewZoom(int) override {}
-    void ZoomViewStep(bool) override {}
-    CVCTRL::CImageWnd* GetAfterView() override { return &view; }
-    CVCTRL::CImageWnd* GetBeforeView() override { return nullptr; }
-    bool SetImages(CImageDataInfo*, const CImageDataInfo*, const CImageDataInfo*, const CImageDataInfo*) override
-    {
-        return false;
-    }
-    void ClearImages() override {}
-    void SetPreviewFunction(CVCTRL::ImageWndPreviewFunc) override {}
-    CVCTRL::CToolsPanel* GetToolsPanel() override { return right.GetToolsPanel(); }
-    // The panel keeps its width at the right edge; the view takes the rest.
-    void OnLayout(int width, int height, const CVCTRL::UI_METRICS*) override
-    {
-        if (!view.m_hWnd || !right.m_hWnd)
-            return;
-        const RECT r = CVCTRL::RectInParent(right.m_hWnd);
-        const int across = r.right - r.left;
-        platform::MoveWindow(view.m_hWnd, 0, 0, width - across, height, true);
-        platform::MoveWindow(right.m_hWnd, width - across, 0, across, height, true);
-    }
-    ~PanelMain() override
-    {
-        view.RemoveAllTools();
-        DestroyWindow();
+        return CreateWnd(WS_OVERLAPPEDWINDOW, rect, title, owner, 0) && image.New(400, 300, 3, 1) &&
+               source.New(400, 300, 3, 1) && CreateViewAndPanel(300);
     }
 
-    CImageDataInfo picture, source;
-    CVCTRL::CImageWnd view;
-    CRightPanel right;
     int previews = 0;
 
 protected:

@@ -13,6 +13,7 @@
 #include "platform/appkit/message_loop.h"
 #include "platform/window/window.h"
 #include "tests/imageview/test_photo.h"
+#include "tests/mainwindow/view_panel_main.h"
 #include "tests/window_x11/check_window.h"
 #include "uiframework/panel_geometry.h"
 
@@ -24,65 +25,17 @@ using x11check::Hex;
 using x11check::Say;
 
 // The least main window the panel needs: the photo's view and the docked panel.
-class PanelMain : public CVCTRL::CD2DBaseWnd, public IMainWindow {
+class PanelMain : public ViewPanelMain {
 public:
-    platform::appkit::CWnd* GetWnd() override { return this; }
     bool CreateMainWnd(const RECT&, const std::string& title, HWND owner) override
     {
-        if (!viewtest::LoadPngPhoto(g_photo, photo, 1) || !source.New(photo.width, photo.height, 3, 1))
+        if (!viewtest::LoadPngPhoto(g_photo, image, 1) || !source.New(image.width, image.height, 3, 1))
             return false;
-        source = photo;
+        source = image;
         colorIndex = 22;
-        if (!CreateWnd(WS_OVERLAPPEDWINDOW, {0, 0, 1000, 720}, title, owner, 0))
-            return false;
-        RECT client{};
-        platform::GetClientRect(m_hWnd, client);
-        const int width = right.GetDefaultSize(GetMetrics());
-        if (!view.Create({0, 0, client.right - width, client.bottom}, m_hWnd, 1))
-            return false;
-        view.m_notifyNavigators = 1;
-        if (!view.SetImage(&photo, &source, nullptr, nullptr) || !right.Create(m_hWnd, CVCTRL::kDockRight, true))
-            return false;
-        platform::MoveWindow(right.m_hWnd, client.right - width, 0, width, client.bottom, true);
-        platform::ShowWindow(right.m_hWnd, SW_SHOW);
-        return true;
+        return CreateWnd(WS_OVERLAPPEDWINDOW, {0, 0, 1000, 720}, title, owner, 0) &&
+               CreateViewAndPanel(right.GetDefaultSize(GetMetrics()));
     }
-    void SetEmpty(bool) override {}
-    void UpdateButtons() override {}
-    void FitThumbsToFaceCount() override {}
-    int GetDisplayLayout() override { return 0; }
-    void SetDisplayLayout(int) override {}
-    bool HasZoomableView() override { return true; }
-    void SetViewZoom(int) override {}
-    void ZoomViewStep(bool) override {}
-    CVCTRL::CImageWnd* GetAfterView() override { return &view; }
-    CVCTRL::CImageWnd* GetBeforeView() override { return nullptr; }
-    bool SetImages(CImageDataInfo*, const CImageDataInfo*, const CImageDataInfo*, const CImageDataInfo*) override
-    {
-        return false;
-    }
-    void ClearImages() override {}
-    void SetPreviewFunction(CVCTRL::ImageWndPreviewFunc) override {}
-    CVCTRL::CToolsPanel* GetToolsPanel() override { return right.GetToolsPanel(); }
-    // The panel keeps its width at the right edge; the view takes the rest.
-    void OnLayout(int width, int height, const CVCTRL::UI_METRICS*) override
-    {
-        if (!view.m_hWnd || !right.m_hWnd)
-            return;
-        const RECT r = CVCTRL::RectInParent(right.m_hWnd);
-        const int across = r.right - r.left;
-        platform::MoveWindow(view.m_hWnd, 0, 0, width - across, height, true);
-        platform::MoveWindow(right.m_hWnd, width - across, 0, across, height, true);
-    }
-    ~PanelMain() override
-    {
-        view.RemoveAllTools();
-        DestroyWindow();
-    }
-
-    CImageDataInfo photo, source;
-    CVCTRL::CImageWnd view;
-    CRightPanel right;
 };
 
 class CheckApp : public CMVMorvaneApp {
