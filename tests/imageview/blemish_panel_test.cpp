@@ -8,6 +8,7 @@
 #include "imageview/tool_size.h"
 #include "uiframework/sub_panel.h"
 #include "view_fixture.h"
+#include "tests/uiframework/close_request_host.h"
 
 namespace viewtest {
 namespace {
@@ -17,20 +18,7 @@ using CVCTRL::IMGWND_TOOL::CBlemishTool;
 using ImageProcess::BLEMISH;
 
 // The panel's host: keeps the close requests it is sent.
-class PanelHost : public CVCTRL::CBaseWnd {
-public:
-    int closeRequests = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == CVCTRL::kMsgCloseRequest) {
-            ++closeRequests;
-            return 1;
-        }
-        return CBaseWnd::WindowProc(message, wParam, lParam);
-    }
-};
+using PanelHost = CloseRequestHost;
 
 class BlemishPanel : public ViewTest {
 protected:

@@ -21,6 +21,7 @@
 #include "uiframework/base_wnd.h"
 #include "uiframework/slider.h"
 #include "uiframework/sub_panel.h"
+#include "tests/uiframework/close_request_host.h"
 
 namespace retouchtest {
 
@@ -80,20 +81,7 @@ protected:
 };
 
 // The panel's host: counts the close requests it is sent.
-class Host : public CVCTRL::CBaseWnd {
-public:
-    int closeRequests = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == CVCTRL::kMsgCloseRequest) {
-            ++closeRequests;
-            return 1;
-        }
-        return CBaseWnd::WindowProc(message, wParam, lParam);
-    }
-};
+using Host = CloseRequestHost;
 
 // The slider moved to the value and let go: one finished gesture.
 inline void Move(CVCTRL::CSubPanel& panel, CVCTRL::CSlider& slider, int value)
