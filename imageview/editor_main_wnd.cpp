@@ -98,8 +98,14 @@ bool CEditorMainWnd::Create(const RECT& rect, const std::string& title, HWND own
 
 bool CEditorMainWnd::CreateMainWnd(const RECT& rect, const std::string& /*title*/, HWND owner)
 {
+    // The owner given at construction stands; one given here is kept for closing. A window
+    // modal over an owner takes no dropped files.
     if (m_owner)
         owner = m_owner;
+    else
+        m_owner = owner;
+    if (owner)
+        acceptFiles = 0;
     // The application gives the window its caption once it is made.
     if (!CreateWndEx(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, rect, "PanelHost", owner, 0))
         return false;

@@ -56,17 +56,6 @@ CMainWnd::~CMainWnd()
         DestroyWindow();
 }
 
-bool CMainWnd::CreateMainWnd(const RECT& rect, const std::string& title, HWND owner)
-{
-    // A window modal over a host takes no dropped files, and gives the host back on closing.
-    if (owner) {
-        acceptFiles = 0;
-        if (!m_owner)
-            m_owner = owner;
-    }
-    return CEditorMainWnd::CreateMainWnd(rect, title, owner);
-}
-
 bool CMainWnd::OnInitWindow(const UI_METRICS* metrics, const COLOR_SCHEME* scheme)
 {
     if (!CEditorMainWnd::OnInitWindow(metrics, scheme))

@@ -51,7 +51,10 @@ public:
 
     // IMainWindow.
     platform::appkit::CWnd* GetWnd() override { return this; }
-    bool CreateMainWnd(const RECT& rect, const std::string& title, HWND owner) override;
+    bool CreateMainWnd(const RECT& rect, const std::string& title, HWND owner) override
+    {
+        return CEditorMainWnd::CreateMainWnd(rect, title, owner);
+    }
     void SetEmpty(bool empty) override { SetEmpty(empty ? 1 : 0); }
     void UpdateButtons() override { m_topPanel.UpdateButtons(); }
     void FitThumbsToFaceCount() override;
