@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "app/batch_features.h"
 #include "app/preset.h"
 #include "face/face_step_image.h"
 #include "platform/window/window.h"
@@ -83,6 +84,9 @@ CMVMorvaneApp::CMVMorvaneApp()
     m_brushSets[1].erase = 1;
     presets = std::make_unique<CPresets>();
     m_makeover.values.Reset();
+    // This program's batch has neither the mode choice nor the basic and metadata edits.
+    CVCTRL::SetBatchFeatures(CVCTRL::BATCH_FEATURE_NO_MODE | CVCTRL::BATCH_FEATURE_NO_BASIC_EDIT |
+                             CVCTRL::BATCH_FEATURE_NO_METADATA);
     g_morvaneApp.store(this);
     SetStepImageHook([](std::int32_t step) -> const CImageDataInfo* {
         CMVMorvaneApp* app = GetMorvaneApp();

@@ -4,15 +4,12 @@
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <atomic>
 
 #include "foundation/xml_file.h"
 
 namespace CVCTRL {
 
 namespace {
-
-std::atomic<std::uint8_t> batchFeatures{0};
 
 using ImageProcess::ColorProfile::Profile;
 
@@ -211,16 +208,6 @@ void BasicEditFromXml(BATCH_BASIC_EDIT& edit, const TiXmlElement* node, bool pre
 }
 
 } // namespace
-
-std::uint8_t GetBatchFeatures()
-{
-    return batchFeatures.load();
-}
-
-void SetBatchFeatures(std::uint8_t features)
-{
-    batchFeatures.store(features);
-}
 
 std::vector<std::string> BATCH_OUTPUT_OPTIONS::DefaultPatterns()
 {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/batch_features.h"
 #include "batch/resize_options.h"
 #include "imagefile/metadata_edit_items.h"
 #include "imageprocess/color_profile.h"
@@ -22,16 +23,6 @@
 class TiXmlElement;
 
 namespace CVCTRL {
-
-enum BatchFeatureBits : std::uint8_t {
-    BATCH_FEATURE_NO_MODE = 0x01,
-    BATCH_FEATURE_NO_BASIC_EDIT = 0x02,
-    BATCH_FEATURE_NO_METADATA = 0x04,
-};
-
-// The process-wide feature byte; 0 until the application sets it.
-std::uint8_t GetBatchFeatures();
-void SetBatchFeatures(std::uint8_t features);
 
 enum BatchMode : std::int32_t { BATCH_MODE_CONVERT = 0, BATCH_MODE_RENAME = 1, BATCH_MODE_EDIT = 2 };
 enum BatchOverwrite : std::int32_t {

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/batch_features.h"
 #include "foundation/crash_handler.h"
 #include "foundation/dictionary.h"
 #include "foundation/process_objects.h"
@@ -970,6 +971,18 @@ TEST_F(MorvaneApp, TheLibrariesStartAndGoWithTheApplication)
     app.ReleaseLibraries();
     ImageFile::SetTempFolder({});
     ImageFile::SetSoftwareText("");
+}
+
+TEST(MorvaneAppObjects, TheApplicationHidesTheBatchsModeBasicEditsAndMetadata)
+{
+    const std::uint8_t saved = CVCTRL::GetBatchFeatures();
+    CVCTRL::SetBatchFeatures(0);
+    {
+        CMVMorvaneApp app;
+        EXPECT_EQ(CVCTRL::GetBatchFeatures(), CVCTRL::BATCH_FEATURE_NO_MODE | CVCTRL::BATCH_FEATURE_NO_BASIC_EDIT |
+                                                  CVCTRL::BATCH_FEATURE_NO_METADATA);
+    }
+    CVCTRL::SetBatchFeatures(saved);
 }
 
 TEST(MorvaneAppObjects, TheApplicationIsBuiltAheadOfTheFoundationsObjectsAndGoesAfterThem)
