@@ -12,7 +12,7 @@ class AppConfigs : public IConfigs {
 public:
     const char* GetName() const override { return "appConfigs"; }
     void SetDefaults() override;
-    // Hands the "appConfigs" element (or its parent) to every section; each finds its own.
+    // Hands the "appConfigs" element to every section; each finds its own element in it.
     void Load(const TiXmlNode* node) override;
 
     ImageProcess::IPConfigs ipConfigs;

@@ -278,9 +278,12 @@ bool CCalveroApp::StartFramework()
     m_pageAddressFormat += m_pageLanguage;
     SetupTitle();
     m_configs = CreateConfigs();
+    // The configuration is the "appConfigs" element: the file's root or a child of it. A file
+    // without one leaves every default in force.
     if (m_configs && !m_configsPath.empty())
         if (XmlElementPtr root = LoadXmlRootElement(m_configsPath))
-            m_configs->Load(root.get());
+            if (const TiXmlElement* own = m_configs->FindOwnNode(root.get()))
+                m_configs->Load(own);
     if (!InitLibraries())
         return false;
     if (Defined("IDS_LABEL_WIDTH", text))
