@@ -63,30 +63,10 @@ struct NoFaceCopyJob {
     std::string folder;
 };
 
-class CopyProgress : public IBatchProgress {
-public:
-    explicit CopyProgress(CMultiTaskProgressDlg& dialog) : dialog_(dialog) {}
-    void BeginTask(std::int32_t task, std::int32_t count, std::int32_t steps, const std::string& text) override
-    {
-        dialog_.BeginTask(task, count, steps, text);
-    }
-    void SetProgress(std::int32_t position, std::int32_t range, const std::string& text) override
-    {
-        dialog_.SetProgress(position, range, text);
-    }
-    void NextStep() override { dialog_.NextStep(); }
-    void StepProgress(std::int32_t position, std::int32_t range) override { dialog_.SetStepProgress(position, range); }
-    void AddError(const std::string& line) override { dialog_.AddError(line); }
-    bool StopRequested() override { return dialog_.IsStopRequested(); }
-
-private:
-    CMultiTaskProgressDlg& dialog_;
-};
-
 std::uint32_t CopyWorker(MULTITASK_WORKER_PARAM* param)
 {
     auto* job = static_cast<NoFaceCopyJob*>(param->data);
-    CopyProgress progress(*param->dialog);
+    CProgressDlgAdapter progress(*param->dialog);
     CopyNoFaceFilesWorker(*job->run, job->folder, progress);
     return 0;
 }

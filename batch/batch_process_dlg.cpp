@@ -96,27 +96,6 @@ std::tm LocalNow()
     return tm;
 }
 
-// The progress dialog as the batch worker's progress.
-class CProgressDlgAdapter : public IBatchProgress {
-public:
-    explicit CProgressDlgAdapter(CMultiTaskProgressDlg& dialog) : dialog_(dialog) {}
-    void BeginTask(std::int32_t task, std::int32_t count, std::int32_t steps, const std::string& text) override
-    {
-        dialog_.BeginTask(task, count, steps, text);
-    }
-    void SetProgress(std::int32_t position, std::int32_t range, const std::string& text) override
-    {
-        dialog_.SetProgress(position, range, text);
-    }
-    void NextStep() override { dialog_.NextStep(); }
-    void StepProgress(std::int32_t position, std::int32_t range) override { dialog_.SetStepProgress(position, range); }
-    void AddError(const std::string& line) override { dialog_.AddError(line); }
-    bool StopRequested() override { return dialog_.IsStopRequested(); }
-
-private:
-    CMultiTaskProgressDlg& dialog_;
-};
-
 std::uint32_t BatchWorker(MULTITASK_WORKER_PARAM* param)
 {
     auto* run = static_cast<BATCH_RUN*>(param->data);

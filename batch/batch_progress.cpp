@@ -5,6 +5,8 @@
 #include <atomic>
 #include <limits>
 
+#include "uiframework/multi_task_progress_dlg.h"
+
 namespace CVCTRL {
 
 namespace {
@@ -12,6 +14,28 @@ namespace {
 std::atomic<IBatchProgress*> currentProgress{nullptr};
 
 } // namespace
+
+void CProgressDlgAdapter::BeginTask(std::int32_t task, std::int32_t taskCount, std::int32_t stepCount,
+                                    const std::string& text)
+{
+    dialog_.BeginTask(task, taskCount, stepCount, text);
+}
+
+void CProgressDlgAdapter::SetProgress(std::int32_t position, std::int32_t range, const std::string& text)
+{
+    dialog_.SetProgress(position, range, text);
+}
+
+void CProgressDlgAdapter::NextStep() { dialog_.NextStep(); }
+
+void CProgressDlgAdapter::StepProgress(std::int32_t position, std::int32_t range)
+{
+    dialog_.SetStepProgress(position, range);
+}
+
+void CProgressDlgAdapter::AddError(const std::string& line) { dialog_.AddError(line); }
+
+bool CProgressDlgAdapter::StopRequested() { return dialog_.IsStopRequested(); }
 
 void CBatchProgressState::BeginTask(std::int32_t task, std::int32_t taskCount, std::int32_t stepCount,
                                     const std::string& text)

@@ -1,10 +1,10 @@
 // How a batch run reports: the progress interface the worker drives (one task per photo, a
 // number of steps per task, a position inside the current step, the error list and the stop
-// request), a thread-safe record that keeps those values by the progress dialog's rules, and
-// the process-wide callbacks through which processors and image kernels reach the progress of
-// the run being shown. The callbacks find the current progress through one pointer that is
-// set only while a run (or the copy of photos without a face) is under way; without it they
-// do nothing.
+// request), the progress dialog behind that interface, a thread-safe record that keeps those
+// values by the progress dialog's rules, and the process-wide callbacks through which
+// processors and image kernels reach the progress of the run being shown. The callbacks find
+// the current progress through one pointer that is set only while a run (or the copy of photos
+// without a face) is under way; without it they do nothing.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,24 @@ public:
     virtual void AddError(const std::string& line) = 0;
     // Read by the worker between photos only.
     virtual bool StopRequested() = 0;
+};
+
+class CMultiTaskProgressDlg;
+
+// The progress dialog as the worker's progress: every report goes straight to the dialog.
+class CProgressDlgAdapter : public IBatchProgress {
+public:
+    explicit CProgressDlgAdapter(CMultiTaskProgressDlg& dialog) : dialog_(dialog) {}
+    void BeginTask(std::int32_t task, std::int32_t taskCount, std::int32_t stepCount,
+                   const std::string& text) override;
+    void SetProgress(std::int32_t position, std::int32_t range, const std::string& text) override;
+    void NextStep() override;
+    void StepProgress(std::int32_t position, std::int32_t range) override;
+    void AddError(const std::string& line) override;
+    bool StopRequested() override;
+
+private:
+    CMultiTaskProgressDlg& dialog_;
 };
 
 // The values of a run's progress under one lock, kept by the rules above. The progress dialog
