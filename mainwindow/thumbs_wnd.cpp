@@ -5,6 +5,7 @@
 #include "app/morvane_app.h"
 #include "foundation/diagnostics.h"
 #include "foundation/wic_wrappers.h"
+#include "uiframework/image_button.h"
 #include "uiframework/panel_geometry.h"
 
 namespace {
@@ -34,18 +35,11 @@ void CThumbsWnd::FitToFaceCount()
 
 HRESULT CThumbsWnd::CreateDeviceResources()
 {
-    HRESULT hr = CD2DBaseWnd::CreateDeviceResources();
-    if (Failed(hr)) {
-        ReportError(kCreateSource, "Error: 0x%.8X. Source: %s", static_cast<unsigned>(hr), "super");
-        return hr;
-    }
+    if (HRESULT hr = CD2DBaseWnd::CreateDeviceResources(); Failed(hr))
+        return CVCTRL::ReportButtonFailure(kCreateSource, hr, "super");
     std::shared_ptr<platform::gfx::DrawingContext> drawing;
-    hr = device.d2dDevice ? device.d2dDevice->CreateDeviceContext(drawing) : E_UNEXPECTED;
-    if (Succeeded(hr))
-        hr = thumbRenderer.CreateDeviceResources(drawing);
-    if (Failed(hr))
-        ReportError(kCreateSource, "Error: 0x%.8X. Source: %s", static_cast<unsigned>(hr), "thumbRenderer");
-    return hr;
+    const HRESULT hr = CVCTRL::CreateButtonRenderer(device, thumbRenderer, drawing);
+    return Failed(hr) ? CVCTRL::ReportButtonFailure(kCreateSource, hr, "thumbRenderer") : hr;
 }
 
 void CThumbsWnd::DiscardDeviceResources()

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/diagnostics.h"
 #include "platform/appkit/app.h"
 #include "platform/gfx/effects.h"
 #include "uiframework/connected_ctrl.h"
+#include "uiframework/image_button.h"
 #include "uiframework/panel_geometry.h"
 
 namespace CVCTRL {
@@ -226,18 +226,11 @@ void CToolsPanel::OnDestroyWnd()
 
 HRESULT CToolsPanel::CreateDeviceResources()
 {
-    HRESULT hr = CFixedHeightPanel::CreateDeviceResources();
-    if (Failed(hr)) {
-        ReportError(kCreateSource, "Error: 0x%.8X. Source: %s", static_cast<unsigned>(hr), "super");
-        return hr;
-    }
+    if (HRESULT hr = CFixedHeightPanel::CreateDeviceResources(); Failed(hr))
+        return ReportButtonFailure(kCreateSource, hr, "super");
     std::shared_ptr<platform::gfx::DrawingContext> drawing;
-    hr = device.d2dDevice ? device.d2dDevice->CreateDeviceContext(drawing) : E_UNEXPECTED;
-    if (Succeeded(hr))
-        hr = iconRenderer.CreateDeviceResources(drawing);
-    if (Failed(hr))
-        ReportError(kCreateSource, "Error: 0x%.8X. Source: %s", static_cast<unsigned>(hr), "iconRenderer");
-    return hr;
+    const HRESULT hr = CreateButtonRenderer(device, iconRenderer, drawing);
+    return Failed(hr) ? ReportButtonFailure(kCreateSource, hr, "iconRenderer") : hr;
 }
 
 void CToolsPanel::DiscardDeviceResources()
@@ -248,11 +241,7 @@ void CToolsPanel::DiscardDeviceResources()
 
 void CToolsPanel::OnColorContextChanged(const CWICColorContext* displayContext)
 {
-    try {
-        iconRenderer.SetColorContextsFromWIC(const_cast<CWICColorContext*>(displayContext), nullptr);
-    } catch (HRESULT) {
-        // Reported by the renderer; the icons keep their colours.
-    }
+    SetButtonRendererColor(iconRenderer, displayContext);
 }
 
 void CToolsPanel::DrawIcon(platform::gfx::RenderTarget* dc, const CDpiAwareImage* image, const RECT& rect,
