@@ -146,15 +146,15 @@ void CBaseWnd::DrawBackground(platform::gfx::RenderTarget* dc, int width, int he
         dc->FillRectangle({0, 0, float(width), float(height)}, *brush);
 }
 
-bool CBaseWnd::ShouldVeil()
+bool CBaseWnd::InDisabledChain() const
 {
-    if (!dimWhenDisabled)
-        return false;
     for (HWND w = m_hWnd; w && IsChildWindow(w); w = platform::GetParent(w))
         if (!platform::IsWindowEnabled(w))
             return true;
     return false;
 }
+
+bool CBaseWnd::ShouldVeil() { return dimWhenDisabled && InDisabledChain(); }
 
 ColorF CBaseWnd::VeilColor()
 {

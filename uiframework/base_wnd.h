@@ -81,6 +81,9 @@ public:
     POINT lastMousePos{INT_MAX, INT_MAX};
     std::string toolTipText;
 
+    // Whether the window or an ancestor in its chain of child windows is disabled: a control
+    // in a disabled panel looks and acts disabled.
+    bool InDisabledChain() const;
     // The disabled veil applies: dimWhenDisabled and the window or a child ancestor disabled.
     bool ShouldVeil();
     // The background colour of the veil: the parent's when it is a framework window.

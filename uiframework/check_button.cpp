@@ -96,14 +96,6 @@ bool CCheckButton::SetCheck(bool state)
     return old;
 }
 
-bool CCheckButton::InDisabledChain() const
-{
-    for (HWND w = m_hWnd; w && (platform::GetWindowLongPtr(w, GWL_STYLE) & WS_CHILD); w = platform::GetParent(w))
-        if (!platform::IsWindowEnabled(w))
-            return true;
-    return false;
-}
-
 LRESULT CCheckButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {

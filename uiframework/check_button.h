@@ -41,8 +41,6 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // Whether the button or an ancestor in its chain of child windows is disabled.
-    bool InDisabledChain() const;
 };
 
 class CImageRadioButton : public CCheckButton {

@@ -58,12 +58,7 @@ void CLabel::FillBackground(platform::gfx::RenderTarget* dc, int width, int heig
                             const UI_METRICS* metrics, const COLOR_SCHEME* scheme)
 {
     CD2DBaseWnd::FillBackground(dc, width, height, update, metrics, scheme);
-    bool disabled = false;
-    for (HWND w = m_hWnd; w && (platform::GetWindowLongPtr(w, GWL_STYLE) & WS_CHILD); w = platform::GetParent(w))
-        if (!platform::IsWindowEnabled(w)) {
-            disabled = true;
-            break;
-        }
+    const bool disabled = InDisabledChain();
     const std::string caption = GetWindowText();
     if (caption.empty() || !metrics)
         return;

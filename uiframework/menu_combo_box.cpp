@@ -234,14 +234,6 @@ void CMenuComboBox::ShowMenu()
     UpdateText();
 }
 
-bool CMenuComboBox::Disabled() const
-{
-    for (HWND w = m_hWnd; w && (platform::GetWindowLongPtr(w, GWL_STYLE) & WS_CHILD); w = platform::GetParent(w))
-        if (!platform::IsWindowEnabled(w))
-            return true;
-    return false;
-}
-
 LRESULT CMenuComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -276,7 +268,7 @@ void CMenuComboBox::FillBackground(platform::gfx::RenderTarget* dc, int width, i
     CD2DBaseWnd::FillBackground(dc, width, height, update, metrics, scheme);
     if (!brush || !metrics)
         return;
-    const bool disabled = Disabled();
+    const bool disabled = InDisabledChain();
     const ColorF textColor = Entry(scheme, disabled ? 43 : (mouseInside || highlight) ? 42 : 41);
     const int si = ScaledPixel(metrics->dpiX);
     const int arrowWidth = GetArrowWidth(metrics);

@@ -78,7 +78,6 @@ protected:
 
 private:
     void FitWidth(const UI_METRICS* metrics);
-    bool Disabled() const;
 };
 
 } // namespace CVCTRL

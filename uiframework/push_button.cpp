@@ -178,14 +178,8 @@ LRESULT CBaseButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 void CBaseButton::FillBackground(platform::gfx::RenderTarget* dc, int width, int height, const RECT& update,
                                  const UI_METRICS* metrics, const COLOR_SCHEME* scheme)
 {
-    disabledLook = 0;
+    disabledLook = InDisabledChain() ? 1 : 0;
     pressedLook = pressState == 1;
-    for (HWND w = m_hWnd; w && (platform::GetWindowLongPtr(w, GWL_STYLE) & WS_CHILD); w = platform::GetParent(w)) {
-        if (!platform::IsWindowEnabled(w)) {
-            disabledLook = 1;
-            break;
-        }
-    }
     if (!brush)
         return;
     const float s = static_cast<float>(ScaledPixel(metrics ? metrics->dpiX : 96));
