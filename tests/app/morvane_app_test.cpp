@@ -34,6 +34,7 @@
 #include "platform/window/input.h"
 #include "platform/window/monitor.h"
 #include "platform/window/window.h"
+#include "tests/app/app_run_fixture.h"
 #include "tests/foundation/test_helpers.h"
 #include "tests/support/test_support.h"
 #include "uiframework/ui_metrics.h"
@@ -108,57 +109,18 @@ protected:
     }
 };
 
-// The application with the libraries left out (their start is tested on its own) and the
-// message box recorded.
-class TestApp : public CMVMorvaneApp {
-public:
-    bool InitLibraries() override { return true; }
-    int ShowMessage(const std::string& text, UINT) override
-    {
-        messages.push_back(text);
-        return CVCTRL::kIdOk;
-    }
-    std::vector<std::string> messages;
-};
+using apprun::TestApp;
 
-class MorvaneApp : public ::testing::Test {
+// The started application with the stand-in main window.
+class MorvaneApp : public apprun::AppRun {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(platform::UseHeadlessBackend());
-        platform::SetMonitors({});
-        savedFolder = fs::current_path();
-        fs::create_directories(programFolder());
-        fs::copy(platform::ProgramFolder() / "dict", programFolder() / "dict", fs::copy_options::recursive);
-        platform::SetRegistryFolder(platform::RegistryRoot::CurrentUser, dir / "profile");
+        AppRun::SetUp();
+        if (HasFatalFailure())
+            return;
         CMVMorvaneApp::SetMainWindowFactory([](bool) { return std::make_unique<StandInMainWindow>(); });
         StandInMainWindow::commands.clear();
-    }
-    void TearDown() override
-    {
-        CMVMorvaneApp::SetMainWindowFactory({});
-        platform::SetRegistryFolder(platform::RegistryRoot::CurrentUser, {});
-        platform::DispatchPendingMessages();
-        fs::current_path(savedFolder);
-    }
-    fs::path programFolder() const { return dir / "program"; }
-    fs::path dataFolder() const { return dir / "data"; }
-    std::unique_ptr<TestApp> MakeApp()
-    {
-        auto app = std::make_unique<TestApp>();
-        app->SetProgramFolder(programFolder());
-        return app;
-    }
-    static void WriteText(const fs::path& path, const std::string& text)
-    {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    static std::string ReadText(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
     // A full run: start-up, the loop until the main window's close request, shut-down.
     int Run(TestApp& app)
@@ -170,12 +132,6 @@ protected:
     }
 
     static std::string Text(const char* key) { return localization::GetDictionary().GetText(key); }
-
-    testsupport::TempDir dir;
-    ScopedEnv data{"MORVANE_DATA_DIR", (dir / "data").string()};
-    // The instance lock's file, apart from every other run's.
-    ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.path().string()};
-    fs::path savedFolder;
 };
 
 TEST_F(MorvaneApp, FoldersAreMadeUnderTheDataFolderAndTheProgramFolderIsCurrent)
