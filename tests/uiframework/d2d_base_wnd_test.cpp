@@ -15,7 +15,7 @@ namespace {
 
 using namespace CVCTRL;
 
-std::atomic<std::int64_t> g_now{1000};
+using windowtest::g_now;
 
 class PaintedWnd : public CD2DBaseWnd {
 public:
@@ -33,30 +33,20 @@ public:
     std::vector<std::uint64_t> serials;
 };
 
-class D2DWnd : public windowtest::FrameworkWindowTest {
+class D2DWnd : public windowtest::ClockedWindowTest {
 protected:
     void SetUp() override
     {
-        FrameworkWindowTest::SetUp();
-        old_ = platform::SetClockForTesting([] { return g_now.load(); });
+        ClockedWindowTest::SetUp();
         TakeFrameworkMessages();
     }
     void TearDown() override
     {
         platform::gfx::FailWindowTargetCreationsForTesting(S_OK, 0);
         platform::gfx::FailWindowTargetPassesForTesting(S_OK, 0);
-        FrameworkWindowTest::TearDown();
-        platform::SetClockForTesting(old_);
-    }
-    // Runs the queue, then again once a held repaint may go.
-    static void Settle()
-    {
-        Pump();
-        g_now += 1000;
-        Pump();
+        ClockedWindowTest::TearDown();
     }
     static std::uint32_t Rgb(const COLOR_SCHEME* scheme, int index) { return windowtest::Rgb(scheme->entries[index]); }
-    platform::ClockSource old_ = nullptr;
 };
 
 TEST_F(D2DWnd, APartialUpdateIsClippedToItsRectangle)

@@ -25,7 +25,7 @@ namespace {
 using namespace CVCTRL;
 using platform::appkit::CWnd;
 
-std::atomic<std::int64_t> g_now{1000};
+using windowtest::g_now;
 
 // The worker's part of a test: what it reports, then it waits to be let go (or, with
 // untilStop, reports on until the dialog asks it to stop).
@@ -58,12 +58,11 @@ std::uint32_t Worker(MULTITASK_WORKER_PARAM* param)
 // A step of the test inside the modal loop; true moves on to the next.
 using Step = std::function<bool(CMultiTaskProgressDlg&)>;
 
-class MultiTaskProgress : public windowtest::FrameworkWindowTest {
+class MultiTaskProgress : public windowtest::ClockedWindowTest {
 protected:
     void SetUp() override
     {
-        FrameworkWindowTest::SetUp();
-        oldClock_ = platform::SetClockForTesting([] { return g_now.load(); });
+        ClockedWindowTest::SetUp();
         localization::dictionary& texts = localization::GetDictionary();
         texts["IDS_STOP"] = "Stop";
         texts["IDS_RETRY"] = "Retry";
@@ -74,8 +73,7 @@ protected:
     void TearDown() override
     {
         platform::appkit::SetModalIdleHook({});
-        platform::SetClockForTesting(oldClock_);
-        FrameworkWindowTest::TearDown();
+        ClockedWindowTest::TearDown();
     }
     // Runs the dialog; each idle turn runs the current step, and once the steps are done
     // the clock moves a timer period each turn until the dialog ends (-99 if it never does).
@@ -134,7 +132,6 @@ protected:
         platform::ScreenToClient(dialog.m_hWnd, at);
         return {at.x, at.y, at.x + r.right - r.left, at.y + r.bottom - r.top};
     }
-    platform::ClockSource oldClock_ = nullptr;
 };
 
 struct CounterCase {

@@ -16,7 +16,7 @@
 
 namespace paneltest {
 
-inline std::atomic<std::int64_t> g_now{1000};
+using windowtest::g_now;
 
 struct Scroll {
     UINT message;
@@ -87,18 +87,8 @@ public:
     int height96;
 };
 
-class PanelTest : public windowtest::FrameworkWindowTest {
+class PanelTest : public windowtest::ClockedWindowTest {
 protected:
-    void SetUp() override
-    {
-        FrameworkWindowTest::SetUp();
-        old_ = platform::SetClockForTesting([] { return g_now.load(); });
-    }
-    void TearDown() override
-    {
-        FrameworkWindowTest::TearDown();
-        platform::SetClockForTesting(old_);
-    }
     // A host of the size on a monitor of the DPI. The primary monitor stays at 96 DPI (the
     // metrics records measure their probes there), another one takes a higher DPI.
     void Open(Host& host, unsigned dpi = 96, int width = 400, int height = 600)
@@ -158,8 +148,6 @@ protected:
         platform::ScreenToClient(platform::GetParent(window), b);
         return {a.x, a.y, b.x, b.y};
     }
-
-    platform::ClockSource old_ = nullptr;
 };
 
 } // namespace paneltest

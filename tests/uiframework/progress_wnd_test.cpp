@@ -14,14 +14,13 @@ namespace {
 
 using namespace CVCTRL;
 
-std::atomic<std::int64_t> g_now{1000};
+using windowtest::g_now;
 
-class ProgressWnd : public windowtest::FrameworkWindowTest {
+class ProgressWnd : public windowtest::ClockedWindowTest {
 protected:
     void SetUp() override
     {
-        FrameworkWindowTest::SetUp();
-        old_ = platform::SetClockForTesting([] { return g_now.load(); });
+        ClockedWindowTest::SetUp();
         ASSERT_TRUE(owner_.CreateWnd(WS_VISIBLE, {0, 0, 600, 400}, "owner", 0, 0));
         platform::EnableWindow(owner_.m_hWnd, false);
         ResetProgress();
@@ -29,8 +28,7 @@ protected:
     void TearDown() override
     {
         owner_.DestroyWindow();
-        FrameworkWindowTest::TearDown();
-        platform::SetClockForTesting(old_);
+        ClockedWindowTest::TearDown();
         ResetProgress();
     }
     bool Open(CProgressWnd& wnd)
@@ -46,7 +44,6 @@ protected:
         Pump();
     }
     windowtest::CountingWnd owner_;
-    platform::ClockSource old_ = nullptr;
 };
 
 TEST_F(ProgressWnd, SizesFollowTheDpi)

@@ -15,8 +15,6 @@ namespace {
 
 using namespace CVCTRL;
 
-std::atomic<std::int64_t> g_now{1000};
-
 // A panel that keeps the commands and notifications its buttons send.
 class Panel : public CD2DBaseWnd {
 public:
@@ -34,24 +32,8 @@ protected:
     }
 };
 
-class Buttons : public windowtest::FrameworkWindowTest {
+class Buttons : public windowtest::ClockedWindowTest {
 protected:
-    void SetUp() override
-    {
-        FrameworkWindowTest::SetUp();
-        old_ = platform::SetClockForTesting([] { return g_now.load(); });
-    }
-    void TearDown() override
-    {
-        FrameworkWindowTest::TearDown();
-        platform::SetClockForTesting(old_);
-    }
-    static void Settle()
-    {
-        Pump();
-        g_now += 1000;
-        Pump();
-    }
     void Open(unsigned dpi = 96)
     {
         platform::SetMonitors({{"ONE", {0, 0, 1024, 768}, {0, 0, 1024, 740}, true, dpi, ""}});
@@ -63,7 +45,6 @@ protected:
         platform::SendMessage(w, message, 0, MAKELPARAM(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)));
     }
     Panel panel;
-    platform::ClockSource old_ = nullptr;
 };
 
 TEST_F(Buttons, ACommandFollowsOnlyAReleaseThatEndsTheButtonsOwnPress)

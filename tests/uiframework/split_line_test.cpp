@@ -9,26 +9,8 @@ namespace {
 
 using namespace CVCTRL;
 
-std::atomic<std::int64_t> g_now{1000};
-
-class SplitLines : public windowtest::FrameworkWindowTest {
+class SplitLines : public windowtest::ClockedWindowTest {
 protected:
-    void SetUp() override
-    {
-        FrameworkWindowTest::SetUp();
-        old_ = platform::SetClockForTesting([] { return g_now.load(); });
-    }
-    void TearDown() override
-    {
-        FrameworkWindowTest::TearDown();
-        platform::SetClockForTesting(old_);
-    }
-    static void Settle()
-    {
-        Pump();
-        g_now += 1000;
-        Pump();
-    }
     // The parent: a plain framework window in scheme entry 22 (mid grey), at 96 DPI or on the 144-DPI monitor.
     static void Open(CD2DBaseWnd& parent, bool highDpi)
     {
@@ -47,7 +29,6 @@ protected:
         return {a.x, a.y, b.x, b.y};
     }
     static int Green(HWND top, int x, int y) { return (Pixel(top, x, y) >> 8) & 0xFF; }
-    platform::ClockSource old_ = nullptr;
 };
 
 TEST_F(SplitLines, AHorizontalLineIsADarkAndALightRowOfOnePixelEachAt96Dpi)

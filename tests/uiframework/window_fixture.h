@@ -1,12 +1,15 @@
-// Shared by the framework window tests: the headless display with one or two monitors, and
-// a window class that counts its paints and layouts.
+// Shared by the framework window tests: the headless display with one or two monitors, a
+// clock the test moves, and a window class that counts its paints and layouts.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "platform/appkit/message_loop.h"
+#include "platform/system/clock.h"
 #include "platform/window/backend.h"
 #include "platform/window/monitor.h"
 #include "platform/window/window_buffer.h"
@@ -56,6 +59,35 @@ protected:
         EXPECT_TRUE(platform::ReadBackBufferPixel(top, x, y, bgra));
         return bgra;
     }
+};
+
+// The clock of the tests that move it themselves: held repaints, timers and double clicks see
+// only what a test adds to it. It never goes back, so a test starts where the last one left it.
+inline std::atomic<std::int64_t> g_now{1000};
+
+// A framework window test on that clock.
+class ClockedWindowTest : public FrameworkWindowTest {
+protected:
+    void SetUp() override
+    {
+        FrameworkWindowTest::SetUp();
+        oldClock_ = platform::SetClockForTesting([] { return g_now.load(); });
+    }
+    void TearDown() override
+    {
+        FrameworkWindowTest::TearDown();
+        platform::SetClockForTesting(oldClock_);
+    }
+    // Runs the queue, then again once a held repaint may go.
+    static void Settle()
+    {
+        Pump();
+        g_now += 1000;
+        Pump();
+    }
+
+private:
+    platform::ClockSource oldClock_ = nullptr;
 };
 
 // 0x00RRGGBB of an opaque colour, as the back buffer holds it (alpha dropped).
