@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -17,11 +16,11 @@
 #include "platform/appkit/message_loop.h"
 #include "platform/window/backend.h"
 #include "platform/window/monitor.h"
+#include "tests/foundation/test_helpers.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace CVCTRL;
 
 class AppBatch : public ::testing::Test {
@@ -30,7 +29,6 @@ protected:
     {
         ASSERT_TRUE(platform::UseHeadlessBackend());
         platform::SetMonitors({});
-        setenv("MORVANE_DATA_DIR", (dir / "data").c_str(), 1);
         SetBatchCacheFolder(dir / "cache");
         saved = GetBatchFeatures();
         SetBatchFeatures(0);
@@ -45,6 +43,7 @@ protected:
     }
 
     testsupport::TempDir dir;
+    ScopedEnv data{"MORVANE_DATA_DIR", (dir / "data").string()};
     std::uint8_t saved = 0;
 };
 
