@@ -7,8 +7,8 @@
 // copied from the view's preview source, the make-over of the live record with the faces at
 // the view's scale). The goal is a ratio of at most 1.2; the counter "ratio" is the median
 // of the rounds' ratios, "ours_ms" and "direct_ms" their median times, "made_ms" the median
-// time from the press until the preview thread had the region processed, and "paint_ms" the
-// median time of the paint that showed it; "twice" counts the rounds whose press ran the
+// time from the press until the preview thread had the region processed ("start_ms" until it
+// began it), and "paint_ms" the median time of the paint that showed it; "twice" counts the rounds whose press ran the
 // preview more than once.
 //
 // The photo is the astronaut scaled to 6000 × 6000 and cut to 6000 × 4000 around its face,
@@ -129,6 +129,7 @@ public:
                     int x, int y, const CImageDataInfo* fullSource)
     {
         PreviewWatch& watch = *active;
+        watch.startedAt = Clock::now();
         CMVMorvaneApp* app = GetMorvaneApp();
         {
             life_lock hold(app->m_makeover.lock);
@@ -164,7 +165,7 @@ public:
     int runValue = 0;
     std::atomic<int> madeValue{-1};
     std::atomic<int> made{0};
-    Clock::time_point madeAt;
+    Clock::time_point startedAt, madeAt;
     int width = 0, height = 0, x = 0, y = 0;
     double scale = 1.0;
     const CImageDataInfo* source = nullptr;
@@ -350,9 +351,9 @@ struct Program {
     }
 
     // One press of the slider at the value: the times from the press until the view painted
-    // its preview of the value, until the preview thread had made it, and until that paint
-    // began, and the preview runs until then. False when nothing was shown within 60 s.
-    bool Click(int value, double& painted, double& made, double& paintBegun, int& runs)
+    // its preview of the value, until the preview thread had made it, until that paint began
+    // and until the preview function began its last run, and the preview runs until then. False when nothing was shown within 60 s.
+    bool Click(int value, double& painted, double& made, double& paintBegun, double& started, int& runs)
     {
         const int madeBefore = watch.made.load();
         const auto start = Clock::now();
@@ -363,6 +364,7 @@ struct Program {
                 platform::WaitForMessage(5);
         painted = Milliseconds(watch.paintedAt - start);
         made = Milliseconds(watch.madeAt - start);
+        started = Milliseconds(watch.startedAt - start);
         paintBegun = Milliseconds(paintBegunAt - start);
         runs = watch.made.load() - madeBefore;
         platform::SendMessage(slider->m_hWnd, WM_LBUTTONUP, 0, PointOf(value));
@@ -404,17 +406,17 @@ void SliderPreview(benchmark::State& state, int mode)
     }
     program.Zoom(mode);
     // One press before timing: the preview thread's first run and the region's buffers.
-    double painted = 0, made = 0, paintBegun = 0;
+    double painted = 0, made = 0, paintBegun = 0, started = 0;
     int runs = 0, moreRuns = 0;
-    if (!program.Click(60, painted, made, paintBegun, runs)) {
+    if (!program.Click(60, painted, made, paintBegun, started, runs)) {
         state.SkipWithError("the preview was not shown");
         return;
     }
-    std::vector<double> ours, direct, ratios, makes, paints;
+    std::vector<double> ours, direct, ratios, makes, paints, starts;
     int value = 60;
     for (auto _ : state) {
         value = value == 60 ? 40 : 60;
-        if (!program.Click(value, painted, made, paintBegun, runs)) {
+        if (!program.Click(value, painted, made, paintBegun, started, runs)) {
             state.SkipWithError("the preview was not shown");
             return;
         }
@@ -423,6 +425,7 @@ void SliderPreview(benchmark::State& state, int mode)
         ours.push_back(painted);
         makes.push_back(made);
         paints.push_back(painted - paintBegun);
+        starts.push_back(started);
         moreRuns += runs > 1 ? 1 : 0;
         direct.push_back(yardstick);
         ratios.push_back(painted / yardstick);
@@ -431,15 +434,18 @@ void SliderPreview(benchmark::State& state, int mode)
     state.counters["ours_ms"] = Median(ours);
     state.counters["made_ms"] = Median(makes);
     state.counters["paint_ms"] = Median(paints);
+    state.counters["start_ms"] = Median(starts);
     state.counters["direct_ms"] = Median(direct);
     state.counters["twice"] = moreRuns;
     state.counters["cores"] = GetProcessorCount();
     state.counters["region_w"] = program.watch.width;
     state.counters["region_h"] = program.watch.height;
-    std::printf("%s: %zu rounds, ours %.1f ms (made %.1f ms, its paint %.1f ms), direct %.1f ms (medians); "
+    std::printf("%s: %zu rounds, ours %.1f ms (begun %.1f ms, made %.1f ms, its paint %.1f ms), direct %.1f ms "
+                "(medians); "
                 "median ratio %.3f; %d rounds ran the preview more than once; region %d x %d at (%d, %d), "
                 "scale %.3f, %d cores\n",
-                mode == CVCTRL::kZoomFit ? "fit" : "1:1", ratios.size(), Median(ours), Median(makes), Median(paints),
+                mode == CVCTRL::kZoomFit ? "fit" : "1:1", ratios.size(), Median(ours), Median(starts), Median(makes),
+                Median(paints),
                 Median(direct), Median(ratios), moreRuns, program.watch.width, program.watch.height, program.watch.x,
                 program.watch.y, program.watch.scale, GetProcessorCount());
 }
@@ -449,7 +455,7 @@ void SliderPreviewOneToOne(benchmark::State& state) { SliderPreview(state, CVCTR
 
 void Configure(benchmark::internal::Benchmark* b)
 {
-    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 }
 
 BENCHMARK(SliderPreviewFit)->Apply(Configure);
