@@ -8,11 +8,11 @@
 // the view's scale). The goal is a ratio of at most 1.2; the counter "ratio" is the median
 // of the rounds' ratios, "ours_ms" and "direct_ms" their median times, "made_ms" the median
 // time from the press until the preview thread had the region processed ("start_ms" until it
-// began it), and "paint_ms" the median time of the paint that showed it; "twice" counts the rounds whose press ran the
-// preview more than once.
+// began it), and "paint_ms" the median time of the paint that showed it; "twice" counts the
+// rounds whose press ran the preview more than once.
 //
-// The photo is the astronaut scaled to 6000 × 6000 and cut to 6000 × 4000 around its face,
-// written as a JPEG at start and opened as a user opens a photo. Runs alone as
+// The photo is the astronaut scaled to 6000 × 6000 and cut to its top 6000 × 4000 (one face;
+// lower rows hold a false one), written as a JPEG at start and opened as a user opens a photo. Runs alone as
 // build/bench/bin/bench_slider_preview (a --benchmark_filter picks one zoom).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -25,7 +25,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/makeover.h"
@@ -50,8 +49,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
-// The first row of the scaled astronaut that the photo keeps.
-constexpr int kTop = 0;
 constexpr int kViewWidth = 1920;
 constexpr int kViewHeight = 1080;
 
@@ -65,8 +62,7 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The astronaut scaled to 6000 × 6000 and cut to the 4000 rows around its face, as an 8-bit
-// JPEG.
+// The astronaut scaled to 6000 × 6000 and cut to its top 4000 rows, as an 8-bit JPEG.
 bool WriteBigPhoto(const fs::path& from, const fs::path& to)
 {
     CImageDataInfo small;
@@ -75,7 +71,7 @@ bool WriteBigPhoto(const fs::path& from, const fs::path& to)
     CImageDataInfo wide(small.width, small.height, 3, 2), square, photo(kWidth, kHeight, 3, 2);
     if (!wide.ConvertColors(small, 0, 0, nullptr, nullptr) ||
         !ImageProcess::ResizeImage(wide, square, kWidth, kWidth, ImageProcess::RESAMPLE_AUTO_LANCZOS, nullptr) ||
-        !square.CopyRect(photo, 0, 0, 0, kTop, kWidth, kHeight))
+        !square.CopyRect(photo, 0, 0, 0, 0, kWidth, kHeight))
         return false;
     square.Empty();
     using namespace platform::codecs;
@@ -309,7 +305,6 @@ struct Program {
             ++count;
             if (view && m.window == reinterpret_cast<std::uintptr_t>(view->m_hWnd) && m.message == WM_PAINT)
                 paintBegunAt = Clock::now();
-
             if (!platform::appkit::PreTranslateInput(m))
                 platform::DispatchMessage(m);
         }
@@ -352,7 +347,8 @@ struct Program {
 
     // One press of the slider at the value: the times from the press until the view painted
     // its preview of the value, until the preview thread had made it, until that paint began
-    // and until the preview function began its last run, and the preview runs until then. False when nothing was shown within 60 s.
+    // and until the preview function began its last run, and the preview runs until then.
+    // False when nothing was shown within 60 s.
     bool Click(int value, double& painted, double& made, double& paintBegun, double& started, int& runs)
     {
         const int madeBefore = watch.made.load();
@@ -441,13 +437,11 @@ void SliderPreview(benchmark::State& state, int mode)
     state.counters["region_w"] = program.watch.width;
     state.counters["region_h"] = program.watch.height;
     std::printf("%s: %zu rounds, ours %.1f ms (begun %.1f ms, made %.1f ms, its paint %.1f ms), direct %.1f ms "
-                "(medians); "
-                "median ratio %.3f; %d rounds ran the preview more than once; region %d x %d at (%d, %d), "
-                "scale %.3f, %d cores\n",
+                "(medians); median ratio %.3f; %d rounds ran the preview more than once; region %d x %d at "
+                "(%d, %d), scale %.3f, %d cores\n",
                 mode == CVCTRL::kZoomFit ? "fit" : "1:1", ratios.size(), Median(ours), Median(starts), Median(makes),
-                Median(paints),
-                Median(direct), Median(ratios), moreRuns, program.watch.width, program.watch.height, program.watch.x,
-                program.watch.y, program.watch.scale, GetProcessorCount());
+                Median(paints), Median(direct), Median(ratios), moreRuns, program.watch.width, program.watch.height,
+                program.watch.x, program.watch.y, program.watch.scale, GetProcessorCount());
 }
 
 void SliderPreviewFit(benchmark::State& state) { SliderPreview(state, CVCTRL::kZoomFit); }
