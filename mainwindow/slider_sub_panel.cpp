@@ -88,12 +88,30 @@ void CSliderSubPanel::ViewBeginPreview()
 
 void CSliderSubPanel::ViewUpdatePreview()
 {
+    // The view's preview thread starts a pass as soon as it is asked: asked at once for the
+    // old value of a click, it would make that pass and keep the new value waiting behind it.
+    if (previewPassWaiting_)
+        return;
+    if (m_hWnd && platform::PostMessage(m_hWnd, kMsgPreviewPass, 0, 0)) {
+        previewPassWaiting_ = true;
+        return;
+    }
+    if (CVCTRL::CImageWnd* view = GetView())
+        view->UpdatePreview();
+}
+
+void CSliderSubPanel::MakeWaitingPreviewPass()
+{
+    if (!previewPassWaiting_)
+        return;
+    previewPassWaiting_ = false;
     if (CVCTRL::CImageWnd* view = GetView())
         view->UpdatePreview();
 }
 
 void CSliderSubPanel::ViewEndPreview()
 {
+    MakeWaitingPreviewPass();
     if (CVCTRL::CImageWnd* view = GetView())
         view->EndPreview();
 }
@@ -299,6 +317,7 @@ LRESULT CSliderSubPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case kMsgPreviewPass: MakeWaitingPreviewPass(); return 0;
     case WM_DESTROY:
         // A gesture left open with the window closes its preview run; no snapshot.
         if (dragging) {

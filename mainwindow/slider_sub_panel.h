@@ -8,6 +8,10 @@
 // one snapshot when the value differs from where it started. Wheel steps and arrow keys move
 // a slider without ever ending: such a gesture is closed 500 ms after its last step, or at
 // once when another gesture starts, so the preview run never stays open behind the user.
+//
+// The passes asked for while one message is handled are made as one once it has been handled:
+// a click on the track reports a move to the old value and one to the new value, and only the
+// new value is worth a pass. The end makes a pass that still waits before it closes the run.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +48,8 @@ public:
     // The timer that closes a gesture of wheel steps or arrow keys, and its pause.
     static constexpr std::uintptr_t kIdleGestureTimer = 1;
     static constexpr UINT kIdleGestureMilliseconds = 500;
+    // Posted to the panel itself: make the preview pass asked for while a message was handled.
+    static constexpr UINT kMsgPreviewPass = WM_USER + 20;
 
     // record: the live record the panel writes; changeCode: the int the application keeps
     // beside it for the control that changed last. The reset button joins the footer.
@@ -84,7 +90,8 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnInitLayout(const CVCTRL::UI_METRICS* metrics, const CVCTRL::COLOR_SCHEME* scheme) override;
 
-    // The main image view and its preview run; tests record them.
+    // The main image view and its preview run; tests record them. An update asks for the
+    // pass once the message being handled is done; the end makes it first when it waits.
     virtual CVCTRL::CImageWnd* GetView();
     virtual bool ViewHasImage();
     virtual void ViewBeginPreview();
@@ -107,6 +114,8 @@ private:
     CVCTRL::CSlider* SliderOfEdit(const platform::appkit::NMHDR* header);
     CVCTRL::CSlider* ChildSlider(HWND window);
     void OnIdleGestureTimer();
+    // The preview pass asked for and not yet made, made now.
+    void MakeWaitingPreviewPass();
     // What every slider showed after the panel last loaded or stored: a wheel step or an
     // arrow key has already moved the slider when its first move arrives, so a gesture
     // starts from here.
@@ -116,6 +125,8 @@ private:
     // The slider of the open gesture, and whether it waits for the pause to end.
     CVCTRL::CSlider* gestureSlider_ = nullptr;
     bool idleGesture_ = false;
+    // A pass was asked for and kMsgPreviewPass is on its way.
+    bool previewPassWaiting_ = false;
     std::vector<std::pair<const CVCTRL::CSlider*, std::int32_t>> shown_;
 };
 

@@ -1,15 +1,18 @@
 // The retouch slider panels' base headless: moves reach the live make-over record with their
-// change code and preview at once, every finished change gives one undo step of the
-// application's history (none when nothing changed), and the tracks' colour tables.
+// change code and preview at once, a click on the track previews only its new value, every
+// finished change gives one undo step of the application's history (none when nothing
+// changed), and the tracks' colour tables.
 #include "mainwindow/slider_sub_panel.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/morvane_app.h"
+#include "imageview/image_wnd.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "uiframework/accordion.h"
@@ -246,6 +249,105 @@ TEST_F(SliderSubPanelTest, ResetPushesOneStepAndPreviewsOnlyWhenSomethingChanged
     EXPECT_EQ(app.m_makeoverControl, TestPanel::kResetCode);
     EXPECT_EQ(panel.temp.value, 0);
     EXPECT_EQ(panel.calls, "BUE");
+}
+
+// One smoothing row whose preview calls reach a real image view.
+class ViewedPanel : public CSliderSubPanel {
+public:
+    ViewedPanel(ADJUST_PARAM_MAKEOVER& live, std::int32_t& code, CImageWnd& view)
+        : CSliderSubPanel(&live, &code), live(live), view(view)
+    {
+    }
+    bool OnInitWindow(const UI_METRICS* metrics, const COLOR_SCHEME* scheme) override
+    {
+        if (!CSliderSubPanel::OnInitWindow(metrics, scheme))
+            return false;
+        std::intptr_t id = 10;
+        CreateSliderRow(label, smoothing, edit, "Smoothing", m_hWnd, id);
+        SetSliderRange(smoothing, edit, 0, 100, 10);
+        LoadValues();
+        return true;
+    }
+    void OnLayout(int width, int height, const UI_METRICS* metrics) override
+    {
+        CSliderSubPanel::OnLayout(width, height, metrics);
+        LayoutSliderRow(&label, &smoothing, &edit, metrics->margin, width);
+    }
+    void LoadValues() override { smoothing.SetValue(live.values.smoothing); }
+    void StoreValue(CSlider* slider) override
+    {
+        if (slider == &smoothing)
+            live.values.smoothing = slider->value;
+    }
+
+    ADJUST_PARAM_MAKEOVER& live;
+    CImageWnd& view;
+    CLabel label;
+    CSlider smoothing;
+    CValueEdit edit;
+
+protected:
+    CImageWnd* GetView() override { return &view; }
+};
+
+// The view's parent: the view has no preview function, so each pass is the parent's work on
+// the region, done at once; the host notes the smoothing value every pass saw.
+class PreviewHost : public CBaseWnd {
+public:
+    explicit PreviewHost(const ADJUST_PARAM_MAKEOVER& live) : live(live) {}
+    std::vector<int> passes;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFY &&
+            reinterpret_cast<const platform::appkit::NMHDR*>(lParam)->code == kNotifyImgWndPreview) {
+            passes.push_back(live.values.smoothing);
+            return 0;
+        }
+        return CBaseWnd::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    const ADJUST_PARAM_MAKEOVER& live;
+};
+
+TEST_F(SliderSubPanelTest, AClickOnTheTrackPreviewsOnlyTheNewValueOnceThePressIsHandled)
+{
+    CImageDataInfo image(64, 48, 3, 2), source(64, 48, 3, 2);
+    std::memset(image.GetData(), 0, static_cast<std::size_t>(image.stride) * image.height);
+    std::memset(source.GetData(), 0, static_cast<std::size_t>(source.stride) * source.height);
+    PreviewHost viewHost(app.m_makeover);
+    ASSERT_TRUE(viewHost.CreateWnd(WS_VISIBLE, {0, 0, 200, 150}, "view host", 0, 0));
+    CImageWnd view;
+    ASSERT_TRUE(view.Create({0, 0, 200, 150}, viewHost.m_hWnd, 1));
+    ASSERT_TRUE(view.SetImage(&image, &source, nullptr, nullptr));
+    ViewedPanel viewed(app.m_makeover, app.m_makeoverControl, view);
+    ASSERT_TRUE(viewed.Create(0, 0, 300, host.m_hWnd));
+    CSlider& slider = viewed.smoothing;
+    // Far from the thumb at 0: the slider reports a move to 0, then jumps and reports 80.
+    const int far = slider.trackMargin + static_cast<int>(80 * slider.pixelsPerUnit);
+
+    // Released at once, and released after the press was handled.
+    for (const bool handled : {false, true}) {
+        SCOPED_TRACE(handled ? "press handled first" : "released at once");
+        app.m_makeover.values.smoothing = 0;
+        viewed.Refresh(false);
+        viewHost.passes.clear();
+        Send(slider, WM_LBUTTONDOWN, far);
+        const int jumped = slider.value;
+        ASSERT_GT(jumped, 40);
+        EXPECT_EQ(app.m_makeover.values.smoothing, jumped);
+        EXPECT_TRUE(viewHost.passes.empty()) << "no pass while the press is handled";
+        if (handled) {
+            platform::appkit::PumpPendingMessages();
+            EXPECT_EQ(viewHost.passes, std::vector<int>{jumped}) << "the pass follows the press";
+        }
+        Send(slider, WM_LBUTTONUP, far);
+        platform::appkit::PumpPendingMessages();
+        EXPECT_EQ(viewHost.passes, std::vector<int>{jumped}) << "one pass, of the new value";
+        EXPECT_EQ(view.m_previewActive, 0);
+    }
 }
 
 // A panel with one more row for profile faces; it counts how often its controls are built.
