@@ -15,6 +15,7 @@
 //   (SetInstanceLockFactory, SetRecentFileStore).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -199,8 +200,10 @@ public:
     // The name of the first instance's message-only window ("msgwnd_<product>_startup").
     std::string GetMessageWindowName() const;
     // A second start: hands this process's command line to the running instance; true when
-    // it took it.
+    // it took it. A running instance that gives no answer within m_handOverTimeout (a hung
+    // one) is taken as one that refused.
     bool HandOverToRunningInstance();
+    std::chrono::milliseconds m_handOverTimeout{10'000};
     // The running instance: a handed-over command line. The framework refuses every one.
     virtual bool OpenFromOtherInstance(const std::string& /*commandLine*/) { return false; }
     static LRESULT MessageWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

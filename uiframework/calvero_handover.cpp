@@ -91,7 +91,7 @@ bool CCalveroApp::HandOverToRunningInstance()
         return false;
     std::memcpy(block.data(), bytes.data(), bytes.size());
     const std::optional<std::int64_t> answer = platform::SendEndpointMessage(
-        name, {kHandOverMessage, index, static_cast<std::int64_t>(bytes.size())});
+        name, {kHandOverMessage, index, static_cast<std::int64_t>(bytes.size())}, m_handOverTimeout);
     return answer.has_value() && block.data()[0] == kHandOverAccepted && block.data()[1] == 0;
 }
 

@@ -1,14 +1,18 @@
 // A second start hands its command line to the running instance in another process: the
 // running one opens the first file named and the second ends quietly; a file name that is not
 // UTF-8 arrives byte for byte; a busy, filter-run or filter-form hand-over is refused and the
-// second start says that the program runs; a message claiming more than its block holds is
-// refused unread. The block's reading, and the tokenizer's cases.
+// second start says that the program runs, as it does when the running instance never
+// answers; a message claiming more than its block holds is refused unread. The block's
+// reading, and the tokenizer's cases.
+#include <chrono>
 #include <filesystem>
 #include <optional>
 
 #include "app_run_fixture.h"
 #include "foundation/dictionary.h"
 #include "platform/appkit/win_app.h"
+#include "platform/ipc/message_endpoint.h"
+#include "platform/ipc/named_mutex.h"
 #include "uiframework/calvero_handover.h"
 
 namespace {
@@ -84,6 +88,25 @@ TEST_F(HandOver, AFileNameThatIsNotUtf8ReachesTheRunningInstanceByteForByte)
                          WM_APP_OPEN_FIRST_FILE),
               1);
     first->ExitInstance();
+}
+
+TEST_F(HandOver, ASecondStartGivesUpOnARunningInstanceThatNeverAnswers)
+{
+    // A running instance that hangs: it holds the lock, and its start-up endpoint takes
+    // messages but never answers them.
+    platform::NamedMutex lock;
+    ASSERT_TRUE(lock.Create("MV Morvane", true));
+    ASSERT_TRUE(lock.Owned());
+    platform::MessageEndpoint silent;
+    ASSERT_TRUE(silent.Create("msgwnd_MV Morvane_startup"));
+
+    auto second = MakeApp();
+    EXPECT_LE(second->m_handOverTimeout, std::chrono::seconds(10));
+    second->m_handOverTimeout = std::chrono::milliseconds(200);
+    second->m_lpCmdLine = "/photos/a.jpg";
+    EXPECT_FALSE(second->InitInstance());
+    EXPECT_EQ(second->messages, std::vector<std::string>{AlreadyRunning()});
+    second->ExitInstance();
 }
 
 TEST_F(HandOver, ABusyOrFilterRunRefusesAndTheSecondStartSaysSo)
