@@ -147,8 +147,13 @@ public:
     virtual void StopWorkThread() {}
     virtual void RunPluginInstall() {}
     virtual void OnDisplayCommand(UINT /*command*/) {}
-    // The framework message box (an MB_* combination); answers the pressed button.
+    // The framework message box (an MB_* combination); answers the pressed button. Once the
+    // display is lost no box shows: the answer is that of a box closed without a choice.
     virtual int ShowMessage(const std::string& text, UINT flags);
+    // The display went away (platform::DisplayLost): the close that ends the program must ask
+    // nothing, so the program lets go of what its close would ask about (unsaved changes).
+    // The framework holds nothing of the kind.
+    virtual void DropUnsavedChanges() {}
 
     // Settings file (settings.xml in the data folder).
     bool LoadSettings();
@@ -324,6 +329,9 @@ protected:
     void WaitForVersionCheck();
     bool CreateMessageWindow();
     void DestroyMessageWindow();
+    // The display went away: the main window is closed as on the user's request, without
+    // questions.
+    void CloseForLostDisplay();
     // The settings keys of the maker's addresses.
     void LoadAddressSettings(const TiXmlElement* settings);
     void SaveAddressSettings(TiXmlElement* settings) const;
