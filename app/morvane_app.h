@@ -108,6 +108,9 @@ public:
     // file named (WM_APP_OPEN_FIRST_FILE, sent, so the second start waits for the open).
     // Refused without a main window, in a filter run, and for the filter plug-in's form ("|").
     bool OpenFromOtherInstance(const std::string& commandLine) override;
+    // The display went away: the photo's changes are let go unsaved (nothing may be written
+    // over the user's photo unasked), so the close that ends the program asks nothing.
+    void DropUnsavedChanges() override { ClearModified(); }
 
     // The filter run's pixels: the host's layer into the imported image (in the working
     // profile, from the host's profile or sRGB), and the retouched result back into the output

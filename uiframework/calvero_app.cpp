@@ -27,6 +27,7 @@
 #include "platform/registry/user_profile.h"
 #include "platform/shell/folders.h"
 #include "platform/system/debug_output.h"
+#include "platform/window/backend.h"
 #include "platform/window/monitor.h"
 #include "platform/window/window.h"
 #include "uiframework/app_configs.h"
@@ -253,7 +254,7 @@ std::unique_ptr<IConfigs> CCalveroApp::CreateConfigs()
 
 int CCalveroApp::ShowMessage(const std::string& text, UINT flags)
 {
-    const std::intptr_t answer = ShowMessageBox(text, flags, nullptr);
+    const std::intptr_t answer = platform::DisplayLost() ? 0 : ShowMessageBox(text, flags, nullptr);
     if (answer > 0)
         return static_cast<int>(answer);
     // A box that could not be made answers as one closed without a choice.
@@ -348,11 +349,18 @@ bool CCalveroApp::InitInstance()
 
 int CCalveroApp::ExitInstance()
 {
+    // The display went away (its server ended): the loops ended on its quit message, and the
+    // program ends as on a close request, without questions, with a status that says why.
+    const bool displayLost = platform::DisplayLost();
+    if (displayLost)
+        CloseForLostDisplay();
     DestroyMessageWindow();
     RemovePlacementHook();
     if (m_settingsLoaded)
         SaveSettings();
     DestroyMainWindow();
+    if (displayLost)
+        m_exitCode = platform::kDisplayLostExitCode;
     StopWorkThread();
     FreeAccelerators();
     ReleaseImageCaches();
@@ -369,6 +377,14 @@ int CCalveroApp::ExitInstance()
     WaitForVersionCheck();
     CWinApp::ExitInstance();
     return m_exitCode;
+}
+
+void CCalveroApp::CloseForLostDisplay()
+{
+    platform::WriteDebugOutput("[CCalveroApp] the display went away: the program ends without questions\r\n");
+    DropUnsavedChanges();
+    if (const HWND main = GetMainHwnd(); main && platform::IsWindow(main))
+        platform::SendMessage(main, WM_CLOSE, 0, 0);
 }
 
 void CCalveroApp::EmptyTempAndCache()

@@ -15,6 +15,7 @@
 //   (SetInstanceLockFactory, SetRecentFileStore).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -146,8 +147,13 @@ public:
     virtual void StopWorkThread() {}
     virtual void RunPluginInstall() {}
     virtual void OnDisplayCommand(UINT /*command*/) {}
-    // The framework message box (an MB_* combination); answers the pressed button.
+    // The framework message box (an MB_* combination); answers the pressed button. Once the
+    // display is lost no box shows: the answer is that of a box closed without a choice.
     virtual int ShowMessage(const std::string& text, UINT flags);
+    // The display went away (platform::DisplayLost): the close that ends the program must ask
+    // nothing, so the program lets go of what its close would ask about (unsaved changes).
+    // The framework holds nothing of the kind.
+    virtual void DropUnsavedChanges() {}
 
     // Settings file (settings.xml in the data folder).
     bool LoadSettings();
@@ -199,8 +205,10 @@ public:
     // The name of the first instance's message-only window ("msgwnd_<product>_startup").
     std::string GetMessageWindowName() const;
     // A second start: hands this process's command line to the running instance; true when
-    // it took it.
+    // it took it. A running instance that gives no answer within m_handOverTimeout (a hung
+    // one) is taken as one that refused.
     bool HandOverToRunningInstance();
+    std::chrono::milliseconds m_handOverTimeout{10'000};
     // The running instance: a handed-over command line. The framework refuses every one.
     virtual bool OpenFromOtherInstance(const std::string& /*commandLine*/) { return false; }
     static LRESULT MessageWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -321,6 +329,9 @@ protected:
     void WaitForVersionCheck();
     bool CreateMessageWindow();
     void DestroyMessageWindow();
+    // The display went away: the main window is closed as on the user's request, without
+    // questions.
+    void CloseForLostDisplay();
     // The settings keys of the maker's addresses.
     void LoadAddressSettings(const TiXmlElement* settings);
     void SaveAddressSettings(TiXmlElement* settings) const;

@@ -1,13 +1,17 @@
 // One instance per user: a second start hands its command line to the running instance
 // through a shared block and a message to the running instance's message-only window.
 //
-// The block "<window name>_<index>" holds a status character ("0" pending or refused, "1"
-// accepted) and the command line as UTF-16 with its zero; the message carries the index and
-// the block's size. Only the user's own processes reach the window (the endpoint checks the
-// peer), a process never hands over to itself, and the receiver reads no further than the
-// block really reaches.
+// The block "<window name>_<index>" (calvero_handover.h: a status character, "0" pending or
+// refused, "1" accepted, and the command line's bytes as UTF-16 with its zero, bytes that are
+// not UTF-8 escaped) is written by EncodeHandOverBlock and read by DecodeHandOverBlock, side
+// by side below; the message carries the index and the block's size. Only the user's own
+// processes reach the window (the endpoint checks the peer), a process never hands over to
+// itself, and the receiver reads no further than the block really reaches.
+#include "uiframework/calvero_handover.h"
+
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "platform/ipc/endpoint_window.h"
@@ -22,8 +26,6 @@ namespace CVCTRL {
 namespace {
 
 constexpr UINT kHandOverMessage = WM_USER + 2;
-constexpr std::uint8_t kPending = '0';
-constexpr std::uint8_t kAccepted = '1';
 
 // The command line for another process, whose current folder is not ours: every token that
 // names a file here becomes its absolute path in quotes. A line of the filter plug-in's form
@@ -53,6 +55,27 @@ std::string PortableCommandLine(const std::string& line, const std::filesystem::
 
 } // namespace
 
+std::vector<std::uint8_t> EncodeHandOverBlock(std::string_view commandLine)
+{
+    const std::u16string text = platform::BytesToUtf16Escaped(commandLine);
+    std::vector<std::uint8_t> block(2 + platform::Utf16TextBytes(text));
+    block[0] = kHandOverPending;
+    block[1] = 0;
+    platform::WriteUtf16Text(block.data() + 2, text);
+    return block;
+}
+
+std::optional<std::string> DecodeHandOverBlock(const std::uint8_t* block, std::size_t size)
+{
+    if (!block || size < 4)
+        return std::nullopt;
+    const std::u16string text = platform::ReadUtf16Text(block + 2, size - 2);
+    // The zero unit must be inside the block: a text that runs to the end was cut short.
+    if (platform::Utf16TextBytes(text) > size - 2)
+        return std::nullopt;
+    return platform::Utf16EscapedToBytes(text);
+}
+
 std::string CCalveroApp::GetMessageWindowName() const { return "msgwnd_" + m_productName + "_startup"; }
 
 bool CCalveroApp::HandOverToRunningInstance()
@@ -60,19 +83,16 @@ bool CCalveroApp::HandOverToRunningInstance()
     const std::string name = GetMessageWindowName();
     if (!platform::EndpointExists(name))
         return false;
-    const std::u16string line = platform::Utf8ToUtf16(PortableCommandLine(m_lpCmdLine, m_startFolder));
-    const std::size_t size = 2 * line.size() + 4;
+    const std::vector<std::uint8_t> bytes = EncodeHandOverBlock(PortableCommandLine(m_lpCmdLine, m_startFolder));
     // A new block of the first free index, so that starts at the same moment do not meet.
     platform::SharedBlock block;
-    const int index = block.CreateNumbered(name, size);
+    const int index = block.CreateNumbered(name, bytes.size());
     if (index == 0)
         return false;
-    block.data()[0] = kPending;
-    block.data()[1] = 0;
-    platform::WriteUtf16Text(block.data() + 2, line);
+    std::memcpy(block.data(), bytes.data(), bytes.size());
     const std::optional<std::int64_t> answer = platform::SendEndpointMessage(
-        name, {kHandOverMessage, index, static_cast<std::int64_t>(size)});
-    return answer.has_value() && block.data()[0] == kAccepted && block.data()[1] == 0;
+        name, {kHandOverMessage, index, static_cast<std::int64_t>(bytes.size())}, m_handOverTimeout);
+    return answer.has_value() && block.data()[0] == kHandOverAccepted && block.data()[1] == 0;
 }
 
 LRESULT CCalveroApp::MessageWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -93,14 +113,13 @@ LRESULT CCalveroApp::MessageWndProc(HWND window, UINT message, WPARAM wParam, LP
     if (static_cast<std::uint64_t>(lParam) > block.size())
         return 0;
     std::uint8_t* status = block.data();
-    status[0] = kPending;
+    status[0] = kHandOverPending;
     status[1] = 0;
     const HWND main = app->GetMainHwnd();
     if (main && platform::IsWindowEnabled(main)) {
-        const std::string text =
-            platform::Utf16ToUtf8(platform::ReadUtf16Text(status + 2, static_cast<std::size_t>(lParam) - 2));
-        if (app->OpenFromOtherInstance(text))
-            status[0] = kAccepted;
+        const std::optional<std::string> text = DecodeHandOverBlock(status, static_cast<std::size_t>(lParam));
+        if (text && app->OpenFromOtherInstance(*text))
+            status[0] = kHandOverAccepted;
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "platform/appkit/control.h"
 #include "platform/appkit/message_loop.h"
 #include "platform/window/activation.h"
+#include "platform/window/backend.h"
 #include "platform/window/control_paint.h"
 #include "platform/window/frame.h"
 #include "platform/window/gdi_text.h"
@@ -206,7 +207,8 @@ std::intptr_t CDialog::DoModal()
 
     bool quit = false;
     WPARAM quitCode = 0;
-    while (!ended_ && IsWindow(dialog)) {
+    // Without a display (its server went away) nobody can answer: the dialog ends unanswered.
+    while (!ended_ && IsWindow(dialog) && !DisplayLost()) {
         Message m;
         if (PeekMessage(m, 0, 0, 0, PM_REMOVE)) {
             if (m.message == kQuitMessage) {

@@ -5,18 +5,24 @@ namespace {
 
 constexpr char32_t Replacement = 0xFFFD;
 
-// Decodes one code point at text[pos] and moves pos past it; a malformed sequence gives
-// U+FFFD and moves pos by one byte, so decoding resynchronises at the next byte.
-char32_t DecodeUtf8(std::string_view text, std::size_t& pos)
+// The lone low surrogates that stand for the bytes 0x80 to 0xFF outside valid UTF-8.
+constexpr char16_t kEscapedByteFirst = 0xDC80;
+constexpr char16_t kEscapedByteLast = 0xDCFF;
+
+// Decodes one code point at text[pos] into `code` and moves pos past it; false for a
+// malformed sequence, which moves pos by one byte only, so decoding resynchronises at the
+// next byte.
+bool DecodeUtf8Strict(std::string_view text, std::size_t& pos, char32_t& code)
 {
     const auto lead = static_cast<unsigned char>(text[pos]);
     if (lead < 0x80) {
         ++pos;
-        return lead;
+        code = lead;
+        return true;
     }
     std::size_t length = 0;
-    char32_t code = 0;
     char32_t minimum = 0;
+    code = 0;
     if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2, code = lead & 0x1F, minimum = 0x80;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
@@ -25,26 +31,55 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& pos)
         length = 4, code = lead & 0x07, minimum = 0x10000;
     } else {
         ++pos;
-        return Replacement;
+        return false;
     }
     if (pos + length > text.size()) {
         ++pos;
-        return Replacement;
+        return false;
     }
     for (std::size_t i = 1; i < length; ++i) {
         const auto next = static_cast<unsigned char>(text[pos + i]);
         if ((next & 0xC0) != 0x80) {
             ++pos;
-            return Replacement;
+            return false;
         }
         code = code << 6 | (next & 0x3F);
     }
     if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
         ++pos;
-        return Replacement;
+        return false;
     }
     pos += length;
-    return code;
+    return true;
+}
+
+// The same, with U+FFFD for a malformed sequence.
+char32_t DecodeUtf8(std::string_view text, std::size_t& pos)
+{
+    char32_t code = 0;
+    return DecodeUtf8Strict(text, pos, code) ? code : Replacement;
+}
+
+void AppendUtf16(std::u16string& out, char32_t c)
+{
+    if (c >= 0x10000) {
+        out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+        out += static_cast<char16_t>(c);
+    }
+}
+
+// The code point of text[i] (a surrogate pair taken whole, i moved to its second unit);
+// a lone surrogate is given back as it is.
+char32_t TakeUtf16(std::u16string_view text, std::size_t& i)
+{
+    const char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        ++i;
+        return 0x10000 + ((c - 0xD800) << 10) + (text[i] - 0xDC00);
+    }
+    return c;
 }
 
 } // namespace
@@ -74,14 +109,8 @@ std::string Utf16ToUtf8(std::u16string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        AppendUtf8(out, c); // a lone surrogate becomes U+FFFD here
-    }
+    for (std::size_t i = 0; i < text.size(); ++i)
+        AppendUtf8(out, TakeUtf16(text, i)); // a lone surrogate becomes U+FFFD here
     return out;
 }
 
@@ -89,14 +118,36 @@ std::u16string Utf8ToUtf16(std::string_view text)
 {
     std::u16string out;
     out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        const char32_t c = DecodeUtf8(text, pos);
-        if (c >= 0x10000) {
-            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
+    for (std::size_t pos = 0; pos < text.size();)
+        AppendUtf16(out, DecodeUtf8(text, pos));
+    return out;
+}
+
+std::u16string BytesToUtf16Escaped(std::string_view bytes)
+{
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t at = pos;
+        char32_t c = 0;
+        if (DecodeUtf8Strict(bytes, pos, c))
+            AppendUtf16(out, c);
+        else
+            out += static_cast<char16_t>(kEscapedByteFirst + (static_cast<unsigned char>(bytes[at]) - 0x80));
+    }
+    return out;
+}
+
+std::string Utf16EscapedToBytes(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = TakeUtf16(text, i);
+        if (c >= kEscapedByteFirst && c <= kEscapedByteLast)
+            out += static_cast<char>(0x80 + (c - kEscapedByteFirst));
+        else
+            AppendUtf8(out, c); // any other lone surrogate becomes U+FFFD here
     }
     return out;
 }

@@ -17,4 +17,12 @@ std::string RepairUtf8(std::string_view text);
 
 void AppendUtf8(std::string& out, char32_t codePoint);
 
+// Bytes that may not all be UTF-8 (a file name written in another encoding) carried through
+// UTF-16 without loss: valid UTF-8 becomes its UTF-16, and every byte outside it (0x80 to
+// 0xFF) the lone low surrogate U+DC80 + (byte - 0x80), which no valid UTF-8 gives. The
+// reverse gives back the exact bytes; any other lone surrogate becomes U+FFFD, so a reader
+// that knows nothing of the escape sees U+FFFD where a byte was not UTF-8.
+std::u16string BytesToUtf16Escaped(std::string_view bytes);
+std::string Utf16EscapedToBytes(std::u16string_view text);
+
 } // namespace platform

@@ -1,8 +1,15 @@
 #include "platform/window/backend.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 
+#include "platform/system/debug_output.h"
+#include "platform/thread/message_queue.h"
 #include "platform/window/window_internal.h"
 #include "platform/window/x11_backend.h"
 
@@ -16,7 +23,11 @@ struct Chosen {
     std::mutex mutex;
     std::unique_ptr<WindowBackend> backend;
     bool headless = false;
+    // The display's loop thread: the thread that chose the backend.
+    std::atomic<ThreadId> loopThread{0};
 };
+
+std::atomic<bool> g_displayLost{false};
 
 Chosen& Choice()
 {
@@ -33,6 +44,7 @@ bool UseHeadlessBackend()
     if (!c.backend) {
         c.backend = std::make_unique<HeadlessBackend>();
         c.headless = true;
+        c.loopThread = CurrentThreadId();
     }
     return c.headless;
 }
@@ -40,6 +52,8 @@ bool UseHeadlessBackend()
 bool UseX11Backend(std::string& error)
 {
     window_internal::EnsureStarted();
+    Message ignored; // gives the thread its queue, so that a loss can be posted to it at once
+    PeekMessage(ignored, kQuitMessage, kQuitMessage, false);
     Chosen& c = Choice();
     std::lock_guard<std::mutex> hold(c.mutex);
     if (c.backend) {
@@ -47,7 +61,27 @@ bool UseX11Backend(std::string& error)
         return !c.headless;
     }
     c.backend = CreateX11Backend(error);
+    if (c.backend)
+        c.loopThread = CurrentThreadId();
     return c.backend != nullptr;
+}
+
+bool DisplayLost() { return g_displayLost.load(); }
+
+void MarkDisplayLost()
+{
+    if (g_displayLost.exchange(true))
+        return;
+    WriteDebugOutput("[display] the display went away: the program ends\r\n");
+    // The watchdog first: whatever the loop thread is busy with, the process ends.
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(kDisplayLossGraceSeconds));
+        static const char said[] = "the display went away and the program did not end in time\n";
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, said, sizeof said - 1);
+        _exit(kDisplayLostForcedExitCode);
+    }).detach();
+    if (const ThreadId loop = Choice().loopThread.load())
+        PostThreadMessage(loop, kQuitMessage, static_cast<std::uintptr_t>(kDisplayLostExitCode), 0);
 }
 
 WindowBackend& Backend()

@@ -62,4 +62,19 @@ bool UseX11Backend(std::string& error);
 // The backend in use; the headless one when none was chosen before the first window.
 WindowBackend& Backend();
 
+// Losing the display: its X server ended (a logout, a crashed session). From then on
+// DisplayLost() is true and nothing reaches a screen; windows go on in memory. The display's
+// loop thread, the thread that chose the backend, gets a quit message with the code
+// kDisplayLostExitCode, which ends every message loop it runs, modal ones too; the program
+// then ends from there as on a close request, but without questions, since no window can
+// show. Should it not have ended kDisplayLossGraceSeconds later, the process is ended with
+// _exit(kDisplayLostForcedExitCode): a program without a display never stays behind.
+constexpr int kDisplayLostExitCode = 3;
+constexpr int kDisplayLostForcedExitCode = 4;
+constexpr int kDisplayLossGraceSeconds = 5;
+bool DisplayLost();
+// Marks the display lost (once; later calls do nothing). The X11 backend calls it from the
+// thread that noticed; headless, tests call it to stand in for a server that ends.
+void MarkDisplayLost();
+
 } // namespace platform

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "platform/crash/crash_signals.h"
+#include "platform/window/backend.h"
+#include "platform/window/x11_connection.h"
 
 namespace platform {
 namespace {
@@ -27,7 +29,11 @@ public:
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = write(wake_, &one, sizeof(one));
         thread_.join();
-        XCloseDisplay(display_);
+        // A lost connection's lock may be held for good by the thread that noticed the loss.
+        if (DisplayLost())
+            KeepLostX11Connection(display_);
+        else
+            XCloseDisplay(display_);
         close(wake_);
     }
 
@@ -45,7 +51,8 @@ private:
     {
         PrepareThreadForCrashes();
         pollfd waiting[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_, POLLIN, 0}};
-        while (!stopping_) {
+        // A lost display's connection stays readable at its end: the thread stops.
+        while (!stopping_ && !DisplayLost()) {
             while (!stopping_ && XPending(display_) > 0) {
                 XEvent event;
                 XNextEvent(display_, &event);
@@ -60,7 +67,7 @@ private:
                 }
                 XFreeEventData(display_, cookie);
             }
-            if (!stopping_)
+            if (!stopping_ && !DisplayLost())
                 poll(waiting, 2, -1);
         }
         ReleaseThreadCrashStack();
@@ -78,7 +85,7 @@ private:
 
 std::unique_ptr<X11MouseSource> X11MouseSource::Open(MouseEventSink sink)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenX11Connection();
     if (!display)
         return nullptr;
     int opcode = 0, firstEvent = 0, firstError = 0;

@@ -1,7 +1,9 @@
 // The X11 display: one X window per top-level window, its painted areas put from the back
 // buffer, X input turned into window input, files dragged in from other programs (XDND with
 // a URI list) turned into WM_DROPFILES, layered alpha as the window's opacity, the screen as
-// the one monitor with its DPI and display profile.
+// the one monitor with its DPI and display profile. When the server goes away the display is
+// marked lost (x11_connection.h) and left alone: the event thread ends and nothing more is
+// drawn.
 #include "platform/window/x11_backend.h"
 
 #include "platform/file/private_file.h"
@@ -14,6 +16,7 @@
 #include "platform/window/window.h"
 #include "platform/window/window_icon.h"
 #include "platform/window/window_internal.h"
+#include "platform/window/x11_connection.h"
 
 namespace {
 // Named before the X headers, whose macros take the plain name.
@@ -225,7 +228,11 @@ public:
         }
         if (thread_.joinable())
             thread_.join();
-        XCloseDisplay(display_);
+        // A lost display's lock may be held for good by the thread that noticed the loss.
+        if (DisplayLost())
+            KeepLostX11Connection(display_);
+        else
+            XCloseDisplay(display_);
         profileFile_.Remove();
         if (wake_[0] >= 0) {
             close(wake_[0]);
@@ -255,7 +262,9 @@ public:
         const Window x = Find(window, false);
         if (!x || !bar.pixels || !bar.width || !bar.height)
             return;
-        XLockDisplay(display_);
+        const Use use(*this);
+        if (!use)
+            return;
         const auto gc = gc_.find(x);
         XImage* image = gc == gc_.end()
                             ? nullptr
@@ -270,7 +279,6 @@ public:
             XDestroyImage(image);
         }
         XSync(display_, False);
-        XUnlockDisplay(display_);
     }
 
     void TopLevelCreated(HWND window, const RECT& clientRect, const std::string& title) override
@@ -280,36 +288,41 @@ public:
         const auto style = static_cast<UINT>(GetWindowLongPtr(window, GWL_STYLE));
         const bool bare = (style & WS_POPUP) && !(style & WS_CAPTION);
         const RECT rect = WithBar(window, clientRect);
-        XLockDisplay(display_);
-        XSetWindowAttributes attributes{};
-        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                                KeyReleaseMask | StructureNotifyMask | PropertyChangeMask | LeaveWindowMask;
-        attributes.background_pixel = BlackPixel(display_, screen_);
-        attributes.override_redirect = bare ? True : False;
-        const Window x = XCreateWindow(display_, root_, rect.left, rect.top, Side(rect.right - rect.left),
-                                       Side(rect.bottom - rect.top), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                       CWEventMask | CWBackPixel | CWOverrideRedirect, &attributes);
-        XStoreName(display_, x, title.c_str());
-        Atom protocols[] = {deleteWindow_};
-        XSetWMProtocols(display_, x, protocols, 1);
-        // Other programs may drag files onto it.
-        const Atom version = kXdndVersion;
-        XChangeProperty(display_, x, xdndAware_, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&version), 1);
-        // Place the window where asked, also under a window manager.
-        XSizeHints hints{};
-        hints.flags = USPosition | PPosition;
-        hints.x = rect.left;
-        hints.y = rect.top;
-        XSetWMNormalHints(display_, x, &hints);
-        if (cursor_)
-            XDefineCursor(display_, x, cursor_);
-        // An owned window stays above its owner under a window manager too.
-        if (const Window owner = Find(GetWindow(window, GW_OWNER), false))
-            XSetTransientForHint(display_, x, owner);
-        gc_.try_emplace(x, XCreateGC(display_, x, 0, nullptr));
-        XFlush(display_);
-        XUnlockDisplay(display_);
+        Window x = 0;
+        {
+            const Use use(*this);
+            if (!use)
+                return;
+            XSetWindowAttributes attributes{};
+            attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                                    KeyPressMask | KeyReleaseMask | StructureNotifyMask | PropertyChangeMask |
+                                    LeaveWindowMask;
+            attributes.background_pixel = BlackPixel(display_, screen_);
+            attributes.override_redirect = bare ? True : False;
+            x = XCreateWindow(display_, root_, rect.left, rect.top, Side(rect.right - rect.left),
+                              Side(rect.bottom - rect.top), 0, CopyFromParent, InputOutput, CopyFromParent,
+                              CWEventMask | CWBackPixel | CWOverrideRedirect, &attributes);
+            XStoreName(display_, x, title.c_str());
+            Atom protocols[] = {deleteWindow_};
+            XSetWMProtocols(display_, x, protocols, 1);
+            // Other programs may drag files onto it.
+            const Atom version = kXdndVersion;
+            XChangeProperty(display_, x, xdndAware_, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&version), 1);
+            // Place the window where asked, also under a window manager.
+            XSizeHints hints{};
+            hints.flags = USPosition | PPosition;
+            hints.x = rect.left;
+            hints.y = rect.top;
+            XSetWMNormalHints(display_, x, &hints);
+            if (cursor_)
+                XDefineCursor(display_, x, cursor_);
+            // An owned window stays above its owner under a window manager too.
+            if (const Window owner = Find(GetWindow(window, GW_OWNER), false))
+                XSetTransientForHint(display_, x, owner);
+            gc_.try_emplace(x, XCreateGC(display_, x, 0, nullptr));
+            XFlush(display_);
+        }
         {
             std::lock_guard<std::mutex> hold(mutex_);
             toX_[window] = x;
@@ -345,14 +358,15 @@ public:
             rects.push_back({static_cast<short>(c.left), static_cast<short>(c.top),
                              static_cast<unsigned short>(c.right - c.left), static_cast<unsigned short>(c.bottom - c.top)});
         }
-        XLockDisplay(display_);
+        const Use use(*this);
+        if (!use)
+            return;
         if (shaped)
             XShapeCombineRectangles(display_, x, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()),
                                     ShapeSet, Unsorted);
         else
             XShapeCombineMask(display_, x, ShapeBounding, 0, 0, None, ShapeSet);
         XFlush(display_);
-        XUnlockDisplay(display_);
     }
 
     void TopLevelIcon(HWND window, const ICONBITS& icon) override
@@ -371,11 +385,12 @@ public:
                 data.push_back((static_cast<unsigned long>(p[3]) << 24) | (static_cast<unsigned long>(p[2]) << 16) |
                                (static_cast<unsigned long>(p[1]) << 8) | p[0]);
             }
-        XLockDisplay(display_);
+        const Use use(*this);
+        if (!use)
+            return;
         XChangeProperty(display_, x, wmIcon_, XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
         XFlush(display_);
-        XUnlockDisplay(display_);
     }
 
     void TopLevelDestroyed(HWND window) override
@@ -383,7 +398,9 @@ public:
         const Window x = Find(window, true);
         if (!x)
             return;
-        XLockDisplay(display_);
+        const Use use(*this);
+        if (!use)
+            return;
         auto gc = gc_.find(x);
         if (gc != gc_.end()) {
             XFreeGC(display_, gc->second);
@@ -391,7 +408,6 @@ public:
         }
         XDestroyWindow(display_, x);
         XFlush(display_);
-        XUnlockDisplay(display_);
     }
 
     void TopLevelShown(HWND window, bool shown) override
@@ -399,13 +415,14 @@ public:
         const Window x = Find(window, false);
         if (!x)
             return;
-        XLockDisplay(display_);
+        const Use use(*this);
+        if (!use)
+            return;
         if (shown)
             XMapRaised(display_, x);
         else
             XUnmapWindow(display_, x);
         XSync(display_, False);
-        XUnlockDisplay(display_);
     }
 
     void TopLevelMoved(HWND window, const RECT& client) override
@@ -423,10 +440,11 @@ public:
             if (requested.size() > kRequestsKept)
                 requested.erase(requested.begin());
         }
-        XLockDisplay(display_);
+        const Use use(*this);
+        if (!use)
+            return;
         XMoveResizeWindow(display_, x, rect.left, rect.top, Side(rect.right - rect.left), Side(rect.bottom - rect.top));
         XFlush(display_);
-        XUnlockDisplay(display_);
     }
 
     void TopLevelTitle(HWND window, const std::string& title) override
@@ -434,10 +452,11 @@ public:
         const Window x = Find(window, false);
         if (!x)
             return;
-        XLockDisplay(display_);
+        const Use use(*this);
+        if (!use)
+            return;
         XStoreName(display_, x, title.c_str());
         XFlush(display_);
-        XUnlockDisplay(display_);
     }
 
     void Present(HWND window, const RECT& area, const BackBufferView& buffer) override
@@ -445,7 +464,9 @@ public:
         const Window x = Find(window, false);
         if (!x || !buffer.pixels || IsRectEmpty(area))
             return;
-        XLockDisplay(display_);
+        const Use use(*this);
+        if (!use)
+            return;
         Visual* visual = DefaultVisual(display_, screen_);
         const int depth = DefaultDepth(display_, screen_);
         // The buffer's blue, green, red, alpha bytes are the server's 32-bit pixels on a
@@ -464,7 +485,6 @@ public:
             XDestroyImage(image);
         }
         XSync(display_, False);
-        XUnlockDisplay(display_);
     }
 
     void TopLevelOpacity(HWND window, std::uint8_t alpha) override
@@ -472,7 +492,9 @@ public:
         const Window x = Find(window, false);
         if (!x)
             return;
-        XLockDisplay(display_);
+        const Use use(*this);
+        if (!use)
+            return;
         if (alpha == 255) {
             XDeleteProperty(display_, x, opacity_);
         } else {
@@ -482,7 +504,6 @@ public:
                             reinterpret_cast<const unsigned char*>(&value), 1);
         }
         XFlush(display_);
-        XUnlockDisplay(display_);
     }
 
     void TopLevelRaised(HWND window) override
@@ -490,10 +511,11 @@ public:
         const Window x = Find(window, false);
         if (!x)
             return;
-        XLockDisplay(display_);
+        const Use use(*this);
+        if (!use)
+            return;
         XRaiseWindow(display_, x);
         XFlush(display_);
-        XUnlockDisplay(display_);
     }
 
     // What the window manager last said its frames are (none on a bare X server).
@@ -507,7 +529,9 @@ public:
 
     void CursorChanged(int shape) override
     {
-        XLockDisplay(display_);
+        const Use use(*this);
+        if (!use)
+            return;
         Cursor cursor = CreateX11ImageCursor(display_, static_cast<HCURSOR>(shape));
         if (!cursor)
             cursor = XCreateFontCursor(display_, FontCursorFor(shape));
@@ -523,7 +547,6 @@ public:
             XFreeCursor(display_, cursor_);
         cursor_ = cursor;
         XFlush(display_);
-        XUnlockDisplay(display_);
     }
 
     void CaptureChanged(HWND window) override
@@ -531,14 +554,15 @@ public:
         // The grab goes on the capturing window's top-level X window; pointer events then
         // come to it wherever the pointer is, and are routed to the capture from there.
         const Window x = window ? Find(GetAncestor(window, GA_ROOT), false) : 0;
-        XLockDisplay(display_);
+        const Use use(*this);
+        if (!use)
+            return;
         if (x)
             XGrabPointer(display_, x, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                          GrabModeAsync, None, None, CurrentTime);
         else
             XUngrabPointer(display_, CurrentTime);
         XFlush(display_);
-        XUnlockDisplay(display_);
     }
 
     void KeyboardGrabbed(HWND window) override
@@ -546,16 +570,43 @@ public:
         // An override-redirect window never gets the focus from a window manager: it takes
         // the keyboard outright while it needs it.
         const Window x = window ? Find(GetAncestor(window, GA_ROOT), false) : 0;
-        XLockDisplay(display_);
+        const Use use(*this);
+        if (!use)
+            return;
         if (x)
             XGrabKeyboard(display_, x, False, GrabModeAsync, GrabModeAsync, CurrentTime);
         else
             XUngrabKeyboard(display_, CurrentTime);
         XFlush(display_);
-        XUnlockDisplay(display_);
     }
 
 private:
+    // The display for one use: one thread at a time, and none once the display is lost. Xlib
+    // keeps its display lock for good for the thread that noticed the loss, so a call of any
+    // other thread would wait for ever; that thread leaves its use, and every later one sees
+    // the loss here first.
+    class Use {
+    public:
+        explicit Use(X11Backend& backend) : backend_(backend), hold_(backend.gate_), live_(!DisplayLost())
+        {
+            if (live_)
+                XLockDisplay(backend_.display_);
+        }
+        ~Use()
+        {
+            if (live_)
+                XUnlockDisplay(backend_.display_);
+        }
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+        explicit operator bool() const { return live_; }
+
+    private:
+        X11Backend& backend_;
+        std::lock_guard<std::recursive_mutex> hold_;
+        bool live_;
+    };
+
     static unsigned Side(int length) { return static_cast<unsigned>(std::max(1, length)); }
 
     Window Find(HWND window, bool forget)
@@ -789,10 +840,11 @@ private:
         reply.xclient.data.l[2] = l2;
         reply.xclient.data.l[3] = l3;
         reply.xclient.data.l[4] = l4;
-        XLockDisplay(display_);
+        const Use use(*this);
+        if (!use)
+            return;
         XSendEvent(display_, drag_.source, False, NoEventMask, &reply);
         XFlush(display_);
-        XUnlockDisplay(display_);
     }
 
     void FinishDrag(bool accepted)
@@ -818,11 +870,11 @@ private:
                 FinishDrag(false);
                 break;
             }
-            XLockDisplay(display_);
-            XConvertSelection(display_, xdndSelection_, uriList_, dropProperty_, drag_.over,
-                              static_cast<Time>(p.time));
-            XFlush(display_);
-            XUnlockDisplay(display_);
+            if (const Use use(*this); use) {
+                XConvertSelection(display_, xdndSelection_, uriList_, dropProperty_, drag_.over,
+                                  static_cast<Time>(p.time));
+                XFlush(display_);
+            }
             break;
         case Pending::kDndData: {
             bool delivered = false;
@@ -912,15 +964,20 @@ private:
         const int fd = ConnectionNumber(display_);
         while (!stop_) {
             std::vector<Pending> pending;
-            XLockDisplay(display_);
-            while (XPending(display_)) {
-                XEvent e;
-                XNextEvent(display_, &e);
-                Translate(e, pending);
+            {
+                const Use use(*this);
+                if (!use)
+                    break; // the server went away: no more events
+                while (XPending(display_)) {
+                    XEvent e;
+                    XNextEvent(display_, &e);
+                    Translate(e, pending);
+                }
             }
-            XUnlockDisplay(display_);
             for (const Pending& p : pending)
                 Deliver(p);
+            if (DisplayLost())
+                break;
             pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
             poll(fds, wake_[0] >= 0 ? 2 : 1, 100);
         }
@@ -940,6 +997,7 @@ private:
     Drag drag_;
     Cursor cursor_ = 0;
     PrivateFile profileFile_;
+    std::recursive_mutex gate_; // taken before mutex_
     std::mutex mutex_;
     std::map<HWND, Window> toX_;
     std::map<Window, HWND> fromX_;
@@ -958,7 +1016,7 @@ std::unique_ptr<WindowBackend> CreateX11Backend(std::string& error)
 {
     static std::once_flag threads;
     std::call_once(threads, [] { XInitThreads(); });
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenX11Connection();
     if (!display) {
         error = "cannot open the X display";
         return nullptr;

@@ -1,11 +1,19 @@
 // A second start hands its command line to the running instance in another process: the
-// running one opens the first file named and the second ends quietly; a busy, filter-run or
-// filter-form hand-over is refused and the second start says that the program runs; a
-// message claiming more than its block holds is refused unread. The tokenizer's cases.
+// running one opens the first file named and the second ends quietly; a file name that is not
+// UTF-8 arrives byte for byte; a busy, filter-run or filter-form hand-over is refused and the
+// second start says that the program runs, as it does when the running instance never
+// answers; a message claiming more than its block holds is refused unread. The block's
+// reading, and the tokenizer's cases.
+#include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include "app_run_fixture.h"
 #include "foundation/dictionary.h"
+#include "platform/appkit/win_app.h"
+#include "platform/ipc/message_endpoint.h"
+#include "platform/ipc/named_mutex.h"
+#include "uiframework/calvero_handover.h"
 
 namespace {
 
@@ -60,6 +68,47 @@ TEST_F(HandOver, TheRunningInstanceOpensTheFirstFileOfASecondStart)
     first->ExitInstance();
 }
 
+TEST_F(HandOver, AFileNameThatIsNotUtf8ReachesTheRunningInstanceByteForByte)
+{
+    const std::vector<unsigned char> fixture = testsupport::ReadDamagedFixture("handover-latin1-file-name.arg");
+    ASSERT_FALSE(fixture.empty());
+    const std::string name(fixture.begin(), fixture.end()); // "/tmp/Caf\xE9.jpg"
+    // What a first start given the same argument would open.
+    std::vector<std::string> tokens, files;
+    CVCTRL::CCalveroApp::ParseCommandLine(tokens, files, platform::appkit::JoinCommandLine({name}).c_str(),
+                                          dir.path());
+    ASSERT_EQ(files, std::vector<std::string>{name});
+
+    auto first = MakeApp();
+    ASSERT_TRUE(first->InitInstance());
+    RecordingMainWindow::received.clear();
+    EXPECT_EQ(SecondStart(platform::appkit::JoinCommandLine({name}), dir.path()), "quiet");
+    EXPECT_EQ(first->m_fileList, files);
+    EXPECT_EQ(std::count(RecordingMainWindow::received.begin(), RecordingMainWindow::received.end(),
+                         WM_APP_OPEN_FIRST_FILE),
+              1);
+    first->ExitInstance();
+}
+
+TEST_F(HandOver, ASecondStartGivesUpOnARunningInstanceThatNeverAnswers)
+{
+    // A running instance that hangs: it holds the lock, and its start-up endpoint takes
+    // messages but never answers them.
+    platform::NamedMutex lock;
+    ASSERT_TRUE(lock.Create("MV Morvane", true));
+    ASSERT_TRUE(lock.Owned());
+    platform::MessageEndpoint silent;
+    ASSERT_TRUE(silent.Create("msgwnd_MV Morvane_startup"));
+
+    auto second = MakeApp();
+    EXPECT_LE(second->m_handOverTimeout, std::chrono::seconds(10));
+    second->m_handOverTimeout = std::chrono::milliseconds(200);
+    second->m_lpCmdLine = "/photos/a.jpg";
+    EXPECT_FALSE(second->InitInstance());
+    EXPECT_EQ(second->messages, std::vector<std::string>{AlreadyRunning()});
+    second->ExitInstance();
+}
+
 TEST_F(HandOver, ABusyOrFilterRunRefusesAndTheSecondStartSaysSo)
 {
     auto first = MakeApp();
@@ -106,6 +155,34 @@ TEST_F(HandOver, AMessageClaimingMoreThanItsBlockIsRefusedUnread)
         EXPECT_EQ(first->m_fileList.empty(), c.status != '1') << c.name;
     }
     first->ExitInstance();
+}
+
+TEST(HandOverBlock, CarriesTheCommandLineBytesAndRefusesABlockCutShort)
+{
+    // The second start's block: status "0", then UTF-16 little-endian with a zero, a byte that
+    // is not UTF-8 as a lone surrogate.
+    const std::vector<std::uint8_t> latin1 = CVCTRL::EncodeHandOverBlock("/a\xE9");
+    EXPECT_EQ(latin1, (std::vector<std::uint8_t>{'0', 0, '/', 0, 'a', 0, 0xE9, 0xDC, 0, 0}));
+
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> block;
+        std::optional<std::string> line;
+    };
+    const Case cases[] = {
+        {"a name that is not UTF-8", latin1, "/a\xE9"},
+        {"a peer's plain UTF-16, accepted already", {'1', 0, 'a', 0, 0xE9, 0, 0, 0}, "a\xC3\xA9"},
+        {"an empty line", {'0', 0, 0, 0}, ""},
+        {"the text ends at its first zero", {'0', 0, 'a', 0, 0, 0, 'b', 0}, "a"},
+        {"a lone high surrogate", {'0', 0, 0x00, 0xD8, 0, 0}, "\xEF\xBF\xBD"},
+        {"no zero before the end", {'0', 0, 'a', 0}, std::nullopt},
+        {"cut inside the zero", {'0', 0, 'a', 0, 0}, std::nullopt},
+        {"the status only", {'0', 0}, std::nullopt},
+        {"nothing", {}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CVCTRL::DecodeHandOverBlock(c.block.data(), c.block.size()), c.line) << c.name;
+    EXPECT_EQ(CVCTRL::DecodeHandOverBlock(CVCTRL::EncodeHandOverBlock("").data(), 4), std::string());
 }
 
 TEST(CommandLineTokens, QuotesBlanksAndFiles)

@@ -1,11 +1,14 @@
 // The other process of the two-process tests (AppRun::RunInOtherProcess starts this program
 // again with only this test and the role in its environment): a second start of the program,
-// a raw hand-over message, or a cancel posted by a stranger. Without a role it does nothing.
+// a raw hand-over message, a cancel posted by a stranger, or a running instance that loses its
+// display. Without a role it does nothing.
 #include <cstdlib>
 #include <sstream>
 
 #include "app_run_fixture.h"
+#include "platform/appkit/dialog.h"
 #include "platform/ipc/message_endpoint.h"
+#include "platform/ipc/named_mutex.h"
 #include "platform/ipc/shared_block.h"
 #include "platform/system/code_pages.h"
 
@@ -54,6 +57,56 @@ std::string RawSend(const std::string& window, std::int64_t extra)
     return answer ? std::string(1, static_cast<char>(block.data()[0])) : std::string("no answer");
 }
 
+// A running instance whose display goes away while its about box waits for an answer: its
+// loop's exit code, the boxes shown, and what is left of it once the loop ended. Then a
+// dialog started without a display: how often it waited for an answer, and its result.
+// (Losing the display cannot be undone in a process, hence a process of its own.)
+std::string DisplayLoss(const fs::path& base)
+{
+    if (!platform::UseHeadlessBackend())
+        return "no backend";
+    platform::SetMonitors({});
+    platform::SetRegistryFolder(platform::RegistryRoot::CurrentUser, base / "profile");
+    CMVMorvaneApp::SetMainWindowFactory([](bool) { return std::make_unique<RecordingMainWindow>(); });
+    auto app = std::make_unique<TestApp>();
+    app->SetProgramFolder(base / "program");
+    if (!app->InitInstance())
+        return "no start";
+    const fs::path spill = app->m_tempFolder / "step-1.spill";
+    std::ofstream(spill, std::ios::binary) << "pixels";
+    int boxes = 0;
+    CVCTRL::SetAboutDialogRunner([&boxes](HWND parent) {
+        ++boxes;
+        platform::appkit::CDialog box(1000, platform::appkit::CWnd::FromHandlePermanent(parent));
+        box.DoModal();
+    });
+    platform::appkit::SetModalIdleHook([](HWND) { platform::MarkDisplayLost(); });
+    platform::PostMessage(app->GetMainHwnd(), WM_COMMAND, 403, 0);
+    const int code = app->Run();
+    CVCTRL::SetAboutDialogRunner({});
+    std::ostringstream out;
+    out << "code " << code << ", boxes " << boxes << ", messages " << app->messages.size() << ", lock "
+        << (platform::NamedMutex::Exists("MV Morvane") ? "held" : "free") << ", endpoint "
+        << (platform::EndpointExists(app->GetMessageWindowName()) ? "open" : "gone") << ", spill "
+        << (fs::exists(spill) ? "kept" : "gone") << ", settings "
+        << (fs::exists(app->m_settingsPath) ? "saved" : "missing");
+
+    platform::Message left;
+    while (platform::PeekMessage(left, 0, 0, 0, PM_REMOVE)) {
+    }
+    int waits = 0;
+    platform::appkit::SetModalIdleHook([&waits](HWND modal) {
+        ++waits;
+        platform::SendMessage(modal, WM_COMMAND, IDOK, 0);
+    });
+    platform::appkit::CDialog late(1000, nullptr);
+    const std::intptr_t result = late.DoModal();
+    platform::appkit::SetModalIdleHook({});
+    out << "; late dialog: waits " << waits << ", result " << result;
+    app.reset();
+    return out.str();
+}
+
 TEST(OtherProcess, RunsTheRoleItIsGiven)
 {
     const char* role = std::getenv("MORVANE_CHILD_ROLE");
@@ -68,6 +121,8 @@ TEST(OtherProcess, RunsTheRoleItIsGiven)
         answer = SecondStart(base, args[0], args.size() >= 2 ? args[1] : std::string());
     else if (name == "raw-send" && args.size() == 2)
         answer = RawSend(args[0], std::stoll(args[1]));
+    else if (name == "display-loss")
+        answer = DisplayLoss(base);
     else if (name == "post-cancel" && args.size() == 1)
         answer = platform::PostEndpointMessage(args[0], {WM_USER + 4, 0, 0}) ? "posted" : "no";
     std::ofstream(answerPath, std::ios::binary) << answer;
