@@ -4,12 +4,11 @@
 // detection, conversion into the working profile and face fit called directly in this process,
 // on a face library and a metadata tool that are already loaded. The two alternate round by
 // round, so that both see the same load; the counter "ratio" is the median of the rounds' ratios
-// (target at most 1.3). The child's window time is when its start-up returned with the window
-// shown. The photo is the astronaut scaled to 4000 × 4000 beside a copy of its right half (one
-// face), made in a folder of the run's own.
+// (target at most 1.3), "cores" the processors the run may use. The child's window time is when
+// its start-up returned with the window shown. The photo is the astronaut scaled to 4000 × 4000
+// beside a copy of its right half (one face), made in a folder of the run's own.
 //
-// Run alone: build/bench/bin/bench_open_photo (--benchmark_min_iters does not apply; the rounds
-// are the benchmark's iterations, 5 unless --rounds=N comes first).
+// Run alone: build/bench/bin/bench_open_photo [--rounds=N] (5 rounds unless told, at least 3).
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <spawn.h>
