@@ -28,7 +28,8 @@ struct FACE_DETECT_SCALE {
 
 // Binds the library once per process from the program's folder: libnivra_avx.so when the
 // processor has AVX, else (or when that does not load) libnivra.so. Later calls load nothing.
-// Every call resets the scale record to 0.125 and 1.
+// Every call resets the scale record to 0.125 and 1. Binding returns at once; the library reads
+// its detector and landmark model meanwhile, and a detection that comes first waits for them.
 void LoadNivraLibrary(FACE_DETECT_SCALE& scale);
 
 // The library's table; both members are null while it is not bound.

@@ -66,4 +66,7 @@ extern "C" void GetFunctions(FACE_DETECTOR_FUNCS* table)
         return;
     table->Detect = &Detect;
     table->FitLandmarks = &FitLandmarks;
+    // The program binds the library at start-up and detects only once a photo is read: the
+    // detector and the model are read meanwhile.
+    nivra::FaceEngine::Shared().Preload();
 }

@@ -54,6 +54,12 @@ bool FramesLike(const dlib::rectangle& box, const dlib::rectangle& reference)
 
 FaceEngine::FaceEngine(std::string path) : modelPath(std::move(path)) {}
 
+FaceEngine::~FaceEngine()
+{
+    if (preloader.joinable())
+        preloader.join();
+}
+
 FaceEngine& FaceEngine::Shared()
 {
     // Never destroyed: a host thread may still be detecting while the process exits.
@@ -64,6 +70,24 @@ FaceEngine& FaceEngine::Shared()
     return *engine;
 }
 
+void FaceEngine::Preload()
+{
+    std::lock_guard<std::mutex> hold(preloadLock);
+    if (preloader.joinable())
+        return;
+    try {
+        preloader = std::thread([this] {
+            try {
+                Ready();
+            } catch (...) {
+                // No memory even to open the file: the first call tries again.
+            }
+        });
+    } catch (...) {
+        // No thread to be had: the first call reads them.
+    }
+}
+
 bool FaceEngine::Ready()
 {
     std::call_once(loadOnce, [this] { Load(); });
@@ -72,28 +96,52 @@ bool FaceEngine::Ready()
 
 void FaceEngine::Load()
 {
+    std::ifstream file(modelPath, std::ios::binary);
+    if (!file || !ReadMeanShape(file))
+        return;
+    // The detector unpacks its filters while the rest of the model is read; neither needs the other.
+    bool detectorLoaded = false;
+    std::thread detectorThread;
     try {
-        std::ifstream file(modelPath, std::ios::binary);
-        if (!file)
-            return;
-        // The file starts with the model's mean shape; read it on its own first, then the whole.
+        detectorThread = std::thread([this, &detectorLoaded] { detectorLoaded = detector.Load(); });
+    } catch (...) {
+        detectorLoaded = detector.Load();
+    }
+    file.seekg(0);
+    const bool modelLoaded = ReadPredictor(file);
+    if (detectorThread.joinable())
+        detectorThread.join();
+    ready = modelLoaded && detectorLoaded;
+}
+
+bool FaceEngine::ReadMeanShape(std::istream& file)
+{
+    try {
+        // The file starts with the model's version and its mean shape.
         int version = 0;
         dlib::matrix<float, 0, 1> initial;
         dlib::deserialize(version, file);
         dlib::deserialize(initial, file);
         if (version != 1 || initial.size() != 2 * SHAPE_POINT_COUNT)
-            return;
-        file.seekg(0);
-        dlib::deserialize(predictor, file);
-        if (predictor.num_parts() != SHAPE_POINT_COUNT)
-            return;
+            return false;
         meanShape.clear();
         for (int i = 0; i < SHAPE_POINT_COUNT; ++i)
             meanShape.emplace_back(initial(2 * i), initial(2 * i + 1));
-        ready = detector.Load();
+        return true;
+    } catch (...) {
+        // Empty, or not a model at all.
+        return false;
+    }
+}
+
+bool FaceEngine::ReadPredictor(std::istream& file)
+{
+    try {
+        dlib::deserialize(predictor, file);
+        return predictor.num_parts() == SHAPE_POINT_COUNT;
     } catch (...) {
         // A damaged or truncated model, or no memory for it: the engine stays without faces.
-        ready = false;
+        return false;
     }
 }
 

@@ -1,10 +1,14 @@
 // The library's face finder: dlib's HOG frontal face detector for the rectangles and its 68-point
-// landmark model for the shapes inside them. The detector and the model are read on first use,
-// once per engine, so that binding the library costs a program nothing at start-up.
+// landmark model for the shapes inside them. The detector and the model are read once per engine,
+// side by side: on a thread of their own once Preload asks for them (the library does when the
+// program binds it), else on first use. A call that comes while they are being read waits for
+// the read to end.
 #pragma once
 
+#include <istream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <dlib/image_processing/shape_predictor.h>
@@ -24,6 +28,8 @@ struct DetectedFace {
 class FaceEngine {
 public:
     explicit FaceEngine(std::string modelPath);
+    // Waits for a read that Preload started.
+    ~FaceEngine();
     FaceEngine(const FaceEngine&) = delete;
     FaceEngine& operator=(const FaceEngine&) = delete;
 
@@ -31,8 +37,13 @@ public:
     // the one Debian's dlib data package installs.
     static FaceEngine& Shared();
 
-    // Reads the detector and the model when nothing has tried yet; false when either could not
-    // be read (a missing or damaged model file), and then the engine finds no faces.
+    // Starts reading the detector and the model on a thread of its own and returns at once. A
+    // read is never started twice: later calls add nothing to the one under way or done.
+    void Preload();
+
+    // Reads the detector and the model when nothing has tried yet, or waits for the read under
+    // way; false when either could not be read (a missing or damaged model file), and then the
+    // engine finds no faces.
     bool Ready();
 
     // The faces of the whole image, most certain first.
@@ -54,6 +65,10 @@ private:
     };
 
     void Load();
+    // The model's mean shape from the start of its file; false for a file that is no model.
+    bool ReadMeanShape(std::istream& file);
+    // The whole model from its file; false when it cannot be read.
+    bool ReadPredictor(std::istream& file);
     // Fits again in the box the last shape implies until the two agree, a few times at most.
     Settled Settle(const GreyImage& image, dlib::rectangle box) const;
     // The detector's box of the face around the box's centre, if it sees one.
@@ -63,6 +78,8 @@ private:
     std::string modelPath;
     std::once_flag loadOnce;
     bool ready = false;
+    std::mutex preloadLock;
+    std::thread preloader;
     HogDetector detector;
     dlib::shape_predictor predictor;
     std::vector<dlib::dpoint> meanShape; // the model's starting shape in a unit box

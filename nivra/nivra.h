@@ -15,9 +15,11 @@
 //     is corrected first, by the detector near the box or by fitting again.
 //
 // The landmarks come from dlib's 68-point model (the file Debian's libdlib-data installs; the
-// variable NIVRA_LANDMARK_MODEL names another). It is read on the first call, once per process,
-// so binding the library delays nothing; when it cannot be read (missing, damaged) the library
-// finds no faces and fits nothing. The library never throws into its caller.
+// variable NIVRA_LANDMARK_MODEL names another). GetFunctions starts reading it and the detector,
+// once per process, on a thread of the library's own and returns at once, so binding the library
+// delays nothing and the program's first detection finds them read or waits only for the rest.
+// When the model cannot be read (missing, damaged) the library finds no faces and fits nothing.
+// The library never throws into its caller.
 //
 // From the model's 68 points to the 87 detector points ("left" is the image's left, m[i] is the
 // model's point i, points are rounded to whole pixels at the end):
@@ -52,6 +54,7 @@
 #include "face/face_detect_types.h"
 
 extern "C" {
-// Fills the table's two members; a null table is ignored.
+// Fills the table's two members and starts reading the detector and the model; a null table is
+// ignored.
 __attribute__((visibility("default"))) void GetFunctions(FACE_DETECTOR_FUNCS* table);
 }

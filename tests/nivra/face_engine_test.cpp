@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,41 @@ TEST(FaceEngine, FitsInsideBoxesThatFrameTheFaceDifferently)
     EXPECT_FALSE(Engine().Fit(photo.View(), dlib::rectangle(), untouched));
 }
 
+// The library starts reading when the program binds it, and the program detects as soon as a
+// photo is read: calls that come during the read wait for it and then answer as an engine that
+// had finished reading does.
+TEST(FaceEngine, CallsDuringThePreloadWaitForItAndAnswerAsAfterIt)
+{
+    const auto photo = nivratest::LoadDetectionPhoto("astronaut.png");
+    const auto expected = Engine().Detect(photo.View(), true);
+    ASSERT_EQ(expected.size(), 1u);
+    Shape68 expectedFit{};
+    ASSERT_TRUE(Engine().Fit(photo.View(), dlib::grow_rect(expected[0].box, 25), expectedFit));
+
+    nivra::FaceEngine engine(kModel);
+    engine.Preload();
+    engine.Preload();
+    std::vector<nivra::DetectedFace> found[2];
+    Shape68 fitted{};
+    bool fit = false;
+    std::thread other([&] { found[1] = engine.Detect(photo.View(), true); });
+    found[0] = engine.Detect(photo.View(), true);
+    fit = engine.Fit(photo.View(), dlib::grow_rect(expected[0].box, 25), fitted);
+    other.join();
+    for (const auto& faces : found) {
+        ASSERT_EQ(faces.size(), 1u);
+        EXPECT_EQ(faces[0].box, expected[0].box);
+        for (int i = 0; i < nivra::SHAPE_POINT_COUNT; ++i)
+            EXPECT_TRUE(faces[0].shape[i].x == expected[0].shape[i].x && faces[0].shape[i].y == expected[0].shape[i].y)
+                << "model point " << i;
+    }
+    ASSERT_TRUE(fit);
+    for (int i = 0; i < nivra::SHAPE_POINT_COUNT; ++i)
+        EXPECT_TRUE(fitted[i].x == expectedFit[i].x && fitted[i].y == expectedFit[i].y) << "model point " << i;
+}
+
+// With or without the preload, and whether a call comes during it or the engine goes before it
+// ends, a model that cannot be read leaves the engine without faces.
 TEST(FaceEngine, WithoutAUsableModelFindsNothingAndFitsNothing)
 {
     testsupport::TempDir dir;
@@ -104,12 +140,21 @@ TEST(FaceEngine, WithoutAUsableModelFindsNothingAndFitsNothing)
     }
     const auto photo = nivratest::LoadDetectionPhoto("astronaut.png");
     for (const char* name : {"missing.dat", "truncated.dat", "text.dat", "empty.dat"}) {
-        SCOPED_TRACE(name);
-        nivra::FaceEngine engine((dir / name).string());
-        EXPECT_FALSE(engine.Ready());
-        EXPECT_TRUE(engine.Detect(photo.View(), true).empty());
-        Shape68 shape{};
-        EXPECT_FALSE(engine.Fit(photo.View(), dlib::rectangle(270, 115, 427, 271), shape));
+        for (const bool preload : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (preload ? " preloaded" : ""));
+            nivra::FaceEngine engine((dir / name).string());
+            if (preload)
+                engine.Preload();
+            EXPECT_TRUE(engine.Detect(photo.View(), true).empty());
+            Shape68 shape{};
+            EXPECT_FALSE(engine.Fit(photo.View(), dlib::rectangle(270, 115, 427, 271), shape));
+            EXPECT_FALSE(engine.Ready());
+        }
+        {
+            // Gone while its read may still run: the engine waits for it.
+            nivra::FaceEngine gone((dir / name).string());
+            gone.Preload();
+        }
     }
 }
 
