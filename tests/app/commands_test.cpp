@@ -68,6 +68,8 @@ protected:
     {
         const fs::path copy = dir / name;
         fs::copy_file(testsupport::PhotoFixture("astronaut.png"), copy, fs::copy_options::overwrite_existing);
+        // The fixtures may be read-only; the copy is the user's own, writable photo.
+        fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
         EXPECT_TRUE(app.OpenImage(copy.string(), false));
         return copy;
     }

@@ -17,7 +17,8 @@ use_data_folder() {
 }
 
 start_on_portrait() {
-    cp "$2" "$work/portrait.png"
+    # The fixtures may be read-only; the copy is the user's own, writable photo.
+    cp "$2" "$work/portrait.png" && chmod u+w "$work/portrait.png"
     "$1" "$work/portrait.png" &
     pid=$!
     title=
