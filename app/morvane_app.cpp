@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
+#include <optional>
 
 #include "app/batch_features.h"
 #include "app/preset.h"
@@ -40,6 +42,19 @@ bool ReadNumber(const std::string& text, double& value)
     char* end = nullptr;
     value = std::strtod(start, &end);
     return end != start;
+}
+
+// A side of a custom crop ratio as the settings file keeps it: six decimals ("%f"), and a
+// float in the crop tool. The side is taken as its six-decimal text reads, so that what is
+// read is what the next save writes; none when that is not positive or no float holds it.
+std::optional<double> StorableRatioSide(double side)
+{
+    if (!(side > 0) || side > std::numeric_limits<float>::max())
+        return std::nullopt;
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", side);
+    const double stored = std::strtod(text, nullptr);
+    return stored > 0 ? std::optional<double>(stored) : std::nullopt;
 }
 
 void ReadBrushSet(const TiXmlElement* element, PAIR_BRUSH_SETTINGS& set)
@@ -346,10 +361,14 @@ bool CMVMorvaneApp::LoadConfig(const TiXmlElement* settings)
             const auto colon = text.find(':');
             double width = 0, height = 0;
             if (colon == std::string::npos || !ReadNumber(text.substr(0, colon), width) ||
-                !ReadNumber(text.substr(colon + 1), height) || !(width > 0) || !(height > 0))
+                !ReadNumber(text.substr(colon + 1), height))
+                continue;
+            const std::optional<double> storedWidth = StorableRatioSide(width);
+            const std::optional<double> storedHeight = StorableRatioSide(height);
+            if (!storedWidth || !storedHeight)
                 continue;
             // As the crop tool takes a ratio: one it does not know goes to the front.
-            const std::pair<double, double> pair{width, height};
+            const std::pair<double, double> pair{*storedWidth, *storedHeight};
             if (std::find(m_cropRatios.begin(), m_cropRatios.end(), pair) == m_cropRatios.end())
                 m_cropRatios.insert(m_cropRatios.begin(), pair);
         }

@@ -42,13 +42,19 @@ std::int32_t Lookup(const std::string& text, const char* const (&names)[N], std:
     return fallback;
 }
 
-// TinyXML's boolean query ("true", "yes", "1" / "false", "no", "0", ignoring case); anything
-// else leaves the value.
+// "true", "yes", "1" / "false", "no", "0", ignoring case; a missing attribute or any other
+// value (an empty one too) leaves the value. TinyXML's own boolean query is not used: it stops
+// the program on an empty value.
 void ReadBoolAttribute(const TiXmlElement* element, const char* name, bool& value)
 {
-    bool read = value;
-    if (element != nullptr && element->QueryBoolAttribute(name, &read) == TIXML_SUCCESS)
-        value = read;
+    const char* text = element != nullptr ? element->Attribute(name) : nullptr;
+    if (text == nullptr)
+        return;
+    const auto is = [text](const char* word) { return strcasecmp(text, word) == 0; };
+    if (is("true") || is("yes") || is("1"))
+        value = true;
+    else if (is("false") || is("no") || is("0"))
+        value = false;
 }
 
 const char* const kInputTypes[] = {"jpg", "tif", "heif", "png", "bmp", "raw"};

@@ -166,6 +166,10 @@ bool RESIZE_OPTIONS::FromXml(const TiXmlElement* node)
         readValue("mega_pixels", value1);
         break;
     }
+    // A value the file does not give keeps its default, which is in pixels: it too must lie in
+    // the unit's range, or the next save would write what no reading gives back.
+    value1 = std::clamp(value1, min, max);
+    value2 = std::clamp(value2, min, max);
     keepAspect = GetXmlElementBool(node->FirstChildElement("keep_aspect"), keepAspect);
     dontEnlarge = GetXmlElementBool(node->FirstChildElement("dont_enlarge"), dontEnlarge);
     return true;

@@ -21,8 +21,8 @@ struct RESIZE_OPTIONS {
 
     // Appends the elements (the value elements of the current mode only).
     void ToXml(TiXmlElement* node) const;
-    // The defaults, then the elements, each value clamped to the range of its unit. A null
-    // node changes nothing and gives false.
+    // The defaults, then the elements; both values, a default one too, clamped to the range
+    // of the unit read. A null node changes nothing and gives false.
     bool FromXml(const TiXmlElement* node);
     // The one-line summary the batch dialog shows.
     std::string Describe() const;

@@ -76,6 +76,13 @@ bool ReadAppInfo(const std::filesystem::path& path, AppInfo& info);
 // A regular file owned by this user or by root that neither the group nor others may write.
 bool IsTrustedFile(const std::filesystem::path& path);
 
+// The plug-in's reading of the output block after the program wrote into it: the size field
+// and the header must still describe exactly the block that was handed over (`handedOver`:
+// the layer's width, height, planes, bytes per sample and the host's row stride), and then
+// height rows of width × planes × bytes go into `outData`, rows `handedOver.stride` apart.
+// False, with nothing copied, otherwise.
+bool CopyImageOutRows(const ExchangeImage& block, const ImageHeader& handedOver, void* outData);
+
 // The optional holder of filter parameters (text form: "filter_param" with "version" > 0).
 // This plug-in never makes one; the paths that use it stay ready for one.
 class FilterParams {

@@ -280,30 +280,40 @@ std::int16_t FilterPlugin::CreateImageOut()
     return kResultOk;
 }
 
+bool CopyImageOutRows(const ExchangeImage& block, const ImageHeader& handedOver, void* outData)
+{
+    if (!block.IsOpen() || outData == nullptr)
+        return false;
+    // The program wrote into this block: every field it could have changed is read again and
+    // must still describe exactly the block that was handed over.
+    const std::uint32_t storedPayload = platform::ReadU32LE(block.Payload() - kSizeFieldBytes);
+    const ImageHeader header = block.Header();
+    if (storedPayload != block.PayloadSize() || !block.HeaderFits() || header.width != handedOver.width ||
+        header.height != handedOver.height || header.channels != handedOver.channels ||
+        header.bytesPerSample != handedOver.bytesPerSample || header.stride != handedOver.stride)
+        return false;
+    const std::uint64_t rowsBytes = std::uint64_t(header.height) * std::uint64_t(header.stride);
+    if (rowsBytes + kImageHeaderBytes != block.PayloadSize())
+        return false;
+    const std::size_t rowBytes = std::size_t(header.width) * std::size_t(header.channels) * std::size_t(header.bytesPerSample);
+    auto* target = static_cast<std::uint8_t*>(outData);
+    const std::uint8_t* source = block.Rows();
+    for (std::int32_t y = 0; y < header.height; ++y)
+        std::memcpy(target + std::size_t(y) * std::size_t(header.stride), source + std::size_t(y) * std::size_t(header.stride),
+                    rowBytes);
+    return true;
+}
+
 std::int16_t FilterPlugin::CopyImageOutToHost()
 {
     FilterRecord& record = *filterRecord_;
     if (!imageOut_.IsOpen() || record.outData == nullptr)
         return kErrorFetchData;
-    // The program wrote into this block: every field it could have changed is read again and
-    // must still describe exactly the block that was handed over.
-    const std::uint32_t storedPayload = platform::ReadU32LE(imageOut_.Payload() - kSizeFieldBytes);
-    const ImageHeader header = imageOut_.Header();
-    const std::int32_t bytesPerSample = record.depth / 8;
-    if (storedPayload != imageOut_.PayloadSize() || !imageOut_.HeaderFits() || header.width != imageWidth_ ||
-        header.height != imageHeight_ || header.channels != planeCount_ || header.bytesPerSample != bytesPerSample ||
-        static_cast<std::uint32_t>(header.stride) != outStride_ || record.outRowBytes != header.stride)
+    const ImageHeader handedOver{imageWidth_, imageHeight_, planeCount_, record.depth / 8,
+                                 static_cast<std::int32_t>(outStride_)};
+    if (record.outRowBytes != handedOver.stride)
         return kErrorTransferAppData;
-    const std::uint64_t rowsBytes = std::uint64_t(header.height) * std::uint64_t(header.stride);
-    if (rowsBytes + kImageHeaderBytes != imageOut_.PayloadSize())
-        return kErrorTransferAppData;
-    const std::size_t rowBytes = std::size_t(header.width) * std::size_t(header.channels) * std::size_t(bytesPerSample);
-    auto* target = static_cast<std::uint8_t*>(record.outData);
-    const std::uint8_t* source = imageOut_.Rows();
-    for (std::int32_t y = 0; y < header.height; ++y)
-        std::memcpy(target + std::size_t(y) * std::size_t(header.stride), source + std::size_t(y) * std::size_t(header.stride),
-                    rowBytes);
-    return kResultOk;
+    return CopyImageOutRows(imageOut_, handedOver, record.outData) ? kResultOk : kErrorTransferAppData;
 }
 
 void FilterPlugin::CloseBlocks()

@@ -53,10 +53,49 @@ XmlElementPtr ParseRootElement(const std::filesystem::path& path, std::string_vi
     return root ? XmlElementPtr(static_cast<TiXmlElement*>(root->Clone())) : nullptr;
 }
 
+// Whether TinyXML's reader takes the text for no text at all: only blanks, and the three
+// characters it skips as byte-order marks (U+FEFF, U+FFFE, U+FFFF).
+bool IsBlankToReader(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')
+            continue;
+        if (c == 0xEF && i + 2 < text.size() &&
+            ((text[i + 1] == '\xBB' && text[i + 2] == '\xBF') ||
+             (text[i + 1] == '\xBF' && (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')))) {
+            i += 2;
+            continue;
+        }
+        return false;
+    }
+    return !text.empty();
+}
+
+// A text the reader would drop is written as a CDATA section, which it reads back as it is (a
+// carriage return in it reads as a line feed, as everywhere in XML).
+void KeepBlankTexts(TiXmlNode& top)
+{
+    std::vector<TiXmlNode*> pending{&top};
+    while (!pending.empty()) {
+        TiXmlNode* node = pending.back();
+        pending.pop_back();
+        for (TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
+            if (TiXmlText* text = child->ToText()) {
+                if (!text->CDATA() && IsBlankToReader(text->ValueStr()))
+                    text->SetCDATA(true);
+            } else {
+                pending.push_back(child);
+            }
+        }
+    }
+}
+
 void BuildDocument(TiXmlDocument& document, const TiXmlElement& element)
 {
     document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
     document.InsertEndChild(element);
+    KeepBlankTexts(document);
 }
 
 // TinyXML's own file printer, into memory.

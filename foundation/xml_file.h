@@ -6,7 +6,8 @@
 // platform::ParseXmlText, so a file declared ISO-8859-1 or Windows-1252 reads as UTF-8; it never
 // throws on bad input: an unreadable, malformed or absurdly nested file, or one in another
 // encoding, gives null and a line on the debug output. Elements handed out are new objects
-// owned by the caller.
+// owned by the caller. A text reads back exactly as it was written, blanks and all (a text of
+// blanks only is written as a CDATA section, which the reader keeps).
 #pragma once
 
 #include <tinyxml.h>

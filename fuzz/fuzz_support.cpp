@@ -5,8 +5,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "platform/registry/registry.h"
 #include "platform/system/debug_output.h"
+#include "platform/window/backend.h"
 
 namespace fuzz {
 
@@ -40,6 +45,59 @@ MemoryFile::~MemoryFile()
 {
     if (fd_ >= 0)
         close(fd_);
+}
+
+namespace {
+
+class Scratch {
+public:
+    Scratch()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "morvane-fuzz-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            path = pattern;
+    }
+    ~Scratch()
+    {
+        std::error_code ec;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+} // namespace
+
+const std::string& ScratchFolder()
+{
+    static Scratch scratch;
+    return scratch.path;
+}
+
+std::string ReadFileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool IsolateApplication()
+{
+    static const bool isolated = [] {
+        const std::string& scratch = ScratchFolder();
+        if (scratch.empty())
+            return false;
+        QuietDiagnostics();
+        std::error_code ec;
+        for (const char* folder : {"data", "run", "profile", "machine"})
+            std::filesystem::create_directories(scratch + "/" + folder, ec);
+        std::filesystem::permissions(scratch + "/run", std::filesystem::perms::owner_all, ec);
+        setenv("MORVANE_DATA_DIR", (scratch + "/data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (scratch + "/run").c_str(), 1);
+        platform::SetRegistryFolder(platform::RegistryRoot::CurrentUser, scratch + "/profile");
+        platform::SetRegistryFolder(platform::RegistryRoot::LocalMachine, scratch + "/machine");
+        return platform::UseHeadlessBackend();
+    }();
+    return isolated;
 }
 
 void QuietDiagnostics()

@@ -31,4 +31,18 @@ private:
 // them only when MORVANE_DEBUG is set).
 void QuietDiagnostics();
 
+// A folder of the process's own for files a target writes (saved copies, data folders),
+// made on first use and removed with everything in it when the process ends; empty when it
+// could not be made.
+const std::string& ScratchFolder();
+
+// The whole file as bytes; empty when it cannot be read.
+std::string ReadFileText(const std::string& path);
+
+// For targets that run the application's code: its data folder, the user's store, the ipc
+// folder of shared blocks and message endpoints, and the window layer (headless) all live in
+// the scratch folder, so a run touches nothing of the user's. Once per process; false when the
+// scratch folder is missing.
+bool IsolateApplication();
+
 } // namespace fuzz

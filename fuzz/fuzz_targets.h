@@ -39,5 +39,13 @@ void ExifThumbnail(const std::uint8_t* data, std::size_t size);
 void FaceBlob(const std::uint8_t* data, std::size_t size);
 void PresetFile(const std::uint8_t* data, std::size_t size);
 void MetadataPreset(const std::uint8_t* data, std::size_t size);
+void BatchPreset(const std::uint8_t* data, std::size_t size);
+void BatchSettings(const std::uint8_t* data, std::size_t size);
+void SettingsFile(const std::uint8_t* data, std::size_t size);
+void HandOver(const std::uint8_t* data, std::size_t size);
+void FilterCommandLine(const std::uint8_t* data, std::size_t size);
+void FilterBlocks(const std::uint8_t* data, std::size_t size);
+void FilterImageOut(const std::uint8_t* data, std::size_t size);
+void AppInfo(const std::uint8_t* data, std::size_t size);
 
 } // namespace fuzz

@@ -1,6 +1,8 @@
 // Writes the small seed corpora of the fuzz targets with the program's own writers:
 //   fuzz_seeds <corpus folder>
 // Each target's folder gets a few well-formed inputs that reach deep into its reader.
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,11 +10,17 @@
 #include <vector>
 
 #include "app/preset.h"
+#include "batch/batch_dlg.h"
+#include "batch/mvq_batch_params.h"
+#include "console/installer.h"
 #include "face/face_model.h"
 #include "face/face_templates.h"
 #include "foundation/data_pack.h"
+#include "foundation/exchange_block.h"
 #include "foundation/scrambled_codec.h"
 #include "foundation/selected_region.h"
+#include "foundation/xml_file.h"
+#include "platform/color/builtin_profiles.h"
 #include "platform/imaging/codecs/codec.h"
 #include "platform/imaging/codecs/exif_block.h"
 #include "platform/imaging/metadata/iptc_record.h"
@@ -377,6 +385,254 @@ void PresetSeeds()
                      "    <reshape><mouth><smile>-300</smile></mouth><face/></reshape>\n</mv_morvane_preset>\n"));
 }
 
+// Batch presets and the batch dialog's settings as the program writes them: every section
+// switched on, with texts that keep their blanks, and a rename run with the least of them.
+void BatchSeeds()
+{
+    CVCTRL::SetBatchFeatures(0);
+    const fs::path presets = gRoot / "batch_preset";
+    fs::create_directories(presets);
+    auto save = [&](CMVQBatchPreset& preset, const char* name) {
+        if (!preset.SaveToFile(presets / name)) {
+            std::fprintf(stderr, "cannot write seed batch_preset/%s\n", name);
+            gOk = false;
+        }
+    };
+    auto fill = [](CMVQBatchParams& params) {
+        params.output.folder = "/home/u/Exports  2024 ";
+        params.output.filename = "IMG-$Y$M$D-###";
+        params.output.num_start = 7;
+        params.output.date_sep = 2;
+        params.output.create_date_subfolder = true;
+        params.output.format.file_type = CVCTRL::BATCH_FILE_TIFF;
+        params.output.format.sixteenBit = true;
+        params.output.format.profile = &ImageProcess::ColorProfile::GetStandardProfile(1);
+        params.basic_edit.rotateFlip = true;
+        params.basic_edit.rotate = 2;
+        params.basic_edit.flip = 1;
+        params.basic_edit.resizeEnabled = true;
+        params.basic_edit.resize.mode = CVCTRL::RESIZE_OPTIONS::WidthHeight;
+        params.basic_edit.resize.unit = CVCTRL::RESIZE_OPTIONS::Inches;
+        params.basic_edit.resize.value1 = 8.5;
+        params.basic_edit.resize.value2 = 11;
+        params.basic_edit.resize.setResolution = true;
+        params.basic_edit.resize.resolution = 300;
+        params.metadataEnabled = true;
+        auto& title = static_cast<ImageFile::MetadataModifyString&>(*params.metadataItems[ImageFile::ModifyTitle]);
+        title.enabled = true;
+        title.value->SetText("\xEF\xBB\xBF Harbour  at dusk ");
+        params.overwrite_option = CVCTRL::BATCH_OVERWRITE_RENAME;
+        params.preset.FromString("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
+        params.copyNoFaceFiles = false;
+        params.noFaceDir = "/home/u/No Face";
+    };
+    CMVQBatchPreset every;
+    fill(*every.params);
+    save(every, "every-section");
+    CMVQBatchPreset rename;
+    rename.params->mode = CVCTRL::BATCH_MODE_RENAME;
+    rename.params->output.to_source_folder = true;
+    rename.params->output.filename = "$Y_####";
+    save(rename, "rename");
+
+    CBatchDlg dialog;
+    fill(*dialog.mvqParams);
+    dialog.params->sort = 2;
+    dialog.params->ascending = false;
+    dialog.params->last_input_folder = " /home/u/in";
+    dialog.placementWidth = 900;
+    dialog.placementHeight = 700;
+    TiXmlElement settings("batch_settings");
+    dialog.SaveSettings(&settings);
+    fs::create_directories(gRoot / "batch_settings");
+    if (!SaveXmlElementToFile(&settings, gRoot / "batch_settings" / "every-section"))
+        gOk = false;
+    CBatchDlg fresh;
+    TiXmlElement defaults("batch_settings");
+    fresh.SaveSettings(&defaults);
+    if (!SaveXmlElementToFile(&defaults, gRoot / "batch_settings" / "defaults"))
+        gOk = false;
+}
+
+// The settings file with every key the program reads, plain and scrambled.
+void SettingsSeeds()
+{
+    const std::string settings =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<settings>\n"
+        "    <product>MV Morvane - Zentor Edition</product>\n    <version>6.0.1</version>\n"
+        "    <prev_launch_time>133000000000000000</prev_launch_time>\n    <start_times>12</start_times>\n"
+        "    <product_shared>1</product_shared>\n    <product_share_last_show>3</product_share_last_show>\n"
+        "    <mainwnd_rect x=\"-50\" y=\"20\" width=\"5000\" height=\"700\" maximized=\"0\" />\n"
+        "    <version_check_address>https://example.invalid/check?%s&amp;%s</version_check_address>\n"
+        "    <page_address>https://example.invalid/%s/%s/%s</page_address>\n"
+        "    <last_open_path>/tmp</last_open_path>\n"
+        "    <save_format>tiff</save_format>\n    <save_quality>77</save_quality>\n"
+        "    <save_compression>lzw</save_compression>\n    <save_color_space>Adobe RGB (1998)</save_color_space>\n"
+        "    <save_bit_depth>16</save_bit_depth>\n    <save_filename_prefix> pre  </save_filename_prefix>\n"
+        "    <save_filename_suffix>_web</save_filename_suffix>\n    <save_remove_metadata>3</save_remove_metadata>\n"
+        "    <save_remove_all_metadata>0</save_remove_all_metadata>\n"
+        "    <save_dont_ask_overwrite>1</save_dont_ask_overwrite>\n    <display_mode>ubda</display_mode>\n"
+        "    <bottom_panel_dock>0</bottom_panel_dock>\n    <bottom_panel_height>150</bottom_panel_height>\n"
+        "    <crop_custom_ratios>\n        <ratio>3.141593:1.000000</ratio>\n        <ratio>16:10</ratio>\n"
+        "    </crop_custom_ratios>\n"
+        "    <browser_folders>\n        <folder>/home/u/Pictures</folder>\n        <folder>/home/u/Two  blanks</folder>\n"
+        "    </browser_folders>\n"
+        "    <default_preset>6A0F3C1E-2B7D-4E55-9C1A-8D2F4B6E7A90</default_preset>\n"
+        "    <last_host_doc_info name=\"Portr\xC3\xA4t.psd\" width=\"640\" height=\"480\" />\n"
+        "    <tool_options>\n        <skin_brush>\n"
+        "            <brush><size>30</size><feather>50</feather><flow>80</flow><opacity>90</opacity>"
+        "<auto_mask>0</auto_mask></brush>\n"
+        "            <eraser><size>10</size></eraser>\n        </skin_brush>\n    </tool_options>\n"
+        "</settings>\n";
+    Seed("settings_file", "every-key", Text(settings));
+    Bytes scrambled;
+    ScrambleData(scrambled, settings.data(), settings.size() + 1);
+    Seed("settings_file", "every-key-scrambled", scrambled);
+}
+
+// A second start's argument: a path with blanks, a relative name, a quote, the program's own
+// text beyond ASCII, and a line in the filter plug-in's form.
+void HandOverSeeds()
+{
+    Seed("handover", "path-with-blanks", Text("/home/u/My Photos/a  b.jpg"));
+    Seed("handover", "relative", Text("portrait.jpg"));
+    Seed("handover", "quote", Text("a\"b c"));
+    Seed("handover", "utf8", Text("/tmp/Caf\xC3\xA9 \xF0\x9F\x93\xB7.jpg"));
+    Seed("handover", "filter-form", Text("pn|6.0.1|00001234|1a"));
+}
+
+// The plug-in's command lines: each mode, another version, damaged fields.
+void FilterCommandLineSeeds()
+{
+    Seed("filter_command_line", "filter", Text("pn|6.0.1|00001234|1a"));
+    Seed("filter_command_line", "filter-upper-window", Text("ps|6.0.1|0000abcd|1A"));
+    Seed("filter_command_line", "about", Text("pa|6.0.1|00001234|1a"));
+    Seed("filter_command_line", "other-version", Text("pn|6.0.10|00001234|1a"));
+    Seed("filter_command_line", "no-window", Text("pn|6.0.1|00001234|0"));
+    Seed("filter_command_line", "a-photo", Text("/photos/a.jpg"));
+}
+
+// A block's whole mapping: its size field and payload.
+Bytes Mapping(const NS_PSFILTER::ExchangeObject& block)
+{
+    if (!block.IsOpen()) {
+        gOk = false;
+        return {};
+    }
+    const std::uint8_t* first = block.Payload() - NS_PSFILTER::kSizeFieldBytes;
+    return Bytes(first, first + NS_PSFILTER::kSizeFieldBytes + block.PayloadSize());
+}
+
+// Rows of a layer: a ramp, padded.
+Bytes LayerRows(int width, int height, int channels, int bytes, int stride)
+{
+    Bytes rows(std::size_t(stride) * height, 0xEE);
+    for (int y = 0; y < height; ++y)
+        for (int i = 0; i < width * channels * bytes; ++i)
+            rows[std::size_t(y) * stride + i] = static_cast<std::uint8_t>(i * 11 + y * 37);
+    return rows;
+}
+
+void AppendPart(Bytes& input, const Bytes& part)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        input.push_back(static_cast<std::uint8_t>(part.size() >> shift));
+    input.insert(input.end(), part.begin(), part.end());
+}
+
+// The blocks of a run as the plug-in makes them (document name, colour profile, layer,
+// transparency, output), made with the blocks' own writers.
+void FilterBlockSeeds()
+{
+    using namespace NS_PSFILTER;
+    const std::uint32_t pid = static_cast<std::uint32_t>(getpid());
+    struct Layer {
+        const char* name;
+        int width, height, channels, bytes;
+        bool profile, transparency, sixteenBitMask;
+    };
+    for (const Layer& l : {Layer{"rgb16-profile-mask16", 5, 3, 3, 2, true, true, true},
+                           Layer{"rgb8-mask8", 4, 2, 3, 1, false, true, false},
+                           Layer{"grey16", 3, 3, 1, 2, true, false, false},
+                           Layer{"grey8", 2, 5, 1, 1, false, false, false}}) {
+        const int stride = l.width * l.channels * l.bytes + 3;
+        const Bytes rows = LayerRows(l.width, l.height, l.channels, l.bytes, stride);
+        ExchangeObject document, profile;
+        ExchangeImage input, output;
+        ExchangeMask mask;
+        document.CreateText(ExchangeName(pid, "doc"), u"Portr\u00E4t 1.psd");
+        Bytes input_;
+        AppendPart(input_, Mapping(document));
+        if (l.profile) {
+            const std::vector<std::uint8_t>& icc = platform::BuiltinProfileBytes(1);
+            profile.Create(ExchangeName(pid, "color_profile"), static_cast<std::uint32_t>(icc.size()));
+            std::copy(icc.begin(), icc.end(), profile.Payload());
+            AppendPart(input_, Mapping(profile));
+        } else {
+            AppendPart(input_, {});
+        }
+        input.Create(ExchangeName(pid, "img_in"), l.width, l.height, l.channels, l.bytes * 8, stride, rows.data());
+        AppendPart(input_, Mapping(input));
+        if (l.transparency) {
+            const int maskStride = l.width * (l.sixteenBitMask ? 2 : 1);
+            const Bytes alpha = LayerRows(maskStride, l.height, 1, 1, maskStride);
+            mask.Create(ExchangeName(pid, "mask_transparency"), 0, 0, l.width, l.height, maskStride, alpha.data());
+            AppendPart(input_, Mapping(mask));
+        } else {
+            AppendPart(input_, {});
+        }
+        output.Create(ExchangeName(pid, "img_out"), l.width, l.height, l.channels, l.bytes * 8, stride, rows.data());
+        AppendPart(input_, Mapping(output));
+        Seed("filter_blocks", l.name, input_);
+    }
+}
+
+// The output block as the program leaves it: its pixels changed, or its header changed.
+void FilterImageOutSeeds()
+{
+    using namespace NS_PSFILTER;
+    struct Layer {
+        const char* name;
+        std::uint8_t width, height, planes, padding; // the target's four choosing bytes
+        bool changeHeader;
+    };
+    for (const Layer& l : {Layer{"rgb16-padded", 4, 2, 0x82, 3, false}, Layer{"grey8", 6, 1, 0x00, 0, false},
+                           Layer{"width-changed", 2, 2, 0x02, 1, true}}) {
+        const int width = 1 + l.width % 64, height = 1 + l.height % 64, channels = 1 + l.planes % 3;
+        const int bytes = l.planes & 0x80 ? 2 : 1;
+        const int stride = width * channels * bytes + l.padding % 8;
+        Bytes rows = LayerRows(width, height, channels, bytes, stride);
+        ExchangeImage block;
+        block.Create(ExchangeName(static_cast<std::uint32_t>(getpid()), "img_out"), width, height, channels, bytes * 8,
+                     stride, rows.data());
+        if (!block.IsOpen()) {
+            gOk = false;
+            continue;
+        }
+        for (int i = 0; i < width * channels * bytes; ++i)
+            block.Rows()[i] = static_cast<std::uint8_t>(~block.Rows()[i]);
+        if (l.changeHeader)
+            platform::WriteI32LE(block.Payload(), width + 1);
+        Bytes input{l.width, l.height, l.planes, l.padding};
+        const Bytes mapping = Mapping(block);
+        input.insert(input.end(), mapping.begin(), mapping.end());
+        Seed("filter_image_out", l.name, input);
+    }
+}
+
+// Installation records as the console writes them, with a folder of blanks and one beyond ASCII.
+void AppInfoSeeds()
+{
+    const fs::path folder = gRoot / "app_info";
+    fs::create_directories(folder);
+    for (const auto& [name, program] : {std::pair<const char*, const char*>{"installed", "/opt/morvane/"},
+                                        {"blanks", " /home/u/Morvane  6 "},
+                                        {"utf8", "/opt/Mor\xC3\xB6vane"}})
+        if (!SaveAppInfoXml(folder / name, program))
+            gOk = false;
+    Seed("app_info", "hand-written", Text("<appinfo><version>5.2</version><path>/opt/x</path><path>/y</path></appinfo>"));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -389,5 +645,12 @@ int main(int argc, char** argv)
     PhotoSeeds();
     FaceSeeds();
     PresetSeeds();
+    BatchSeeds();
+    SettingsSeeds();
+    HandOverSeeds();
+    FilterCommandLineSeeds();
+    FilterBlockSeeds();
+    FilterImageOutSeeds();
+    AppInfoSeeds();
     return gOk ? 0 : 1;
 }

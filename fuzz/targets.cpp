@@ -14,6 +14,11 @@ const std::vector<Target>& Targets()
         {"face_blob", FaceBlob},       {"preset_file", PresetFile},
         {"effect_description", EffectDescription},
         {"metadata_preset", MetadataPreset},
+        {"batch_preset", BatchPreset},       {"batch_settings", BatchSettings},
+        {"settings_file", SettingsFile},     {"handover", HandOver},
+        {"filter_command_line", FilterCommandLine},
+        {"filter_blocks", FilterBlocks},     {"filter_image_out", FilterImageOut},
+        {"app_info", AppInfo},
     };
     return targets;
 }

@@ -163,10 +163,24 @@ void AppendConverted(std::string& out, std::string_view text, Encoding encoding)
     }
 }
 
+// TinyXML's switch is one flag for the whole process: it is set once, before main where this
+// file is linked in, and in any case before the first parse.
+bool KeepWhiteSpace()
+{
+    static const bool kept = [] {
+        TiXmlBase::SetCondenseWhiteSpace(false);
+        return true;
+    }();
+    return kept;
+}
+
+[[maybe_unused]] const bool kWhiteSpaceKept = KeepWhiteSpace();
+
 } // namespace
 
 XmlTextResult ParseXmlText(TiXmlDocument& document, std::string_view text)
 {
+    KeepWhiteSpace();
     text = text.substr(0, std::min(text.size(), text.find('\0')));
     if (text.empty())
         return XmlTextResult::Empty;

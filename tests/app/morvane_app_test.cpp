@@ -332,6 +332,32 @@ TEST_F(MorvaneApp, ProgramKeysSurviveASaveAndALoad)
     EXPECT_EQ(next->m_browserFolders, app->m_browserFolders);
 }
 
+// A custom crop ratio is taken as the file's six decimals hold it: a side that rounds to 0
+// there, or that no float holds, is no ratio, and two sides that round alike are one ratio.
+// What is read is what the next save writes.
+TEST_F(MorvaneApp, CustomCropRatiosAreReadAsTheSettingsFileKeepsThem)
+{
+    auto app = MakeApp();
+    app->SetupFolders();
+    WriteText(app->m_settingsPath, ReadText(testsupport::DamagedFixture("settings-crop-ratio-below-six-decimals.xml")));
+    app->LoadSettings();
+    EXPECT_TRUE(app->m_cropRatios.empty()) << "0.0000001 is written as 0.000000";
+
+    WriteText(app->m_settingsPath, "<settings><crop_custom_ratios><ratio>0.0000004:2</ratio><ratio>1e39:1</ratio>"
+                                   "<ratio>0.0000006:2</ratio><ratio>1:2</ratio><ratio>1.0000001:2.0000002</ratio>"
+                                   "<ratio>3.14159265:1</ratio></crop_custom_ratios></settings>");
+    auto next = MakeApp();
+    next->SetupFolders();
+    next->LoadSettings();
+    const std::vector<std::pair<double, double>> ratios{{3.141593, 1}, {1, 2}, {0.000001, 2}};
+    EXPECT_EQ(next->m_cropRatios, ratios);
+    next->SaveSettings();
+    auto third = MakeApp();
+    third->SetupFolders();
+    third->LoadSettings();
+    EXPECT_EQ(third->m_cropRatios, ratios);
+}
+
 TEST_F(MorvaneApp, ARunWritesScrambledSettingsThatTheNextStartReads)
 {
     for (int start = 1; start <= 2; ++start) {

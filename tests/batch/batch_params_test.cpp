@@ -8,6 +8,9 @@
 
 #include <memory>
 
+#include "foundation/xml_file.h"
+#include "tests/support/test_support.h"
+
 namespace {
 
 using namespace CVCTRL;
@@ -189,6 +192,50 @@ TEST_F(BatchParamsTest, MissingAndOutOfRangeValuesFallBack)
         EXPECT_EQ(params.overwrite_option, BATCH_OVERWRITE_ASK);
         EXPECT_EQ(params.output.folder, "");
     }
+}
+
+// The "ascending" and "enable" attributes take the six words in any case; any other value,
+// an empty one among them, keeps what the record held.
+TEST_F(BatchParamsTest, BooleanAttributesTakeTheirWordsAndAnythingElseKeepsTheValue)
+{
+    SetBatchFeatures(0);
+    const struct {
+        const char* value;
+        bool fromTrue, fromFalse; // the member afterwards, from true and from false
+    } cases[] = {
+        {"", true, false},      {"true", true, true},   {"YES", true, true},   {"1", true, true},
+        {"False", false, false}, {"no", false, false},  {"0", false, false},   {"truex", true, false},
+        {" 1", true, false},    {"2", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.value + "\"");
+        const std::string text = std::string("<s><sort ascending=\"") + c.value + "\">name</sort>"
+                                 "<basic_edit><rotate_flip enable=\"" + c.value + "\"/>"
+                                 "<resize enable=\"" + c.value + "\"/></basic_edit>"
+                                 "<metadata enable=\"" + c.value + "\"/></s>";
+        const auto node = Parse(text.c_str());
+        ASSERT_TRUE(node);
+        for (const bool before : {true, false}) {
+            CBatchParams params;
+            params.ascending = params.basic_edit.rotateFlip = params.basic_edit.resizeEnabled =
+                params.metadataEnabled = before;
+            params.FromXml(node.get(), false);
+            const bool expected = before ? c.fromTrue : c.fromFalse;
+            EXPECT_EQ(params.ascending, expected);
+            EXPECT_EQ(params.basic_edit.rotateFlip, expected);
+            EXPECT_EQ(params.basic_edit.resizeEnabled, expected);
+            EXPECT_EQ(params.metadataEnabled, expected);
+            EXPECT_EQ(params.sort, 1);
+        }
+    }
+    // The batch dialog's stored settings with an empty "ascending".
+    const XmlElementPtr stored = LoadXmlRootElement(testsupport::DamagedFixture("batch-settings-empty-bool-attribute.xml"));
+    ASSERT_TRUE(stored);
+    CBatchParams params;
+    params.ascending = false;
+    params.FromXml(stored.get(), false);
+    EXPECT_FALSE(params.ascending);
+    EXPECT_EQ(params.sort, 1);
 }
 
 TEST_F(BatchParamsTest, AProfileNameWithoutAProfileIsNotWrittenBack)

@@ -10,6 +10,7 @@
 
 #include "app/preset.h"
 #include "tests/app/preset_test_helpers.h"
+#include "tests/foundation/test_helpers.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -71,6 +72,31 @@ TEST_F(BatchSettings, ABatchPresetFileKeepsThePresetAndTheNoFaceSettings)
         EXPECT_EQ(loaded.params->showNoFaceDir, c.show);
         EXPECT_EQ(loaded.params->noFaceDir, *c.folder ? c.folder : "/kept when the file has none");
         EXPECT_EQ(loaded.params->input_file_type, 0);
+    }
+}
+
+// Batch presets that were read back as other settings: a folder with two blanks came back with
+// one, and an inch resize without its value read as 1024 in and changed at the next save.
+TEST_F(BatchSettings, DamagedPresetFilesReadAsTheyAreWrittenAndSurviveASave)
+{
+    CVCTRL::SetBatchFeatures(0);
+    CMVQBatchPreset folder;
+    ASSERT_TRUE(folder.LoadFromFile(testsupport::DamagedFixture("batch-preset-double-blank-in-folder.mvqbat"), true));
+    EXPECT_EQ(folder.params->output.folder, "/home/u/Exports  2024");
+    CMVQBatchPreset inch;
+    ASSERT_TRUE(inch.LoadFromFile(testsupport::DamagedFixture("batch-preset-resize-inch-without-value.mvqbat"), true));
+    ASSERT_TRUE(inch.params->basic_edit.resizeEnabled);
+    EXPECT_EQ(inch.params->basic_edit.resize.unit, CVCTRL::RESIZE_OPTIONS::Inches);
+    EXPECT_EQ(inch.params->basic_edit.resize.value1, 999.999);
+
+    for (CMVQBatchPreset* preset : {&folder, &inch}) {
+        ASSERT_TRUE(preset->SaveToFile(dir / "first.mvqbat"));
+        CMVQBatchPreset again;
+        ASSERT_TRUE(again.LoadFromFile(dir / "first.mvqbat", false));
+        EXPECT_EQ(again.params->output.folder, preset->params->output.folder);
+        EXPECT_EQ(again.params->basic_edit.resize.value1, preset->params->basic_edit.resize.value1);
+        ASSERT_TRUE(again.SaveToFile(dir / "second.mvqbat"));
+        EXPECT_EQ(ReadText(dir / "second.mvqbat"), ReadText(dir / "first.mvqbat"));
     }
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace CVCTRL;
@@ -110,6 +112,43 @@ TEST(ResizeOptions, XmlKeepsTheValuesOfItsModeWithinTheirRanges)
     ASSERT_TRUE(read.FromXml(upperCase.RootElement()));
     EXPECT_EQ(read.mode, 0);
     EXPECT_FALSE(read.FromXml(nullptr));
+}
+
+// A value the element leaves out keeps its default, the screen's size in pixels; in another
+// unit it is clamped to that unit's range too, so the next save writes what reading gives back.
+TEST(ResizeOptions, AValueLeftOutLiesInTheRangeOfTheUnitReadAndSurvivesASave)
+{
+    const RESIZE_OPTIONS defaults;
+    ASSERT_GT(defaults.value1, 999.999) << "a screen is wider than the longest length";
+    const double height = std::min(defaults.value2, 999.999);
+    const struct {
+        const char* element;
+        double value1, value2;
+    } cases[] = {
+        {"<resize><unit>inch</unit></resize>", 999.999, height},
+        {"<resize><mode>width_height</mode><unit>cm</unit><width>20</width></resize>", 20, height},
+        {"<resize><unit>percent</unit></resize>", defaults.value1, defaults.value2},
+        {"<resize><mode>short_edge</mode><unit>pixel</unit></resize>", defaults.value1, defaults.value2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        TiXmlDocument document;
+        document.Parse(c.element);
+        RESIZE_OPTIONS read;
+        ASSERT_TRUE(read.FromXml(document.RootElement()));
+        EXPECT_EQ(read.value1, c.value1);
+        EXPECT_EQ(read.value2, c.value2);
+        TiXmlElement saved("resize");
+        read.ToXml(&saved);
+        RESIZE_OPTIONS again;
+        ASSERT_TRUE(again.FromXml(&saved));
+        TiXmlElement savedAgain("resize");
+        again.ToXml(&savedAgain);
+        TiXmlPrinter first, second;
+        saved.Accept(&first);
+        savedAgain.Accept(&second);
+        EXPECT_EQ(std::string(first.CStr()), second.CStr());
+    }
 }
 
 TEST(ResizeOptions, SummaryLines)

@@ -119,6 +119,71 @@ TEST(XmlFile, WindowsLineEndsAndAByteOrderMarkAreAccepted)
     EXPECT_EQ(text, "x");
 }
 
+// Texts of folders, titles and paths read back byte for byte, in both stored forms: blanks at
+// either end and doubled, a leading U+FEFF (a character of the text, not a byte-order mark of
+// the file), and texts of blanks alone.
+TEST(XmlFile, TextsReadBackExactlyAsWritten)
+{
+    testsupport::TempDir dir;
+    const std::string texts[] = {
+        "/home/u/Exports  2024",
+        " leading",
+        "trailing ",
+        "\xEF\xBB\xBF Harbour  at dusk ",
+        "\xEF\xBB\xBF",
+        "   ",
+        " \t\n ",
+        "two\r\nlines\n  indented\n",
+        "\xEF\xBF\xBE\xEF\xBF\xBF",
+    };
+    auto root = std::make_unique<TiXmlElement>("settings");
+    for (const std::string& text : texts)
+        root->LinkEndChild(NewXmlTextElement(text.c_str(), "text").release());
+    root->LinkEndChild(NewXmlIntElement(7, "after").release());
+    for (const bool scrambled : {false, true}) {
+        ASSERT_TRUE(SaveXmlElementToFileEx(dir / "settings.xml", root.get(), scrambled));
+        const auto loaded = LoadXmlRootElementEx(dir / "settings.xml", scrambled);
+        ASSERT_TRUE(loaded);
+        const TiXmlElement* element = loaded->FirstChildElement("text");
+        for (const std::string& text : texts) {
+            ASSERT_TRUE(element);
+            std::string read;
+            EXPECT_TRUE(GetXmlElementText(read, element)) << testing::PrintToString(text);
+            EXPECT_EQ(read, text) << (scrambled ? "scrambled" : "plain");
+            element = element->NextSiblingElement("text");
+        }
+        EXPECT_EQ(GetXmlElementInt(loaded->FirstChildElement("after"), 0, 0, 10), 7);
+    }
+}
+
+// What the writers have always written, indented, still reads to the same texts; the layout
+// between elements is no text.
+TEST(XmlFile, FilesWrittenBeforeStillRead)
+{
+    testsupport::TempDir dir;
+    WriteText(dir / "settings.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+                                    "<settings>\n"
+                                    "    <folder>/home/u/Exports 2024</folder>\n"
+                                    "    <window state=\"max\">\n"
+                                    "        <visible>1</visible>\n"
+                                    "    </window>\n"
+                                    "    <empty></empty>\n"
+                                    "    <none />\n"
+                                    "</settings>\n");
+    const auto loaded = LoadXmlRootElement(dir / "settings.xml");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->FirstChild(), loaded->FirstChildElement()) << "no text before the first element";
+    std::string text;
+    EXPECT_TRUE(GetXmlElementText(text, loaded->FirstChildElement("folder")));
+    EXPECT_EQ(text, "/home/u/Exports 2024");
+    const TiXmlElement* window = loaded->FirstChildElement("window");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->FirstChild(), window->FirstChildElement("visible"));
+    EXPECT_TRUE(GetXmlElementBool(window->FirstChildElement("visible"), false));
+    EXPECT_FALSE(GetXmlElementText(text, loaded->FirstChildElement("empty")));
+    EXPECT_FALSE(GetXmlElementText(text, loaded->FirstChildElement("none")));
+}
+
 TEST(XmlFile, AFailedSaveLeavesTheOldFileAndSaysSo)
 {
     testsupport::TempDir dir;
