@@ -15,8 +15,8 @@
 #include "platform/appkit/win_app.h"
 #include "platform/appkit/wnd.h"
 #include "platform/ipc/shared_block.h"
-#include "platform/system/code_pages.h"
 #include "platform/window/window.h"
+#include "uiframework/calvero_handover.h"
 
 using fuzz::Check;
 
@@ -52,23 +52,8 @@ std::string LoadAndSave(const std::string& path)
     return printer.CStr();
 }
 
-// The message of a hand-over and its status bytes, as uiframework/calvero_handover.cpp has them.
+// The message of a hand-over, as uiframework/calvero_handover.cpp sends it.
 constexpr UINT kHandOverMessage = WM_USER + 2;
-constexpr std::uint8_t kPending = '0';
-constexpr std::uint8_t kAccepted = '1';
-
-// The block a second start hands its line over in, as HandOverToRunningInstance
-// (uiframework/calvero_handover.cpp) writes it: the status, a zero byte, and the line in UTF-16
-// with its zero character.
-std::vector<std::uint8_t> HandOverBlock(const std::string& line)
-{
-    const std::u16string text = platform::Utf8ToUtf16(line);
-    std::vector<std::uint8_t> block(2 * text.size() + 4);
-    block[0] = kPending;
-    block[1] = 0;
-    platform::WriteUtf16Text(block.data() + 2, text);
-    return block;
-}
 
 // The running instance as a second start finds it: the program's application object with an
 // enabled main window and the framework's hand-over window procedure on a window of its own
@@ -159,13 +144,15 @@ void HandOver(const std::uint8_t* data, std::size_t size)
     RunningInstance running;
     if (!running.ok())
         return;
-    const std::vector<std::uint8_t> handedOver = HandOverBlock(line);
+    const std::vector<std::uint8_t> handedOver = CVCTRL::EncodeHandOverBlock(line);
+    Check(CVCTRL::DecodeHandOverBlock(handedOver.data(), handedOver.size()) == line,
+          "the hand-over block carries the command line's bytes");
     platform::SharedBlock block;
     const int index = running.MakeBlock(block, handedOver.size());
     Check(index != 0, "a second start makes its block");
     std::memcpy(block.data(), handedOver.data(), handedOver.size());
     running.Send(index, handedOver.size());
-    const bool accepted = block.data()[0] == kAccepted;
+    const bool accepted = block.data()[0] == CVCTRL::kHandOverAccepted;
     Check(accepted == (line.find('|') == std::string::npos),
           "the running instance takes a second start's line unless it is in the plug-in's form");
     if (accepted)
