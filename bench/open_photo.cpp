@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/morvane_app.h"
+#include "bench/quiet_app.h"
 #include "face/face_detection.h"
 #include "face/face_model.h"
 #include "imagefile/exiftool_driver.h"
@@ -85,17 +86,6 @@ void UseSandbox(const fs::path& folder)
 }
 
 // ---- the child: one start of the program ----
-
-// The application as the program makes it, without the questions a box would ask.
-class QuietApp : public CMVMorvaneApp {
-public:
-    int ShowMessage(const std::string& text, UINT) override
-    {
-        problem = text;
-        return CVCTRL::kIdOk;
-    }
-    std::string problem;
-};
 
 // Starts the program with the photo named and serves its messages until the photo's faces are
 // fitted; writes "<window ms> <faces ms>" after the parent's start time, or a line of trouble.

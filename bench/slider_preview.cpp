@@ -29,6 +29,7 @@
 
 #include "app/makeover.h"
 #include "app/morvane_app.h"
+#include "bench/quiet_app.h"
 #include "foundation/tile_runner.h"
 #include "imageprocess/resize.h"
 #include "imageview/image_wnd.h"
@@ -95,17 +96,6 @@ bool WriteBigPhoto(const fs::path& from, const fs::path& to)
     }
     return Succeeded(frame->Commit()) && Succeeded(encoder->Commit());
 }
-
-// The application as the program makes it, every question answered No.
-class QuietApp : public CMVMorvaneApp {
-public:
-    int ShowMessage(const std::string& text, UINT) override
-    {
-        problem = text;
-        return CVCTRL::kIdNo;
-    }
-    std::string problem;
-};
 
 // Watches the after view. The preview function is wrapped so that each run knows the
 // smoothing value the live record held when it began; a run that began with the pressed value
@@ -193,7 +183,7 @@ struct Program {
         setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
         platform::SetRegistryFolder(platform::RegistryRoot::CurrentUser, folder / "profile");
         CMVMorvaneApp::SetMainWindowFactory([](bool normalRun) { return std::make_unique<CMainWnd>(normalRun); });
-        app = std::make_unique<QuietApp>();
+        app = std::make_unique<QuietApp>(CVCTRL::kIdNo);
         if (!app->InitInstance()) {
             problem = "start-up failed: " + app->problem;
             return;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/morvane_app.h"
+#include "bench/quiet_app.h"
 #include "bench/yardstick.h"
 #include "face/face_detection.h"
 #include "imagefile/exiftool_driver.h"
@@ -43,17 +44,6 @@ struct Sandbox {
         fs::remove_all(folder, ignored);
     }
     fs::path folder;
-};
-
-// The application as the program makes it, without the questions a box would ask.
-class QuietApp : public CMVMorvaneApp {
-public:
-    int ShowMessage(const std::string& text, UINT) override
-    {
-        problem = text;
-        return CVCTRL::kIdOk;
-    }
-    std::string problem;
 };
 
 void StartupOurs(benchmark::State& state)
