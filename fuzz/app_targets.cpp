@@ -39,6 +39,7 @@ bool Prepared()
 std::string LoadAndSave(const std::string& path)
 {
     CMVMorvaneApp app;
+    fuzz::RestoreFuzzerSignals();
     app.m_settingsPath = path;
     app.LoadSettings();
     app.m_now = 133000000000000000ull;
@@ -85,6 +86,7 @@ public:
             return platform::appkit::RegisterWndClass("morvane-fuzz-main", 0, IDC_ARROW) &&
                    platform::RegisterClass(windowClass);
         }();
+        fuzz::RestoreFuzzerSignals();
         app.m_startFolder = fuzz::ScratchFolder();
         if (!registered || !main.CreateEx(0, "morvane-fuzz-main", "main", WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 100}, 0, 0))
             return;

@@ -101,6 +101,7 @@ void FilterBlocks(const std::uint8_t* data, std::size_t size)
         MakeBlock(blocks[i], kinds[i], parts.Next());
 
     CMVMorvaneApp app;
+    RestoreFuzzerSignals();
     const int begun = app.Begin(kToken, ScratchFolder() + "/data", FilterLine("pn"));
     Check(begun == NS_PSFILTER::kResultOk || begun == NS_PSFILTER::kResultBadInput,
           "a run's blocks are read or refused as bad input");
