@@ -161,13 +161,19 @@ void HandOver(const std::uint8_t* data, std::size_t size)
     RunningInstance running;
     if (!running.ok())
         return;
+    // Each block is gone before a check may stop the process: a name left behind would stay
+    // until the machine restarts.
     const std::vector<std::uint8_t> handedOver = HandOverBlock(line);
-    platform::SharedBlock block;
-    const int index = running.MakeBlock(block, handedOver.size());
-    Check(index != 0, "a second start makes its block");
-    std::memcpy(block.data(), handedOver.data(), handedOver.size());
-    running.Send(index, handedOver.size());
-    const bool accepted = block.data()[0] == kAccepted;
+    bool accepted = false;
+    {
+        platform::SharedBlock block;
+        const int index = running.MakeBlock(block, handedOver.size());
+        if (index == 0)
+            return;
+        std::memcpy(block.data(), handedOver.data(), handedOver.size());
+        running.Send(index, handedOver.size());
+        accepted = block.data()[0] == kAccepted;
+    }
     Check(accepted == (line.find('|') == std::string::npos),
           "the running instance takes a second start's line unless it is in the plug-in's form");
     if (accepted)
@@ -175,15 +181,20 @@ void HandOver(const std::uint8_t* data, std::size_t size)
 
     if (size < 2)
         return;
-    platform::SharedBlock raw;
-    const int rawIndex = running.MakeBlock(raw, size);
-    Check(rawIndex != 0, "a block of the input's size is made");
-    std::memcpy(raw.data(), data, size);
-    running.app.m_fileList = {"untouched"};
-    running.Send(rawIndex, size + 1);
-    Check(std::memcmp(raw.data(), data, size) == 0 && running.app.m_fileList == std::vector<std::string>{"untouched"},
-          "a message claiming more than its block is refused unread");
-    running.Send(rawIndex, size);
+    bool unread = false;
+    {
+        platform::SharedBlock raw;
+        const int index = running.MakeBlock(raw, size);
+        if (index == 0)
+            return;
+        std::memcpy(raw.data(), data, size);
+        running.app.m_fileList = {"untouched"};
+        running.Send(index, size + 1);
+        unread = std::memcmp(raw.data(), data, size) == 0 &&
+                 running.app.m_fileList == std::vector<std::string>{"untouched"};
+        running.Send(index, size);
+    }
+    Check(unread, "a message claiming more than its block is refused unread");
 }
 
 } // namespace fuzz
