@@ -154,13 +154,17 @@ void OutputFromXml(BATCH_OUTPUT_OPTIONS& output, const TiXmlElement* node)
     output.filename = Text(node->FirstChildElement("filename"));
     output.num_start = GetXmlElementInt(node->FirstChildElement("num_start"), 1, 0, 999999);
     if (const TiXmlElement* list = node->FirstChildElement("filename_list")) {
-        output.filename_list.clear();
+        std::vector<std::string> patterns;
         for (const TiXmlElement* entry = list->FirstChildElement("filename"); entry != nullptr;
              entry = entry->NextSiblingElement("filename")) {
             std::string pattern = Text(entry);
             if (!pattern.empty())
-                output.filename_list.push_back(std::move(pattern));
+                patterns.push_back(std::move(pattern));
         }
+        // An empty history is never written; a list that gives no pattern reads as an absent
+        // one, so that what is read is what the next save writes.
+        if (!patterns.empty())
+            output.filename_list = std::move(patterns);
     }
 }
 

@@ -94,35 +94,47 @@ void FilterBlocks(const std::uint8_t* data, std::size_t size)
 {
     if (!Prepared())
         return;
-    Parts parts(data, size);
-    platform::SharedBlock blocks[5];
-    const char* const kinds[] = {"doc", "color_profile", "img_in", "mask_transparency", "img_out"};
-    for (std::size_t i = 0; i < std::size(kinds); ++i)
-        MakeBlock(blocks[i], kinds[i], parts.Next());
+    int begun = NS_PSFILTER::kResultOk;
+    std::int16_t ended = NS_PSFILTER::kResultOk;
+    bool photoTaken = false, channelsKnown = false, maskFits = false;
+    {
+        // The blocks are gone before a check may stop the process: a name left behind would
+        // stay until the machine restarts.
+        Parts parts(data, size);
+        platform::SharedBlock blocks[5];
+        const char* const kinds[] = {"doc", "color_profile", "img_in", "mask_transparency", "img_out"};
+        for (std::size_t i = 0; i < std::size(kinds); ++i)
+            MakeBlock(blocks[i], kinds[i], parts.Next());
 
-    CMVMorvaneApp app;
-    const int begun = app.Begin(kToken, ScratchFolder() + "/data", FilterLine("pn"));
+        CMVMorvaneApp app;
+        RestoreFuzzerSignals();
+        begun = app.Begin(kToken, ScratchFolder() + "/data", FilterLine("pn"));
+        if (begun == NS_PSFILTER::kResultOk) {
+            const CImageDataInfo& photo = *app.GetStepImage(0);
+            photoTaken = photo.IsValid() && photo.channels == 3 && photo.bytesPerChannel == 2 &&
+                         SameSize(photo, app.m_hostWidth, app.m_hostHeight);
+            channelsKnown = app.m_hostChannels == 1 || app.m_hostChannels == 3;
+            maskFits = !app.m_transparencyMask.IsValid() || (app.m_transparencyMask.channels == 1 &&
+                                                             SameSize(app.m_transparencyMask, photo.width, photo.height));
+            // The program's result: the photo with its first row changed, written into the
+            // output block as a confirmed run writes it.
+            if (photoTaken) {
+                app.m_hostInputCopy = photo;
+                app.m_outputImage = photo;
+                unsigned char* row = app.m_outputImage.GetPixelPtr(0, 0);
+                for (std::int32_t i = 0; i < photo.width * 6; ++i)
+                    row[i] = static_cast<unsigned char>(~row[i]);
+                ended = app.End(true);
+            }
+        }
+    }
     Check(begun == NS_PSFILTER::kResultOk || begun == NS_PSFILTER::kResultBadInput,
           "a run's blocks are read or refused as bad input");
     if (begun != NS_PSFILTER::kResultOk)
         return;
-    const CImageDataInfo& photo = *app.GetStepImage(0);
-    Check(photo.IsValid() && photo.channels == 3 && photo.bytesPerChannel == 2 &&
-              SameSize(photo, app.m_hostWidth, app.m_hostHeight),
-          "the layer becomes a 16-bit colour photo of the host's size");
-    Check(app.m_hostChannels == 1 || app.m_hostChannels == 3, "the layer has one or three channels");
-    Check(!app.m_transparencyMask.IsValid() ||
-              (app.m_transparencyMask.channels == 1 && SameSize(app.m_transparencyMask, photo.width, photo.height)),
-          "a transparency is one channel of the layer's size");
-
-    // The program's result: the photo with its first row changed, written into the output
-    // block as a confirmed run writes it.
-    app.m_hostInputCopy = photo;
-    app.m_outputImage = photo;
-    unsigned char* row = app.m_outputImage.GetPixelPtr(0, 0);
-    for (std::int32_t i = 0; i < photo.width * 6; ++i)
-        row[i] = static_cast<unsigned char>(~row[i]);
-    const std::int16_t ended = app.End(true);
+    Check(photoTaken, "the layer becomes a 16-bit colour photo of the host's size");
+    Check(channelsKnown, "the layer has one or three channels");
+    Check(maskFits, "a transparency is one channel of the layer's size");
     Check(ended == NS_PSFILTER::kResultOk || ended == NS_PSFILTER::kResultBadOutput,
           "the result is written or the output block refused");
 }

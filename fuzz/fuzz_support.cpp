@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -80,9 +81,35 @@ std::string ReadFileText(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+namespace {
+
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGABRT};
+struct sigaction g_fuzzerActions[std::size(kFaultSignals)];
+bool g_fuzzerActionsKept = false;
+
+void KeepFuzzerSignals()
+{
+    if (g_fuzzerActionsKept)
+        return;
+    for (std::size_t i = 0; i < std::size(kFaultSignals); ++i)
+        sigaction(kFaultSignals[i], nullptr, &g_fuzzerActions[i]);
+    g_fuzzerActionsKept = true;
+}
+
+} // namespace
+
+void RestoreFuzzerSignals()
+{
+    if (!g_fuzzerActionsKept)
+        return;
+    for (std::size_t i = 0; i < std::size(kFaultSignals); ++i)
+        sigaction(kFaultSignals[i], &g_fuzzerActions[i], nullptr);
+}
+
 bool IsolateApplication()
 {
     static const bool isolated = [] {
+        KeepFuzzerSignals();
         const std::string& scratch = ScratchFolder();
         if (scratch.empty())
             return false;

@@ -45,4 +45,9 @@ std::string ReadFileText(const std::string& path);
 // scratch folder is missing.
 bool IsolateApplication();
 
+// The application object puts the program's crash handler on the fault signals when it is
+// made; this puts back the handlers the process had before the first one (the fuzzer's, which
+// keep the input that broke a reader, or the sanitizers'). Call it after making one.
+void RestoreFuzzerSignals();
+
 } // namespace fuzz

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,32 +52,39 @@ void FilterImageOut(const std::uint8_t* data, std::size_t size)
     const std::size_t stride = static_cast<std::size_t>(handedOver.stride);
     const std::size_t rowsBytes = stride * std::size_t(handedOver.height);
 
-    // The host's output buffer, exactly as large as its rows, and the block made from it.
+    // The host's output buffer, exactly as large as its rows, and the block made from it; the
+    // block is gone before a check may stop the process (a name left behind would stay until
+    // the machine restarts).
     std::vector<std::uint8_t> host(rowsBytes);
     for (std::size_t i = 0; i < host.size(); ++i)
         host[i] = static_cast<std::uint8_t>(i * 7);
-    NS_PSFILTER::ExchangeImage block;
-    if (!block.Create(NS_PSFILTER::ExchangeName(static_cast<std::uint32_t>(getpid()), "img_out"), handedOver.width,
-                      handedOver.height, handedOver.channels, handedOver.bytesPerSample * 8, handedOver.stride,
-                      host.data()))
-        return;
-    const std::size_t mapped = block.PayloadSize() + NS_PSFILTER::kSizeFieldBytes;
-    std::memcpy(block.Payload() - NS_PSFILTER::kSizeFieldBytes, data + 4, std::min(mapped, size - 4));
-
-    auto* exact = new std::uint8_t[rowsBytes];
-    std::memcpy(exact, host.data(), rowsBytes);
-    const bool copied = NS_PSFILTER::CopyImageOutRows(block, handedOver, exact);
+    const std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[rowsBytes]);
+    std::memcpy(exact.get(), host.data(), rowsBytes);
+    std::vector<std::uint8_t> written;
+    bool copied = false;
+    {
+        NS_PSFILTER::ExchangeImage block;
+        if (!block.Create(NS_PSFILTER::ExchangeName(static_cast<std::uint32_t>(getpid()), "img_out"),
+                          handedOver.width, handedOver.height, handedOver.channels, handedOver.bytesPerSample * 8,
+                          handedOver.stride, host.data()))
+            return;
+        const std::size_t mapped = block.PayloadSize() + NS_PSFILTER::kSizeFieldBytes;
+        std::memcpy(block.Payload() - NS_PSFILTER::kSizeFieldBytes, data + 4, std::min(mapped, size - 4));
+        copied = NS_PSFILTER::CopyImageOutRows(block, handedOver, exact.get());
+        written.assign(block.Rows(), block.Rows() + rowsBytes);
+    }
+    bool asPromised = true;
     for (std::size_t y = 0; y < std::size_t(handedOver.height); ++y) {
-        const std::uint8_t* row = exact + y * stride;
+        const std::uint8_t* row = exact.get() + y * stride;
         const std::uint8_t* was = host.data() + y * stride;
         if (copied)
-            Check(std::memcmp(row, block.Rows() + y * stride, rowBytes) == 0 &&
-                      std::memcmp(row + rowBytes, was + rowBytes, stride - rowBytes) == 0,
-                  "an accepted block's pixels reach the host's rows, and the padding stays");
+            asPromised = asPromised && std::memcmp(row, written.data() + y * stride, rowBytes) == 0 &&
+                         std::memcmp(row + rowBytes, was + rowBytes, stride - rowBytes) == 0;
         else
-            Check(std::memcmp(row, was, stride) == 0, "a refused block leaves the host's buffer as it was");
+            asPromised = asPromised && std::memcmp(row, was, stride) == 0;
     }
-    delete[] exact;
+    Check(asPromised, copied ? "an accepted block's pixels reach the host's rows, and the padding stays"
+                             : "a refused block leaves the host's buffer as it was");
 }
 
 // A record the plug-in reads names a program folder; the console writes that folder back into

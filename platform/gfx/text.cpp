@@ -307,7 +307,13 @@ void FailTextFactoryCreationsForTesting(int count) { g_failCreations.Set(count);
 
 } // namespace platform::gfx
 
-#if defined(__SANITIZE_ADDRESS__)
+// GCC says it builds with AddressSanitizer by a macro, clang by a feature test.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MORVANE_TEXT_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(MORVANE_TEXT_ADDRESS_SANITIZER)
 // The font library keeps its font caches until the process ends and never frees them; a leak
 // check that runs at exit would report them in every program that draws text.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libx265.so\n"; }

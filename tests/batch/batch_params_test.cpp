@@ -297,7 +297,7 @@ TEST_F(BatchParamsTest, APresetHoldsOnlyWhatIsSwitchedOn)
     EXPECT_EQ(read.last_input_folder, "");
 }
 
-TEST_F(BatchParamsTest, PatternHistoryDropsEmptyEntriesAndStaysWhenAbsent)
+TEST_F(BatchParamsTest, PatternHistoryDropsEmptyEntriesAndStaysWhenAbsentOrEmpty)
 {
     CBatchParams params;
     params.output.filename_list = {"keep"};
@@ -307,6 +307,11 @@ TEST_F(BatchParamsTest, PatternHistoryDropsEmptyEntriesAndStaysWhenAbsent)
     const auto with = Parse("<s><output><filename_list><filename>a</filename><filename/><filename>b</filename>"
                             "</filename_list></output></s>");
     params.FromXml(with.get(), false);
+    EXPECT_EQ(params.output.filename_list, (std::vector<std::string>{"a", "b"}));
+    // A list of empty entries gives no pattern: it reads as an absent one, as the empty list
+    // it would make is not written back.
+    const auto empty = Parse("<s><output><filename_list><filename/><filename></filename></filename_list></output></s>");
+    params.FromXml(empty.get(), false);
     EXPECT_EQ(params.output.filename_list, (std::vector<std::string>{"a", "b"}));
 }
 
