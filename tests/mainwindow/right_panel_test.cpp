@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/dictionary.h"
@@ -66,6 +68,16 @@ protected:
         AppRun::TearDown();
     }
     static void Pump() { platform::DispatchPendingMessages(); }
+    // The view runs a deferred preview of its own 250 ms after its zoomed copy is built or its
+    // view changes; on a slow machine it can fall into a later page's count. Let it pass first.
+    static void LetTheViewsDeferredPreviewPass()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        while (std::chrono::steady_clock::now() < end) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
     CRightPanel& Panel() { return main->right; }
     void Show(int page)
     {
@@ -263,6 +275,7 @@ TEST_F(RightPanel, ReturningToAPageReadsItsSlidersAgainAndPreviewsOnce)
         app->m_makeover.values.pores = 40;
         app->m_makeover.values.teeth_whiten = 20;
     }
+    LetTheViewsDeferredPreviewPass();
     main->previews = 0;
     Show(CRightPanel::kMakeoverPage);
     CRightPanel_Makeover& makeover = Panel().m_makeover;
@@ -285,6 +298,7 @@ TEST_F(RightPanel, ReturningToAPageReadsItsSlidersAgainAndPreviewsOnce)
         app->m_reshape.values.slim_nose = -25;
         app->m_reshape.values.slim_jaw = 15;
     }
+    LetTheViewsDeferredPreviewPass();
     main->previews = 0;
     Show(CRightPanel::kReshapePage);
     CRightPanel_Reshape& reshape = Panel().m_reshape;
