@@ -115,7 +115,9 @@ void Frontal(FACE_RESHAPE_ITEMS& items, const CFace& face, const RESHAPE_VALUES&
     }
     if (const std::int32_t v = r.slim_face; v != 0 && axes) {
         // Each side: a band from the upper contour down past the jaw, both ends then set half
-        // the band's width along -H (first side) or +H (second side).
+        // the band's width along -H (first side) or +H (second side). So the band reaches one
+        // and a half widths beyond the cheek and shifts most half a width outside it: the
+        // background is drawn in over the cheek, which is what slims the face.
         const auto band = [&](const P& top0, const P& top1, const P& jaw, const P& cheek, const P& nose, double side) {
             const double radius = Dist(cheek, top1);
             const P a = Mid(top0, top1);

@@ -1,6 +1,9 @@
 // The make-over on the astronaut's face, fitted and given its regions as the program does:
 // the default record changes nothing, and a record that smooths the skin, colours the lips,
-// whitens the teeth and sharpens the eyes writes only where the face region lies.
+// whitens the teeth and sharpens the eyes writes only where the face region lies, and eye
+// saturation writes only what the iris masks weigh.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "imageprocess/resize.h"
 #include "tests/app/astronaut_fixture.h"
 #include "tests/face/face_build_order.h"
+#include "tests/face/face_builder_fixture.h"
 
 namespace {
 
@@ -99,6 +103,41 @@ TEST_F(MakeoverOnThePhoto, ARecordGivesTheSamePhotoWhateverRanBefore)
     }
     EXPECT_FALSE(apptest::Differences(results[0], large).empty());
     EXPECT_TRUE(apptest::Differences(results[0], results[2]).empty());
+}
+
+// Eye saturation reaches exactly as far as the iris regions do: each pixel takes the unmasked
+// kernel's colour in the share its iris mask gives, and every other pixel stays as it was.
+TEST_F(MakeoverOnThePhoto, EyeSaturationIsTheKernelBlendedThroughTheIrisMasksAndNothingMore)
+{
+    const CSelectedRegion* irises[2] = {&Face().partRegions[PART_LEFT_IRIS], &Face().partRegions[PART_RIGHT_IRIS]};
+    ASSERT_TRUE(irises[0]->IsValid() && irises[1]->IsValid());
+    ADJUST_PARAM_MAKEOVER record;
+    record.values.eye_sat_l = 100;
+    record.values.eye_sat_r = 100;
+    CImageDataInfo target = healtest::Copy(Wide());
+    MVQProcessMakeover(target, Wide(), 0, 0, {&Face()}, {&record}, nullptr, nullptr);
+
+    ImageProcess::PIXEL_OP_IRIS_PARAM saturate;
+    saturate.eyeSaturation = 1000;
+    const ImageProcess::PIXEL_OP op{ImageProcess::PIXEL_OP_IRIS, &saturate, nullptr};
+    CImageDataInfo full = healtest::Copy(Wide());
+    ASSERT_TRUE(full.ApplyPixelOps(&op, 1, nullptr));
+
+    int wrong = 0, changed = 0;
+    for (int y = 0; y < target.height; ++y)
+        for (int x = 0; x < target.width; ++x) {
+            // The two irises lie apart; where neither mask reaches, the blend keeps the photo.
+            const std::uint32_t m = std::max(facetest::MaskAt(*irises[0], x, y), facetest::MaskAt(*irises[1], x, y));
+            for (int c = 0; c < 3; ++c) {
+                const std::uint32_t old = healtest::Sample(Wide(), x, y, c);
+                const std::uint32_t expected =
+                    (m * healtest::Sample(full, x, y, c) + (65535 - m) * old + 32767) / 65535;
+                wrong += healtest::Sample(target, x, y, c) == expected ? 0 : 1;
+                changed += healtest::Sample(target, x, y, c) == old ? 0 : 1;
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(changed, 100);
 }
 
 } // namespace

@@ -1,11 +1,16 @@
-// The reshape drivers: on the astronaut's fitted face, and on a synthetic picture for the
-// work area, the step count and the order of faces.
+// The reshape drivers: on the astronaut's fitted face, on a group of three made from it (how
+// far one face's warps reach), and on a synthetic picture for the work area, the step count and
+// the order of faces.
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/face_reshape_items.h"
+#include "face/face_detection.h"
+#include "imageprocess/color_profile.h"
 #include "tests/app/astronaut_fixture.h"
 
 namespace {
@@ -148,6 +153,105 @@ TEST_F(ReshapeOnThePhoto, ATargetOutsideTheSourceIsRefusedUntouched)
     healtest::Put(target, 3, 3, 0, 1234);
     EXPECT_FALSE(MVQProcessReshape(target, source, 400, 10, {SomeItems(0)}, nullptr, nullptr));
     EXPECT_EQ(healtest::Sample(target, 3, 3, 0), 1234u);
+}
+
+// Three people side by side: the astronaut's head in three narrow strips, so that one face's
+// cheek lies 27 pixels from the next one's. The faces are found and fitted as the program does,
+// left to right.
+class ReshapeOnAGroup : public healtest::WithImageLibrary {
+protected:
+    static constexpr int kStrip = 120;
+
+    static void SetUpTestSuite()
+    {
+        WithImageLibrary::SetUpTestSuite();
+        CImageDataInfo astronaut;
+        ASSERT_TRUE(facetest::LoadPhoto(testsupport::PhotoFixture("astronaut.png"), astronaut));
+        CImageDataInfo& group = Group();
+        ASSERT_TRUE(group.New(3 * kStrip, 320, astronaut.channels, astronaut.bytesPerChannel));
+        for (int k = 0; k < 3; ++k)
+            ASSERT_TRUE(astronaut.CopyRect(group, k * kStrip, 0, 225 - kStrip / 2, 0, kStrip, 320));
+        FACE_DETECT_SCALE scale;
+        ForgetNivraLibraryForTesting();
+        LoadNivraLibrary(scale);
+        std::vector<FACE_DETECT_RESULT> found;
+        const int count = DetectFaces(scale, group, ImageProcess::ColorProfile::GetStandardProfile(0), found);
+        ForgetNivraLibraryForTesting();
+        ASSERT_EQ(count, 3);
+        for (const FACE_DETECT_RESULT& result : found) {
+            auto face = std::make_unique<CFace>();
+            ASSERT_EQ(face->InitFromLandmarks(result.points, group), 1);
+            Faces().push_back(std::move(face));
+        }
+        std::sort(Faces().begin(), Faces().end(),
+                  [](const auto& a, const auto& b) { return a->frontalPoints[9].x < b->frontalPoints[9].x; });
+    }
+    static void TearDownTestSuite()
+    {
+        Faces().clear();
+        WithImageLibrary::TearDownTestSuite();
+    }
+    static CImageDataInfo& Group()
+    {
+        static CImageDataInfo group;
+        return group;
+    }
+    static std::vector<std::unique_ptr<CFace>>& Faces()
+    {
+        static std::vector<std::unique_ptr<CFace>> faces;
+        return faces;
+    }
+};
+
+// How far a pixel lies from a capsule's segment.
+double FromSegment(const RECT_CIRCLE_MOVE_ITEM& c, double x, double y)
+{
+    const double ex = c.x1 - c.x0, ey = c.y1 - c.y0, length2 = ex * ex + ey * ey;
+    const double t = length2 > 0 ? std::clamp(((x - c.x0) * ex + (y - c.y0) * ey) / length2, 0.0, 1.0) : 0.0;
+    return std::hypot(x - c.x0 - t * ex, y - c.y0 - t * ey);
+}
+
+// Slimming the left face moves its cheeks through two capsules, each reaching its radius from
+// its segment (which lies half a radius outside the contour); the middle face is touched only
+// where they reach, the right one not at all.
+TEST_F(ReshapeOnAGroup, SlimFaceOnTheLeftFaceChangesPixelsOnlyInsideItsTwoCapsules)
+{
+    ADJUST_PARAM_RESHAPE record;
+    record.values.slim_face = 100;
+    std::vector<FACE_RESHAPE_ITEMS> items(3);
+    MVQCalcFaceReshape(items[0], *Faces()[0], record);
+    ASSERT_EQ(items[0].rectCircleMoveCount, 2);
+    ASSERT_EQ(items[0].circleSizeCount + items[0].circleMoveCount, 0);
+    CImageDataInfo result(Group().width, Group().height, Group());
+    ASSERT_TRUE(MVQProcessReshape(result, Group(), 0, 0, items, nullptr, nullptr));
+
+    const auto changed = Differences(result, Group());
+    ASSERT_GT(changed.size(), 1000u);
+    int outside = 0, middleFace = 0, rightFace = 0;
+    double reach[2] = {0, 0}; // the farthest change from each segment, in radii
+    const LandmarkPoint* middle = Faces()[1]->frontalPoints;
+    const LandmarkPoint* third = Faces()[2]->frontalPoints;
+    for (const auto& [x, y] : changed) {
+        bool inside = false;
+        for (int k = 0; k < 2; ++k) {
+            const RECT_CIRCLE_MOVE_ITEM& c = items[0].rectCircleMove[k];
+            const double d = FromSegment(c, x, y);
+            if (d < c.radius + 1e-6) { // a pixel on the rim may fall either way
+                inside = true;
+                reach[k] = std::max(reach[k], d / c.radius);
+            }
+        }
+        outside += inside ? 0 : 1;
+        middleFace += x > middle[2].x ? 1 : 0;
+        rightFace += x >= third[0].x && x <= third[18].x ? 1 : 0;
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(rightFace, 0);
+    // Each capsule is used to its rim: the warp is as wide as its radius, no narrower.
+    EXPECT_GT(reach[0], 0.9);
+    EXPECT_GT(reach[1], 0.9);
+    // At this spacing the second capsule crosses the gap into the middle face's cheek.
+    EXPECT_GT(middleFace, 0);
 }
 
 } // namespace
