@@ -9,6 +9,7 @@
 #include "foundation/files.h"
 #include "foundation/shell.h"
 #include "foundation/xml_file.h"
+#include "platform/shell/folders.h"
 
 namespace fs = std::filesystem;
 
@@ -251,8 +252,9 @@ bool CAdjustmentPresetsManager::ExportPreset(const UniqueID& id)
     request.titleKey = "IDS_PRESET_EXPORT_TITLE";
     request.filter = FileFilter();
     request.fileName = preset->name;
-    if (IsFolder(lastExportFolder))
-        request.startFolder = lastExportFolder;
+    // Never the folder the program happens to run in.
+    request.startFolder = IsFolder(lastExportFolder) ? lastExportFolder
+                                                     : platform::GetUserFolder(platform::UserFolder::Home);
     fs::path chosen;
     if (!questions.askSaveFile(request, chosen) || chosen.empty())
         return false;

@@ -233,7 +233,7 @@ class SaveOptionsDlg : public ::testing::Test {
 protected:
     class Dlg : public CSaveOptionsDlgEx {
     public:
-        void ShowIllegalCharacters(const std::string& text) override { messages.push_back(text); }
+        void ShowRefusal(const std::string& text) override { messages.push_back(text); }
         std::vector<std::string> messages;
     };
 
