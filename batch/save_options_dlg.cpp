@@ -482,8 +482,8 @@ void CSaveOptionsDlgEx::EndWith(int result)
     }
     const bool prefix = check == SaveOptionsModel::CheckPrefix;
     ShowRefusal(FillText(DialogText("IDS_MSG_ILLEGAL_CHARS"),
-                                   {DialogText(prefix ? "IDS_SAVEOPTIONSDLG_PREFIX" : "IDS_SAVEOPTIONSDLG_SUFFIX"),
-                                    SaveOptionsModel::kIllegalCharacters}));
+                         {DialogText(prefix ? "IDS_SAVEOPTIONSDLG_PREFIX" : "IDS_SAVEOPTIONSDLG_SUFFIX"),
+                          SaveOptionsModel::kIllegalCharacters}));
     platform::SetFocus(prefix ? prefixEdit.m_hWnd : suffixEdit.m_hWnd);
 }
 

@@ -320,8 +320,8 @@ bool SaveOptionsModel::TypeSide(const std::string& text, bool width)
     double& otherPhysical = width ? physicalHeight : physicalWidth;
     std::int32_t& side = width ? options.width : options.height;
     std::int32_t& other = width ? options.height : options.width;
-    const double otherInches =
-        keepAspect ? (width ? sourceHeight * inches / sourceWidth : sourceWidth * inches / sourceHeight) : otherPhysical;
+    const double proportional = width ? sourceHeight * inches / sourceWidth : sourceWidth * inches / sourceHeight;
+    const double otherInches = keepAspect ? proportional : otherPhysical;
     const std::int32_t otherPixels = keepAspect ? ToPixels(otherInches) : other;
     if (!(width ? SizeFits(pixels, otherPixels) : SizeFits(otherPixels, pixels)))
         return false;

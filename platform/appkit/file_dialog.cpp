@@ -308,7 +308,9 @@ std::string WithFilterExtension(const std::string& path, const std::vector<FileF
         for (const std::string& pattern : filter.patterns) {
             if (pattern == "*" || pattern == "*.*")
                 return path;
-            if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0 || pattern.find_first_of("*?", 2) != std::string::npos)
+            const bool plain = pattern.size() >= 3 && pattern.compare(0, 2, "*.") == 0 &&
+                               pattern.find_first_of("*?", 2) == std::string::npos;
+            if (!plain)
                 continue;
             if (!extension.empty() && UpperAscii(pattern.substr(1)) == extension)
                 return path;

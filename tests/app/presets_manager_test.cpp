@@ -311,6 +311,14 @@ TEST_F(PresetManager, ExportThroughTheFileDialogStartsAtHomeAndWritesTheExtensio
     }
     EXPECT_FALSE(fs::exists(home.path() / "Soft Glow")) << "no file without the extension";
 
+    // Exporting several: the folder chooser starts at home too without an export folder.
+    manager.lastExportFolder.clear();
+    manager.questions.askFolder = [&](const PRESET_FILE_REQUEST& request, fs::path&) {
+        EXPECT_EQ(request.startFolder, home.path());
+        return false;
+    };
+    EXPECT_EQ(manager.ExportPresets({glow}), 0);
+
     platform::appkit::ClearDialogAnswersForTesting();
     fs::current_path(cwdBefore);
     setenv("HOME", homeBefore.c_str(), 1);
