@@ -301,13 +301,6 @@ bool SaveOptionsModel::SizeFits(std::int64_t width, std::int64_t height) const
                                               FormatIndex() == Tiff && options.compression != 0);
 }
 
-std::uint32_t SaveOptionsModel::MaxSide() const
-{
-    platform::codecs::Container container;
-    return platform::codecs::ContainerFromId(options.container, container) ? platform::codecs::MaxEncodedSide(container)
-                                                                             : 0;
-}
-
 // A typed side, and with the lock the other one, count only as a size the format holds: any
 // other is refused like a number that does not parse, before any work is started on it.
 bool SaveOptionsModel::TypeSide(const std::string& text, bool width)

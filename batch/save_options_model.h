@@ -115,8 +115,6 @@ public:
     // True when the chosen format, at the chosen depth and compression, can be written at
     // that size and read back by the program.
     bool SizeFits(std::int64_t width, std::int64_t height) const;
-    // The longest side of the chosen format, for the message about a size beyond it.
-    std::uint32_t MaxSide() const;
 
     SAVE_OPTIONS options;
     std::string colorSpace;

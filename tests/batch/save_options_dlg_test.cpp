@@ -13,6 +13,7 @@
 #include "imageprocess/color_profile.h"
 #include "platform/appkit/dialog.h"
 #include "platform/appkit/message_loop.h"
+#include "platform/imaging/codecs/codec.h"
 #include "platform/window/backend.h"
 #include "platform/window/monitor.h"
 #include "platform/window/sound.h"
@@ -207,7 +208,7 @@ TEST(SaveOptionsModel, SizesTheFormatCannotHoldAreRefusedLikeTextThatIsNoNumber)
     EXPECT_EQ(model.Validate(), SaveOptionsModel::CheckPassed);
     model.SetFormatIndex(SaveOptionsModel::Jpeg);
     EXPECT_EQ(model.Validate(), SaveOptionsModel::CheckSize);
-    EXPECT_EQ(model.MaxSide(), 65500u);
+    EXPECT_EQ(platform::codecs::MaxEncodedSide(platform::codecs::Container::Jpeg), 65500u) << "the library's own";
 
     // In inches the pixels follow the resolution: one that makes too many is refused.
     model.SetOptions(Photo(6000, 4000, 300.0));

@@ -112,8 +112,6 @@ std::uint32_t MaxEncodedSide(Container container)
     return 0xFFFFFFFFu;
 }
 
-std::uint64_t MaxFramePixels() { return kMaxFramePixels; }
-
 bool EncoderTakesSize(Container container, std::uint64_t width, std::uint64_t height, std::uint32_t bytesPerPixel,
                       bool compressed)
 {

@@ -61,10 +61,8 @@ std::uint32_t BitsPerPixel(PixelFormat format);
 // compression), pixel data that fits in them. `bytesPerPixel` is what the file will hold.
 bool EncoderTakesSize(Container container, std::uint64_t width, std::uint64_t height, std::uint32_t bytesPerPixel,
                       bool compressed);
-// The longest side the container takes (for messages).
+// The longest side the container takes.
 std::uint32_t MaxEncodedSide(Container container);
-// The most pixels any frame may have to be read back.
-std::uint64_t MaxFramePixels();
 
 // TIFF compression as the file layer codes it.
 enum class TiffCompression { None = 0, Lzw = 1, Zip = 2, Other = 3 };
