@@ -9,6 +9,7 @@
 #include "foundation/files.h"
 #include "foundation/shell.h"
 #include "foundation/xml_file.h"
+#include "platform/shell/folders.h"
 
 namespace fs = std::filesystem;
 
@@ -251,8 +252,7 @@ bool CAdjustmentPresetsManager::ExportPreset(const UniqueID& id)
     request.titleKey = "IDS_PRESET_EXPORT_TITLE";
     request.filter = FileFilter();
     request.fileName = preset->name;
-    if (IsFolder(lastExportFolder))
-        request.startFolder = lastExportFolder;
+    request.startFolder = ExportStartFolder();
     fs::path chosen;
     if (!questions.askSaveFile(request, chosen) || chosen.empty())
         return false;
@@ -276,7 +276,7 @@ int CAdjustmentPresetsManager::ExportPresets(const std::vector<UniqueID>& ids)
         return 0;
     PRESET_FILE_REQUEST request;
     request.titleKey = "IDS_PRESET_EXPORT_TITLE";
-    request.startFolder = lastExportFolder;
+    request.startFolder = ExportStartFolder();
     fs::path chosen;
     if (!questions.askFolder(request, chosen) || chosen.empty())
         return 0;
@@ -352,6 +352,12 @@ bool CAdjustmentPresetsManager::AskName(const PRESET_NAME_REQUEST& request, std:
     if (!questions.askName || !questions.askName(request, name) || name.empty())
         return false;
     return !(request.unchangedCancels && name == request.text);
+}
+
+fs::path CAdjustmentPresetsManager::ExportStartFolder() const
+{
+    // Never the folder the program happens to run in.
+    return IsFolder(lastExportFolder) ? lastExportFolder : platform::GetUserFolder(platform::UserFolder::Home);
 }
 
 std::string CAdjustmentPresetsManager::FileFilter() const

@@ -143,6 +143,8 @@ protected:
     bool Show(PRESET_MESSAGE_KIND kind, const char* key, std::initializer_list<std::string_view> args = {});
     bool AskName(const PRESET_NAME_REQUEST& request, std::string& name);
     std::string FileFilter() const;
+    // Where the export dialogs open: the last export folder, else the user's home.
+    std::filesystem::path ExportStartFolder() const;
     void ForgetMissingDefault();
 
 private:

@@ -11,6 +11,7 @@
 #include "foundation/xml_file.h"
 #include "imagefile/image_file.h"
 #include "imageview/image_wnd.h"
+#include "platform/shell/folders.h"
 #include "platform/shell/launch.h"
 #include "platform/system/debug_output.h"
 #include "uiframework/file_types.h"
@@ -46,6 +47,29 @@ int SaveDialogKind(const GUID& container)
     if (container == GUID_ContainerFormatBmp)
         return 4;
     return 0;
+}
+
+// Where Save As opens: the last save folder, else the photo's own folder, else the user's
+// home; never the folder the program happens to run in.
+std::string SaveAsStartFolder(const std::string& lastSaveFolder, const std::string& documentPath)
+{
+    std::error_code error;
+    if (!lastSaveFolder.empty() && std::filesystem::is_directory(lastSaveFolder, error))
+        return lastSaveFolder;
+    const std::filesystem::path own = std::filesystem::path(documentPath).parent_path();
+    if (!own.empty() && own.is_absolute() && std::filesystem::is_directory(own, error))
+        return own.string();
+    return platform::GetUserFolder(platform::UserFolder::Home).string();
+}
+
+// The dictionary key saying why the file cannot be written over, or null when it can be.
+const char* KeptOnlyByANewFile(std::uint32_t holdsMore)
+{
+    if (holdsMore & ImageFile::FILE_HOLDS_PAGES)
+        return "IDS_MSG_SAVE_AS_OTHER_PAGES";
+    if (holdsMore & ImageFile::FILE_HOLDS_TRANSPARENCY)
+        return "IDS_MSG_SAVE_AS_TRANSPARENCY";
+    return nullptr;
 }
 
 const ImageProcess::ColorProfile::Profile& Srgb() { return ImageProcess::ColorProfile::GetStandardProfile(0); }
@@ -121,6 +145,13 @@ void CMVMorvaneApp::SaveImage()
         SaveImageAs();
         return;
     }
+    // The working image is one picture of three channels: a file that holds more (pages after
+    // the first, transparency) is never written over, it goes to a new file.
+    if (const char* why = KeptOnlyByANewFile(m_fileData.holdsMore)) {
+        ShowMessage(localization::GetDictionary().GetText(why), CVCTRL::kMbIconInformation);
+        SaveImageAs();
+        return;
+    }
     CVCTRL::SAVE_OPTIONS options;
     options.container = m_fileData.containerFormat;
     options.compression = static_cast<std::int32_t>(m_fileData.tiffCompression);
@@ -170,8 +201,8 @@ void CMVMorvaneApp::SaveImageAs()
 
         std::string path;
         const std::string proposed = ProposeSaveName(m_fileData.path, options.prefix, options.suffix);
-        if (!CVCTRL::ShowSaveImageDialog(path, SaveDialogKind(options.container), proposed,
-                                         m_lastSaveFolder.empty() ? nullptr : m_lastSaveFolder.c_str())) {
+        const std::string folder = SaveAsStartFolder(m_lastSaveFolder, m_fileData.path);
+        if (!CVCTRL::ShowSaveImageDialog(path, SaveDialogKind(options.container), proposed, folder.c_str())) {
             if (!runner)
                 return; // no dialog to go back to
             continue;
@@ -184,6 +215,7 @@ void CMVMorvaneApp::SaveImageAs()
             m_fileData.containerFormat = options.container;
             m_fileData.pixelFormat = options.sixteenBit ? GUID_WICPixelFormat48bppRGB : GUID_WICPixelFormat24bppBGR;
             m_fileData.isRaw = 0;
+            m_fileData.holdsMore = 0; // the new file holds what was written, nothing more
             m_fileData.tiffCompression = static_cast<std::uint32_t>(options.compression);
             m_fileData.resolution = options.resolution;
             m_fileData.resolutionUnit = static_cast<std::uint32_t>(options.resolutionUnit);

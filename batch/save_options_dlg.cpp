@@ -475,14 +475,19 @@ void CSaveOptionsDlgEx::EndWith(int result)
         EndDialog(result);
         return;
     }
+    if (check == SaveOptionsModel::CheckSize) {
+        ShowRefusal(DialogText("IDS_MSG_SAVE_SIZE_TOO_LARGE"));
+        platform::SetFocus(widthEdit.m_hWnd);
+        return;
+    }
     const bool prefix = check == SaveOptionsModel::CheckPrefix;
-    ShowIllegalCharacters(FillText(DialogText("IDS_MSG_ILLEGAL_CHARS"),
-                                   {DialogText(prefix ? "IDS_SAVEOPTIONSDLG_PREFIX" : "IDS_SAVEOPTIONSDLG_SUFFIX"),
-                                    SaveOptionsModel::kIllegalCharacters}));
+    ShowRefusal(FillText(DialogText("IDS_MSG_ILLEGAL_CHARS"),
+                         {DialogText(prefix ? "IDS_SAVEOPTIONSDLG_PREFIX" : "IDS_SAVEOPTIONSDLG_SUFFIX"),
+                          SaveOptionsModel::kIllegalCharacters}));
     platform::SetFocus(prefix ? prefixEdit.m_hWnd : suffixEdit.m_hWnd);
 }
 
-void CSaveOptionsDlgEx::ShowIllegalCharacters(const std::string& text) { ShowMessageBox(text, MB_ICONINFORMATION, nullptr); }
+void CSaveOptionsDlgEx::ShowRefusal(const std::string& text) { ShowMessageBox(text, MB_ICONINFORMATION, nullptr); }
 
 void CSaveOptionsDlgEx::OnOK() { EndWith(platform::IsWindowEnabled(saveButton.m_hWnd) ? kSaveId : kSaveAsCopyId); }
 

@@ -51,8 +51,9 @@ public:
     void OnOK() override;
     void OnLayout(int cx, int cy, const UI_METRICS* metrics) override;
 
-    // Shows the message about a field holding a character a file name cannot hold.
-    virtual void ShowIllegalCharacters(const std::string& text);
+    // Shows why the dialog stays open: a field holding a character a file name cannot hold,
+    // or a size the chosen format cannot hold.
+    virtual void ShowRefusal(const std::string& text);
 
     SaveOptionsModel model;
 

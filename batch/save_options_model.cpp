@@ -11,6 +11,7 @@
 #include "foundation/wic_format_ids.h"
 #include "imageprocess/color_profile.h"
 #include "platform/color/system_profiles.h"
+#include "platform/imaging/codecs/codec.h"
 #include "uiframework/http_helpers.h"
 
 namespace CVCTRL {
@@ -289,46 +290,62 @@ bool SaveOptionsModel::ReadSide(const std::string& text, double& inches, std::in
     return true;
 }
 
-bool SaveOptionsModel::TypeWidth(const std::string& text)
+bool SaveOptionsModel::SizeFits(std::int64_t width, std::int64_t height) const
+{
+    platform::codecs::Container container;
+    if (width <= 0 || height <= 0 || !platform::codecs::ContainerFromId(options.container, container))
+        return width > 0 && height > 0;
+    const bool sixteen = options.sixteenBit && BitDepthEnabled();
+    return platform::codecs::EncoderTakesSize(container, static_cast<std::uint64_t>(width),
+                                              static_cast<std::uint64_t>(height), sixteen ? 6 : 3,
+                                              FormatIndex() == Tiff && options.compression != 0);
+}
+
+// A typed side, and with the lock the other one, count only as a size the format holds: any
+// other is refused like a number that does not parse, before any work is started on it.
+bool SaveOptionsModel::TypeSide(const std::string& text, bool width)
 {
     double inches = 0.0;
     std::int32_t pixels = 0;
     if (!ReadSide(text, inches, pixels))
         return false;
-    options.width = pixels;
-    if (inches == physicalWidth)
+    double& physical = width ? physicalWidth : physicalHeight;
+    double& otherPhysical = width ? physicalHeight : physicalWidth;
+    std::int32_t& side = width ? options.width : options.height;
+    std::int32_t& other = width ? options.height : options.width;
+    const double proportional = width ? sourceHeight * inches / sourceWidth : sourceWidth * inches / sourceHeight;
+    const double otherInches = keepAspect ? proportional : otherPhysical;
+    const std::int32_t otherPixels = keepAspect ? ToPixels(otherInches) : other;
+    if (!(width ? SizeFits(pixels, otherPixels) : SizeFits(otherPixels, pixels)))
         return false;
-    physicalWidth = inches;
+    side = pixels;
+    if (inches == physical)
+        return false;
+    physical = inches;
     if (keepAspect) {
-        physicalHeight = sourceHeight * physicalWidth / sourceWidth;
-        options.height = ToPixels(physicalHeight);
+        otherPhysical = otherInches;
+        other = otherPixels;
     }
     return true;
 }
 
-bool SaveOptionsModel::TypeHeight(const std::string& text)
-{
-    double inches = 0.0;
-    std::int32_t pixels = 0;
-    if (!ReadSide(text, inches, pixels))
-        return false;
-    options.height = pixels;
-    if (inches == physicalHeight)
-        return false;
-    physicalHeight = inches;
-    if (keepAspect) {
-        physicalWidth = sourceWidth * physicalHeight / sourceHeight;
-        options.width = ToPixels(physicalWidth);
-    }
-    return true;
-}
+bool SaveOptionsModel::TypeWidth(const std::string& text) { return TypeSide(text, true); }
+
+bool SaveOptionsModel::TypeHeight(const std::string& text) { return TypeSide(text, false); }
 
 bool SaveOptionsModel::TypeResolution(const std::string& text)
 {
     double value = 0.0;
     if (!ParseDecimal(text, value) || !(value > 0.0) || value == options.resolution)
         return false;
+    const double previous = options.resolution;
     options.resolution = value;
+    // In inches or centimetres the pixels follow the resolution; a size the format cannot
+    // hold is refused.
+    if (sizeUnit != UnitPixels && !SizeFits(ToPixels(physicalWidth), ToPixels(physicalHeight))) {
+        options.resolution = previous;
+        return false;
+    }
     if (sizeUnit == UnitPixels)
         RecomputePhysical();
     else
@@ -413,6 +430,9 @@ SaveOptionsModel::Check SaveOptionsModel::Validate()
         return CheckPrefix;
     if (options.suffix.find_first_of(kIllegalCharacters) != std::string::npos)
         return CheckSuffix;
+    // The size was taken for the format of its time; another format may hold less.
+    if (!SizeFits(options.width, options.height))
+        return CheckSize;
     return CheckPassed;
 }
 

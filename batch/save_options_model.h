@@ -36,7 +36,7 @@ public:
     // The size units shown: pixels, or the resolution unit codes of inches and centimetres.
     enum SizeUnit : int { UnitPixels = 0, UnitInches = 8, UnitCentimetres = 4 };
     // What the check before ending found.
-    enum Check : int { CheckPassed = 0, CheckPrefix = 1, CheckSuffix = 2 };
+    enum Check : int { CheckPassed = 0, CheckPrefix = 1, CheckSuffix = 2, CheckSize = 3 };
     // Maps the output size to the final pixel size (a caller's own rule; none here).
     using SizeCalculator = std::function<void(int width, int height, int& finalWidth, int& finalHeight)>;
 
@@ -86,7 +86,10 @@ public:
     // aspect lock the other side follows from the source's proportions.
     bool TypeWidth(const std::string& text);
     bool TypeHeight(const std::string& text);
-    // A typed resolution above 0 that differs from the current one; true when taken.
+    // A typed resolution above 0 that differs from the current one; true when taken. In
+    // inches or centimetres a resolution that makes a size the format cannot hold is refused.
+    // Sizes follow SizeFits: a side beyond it (or, with the lock, the other side) is refused
+    // like a number that does not parse.
     bool TypeResolution(const std::string& text);
     // Checking the lock puts the output size back to the source size.
     void SetKeepAspect(bool keep);
@@ -106,8 +109,12 @@ public:
     bool SaveEnabled() const { return options.width == sourceWidth && options.height == sourceHeight; }
 
     // Before ending with Save or Save as copy: settings the dialog forces, then the prefix
-    // and the suffix are checked for kIllegalCharacters, in that order.
+    // and the suffix are checked for kIllegalCharacters, in that order, then the output size
+    // against the chosen format (CheckSize).
     Check Validate();
+    // True when the chosen format, at the chosen depth and compression, can be written at
+    // that size and read back by the program.
+    bool SizeFits(std::int64_t width, std::int64_t height) const;
 
     SAVE_OPTIONS options;
     std::string colorSpace;
@@ -126,6 +133,7 @@ private:
     std::string ShownText(double inches) const;
     // A typed side in inches; false for text that is not a value above 0.
     bool ReadSide(const std::string& text, double& inches, std::int32_t& pixels) const;
+    bool TypeSide(const std::string& text, bool width);
     void RecomputePhysical();
     void RecomputePixels();
 };

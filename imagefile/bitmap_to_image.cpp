@@ -281,4 +281,30 @@ int CopyBitmapToImage(platform::ImagingFactory* factory, const std::shared_ptr<p
     return ERR_OK;
 }
 
+bool HasTransparentPixels(const CImageDataInfo& image, int channel)
+{
+    if (!image.IsValid() || channel < 0 || channel >= image.channels)
+        return false;
+    const std::size_t channels = static_cast<std::size_t>(image.channels);
+    const std::size_t width = static_cast<std::size_t>(image.width);
+    for (std::int32_t y = 0; y < image.height; ++y) {
+        const std::uint8_t* row = image.GetData() + static_cast<std::size_t>(y) * image.stride;
+        if (image.bytesPerChannel == 1) {
+            std::uint8_t all = 0xFF;
+            for (std::size_t x = 0; x < width; ++x)
+                all &= row[x * channels + static_cast<std::size_t>(channel)];
+            if (all != 0xFF)
+                return true;
+        } else {
+            const auto* samples = reinterpret_cast<const std::uint16_t*>(row);
+            std::uint16_t all = 0xFFFF;
+            for (std::size_t x = 0; x < width; ++x)
+                all &= samples[x * channels + static_cast<std::size_t>(channel)];
+            if (all != 0xFFFF)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace ImageFile

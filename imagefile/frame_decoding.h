@@ -77,4 +77,8 @@ bool ReadBitmapPalette(platform::ImagingFactory* factory, const platform::Bitmap
 int CopyBitmapToImage(platform::ImagingFactory* factory, const std::shared_ptr<platform::Bitmap>& bitmap,
                       CImageDataInfo& image, int channelOrder, CImageDataInfo* alpha);
 
+// True when a sample of the channel (an alpha channel of an image from CopyBitmapToImage, or
+// its alpha output with channel 0) is below full: some pixel is not opaque.
+bool HasTransparentPixels(const CImageDataInfo& image, int channel);
+
 } // namespace ImageFile

@@ -105,6 +105,7 @@ void IMAGE_FILE_DATA::Reset()
     lastWriteTime = 0;
     hdrTransfer = 0;
     isRaw = 0;
+    holdsMore = 0;
     std::fill(std::begin(rawNumbers), std::end(rawNumbers), 0.0);
 }
 

@@ -77,6 +77,10 @@ struct METADATA_TEXTS {
     std::map<std::string, std::string> compositeTexts; // "LensID" and the like
 };
 
+// Bits of IMAGE_FILE_DATA::holdsMore.
+inline constexpr std::uint32_t FILE_HOLDS_PAGES = 0x1;        // frames after the first
+inline constexpr std::uint32_t FILE_HOLDS_TRANSPARENCY = 0x2; // pixels that are not opaque
+
 struct IMAGE_FILE_DATA {
     IMAGE_FILE_DATA() { Reset(); }
     ~IMAGE_FILE_DATA();
@@ -118,6 +122,9 @@ struct IMAGE_FILE_DATA {
     FILETIME lastWriteTime = 0;
     std::uint32_t hdrTransfer = 0;
     std::uint8_t isRaw = 0;
+    // What the file holds beyond the one picture the program reads (FILE_HOLDS_* bits):
+    // writing over the file would lose it.
+    std::uint32_t holdsMore = 0;
     double rawNumbers[16] = {};        // 4 multipliers, then the 4 x 3 camera matrix
     CImageDataInfo preview;
     ImageProcess::ColorProfile::Profile previewProfile;

@@ -69,6 +69,8 @@ ERR_CODE LoadImageFile(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::
         return static_cast<ERR_CODE>(result);
     const std::shared_ptr<platform::codecs::FrameDecoder>& frame = opened.frame;
     const GUID container = opened.container;
+    if (opened.decoder && opened.decoder->FrameCount() > 1)
+        data.holdsMore |= FILE_HOLDS_PAGES;
 
     const platform::PixelFormat format = frame->Format();
     const std::int32_t straightBytes = StraightCopyBytes(format, channelOrder);
@@ -100,6 +102,8 @@ ERR_CODE LoadImageFile(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::
     bitmap.reset();
     if (const int result = CopyBitmapToImage(factory, upright, image, channelOrder, alpha); result != ERR_OK)
         return static_cast<ERR_CODE>(result);
+    if ((image.channels == 4 && HasTransparentPixels(image, 3)) || (alpha && HasTransparentPixels(*alpha, 0)))
+        data.holdsMore |= FILE_HOLDS_TRANSPARENCY;
     data.width = image.width;
     data.height = image.height;
     if (!data.ReadFrameInfo(factory, frame.get(), upright.get()))

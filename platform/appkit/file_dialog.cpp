@@ -10,6 +10,7 @@
 #include "platform/appkit/file_dialog_internal.h"
 #include "platform/appkit/message_loop.h"
 #include "platform/process/process.h"
+#include "platform/shell/folders.h"
 #include "platform/system/debug_output.h"
 #include "platform/window/window.h"
 
@@ -203,11 +204,44 @@ std::optional<std::vector<std::string>> RunZenity(const fs::path& zenity, const 
     return paths;
 }
 
+// zenity's save answer with the filters' extension. zenity asked about replacing the name as
+// typed; when the extension makes it an existing file, the dialog comes again proposing the
+// whole name, so that replacing it is asked about. The same bare name twice is a cancel:
+// nothing is ever replaced without the question.
+std::optional<std::vector<std::string>> RunZenitySave(const fs::path& zenity, FileDialogRequest request)
+{
+    std::string previous;
+    for (;;) {
+        std::optional<std::vector<std::string>> chosen = RunZenity(zenity, request);
+        if (!chosen || chosen->empty())
+            return chosen;
+        const std::string typed = chosen->front();
+        const std::string named = WithFilterExtension(typed, request.filters);
+        std::error_code error;
+        if (named == typed || !(request.flags & OFN_OVERWRITEPROMPT) || !fs::exists(named, error))
+            return std::vector<std::string>{named};
+        if (typed == previous)
+            return std::nullopt;
+        previous = typed;
+        const fs::path whole(named);
+        request.initialFolder = whole.parent_path();
+        request.fileName = whole.filename().string();
+    }
+}
+
 std::optional<std::vector<std::string>> Show(FileDialogRequest request)
 {
     if (!request.owner) {
         CWnd* main = AfxGetMainWnd();
         request.owner = main ? main->GetSafeHwnd() : 0;
+    }
+    const bool save = request.kind == FileDialogKind::Save;
+    if (save) {
+        // A bare name would be saved wherever the process happens to run.
+        if (request.initialFolder.empty())
+            request.initialFolder = GetUserFolder(UserFolder::Home);
+        if (!request.fileName.empty())
+            request.fileName = WithFilterExtension(request.fileName, request.filters);
     }
     {
         TestAnswers& answers = Answers();
@@ -221,13 +255,16 @@ std::optional<std::vector<std::string>> Show(FileDialogRequest request)
         }
         if (request.kind != FileDialogKind::Folder && answers.filePending) {
             answers.filePending = false;
-            return std::exchange(answers.file, std::nullopt);
+            std::optional<std::vector<std::string>> answer = std::exchange(answers.file, std::nullopt);
+            if (save && answer && !answer->empty())
+                answer->front() = WithFilterExtension(answer->front(), request.filters);
+            return answer;
         }
     }
 
     OwnerDisabled disabled(request.owner);
     if (const fs::path zenity = FindZenity(); !zenity.empty())
-        return RunZenity(zenity, request);
+        return save ? RunZenitySave(zenity, request) : RunZenity(zenity, request);
     return RunTypedPathDialog(request);
 }
 
@@ -258,6 +295,32 @@ std::vector<FileFilter> ParseFileFilter(const std::string& filter)
         filters.push_back(std::move(entry));
     }
     return filters;
+}
+
+std::string WithFilterExtension(const std::string& path, const std::vector<FileFilter>& filters)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    const std::string extension = dot == std::string::npos || dot == 0 ? std::string() : UpperAscii(name.substr(dot));
+    std::string first;
+    for (const FileFilter& filter : filters) {
+        for (const std::string& pattern : filter.patterns) {
+            if (pattern == "*" || pattern == "*.*")
+                return path;
+            const bool plain = pattern.size() >= 3 && pattern.compare(0, 2, "*.") == 0 &&
+                               pattern.find_first_of("*?", 2) == std::string::npos;
+            if (!plain)
+                continue;
+            if (!extension.empty() && UpperAscii(pattern.substr(1)) == extension)
+                return path;
+            if (first.empty())
+                first = pattern.substr(1);
+        }
+    }
+    if (name.empty() || first.empty())
+        return path;
+    return path + first;
 }
 
 std::optional<std::vector<std::string>> ShowFileDialog(const FileDialogRequest& request) { return Show(request); }

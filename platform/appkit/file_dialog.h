@@ -40,6 +40,12 @@ struct FileFilter {
 // left off); a name without its pattern part is dropped.
 std::vector<FileFilter> ParseFileFilter(const std::string& filter);
 
+// The path with the filters' extension added when its name ends in none of theirs, as a save
+// dialog does for the kind chosen: the first "*.ext" pattern of the first filter that has one
+// ("portrait" with "*.jpg;*.jpeg" gives "portrait.jpg", "img.001" gives "img.001.jpg"). Letter
+// case does not count; filters with a pattern for every name ("*", "*.*") add nothing.
+std::string WithFilterExtension(const std::string& path, const std::vector<FileFilter>& filters);
+
 enum class FileDialogKind { Open, OpenMultiple, Save, Folder };
 
 struct FileDialogRequest {
@@ -53,7 +59,10 @@ struct FileDialogRequest {
 };
 
 // Runs the dialog; the chosen paths (one unless the kind is OpenMultiple), or nothing when
-// it was cancelled or could not be shown.
+// it was cancelled or could not be shown. A save dialog opens in the user's home when no
+// folder is given (never in the process's current folder), proposes its name with the
+// filters' extension, and hands back the chosen name with it (WithFilterExtension); a name
+// that became an existing file that way is asked about again before it is given back.
 std::optional<std::vector<std::string>> ShowFileDialog(const FileDialogRequest& request);
 
 // The folder chooser; the chosen folder, or nothing when cancelled.
@@ -64,7 +73,7 @@ std::optional<std::string> ShowFolderDialog(HWND owner, const std::filesystem::p
 class CFileDialog {
 public:
     // openFileDialog false makes a save dialog. parent null: owned by the main window. A
-    // typed name gets no extension added: the callers save by the chosen kind, not the name.
+    // saved name without the filter's extension gets it, whatever the default extension.
     CFileDialog(bool openFileDialog, const std::string& defaultExtension, const std::string& fileName, UINT flags,
                 const std::string& filter, CWnd* parent = nullptr);
     virtual ~CFileDialog() = default;

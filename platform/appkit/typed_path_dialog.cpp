@@ -126,7 +126,13 @@ private:
         if (typed.empty())
             return;
         std::error_code error;
-        const fs::path path = fs::absolute(fs::path(typed), error);
+        // A typed name belongs in the folder the dialog opened in, not the process's own.
+        fs::path path = fs::path(typed);
+        if (path.is_relative() && !request_.initialFolder.empty())
+            path = request_.initialFolder / path;
+        if (request_.kind == FileDialogKind::Save)
+            path = WithFilterExtension(path.string(), request_.filters);
+        path = fs::absolute(path, error);
         if (error)
             return Refuse("That is not a path.");
         switch (request_.kind) {

@@ -94,6 +94,8 @@ std::filesystem::path GetUserFolder(UserFolder which)
         return HomeFolder().empty() ? std::filesystem::path() : HomeFolder() / "Pictures";
     case UserFolder::DataHome:
         return XdgBase("XDG_DATA_HOME", ".local/share");
+    case UserFolder::Home:
+        return HomeFolder();
     }
     return {};
 }

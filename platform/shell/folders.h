@@ -1,5 +1,6 @@
 // Where things live on disk: the program folder (beside the executable), the program's data
-// folder, and the user folders the desktop defines (Desktop, Pictures, the data home).
+// folder, the user's home and the user folders the desktop defines (Desktop, Pictures, the
+// data home).
 // Paths are absolute; an empty path means the folder could not be found or made.
 #pragma once
 
@@ -20,6 +21,7 @@ enum class UserFolder {
     Desktop,   // XDG_DESKTOP_DIR, else $HOME/Desktop
     Pictures,  // XDG_PICTURES_DIR, else $HOME/Pictures
     DataHome,  // $XDG_DATA_HOME, else $HOME/.local/share
+    Home,      // $HOME, else the user's entry in the password database
 };
 
 // Read afresh at every call from the environment and the user-dirs file of

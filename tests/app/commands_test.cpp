@@ -18,6 +18,7 @@
 #include "imagefile/image_file.h"
 #include "platform/appkit/file_dialog.h"
 #include "platform/shell/launch.h"
+#include "tests/support/photo_files.h"
 
 namespace {
 
@@ -182,6 +183,111 @@ TEST_F(Commands, SaveAsProposesTheNameAndTheDocumentTakesTheNewFileUnlessACopy)
     }
     EXPECT_TRUE(app->m_fileData.containerFormat == GUID_ContainerFormatPng);
     EXPECT_EQ(app->m_documentName, "new");
+    app->ExitInstance();
+}
+
+TEST_F(Commands, SaveNeverWritesOverAFileThatHoldsMoreThanThePicture)
+{
+    using platform::codecs::Container;
+    const auto halfClear = [](std::uint32_t x, std::uint32_t) { return static_cast<std::uint8_t>(x < 32 ? 0 : 255); };
+    const auto opaque = [](std::uint32_t, std::uint32_t) { return std::uint8_t{255}; };
+    struct Case {
+        const char* file;
+        std::function<void(const fs::path&)> write;
+        const char* why; // null: the file may be written over
+    };
+    const Case cases[] = {
+        {"scan.tif", [](const fs::path& p) { testsupport::WriteTiffPages(p, 2, 64, 48); }, "IDS_MSG_SAVE_AS_OTHER_PAGES"},
+        {"cutout.tif", [&](const fs::path& p) { testsupport::WriteAlphaPhoto(p, Container::Tiff, 64, 48, halfClear); },
+         "IDS_MSG_SAVE_AS_TRANSPARENCY"},
+        {"cutout.png", [&](const fs::path& p) { testsupport::WriteAlphaPhoto(p, Container::Png, 64, 48, halfClear); },
+         "IDS_MSG_SAVE_AS_TRANSPARENCY"},
+        {"opaque.png", [&](const fs::path& p) { testsupport::WriteAlphaPhoto(p, Container::Png, 64, 48, opaque); },
+         nullptr},
+        {"page.tif", [](const fs::path& p) { testsupport::WriteTiffPages(p, 1, 64, 48); }, nullptr},
+    };
+    auto app = StartApp();
+    SetSaveOptionsRunner([](HWND, CVCTRL::SAVE_OPTIONS&, std::string&) { return kSaveOptionsSave; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path photo = dir / c.file;
+        c.write(photo);
+        const std::vector<std::uint8_t> before = testsupport::ReadBytes(photo);
+        ASSERT_TRUE(app->OpenImage(photo.string(), false));
+        app->messages.clear();
+        app->questions.clear();
+        app->answers = {{CVCTRL::kIdYes, false}};
+        platform::appkit::ClearDialogAnswersForTesting();
+        const fs::path copy = dir / (photo.stem().string() + "-retouched");
+        platform::appkit::SetFileDialogAnswerForTesting(std::vector<std::string>{copy.string()});
+
+        app->OnAppCommand(102);
+        if (!c.why) {
+            EXPECT_EQ(app->questions.size(), 1u) << "the usual question";
+            EXPECT_NE(testsupport::ReadBytes(photo), before);
+            EXPECT_FALSE(platform::appkit::LastFileDialogRequestForTesting());
+            continue;
+        }
+        EXPECT_EQ(testsupport::ReadBytes(photo), before) << "the file keeps its bytes";
+        EXPECT_TRUE(app->questions.empty()) << "no question about replacing it";
+        EXPECT_EQ(app->messages, std::vector<std::string>{localization::GetDictionary().GetText(c.why)});
+        ASSERT_TRUE(platform::appkit::LastFileDialogRequestForTesting()) << "Save As was asked instead";
+        const fs::path written = copy.string() + ".jpg"; // the default kind, JPEG
+        EXPECT_TRUE(fs::is_regular_file(written));
+        EXPECT_EQ(app->m_fileData.path, written.string());
+
+        // The new file holds what was written, so the next Save writes over it.
+        const auto saved = fs::last_write_time(written);
+        app->messages.clear();
+        app->OnAppCommand(102);
+        EXPECT_TRUE(app->messages.empty());
+        EXPECT_EQ(testsupport::ReadBytes(photo), before);
+        EXPECT_GE(fs::last_write_time(written), saved);
+    }
+    app->ExitInstance();
+}
+
+TEST_F(Commands, SaveAsStartsInTheSaveFolderOrThePhotosAndWritesTheKindsExtension)
+{
+    // The program runs in a folder of its own, which no dialog may start in.
+    fs::create_directories(dir / "running");
+    fs::current_path(dir / "running");
+    auto app = StartApp();
+    const fs::path photo = OpenAstronaut(*app, "portrait_hat.png");
+    fs::create_directories(dir / "saved");
+    struct Case {
+        const char* what;
+        std::string lastSaveFolder;
+        GUID container;
+        std::string typed;
+        fs::path start;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"first Save As: the photo's folder, and a bare name gets the kind's extension", "",
+         GUID_ContainerFormatJpeg, "portrait_hat", dir.path(), "portrait_hat.jpg"},
+        {"a last save folder", (dir / "saved").string(), GUID_ContainerFormatTiff, "hat", dir / "saved", "hat.tif"},
+        {"a last save folder that is gone", (dir / "gone").string(), GUID_ContainerFormatPng, "hat.PNG", dir.path(), "hat.PNG"},
+        {"another kind's extension is kept and the kind's added", "", GUID_ContainerFormatJpeg, "hat.png",
+         dir.path(), "hat.png.jpg"},
+    };
+    for (const Case& c : cases) {
+        app->m_lastSaveFolder = c.lastSaveFolder;
+        SetSaveOptionsRunner([&](HWND, CVCTRL::SAVE_OPTIONS& options, std::string&) {
+            options.container = c.container;
+            return kSaveOptionsSaveCopy;
+        });
+        platform::appkit::SetFileDialogAnswerForTesting(std::vector<std::string>{(c.start / c.typed).string()});
+        app->OnAppCommand(103);
+        const auto asked = platform::appkit::LastFileDialogRequestForTesting();
+        ASSERT_TRUE(asked) << c.what;
+        EXPECT_EQ(asked->initialFolder, c.start) << c.what;
+        EXPECT_EQ(asked->fileName.rfind("portrait_hat.", 0), 0u) << c.what << ": " << asked->fileName;
+        EXPECT_TRUE(fs::is_regular_file(c.start / c.written)) << c.what;
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "running")) << "nothing was written where the program runs";
+    EXPECT_FALSE(fs::exists(dir / "portrait_hat")) << "no file without an extension";
+    EXPECT_TRUE(fs::exists(photo));
     app->ExitInstance();
 }
 

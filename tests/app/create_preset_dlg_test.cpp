@@ -272,7 +272,7 @@ TEST_F(PresetDialogs, FileQuestionsAskWithTheTitleFilterAndStartFolder)
     ASSERT_TRUE(asked);
     EXPECT_EQ(asked->kind, platform::appkit::FileDialogKind::Save);
     EXPECT_EQ(asked->title, "Export Presets");
-    EXPECT_EQ(asked->fileName, "soft");
+    EXPECT_EQ(asked->fileName, "soft.mvqp") << "proposed with the kind's extension";
     EXPECT_EQ(asked->initialFolder, "/tmp");
     EXPECT_TRUE(asked->flags & OFN_OVERWRITEPROMPT);
     EXPECT_EQ(asked->filters, (std::vector<platform::appkit::FileFilter>{{"Preset (*.mvqp)", {"*.mvqp"}}}));

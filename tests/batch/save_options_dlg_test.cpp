@@ -13,6 +13,7 @@
 #include "imageprocess/color_profile.h"
 #include "platform/appkit/dialog.h"
 #include "platform/appkit/message_loop.h"
+#include "platform/imaging/codecs/codec.h"
 #include "platform/window/backend.h"
 #include "platform/window/monitor.h"
 #include "platform/window/sound.h"
@@ -157,6 +158,68 @@ TEST(SaveOptionsModel, TypedSizesFollowTheUnitTheResolutionAndTheLock)
     EXPECT_FALSE(model.EditHolds("12.6", model.WidthText()));
 }
 
+TEST(SaveOptionsModel, SizesTheFormatCannotHoldAreRefusedLikeTextThatIsNoNumber)
+{
+    struct Case {
+        const char* what;
+        GUID container;
+        int sourceWidth, sourceHeight;
+        bool keepAspect;
+        bool sixteenBit;
+        int compression;
+        const char* typedWidth;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"digits typed after the old width", GUID_ContainerFormatJpeg, 584, 824, true, false, 2, "584292", false},
+        {"JPEG's longest side", GUID_ContainerFormatJpeg, 1000, 10, true, false, 2, "65500", true},
+        {"one past it", GUID_ContainerFormatJpeg, 1000, 10, true, false, 2, "65501", false},
+        {"the locked height past it", GUID_ContainerFormatJpeg, 10, 20, true, false, 2, "40000", false},
+        {"PNG's longest side", GUID_ContainerFormatPng, 1000, 1, true, false, 2, "1000000", true},
+        {"past it", GUID_ContainerFormatPng, 1000, 1, true, false, 2, "1000001", false},
+        {"more pixels than a photo read back may have", GUID_ContainerFormatTiff, 40000, 20000, false, false, 2,
+         "60000", false},
+        {"as many as it may have", GUID_ContainerFormatTiff, 40000, 20000, false, false, 2, "53687", true},
+        {"16-bit TIFF without compression past 4 GiB", GUID_ContainerFormatTiff, 20000, 20000, false, true, 0,
+         "40000", false},
+        {"the same compressed", GUID_ContainerFormatTiff, 20000, 20000, false, true, 1, "40000", true},
+    };
+    for (const Case& c : cases) {
+        SaveOptionsModel model;
+        SAVE_OPTIONS options = Photo(c.sourceWidth, c.sourceHeight);
+        options.container = c.container;
+        options.sixteenBit = c.sixteenBit;
+        options.compression = c.compression;
+        model.SetOptions(options);
+        model.keepAspect = c.keepAspect;
+        EXPECT_EQ(model.TypeWidth(c.typedWidth), c.taken) << c.what;
+        if (!c.taken) {
+            EXPECT_EQ(model.options.width, c.sourceWidth) << c.what << ": the last valid width stays";
+            EXPECT_EQ(model.options.height, c.sourceHeight) << c.what;
+        }
+        EXPECT_EQ(model.Validate(), SaveOptionsModel::CheckPassed) << c.what;
+    }
+
+    // A size taken for TIFF that JPEG cannot hold is refused when the dialog would end.
+    SaveOptionsModel model;
+    SAVE_OPTIONS options = Photo(70000, 10000);
+    options.container = GUID_ContainerFormatTiff;
+    model.SetOptions(options);
+    EXPECT_EQ(model.Validate(), SaveOptionsModel::CheckPassed);
+    model.SetFormatIndex(SaveOptionsModel::Jpeg);
+    EXPECT_EQ(model.Validate(), SaveOptionsModel::CheckSize);
+    EXPECT_EQ(platform::codecs::MaxEncodedSide(platform::codecs::Container::Jpeg), 65500u) << "the library's own";
+
+    // In inches the pixels follow the resolution: one that makes too many is refused.
+    model.SetOptions(Photo(6000, 4000, 300.0));
+    model.SetSizeUnitIndex(1);
+    EXPECT_FALSE(model.TypeResolution("30000"));
+    EXPECT_EQ(model.options.resolution, 300.0);
+    EXPECT_EQ(model.options.width, 6000);
+    EXPECT_TRUE(model.TypeResolution("600"));
+    EXPECT_EQ(model.options.width, 12000);
+}
+
 TEST(SaveOptionsModel, ResolutionUnitKeepsPixelsInPixelModeAndInchesOtherwise)
 {
     SaveOptionsModel model;
@@ -233,7 +296,7 @@ class SaveOptionsDlg : public ::testing::Test {
 protected:
     class Dlg : public CSaveOptionsDlgEx {
     public:
-        void ShowIllegalCharacters(const std::string& text) override { messages.push_back(text); }
+        void ShowRefusal(const std::string& text) override { messages.push_back(text); }
         std::vector<std::string> messages;
     };
 
@@ -394,6 +457,35 @@ TEST_F(SaveOptionsDlg, IllegalPrefixKeepsTheDialogOpenAndNamesThePrefix)
         EXPECT_EQ(platform::GetFocus(), d.suffixEdit.m_hWnd);
     });
     EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST_F(SaveOptionsDlg, ASizeTheFormatCannotHoldNeverReachesSaveAsCopy)
+{
+    localization::GetDictionary()["IDS_MSG_SAVE_SIZE_TOO_LARGE"] = "Too large";
+    Dlg dialog;
+    SAVE_OPTIONS options = Photo(70000, 10000);
+    options.container = GUID_ContainerFormatTiff;
+    dialog.SetOptions(options);
+    const int result = Run(dialog, [](Dlg& d) {
+        // Digits typed after the width: refused, the last valid size stays and Save with it.
+        d.widthEdit.SetWindowText("70000292");
+        EXPECT_EQ(d.heightEdit.GetWindowText(), "10000");
+        EXPECT_TRUE(Enabled(d.saveButton));
+        // JPEG holds no side of 70000: neither button ends the dialog.
+        Select(d.formatList, 0);
+        Click(d.copyButton);
+        Click(d.saveButton);
+        EXPECT_TRUE(d.IsRunningModal());
+        EXPECT_EQ(d.messages, (std::vector<std::string>{"Too large", "Too large"}));
+        EXPECT_EQ(platform::GetFocus(), d.widthEdit.m_hWnd);
+        d.widthEdit.SetWindowText("7000");
+        EXPECT_EQ(d.heightEdit.GetWindowText(), "1000");
+        Click(d.copyButton);
+    });
+    EXPECT_EQ(result, CSaveOptionsDlgEx::kSaveAsCopyId);
+    EXPECT_EQ(dialog.model.options.width, 7000);
+    EXPECT_EQ(dialog.model.options.height, 1000);
+    localization::GetDictionary().erase("IDS_MSG_SAVE_SIZE_TOO_LARGE");
 }
 
 TEST_F(SaveOptionsDlg, EntryFunctionHandsBackTheChoiceOnlyWhenSaved)

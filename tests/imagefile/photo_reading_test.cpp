@@ -51,6 +51,42 @@ TEST_F(PhotoReading, KindsAndFailuresGiveTheirCodes)
     EXPECT_EQ(image.width, 3);
 }
 
+TEST_F(PhotoReading, TheRecordSaysWhatTheFileHoldsBeyondThePicture)
+{
+    const auto clearCorner = [](std::uint32_t x, std::uint32_t y) { return std::uint8_t(x < 4 && y < 4 ? 0 : 255); };
+    const auto halfSeen = [](std::uint32_t, std::uint32_t y) { return std::uint8_t(y == 7 ? 254 : 255); };
+    const auto opaque = [](std::uint32_t, std::uint32_t) { return std::uint8_t{255}; };
+    const struct {
+        const char* file;
+        std::function<void(const std::filesystem::path&)> write;
+        std::uint32_t holds;
+    } cases[] = {
+        {"two.tif", [](const auto& p) { testsupport::WriteTiffPages(p, 2, 16, 8); }, FILE_HOLDS_PAGES},
+        {"three.tif", [](const auto& p) { testsupport::WriteTiffPages(p, 3, 16, 8); }, FILE_HOLDS_PAGES},
+        {"one.tif", [](const auto& p) { testsupport::WriteTiffPages(p, 1, 16, 8); }, 0},
+        {"corner.tif", [&](const auto& p) { testsupport::WriteAlphaPhoto(p, Container::Tiff, 16, 8, clearCorner); },
+         FILE_HOLDS_TRANSPARENCY},
+        {"corner.png", [&](const auto& p) { testsupport::WriteAlphaPhoto(p, Container::Png, 16, 8, clearCorner); },
+         FILE_HOLDS_TRANSPARENCY},
+        {"last row.png", [&](const auto& p) { testsupport::WriteAlphaPhoto(p, Container::Png, 16, 8, halfSeen); },
+         FILE_HOLDS_TRANSPARENCY},
+        {"opaque.png", [&](const auto& p) { testsupport::WriteAlphaPhoto(p, Container::Png, 16, 8, opaque); }, 0},
+        {"plain.png", [](const auto& p) { testsupport::WritePhoto(p, Container::Png); }, 0},
+    };
+    for (const auto& c : cases) {
+        c.write(Path(c.file));
+        IMAGE_FILE_DATA data;
+        CImageDataInfo image, alpha;
+        ASSERT_EQ(LoadImageFile(data, image, Path(c.file), 1, nullptr), ERR_OK) << c.file;
+        EXPECT_EQ(data.holdsMore, c.holds) << c.file;
+        // The same with the alpha handed out apart.
+        ASSERT_EQ(LoadImageFile(data, image, Path(c.file), 1, &alpha), ERR_OK) << c.file;
+        EXPECT_EQ(data.holdsMore, c.holds) << c.file << " with its alpha apart";
+        data.Reset();
+        EXPECT_EQ(data.holdsMore, 0u);
+    }
+}
+
 TEST_F(PhotoReading, OrientationTurnsThePhotoAndItsDescription)
 {
     testsupport::WritePhoto(Path("turned.jpg"), Container::Jpeg, 40, 30, {},

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -24,9 +25,10 @@ constexpr UINT kProbe = WM_USER + 77;
 
 // Answers like zenity: the names of $ZENITY_NAMES (NUL-separated) joined by the separator it
 // was given and ended with one line feed, some noise on standard error, and $ZENITY_EXIT.
-// Its arguments go to $ZENITY_ARGS, NUL-separated.
+// Its arguments go to $ZENITY_ARGS, NUL-separated, and a line per run to $ZENITY_ARGS.runs.
 constexpr const char* kStandIn = R"(#!/bin/bash
 printf '%s\0' "$@" > "$ZENITY_ARGS"
+echo run >> "$ZENITY_ARGS.runs"
 sep=
 for a in "$@"; do case "$a" in --separator=*) sep="${a#--separator=}";; esac; done
 first=1
@@ -151,9 +153,72 @@ TEST_F(ZenityRoad, EachKindOfDialogAsksZenityForWhatTheRequestSays)
         request.title = c.title;
         const auto chosen = platform::appkit::ShowFileDialog(request);
         ASSERT_TRUE(chosen.has_value());
-        EXPECT_EQ(*chosen, std::vector<std::string>{start + "/x"});
+        // A saved name gets the first filter's extension.
+        const std::string answered = start + (c.kind == FileDialogKind::Save ? "/x.jpg" : "/x");
+        EXPECT_EQ(*chosen, std::vector<std::string>{answered});
         EXPECT_EQ(Arguments(), c.expected) << "kind " << static_cast<int>(c.kind);
     }
+}
+
+TEST_F(ZenityRoad, ASaveStartsAtHomeWithTheKindsExtensionAndABareAnswerGetsIt)
+{
+    fs::create_directories(dir / "home");
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    setenv("HOME", (dir / "home").c_str(), 1);
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.flags = OFN_OVERWRITEPROMPT;
+    request.fileName = "portrait_hat";
+    request.filters = {{"JPEG (*.jpg;*.jpeg)", {"*.jpg", "*.jpeg"}}};
+    Answer({(dir / "portrait_hat").string()});
+    const auto chosen = platform::appkit::ShowFileDialog(request);
+    setenv("HOME", savedHome.c_str(), 1);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, std::vector<std::string>{(dir / "portrait_hat.jpg").string()});
+    const std::vector<std::string> arguments = Arguments();
+    EXPECT_NE(std::find(arguments.begin(), arguments.end(), "--filename=" + (dir / "home/portrait_hat.jpg").string()),
+              arguments.end());
+}
+
+TEST_F(ZenityRoad, ABareAnswerThatNamesAnExistingFileWithTheExtensionIsAskedAbout)
+{
+    const fs::path existing = dir / "portrait.jpg";
+    std::ofstream(existing) << "keep";
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.flags = OFN_OVERWRITEPROMPT;
+    request.initialFolder = dir.path();
+    request.fileName = "portrait";
+    request.filters = {{"JPEG (*.jpg;*.jpeg)", {"*.jpg", "*.jpeg"}}};
+    const auto runs = [&] {
+        std::ifstream in(dir / "args.runs");
+        int count = 0;
+        for (std::string line; std::getline(in, line);)
+            ++count;
+        fs::remove(dir / "args.runs");
+        return count;
+    };
+
+    // zenity asked about "portrait", not "portrait.jpg": it comes again proposing the whole
+    // name; the same bare answer again replaces nothing.
+    Answer({(dir / "portrait").string()});
+    EXPECT_FALSE(platform::appkit::ShowFileDialog(request).has_value());
+    EXPECT_EQ(runs(), 2);
+    const std::vector<std::string> arguments = Arguments();
+    EXPECT_NE(std::find(arguments.begin(), arguments.end(), "--filename=" + existing.string()), arguments.end());
+
+    // Confirmed in zenity's own question: the answer has the extension and is taken.
+    Answer({existing.string()});
+    EXPECT_EQ(platform::appkit::ShowFileDialog(request), std::vector<std::string>{existing.string()});
+    EXPECT_EQ(runs(), 1);
+
+    // Without the question there is nothing to ask.
+    request.flags = 0;
+    Answer({(dir / "portrait").string()});
+    EXPECT_EQ(platform::appkit::ShowFileDialog(request), std::vector<std::string>{existing.string()});
+    EXPECT_EQ(runs(), 1);
+    EXPECT_EQ(fs::file_size(existing), 4u) << "the file was never touched";
 }
 
 TEST_F(ZenityRoad, NamesWithBarsAndLineFeedsComeBackWhole)
@@ -262,6 +327,43 @@ TEST(FileDialogAnswers, AnAnswerIsTakenByTheNextDialogOfItsKindAndTheRequestIsKe
     platform::appkit::CFileDialog save(false, "", "portrait.jpg", OFN_OVERWRITEPROMPT, "JPEG (*.jpg)|*.jpg|");
     EXPECT_FALSE(save.DoModal());
     EXPECT_EQ(platform::appkit::LastFileDialogRequestForTesting()->fileName, "portrait.jpg");
+    platform::appkit::ClearDialogAnswersForTesting();
+}
+
+TEST(FileDialogAnswers, ASavedNameWithoutTheKindsExtensionGetsIt)
+{
+    using platform::appkit::FileFilter;
+    const std::vector<FileFilter> jpeg = {{"JPEG", {"*.jpg", "*.jpeg"}}};
+    const std::vector<FileFilter> two = {{"TIFF", {"*.tif", "*.tiff"}}, {"PNG", {"*.png"}}};
+    const struct {
+        std::string path;
+        std::vector<FileFilter> filters;
+        std::string named;
+    } cases[] = {
+        {"/photos/portrait_hat", jpeg, "/photos/portrait_hat.jpg"},
+        {"/photos/portrait.jpeg", jpeg, "/photos/portrait.jpeg"},
+        {"/photos/IMG_0001.JPG", jpeg, "/photos/IMG_0001.JPG"},
+        {"/photos/img.001", jpeg, "/photos/img.001.jpg"},
+        {"/photos/portrait.png", jpeg, "/photos/portrait.png.jpg"},
+        {"/photos/.hidden", jpeg, "/photos/.hidden.jpg"},
+        {"/photos.d/scan", two, "/photos.d/scan.tif"},
+        {"/photos/scan.png", two, "/photos/scan.png"},
+        {"Soft Glow", {{"Preset (*.mvqp)", {"*.mvqp"}}}, "Soft Glow.mvqp"},
+        {"/photos/any", {{"All", {"*.*"}}}, "/photos/any"},
+        {"/photos/any", {}, "/photos/any"},
+        {"/photos/", jpeg, "/photos/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::appkit::WithFilterExtension(c.path, c.filters), c.named) << c.path;
+
+    // A test's answer stands for the dialog: it gets the extension too.
+    platform::appkit::ClearDialogAnswersForTesting();
+    platform::appkit::SetFileDialogAnswerForTesting(std::vector<std::string>{"/photos/portrait_hat"});
+    platform::appkit::CFileDialog save(false, "", "portrait_hat", OFN_OVERWRITEPROMPT, "JPEG (*.jpg)|*.jpg|");
+    save.SetInitialFolder("/photos");
+    ASSERT_TRUE(save.DoModal());
+    EXPECT_EQ(save.GetPathName(), "/photos/portrait_hat.jpg");
+    EXPECT_EQ(platform::appkit::LastFileDialogRequestForTesting()->fileName, "portrait_hat.jpg");
     platform::appkit::ClearDialogAnswersForTesting();
 }
 

@@ -113,6 +113,15 @@ TEST_F(TypedPathDialog, ReplacingAFileOnSaveTakesASecondOk)
     // One Enter only asks; the dialog is still open for Escape.
     EXPECT_FALSE(Run(request, {{VK_RETURN}, {VK_ESCAPE}}).has_value());
 
+    // A bare name typed over the proposal goes into the dialog's folder with the kind's
+    // extension; that it names an existing file is asked about first.
+    request.fileName = "portrait";
+    request.filters = {{"JPEG (*.jpg)", {"*.jpg"}}};
+    EXPECT_EQ(Run(request, {{0, "fresh"}, {VK_RETURN}}), std::vector<std::string>{(dir / "fresh.jpg").string()});
+    EXPECT_EQ(Run(request, {{0, "portrait"}, {VK_RETURN}, {VK_RETURN}}), std::vector<std::string>{photo});
+    EXPECT_FALSE(Run(request, {{0, "portrait"}, {VK_RETURN}, {VK_ESCAPE}}).has_value());
+    request.filters.clear();
+
     // A folder that does not exist is refused.
     request.fileName.clear();
     request.initialFolder.clear();

@@ -56,6 +56,86 @@ void WritePhoto(const std::filesystem::path& path, codecs::Container container, 
     ASSERT_TRUE(Succeeded(encoder->Commit()));
 }
 
+void WriteAlphaPhoto(const std::filesystem::path& path, codecs::Container container, std::uint32_t width,
+                     std::uint32_t height, const std::function<std::uint8_t(std::uint32_t x, std::uint32_t y)>& alphaAt)
+{
+    std::unique_ptr<codecs::ImageEncoder> encoder;
+    ASSERT_TRUE(Succeeded(codecs::CreateEncoder(container, encoder)));
+    std::unique_ptr<codecs::OutputStream> stream;
+    ASSERT_TRUE(Succeeded(codecs::CreateFileStream(path, stream)));
+    ASSERT_TRUE(Succeeded(encoder->Initialize(std::move(stream))));
+    std::unique_ptr<codecs::FrameEncoder> frame;
+    std::unique_ptr<codecs::EncoderOptions> options;
+    ASSERT_TRUE(Succeeded(encoder->CreateNewFrame(frame, options)));
+    if (container == codecs::Container::Tiff) {
+        ASSERT_TRUE(Succeeded(options->Write("TiffCompressionMethod",
+                                             PropVariant::UInt(VT_UI1, codecs::TiffCompressionLZW))));
+    }
+    ASSERT_TRUE(Succeeded(frame->Initialize(options.get())));
+    ASSERT_TRUE(Succeeded(frame->SetSize(width, height)));
+    PixelFormat layout = PixelFormat::Format32bppBGRA;
+    ASSERT_TRUE(Succeeded(frame->SetPixelLayout(layout)));
+    ASSERT_TRUE(layout == PixelFormat::Format32bppBGRA || layout == PixelFormat::Format32bppRGBA);
+    const std::uint32_t stride = width * 4;
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(stride) * height);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            std::uint8_t* p = &rows[static_cast<std::size_t>(y) * stride + x * 4];
+            p[0] = static_cast<std::uint8_t>(x * 8);
+            p[1] = static_cast<std::uint8_t>(y * 8);
+            p[2] = 0x80;
+            p[3] = alphaAt(x, y);
+        }
+    ASSERT_TRUE(Succeeded(frame->WritePixels(height, stride, rows.size(), rows.data())));
+    ASSERT_TRUE(Succeeded(frame->Commit()));
+    ASSERT_TRUE(Succeeded(encoder->Commit()));
+}
+
+void WriteTiffPages(const std::filesystem::path& path, int pages, std::uint32_t width, std::uint32_t height)
+{
+    std::vector<std::uint8_t> file = {'I', 'I', 42, 0, 0, 0, 0, 0};
+    const auto put16 = [&](std::size_t at, std::uint32_t v) {
+        file[at] = static_cast<std::uint8_t>(v);
+        file[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    };
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+        put16(at, v & 0xFFFF);
+        put16(at + 2, v >> 16);
+    };
+    std::size_t link = 4; // where the offset of the next directory goes
+    const std::uint32_t pixelBytes = width * height * 3;
+    for (int page = 0; page < pages; ++page) {
+        const auto pixels = static_cast<std::uint32_t>(file.size());
+        for (std::uint32_t i = 0; i < pixelBytes; ++i)
+            file.push_back(static_cast<std::uint8_t>(i * 5 + page * 90));
+        if (file.size() % 2)
+            file.push_back(0);
+        const auto bits = static_cast<std::uint32_t>(file.size());
+        file.insert(file.end(), {8, 0, 8, 0, 8, 0});
+        const auto directory = static_cast<std::uint32_t>(file.size());
+        put32(link, directory);
+        // Tag, type (3 SHORT, 4 LONG), count, value.
+        const std::uint32_t entries[][4] = {{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 3, bits},
+                                            {259, 3, 1, 1},     {262, 3, 1, 2},      {273, 4, 1, pixels},
+                                            {277, 3, 1, 3},     {278, 4, 1, height}, {279, 4, 1, pixelBytes},
+                                            {284, 3, 1, 1}};
+        file.resize(file.size() + 2 + std::size(entries) * 12 + 4, 0);
+        put16(directory, static_cast<std::uint32_t>(std::size(entries)));
+        for (std::size_t e = 0; e < std::size(entries); ++e) {
+            const std::size_t at = directory + 2 + e * 12;
+            put16(at, entries[e][0]);
+            put16(at + 2, entries[e][1]);
+            put32(at + 4, entries[e][2]);
+            if (entries[e][1] == 3 && entries[e][2] == 1)
+                put16(at + 8, entries[e][3]);
+            else
+                put32(at + 8, entries[e][3]);
+        }
+        link = directory + 2 + std::size(entries) * 12;
+    }
+    WriteBytes(path, file);
+}
+
 std::unique_ptr<codecs::FrameDecoder> DecodePhoto(const std::filesystem::path& path, codecs::Container container)
 {
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;

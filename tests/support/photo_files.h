@@ -24,6 +24,13 @@ using FramePreparation = std::function<void(platform::codecs::FrameEncoder&)>;
 void WritePhoto(const std::filesystem::path& path, platform::codecs::Container container, std::uint32_t width = 16,
                 std::uint32_t height = 8, const PixelPattern& pattern = {}, const FramePreparation& prepare = {});
 
+// A width × height 8-bit photo with an alpha channel (TIFF: unassociated alpha, LZW), every
+// pixel's alpha from `alphaAt`. Fails the calling test when it cannot be written.
+void WriteAlphaPhoto(const std::filesystem::path& path, platform::codecs::Container container, std::uint32_t width,
+                     std::uint32_t height, const std::function<std::uint8_t(std::uint32_t x, std::uint32_t y)>& alphaAt);
+// An uncompressed RGB TIFF of `pages` full-size pages (as a scanner or fax program writes).
+void WriteTiffPages(const std::filesystem::path& path, int pages, std::uint32_t width, std::uint32_t height);
+
 // A preparation that adds metadata through the frame's metadata writer.
 FramePreparation WithMetadata(std::function<void(platform::metadata::MetadataQueryWriter&)> fill);
 

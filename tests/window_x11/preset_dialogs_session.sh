@@ -3,7 +3,9 @@
 # Each is kept in the screens folder and then worked from the keyboard as a user does:
 # the name dialog (text-input.png, and text-input-list.png with its list dropped) takes a
 # typed name; the groups dialog (create-preset.png) gives every group on Enter; the
-# management dialog over three presets (presets-manage.png) closes on Escape.
+# management dialog over three presets (presets-manage.png) closes on Escape. Exporting a
+# preset with no export folder yet proposes "Soft Glow.mvqp" in the home folder in our own
+# file dialog (preset-export.png); the bare name typed over it writes "Soft Glow.mvqp" there.
 set -euo pipefail
 program=$1
 source "$(dirname "$0")/screens.sh"
@@ -54,4 +56,36 @@ sleep 0.5
 save presets-manage
 xdotool key Escape
 finish "result 2 3"
+mkdir -p "$work/home" "$work/running" "$work/no-zenity" "$work/export-presets"
+(cd "$work/running" && HOME="$work/home" PATH="$work/no-zenity" exec "$program" export "$status" "$work/export-presets") &
+pid=$!
+wait_for "^asking"
+dialog=
+for _ in $(seq 1 150); do
+    dialog=$(xdotool search --onlyvisible --name '^Export Presets$' 2>/dev/null | head -1) || true
+    [ -n "$dialog" ] && break
+    sleep 0.2
+done
+[ -n "$dialog" ] || { echo "no export dialog"; exit 1; }
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+xdotool mousemove $((X + 40)) $((Y + 10))
+sleep 0.5
+save_screen preset-export "$X" "$Y" "$WIDTH" "$HEIGHT"
+xdotool type --delay 20 "Soft Glow"
+xdotool key Return
+# The report of the export, answered from the keyboard.
+box=
+for _ in $(seq 1 150); do
+    box=$(xdotool search --onlyvisible --name 'Morvane$' 2>/dev/null | head -1) || true
+    [ -n "$box" ] && break
+    sleep 0.2
+done
+[ -n "$box" ] || { echo "no report of the export"; exit 1; }
+eval "$(xdotool getwindowgeometry --shell "$box")"
+xdotool mousemove $((X + 40)) $((Y + 10))
+sleep 0.3
+xdotool key Return
+finish "result 1 $work/home"
+[ -s "$work/home/Soft Glow.mvqp" ] || { echo "no Soft Glow.mvqp in the home"; ls -la "$work/home"; exit 1; }
+[ -z "$(ls -A "$work/running")" ] || { echo "written where the program runs"; exit 1; }
 echo "X11 preset dialogs check passed"

@@ -6,6 +6,8 @@
 //   create <status>            the groups dialog of a new preset
 //   manage <status> <folder>   the management dialog over three presets made in the folder,
 //                              "Portrait 10" the default, "Soft skin" selected
+//   export <status> <folder>   the export of "Soft Glow", made in the folder, through the
+//                              program's own file dialog; "result <1 or 0> <the export folder>"
 #include <iostream>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "app/create_preset_dlg.h"
 #include "app/preset.h"
 #include "app/presets_manage_dlg.h"
+#include "app/preset_questions.h"
 #include "app/presets_manager.h"
 #include "foundation/dictionary.h"
 #include "platform/appkit/app.h"
@@ -90,13 +93,31 @@ int Manage(const std::string& folder)
     return 0;
 }
 
+int Export(const std::string& folder)
+{
+    ShownManager manager;
+    manager.presets = std::make_unique<CPresets>();
+    manager.folder = folder;
+    manager.extension = AdjustmentPresetExtension;
+    manager.questions = PresetDialogQuestions();
+    std::unique_ptr<CAdjustmentPreset> preset = std::make_unique<CPreset>();
+    preset->SetName("Soft Glow");
+    const UniqueID id = preset->id;
+    if (!manager.AddPreset(preset))
+        return 4;
+    Say("asking");
+    const bool exported = manager.ExportPreset(id);
+    Say("result " + std::to_string(exported ? 1 : 0) + " " + manager.lastExportFolder.string());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 2 ? argv[1] : "";
-    if (mode != "text-input" && mode != "create" && !(mode == "manage" && argc == 4)) {
-        std::cerr << "usage: preset_dialogs_x11_check text-input|create <status> | manage <status> <folder>\n";
+    if (mode != "text-input" && mode != "create" && !((mode == "manage" || mode == "export") && argc == 4)) {
+        std::cerr << "usage: preset_dialogs_x11_check text-input|create <status> | manage|export <status> <folder>\n";
         return 1;
     }
     if (!x11check::StartX11(argv[2]))
@@ -114,8 +135,10 @@ int main(int argc, char** argv)
         code = TextInput();
     else if (mode == "create")
         code = Create();
-    else
+    else if (mode == "manage")
         code = Manage(argv[3]);
+    else
+        code = Export(argv[3]);
     platform::appkit::SetMainWnd(nullptr);
     return code;
 }

@@ -101,6 +101,30 @@ bool HasSignature(const Bytes& bytes, const void* signature, std::size_t size)
     return bytes && bytes->size() >= size && std::memcmp(bytes->data(), signature, size) == 0;
 }
 
+std::uint32_t MaxEncodedSide(Container container)
+{
+    switch (container) {
+    case Container::Jpeg: return JpegMaxSide();
+    case Container::Png: return PngMaxSide();
+    case Container::Bmp: return 0x7FFFFFFFu; // signed 32-bit width and height
+    case Container::Tiff: break;
+    }
+    return 0xFFFFFFFFu;
+}
+
+bool EncoderTakesSize(Container container, std::uint64_t width, std::uint64_t height, std::uint32_t bytesPerPixel,
+                      bool compressed)
+{
+    const std::uint64_t side = MaxEncodedSide(container);
+    if (width == 0 || height == 0 || width > side || height > side || width * height > kMaxFramePixels)
+        return false;
+    // Room for the headers, the metadata and a thumbnail below the 32-bit offsets.
+    constexpr std::uint64_t kOffsetRoom = (std::uint64_t{1} << 32) - (std::uint64_t{64} << 20);
+    const std::uint64_t rowBytes = container == Container::Bmp ? (width * bytesPerPixel + 3) / 4 * 4 : width * bytesPerPixel;
+    const bool plainOffsets = container == Container::Bmp || (container == Container::Tiff && !compressed);
+    return !plainOffsets || rowBytes * height <= kOffsetRoom;
+}
+
 HRESULT CheckFrameLimits(const FrameDecoder& frame)
 {
     const std::uint64_t pixels = static_cast<std::uint64_t>(frame.Width()) * frame.Height();

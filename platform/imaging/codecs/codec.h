@@ -55,6 +55,15 @@ using platform::PixelRect;
 // Bits per pixel of a format; 0 for Null.
 std::uint32_t BitsPerPixel(PixelFormat format);
 
+// Whether a frame of that size can be written in the container and read back here: no side
+// longer than the container's library holds (JPEG 65500, PNG 1 000 000), no more pixels than
+// a decoder accepts (2^30), and, where the file's offsets are 32-bit (BMP, and TIFF without
+// compression), pixel data that fits in them. `bytesPerPixel` is what the file will hold.
+bool EncoderTakesSize(Container container, std::uint64_t width, std::uint64_t height, std::uint32_t bytesPerPixel,
+                      bool compressed);
+// The longest side the container takes.
+std::uint32_t MaxEncodedSide(Container container);
+
 // TIFF compression as the file layer codes it.
 enum class TiffCompression { None = 0, Lzw = 1, Zip = 2, Other = 3 };
 

@@ -41,6 +41,10 @@ HRESULT OpenJpegDecoder(Bytes bytes, std::unique_ptr<ImageDecoder>& decoder);
 HRESULT OpenPngDecoder(Bytes bytes, std::unique_ptr<ImageDecoder>& decoder);
 HRESULT OpenTiffDecoder(Bytes bytes, std::unique_ptr<ImageDecoder>& decoder);
 
+// The longest side the JPEG and PNG libraries write (and read back).
+std::uint32_t JpegMaxSide();
+std::uint32_t PngMaxSide();
+
 std::unique_ptr<ImageEncoder> NewBmpEncoder();
 std::unique_ptr<ImageEncoder> NewJpegEncoder();
 std::unique_ptr<ImageEncoder> NewPngEncoder();

@@ -430,4 +430,6 @@ std::unique_ptr<ImageEncoder> NewJpegEncoder()
     return std::make_unique<SingleFrameEncoder<JpegFrameEncoder, Container::Jpeg>>();
 }
 
+std::uint32_t JpegMaxSide() { return static_cast<std::uint32_t>(JPEG_MAX_DIMENSION); }
+
 } // namespace platform::codecs

@@ -364,4 +364,7 @@ std::unique_ptr<ImageEncoder> NewPngEncoder()
     return std::make_unique<SingleFrameEncoder<PngFrameEncoder, Container::Png>>();
 }
 
+// No user limits are set here, so the library's own hold for writing and for reading.
+std::uint32_t PngMaxSide() { return static_cast<std::uint32_t>(PNG_USER_WIDTH_MAX); }
+
 } // namespace platform::codecs

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Inside a virtual X screen: Morvane, run from a folder of its own, on a PNG with transparent
+# areas. Ctrl+S says in one sentence why the photo goes to a new file (the box is kept as
+# screens/save-as-transparency.png) and goes on to Save As; Enter in the save options dialog
+# brings the file dialog. Its first proposal, the photo's folder and name with the kind's
+# extension, is kept as screens/save-as-proposal.png (our own dialog, without zenity) and
+# screens/save-as-proposal-zenity.png (zenity's, when installed). A bare name typed into ours
+# writes "<name>.jpg" beside the photo; the photo keeps its bytes and nothing is written in the
+# folder the program runs in.
+set -euo pipefail
+program=$1
+source "$(dirname "$0")/screens.sh"
+source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/program.sh"
+
+use_data_folder
+mkdir -p "$work/photos" "$work/running" "$work/no-zenity"
+photo=$work/photos/portrait_hat.png
+# 480 × 360 RGBA: a warm gradient with a transparent frame around it.
+python3 - "$photo" <<'PY'
+import struct, sys, zlib
+w, h = 480, 360
+rows = bytearray()
+for y in range(h):
+    rows.append(0)
+    for x in range(w):
+        clear = x < 40 or x >= w - 40 or y < 40 or y >= h - 40
+        rows += bytes((200, 120 + y * 100 // h, 60 + x * 120 // w, 0 if clear else 255))
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0))
+png += chunk(b'IDAT', zlib.compress(bytes(rows))) + chunk(b'IEND', b'')
+open(sys.argv[1], 'wb').write(png)
+PY
+before=$(md5sum <"$photo")
+
+# Keys go to the window under the pointer (there is no window manager): rest it on the window.
+focus() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + 12))
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    sleep 0.3
+}
+# find_window <name pattern> [--class]: the first visible window of that name (or class).
+find_window() {
+    local found= by=--name
+    [ $# -gt 1 ] && by=$2
+    for _ in $(seq 1 150); do
+        found=$(xdotool search --onlyvisible "$by" "$1" 2>/dev/null | head -1) || true
+        [ -n "$found" ] && break
+        sleep 0.2
+    done
+    [ -n "$found" ] || { save_screen save-as-failed; echo "no window named '$1'" >&2; exit 1; }
+    echo "$found"
+}
+keep() {
+    eval "$(xdotool getwindowgeometry --shell "$2")"
+    save_screen "$1" "$X" "$Y" "$WIDTH" "$HEIGHT"
+}
+
+# Run from its own folder, with our own file dialog (no zenity on the PATH).
+(cd "$work/running" && PATH="$work/no-zenity" exec "$program" "$photo") &
+pid=$!
+main=$(find_window ' - portrait_hat.png$')
+sleep 1
+focus "$main"
+xdotool key --clearmodifiers ctrl+s
+
+box=$(find_window 'Morvane$')
+sleep 0.5
+keep save-as-transparency "$box"
+focus "$box"
+xdotool key Return
+
+options=$(find_window '^Save Options$')
+sleep 0.5
+focus "$options"
+xdotool key Return
+
+dialog=$(find_window '^Save As$')
+sleep 0.5
+keep save-as-proposal "$dialog"
+focus "$dialog"
+# The proposal is selected: a bare name typed over it lands beside the photo, with ".jpg".
+xdotool type --delay 20 "portrait_hat-retouched"
+xdotool key Return
+for _ in $(seq 1 150); do
+    [ -s "$work/photos/portrait_hat-retouched.jpg" ] && break
+    sleep 0.2
+done
+[ -s "$work/photos/portrait_hat-retouched.jpg" ] ||
+    { save_screen save-as-failed; echo "no portrait_hat-retouched.jpg beside the photo"; ls -la "$work/photos"; exit 1; }
+[ "$(md5sum <"$photo")" = "$before" ] || { echo "the photo with transparency was written over"; exit 1; }
+[ -z "$(ls -A "$work/running")" ] || { echo "written where the program runs:"; ls -la "$work/running"; exit 1; }
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=
+
+# zenity's dialog, when it is installed: the same first proposal, then cancelled.
+if command -v zenity >/dev/null 2>&1; then
+    rm -f "$work/photos/portrait_hat-retouched.jpg"
+    (cd "$work/running" && exec "$program" "$photo") &
+    pid=$!
+    main=$(find_window ' - portrait_hat.png$')
+    sleep 1
+    focus "$main"
+    xdotool key --clearmodifiers ctrl+shift+s
+    options=$(find_window '^Save Options$')
+    sleep 0.5
+    focus "$options"
+    xdotool key Return
+    chooser=$(find_window '^zenity$' --class)
+    sleep 2
+    keep save-as-proposal-zenity "$chooser"
+    focus "$chooser"
+    xdotool key Escape
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    pid=
+fi
+[ "$(md5sum <"$photo")" = "$before" ] || { echo "the photo with transparency was written over"; exit 1; }
+echo "X11 save as check passed"
