@@ -1,6 +1,7 @@
 #include "imagefile/photo_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <system_error>
@@ -299,7 +300,10 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
     if (tagged && !options.removeAllMetadata && !sourcePath.empty())
         CopyToolTags(metadata, static_cast<std::uint32_t>(options.removeMetadata), sourcePath, temp.path());
 
-    return CopyFileData(temp.path(), target, true) ? ERR_OK : ERR_FILE_NOT_ACCESSIBLE;
+    int writeError = 0;
+    if (CopyFileData(temp.path(), target, true, &writeError))
+        return ERR_OK;
+    return writeError == ENOSPC || writeError == EDQUOT ? ERR_DISK_FULL : ERR_FILE_NOT_ACCESSIBLE;
 }
 
 } // namespace ImageFile
