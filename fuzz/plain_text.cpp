@@ -78,14 +78,18 @@ std::optional<std::string> PlainElementText(std::string_view input, std::string_
         return std::nullopt;
     // The only start of a tag that begins with the name ("<title " or "<title/>" as well as
     // "<titles>" would also count) is "<name>": it is the element the reader takes.
-    const std::string tagStart = "<" + std::string(name);
-    const std::string open = tagStart + ">";
+    std::string tagStart(1, '<');
+    tagStart += name;
+    const std::string open = tagStart + '>';
+    std::string close = "</";
+    close += name;
+    close += '>';
     const std::size_t start = input.find(tagStart);
     if (start == std::string_view::npos || input.find(tagStart, start + 1) != std::string_view::npos ||
         input.compare(start, open.size(), open) != 0)
         return std::nullopt;
     const std::size_t begin = start + open.size();
-    const std::size_t end = input.find("</" + std::string(name) + ">", begin);
+    const std::size_t end = input.find(close, begin);
     if (end == std::string_view::npos)
         return std::nullopt;
     const std::string_view raw = input.substr(begin, end - begin);
