@@ -30,33 +30,45 @@ TEST_F(FullDisk, ASaveThatFindsNoRoomSaysSoAndKeepsThePhoto)
     const fs::path disk = dir / "disk";
     fs::create_directory(disk);
     const std::vector<std::uint8_t> old(3000, 0x5A);
-    const int found = testsupport::RunOnSmallFileSystem(disk, 256 * 1024, [&] {
-        int findings = 0;
-        testsupport::WriteBytes(disk / "old.jpg", old);
-        if (!testsupport::FillFileSystem(disk / "filler"))
-            findings |= kNotFilled;
-        CVCTRL::SAVE_OPTIONS options;
-        options.embedThumbnail = false;
-        const CImageDataInfo image = PatternImage(300, 200, 1);
-        const ERR_CODE result = SaveImageFile(image, METADATA{}, options, (disk / "old.jpg").string(), {});
-        findings |= result >= 0 && result < kCodeBits ? static_cast<int>(result) : kCodeBits;
-        if (testsupport::ReadBytes(disk / "old.jpg") != old)
-            findings |= kOldChanged;
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(disk))
-            names.insert(entry.path().filename().string());
-        if (names != std::set<std::string>{"filler", "old.jpg"} || !TempLeftovers().empty())
-            findings |= kFilesLeft;
-        fs::remove(disk / "filler");
-        if (SaveImageFile(image, METADATA{}, options, (disk / "old.jpg").string(), {}) != ERR_OK)
-            findings |= kRetryFailed;
-        return findings;
-    });
-    if (found == -1)
-        GTEST_SKIP() << "no private file system can be made here";
-    ASSERT_GE(found, 0) << "the child process did not end normally";
-    EXPECT_EQ(found & kCodeBits, ERR_DISK_FULL);
-    EXPECT_EQ(found & ~kCodeBits, 0) << "findings " << found;
+    // The full disk holds the photo being replaced, or the program's temp folder where the
+    // photo is encoded first.
+    for (const bool tempOnDisk : {false, true}) {
+        SCOPED_TRACE(tempOnDisk ? "temp folder on the full disk" : "photo on the full disk");
+        const fs::path target = tempOnDisk ? dir / "old.jpg" : disk / "old.jpg";
+        const fs::path temp = tempOnDisk ? disk / "temp" : dir / "temp";
+        const int found = testsupport::RunOnSmallFileSystem(disk, 256 * 1024, [&] {
+            int findings = 0;
+            fs::create_directories(temp);
+            SetTempFolder(temp);
+            testsupport::WriteBytes(target, old);
+            if (!testsupport::FillFileSystem(disk / "filler"))
+                findings |= kNotFilled;
+            CVCTRL::SAVE_OPTIONS options;
+            options.embedThumbnail = false;
+            const CImageDataInfo image = PatternImage(300, 200, 1);
+            const ERR_CODE result = SaveImageFile(image, METADATA{}, options, target.string(), {});
+            findings |= result >= 0 && result < kCodeBits ? static_cast<int>(result) : kCodeBits;
+            if (testsupport::ReadBytes(target) != old)
+                findings |= kOldChanged;
+            std::set<std::string> names;
+            for (const auto& entry : fs::directory_iterator(target.parent_path()))
+                if (entry.is_regular_file())
+                    names.insert(entry.path().filename().string());
+            const std::set<std::string> expected =
+                tempOnDisk ? std::set<std::string>{"old.jpg"} : std::set<std::string>{"filler", "old.jpg"};
+            if (names != expected || !fs::is_empty(temp))
+                findings |= kFilesLeft;
+            fs::remove(disk / "filler");
+            if (SaveImageFile(image, METADATA{}, options, target.string(), {}) != ERR_OK)
+                findings |= kRetryFailed;
+            return findings;
+        });
+        if (found == -1)
+            GTEST_SKIP() << "no private file system can be made here";
+        ASSERT_GE(found, 0) << "the child process did not end normally";
+        EXPECT_EQ(found & kCodeBits, ERR_DISK_FULL);
+        EXPECT_EQ(found & ~kCodeBits, 0) << "findings " << found;
+    }
 }
 
 TEST_F(FullDisk, AMissingOrUnusableFolderKeepsTheFolderMessage)
