@@ -549,6 +549,8 @@ std::string GetBatchErrorText(std::int32_t code, bool reading)
         return Text("IDS_MSG_WRITE_IMAGE_METADATA_ERROR");
     case 9:
         return Text("IDS_MSG_NOT_ENOUGH_MEMORY");
+    case 10:
+        return Text("IDS_MSG_DISK_FULL");
     default:
         return Text("IDS_MSG_UNKNOWN_ERROR");
     }

@@ -55,8 +55,11 @@ bool GetUniqueFileName(std::filesystem::path& out, const std::filesystem::path& 
     return false;
 }
 
-bool CopyFileData(const std::filesystem::path& source, const std::filesystem::path& destination, bool overwrite)
+bool CopyFileData(const std::filesystem::path& source, const std::filesystem::path& destination, bool overwrite,
+                  int* writeError)
 {
+    if (writeError)
+        *writeError = 0;
     if (!platform::IsReadableFile(source))
         return false;
     std::error_code ec;
@@ -86,7 +89,10 @@ bool CopyFileData(const std::filesystem::path& source, const std::filesystem::pa
         }
     }
     std::fclose(in);
-    return ok && out.Commit(overwrite);
+    const bool copied = ok && out.Commit(overwrite);
+    if (!copied && writeError)
+        *writeError = out.ErrorNumber();
+    return copied;
 }
 
 void DeleteFolderContents(const std::filesystem::path& folder, bool removeFolder)

@@ -16,8 +16,10 @@ bool GetUniqueFileName(std::filesystem::path& out, const std::filesystem::path& 
 // Copies the bytes of source into destination through a temporary file beside it, renamed
 // over the destination once every block is written and flushed. False (destination as it
 // was) when the source is unreadable, the destination exists and overwrite is false, or any
-// step fails. An empty source gives an empty destination.
-bool CopyFileData(const std::filesystem::path& source, const std::filesystem::path& destination, bool overwrite);
+// step fails. An empty source gives an empty destination. With `writeError`, a failure to
+// write the destination leaves its errno there (0 for any other outcome).
+bool CopyFileData(const std::filesystem::path& source, const std::filesystem::path& destination, bool overwrite,
+                  int* writeError = nullptr);
 
 // Deletes everything inside an existing folder, and with removeFolder the folder too. Links
 // are deleted, never followed, and the walk never leaves the folder; a path that is not a

@@ -1,5 +1,6 @@
 // The metadata edit preset reader (".mvmp"): a file that does not read leaves the caller's
-// items as they were; one that reads saves and loads again to the same fields and values.
+// items as they were; one that reads gives the texts its input spells plainly, and saves and
+// loads again to the same fields and values.
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "batch/metadata_edit_presets.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
+#include "fuzz/plain_text.h"
 
 namespace fs = std::filesystem;
 using fuzz::Check;
@@ -62,6 +64,15 @@ void MetadataPreset(const std::uint8_t* data, std::size_t size)
         Check(!error.empty(), "a refused file says why");
         Check(title.enabled && title.value->GetText() == "untouched", "a refused file changes no item");
         return;
+    }
+    // Lists and keywords are normalised on reading; every other text reads as written.
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    for (int i = 0; i < ImageFile::kMetadataModifyItemCount; ++i) {
+        if (i == ImageFile::ModifyCapTime || i == ImageFile::ModifyCreators || i == ImageFile::ModifyKeywords ||
+            !items[i]->IsEnabled())
+            continue;
+        if (const std::optional<std::string> plain = PlainElementText(input, ImageFile::MetadataModifyKeys[i]))
+            Check(ValueOf(*items[i]) == *plain, "a text spelt plainly reads as written");
     }
     CVCTRL::CMetadataEditPreset preset;
     ImageFile::CopyMetadataModifyItems(preset.items, items);

@@ -81,6 +81,8 @@ bool IMAGE_FILE_DATA::ReadFrameInfo(platform::ImagingFactory* factory, const pla
     if (metadata.ifd) {
         // The reader turns the pixels upright, so a saved copy must not be turned again.
         (*metadata.ifd)[274] = PropVariant::UInt(platform::VT_UI2, 1);
+        const double decoded = resolution;
+        bool unitless = false;
         for (const auto& [tag, value] : *metadata.ifd) {
             std::uint64_t number = 0;
             if (tag == 259 && containerFormat == GUID_ContainerFormatTiff && UnsignedValue(value, number)) {
@@ -98,7 +100,15 @@ bool IMAGE_FILE_DATA::ReadFrameInfo(platform::ImagingFactory* factory, const pla
                     resolution = std::max(static_cast<double>(numerator) / denominator, 0.0);
             } else if (tag == 296 && UnsignedValue(value, number)) {
                 resolutionUnit = number == 3 ? 4 : 8;
+                unitless = number == 1;
             }
+        }
+        // Without a unit the two numbers are only the pixels' aspect (1 by 1, as many tools
+        // write): taken for dots per inch they would print a photo metres wide. The photo then
+        // has the resolution its decoder gives, the program's default where the file says none.
+        if (unitless) {
+            resolution = decoded;
+            resolutionUnit = 8;
         }
     }
 

@@ -42,6 +42,7 @@ enum ERR_CODE : int {
     ERR_READ_METADATA = 7,
     ERR_WRITE_METADATA = 8,
     ERR_OUT_OF_MEMORY = 9,
+    ERR_DISK_FULL = 10,               // for writers: no free space (or quota) left on the target's disk
 };
 
 using FILETIME = platform::FileTime;

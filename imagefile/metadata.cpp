@@ -182,6 +182,9 @@ void NormalizeListText(std::string& text)
     ReplaceEvery(text, "\r\n", ",");
     ReplaceEvery(text, "\n", ",");
     ReplaceUntilGone(text, "  ", " ");
+    // A blank on either side of a separator goes: one kept before it would end a keyword in a
+    // blank that the next reading trims, so one save would not read back as itself.
+    ReplaceUntilGone(text, " ,", ",");
     ReplaceUntilGone(text, ", ", ",");
     Trim(text, ", ");
     ReplaceEvery(text, ",", ", ");

@@ -66,7 +66,8 @@ bool PropVariantToText(const GS_COM::CPropVariant& value, std::string& text);
 // Display text of an IPTC value; returns the number of text elements taken (0: none).
 int IptcValueToText(const GS_COM::CPropVariant& value, std::string& text);
 
-// Normalises a list text (keywords, names) in place: any list separator becomes ", ".
+// Normalises a list text (keywords, names) in place: any list separator, with the blanks
+// around it, becomes ", ".
 void NormalizeListText(std::string& text);
 
 // Short name of a metadata format for the debug output ("IFD", "XMPBAG", "NULL", or the

@@ -72,11 +72,13 @@ ERR_CODE LoadImageFile(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::
     if (opened.decoder && opened.decoder->FrameCount() > 1)
         data.holdsMore |= FILE_HOLDS_PAGES;
 
+    // Asked before any pixel is decoded: a frame in a format outside the accepted list (a CMYK
+    // JPEG, say) is not supported, which decoding it would report as damaged data.
     const platform::PixelFormat format = frame->Format();
+    if (!IsSupportedContainerFormat(container) || !IsSupportedPixelFormat(format))
+        return ERR_FORMAT_NOT_SUPPORTED;
     const std::int32_t straightBytes = StraightCopyBytes(format, channelOrder);
     if (straightBytes != 0 && frame->Width() > 0 && frame->Height() > 0 && ReadFrameOrientation(frame.get()) == 1) {
-        if (!IsSupportedContainerFormat(container))
-            return ERR_FORMAT_NOT_SUPPORTED;
         data.containerFormat = container;
         data.pixelFormat = format;
         data.path = path;
@@ -90,8 +92,6 @@ ERR_CODE LoadImageFile(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::
     std::shared_ptr<platform::Bitmap> bitmap;
     if (Failed(factory->CreateBitmapFromSource(frame, bitmap)))
         return ERR_READ_IMAGE_DATA;
-    if (!IsSupportedContainerFormat(container) || !IsSupportedPixelFormat(format))
-        return ERR_FORMAT_NOT_SUPPORTED;
     data.containerFormat = container;
     data.pixelFormat = format;
     data.path = path;

@@ -1,8 +1,10 @@
 #include "imagefile/photo_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <system_error>
 
 #include <unistd.h>
@@ -184,6 +186,16 @@ void CopyToolTags(const METADATA& metadata, std::uint32_t removeFlags, const std
     ExecuteExifTool(static_cast<int>(pointers.size()), pointers.data(), nullptr);
 }
 
+// The encoders say only that a write failed; a disk left with less room than a few of their
+// blocks is why.
+bool NoRoomLeft(const std::filesystem::path& folder)
+{
+    constexpr std::uintmax_t kFewBlocks = 1 << 20;
+    std::error_code ec;
+    const std::filesystem::space_info space = std::filesystem::space(folder, ec);
+    return !ec && space.available < kFewBlocks;
+}
+
 // Encodes the image into `file` (steps up to the committed encoder).
 ERR_CODE Encode(const CImageDataInfo& image, const METADATA& metadata, const CVCTRL::SAVE_OPTIONS& options,
                 Container container, const std::filesystem::path& folder, const std::filesystem::path& file)
@@ -293,13 +305,16 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
         return ERR_FILE_NOT_ACCESSIBLE;
     GS_COM::CComAutoInit apartment;
     if (const ERR_CODE result = Encode(image, metadata, options, container, folder, temp.path()); result != ERR_OK)
-        return result;
+        return result == ERR_WRITE_IMAGE_DATA && NoRoomLeft(folder) ? ERR_DISK_FULL : result;
 
     const bool tagged = container == Container::Jpeg || container == Container::Tiff;
     if (tagged && !options.removeAllMetadata && !sourcePath.empty())
         CopyToolTags(metadata, static_cast<std::uint32_t>(options.removeMetadata), sourcePath, temp.path());
 
-    return CopyFileData(temp.path(), target, true) ? ERR_OK : ERR_FILE_NOT_ACCESSIBLE;
+    int writeError = 0;
+    if (CopyFileData(temp.path(), target, true, &writeError))
+        return ERR_OK;
+    return writeError == ENOSPC || writeError == EDQUOT ? ERR_DISK_FULL : ERR_FILE_NOT_ACCESSIBLE;
 }
 
 } // namespace ImageFile

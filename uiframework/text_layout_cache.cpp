@@ -5,6 +5,7 @@
 
 #include "imageprocess/d2d_factory.h"
 #include "imageprocess/d2d_text_format.h"
+#include "platform/system/code_pages.h"
 
 namespace CVCTRL {
 
@@ -68,7 +69,9 @@ HRESULT CTextLayoutCache::Update(const char* source, int length, int index, std:
 {
     if (!source || !metrics || index < 0 || index >= kFontCount)
         return E_INVALIDARG;
-    const std::string wanted = Slice(source, length);
+    // A text that is not all UTF-8 (a file name written in another encoding) shows U+FFFD for
+    // each stray byte, as the window caption does, instead of no text at all.
+    const std::string wanted = platform::RepairUtf8(Slice(source, length));
     if (layout && box.width == boxWidth && box.height == boxHeight && wanted == text && metrics->dpiX == dpiX &&
         index == formatIndex && static_cast<std::int32_t>(newFlags) == flags && (underline ? 1 : 0) == underlineAll)
         return S_OK;

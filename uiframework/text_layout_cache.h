@@ -25,8 +25,9 @@ public:
     // Drops the layout and clears every field but `mnemonics`.
     void Reset();
     // Makes the layout for the text (length in bytes; negative: up to its end) unless the one
-    // held was made for the same text, box, DPI, format, flags and underlining. E_INVALIDARG
-    // for a null text or metrics or a format index outside 0..8.
+    // held was made for the same text, box, DPI, format, flags and underlining; bytes that are
+    // not UTF-8 are laid out as U+FFFD. E_INVALIDARG for a null text or metrics or a format
+    // index outside 0..8.
     HRESULT Update(const char* text, int length, int formatIndex, std::uint32_t flags, platform::gfx::SizeF box,
                    const UI_METRICS* metrics, bool underlineAll);
     // The laid-out text's width (without the spaces that end its lines) and height; 0 × 0 for a null or empty text or any failure.

@@ -104,6 +104,7 @@ std::string GetErrorText(int code, bool reading)
     case ImageFile::ERR_READ_METADATA: return Text("IDS_MSG_READ_IMAGE_METADATA_ERROR");
     case ImageFile::ERR_WRITE_METADATA: return Text("IDS_MSG_WRITE_IMAGE_METADATA_ERROR");
     case ImageFile::ERR_OUT_OF_MEMORY: return Text("IDS_MSG_NOT_ENOUGH_MEMORY");
+    case ImageFile::ERR_DISK_FULL: return Text("IDS_MSG_DISK_FULL");
     default: return Text("IDS_MSG_UNKNOWN_ERROR");
     }
 }

@@ -107,6 +107,7 @@ AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target) : target
             break;
     }
     if (fd < 0) {
+        error = errno;
         temporary.clear();
         return;
     }
@@ -137,6 +138,8 @@ bool AtomicFileWriter::Write(const void* data, std::size_t count)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
+            // A regular file that takes no byte without saying why is out of room.
+            error = written < 0 ? errno : ENOSPC;
             failed = true;
             return false;
         }
@@ -153,7 +156,11 @@ bool AtomicFileWriter::Commit(bool replace)
         return false;
     }
     const bool synced = fsync(fd) == 0;
+    if (!synced)
+        error = errno;
     const bool closed = close(fd) == 0;
+    if (!closed && synced)
+        error = errno;
     fd = -1;
     if (!synced || !closed) {
         Discard();
@@ -167,6 +174,7 @@ bool AtomicFileWriter::Commit(bool replace)
             unlink(temporary.c_str());
     }
     if (!moved) {
+        error = errno;
         Discard();
         return false;
     }

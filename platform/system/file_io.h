@@ -37,6 +37,9 @@ public:
     bool Write(const void* data, std::size_t count);
     // With replace false an existing target is kept and Commit fails.
     bool Commit(bool replace = true);
+    // The errno of the first step that failed (0: none), so that a caller can tell a full
+    // disk from a folder it may not write in.
+    int ErrorNumber() const { return error; }
 
 private:
     void Discard();
@@ -45,6 +48,7 @@ private:
     std::filesystem::path temporary;
     int fd = -1;
     bool failed = false;
+    int error = 0;
 };
 
 bool WriteFileAtomically(const std::filesystem::path& target, const void* data, std::size_t count);

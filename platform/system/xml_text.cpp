@@ -176,6 +176,18 @@ bool KeepWhiteSpace()
 
 [[maybe_unused]] const bool kWhiteSpaceKept = KeepWhiteSpace();
 
+// How TinyXML is to read the text. Left to itself it reads a text without a declaration (or
+// one declared ASCII) in its legacy mode, which keeps only the low byte of a character
+// reference ("&#x263A;" becomes ":"); such a text is the program's own UTF-8 and is read so.
+// A text that is not valid UTF-8 stays in the legacy mode, where a stray byte cannot swallow
+// the markup after it.
+TiXmlEncoding ParseMode(std::string_view text, Encoding encoding)
+{
+    if (encoding != Encoding::AsIs || RepairUtf8(text) == text)
+        return TIXML_ENCODING_UTF8;
+    return TIXML_DEFAULT_ENCODING;
+}
+
 } // namespace
 
 XmlTextResult ParseXmlText(TiXmlDocument& document, std::string_view text)
@@ -213,7 +225,7 @@ XmlTextResult ParseXmlText(TiXmlDocument& document, std::string_view text)
         return XmlTextResult::TooDeep;
     // Four zero bytes: the longest step a lead byte announces.
     normal.append(4, '\0');
-    document.Parse(normal.c_str(), nullptr, encoding == Encoding::AsIs ? TIXML_DEFAULT_ENCODING : TIXML_ENCODING_UTF8);
+    document.Parse(normal.c_str(), nullptr, ParseMode(text, encoding));
     return document.Error() ? XmlTextResult::Malformed : XmlTextResult::Parsed;
 }
 

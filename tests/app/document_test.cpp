@@ -27,6 +27,7 @@
 #include "platform/shell/folders.h"
 #include "platform/window/backend.h"
 #include "tests/foundation/test_helpers.h"
+#include "tests/support/cmyk_files.h"
 #include "tests/support/test_support.h"
 #include "uiframework/ui_texts.h"
 
@@ -271,13 +272,15 @@ TEST_F(Document, APhotoWithoutFacesEndsInKeyPointsAndSixKeyPointsAddAFace)
 TEST_F(Document, FailedOpensLeaveTheDocumentEmptyAndARefusedExtensionLeavesItOpen)
 {
     std::ofstream(dir / "photo.jp") << "x";
+    ASSERT_TRUE(testsupport::WriteCmykJpeg((dir / "agency.jpg").string(), 24, 16));
     struct Case {
         fs::path path;
         int code; // 0: refused before loading
     };
     const Case cases[] = {
         {dir / "missing.png", ImageFile::ERR_FILE_NOT_ACCESSIBLE},
-        {Photo("truncated.jpg"), -2}, // any reading failure
+        {Photo("truncated.jpg"), ImageFile::ERR_READ_IMAGE_DATA},
+        {dir / "agency.jpg", ImageFile::ERR_FORMAT_NOT_SUPPORTED}, // CMYK: readable, but not a format we take
         {dir / "photo.jp", 0},
     };
     for (const Case& c : cases) {

@@ -50,12 +50,18 @@ TEST_F(EditItems, EachFieldTidiesItsTextByItsKind)
         {ModifyCreators, "Ann; Bob\nCy", "Ann, Bob Cy"},
         {ModifyKeywords, "sky, Sky, sea, item10, item9", "item9, item10, sea, Sky"},
         {ModifyKeywords, "b;a\r\nA", "a A, b"}, // the line break is a space, not a separator
+        {ModifyKeywords, "b ,a", "a, b"},         // no keyword ends in the blank before a separator
+        {ModifyKeywords, "b ,b ; B", "B"},
+        {ModifyCreators, "Ann ,Bob ;Cy", "Ann, Bob, Cy"},
         {ModifyTitle, "Harbour\r\nat dawn\nagain", "Harbour at dawn again"},
         {ModifyComment, "one\ntwo\r\nthree\rsame", "one\r\ntwo\r\nthree\rsame"},
         {ModifyCopyright, "Ann <ann@example.org>\n$5", "Ann <ann@example.org>\r\n$5"},
     };
     for (const auto& c : cases) {
         Text(c.index).value->SetText(c.input);
+        EXPECT_EQ(Text(c.index).value->GetText(), c.expected) << c.input;
+        // What a save writes is what the next load sets: tidy text stays as it is.
+        Text(c.index).value->SetText(c.expected);
         EXPECT_EQ(Text(c.index).value->GetText(), c.expected) << c.input;
     }
     EXPECT_EQ(items[ModifyCreators]->GetKind(), 1);

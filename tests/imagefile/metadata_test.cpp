@@ -67,7 +67,9 @@ TEST(NormalizeListText, Table)
     } cases[] = {
         {"red\xEF\xBC\x9Bgreen\r\nblue\t\tsky", "red, green, blue sky"},
         {" , a ,, ", "a"},
-        {"a ; b", "a , b"},
+        {"a ; b", "a, b"},
+        {"b ,a", "b, a"},
+        {"a  ,\t, b", "a, , b"},
         {";;", ""},
         {"a,,b", "a, , b"},
         {"one\xE3\x80\x81two\xE3\x80\x82three\xEF\xBC\x8C" "four", "one, two, three, four"},

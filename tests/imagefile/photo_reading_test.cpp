@@ -6,6 +6,7 @@
 #include "imagefile/thumbnails.h"
 #include "platform/imaging/codecs/jpeg_reduced.h"
 #include "tests/imagefile/photo_test_support.h"
+#include "tests/support/cmyk_files.h"
 #include "tests/support/photo_files.h"
 
 namespace {
@@ -84,6 +85,28 @@ TEST_F(PhotoReading, TheRecordSaysWhatTheFileHoldsBeyondThePicture)
         EXPECT_EQ(data.holdsMore, c.holds) << c.file << " with its alpha apart";
         data.Reset();
         EXPECT_EQ(data.holdsMore, 0u);
+    }
+}
+
+TEST_F(PhotoReading, AFormatOutsideTheAcceptedListIsNotSupportedAndDamagedDataIsNotReadable)
+{
+    ASSERT_TRUE(testsupport::WriteCmykJpeg(Path("agency.jpg"), 24, 16));
+    ASSERT_TRUE(testsupport::WriteCmykTiff(Path("agency8.tif"), 6, 4, 8));
+    ASSERT_TRUE(testsupport::WriteCmykTiff(Path("agency16.tif"), 6, 4, 16));
+    const struct {
+        std::string path;
+        ERR_CODE result;
+    } cases[] = {
+        {Path("agency.jpg"), ERR_FORMAT_NOT_SUPPORTED},
+        {Path("agency8.tif"), ERR_FORMAT_NOT_SUPPORTED},
+        {Path("agency16.tif"), ERR_FORMAT_NOT_SUPPORTED}, // samples with no format of their own
+        {testsupport::PhotoFixture("truncated.jpg").string(), ERR_READ_IMAGE_DATA},
+    };
+    for (const auto& c : cases) {
+        IMAGE_FILE_DATA data;
+        CImageDataInfo image, alpha;
+        EXPECT_EQ(LoadPhotoByKind(data, image, c.path, &alpha), c.result) << c.path;
+        EXPECT_EQ(LoadImageFile(data, image, c.path, 0, nullptr), c.result) << c.path;
     }
 }
 

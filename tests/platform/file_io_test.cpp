@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -48,6 +49,15 @@ TEST(AtomicFileWriter, AFolderThatRefusesTheTemporaryFileFailsCleanly)
     EXPECT_FALSE(writer.IsOpen());
     EXPECT_FALSE(writer.Write("x", 1));
     EXPECT_FALSE(writer.Commit());
+    EXPECT_EQ(writer.ErrorNumber(), ENOENT) << "the first failure is the one told";
+
+    // A target that is a folder: the rename at the end refuses.
+    fs::create_directory(dir / "folder");
+    platform::AtomicFileWriter over(dir / "folder");
+    ASSERT_TRUE(over.Write("x", 1));
+    EXPECT_EQ(over.ErrorNumber(), 0);
+    EXPECT_FALSE(over.Commit());
+    EXPECT_EQ(over.ErrorNumber(), EISDIR);
 }
 
 TEST(CreateNewFile, NeverOpensAnExistingNameOrALink)

@@ -81,4 +81,30 @@ TEST(XmlText, DeclaredSingleByteEncodingsBecomeUtf8AndOthersAreRefused)
     }
 }
 
+TEST(XmlText, CharacterReferencesComeOutWholeWithOrWithoutADeclaration)
+{
+    const std::string references = "<t>Caf&#xE9; &#x263A; &#233;</t>";
+    const char* const whole = "Caf\xC3\xA9 \xE2\x98\xBA \xC3\xA9";
+    for (const std::string prefix : {"", "\n ", "<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+                                      "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>", "\xEF\xBB\xBF",
+                                      "<!-- a comment first -->"}) {
+        TiXmlDocument document;
+        ASSERT_EQ(ParseExact(document, prefix + references), XmlTextResult::Parsed) << prefix;
+        const TiXmlElement* title = document.FirstChildElement("t");
+        ASSERT_NE(title, nullptr) << prefix;
+        EXPECT_STREQ(title->GetText(), whole) << prefix;
+    }
+}
+
+TEST(XmlText, AnUndeclaredTextThatIsNotUtf8KeepsItsMarkup)
+{
+    // A lone Latin-1 byte before a tag: read as UTF-8 its lead byte would take the tag with it.
+    TiXmlDocument document;
+    ASSERT_EQ(ParseExact(document, "<a><t>Caf\xE9</t><u>x</u></a>"), XmlTextResult::Parsed);
+    const TiXmlElement* root = document.FirstChildElement("a");
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->FirstChildElement("u"), nullptr);
+    EXPECT_STREQ(root->FirstChildElement("u")->GetText(), "x");
+}
+
 } // namespace

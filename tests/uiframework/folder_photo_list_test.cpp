@@ -253,6 +253,21 @@ TEST_F(FolderStrip, ThumbnailsArriveForTheShownFolderOnly)
     }
 }
 
+TEST_F(FolderStrip, ANameThatIsNotUtf8HasALabelAndKeepsItsBytes)
+{
+    const std::string latin1 = "caf\xE9 portrait.jpg";
+    std::ofstream(photos / latin1) << "x";
+    OpenStrip();
+    const std::int64_t index = list.FindItem(latin1);
+    ASSERT_GE(index, 1);
+    list.EnsureVisible(index, false);
+    Advance(600);
+    const auto* item = list.GetItem(index);
+    EXPECT_EQ(item->name, latin1) << "the file is opened and renamed by its own bytes";
+    ASSERT_TRUE(item->labelLayout.layout) << "the label was laid out";
+    EXPECT_EQ(item->labelLayout.text, "caf\xEF\xBF\xBD portrait.jpg");
+}
+
 TEST_F(FolderStrip, HoverButtonsDependOnTheKindOfEntry)
 {
     OpenStrip();

@@ -165,12 +165,14 @@ TEST_F(InstalledTexts, EachResultCodeHasItsMessage)
         {ImageFile::ERR_WRITE_METADATA, false, "IDS_MSG_WRITE_IMAGE_METADATA_ERROR"},
         {ImageFile::ERR_OUT_OF_MEMORY, true, "IDS_MSG_NOT_ENOUGH_MEMORY"},
         {ImageFile::ERR_UNEXPECTED, true, "IDS_MSG_UNKNOWN_ERROR"},
-        {10, false, "IDS_MSG_UNKNOWN_ERROR"},
+        {ImageFile::ERR_DISK_FULL, false, "IDS_MSG_DISK_FULL"},
+        {11, false, "IDS_MSG_UNKNOWN_ERROR"},
         {-12345, true, "IDS_MSG_UNKNOWN_ERROR"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetErrorText(c.code, c.reading), c.key ? Text(c.key) : "") << "code " << c.code;
     EXPECT_EQ(GetErrorText(ImageFile::ERR_OUT_OF_MEMORY, true).rfind("There is not enough memory", 0), 0u);
+    EXPECT_NE(GetErrorText(ImageFile::ERR_DISK_FULL, false).find("not enough free space"), std::string::npos);
 }
 
 } // namespace

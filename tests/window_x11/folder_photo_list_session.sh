@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Inside a virtual X screen at 96 DPI: the folder strip over a folder of two sub-folders, the
-# fixture photos and one RAW-like name that holds no picture. Once the thumbnails arrived the
+# fixture photos (one under a name in ISO-8859-1, which is labelled with U+FFFD for its byte
+# that is not UTF-8) and one RAW-like name that holds no picture. Once the thumbnails arrived the
 # pointer rests on a photo cell (its hover buttons show) and the screen is kept as
 # screens/folder-photo-list.png; a point inside a thumbnail must differ from the same point
 # of the generic file picture.
@@ -16,6 +17,7 @@ mkdir -p "$folder/holiday" "$folder/2024" "$folder/.hidden"
 cp "$photos/astronaut.png" "$folder/astronaut.png"
 cp "$photos/chelsea.png" "$folder/Chelsea.png"
 cp "$photos/coffee.png" "$folder/coffee.png"
+cp "$photos/coffee.png" "$folder/caf"$'\xe9'" portrait.png"
 cp "$photos/chessboard_GRAY_U16.tif" "$folder/chessboard.tif"
 printf 'not a raw file' >"$folder/camera.nef"
 printf 'notes' >"$folder/notes.txt"

@@ -1,0 +1,86 @@
+// Saving onto a disk with no room left: the message names the free space, the photo already
+// there stays as it was and nothing is left behind; a folder that is missing or not a folder
+// keeps the message about the folder.
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "imagefile/photo_writer.h"
+#include "tests/imagefile/photo_test_support.h"
+#include "tests/support/photo_files.h"
+#include "tests/support/small_file_system.h"
+
+namespace {
+
+using namespace ImageFile;
+using phototest::PatternImage;
+namespace fs = std::filesystem;
+
+class FullDisk : public phototest::PhotoFolder {};
+
+// What the child process found, as bits of its result.
+constexpr int kCodeBits = 15;     // the save's result code (15: any other)
+constexpr int kOldChanged = 16;   // the photo at the target is not what it was
+constexpr int kFilesLeft = 32;    // a file beside the target or in the program's temp folder
+constexpr int kNotFilled = 64;    // the disk could not be filled
+constexpr int kRetryFailed = 128; // with room again, the same save failed
+
+TEST_F(FullDisk, ASaveThatFindsNoRoomSaysSoAndKeepsThePhoto)
+{
+    const fs::path disk = dir / "disk";
+    fs::create_directory(disk);
+    const std::vector<std::uint8_t> old(3000, 0x5A);
+    // The full disk holds the photo being replaced, or the program's temp folder where the
+    // photo is encoded first.
+    for (const bool tempOnDisk : {false, true}) {
+        SCOPED_TRACE(tempOnDisk ? "temp folder on the full disk" : "photo on the full disk");
+        const fs::path target = tempOnDisk ? dir / "old.jpg" : disk / "old.jpg";
+        const fs::path temp = tempOnDisk ? disk / "temp" : dir / "temp";
+        const int found = testsupport::RunOnSmallFileSystem(disk, 256 * 1024, [&] {
+            int findings = 0;
+            fs::create_directories(temp);
+            SetTempFolder(temp);
+            testsupport::WriteBytes(target, old);
+            if (!testsupport::FillFileSystem(disk / "filler"))
+                findings |= kNotFilled;
+            CVCTRL::SAVE_OPTIONS options;
+            options.embedThumbnail = false;
+            const CImageDataInfo image = PatternImage(300, 200, 1);
+            const ERR_CODE result = SaveImageFile(image, METADATA{}, options, target.string(), {});
+            findings |= result >= 0 && result < kCodeBits ? static_cast<int>(result) : kCodeBits;
+            if (testsupport::ReadBytes(target) != old)
+                findings |= kOldChanged;
+            std::set<std::string> names;
+            for (const auto& entry : fs::directory_iterator(target.parent_path()))
+                if (entry.is_regular_file())
+                    names.insert(entry.path().filename().string());
+            const std::set<std::string> expected =
+                tempOnDisk ? std::set<std::string>{"old.jpg"} : std::set<std::string>{"filler", "old.jpg"};
+            if (names != expected || !fs::is_empty(temp))
+                findings |= kFilesLeft;
+            fs::remove(disk / "filler");
+            if (SaveImageFile(image, METADATA{}, options, target.string(), {}) != ERR_OK)
+                findings |= kRetryFailed;
+            return findings;
+        });
+        if (found == -1)
+            GTEST_SKIP() << "no private file system can be made here";
+        ASSERT_GE(found, 0) << "the child process did not end normally";
+        EXPECT_EQ(found & kCodeBits, ERR_DISK_FULL);
+        EXPECT_EQ(found & ~kCodeBits, 0) << "findings " << found;
+    }
+}
+
+TEST_F(FullDisk, AMissingOrUnusableFolderKeepsTheFolderMessage)
+{
+    fs::create_directory(Path("folder.jpg"));
+    CVCTRL::SAVE_OPTIONS options;
+    for (const fs::path& target : {dir / "missing" / "out.jpg", dir / "folder.jpg" / "", dir / "folder.jpg"}) {
+        EXPECT_EQ(SaveImageFile(PatternImage(20, 10, 1), METADATA{}, options, target.string(), {}),
+                  ERR_FILE_NOT_ACCESSIBLE)
+            << target;
+        EXPECT_TRUE(TempLeftovers().empty()) << target;
+    }
+}
+
+} // namespace
