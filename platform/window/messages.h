@@ -161,6 +161,9 @@ constexpr UINT SWP_NOREDRAW = 0x0008;
 constexpr UINT SWP_NOACTIVATE = 0x0010;
 constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_HIDEWINDOW = 0x0080;
+// Set by ShowWindow on the placement of a change of show state (maximised, minimised, restored):
+// the window is told its size type even when its size stays.
+constexpr UINT SWP_STATECHANGED = 0x8000;
 
 // GetWindow.
 constexpr UINT GW_HWNDFIRST = 0;
