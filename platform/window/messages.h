@@ -129,6 +129,8 @@ constexpr UINT WS_THICKFRAME = 0x00040000u;
 constexpr UINT WS_GROUP = 0x00020000u;
 constexpr UINT WS_TABSTOP = 0x00010000u;
 constexpr UINT WS_OVERLAPPEDWINDOW = 0x00CF0000u;
+// Takes no pointer input: clicks and moves over it go to what lies under it (a tip).
+constexpr UINT WS_EX_TRANSPARENT = 0x00000020u;
 constexpr UINT WS_EX_CONTROLPARENT = 0x00010000u;
 constexpr UINT WS_EX_LAYERED = 0x00080000u;
 

@@ -321,6 +321,10 @@ public:
             if (const Window owner = Find(GetWindow(window, GW_OWNER), false))
                 XSetTransientForHint(display_, x, owner);
             gc_.try_emplace(x, XCreateGC(display_, x, 0, nullptr));
+            // A window that takes no input (a tip) has an empty input shape: the server hands
+            // clicks and moves over it to the window under it, as if it were not there.
+            if (GetWindowLongPtr(window, GWL_EXSTYLE) & WS_EX_TRANSPARENT)
+                XShapeCombineRectangles(display_, x, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
             XFlush(display_);
         }
         {
