@@ -408,6 +408,43 @@ HCURSOR SetCursorOverride(HCURSOR cursor)
     return old;
 }
 
+void InputCloseRequest(HWND window)
+{
+    EnsureStarted();
+    State& s = Windows();
+    HWND waitedOn = 0;
+    {
+        std::lock_guard<std::mutex> hold(s.mutex);
+        WindowData* w = s.Find(window);
+        if (!w)
+            return;
+        if (w->Enabled()) {
+            waitedOn = window;
+        } else {
+            // Down the chain of shown windows it owns: the last one is the modal the user answers.
+            HWND at = window;
+            for (bool deeper = true; deeper;) {
+                deeper = false;
+                for (HWND top : s.topLevels) {
+                    const WindowData* t = s.Find(top);
+                    if (t && t->owner == at && t->Visible() && !(t->exStyle & WS_EX_TRANSPARENT)) {
+                        at = top;
+                        deeper = true;
+                        break;
+                    }
+                }
+            }
+            if (at == window)
+                return;
+            waitedOn = at;
+        }
+    }
+    if (waitedOn == window)
+        PostMessage(window, WM_CLOSE, 0, 0);
+    else
+        Backend().TopLevelRaised(waitedOn);
+}
+
 InputWatchId WatchThreadInput(InputWatchProc procedure, void* context)
 {
     if (!procedure)

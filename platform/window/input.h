@@ -31,6 +31,12 @@ void InputWheel(int delta, POINT screen, std::int64_t time);
 void InputKey(UINT key, bool down, std::int64_t time);
 void InputChar(std::uint32_t character, std::int64_t time);
 
+// The desktop asks a top-level window to close (its frame's close button, the window
+// manager's keys): the window gets WM_CLOSE while it is enabled. A disabled window (a modal
+// dialog or run of its own is up) refuses it; the window it waits on, the last window of the
+// chain of those it owns, comes to the front instead.
+void InputCloseRequest(HWND window);
+
 // Watches the input messages the calling thread takes from its queue, each before it is
 // dispatched, whichever loop takes it (modal ones too): what goes away at any click, key or
 // wheel turn of the program, as a tip does. The procedure runs on that thread and may remove

@@ -902,10 +902,12 @@ private:
         case Pending::kDndDrop:
         case Pending::kDndData: DeliverDrag(p); break;
         case Pending::kPointer:
-            // A press on a menu bar is the bar's; everything else is window input.
+            // A press on a menu bar is the bar's (a disabled window's bar takes none);
+            // everything else is window input.
             if (p.down && p.button == PointerButton::Left && OnMenuBar(p.window, p.point)) {
-                PostMessage(p.window, WM_NCLBUTTONDOWN, static_cast<WPARAM>(HTMENU),
-                            MakePointLParam(p.point.x, p.point.y));
+                if (IsWindowEnabled(p.window))
+                    PostMessage(p.window, WM_NCLBUTTONDOWN, static_cast<WPARAM>(HTMENU),
+                                MakePointLParam(p.point.x, p.point.y));
                 break;
             }
             InputPointer(p.button, p.down, p.point, p.time);
@@ -922,7 +924,7 @@ private:
             window_internal::InvalidateTreeArea(p.window, OffsetRect(p.rect, 0, -bar));
             break;
         }
-        case Pending::kClose: PostMessage(p.window, WM_CLOSE, 0, 0); break;
+        case Pending::kClose: InputCloseRequest(p.window); break;
         case Pending::kFrame: window_internal::SetTopLevelFrame(p.window, p.rect); break;
         case Pending::kConfigure: {
             {
