@@ -118,20 +118,22 @@ void CToolTipCtrl::ShowTip()
     const Tool* tool = ToolAt(hoverWindow_, hoverPoint_);
     if (!tool || !IsWindowVisible(hoverWindow_))
         return;
+    // The owner may change its tools while it answers: the tool is read before it is asked.
+    const std::uintptr_t id = tool->id;
     std::string text = tool->text;
     if (text.empty()) {
         NMTTDISPINFO info;
-        info.hdr = NMHDR{m_hWnd, tool->id, TTN_NEEDTEXT};
+        info.hdr = NMHDR{m_hWnd, id, TTN_NEEDTEXT};
         info.flags = tool->byWindow ? TTF_IDISHWND : 0;
-        platform::SendMessage(owner_, WM_NOTIFY, tool->id, reinterpret_cast<LPARAM>(&info));
+        platform::SendMessage(owner_, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&info));
         text = info.text;
     }
     if (text.empty())
         return;
     if (g_shownTip && g_shownTip != m_hWnd && IsWindow(g_shownTip))
         platform::SendMessage(g_shownTip, TTM_POP, 0, 0);
-    NMHDR show{m_hWnd, tool->id, TTN_SHOW};
-    platform::SendMessage(owner_, WM_NOTIFY, tool->id, reinterpret_cast<LPARAM>(&show));
+    NMHDR show{m_hWnd, id, TTN_SHOW};
+    platform::SendMessage(owner_, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&show));
     shown_ = text;
     POINT at = hoverPoint_;
     ClientToScreen(hoverWindow_, at);
