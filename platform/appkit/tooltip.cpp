@@ -209,7 +209,7 @@ void CToolTipCtrl::Watch()
         KillTimer(m_hWnd, kWatchTimer);
         return;
     }
-    if (!IsWindowVisible(hoverWindow_)) {
+    if (!IsWindowVisible(hoverWindow_) || IsIconic(GetAncestor(hoverWindow_, GA_ROOT))) {
         Hide(false);
         return;
     }

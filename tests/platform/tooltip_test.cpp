@@ -123,6 +123,7 @@ TEST_F(Tooltips, ATipGoesWhenThePointerLeavesOrTheProgramIsUsedOrItsWindowChange
          }},
         {"a wheel turn", [](Tool&, Tool&) { platform::InputWheel(WHEEL_DELTA, {120, 120}, g_clock += 5); }},
         {"its window hides", [](Tool& tool, Tool&) { platform::ShowWindow(tool.m_hWnd, SW_HIDE); }},
+        {"its window is minimised", [](Tool& tool, Tool&) { platform::ShowWindow(tool.m_hWnd, SW_MINIMIZE); }},
         {"its window moves", [](Tool& tool, Tool&) { platform::MoveWindow(tool.m_hWnd, 110, 100, 200, 100, true); }},
         {"its window shrinks", [](Tool& tool, Tool&) { platform::MoveWindow(tool.m_hWnd, 100, 100, 50, 30, true); }},
         {"another window becomes active", [](Tool& tool, Tool& other) {
