@@ -320,6 +320,10 @@ int CMVMorvaneApp::DestroyMainWindow()
     const std::int16_t result = End(m_exitCode == 0);
     if (m_exitCode == 0)
         m_exitCode = result;
+    // The cancel code is the plug-in's to read; a run of the program's own that had its main
+    // window ends in order with 0, which is what a launcher or a script takes for success.
+    if (m_filterMode == NS_PSFILTER::kModeNone && m_mainWindowCreated)
+        m_exitCode = 0;
     return result;
 }
 

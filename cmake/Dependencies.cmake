@@ -37,4 +37,6 @@ find_package(LAPACK REQUIRED)
 if(MORVANE_TESTS)
     find_package(GTest REQUIRED)
     include(GoogleTest)
+    # A strict XML reader, for the tests that hold our written files to the standard.
+    pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
 endif()

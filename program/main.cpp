@@ -2,7 +2,8 @@
 // in their order on the window thread, and the X display the windows appear on.
 //
 // The process's exit status is the application's exit code's low eight bits: a desktop run
-// ends with 128 (the cancelled result of a run the filter exchange did not confirm).
+// that ends in order, or hands its files to the running instance, ends with 0; a filter run
+// the exchange did not confirm with 128 (its cancelled result); a lost display with 3.
 #include <cstdio>
 #include <filesystem>
 #include <memory>

@@ -7,7 +7,7 @@ packages=(
     build-essential cmake pkg-config git
     libgtest-dev libgmock-dev googletest
     liblcms2-dev
-    libtinyxml-dev
+    libtinyxml-dev libexpat1-dev
     libcairo2-dev libpango1.0-dev fonts-dejavu-core
     libjpeg62-turbo-dev libpng-dev libtiff-dev
     libexiv2-dev

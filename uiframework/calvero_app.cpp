@@ -318,9 +318,12 @@ bool CCalveroApp::InitInstance()
     if (!m_instanceLock)
         m_instanceLock = std::make_unique<NamedInstanceLock>(m_productName);
     if (!m_instanceLock->Lock(10)) {
-        // Another instance runs: it opens what this start was asked to, when it can.
-        if (HandOverToRunningInstance())
+        // Another instance runs: it opens what this start was asked to, when it can. This
+        // start then did what it was asked and ends in order.
+        if (HandOverToRunningInstance()) {
+            m_exitCode = 0;
             return false;
+        }
         const char* format = localization::GetDictionary().GetText("IDS_MSG_APP_AREADY_RUNNING");
         ShowMessage(localization::FormatText(format, {m_productName}), kMbIconInformation);
         return false;
@@ -656,7 +659,7 @@ void CCalveroApp::CallWndRetHook(int code, const platform::CWPRETSTRUCT& call, v
     if (code != 0 || call.message != WM_WINDOWPOSCHANGED || !main || call.hwnd != main || !call.lParam)
         return;
     const auto* pos = reinterpret_cast<const platform::WINDOWPOS*>(call.lParam);
-    if ((pos->flags & (SWP_NOSIZE | SWP_NOMOVE)) == (SWP_NOSIZE | SWP_NOMOVE))
+    if ((pos->flags & (SWP_NOSIZE | SWP_NOMOVE)) == (SWP_NOSIZE | SWP_NOMOVE) && !(pos->flags & SWP_STATECHANGED))
         return;
     if (platform::IsZoomed(main)) {
         app->m_mainWndMaximized = 1;

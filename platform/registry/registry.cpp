@@ -109,6 +109,15 @@ struct Store {
             damaged = true;
             document.Clear();
             root = AddRoot();
+            return;
+        }
+        // The writer puts the one declaration in front of the store; the read ones go, or
+        // every write would add another (earlier writes left files with several).
+        for (TiXmlNode* node = document.FirstChild(); node;) {
+            TiXmlNode* next = node->NextSibling();
+            if (node->ToDeclaration())
+                document.RemoveChild(node);
+            node = next;
         }
     }
 

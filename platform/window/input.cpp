@@ -2,7 +2,11 @@
 // clicks, key state and cursors.
 #include "platform/window/input.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/window/backend.h"
 #include "platform/window/window.h"
@@ -15,6 +19,37 @@ using namespace window_internal;
 namespace {
 
 thread_local queue_internal::KeySnapshot t_keysInHand;
+
+struct InputWatch {
+    InputWatchId id;
+    std::thread::id thread;
+    InputWatchProc procedure;
+    void* context;
+};
+std::mutex g_watchLock;
+std::vector<InputWatch> g_watches;
+InputWatchId g_lastWatch = 0;
+
+// The watches of the calling thread, told of an input message it took.
+void TellWatches(const Message& message)
+{
+    std::vector<InputWatch> mine;
+    {
+        std::lock_guard hold(g_watchLock);
+        for (const InputWatch& watch : g_watches)
+            if (watch.thread == std::this_thread::get_id())
+                mine.push_back(watch);
+    }
+    for (const InputWatch& watch : mine) {
+        bool still = false;
+        {
+            std::lock_guard hold(g_watchLock);
+            still = std::any_of(g_watches.begin(), g_watches.end(), [&](const InputWatch& w) { return w.id == watch.id; });
+        }
+        if (still)
+            watch.procedure(message, watch.context);
+    }
+}
 
 WPARAM KeyFlags(const queue_internal::KeySnapshot& keys)
 {
@@ -73,7 +108,7 @@ HWND HitTestLocked(State& s, POINT screen, bool skipDisabled)
 {
     for (HWND top : s.topLevels) {
         WindowData* w = s.Find(top);
-        if (!w->Visible() || w->iconic)
+        if (!w->Visible() || w->iconic || (w->exStyle & WS_EX_TRANSPARENT))
             continue;
         POINT p{screen.x - w->rect.left, screen.y - w->rect.top};
         if (p.x < 0 || p.y < 0 || p.x >= w->Width() || p.y >= w->Height() || !State::InRegion(w, p))
@@ -104,6 +139,7 @@ HWND HitTestLocked(State& s, POINT screen, bool skipDisabled)
 void InputTaken(const queue_internal::InputMessage& input)
 {
     t_keysInHand = input.keys;
+    TellWatches(input.message);
     const UINT message = input.message.message;
     if (message >= WM_MOUSEFIRST && message < WM_MOUSEWHEEL && GetCapture() == 0)
         SendMessage(input.message.window, WM_SETCURSOR, input.message.window,
@@ -370,6 +406,59 @@ HCURSOR SetCursorOverride(HCURSOR cursor)
     if (shown != before)
         Backend().CursorChanged(static_cast<int>(shown));
     return old;
+}
+
+void InputCloseRequest(HWND window)
+{
+    EnsureStarted();
+    State& s = Windows();
+    HWND waitedOn = 0;
+    {
+        std::lock_guard<std::mutex> hold(s.mutex);
+        WindowData* w = s.Find(window);
+        if (!w)
+            return;
+        if (w->Enabled()) {
+            waitedOn = window;
+        } else {
+            // Down the chain of shown windows it owns: the last one is the modal the user answers.
+            HWND at = window;
+            for (bool deeper = true; deeper;) {
+                deeper = false;
+                for (HWND top : s.topLevels) {
+                    const WindowData* t = s.Find(top);
+                    if (t && t->owner == at && t->Visible() && !(t->exStyle & WS_EX_TRANSPARENT)) {
+                        at = top;
+                        deeper = true;
+                        break;
+                    }
+                }
+            }
+            if (at == window)
+                return;
+            waitedOn = at;
+        }
+    }
+    if (waitedOn == window)
+        PostMessage(window, WM_CLOSE, 0, 0);
+    else
+        Backend().TopLevelRaised(waitedOn);
+}
+
+InputWatchId WatchThreadInput(InputWatchProc procedure, void* context)
+{
+    if (!procedure)
+        return 0;
+    std::lock_guard hold(g_watchLock);
+    const InputWatchId id = ++g_lastWatch;
+    g_watches.push_back(InputWatch{id, std::this_thread::get_id(), procedure, context});
+    return id;
+}
+
+void UnwatchThreadInput(InputWatchId watch)
+{
+    std::lock_guard hold(g_watchLock);
+    std::erase_if(g_watches, [&](const InputWatch& w) { return w.id == watch; });
 }
 
 } // namespace platform

@@ -2,12 +2,14 @@
 // pointer, wheel and key event here. Pointer events go to the capture window, else to the
 // deepest enabled visible window under the pointer; the wheel and keys go to the focus.
 // Each becomes an input message in the queue of its window's thread, carrying the key state
-// of its moment. Times are the display's milliseconds; they decide double clicks.
+// of its moment. Times are the display's milliseconds; they decide double clicks. A window
+// with WS_EX_TRANSPARENT is passed over: the pointer reaches what lies under it.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/system/point.h"
+#include "platform/thread/message_queue.h"
 #include "platform/window/messages.h"
 
 namespace platform {
@@ -28,5 +30,20 @@ void InputWheel(int delta, POINT screen, std::int64_t time);
 // A key press or release (virtual key); characters come separately.
 void InputKey(UINT key, bool down, std::int64_t time);
 void InputChar(std::uint32_t character, std::int64_t time);
+
+// The desktop asks a top-level window to close (its frame's close button, the window
+// manager's keys): the window gets WM_CLOSE while it is enabled. A disabled window (a modal
+// dialog or run of its own is up) refuses it; the window it waits on, the last window of the
+// chain of those it owns, comes to the front instead.
+void InputCloseRequest(HWND window);
+
+// Watches the input messages the calling thread takes from its queue, each before it is
+// dispatched, whichever loop takes it (modal ones too): what goes away at any click, key or
+// wheel turn of the program, as a tip does. The procedure runs on that thread and may remove
+// its watch. 0 for a null procedure.
+using InputWatchProc = void (*)(const Message& message, void* context);
+using InputWatchId = std::uint32_t;
+InputWatchId WatchThreadInput(InputWatchProc procedure, void* context);
+void UnwatchThreadInput(InputWatchId watch);
 
 } // namespace platform

@@ -129,6 +129,8 @@ constexpr UINT WS_THICKFRAME = 0x00040000u;
 constexpr UINT WS_GROUP = 0x00020000u;
 constexpr UINT WS_TABSTOP = 0x00010000u;
 constexpr UINT WS_OVERLAPPEDWINDOW = 0x00CF0000u;
+// Takes no pointer input: clicks and moves over it go to what lies under it (a tip).
+constexpr UINT WS_EX_TRANSPARENT = 0x00000020u;
 constexpr UINT WS_EX_CONTROLPARENT = 0x00010000u;
 constexpr UINT WS_EX_LAYERED = 0x00080000u;
 
@@ -161,6 +163,9 @@ constexpr UINT SWP_NOREDRAW = 0x0008;
 constexpr UINT SWP_NOACTIVATE = 0x0010;
 constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_HIDEWINDOW = 0x0080;
+// Set by ShowWindow on the placement of a change of show state (maximised, minimised, restored):
+// the window is told its size type even when its size stays.
+constexpr UINT SWP_STATECHANGED = 0x8000;
 
 // GetWindow.
 constexpr UINT GW_HWNDFIRST = 0;

@@ -178,6 +178,14 @@ bool GetMonitorInfo(HMONITOR monitor, MONITORINFOEX& out)
     return true;
 }
 
+RECT WorkAreaFromPoint(POINT point)
+{
+    MONITORINFOEX info;
+    if (!GetMonitorInfo(MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST), info))
+        return RECT{};
+    return info.rcWork;
+}
+
 HRESULT GetDpiForMonitor(HMONITOR monitor, int /*type*/, UINT* dpiX, UINT* dpiY)
 {
     if (!dpiX || !dpiY)

@@ -43,6 +43,9 @@ HMONITOR MonitorFromPoint(POINT point, UINT flags);
 // By the window's rectangle (its last normal one while it is minimised or maximised).
 HMONITOR MonitorFromWindow(HWND window, UINT flags);
 bool GetMonitorInfo(HMONITOR monitor, MONITORINFOEX& out);
+// The work area (the monitor less the desktop's panels) of the monitor nearest the point:
+// where a pop-up placed at the point must stay whole.
+RECT WorkAreaFromPoint(POINT point);
 // E_INVALIDARG for a null output or an unknown monitor.
 HRESULT GetDpiForMonitor(HMONITOR monitor, int type, UINT* dpiX, UINT* dpiY);
 // The display profile path of the monitor with that device name; false when it has none.

@@ -568,21 +568,28 @@ bool ShowWindow(HWND window, int command)
             return false;
         wasVisible = w->Visible();
         topLevel = !w->parent;
-        if (command == SW_MAXIMIZE && !w->zoomed) {
+        // A minimised window is not zoomed; it remembers whether it was, and a restore brings
+        // back that state: a maximised window minimised and restored is maximised again.
+        const bool restoreToZoomed = command == SW_RESTORE && w->iconic && w->restoreZoomed;
+        if ((command == SW_MAXIMIZE && !w->zoomed) || restoreToZoomed) {
             if (!w->iconic)
                 w->restoreRect = w->rect;
             w->zoomed = true;
             w->iconic = false;
+            w->restoreZoomed = false;
             place = true;
             sizeType = SIZE_MAXIMIZED;
         } else if ((command == SW_MINIMIZE || command == SW_SHOWMINIMIZED) && !w->iconic) {
             if (!w->zoomed)
                 w->restoreRect = w->rect;
+            w->restoreZoomed = w->zoomed;
+            w->zoomed = false;
             w->iconic = true;
             sizeType = SIZE_MINIMIZED;
         } else if ((command == SW_RESTORE || command == SW_SHOWNORMAL) && (w->zoomed || w->iconic)) {
             w->zoomed = false;
             w->iconic = false;
+            w->restoreZoomed = false;
             target = w->Outer(w->restoreRect);
             place = true;
         }
@@ -628,7 +635,7 @@ bool ShowWindow(HWND window, int command)
     if (topLevel && show != wasVisible)
         Backend().TopLevelShown(window, show);
     if (place)
-        Place(window, target, 0, true);
+        Place(window, target, SWP_STATECHANGED, true);
     else if (sizeType == SIZE_MINIMIZED)
         SendMessage(window, WM_SIZE, SIZE_MINIMIZED, 0);
     return wasVisible;
@@ -805,7 +812,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
                 client = w->rect; // the client area's size and origin, whatever the frame
             }
         }
-        if (!(pos->flags & SWP_NOSIZE))
+        if (!(pos->flags & SWP_NOSIZE) || (pos->flags & SWP_STATECHANGED))
             SendMessage(window, WM_SIZE, sizeType,
                         MAKELPARAM(static_cast<std::uint16_t>(client.right - client.left),
                                    static_cast<std::uint16_t>(client.bottom - client.top)));

@@ -46,6 +46,7 @@ struct WindowData {
     RECT restoreRect;           // the last normal rectangle while zoomed or iconic
     bool zoomed = false;
     bool iconic = false;
+    bool restoreZoomed = false; // minimised from maximised: a restore maximises it again
     bool destroying = false;
     RECT update;
     bool erase = false;

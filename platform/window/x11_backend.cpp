@@ -321,6 +321,10 @@ public:
             if (const Window owner = Find(GetWindow(window, GW_OWNER), false))
                 XSetTransientForHint(display_, x, owner);
             gc_.try_emplace(x, XCreateGC(display_, x, 0, nullptr));
+            // A window that takes no input (a tip) has an empty input shape: the server hands
+            // clicks and moves over it to the window under it, as if it were not there.
+            if (GetWindowLongPtr(window, GWL_EXSTYLE) & WS_EX_TRANSPARENT)
+                XShapeCombineRectangles(display_, x, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
             XFlush(display_);
         }
         {
@@ -898,10 +902,12 @@ private:
         case Pending::kDndDrop:
         case Pending::kDndData: DeliverDrag(p); break;
         case Pending::kPointer:
-            // A press on a menu bar is the bar's; everything else is window input.
+            // A press on a menu bar is the bar's (a disabled window's bar takes none);
+            // everything else is window input.
             if (p.down && p.button == PointerButton::Left && OnMenuBar(p.window, p.point)) {
-                PostMessage(p.window, WM_NCLBUTTONDOWN, static_cast<WPARAM>(HTMENU),
-                            MakePointLParam(p.point.x, p.point.y));
+                if (IsWindowEnabled(p.window))
+                    PostMessage(p.window, WM_NCLBUTTONDOWN, static_cast<WPARAM>(HTMENU),
+                                MakePointLParam(p.point.x, p.point.y));
                 break;
             }
             InputPointer(p.button, p.down, p.point, p.time);
@@ -918,7 +924,7 @@ private:
             window_internal::InvalidateTreeArea(p.window, OffsetRect(p.rect, 0, -bar));
             break;
         }
-        case Pending::kClose: PostMessage(p.window, WM_CLOSE, 0, 0); break;
+        case Pending::kClose: InputCloseRequest(p.window); break;
         case Pending::kFrame: window_internal::SetTopLevelFrame(p.window, p.rect); break;
         case Pending::kConfigure: {
             {

@@ -132,7 +132,7 @@ TEST_F(Commands, TheAstronautGoesThroughTheStepsAndIsSavedOverItsFile)
     EXPECT_TRUE(app->messages.empty());
 
     app->OnAppCommand(109);
-    EXPECT_EQ(app->ExitInstance() & 0xFF, 128) << "Cancel leaves the exit code as it was";
+    EXPECT_EQ(app->ExitInstance() & 0xFF, 0) << "a close request ends a run of its own in order";
 }
 
 TEST_F(Commands, SaveAsProposesTheNameAndTheDocumentTakesTheNewFileUnlessACopy)

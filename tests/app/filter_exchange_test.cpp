@@ -202,6 +202,38 @@ TEST_F(FilterExchange, ACancelFromTheHostWinsEvenAfterOkAndAStrangersDoesNot)
     }
 }
 
+TEST_F(FilterExchange, ARunOfItsOwnEndsWithZeroAndAFilterRunWithTheExchangesCode)
+{
+    int stride = 0;
+    const std::vector<std::uint8_t> layer = Layer(4, 2, 3, 1, stride);
+    ExchangeImage input, output;
+    ASSERT_TRUE(input.Create(BlockName("img_in"), 4, 2, 3, 8, stride, layer.data()));
+    ASSERT_TRUE(output.Create(BlockName("img_out"), 4, 2, 3, 8, stride, layer.data()));
+    struct Case {
+        const char* name;
+        bool filterRun, confirmed;
+        int status; // the process's exit status: the exit code's low eight bits
+    };
+    const Case cases[] = {
+        {"a run of its own, closed", false, false, 0},
+        {"a filter run closed without OK", true, false, 128},
+        {"a filter run confirmed", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        auto app = MakeApp();
+        app->m_lpCmdLine = c.filterRun ? CommandLine("ps") : "";
+        ASSERT_TRUE(app->InitInstance()) << c.name;
+        platform::SendMessage(app->GetMainHwnd(), WM_CLOSE, 0, 0);
+        if (c.filterRun) {
+            app->m_hostInputCopy = (*app->GetStepImage(0));
+            app->m_outputImage = (*app->GetStepImage(0));
+        }
+        if (c.confirmed)
+            app->m_exitCode = 0;
+        EXPECT_EQ(app->ExitInstance() & 0xFF, c.status) << c.name;
+    }
+}
+
 TEST_F(FilterExchange, MalformedOrMissingBlocksEndTheRunWithTheirCode)
 {
     int stride = 0;

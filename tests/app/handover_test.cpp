@@ -137,6 +137,31 @@ TEST_F(HandOver, ABusyOrFilterRunRefusesAndTheSecondStartSaysSo)
     EXPECT_EQ(SecondStart("", dir.path()), "ran") << "once the first ended, a start runs";
 }
 
+TEST_F(HandOver, AMaximisedWindowIsMaximisedAfterAHandOverAndAtTheNextStart)
+{
+    platform::SetMonitors({{"screen", {0, 0, 1600, 1000}, {0, 0, 1600, 960}, true, 96, ""}});
+    WriteText(dataFolder() / "settings.xml",
+              "<settings><mainwnd_rect x='10' y='20' width='960' height='690' maximized='1'/></settings>");
+    auto first = MakeApp();
+    ASSERT_TRUE(first->InitInstance());
+    const HWND main = first->GetMainHwnd();
+    ASSERT_TRUE(platform::IsZoomed(main));
+    EXPECT_EQ(SecondStart("", dir.path()), "quiet");
+    EXPECT_TRUE(platform::IsZoomed(main)) << "the hand-over's minimise and restore keep it maximised";
+    RECT rect;
+    platform::GetWindowRect(main, rect);
+    EXPECT_EQ(rect, (RECT{0, 0, 1600, 960}));
+    EXPECT_EQ(first->m_mainWndMaximized, 1);
+    EXPECT_EQ(first->m_mainWndRect, (RECT{10, 20, 970, 710})) << "the normal rectangle stays";
+    first->ExitInstance();
+
+    auto next = MakeApp();
+    next->SetupFolders();
+    next->LoadSettings();
+    EXPECT_EQ(next->m_mainWndMaximized, 1);
+    EXPECT_EQ(next->m_mainWndRect, (RECT{10, 20, 970, 710}));
+}
+
 TEST_F(HandOver, AMessageClaimingMoreThanItsBlockIsRefusedUnread)
 {
     auto first = MakeApp();

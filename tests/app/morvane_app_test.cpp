@@ -365,7 +365,7 @@ TEST_F(MorvaneApp, ARunWritesScrambledSettingsThatTheNextStartReads)
         fs::current_path(dir.path());
         auto app = MakeApp();
         app->m_lpCmdLine = "photo.jpg -x";
-        EXPECT_EQ(Run(*app) & 0xFF, 128) << "a desktop run ends cancelled";
+        EXPECT_EQ(Run(*app) & 0xFF, 0) << "a desktop run ends in order";
         EXPECT_EQ(app->m_fileList, std::vector<std::string>{(dir / "photo.jpg").string()})
             << "a name from the folder the run began in";
         EXPECT_EQ(app->m_launchCount, start);
@@ -418,7 +418,7 @@ TEST_F(MorvaneApp, ARunWithoutAMainWindowLeavesTheSettingsAndTheSpillFilesAlone)
     auto app = MakeApp();
     EXPECT_FALSE(app->InitInstance());
     WriteText(dataFolder() / "temp" / "cache_gi_0.dat", "spilled");
-    EXPECT_EQ(app->ExitInstance() & 0xFF, 128);
+    EXPECT_EQ(app->ExitInstance() & 0xFF, 128) << "a start that failed ends cancelled";
     EXPECT_EQ(ReadText(dataFolder() / "settings.xml"), "untouched");
     EXPECT_TRUE(fs::exists(dataFolder() / "temp" / "cache_gi_0.dat"))
         << "only a run that made its main window empties the temp folder at exit";
@@ -764,7 +764,7 @@ TEST_F(MorvaneApp, FrameworkCommandsCloseAndArrangeTheDisplay)
         app->OnAppCommand(command);
     EXPECT_EQ(window->zooms, (std::vector<int>{0, 1, 2, 10, 11}));
     app->OnAppCommand(107);
-    EXPECT_EQ(app->Run() & 0xFF, 128) << "command 107 closes the main window";
+    EXPECT_EQ(app->Run() & 0xFF, 0) << "command 107 closes the main window";
 }
 
 TEST_F(MorvaneApp, TheLabelWidthComesFromTheDictionary)

@@ -38,8 +38,9 @@ std::string SecondStart(const fs::path& base, const std::string& folder, const s
     second->m_lpCmdLine = commandLine;
     const bool ran = second->InitInstance();
     const std::string answer = ran ? "ran" : second->messages.empty() ? "quiet" : second->messages[0];
-    second->ExitInstance();
-    return answer;
+    // A start that handed over ended in order: anything but 0 says "failed" to a script.
+    const int status = second->ExitInstance() & 0xFF;
+    return answer == "quiet" && status != 0 ? answer + ", exit status " + std::to_string(status) : answer;
 }
 
 // Hands over a path in a block whose message claims `extra` bytes more than the block holds.

@@ -184,7 +184,7 @@ TEST_F(MainWindowSteps, MakeoverAndReshapeShowTheirRetouchBesideTheBeforeViewAnd
 
     // Closing the modified photo asks, and No lets the window go.
     platform::PostMessage(app.GetMainHwnd(), WM_CLOSE, 0, 0);
-    EXPECT_EQ(app.Run() & 0xFF, 128);
+    EXPECT_EQ(app.Run() & 0xFF, 0);
     EXPECT_EQ(app.messages.size(), 1u);
 }
 

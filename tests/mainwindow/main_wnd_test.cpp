@@ -448,7 +448,7 @@ TEST_F(MainWindowRun, TheFirstFileOfTheCommandLineIsShownOnceTheWindowIsMade)
     EXPECT_EQ(app.messages[0], Text("IDS_MSG_FILE_FORMAT_NOT_IDENTIFIED"));
 
     platform::PostMessage(app.GetMainHwnd(), WM_CLOSE, 0, 0);
-    EXPECT_EQ(app.Run() & 0xFF, 128);
+    EXPECT_EQ(app.Run() & 0xFF, 0);
     EXPECT_EQ(app.GetMainWindow(), nullptr);
     EXPECT_EQ(app.m_pairBrush, nullptr) << "the tools go with the window";
 }

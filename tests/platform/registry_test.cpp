@@ -1,5 +1,6 @@
 #include "platform/registry/registry.h"
 
+#include <expat.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,6 +22,18 @@ std::string ReadAll(const fs::path& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// What a strict XML reader says of the text: empty when it takes it, else its error and line.
+std::string StrictXmlError(const std::string& text)
+{
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    std::string error;
+    if (XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_ERROR)
+        error = std::string(XML_ErrorString(XML_GetErrorCode(parser))) + " at line " +
+                std::to_string(XML_GetCurrentLineNumber(parser));
+    XML_ParserFree(parser);
+    return error;
 }
 
 class RegistryTest : public ::testing::Test {
@@ -100,6 +113,46 @@ TEST_F(RegistryTest, ADamagedStoreReadsEmptyAndIsNeverOverwritten)
     EXPECT_FALSE(key.Create(RegistryRoot::LocalMachine, "SOFTWARE\\Other"));
     EXPECT_EQ(ReadAll(file), before);
     EXPECT_EQ(platform::ElevationPolicy(), 1u);
+}
+
+TEST_F(RegistryTest, TheStoreStaysOneXmlDocumentThroughWritesAndMendsOneWithManyDeclarations)
+{
+    const fs::path file = dir / "user" / "registry.xml";
+    struct Case {
+        const char* name;
+        std::string before; // the store's text ahead of the writes; empty: no file
+    };
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
+    const Case cases[] = {
+        {"a new store", ""},
+        {"a store an earlier build wrote, a declaration per write",
+         declaration + declaration + declaration +
+             "<registry>\n    <key name=\"Software\">\n        <value name=\"Kept\" type=\"string\" data=\"yes\" />\n"
+             "    </key>\n</registry>\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir / "user");
+        if (!c.before.empty()) {
+            fs::create_directories(file.parent_path());
+            std::ofstream(file, std::ios::binary) << c.before;
+        }
+        for (int write = 0; write < 2; ++write) {
+            RegistryKey key;
+            ASSERT_TRUE(key.Create(RegistryRoot::CurrentUser, "Software\\Orvessa")) << c.name;
+            ASSERT_TRUE(key.SetDword("Starts", write)) << c.name;
+        }
+        const std::string text = ReadAll(file);
+        EXPECT_EQ(StrictXmlError(text), "") << c.name << "\n" << text;
+        EXPECT_EQ(text.find("<?xml"), 0u) << c.name;
+        EXPECT_EQ(text.find("<?xml", 1), std::string::npos) << c.name << ": one declaration\n" << text;
+        RegistryKey read;
+        ASSERT_TRUE(read.Open(RegistryRoot::CurrentUser, "Software\\Orvessa")) << c.name;
+        EXPECT_EQ(read.GetDword("Starts"), 1u) << c.name;
+        if (!c.before.empty()) {
+            ASSERT_TRUE(read.Open(RegistryRoot::CurrentUser, "Software")) << c.name;
+            EXPECT_EQ(read.GetString("Kept"), "yes") << c.name << ": the old values read";
+        }
+    }
 }
 
 TEST_F(RegistryTest, TheElevationPolicyIsOnUnlessSetOff)

@@ -178,3 +178,45 @@ TEST_F(WindowInput, FocusMovesWithKillThenSetAndKeysCarryTheirKeyState)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowInput, TheDesktopsCloseRequestReachesAnEnabledWindowOnly)
+{
+    struct Case {
+        const char* name;
+        int modals;   // a chain of shown windows the window owns, each disabling the one before
+        int closes;   // WM_CLOSE to the window
+    };
+    const Case cases[] = {
+        {"under a modal dialog", 1, 0},
+        {"under a modal run over a modal dialog", 2, 0},
+        {"an enabled window", 0, 1}, // last: the default procedure destroys it
+    };
+    for (const Case& c : cases) {
+        std::vector<HWND> chain{top};
+        for (int i = 0; i < c.modals; ++i) {
+            HWND modal = platform::CreateWindowEx(0, "TestWnd", "modal", WS_POPUP | WS_VISIBLE, 120, 120, 50, 50,
+                                                  chain.back(), 0);
+            made_.push_back(modal);
+            platform::EnableWindow(chain.back(), false);
+            chain.push_back(modal);
+        }
+        platform::DispatchPendingMessages();
+        Record::Get().Clear();
+        platform::InputCloseRequest(top);
+        platform::DispatchPendingMessages();
+        int closes = 0, others = 0;
+        for (const Logged& l : Record::Get().All())
+            if (l.message == WM_CLOSE)
+                (l.window == top ? closes : others) += 1;
+        EXPECT_EQ(closes, c.closes) << c.name;
+        EXPECT_EQ(others, 0) << c.name << ": the modal windows are not closed either";
+        for (std::size_t i = chain.size() - 1; i > 0; --i) {
+            platform::EnableWindow(chain[i - 1], true);
+            platform::DestroyWindow(chain[i]);
+        }
+    }
+}
+
+} // namespace

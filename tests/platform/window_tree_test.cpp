@@ -63,6 +63,51 @@ TEST_F(WindowTree, MinimumTrackingSizeAndMovesThroughWindowPosChanged)
               (std::vector<UINT>{WM_WINDOWPOSCHANGED, WM_MOVE}));
 }
 
+TEST_F(WindowTree, ARestoreBringsBackTheStateBeforeMinimising)
+{
+    platform::SetMonitors({{"MAIN", {0, 0, 1000, 700}, {0, 0, 1000, 660}, true, 96, {}}});
+    const RECT normal{100, 50, 400, 300}, work{0, 0, 1000, 660};
+    struct Case {
+        const char* name;
+        std::vector<int> commands;
+        bool zoomed, iconic;
+        RECT rect;          // the window's rectangle afterwards
+        WPARAM lastSize;    // the size type of the last WM_SIZE
+    };
+    const Case cases[] = {
+        {"maximised, minimised, restored", {SW_MAXIMIZE, SW_MINIMIZE, SW_RESTORE}, true, false, work, SIZE_MAXIMIZED},
+        {"maximised, minimised", {SW_MAXIMIZE, SW_MINIMIZE}, false, true, work, SIZE_MINIMIZED},
+        {"maximised, minimised, restored twice", {SW_MAXIMIZE, SW_MINIMIZE, SW_RESTORE, SW_RESTORE}, false, false,
+         normal, SIZE_RESTORED},
+        {"maximised, minimised, shown normal", {SW_MAXIMIZE, SW_MINIMIZE, SW_SHOWNORMAL}, false, false, normal,
+         SIZE_RESTORED},
+        {"minimised, restored", {SW_MINIMIZE, SW_RESTORE}, false, false, normal, SIZE_RESTORED},
+        {"maximised, restored, minimised, restored", {SW_MAXIMIZE, SW_RESTORE, SW_MINIMIZE, SW_RESTORE}, false, false,
+         normal, SIZE_RESTORED},
+        {"minimised, maximised, minimised, restored", {SW_MINIMIZE, SW_MAXIMIZE, SW_MINIMIZE, SW_RESTORE}, true, false,
+         work, SIZE_MAXIMIZED},
+    };
+    for (const Case& c : cases) {
+        HWND w = Top(normal);
+        std::optional<WPARAM> lastSize;
+        Record::Get().SetHandler(w, [&](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+            if (message == WM_SIZE)
+                lastSize = wParam;
+            return std::nullopt;
+        });
+        for (int command : c.commands)
+            platform::ShowWindow(w, command);
+        EXPECT_EQ(platform::IsZoomed(w), c.zoomed) << c.name;
+        EXPECT_EQ(platform::IsIconic(w), c.iconic) << c.name;
+        RECT r;
+        platform::GetWindowRect(w, r);
+        EXPECT_EQ(r, c.rect) << c.name;
+        EXPECT_EQ(lastSize, c.lastSize) << c.name;
+        Record::Get().SetHandler(w, {});
+        platform::DestroyWindow(w);
+    }
+}
+
 TEST_F(WindowTree, DestroyReachesTheWindowThenItsChildrenAndClearsItsState)
 {
     HWND w = Top({0, 0, 100, 100});

@@ -13,9 +13,13 @@
 //   overwrite <left> <top> <right> <bottom> the overwrite question is up
 //   skip <x> <y>                            its Skip button
 //   result <code>                           the dialog was closed
-// The key Escape on the dialog closes it.
+// The key Escape on the dialog closes it. With MORVANE_CHECK_OWNER set, a main window of that
+// title owns the dialog, as the program's does: "owner <left> <top> <right> <bottom>" once it
+// shows, "owner closes" when a close request reaches it (it then ends the run, as the
+// program's main window does), and "owner alive" after the dialog, when it still is.
 #include <tinyxml.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -27,7 +31,9 @@
 #include "face/face_detection.h"
 #include "imageprocess/ip_configs.h"
 #include "imageprocess/library_startup.h"
+#include "platform/appkit/app.h"
 #include "platform/appkit/dialog.h"
+#include "platform/window/activation.h"
 #include "platform/window/window.h"
 #include "tests/window_x11/check_window.h"
 #include "uiframework/dpi_aware_image.h"
@@ -42,6 +48,28 @@ using x11check::Text;
 using x11check::WindowRect;
 
 std::string Centre(const platform::appkit::CWnd& control) { return Text(x11check::WindowCentre(control.m_hWnd)); }
+
+// The program's main window as far as a close request goes: it ends the run at once.
+class Owner : public platform::appkit::CWnd {
+public:
+    bool Make(const char* title)
+    {
+        return platform::appkit::RegisterWndClass("BatchOwnerWnd", 0, IDC_ARROW) &&
+               CreateEx(0, "BatchOwnerWnd", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, {20, 20, 620, 420}, 0, 0);
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_CLOSE) {
+            Say("owner closes");
+            DestroyWindow();
+            platform::PostQuitMessage(0);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
 
 int Run(const char* statusPath, const std::string& presetFile, const std::string& out, const std::string& noFace,
         const std::vector<std::string>& photos)
@@ -73,6 +101,15 @@ int Run(const char* statusPath, const std::string& presetFile, const std::string
     TiXmlElement settings("batch_settings");
     params.ToXml(&settings, false);
     (void)out;
+
+    Owner owner;
+    if (const char* title = std::getenv("MORVANE_CHECK_OWNER")) {
+        if (!owner.Make(title))
+            return 4;
+        platform::appkit::SetMainWnd(&owner);
+        platform::SetActiveWindow(owner.m_hWnd);
+        Say("owner " + Text(WindowRect(owner.m_hWnd)));
+    }
 
     HWND batch = 0;
     bool reported = false, inRun = false;
@@ -127,6 +164,9 @@ int Run(const char* statusPath, const std::string& presetFile, const std::string
     const std::intptr_t result = RunBatchDialog(photos, &presets, settings);
     platform::appkit::SetModalIdleHook({});
     Say("result " + std::to_string(result));
+    if (owner.m_hWnd && platform::IsWindow(owner.m_hWnd))
+        Say("owner alive");
+    platform::appkit::SetMainWnd(nullptr);
     DestroyBatchDialog();
     ImageProcess::Release();
     return 0;

@@ -81,5 +81,5 @@ save_screen display-loss-next-start
 status=0
 wait "$pid" || status=$?
 pid=
-[ "$status" = 128 ] || { echo "the next start ended with status $status, not 128"; exit 1; }
+[ "$status" = 0 ] || { echo "the next start ended with status $status, not 0"; exit 1; }
 echo "X11 display loss check passed"

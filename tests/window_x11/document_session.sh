@@ -2,7 +2,7 @@
 # Inside a virtual X screen: Morvane started with a copy of the astronaut's photo in a fresh
 # data folder finds its face and shows face-point fitting: the face's points and outlines are
 # drawn over the photo in their green (read back from the screen), and the screen is kept as
-# screens/document-step2.png. A close request ends the program with status 128.
+# screens/document-step2.png. A close request ends the program with status 0.
 set -euo pipefail
 program=$1
 photo=$2
@@ -22,5 +22,5 @@ save_screen document-step2
 status=0
 wait "$pid" || status=$?
 pid=
-[ "$status" = 128 ] || { echo "the program ended with status $status, not 128"; exit 1; }
+[ "$status" = 0 ] || { echo "the program ended with status $status, not 0"; exit 1; }
 echo "X11 document check passed: $count green pixels in ($left, $top)-($right, $bottom)"

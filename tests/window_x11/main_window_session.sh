@@ -5,7 +5,7 @@
 # make-over; the greyed step back is passed over). The top bar, the step page at the right
 # (which changes), the photo browser's first cell and the photo are read back from the
 # screen, which is kept as screens/main-window.png. A close request with the photo unchanged
-# ends the program with status 128.
+# ends the program with status 0.
 set -euo pipefail
 program=$1
 photo=$2
@@ -48,5 +48,5 @@ save_screen main-window
 status=0
 wait "$pid" || status=$?
 pid=
-[ "$status" = 128 ] || { echo "the program ended with status $status, not 128"; exit 1; }
+[ "$status" = 0 ] || { echo "the program ended with status $status, not 0"; exit 1; }
 echo "X11 main window check passed: $result"

@@ -5,7 +5,7 @@
 # xdotool reaches the program's save command and writes the retouched photo over the copy.
 # The screen after the save is kept as screens/program-saved.png, the saved photo beside the
 # original as screens/saved-retouch.png. A close request then ends the program with status
-# 128, no question asked; the copy reads back as a photo of the original's size, retouched
+# 0, no question asked; the copy reads back as a photo of the original's size, retouched
 # inside the face's regions and within 2 levels of the original outside them, and the
 # settings are written.
 set -euo pipefail
@@ -47,7 +47,7 @@ save_screen program-saved
 status=0
 wait "$pid" || status=$?
 pid=
-[ "$status" = 128 ] || { echo "the program ended with status $status, not 128"; exit 1; }
+[ "$status" = 0 ] || { echo "the program ended with status $status, not 0"; exit 1; }
 
 result=$("$compare" "$photo" "$work/portrait.png" "$SCREENS_DIR/saved-retouch.png") ||
     { echo "the saved photo: $result"; exit 1; }

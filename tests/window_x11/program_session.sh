@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Inside a virtual X screen: Morvane started with a photo in a fresh data folder shows it under
 # a title that names the version and the photo (kept as screens/program-start.png); a window
-# manager's close request ends it with status 128 and scrambled settings, which a second start
+# manager's close request ends it with status 0 and scrambled settings, which a second start
 # reads (its launch count is 2) and writes again when it is closed. The run the crash handler
 # starts asks its question and leaves the settings alone.
 set -euo pipefail
@@ -39,7 +39,7 @@ close_and_check() {
     local status=0
     wait "$pid" || status=$?
     pid=
-    [ "$status" = 128 ] || { echo "the program ended with status $status, not 128"; exit 1; }
+    [ "$status" = 0 ] || { echo "the program ended with status $status, not 0"; exit 1; }
 }
 
 "$program" "$photo" &
