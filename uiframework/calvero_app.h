@@ -159,6 +159,9 @@ public:
     // nothing, so the program lets go of what its close would ask about (unsaved changes).
     // The framework holds nothing of the kind.
     virtual void DropUnsavedChanges() {}
+    // A file or folder was renamed from inside the program (the photo browser): the open
+    // document, when it is that file or lies in that folder, follows it to its new name.
+    virtual void OnFileRenamed(const std::string& /*from*/, const std::string& /*to*/) {}
 
     // Settings file (settings.xml in the data folder).
     bool LoadSettings();
