@@ -111,6 +111,7 @@ public:
     // The display went away: the photo's changes are let go unsaved (nothing may be written
     // over the user's photo unasked), so the close that ends the program asks nothing.
     void DropUnsavedChanges() override { ClearModified(); }
+    void OnFileRenamed(const std::string& from, const std::string& to) override;
 
     // The filter run's pixels: the host's layer into the imported image (in the working
     // profile, from the host's profile or sRGB), and the retouched result back into the output

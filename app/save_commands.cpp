@@ -137,6 +137,28 @@ void CMVMorvaneApp::ShownImageSize(std::int32_t& width, std::int32_t& height)
     height = image ? image->height : 0;
 }
 
+void CMVMorvaneApp::OnFileRenamed(const std::string& from, const std::string& to)
+{
+    if (m_step == 0 || m_filterMode == kFilterRun || m_fileData.path.empty())
+        return;
+    namespace fs = std::filesystem;
+    // The old name is gone from the disk: compare the paths as written, made absolute.
+    std::error_code error;
+    const fs::path document = fs::absolute(m_fileData.path, error).lexically_normal();
+    const fs::path oldPath = fs::absolute(from, error).lexically_normal();
+    const fs::path inside = document.lexically_relative(oldPath);
+    if (inside.empty() || *inside.begin() == "..")
+        return;
+    fs::path renamed = fs::absolute(to, error).lexically_normal();
+    if (inside != ".")
+        renamed /= inside; // a folder above the photo was renamed
+    m_fileData.path = renamed.string();
+    m_documentName = renamed.stem().string();
+    UpdateCaption(m_fileData.path, m_modified != 0);
+    if (m_mainWindow)
+        m_mainWindow->BrowseToFile(m_fileData.path, false);
+}
+
 void CMVMorvaneApp::SaveImage()
 {
     if (m_step == 0)

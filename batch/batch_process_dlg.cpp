@@ -27,6 +27,7 @@
 #include "uiframework/multi_task_progress_dlg.h"
 #include "uiframework/text_fit.h"
 #include "uiframework/ui_metrics.h"
+#include "uiframework/work_area.h"
 
 namespace CVCTRL {
 
@@ -1441,6 +1442,7 @@ LRESULT CBatchProcessDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             const int frameY = (window.bottom - window.top) - client.bottom;
             info->ptMinTrackSize.x = frameX + corner.x + m->dialogMargin;
             info->ptMinTrackSize.y = frameY + MinimumHeight(*m);
+            LimitTrackSizesToWorkArea(m_hWnd, *info);
         }
         return result;
     }

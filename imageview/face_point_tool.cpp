@@ -195,6 +195,21 @@ void CFacePointTool::SetBrowFlags(std::uint16_t browFlags)
         return;
     m_browFlags = browFlags;
     m_editState.pointsEdited = 1;
+    // A hidden eyebrow is neither drawn nor hit: a selection on it goes, and so does the guide
+    // picture's highlight of its area (the pointer is on the check box, not on the face).
+    if (!IsProfile()) {
+        for (int side = 0; side < 2; ++side) {
+            if (browFlags & (1 << side))
+                continue;
+            const int group = side == 0 ? kGroupLeftBrow : kGroupRightBrow;
+            if (m_hoverGroup == group)
+                m_hoverGroup = m_hoverIndex = -1;
+            if (m_hoveredArea == side + 1) {
+                m_hoveredArea = -1;
+                Notify(kToolChangeBegan, reinterpret_cast<LPARAM>(&m_hoveredArea));
+            }
+        }
+    }
     RedrawView(false);
 }
 

@@ -190,6 +190,7 @@ bool CImageWnd::SetImage(CImageDataInfo* image, const CImageDataInfo* previewSou
     NotifyNavigators(kNaviNewImage);
     const int step = m_zoomStep;
     SetZoom(m_zoomMode, &step, nullptr);
+    m_zoomAnchor = {}; // no point was under the anchor before the picture came
     WalkTools(kToolEventImageSet, Walk::Broadcast, [](IImageWndTool* tool) {
         tool->OnImageSet();
         return 0;

@@ -273,6 +273,16 @@ public:
     std::int32_t m_zoomedOut = 0;
     std::int32_t m_zoomedWidth = 0;
     std::int32_t m_zoomedHeight = 0;
+    // The picture point the last zoom meant to keep under its anchor, and the geometry that
+    // zoom left: a following zoom about the same anchor from that geometry keeps aiming at
+    // the same point, so a step held back by the picture's edge does not shift the target.
+    struct ZoomAnchor {
+        POINT client{-1, -1};
+        double x = 0, y = 0;
+        double scale = 0;
+        std::int32_t scrollX = 0, scrollY = 0;
+        bool held = false;
+    } m_zoomAnchor;
 
     // Geometry.
     std::int32_t m_scrollX = 0;

@@ -281,10 +281,12 @@ CImageWnd::RENDER_PLAN CImageWnd::PlanRender(bool ready) const
             r[2] = static_cast<int>(std::nearbyint(fw));
             r[3] = static_cast<int>(std::nearbyint(fh));
         } else {
+            // The view rectangle is kept in floats: at the right or bottom edge its far side
+            // can land a hair past the image, and a region one pixel too large draws nothing.
             r[0] = static_cast<int>(std::floor(fx));
             r[1] = static_cast<int>(std::floor(fy));
-            r[2] = static_cast<int>(std::ceil(fx + fw)) - r[0];
-            r[3] = static_cast<int>(std::ceil(fy + fh)) - r[1];
+            r[2] = std::min(static_cast<int>(std::ceil(fx + fw)), m_imageWidth) - r[0];
+            r[3] = std::min(static_cast<int>(std::ceil(fy + fh)), m_imageHeight) - r[1];
             d[0] = m_originX - static_cast<int>(std::nearbyint((fx - std::trunc(fx)) * s));
             d[1] = m_originY - static_cast<int>(std::nearbyint((fy - std::trunc(fy)) * s));
             d[2] = static_cast<int>(std::nearbyint(r[2] * s));

@@ -154,14 +154,21 @@ void CImageWnd::SetZoom(int mode, const int* step, const POINT* anchor)
             a = {(client.right - client.left) / 2, (client.bottom - client.top) / 2};
         }
         const int oldOriginX = m_originX, oldOriginY = m_originY;
+        const int oldScrollX = m_scrollX, oldScrollY = m_scrollY;
         const double oldLeft = m_viewRect[0], oldTop = m_viewRect[1], oldScale = m_scale;
         UpdateScale();
         UpdateView();
-        const double px = std::clamp((a.x - oldOriginX) / oldScale + oldLeft, 0.0, double(m_imageWidth - 1));
-        const double py = std::clamp((a.y - oldOriginY) / oldScale + oldTop, 0.0, double(m_imageHeight - 1));
+        const ZoomAnchor& last = m_zoomAnchor;
+        const bool sameRoad = last.held && last.client.x == a.x && last.client.y == a.y &&
+                              last.scale == oldScale && last.scrollX == oldScrollX && last.scrollY == oldScrollY;
+        const double px = sameRoad ? last.x
+                                   : std::clamp((a.x - oldOriginX) / oldScale + oldLeft, 0.0, double(m_imageWidth - 1));
+        const double py = sameRoad ? last.y
+                                   : std::clamp((a.y - oldOriginY) / oldScale + oldTop, 0.0, double(m_imageHeight - 1));
         m_scrollX += RoundEven((px - m_viewRect[0]) * m_scale) + m_originX - a.x;
         m_scrollY += RoundEven((py - m_viewRect[1]) * m_scale) + m_originY - a.y;
         UpdateView();
+        m_zoomAnchor = {a, px, py, m_scale, m_scrollX, m_scrollY, true};
         Redraw(true, false);
         return;
     }

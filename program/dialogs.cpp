@@ -2,12 +2,27 @@
 
 #include <tinyxml.h>
 
+#include <memory>
+
 #include "app/app_dialogs.h"
 #include "app/morvane_app.h"
 #include "batch/about_dlg.h"
 #include "batch/batch_dlg.h"
 #include "batch/metadata_edit_presets.h"
+#include "batch/plugin_install_dlg.h"
 #include "batch/save_options_dlg.h"
+
+namespace {
+
+// The install dialog lives as long as the application's windows: the folder typed and the
+// shortcut choice come back at the next opening within a run.
+std::unique_ptr<CVCTRL::CPluginInstallDlg>& PluginInstallDialog()
+{
+    static std::unique_ptr<CVCTRL::CPluginInstallDlg> dialog;
+    return dialog;
+}
+
+} // namespace
 
 void InstallProgramDialogs(CMVMorvaneApp& application)
 {
@@ -35,6 +50,12 @@ void InstallProgramDialogs(CMVMorvaneApp& application)
         CVCTRL::CAboutDlg dialog(&application, platform::appkit::CWnd::FromHandlePermanent(parent));
         dialog.DoModal();
     });
+    CVCTRL::SetPluginInstallRunner([](HWND parent) {
+        std::unique_ptr<CVCTRL::CPluginInstallDlg>& dialog = PluginInstallDialog();
+        if (!dialog)
+            dialog = std::make_unique<CVCTRL::CPluginInstallDlg>(platform::appkit::CWnd::FromHandlePermanent(parent));
+        dialog->DoModal();
+    });
     CVCTRL::SetShareDialogRunner([&application](HWND parent) {
         CVCTRL::CShareProductDlg dialog(&application, platform::appkit::CWnd::FromHandlePermanent(parent));
         return static_cast<int>(dialog.DoModal());
@@ -48,4 +69,6 @@ void ReleaseProgramDialogs()
     SetBatchRunner({});
     CVCTRL::SetShareDialogRunner({});
     CVCTRL::SetAboutDialogRunner({});
+    CVCTRL::SetPluginInstallRunner({});
+    PluginInstallDialog().reset();
 }

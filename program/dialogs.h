@@ -1,5 +1,5 @@
-// The dialogs that live above the application (save options, batch, about, share): the program hands
-// the application a runner for each before it starts.
+// The dialogs that live above the application (save options, batch, about, share, plug-in
+// install): the program hands the application a runner for each before it starts.
 #pragma once
 
 class CMVMorvaneApp;

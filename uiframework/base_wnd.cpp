@@ -8,6 +8,7 @@
 #include "platform/window/monitor.h"
 #include "uiframework/base_dialog.h"
 #include "uiframework/dc_swap_chain.h"
+#include "uiframework/work_area.h"
 
 namespace CVCTRL {
 
@@ -337,6 +338,8 @@ LRESULT CBaseWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         info->ptMinTrackSize = {metrics->ScaleX(minTrackSize.x), metrics->ScaleY(minTrackSize.y)};
         info->ptMaxTrackSize = {maxTrackSize.x == INT_MAX ? INT_MAX : metrics->ScaleX(maxTrackSize.x),
                                 maxTrackSize.y == INT_MAX ? INT_MAX : metrics->ScaleY(maxTrackSize.y)};
+        if (!IsChildWindow(m_hWnd))
+            LimitTrackSizesToWorkArea(m_hWnd, *info);
         return result;
     }
     case kMsgDeferredRedraw: {

@@ -85,6 +85,11 @@ void SetShareDialogRunner(ShareDialogRunner runner);
 // program like the share dialog; without one nothing is shown.
 using AboutDialogRunner = std::function<void(HWND parent)>;
 void SetAboutDialogRunner(AboutDialogRunner runner);
+// The filter plug-in's install dialog, run modally over `parent` by the install command. The
+// dialog lives above this layer and keeps its folder and choice from one opening to the next;
+// the program sets the runner before start-up. Without one the command does nothing.
+using PluginInstallRunner = std::function<void(HWND parent)>;
+void SetPluginInstallRunner(PluginInstallRunner runner);
 
 // The temp folder the batch worker writes into; set when the folders are set up.
 std::filesystem::path GetProcessTempFolder();
@@ -145,7 +150,7 @@ public:
     // dialog (command 106) and the display-area commands 300 to 307.
     virtual void StartWorkThread() {}
     virtual void StopWorkThread() {}
-    virtual void RunPluginInstall() {}
+    virtual void RunPluginInstall();
     virtual void OnDisplayCommand(UINT /*command*/) {}
     // The framework message box (an MB_* combination); answers the pressed button. Once the
     // display is lost no box shows: the answer is that of a box closed without a choice.
@@ -154,6 +159,9 @@ public:
     // nothing, so the program lets go of what its close would ask about (unsaved changes).
     // The framework holds nothing of the kind.
     virtual void DropUnsavedChanges() {}
+    // A file or folder was renamed from inside the program (the photo browser): the open
+    // document, when it is that file or lies in that folder, follows it to its new name.
+    virtual void OnFileRenamed(const std::string& /*from*/, const std::string& /*to*/) {}
 
     // Settings file (settings.xml in the data folder).
     bool LoadSettings();

@@ -391,8 +391,12 @@ void CImageFolderBrowser::Rename(const std::string& name)
     int error = 0;
     CCalveroApp* app = GetCalveroApp();
     void* owner = app ? reinterpret_cast<void*>(app->GetMainHwnd()) : nullptr;
-    if (!RenameFSObjects(list.GetCurrentFolder(), name.c_str(), newName.c_str(), true, true, true, owner, &error))
+    if (!RenameFSObjects(list.GetCurrentFolder(), name.c_str(), newName.c_str(), true, true, true, owner, &error)) {
         ShowMessage(platform::SystemErrorText(error ? error : EIO), MB_ICONERROR);
+        return;
+    }
+    if (app)
+        app->OnFileRenamed(EntryPath(name), EntryPath(newName));
 }
 
 void CImageFolderBrowser::Delete(const std::vector<std::string>& names)

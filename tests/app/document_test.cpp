@@ -779,4 +779,48 @@ TEST_F(Document, AFailedSaveOverTheOpenedFileKeepsThePhoto)
     EXPECT_FALSE(app->m_modified);
 }
 
+// The photo browser renames the open photo, or the folder it lies in: the document follows,
+// so that Ctrl+S writes the renamed file and brings back no file of the old name. A rename of
+// another file leaves the document where it was.
+TEST_F(Document, TheDocumentFollowsARenameOfItsOwnFile)
+{
+    const struct {
+        const char* name;
+        const char* from; // renamed, under the test folder
+        const char* to;
+        const char* document; // where the document is afterwards
+        const char* stem;
+    } cases[] = {
+        {"the photo itself", "shots/portrait.png", "shots/renamed.png", "shots/renamed.png", "renamed"},
+        {"its folder", "shots", "album", "album/portrait.png", "portrait"},
+        {"another photo beside it", "shots/other.png", "shots/third.png", "shots/portrait.png", "portrait"},
+        {"a folder whose name it starts with", "shots/portrait", "shots/elsewhere", "shots/portrait.png", "portrait"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "shots");
+        fs::remove_all(dir / "album");
+        fs::create_directories(dir / "shots" / "portrait");
+        fs::copy_file(Photo("astronaut.png"), dir / "shots" / "portrait.png");
+        fs::copy_file(Photo("coffee.png"), dir / "shots" / "other.png");
+        const std::string before = ReadBytes(dir / "shots" / "portrait.png");
+        ASSERT_TRUE(app->OpenImage((dir / "shots" / "portrait.png").string(), false));
+        ASSERT_EQ(app->GoToStep(3), 3);
+        app->m_makeover.values.smoothing = 60;
+        app->PushHistory(0);
+
+        fs::rename(dir / c.from, dir / c.to);
+        app->OnFileRenamed((dir / c.from).string(), (dir / c.to).string());
+        EXPECT_EQ(app->m_fileData.path, (dir / c.document).string());
+        EXPECT_EQ(app->m_documentName, c.stem);
+        app->m_dontAskOverwrite = 1;
+        app->SaveImage();
+        EXPECT_NE(ReadBytes(dir / c.document), before) << "the retouched photo is saved under its name";
+        if (std::string(c.document) != "shots/portrait.png") {
+            EXPECT_FALSE(fs::exists(dir / "shots" / "portrait.png")) << "no file of the old name";
+        }
+        app->CloseImage();
+    }
+}
+
 } // namespace

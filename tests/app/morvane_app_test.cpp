@@ -769,24 +769,34 @@ TEST_F(MorvaneApp, FrameworkCommandsCloseAndArrangeTheDisplay)
 
 TEST_F(MorvaneApp, TheLabelWidthComesFromTheDictionary)
 {
-    localization::dictionary& texts = localization::GetDictionary();
+    // The cases come as a translated language file (dict/app.lc, read before the English
+    // one): a translation without the key keeps the framework's width; without a translation
+    // the English file's own width holds.
     struct Case {
         const char* text; // null: no key
         int width;
+        bool translation = true;
     };
-    const Case cases[] = {{"250", 100}, {"0", 70}, {"wide", 70}, {nullptr, 70}, {"85", 85}};
+    const Case cases[] = {{"250", 100}, {"0", 70}, {"wide", 70}, {nullptr, 70}, {"85", 85}, {nullptr, 80, false}};
+    const fs::path translated = programFolder() / "dict" / "app.lc";
     for (const Case& c : cases) {
         CVCTRL::SetLabelWidthBase(70);
-        if (c.text)
-            texts["IDS_LABEL_WIDTH"] = c.text;
-        else
-            texts.erase("IDS_LABEL_WIDTH");
+        fs::remove(translated);
+        const std::string line = c.text ? std::string("\"IDS_LABEL_WIDTH\" = \"") + c.text + "\"\r\n"
+                                        : std::string("\"IDS_OK\" = \"OK\"\r\n");
+        std::string bytes = "\xFF\xFE";
+        for (char ch : line) {
+            bytes.push_back(ch);
+            bytes.push_back('\0');
+        }
+        if (c.translation)
+            std::ofstream(translated, std::ios::binary) << bytes;
         auto app = MakeApp();
         ASSERT_TRUE(app->InitInstance());
         EXPECT_EQ(CVCTRL::GetLabelWidthBase(), c.width) << (c.text ? c.text : "none");
         app->ExitInstance();
     }
-    texts.erase("IDS_LABEL_WIDTH");
+    fs::remove(translated);
     CVCTRL::SetLabelWidthBase(70);
 }
 

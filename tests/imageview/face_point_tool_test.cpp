@@ -658,6 +658,37 @@ TEST_F(FacePointDrawing, HiddenEyebrowsAndTheInnerLipsOfAClosedMouthAreAbsent)
     EXPECT_TRUE(IsDarkGreen(Pixel(At(FRONTAL_RIGHT_BROW + 2).x, At(FRONTAL_RIGHT_BROW + 2).y)));
 }
 
+// The pointer on an eyebrow point, then that eyebrow hidden from the guide panel's check box:
+// neither the point nor its highlight stays, and the guide picture is told its area is gone.
+TEST_F(FacePointDrawing, HidingTheSelectedEyebrowDropsItsSelectionAndItsArea)
+{
+    Show();
+    tool.m_callback = CaptureHover;
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side == 0 ? "left" : "right");
+        const int first = side == 0 ? FRONTAL_LEFT_BROW : FRONTAL_RIGHT_BROW;
+        tool.SetFacePoints(0, 1, frontal, 3);
+        tool.OnMouseMove(0, At(first + 2));
+        ASSERT_EQ(tool.m_hoverGroup, side == 0 ? kGroupLeftBrow : kGroupRightBrow);
+        ASSERT_EQ(tool.m_hoveredArea, side + 1);
+        g_hoverReports.clear();
+        tool.SetBrowFlags(static_cast<std::uint16_t>(side == 0 ? 2 : 1));
+        Paint();
+        for (int i = 0; i < 8; ++i)
+            EXPECT_TRUE(Background(frontal[first + i])) << "eyebrow point " << i;
+        EXPECT_EQ(tool.m_hoverGroup, -1);
+        EXPECT_EQ(g_hoverReports, std::vector<std::int32_t>{-1});
+        // The other eyebrow's selection is not touched by hiding this one.
+        tool.SetBrowFlags(3);
+        tool.OnMouseMove(0, At(FRONTAL_NOSE));
+        g_hoverReports.clear();
+        tool.SetBrowFlags(static_cast<std::uint16_t>(side == 0 ? 2 : 1));
+        EXPECT_EQ(tool.m_hoverGroup, kGroupNose);
+        EXPECT_TRUE(g_hoverReports.empty());
+        tool.OnMouseMove(0, Client({20, 390}));
+    }
+}
+
 TEST_F(FacePointDrawing, DraggingShowsTheDraggedPointHighlighted)
 {
     Show();

@@ -200,3 +200,70 @@ TEST_F(Navigator, TheFrameToolDrawsTheFrameAndReportsPoints)
 
 } // namespace
 } // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+// Ctrl+wheel notches in to 6:1 and back out, each sent to the view as the desktop sends it
+// (screen coordinates): the picture point under the pointer when the wheel began stays under
+// it within a screen pixel at every step where the picture's edges allow it there, also
+// after steps the edges held back (fill of a tall picture leaves no room to the sides).
+TEST_F(Navigator, CtrlWheelZoomsAboutThePointer)
+{
+    struct Road {
+        const char* name;
+        int width, height;
+        int mode; // where the wheel starts: fit, or one to one centred on the picture
+        POINT pointer;
+    };
+    const Road roads[] = {
+        {"inside a large picture", 2000, 1500, CVCTRL::kZoomOneToOne, {330, 90}},
+        {"inside a large picture, lower left", 2000, 1500, CVCTRL::kZoomOneToOne, {60, 250}},
+        {"a face near the edge of a tall picture, from fit", 1200, 1500, CVCTRL::kZoomFit, {290, 150}},
+        {"a face near the edge of a wide picture, from fit", 2400, 800, CVCTRL::kZoomFit, {200, 210}},
+    };
+    const int margin = 10; // at 96 DPI
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        MakeView(400, 300);
+        view->AddTool(&navigator);
+        ASSERT_TRUE(view->SetImage(Image(road.width, road.height), nullptr, nullptr, nullptr));
+        Settle();
+        view->SetZoom(road.mode, nullptr, nullptr);
+        view->CenterOnImagePoint(road.width / 2, road.height / 2);
+        const POINT a = road.pointer;
+        const auto under = [&] {
+            return std::pair{(a.x - view->m_originX) / view->m_scale + view->m_viewRect[0],
+                             (a.y - view->m_originY) / view->m_scale + view->m_viewRect[1]};
+        };
+        // Can the scroll put picture point u under client coordinate c at the current scale?
+        const auto room = [&](double u, int c, int zoomed, int client) {
+            const double scroll = u * view->m_scale - c;
+            return zoomed > client && scroll >= -margin && scroll <= zoomed - client + margin;
+        };
+        const auto [u, v] = under();
+        POINT screen = a;
+        platform::ClientToScreen(view->m_hWnd, screen);
+        const std::int16_t in = 120, out = -120;
+        int kept = 0;
+        for (std::int16_t delta : {in, in, in, in, in, in, in, out, out, out, out, out}) {
+            Send(WM_MOUSEWHEEL, MK_CONTROL | WPARAM(std::uint16_t(delta)) << 16, MakePointLParam(screen.x, screen.y));
+            const auto [x, y] = under();
+            if (room(u, a.x, view->m_zoomedWidth, 400)) {
+                EXPECT_NEAR((x - u) * view->m_scale, 0, 1.0) << "scale " << view->m_scale;
+                ++kept;
+            }
+            if (room(v, a.y, view->m_zoomedHeight, 300)) {
+                EXPECT_NEAR((y - v) * view->m_scale, 0, 1.0) << "scale " << view->m_scale;
+            }
+        }
+        EXPECT_GE(kept, 8) << "the road should mostly have room";
+        view->RemoveAllTools();
+        view.reset();
+        host.DestroyWindow();
+        Pump();
+    }
+}
+
+} // namespace
+} // namespace viewtest

@@ -398,3 +398,45 @@ TEST_F(Render, ImagesOfFloatChannelsAreNotShown)
 
 } // namespace
 } // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+// The program zooms onto a face by itself (ZoomToRect); a face at the photo's right or bottom
+// edge leaves the view scrolled to the edge, where at 3:1 or 6:1 the far side of the visible
+// part lies a hair past the image in float arithmetic. The view still shows the photo there.
+TEST_F(Render, AZoomOntoARectangleAtThePicturesEdgeShowsThePicture)
+{
+    const struct {
+        const char* name;
+        int rect[4];
+        double scale;
+    } cases[] = {
+        {"bottom right at 6:1", {951, 661, 45, 35}, 6},
+        {"bottom right at 3:1", {911, 629, 85, 67}, 3},
+        {"right edge at 3:1", {911, 300, 85, 67}, 3},
+        {"bottom edge at 6:1", {400, 661, 45, 35}, 6},
+    };
+    MakeView(300, 240);
+    CImageDataInfo* image = Image(996, 696, 77);
+    ASSERT_TRUE(view->SetImage(image, nullptr, nullptr, nullptr));
+    Settle();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->SetZoom(CVCTRL::kZoomFit, nullptr, nullptr);
+        int rect[4] = {c.rect[0], c.rect[1], c.rect[2], c.rect[3]};
+        view->ZoomToRect(rect);
+        ASSERT_DOUBLE_EQ(view->m_scale, c.scale);
+        Paint();
+        for (POINT p : {POINT{150, 120}, POINT{20, 20}, POINT{view->m_originX + view->m_visibleWidth - 2,
+                                                                view->m_originY + view->m_visibleHeight - 2}}) {
+            const int u = static_cast<int>((p.x - view->m_originX) / view->m_scale + view->m_viewRect[0]);
+            const int v = static_cast<int>((p.y - view->m_originY) / view->m_scale + view->m_viewRect[1]);
+            // blue = x, green = y, red = the seed
+            ExpectNear(Pixel(p.x, p.y), 77, v & 0xFF, u & 0xFF, 1, std::to_string(p.x) + "," + std::to_string(p.y));
+        }
+    }
+}
+
+} // namespace
+} // namespace viewtest

@@ -11,10 +11,14 @@
 #include "app/morvane_app.h"
 #include "mainwindow/redeye_panel.h"
 #include "mainwindow/reshape_adjust_panels.h"
+#include "foundation/dictionary.h"
+#include "platform/shell/folders.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "uiframework/accordion.h"
 #include "uiframework/panel_geometry.h"
+#include "uiframework/ui_metrics.h"
+#include "uiframework/ui_texts.h"
 #include "tests/mainwindow/retouch_panel_helpers.h"
 
 namespace {
@@ -277,6 +281,66 @@ TEST_F(ReshapeRedeyePanels, RedeyeDarkenRowResetAndApply)
     EXPECT_LT(apply.right, reset.left);
     EXPECT_EQ(reset.top, apply.top);
     EXPECT_EQ(reset.bottom, redeye.GetPanelHeight() - 6);
+}
+
+} // namespace
+
+namespace {
+
+// Every row label of the reshape pages shows its whole English text, frontal and profile, at
+// 96, 120 and 144 DPI, with the label width the language file gives (as the start-up takes it).
+TEST_F(ReshapeRedeyePanels, EveryLabelShowsItsWholeTextAtEachDpi)
+{
+    CVCTRL::LoadStringDictionaries(platform::ProgramFolder() / "dict");
+    const int before = GetLabelWidthBase();
+    if (const char* width = localization::GetDictionary().GetText("IDS_LABEL_WIDTH"); std::string(width) != "IDS_LABEL_WIDTH")
+        SetLabelWidthFromText(width);
+    for (unsigned dpi : {96u, 120u, 144u}) {
+        SCOPED_TRACE(::testing::Message() << dpi << " dpi");
+        const RECT screen{0, 0, 1920, 1080};
+        platform::SetMonitors({{"M", screen, screen, true, dpi, ""}});
+        // The records of a DPI are made once a process, here before the width was read.
+        UI_METRICS& metrics = *GetUIMetrics(dpi, dpi);
+        const int kept = metrics.labelWidth;
+        metrics.labelWidth = metrics.ScaleX(GetLabelWidthBase());
+        for (bool profile : {false, true}) {
+            SetProfile(profile);
+            Host page;
+            ASSERT_TRUE(page.CreateWnd(WS_VISIBLE, {0, 0, 400, 300}, "page", 0, 0));
+            CReshapeAdjustPanel_Eye eye(&app.m_reshape, &app.m_reshapeControl);
+            CReshapeAdjustPanel_Nose nose(&app.m_reshape, &app.m_reshapeControl);
+            CReshapeAdjustPanel_Mouth mouth(&app.m_reshape, &app.m_reshapeControl);
+            CReshapeAdjustPanel_Face face(&app.m_reshape, &app.m_reshapeControl);
+            const struct {
+                CSliderSubPanel* panel;
+                std::function<SLIDER_ROW_CONTROLS*(std::size_t)> controls;
+            } panels[] = {
+                {&eye, [&](std::size_t i) { return eye.RowControls(i); }},
+                {&nose, [&](std::size_t i) { return nose.RowControls(i); }},
+                {&mouth, [&](std::size_t i) { return mouth.RowControls(i); }},
+                {&face, [&](std::size_t i) { return face.RowControls(i); }},
+            };
+            for (const auto& p : panels) {
+                ASSERT_TRUE(p.panel->Create(0, 0, dpi * 300 / 96, page.m_hWnd));
+                for (std::size_t i = 0; i < 2; ++i) {
+                    SLIDER_ROW_CONTROLS* row = p.controls(i);
+                    if (!row || !row->label.m_hWnd)
+                        continue;
+                    const std::string text = platform::GetWindowText(row->label.m_hWnd);
+                    const int need = row->label.CalcTextWidth(row->label.GetMetrics(), nullptr);
+                    const RECT box = Place(row->label);
+                    EXPECT_LE(need, box.right - box.left) << (profile ? "profile: " : "") << text;
+                }
+            }
+            for (CSliderSubPanel* panel : {static_cast<CSliderSubPanel*>(&eye), static_cast<CSliderSubPanel*>(&nose),
+                                           static_cast<CSliderSubPanel*>(&mouth), static_cast<CSliderSubPanel*>(&face)})
+                panel->DestroyWindow();
+            page.DestroyWindow();
+        }
+        metrics.labelWidth = kept;
+    }
+    SetLabelWidthBase(before);
+    platform::SetMonitors({});
 }
 
 } // namespace

@@ -6,10 +6,13 @@
 # progress dialog closes by itself. A second Start finds the astronaut's target there: the
 # overwrite question is kept as screens/batch-overwrite.png, and Skip leaves the file alone;
 # the output format's options are kept as screens/batch-format.png.
+# With a fourth argument (a name suffix) the screens are kept under names ending in it; on any
+# screen the dialog lies wholly inside it.
 set -euo pipefail
 program=$1
 preset=$2
 photos=$3
+suffix=${4:-}
 source "$(dirname "$0")/screens.sh"
 source "$(dirname "$0")/session.sh"
 
@@ -24,6 +27,11 @@ read -r _ left top right bottom < <(grep "^dialog " "$status")
 read -r _ ex ey < <(grep "^effect " "$status")
 read -r _ ix iy < <(grep "^effect-item " "$status")
 read -r _ fx fy < <(grep "^folder " "$status")
+read -r screen_width screen_height < <(xdotool getdisplaygeometry)
+if [ "$left" -lt 0 ] || [ "$top" -lt 0 ] || [ "$right" -gt "$screen_width" ] || [ "$bottom" -gt "$screen_height" ]; then
+    echo "the dialog ($left, $top)-($right, $bottom) leaves the ${screen_width}x$screen_height screen"
+    exit 1
+fi
 sleep 0.5
 grep -q "^start .* 0$" "$status" || { echo "Start was enabled before a preset and a folder"; cat "$status"; exit 1; }
 
@@ -37,8 +45,8 @@ sleep 0.2
 xdotool type --delay 20 "$work/out"
 wait_for "^start .* 1$"
 sleep 0.5
-save_screen batch-dialog "$left" "$top" $((right - left)) $((bottom - top))
-cp "$SCREENS_DIR/batch-dialog.png" "$SCREENS_DIR/batch_dialog.png"
+save_screen "batch-dialog$suffix" "$left" "$top" $((right - left)) $((bottom - top))
+[ -n "$suffix" ] || cp "$SCREENS_DIR/batch-dialog.png" "$SCREENS_DIR/batch_dialog.png"
 
 read -r _ sx sy _ < <(grep "^start .* 1$" "$status" | tail -1)
 xdotool mousemove "$sx" "$sy" click 1
@@ -56,7 +64,7 @@ wait_for "^overwrite "
 read -r _ oleft otop oright obottom < <(grep "^overwrite " "$status")
 read -r _ kx ky < <(grep "^skip " "$status")
 sleep 0.5
-save_screen batch-overwrite $((oleft - 10)) $((otop - 10)) $((oright - oleft + 20)) $((obottom - otop + 20))
+save_screen "batch-overwrite$suffix" $((oleft - 10)) $((otop - 10)) $((oright - oleft + 20)) $((obottom - otop + 20))
 xdotool mousemove "$kx" "$ky" click 1
 sleep 0.5
 wait_for "^finished"
@@ -68,7 +76,7 @@ xdotool mousemove "$ox" "$oy" click 1
 wait_for "^format "
 read -r _ gleft gtop gright gbottom < <(grep "^format " "$status")
 sleep 0.5
-save_screen batch-format $((gleft - 10)) $((gtop - 10)) $((gright - gleft + 20)) $((gbottom - gtop + 20))
+save_screen "batch-format$suffix" $((gleft - 10)) $((gtop - 10)) $((gright - gleft + 20)) $((gbottom - gtop + 20))
 xdotool key Escape
 sleep 0.5
 
