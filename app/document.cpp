@@ -6,6 +6,7 @@
 
 #include "app/morvane_app.h"
 #include "face/face_step_image.h"
+#include "imageprocess/kept_images.h"
 #include "imageview/image_wnd.h"
 #include "platform/appkit/wait_cursor.h"
 
@@ -402,6 +403,8 @@ void CMVMorvaneApp::CloseImage()
     m_detections.clear();
     m_faces.RemoveAll();
     m_faceData.clear();
+    // The scratch images of this photo's sizes are of no use to the next one.
+    ImageProcess::ReleaseKeptImages();
     if (m_keyPointTool)
         m_keyPointTool->ClearKeyPoints();
     if (m_blemishTool)

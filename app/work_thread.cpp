@@ -13,6 +13,7 @@
 #include "face/face_model.h"
 #include "imagefile/photo_reader.h"
 #include "imageprocess/color_convert.h"
+#include "imageprocess/kept_images.h"
 #include "imageprocess/resize.h"
 #include "imageview/blemish_tool.h"
 #include "imageview/image_wnd.h"
@@ -86,6 +87,16 @@ public:
 
 private:
     CMVMorvaneApp::MAKEOVER_AREA& area;
+};
+
+// Full-resolution work leaves scratch images of sizes that the view-scale previews never ask
+// for again: they go back to the system when the request ends, however it ends.
+class KeptImagesReleasedOnExit {
+public:
+    KeptImagesReleasedOnExit() = default;
+    ~KeptImagesReleasedOnExit() { ImageProcess::ReleaseKeptImages(); }
+    KeptImagesReleasedOnExit(const KeptImagesReleasedOnExit&) = delete;
+    KeptImagesReleasedOnExit& operator=(const KeptImagesReleasedOnExit&) = delete;
 };
 
 } // namespace
@@ -253,6 +264,7 @@ void CWorkThread::OnProcessStep(PROCESS_STEP_REQUEST* request)
     CImageDataInfo& destination = *request->destination;
     const CImageDataInfo& source = *request->source;
     request->result = 0;
+    const KeptImagesReleasedOnExit released;
     MakeoverAreaForTiles area(m_app, request->tileCount > 1);
     try {
         if (!destination.IsValid() &&
@@ -293,6 +305,7 @@ void CWorkThread::OnProcessOutput(PROCESS_OUTPUT_REQUEST* request)
         return;
     CImageDataInfo& output = *request->output;
     const CImageDataInfo& source = *request->source;
+    const KeptImagesReleasedOnExit released;
     MakeoverAreaForTiles area(m_app, request->tileCount > 1);
     try {
         output.Empty();

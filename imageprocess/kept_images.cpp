@@ -10,11 +10,17 @@ namespace {
 
 constexpr std::uint64_t kKeptImageMinimum = std::uint64_t{4} << 20;
 
+struct KeptImage {
+    CImageDataInfo image;
+    std::uint64_t keptAt = 0; // the store's request count when it came back
+};
+
 struct KeptStore {
     std::mutex lock;
-    std::deque<CImageDataInfo> images; // the longest unused first
+    std::deque<KeptImage> images; // the longest unused first
     std::uint64_t bytes = 0;
     std::uint64_t bound = kKeptImagesBound;
+    std::uint64_t requests = 0;
 };
 
 KeptStore& Store()
@@ -28,11 +34,13 @@ std::uint64_t StorageOf(const CImageDataInfo& image)
     return static_cast<std::uint64_t>(image.stride) * static_cast<std::uint64_t>(image.height);
 }
 
-// Frees the longest unused images until `more` bytes fit the bound. The lock is held.
+// Frees the longest unused images until `more` bytes fit the bound, and those that have gone
+// unused for longer than the age. The lock is held.
 void MakeRoom(KeptStore& store, std::uint64_t more)
 {
-    while (!store.images.empty() && store.bytes + more > store.bound) {
-        store.bytes -= StorageOf(store.images.front());
+    while (!store.images.empty() && (store.bytes + more > store.bound ||
+                                     store.requests - store.images.front().keptAt > kKeptImagesAge)) {
+        store.bytes -= StorageOf(store.images.front().image);
         store.images.pop_front();
     }
 }
@@ -44,14 +52,18 @@ void Take(CImageDataInfo& image, std::int32_t width, std::int32_t height, std::i
 {
     KeptStore& store = Store();
     const std::lock_guard<std::mutex> guard(store.lock);
-    for (auto it = store.images.rbegin(); it != store.images.rend(); ++it)
-        if (it->width == width && it->height == height && it->channels == channels &&
-            it->bytesPerChannel == bytesPerChannel) {
-            store.bytes -= StorageOf(*it);
-            image.Swap(*it);
+    ++store.requests;
+    MakeRoom(store, 0);
+    for (auto it = store.images.rbegin(); it != store.images.rend(); ++it) {
+        CImageDataInfo& kept = it->image;
+        if (kept.width == width && kept.height == height && kept.channels == channels &&
+            kept.bytesPerChannel == bytesPerChannel) {
+            store.bytes -= StorageOf(kept);
+            image.Swap(kept);
             store.images.erase(std::next(it).base());
             return;
         }
+    }
 }
 
 // Keeps `image` (leaving it empty) when it is worth keeping and fits the bound once the
@@ -68,7 +80,8 @@ void Keep(CImageDataInfo& image) noexcept
             return;
         MakeRoom(store, size);
         store.images.emplace_back();
-        store.images.back().Swap(image);
+        store.images.back().image.Swap(image);
+        store.images.back().keptAt = store.requests;
         store.bytes += size;
     } catch (...) {
         // No room for the entry: the image is freed with its holder.
@@ -104,6 +117,19 @@ bool CKeptImages::New(std::size_t index, std::int32_t width, std::int32_t height
         Take(image, width, height, channels, bytesPerChannel);
     }
     return image.New(width, height, channels, bytesPerChannel);
+}
+
+void ReleaseKeptImages()
+{
+    // Freed outside the lock: unmapping a few hundred MiB takes a while, and other threads
+    // may want the store meanwhile.
+    std::deque<KeptImage> freed;
+    {
+        KeptStore& store = Store();
+        const std::lock_guard<std::mutex> guard(store.lock);
+        freed.swap(store.images);
+        store.bytes = 0;
+    }
 }
 
 std::uint64_t KeptImagesBound()

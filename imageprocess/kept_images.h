@@ -22,6 +22,13 @@ namespace ImageProcess {
 // room above that.
 constexpr std::uint64_t kKeptImagesBound = std::uint64_t{768} << 20;
 
+// A kept image that this many requests for storage have passed by is freed: the sizes a
+// preview asks for come back at every slider change, while a size met once (a full-resolution
+// output, a photo since closed) would otherwise sit in the store until the bound pushed it out.
+// One make-over of several faces asks for a few dozen images, so a preview's sizes stay well
+// inside this age.
+constexpr std::uint64_t kKeptImagesAge = 512;
+
 // A set of scratch images for one call. New gives an image storage of the size and format: a
 // kept image when one matches, its samples as the last user left them, so the caller must
 // write every sample it reads. Every image of the set goes back to the store when the set goes
@@ -50,6 +57,10 @@ private:
 // Hands the image's storage to the store, kept when it is worth keeping (as a set's images
 // are), and leaves the image empty.
 void GiveToKeptImages(CImageDataInfo& image);
+
+// Frees every kept image: when the photo closes, and after full-resolution work whose sizes the
+// view-scale previews never ask for again.
+void ReleaseKeptImages();
 
 // The bound in force: kKeptImagesBound unless a test lowered it.
 std::uint64_t KeptImagesBound();

@@ -1,5 +1,6 @@
 #include "platform/system/large_pages.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -19,6 +20,16 @@ void AdviseLargePages(void* block, std::size_t bytes)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE); // refusal changes nothing
 #else
     (void)block;
+    (void)bytes;
+#endif
+}
+
+void MapLargeBlocksFromSystem(std::size_t bytes)
+{
+#ifdef M_MMAP_THRESHOLD
+    // A fixed threshold also stops the allocator from moving it; refusal changes nothing.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(bytes));
+#else
     (void)bytes;
 #endif
 }

@@ -14,4 +14,10 @@ constexpr std::size_t kLargePageAdviceMinimum = std::size_t{4} << 20;
 // Advises large pages for the whole large-page-aligned part of [block, block + bytes).
 void AdviseLargePages(void* block, std::size_t bytes);
 
+// From this call on, the process allocator maps every block of `bytes` and more from the system
+// on its own and unmaps it when it is freed. Left to itself the allocator raises that threshold
+// as large blocks come and go and serves images from its arenas, which keep hundreds of MiB of
+// freed pixels resident.
+void MapLargeBlocksFromSystem(std::size_t bytes);
+
 } // namespace platform

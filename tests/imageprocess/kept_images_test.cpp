@@ -105,4 +105,34 @@ TEST_F(KeptImagesTest, OneBoundHoldsAndTheLongestUnusedGoFirst)
     EXPECT_LE(KeptImagesBytes(), Storage(1120, 1024, 4));
 }
 
+TEST_F(KeptImagesTest, SizesNotAskedForAgainAgeOutAndARelease)
+{
+    SetKeptImagesBoundForTesting(kKeptImagesBound);
+    {
+        CKeptImages once;
+        Fill(once, 0, 1024, 3);
+    }
+    // Requests for a size that comes back each time (a preview's) keep that size and let the
+    // one met once go when it has been passed by long enough.
+    const std::uint64_t repeated = Storage(1056, 1024, 4);
+    for (std::uint64_t request = 0; request <= kKeptImagesAge; ++request) {
+        CKeptImages preview;
+        ASSERT_TRUE(preview.New(0, 1056, 1024, 1, 4));
+    }
+    EXPECT_EQ(KeptImagesBytes(), repeated);
+    {
+        CKeptImages again;
+        ASSERT_TRUE(again.New(0, 1056, 1024, 1, 4));
+        EXPECT_EQ(KeptImagesBytes(), 0u) << "the repeated size is still there to be taken";
+    }
+    ReleaseKeptImages();
+    EXPECT_EQ(KeptImagesBytes(), 0u);
+    // Storage that comes back after a release is kept as before.
+    {
+        CKeptImages after;
+        Fill(after, 0, 1024, 4);
+    }
+    EXPECT_EQ(KeptImagesBytes(), Storage(1024, 1024, 4));
+}
+
 } // namespace
