@@ -9,6 +9,7 @@
 #include "imageprocess/kept_images.h"
 #include "imageview/image_wnd.h"
 #include "platform/appkit/wait_cursor.h"
+#include "platform/system/large_pages.h"
 
 namespace {
 
@@ -405,6 +406,7 @@ void CMVMorvaneApp::CloseImage()
     m_faceData.clear();
     // The scratch images of this photo's sizes are of no use to the next one.
     ImageProcess::ReleaseKeptImages();
+    platform::ReturnFreeMemoryToSystem();
     if (m_keyPointTool)
         m_keyPointTool->ClearKeyPoints();
     if (m_blemishTool)

@@ -18,6 +18,7 @@
 #include "imageview/blemish_tool.h"
 #include "imageview/image_wnd.h"
 #include "platform/system/debug_output.h"
+#include "platform/system/large_pages.h"
 #include "platform/window/window.h"
 #include "uiframework/progress_wnd.h"
 
@@ -89,12 +90,17 @@ private:
     CMVMorvaneApp::MAKEOVER_AREA& area;
 };
 
-// Full-resolution work leaves scratch images of sizes that the view-scale previews never ask
-// for again: they go back to the system when the request ends, however it ends.
+// Every request works on the photo at full resolution and leaves scratch images of sizes that
+// the view-scale previews never ask for again: they go back to the system when the request
+// ends, however it ends, and so does the free memory its small blocks left in the allocator.
 class KeptImagesReleasedOnExit {
 public:
     KeptImagesReleasedOnExit() = default;
-    ~KeptImagesReleasedOnExit() { ImageProcess::ReleaseKeptImages(); }
+    ~KeptImagesReleasedOnExit()
+    {
+        ImageProcess::ReleaseKeptImages();
+        platform::ReturnFreeMemoryToSystem();
+    }
     KeptImagesReleasedOnExit(const KeptImagesReleasedOnExit&) = delete;
     KeptImagesReleasedOnExit& operator=(const KeptImagesReleasedOnExit&) = delete;
 };
@@ -211,6 +217,7 @@ void CWorkThread::PostPluginData(int save)
 void CWorkThread::OnLoadImage(LOAD_IMAGE_REQUEST* request)
 {
     DoneOnExit done;
+    const KeptImagesReleasedOnExit released; // before the caller goes on
     std::int32_t stage = 2;
     m_app.SetProgressStage(stage);
     if (!request)
@@ -259,12 +266,12 @@ void CWorkThread::OnLoadImage(LOAD_IMAGE_REQUEST* request)
 void CWorkThread::OnProcessStep(PROCESS_STEP_REQUEST* request)
 {
     DoneOnExit done;
+    const KeptImagesReleasedOnExit released; // before the caller goes on
     if (!request || !request->source || !request->destination)
         return;
     CImageDataInfo& destination = *request->destination;
     const CImageDataInfo& source = *request->source;
     request->result = 0;
-    const KeptImagesReleasedOnExit released;
     MakeoverAreaForTiles area(m_app, request->tileCount > 1);
     try {
         if (!destination.IsValid() &&
@@ -301,11 +308,11 @@ void CWorkThread::OnProcessStep(PROCESS_STEP_REQUEST* request)
 void CWorkThread::OnProcessOutput(PROCESS_OUTPUT_REQUEST* request)
 {
     DoneOnExit done;
+    const KeptImagesReleasedOnExit released; // before the caller goes on
     if (!request || !request->output || !request->source)
         return;
     CImageDataInfo& output = *request->output;
     const CImageDataInfo& source = *request->source;
-    const KeptImagesReleasedOnExit released;
     MakeoverAreaForTiles area(m_app, request->tileCount > 1);
     try {
         output.Empty();
@@ -363,6 +370,7 @@ void CWorkThread::OnProcessOutput(PROCESS_OUTPUT_REQUEST* request)
 void CWorkThread::OnBuildFaceRegions()
 {
     DoneOnExit done;
+    const KeptImagesReleasedOnExit released; // before the caller goes on
     try {
         CImageDataInfo* healed = m_app.GetStepImage(1);
         const CImageDataInfo& image = healed->IsValid() ? *healed : *m_app.GetStepImage(0);
@@ -404,6 +412,7 @@ void CWorkThread::OnBuildFaceRegions()
 void CWorkThread::OnFaceRegion(FACE_REGION_REQUEST* request)
 {
     DoneOnExit done;
+    const KeptImagesReleasedOnExit released; // before the caller goes on
     if (!request || !request->face || !request->region)
         return;
     try {
@@ -419,6 +428,7 @@ void CWorkThread::OnFaceRegion(FACE_REGION_REQUEST* request)
 void CWorkThread::OnUpdateFace(UPDATE_FACE_REQUEST* request)
 {
     DoneOnExit done;
+    const KeptImagesReleasedOnExit released; // before the caller goes on
     if (!request || !request->face || !request->region || !request->region->IsValid())
         return;
     try {
@@ -453,6 +463,7 @@ void CWorkThread::OnUpdateFace(UPDATE_FACE_REQUEST* request)
 void CWorkThread::OnBlemish()
 {
     DoneOnExit done;
+    const KeptImagesReleasedOnExit released; // before the caller goes on
     try {
         CImageDataInfo& healed = m_app.m_stepImages[1];
         const CImageDataInfo& photo = *m_app.GetStepImage(0);
@@ -483,6 +494,7 @@ void CWorkThread::OnBlemish()
 void CWorkThread::OnPluginData(std::uintptr_t save)
 {
     DoneOnExit done;
+    const KeptImagesReleasedOnExit released; // before the caller goes on
     try {
         if (save == 1)
             m_app.SavePluginData();

@@ -34,4 +34,6 @@ void MapLargeBlocksFromSystem(std::size_t bytes)
 #endif
 }
 
+void ReturnFreeMemoryToSystem() { malloc_trim(0); }
+
 } // namespace platform

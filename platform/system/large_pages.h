@@ -20,4 +20,9 @@ void AdviseLargePages(void* block, std::size_t bytes);
 // freed pixels resident.
 void MapLargeBlocksFromSystem(std::size_t bytes);
 
+// Gives the free pages inside the allocator's arenas back to the system: after a photo closes
+// or a full-resolution request ends, the freed small blocks of its work would otherwise stay
+// resident, scattered among blocks still in use.
+void ReturnFreeMemoryToSystem();
+
 } // namespace platform
