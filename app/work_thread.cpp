@@ -90,19 +90,20 @@ private:
     CMVMorvaneApp::MAKEOVER_AREA& area;
 };
 
-// Every request works on the photo at full resolution and leaves scratch images of sizes that
-// the view-scale previews never ask for again: they go back to the system when the request
-// ends, however it ends, and so does the free memory its small blocks left in the allocator.
-class KeptImagesReleasedOnExit {
+// Every request works on the photo at full resolution: its scratch images are freed as soon
+// as their stage is done rather than kept for a next stage (they would add up to the store's
+// bound on top of its peak), the store's images of view-scale sizes go as well, and when the
+// request ends, however it ends, so does the free memory its small blocks left in the
+// allocator. No preview runs meanwhile.
+class FullResolutionRequest {
 public:
-    KeptImagesReleasedOnExit() = default;
-    ~KeptImagesReleasedOnExit()
-    {
-        ImageProcess::ReleaseKeptImages();
-        platform::ReturnFreeMemoryToSystem();
-    }
-    KeptImagesReleasedOnExit(const KeptImagesReleasedOnExit&) = delete;
-    KeptImagesReleasedOnExit& operator=(const KeptImagesReleasedOnExit&) = delete;
+    FullResolutionRequest() = default;
+    ~FullResolutionRequest() { platform::ReturnFreeMemoryToSystem(); }
+    FullResolutionRequest(const FullResolutionRequest&) = delete;
+    FullResolutionRequest& operator=(const FullResolutionRequest&) = delete;
+
+private:
+    const ImageProcess::CKeptImagesBoundScope nothingKept{0};
 };
 
 } // namespace
@@ -217,7 +218,7 @@ void CWorkThread::PostPluginData(int save)
 void CWorkThread::OnLoadImage(LOAD_IMAGE_REQUEST* request)
 {
     DoneOnExit done;
-    const KeptImagesReleasedOnExit released; // before the caller goes on
+    const FullResolutionRequest released; // before the caller goes on
     std::int32_t stage = 2;
     m_app.SetProgressStage(stage);
     if (!request)
@@ -266,7 +267,7 @@ void CWorkThread::OnLoadImage(LOAD_IMAGE_REQUEST* request)
 void CWorkThread::OnProcessStep(PROCESS_STEP_REQUEST* request)
 {
     DoneOnExit done;
-    const KeptImagesReleasedOnExit released; // before the caller goes on
+    const FullResolutionRequest released; // before the caller goes on
     if (!request || !request->source || !request->destination)
         return;
     CImageDataInfo& destination = *request->destination;
@@ -308,7 +309,7 @@ void CWorkThread::OnProcessStep(PROCESS_STEP_REQUEST* request)
 void CWorkThread::OnProcessOutput(PROCESS_OUTPUT_REQUEST* request)
 {
     DoneOnExit done;
-    const KeptImagesReleasedOnExit released; // before the caller goes on
+    const FullResolutionRequest released; // before the caller goes on
     if (!request || !request->output || !request->source)
         return;
     CImageDataInfo& output = *request->output;
@@ -370,7 +371,7 @@ void CWorkThread::OnProcessOutput(PROCESS_OUTPUT_REQUEST* request)
 void CWorkThread::OnBuildFaceRegions()
 {
     DoneOnExit done;
-    const KeptImagesReleasedOnExit released; // before the caller goes on
+    const FullResolutionRequest released; // before the caller goes on
     try {
         CImageDataInfo* healed = m_app.GetStepImage(1);
         const CImageDataInfo& image = healed->IsValid() ? *healed : *m_app.GetStepImage(0);
@@ -412,7 +413,7 @@ void CWorkThread::OnBuildFaceRegions()
 void CWorkThread::OnFaceRegion(FACE_REGION_REQUEST* request)
 {
     DoneOnExit done;
-    const KeptImagesReleasedOnExit released; // before the caller goes on
+    const FullResolutionRequest released; // before the caller goes on
     if (!request || !request->face || !request->region)
         return;
     try {
@@ -428,7 +429,7 @@ void CWorkThread::OnFaceRegion(FACE_REGION_REQUEST* request)
 void CWorkThread::OnUpdateFace(UPDATE_FACE_REQUEST* request)
 {
     DoneOnExit done;
-    const KeptImagesReleasedOnExit released; // before the caller goes on
+    const FullResolutionRequest released; // before the caller goes on
     if (!request || !request->face || !request->region || !request->region->IsValid())
         return;
     try {
@@ -463,7 +464,7 @@ void CWorkThread::OnUpdateFace(UPDATE_FACE_REQUEST* request)
 void CWorkThread::OnBlemish()
 {
     DoneOnExit done;
-    const KeptImagesReleasedOnExit released; // before the caller goes on
+    const FullResolutionRequest released; // before the caller goes on
     try {
         CImageDataInfo& healed = m_app.m_stepImages[1];
         const CImageDataInfo& photo = *m_app.GetStepImage(0);
@@ -494,7 +495,7 @@ void CWorkThread::OnBlemish()
 void CWorkThread::OnPluginData(std::uintptr_t save)
 {
     DoneOnExit done;
-    const KeptImagesReleasedOnExit released; // before the caller goes on
+    const FullResolutionRequest released; // before the caller goes on
     try {
         if (save == 1)
             m_app.SavePluginData();

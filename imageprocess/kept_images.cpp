@@ -146,6 +146,14 @@ std::uint64_t KeptImagesBytes()
     return store.bytes;
 }
 
+CKeptImagesBoundScope::CKeptImagesBoundScope(std::uint64_t bound) : previous(KeptImagesBound())
+{
+    if (bound < previous)
+        SetKeptImagesBoundForTesting(bound);
+}
+
+CKeptImagesBoundScope::~CKeptImagesBoundScope() { SetKeptImagesBoundForTesting(previous); }
+
 std::uint64_t SetKeptImagesBoundForTesting(std::uint64_t bound)
 {
     KeptStore& store = Store();

@@ -62,7 +62,21 @@ void GiveToKeptImages(CImageDataInfo& image);
 // view-scale previews never ask for again.
 void ReleaseKeptImages();
 
-// The bound in force: kKeptImagesBound unless a test lowered it.
+// Lowers the bound while it lives (kept images beyond it are freed) and puts the bound it found
+// back when it goes. Full-resolution work sets 0: it makes each of its sizes once, and images
+// kept between its stages would only stack up on its peak.
+class CKeptImagesBoundScope {
+public:
+    explicit CKeptImagesBoundScope(std::uint64_t bound);
+    ~CKeptImagesBoundScope();
+    CKeptImagesBoundScope(const CKeptImagesBoundScope&) = delete;
+    CKeptImagesBoundScope& operator=(const CKeptImagesBoundScope&) = delete;
+
+private:
+    std::uint64_t previous;
+};
+
+// The bound in force: kKeptImagesBound unless a test or a bound scope lowered it.
 std::uint64_t KeptImagesBound();
 // Storage the store holds now.
 std::uint64_t KeptImagesBytes();
