@@ -20,6 +20,10 @@ void AdviseLargePages(void* block, std::size_t bytes);
 // freed pixels resident.
 void MapLargeBlocksFromSystem(std::size_t bytes);
 
+// Gives the pages wholly inside [block, block + bytes) back to the system; they read as zeros
+// when touched again. For the end of a block whose contents have moved up.
+void DiscardPages(void* block, std::size_t bytes);
+
 // Gives the free pages inside the allocator's arenas back to the system: after a photo closes
 // or a full-resolution request ends, the freed small blocks of its work would otherwise stay
 // resident, scattered among blocks still in use.

@@ -18,6 +18,8 @@
 #include "face/blemish_removal.h"
 #include "foundation/dictionary.h"
 #include "imagefile/photo_reader.h"
+#include "imagefile/photo_writer.h"
+#include "imageprocess/color_convert.h"
 #include "imageprocess/color_profile.h"
 #include "imageprocess/kept_images.h"
 #include "imageprocess/library_startup.h"
@@ -217,6 +219,19 @@ TEST_F(Document, TheAstronautOpensInFacePointsAndExportsTheSameBytesInTilesAsInO
     EXPECT_EQ(app->m_lastSaveFolder, dir.path().string());
     EXPECT_TRUE(app->messages.empty());
     EXPECT_TRUE(ReadBytes(tiled) == ReadBytes(whole));
+    // The same bytes as the retouched output converted whole beside it and written from there.
+    {
+        CImageDataInfo output, converted(512, 512, 3, 1);
+        ASSERT_TRUE(app->GetWorkThread().PostProcessOutput(output, &options));
+        ASSERT_TRUE(ImageProcess::ColorProfile::ConvertImageBetweenProfiles(
+            converted, output, 0, 0, app->m_workingProfile, ImageProcess::ColorProfile::GetStandardProfile(0), nullptr,
+            nullptr));
+        const fs::path beside = dir / "beside.png";
+        ASSERT_EQ(ImageFile::SaveImageFile(converted, app->m_fileData.metadata, options, beside.string(),
+                                           app->m_fileData.path),
+                  ImageFile::ERR_OK);
+        EXPECT_TRUE(ReadBytes(beside) == ReadBytes(whole));
+    }
 
     // Saved as 8-bit sRGB, retouched.
     ImageFile::IMAGE_FILE_DATA saved;
