@@ -25,6 +25,7 @@
 #include "app/morvane_app.h"
 #include "bench/portrait_jpeg.h"
 #include "bench/quiet_app.h"
+#include "imageprocess/kept_images.h"
 #include "mainwindow/main_wnd.h"
 #include "platform/appkit/message_loop.h"
 #include "platform/registry/registry.h"
@@ -223,6 +224,7 @@ void Memory(benchmark::State& state)
         }
         const double savePeak = perPixel(Peak());
         const double afterSave = perPixel(Resident());
+        state.counters["kept_MiB_after_save"] = static_cast<double>(ImageProcess::KeptImagesBytes()) / (1024.0 * 1024.0);
         state.counters["face_points"] = facePoints;
         state.counters["makeover"] = makeover;
         state.counters["save_peak"] = savePeak;
