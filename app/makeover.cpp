@@ -105,36 +105,15 @@ std::int32_t EyebrowAmount(std::int32_t sharpen)
     return static_cast<std::int32_t>(std::nearbyint(1.5 * sharpen));
 }
 
-// The skin retouch reads an unchanged copy of the image, made in scratch storage; the image
-// keeps its own storage (it may be the caller's, shown meanwhile). Should the retouch fail or
-// throw, the image gets its pixels back.
+// The skin retouch works in the image itself: its blurs are made from the image before any
+// pixel is written, and each pixel's result reads only that pixel, so no unchanged copy is
+// needed.
 void Smooth(CImageDataInfo& image, const MAKEOVER_VALUES& v, double S, const double (&skinTones)[2],
             const CSelectedRegion& skin, ImageProcess::SkinProgressCallback progress)
 {
-    const auto retouch = [&](CImageDataInfo& destination, const CImageDataInfo& source) {
-        return ImageProcess::SkinRetouch(destination, source, v.smoothing, -v.fine_details, -v.medium_details,
-                                         -v.coarse_details, static_cast<float>(S), v.contrast, v.color_shadow,
-                                         v.highlight, skinTones, &skin, &skin, progress);
-    };
-    ImageProcess::CKeptImages kept;
-    CImageDataInfo& unchanged = kept[0];
-    if (image.storageMode == 1 || !kept.New(0, image.width, image.height, image.channels, image.bytesPerChannel) ||
-        !image.CopyRect(unchanged, 0, 0, 0, 0, image.width, image.height)) {
-        CImageDataInfo source;
-        source = image;
-        retouch(image, source);
-        return;
-    }
-    const auto restore = [&] { unchanged.CopyRect(image, 0, 0, 0, 0, image.width, image.height); };
-    bool done = false;
-    try {
-        done = retouch(image, unchanged);
-    } catch (...) {
-        restore();
-        throw;
-    }
-    if (!done)
-        restore();
+    ImageProcess::SkinRetouch(image, image, v.smoothing, -v.fine_details, -v.medium_details, -v.coarse_details,
+                              static_cast<float>(S), v.contrast, v.color_shadow, v.highlight, skinTones, &skin, &skin,
+                              progress);
 }
 
 // Whether the target, at (x, y) of the source, is exactly the work area `c` in the source's
