@@ -1,8 +1,10 @@
 #include "imageprocess/kept_images.h"
 
+#include <algorithm>
 #include <deque>
 #include <iterator>
 #include <mutex>
+#include <set>
 
 namespace ImageProcess {
 
@@ -20,8 +22,15 @@ struct KeptStore {
     std::deque<KeptImage> images; // the longest unused first
     std::uint64_t bytes = 0;
     std::uint64_t bound = kKeptImagesBound;
+    std::multiset<std::uint64_t> limits; // of the bound scopes alive, which may overlap
     std::uint64_t requests = 0;
 };
+
+// The bound less whatever a live scope lowered it to. The lock is held.
+std::uint64_t Bound(const KeptStore& store)
+{
+    return store.limits.empty() ? store.bound : std::min(store.bound, *store.limits.begin());
+}
 
 KeptStore& Store()
 {
@@ -38,7 +47,7 @@ std::uint64_t StorageOf(const CImageDataInfo& image)
 // unused for longer than the age. The lock is held.
 void MakeRoom(KeptStore& store, std::uint64_t more)
 {
-    while (!store.images.empty() && (store.bytes + more > store.bound ||
+    while (!store.images.empty() && (store.bytes + more > Bound(store) ||
                                      store.requests - store.images.front().keptAt > kKeptImagesAge)) {
         store.bytes -= StorageOf(store.images.front().image);
         store.images.pop_front();
@@ -76,7 +85,7 @@ void Keep(CImageDataInfo& image) noexcept
     try {
         KeptStore& store = Store();
         const std::lock_guard<std::mutex> guard(store.lock);
-        if (size < kKeptImageMinimum || size > store.bound)
+        if (size < kKeptImageMinimum || size > Bound(store))
             return;
         MakeRoom(store, size);
         store.images.emplace_back();
@@ -136,7 +145,7 @@ std::uint64_t KeptImagesBound()
 {
     KeptStore& store = Store();
     const std::lock_guard<std::mutex> guard(store.lock);
-    return store.bound;
+    return Bound(store);
 }
 
 std::uint64_t KeptImagesBytes()
@@ -146,13 +155,27 @@ std::uint64_t KeptImagesBytes()
     return store.bytes;
 }
 
-CKeptImagesBoundScope::CKeptImagesBoundScope(std::uint64_t bound) : previous(KeptImagesBound())
+CKeptImagesBoundScope::CKeptImagesBoundScope(std::uint64_t bound_) noexcept : bound(bound_)
 {
-    if (bound < previous)
-        SetKeptImagesBoundForTesting(bound);
+    KeptStore& store = Store();
+    const std::lock_guard<std::mutex> guard(store.lock);
+    try {
+        store.limits.insert(bound);
+        lowered = true;
+    } catch (...) {
+        // No room for the entry: the work runs under the usual bound.
+    }
+    MakeRoom(store, 0);
 }
 
-CKeptImagesBoundScope::~CKeptImagesBoundScope() { SetKeptImagesBoundForTesting(previous); }
+CKeptImagesBoundScope::~CKeptImagesBoundScope()
+{
+    if (!lowered)
+        return;
+    KeptStore& store = Store();
+    const std::lock_guard<std::mutex> guard(store.lock);
+    store.limits.erase(store.limits.find(bound));
+}
 
 std::uint64_t SetKeptImagesBoundForTesting(std::uint64_t bound)
 {

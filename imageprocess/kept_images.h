@@ -62,25 +62,27 @@ void GiveToKeptImages(CImageDataInfo& image);
 // view-scale previews never ask for again.
 void ReleaseKeptImages();
 
-// Lowers the bound while it lives (kept images beyond it are freed) and puts the bound it found
-// back when it goes. Full-resolution work sets 0: it makes each of its sizes once, and images
-// kept between its stages would only stack up on its peak.
+// Lowers the bound while it lives (kept images beyond it are freed); scopes may overlap, and the
+// lowest of those alive holds. Full-resolution work sets 0: it makes each of its sizes once,
+// and images kept between its stages would only stack up on its peak.
 class CKeptImagesBoundScope {
 public:
-    explicit CKeptImagesBoundScope(std::uint64_t bound);
+    explicit CKeptImagesBoundScope(std::uint64_t bound) noexcept;
     ~CKeptImagesBoundScope();
     CKeptImagesBoundScope(const CKeptImagesBoundScope&) = delete;
     CKeptImagesBoundScope& operator=(const CKeptImagesBoundScope&) = delete;
 
 private:
-    std::uint64_t previous;
+    std::uint64_t bound;
+    bool lowered = false;
 };
 
 // The bound in force: kKeptImagesBound unless a test or a bound scope lowered it.
 std::uint64_t KeptImagesBound();
 // Storage the store holds now.
 std::uint64_t KeptImagesBytes();
-// Sets the bound and returns the one it replaces; kept images beyond the new bound are freed.
+// Sets the bound (below any scope's) and returns the one it replaces; kept images beyond the
+// new bound are freed.
 std::uint64_t SetKeptImagesBoundForTesting(std::uint64_t bound);
 
 } // namespace ImageProcess

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -133,6 +134,33 @@ TEST_F(KeptImagesTest, SizesNotAskedForAgainAgeOutAndARelease)
         Fill(after, 0, 1024, 4);
     }
     EXPECT_EQ(KeptImagesBytes(), Storage(1024, 1024, 4));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KeptImagesTest, BoundScopesThatOverlapPutTheBoundBackWhenTheLastGoes)
+{
+    SetKeptImagesBoundForTesting(kKeptImagesBound);
+    {
+        CKeptImages before;
+        Fill(before, 0, 1024, 5);
+    }
+    ASSERT_GT(KeptImagesBytes(), 0u);
+    // Two requests whose scopes end out of order, as two documents' work threads may.
+    auto first = std::make_unique<CKeptImagesBoundScope>(0);
+    EXPECT_EQ(KeptImagesBytes(), 0u) << "what was kept goes when the bound falls";
+    auto second = std::make_unique<CKeptImagesBoundScope>(0);
+    first.reset();
+    EXPECT_EQ(KeptImagesBound(), 0u);
+    {
+        CKeptImages during;
+        Fill(during, 0, 1024, 6);
+    }
+    EXPECT_EQ(KeptImagesBytes(), 0u) << "nothing is kept while a scope lives";
+    second.reset();
+    EXPECT_EQ(KeptImagesBound(), kKeptImagesBound);
 }
 
 } // namespace
