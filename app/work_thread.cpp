@@ -218,7 +218,7 @@ void CWorkThread::PostPluginData(int save)
 void CWorkThread::OnLoadImage(LOAD_IMAGE_REQUEST* request)
 {
     DoneOnExit done;
-    const FullResolutionRequest released; // before the caller goes on
+    const FullResolutionRequest fullResolution; // ends before the caller is let go
     std::int32_t stage = 2;
     m_app.SetProgressStage(stage);
     if (!request)
@@ -267,7 +267,7 @@ void CWorkThread::OnLoadImage(LOAD_IMAGE_REQUEST* request)
 void CWorkThread::OnProcessStep(PROCESS_STEP_REQUEST* request)
 {
     DoneOnExit done;
-    const FullResolutionRequest released; // before the caller goes on
+    const FullResolutionRequest fullResolution; // ends before the caller is let go
     if (!request || !request->source || !request->destination)
         return;
     CImageDataInfo& destination = *request->destination;
@@ -309,7 +309,7 @@ void CWorkThread::OnProcessStep(PROCESS_STEP_REQUEST* request)
 void CWorkThread::OnProcessOutput(PROCESS_OUTPUT_REQUEST* request)
 {
     DoneOnExit done;
-    const FullResolutionRequest released; // before the caller goes on
+    const FullResolutionRequest fullResolution; // ends before the caller is let go
     if (!request || !request->output || !request->source)
         return;
     CImageDataInfo& output = *request->output;
@@ -371,7 +371,7 @@ void CWorkThread::OnProcessOutput(PROCESS_OUTPUT_REQUEST* request)
 void CWorkThread::OnBuildFaceRegions()
 {
     DoneOnExit done;
-    const FullResolutionRequest released; // before the caller goes on
+    const FullResolutionRequest fullResolution; // ends before the caller is let go
     try {
         CImageDataInfo* healed = m_app.GetStepImage(1);
         const CImageDataInfo& image = healed->IsValid() ? *healed : *m_app.GetStepImage(0);
@@ -413,7 +413,7 @@ void CWorkThread::OnBuildFaceRegions()
 void CWorkThread::OnFaceRegion(FACE_REGION_REQUEST* request)
 {
     DoneOnExit done;
-    const FullResolutionRequest released; // before the caller goes on
+    const FullResolutionRequest fullResolution; // ends before the caller is let go
     if (!request || !request->face || !request->region)
         return;
     try {
@@ -429,7 +429,7 @@ void CWorkThread::OnFaceRegion(FACE_REGION_REQUEST* request)
 void CWorkThread::OnUpdateFace(UPDATE_FACE_REQUEST* request)
 {
     DoneOnExit done;
-    const FullResolutionRequest released; // before the caller goes on
+    const FullResolutionRequest fullResolution; // ends before the caller is let go
     if (!request || !request->face || !request->region || !request->region->IsValid())
         return;
     try {
@@ -464,7 +464,7 @@ void CWorkThread::OnUpdateFace(UPDATE_FACE_REQUEST* request)
 void CWorkThread::OnBlemish()
 {
     DoneOnExit done;
-    const FullResolutionRequest released; // before the caller goes on
+    const FullResolutionRequest fullResolution; // ends before the caller is let go
     try {
         CImageDataInfo& healed = m_app.m_stepImages[1];
         const CImageDataInfo& photo = *m_app.GetStepImage(0);
@@ -495,7 +495,7 @@ void CWorkThread::OnBlemish()
 void CWorkThread::OnPluginData(std::uintptr_t save)
 {
     DoneOnExit done;
-    const FullResolutionRequest released; // before the caller goes on
+    const FullResolutionRequest fullResolution; // ends before the caller is let go
     try {
         if (save == 1)
             m_app.SavePluginData();
