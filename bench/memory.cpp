@@ -9,8 +9,12 @@
 // make-over at most 20 B/px, save peak at most 30 B/px, reopen ratio at most 1.1. Memory is not
 // timed, so there is no yardstick; the figures vary little from run to run.
 //
-// The photo is the astronaut scaled to 6000 × 6000 and cut to its top 6000 × 4000. Runs alone
-// as build/bench/bin/bench_memory.
+// Two photos: the astronaut scaled to 6000 × 6000 and cut to its top 6000 × 4000 (Memory/6000:
+// the skin region reaches across the frame, so every per-face image is photo-sized), and the
+// astronaut at 2000 × 2000 in the middle of a flat 6000 × 4000 ground (Memory/2000: a face
+// and body skin on a sixth of the frame). Runs alone as build/bench/bin/bench_memory; each photo
+// is best measured in a process of its own (--benchmark_filter=Memory/2000), since what the first
+// left to the allocator counts in the second's.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -74,7 +78,7 @@ struct Program {
     CMainWnd* window = nullptr;
     std::string problem;
 
-    Program()
+    explicit Program(int side)
     {
         char pattern[] = "/tmp/morvane-memory-XXXXXX";
         if (!mkdtemp(pattern)) {
@@ -97,7 +101,7 @@ struct Program {
         const fs::path root = source != nullptr ? source : MORVANE_SOURCE_ROOT;
         photo = folder / "portrait.jpg";
         if (!window || !benchphoto::WritePortraitJpeg(root / ".." / "shared" / "fixtures" / "photos" / "astronaut.png",
-                                                      photo, kWidth, kHeight))
+                                                      photo, kWidth, kHeight, side))
             problem = "no photo";
     }
 
@@ -199,7 +203,7 @@ struct Program {
 void Memory(benchmark::State& state)
 {
     for (auto _ : state) {
-        Program program;
+        Program program(static_cast<int>(state.range(0)));
         if (!program.problem.empty()) {
             state.SkipWithError(program.problem.c_str());
             return;
@@ -245,15 +249,15 @@ void Memory(benchmark::State& state)
         state.counters["reopen_ratio"] = last / facePoints;
         state.counters["empty_MiB"] = empty / (1024.0 * 1024.0);
         state.counters["cores"] = GetProcessorCount();
-        std::printf("24 MP photo, resident memory less the empty program's %.0f MiB, per pixel: face points %.1f B, "
-                    "make-over %.1f B, save peak %.1f B, after save %.1f B, fifth reopen %.1f B (%.3f of the first "
-                    "open); %d cores\n",
-                    empty / (1024.0 * 1024.0), facePoints, makeover, savePeak, afterSave, last, last / facePoints,
-                    GetProcessorCount());
+        std::printf("24 MP photo, portrait %d px wide, resident memory less the empty program's %.0f MiB, per "
+                    "pixel: face points %.1f B, make-over %.1f B, save peak %.1f B, after save %.1f B, fifth reopen "
+                    "%.1f B (%.3f of the first open); %d cores\n",
+                    static_cast<int>(state.range(0)), empty / (1024.0 * 1024.0), facePoints, makeover, savePeak,
+                    afterSave, last, last / facePoints, GetProcessorCount());
     }
 }
 
-BENCHMARK(Memory)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(Memory)->Arg(kWidth)->Arg(2000)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

@@ -1,6 +1,7 @@
-// The large portrait the benchmarks that open a photo as a user does write at start: the
-// astronaut scaled to width × width and cut to its top `height` rows (one face; lower rows may
-// hold a false one), as an 8-bit JPEG.
+// The large portrait the benchmarks that open a photo as a user does write at start, as an
+// 8-bit JPEG of width × height: the astronaut scaled to side × side, at the top left when it is
+// as wide as the photo (cut to its top rows: one face; lower rows may hold a false one), else
+// centred on a flat grey-blue ground.
 #pragma once
 
 #include <cstdint>
@@ -16,15 +17,16 @@
 namespace benchphoto {
 
 inline bool WritePortraitJpeg(const std::filesystem::path& astronaut, const std::filesystem::path& to, int width,
-                              int height)
+                              int height, int side)
 {
     CImageDataInfo small;
     if (!facetest::LoadPhoto(astronaut, small))
         return false;
     CImageDataInfo wide(small.width, small.height, 3, 2), square;
     if (!wide.ConvertColors(small, 0, 0, nullptr, nullptr) ||
-        !ImageProcess::ResizeImage(wide, square, width, width, ImageProcess::RESAMPLE_AUTO_LANCZOS, nullptr))
+        !ImageProcess::ResizeImage(wide, square, side, side, ImageProcess::RESAMPLE_AUTO_LANCZOS, nullptr))
         return false;
+    const int left = side >= width ? 0 : (width - side) / 2, top = side >= width ? 0 : (height - side) / 2;
     using namespace platform::codecs;
     std::unique_ptr<ImageEncoder> encoder;
     std::unique_ptr<OutputStream> stream;
@@ -38,10 +40,14 @@ inline bool WritePortraitJpeg(const std::filesystem::path& astronaut, const std:
         !Succeeded(frame->SetPixelLayout(layout)) || layout != platform::PixelFormat::Format24bppBGR)
         return false;
     std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
+    constexpr std::uint8_t kGround[3] = {150, 120, 100}; // blue, green, red
     for (int y = 0; y < height; ++y) {
-        const auto* p = reinterpret_cast<const std::uint16_t*>(square.GetPixelPtr(0, y));
-        for (std::size_t i = 0; i < row.size(); ++i)
-            row[i] = static_cast<std::uint8_t>(p[i] >> 8);
+        for (int x = 0; x < width; ++x) {
+            const auto* p = reinterpret_cast<const std::uint16_t*>(square.GetPixelPtr(x - left, y - top));
+            for (int c = 0; c < 3; ++c)
+                row[static_cast<std::size_t>(x) * 3 + c] =
+                    p != nullptr ? static_cast<std::uint8_t>(p[c] >> 8) : kGround[c];
+        }
         if (!Succeeded(frame->WritePixels(1, static_cast<std::uint32_t>(row.size()), row.size(), row.data())))
             return false;
     }
