@@ -6,8 +6,10 @@
 
 #include "app/morvane_app.h"
 #include "face/face_step_image.h"
+#include "imageprocess/kept_images.h"
 #include "imageview/image_wnd.h"
 #include "platform/appkit/wait_cursor.h"
+#include "platform/system/large_pages.h"
 
 namespace {
 
@@ -402,6 +404,9 @@ void CMVMorvaneApp::CloseImage()
     m_detections.clear();
     m_faces.RemoveAll();
     m_faceData.clear();
+    // The scratch images of this photo's sizes are of no use to the next one.
+    ImageProcess::ReleaseKeptImages();
+    platform::ReturnFreeMemoryToSystem();
     if (m_keyPointTool)
         m_keyPointTool->ClearKeyPoints();
     if (m_blemishTool)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "app/makeover_pixel_ops.h"
@@ -104,35 +105,33 @@ std::int32_t EyebrowAmount(std::int32_t sharpen)
     return static_cast<std::int32_t>(std::nearbyint(1.5 * sharpen));
 }
 
-// The skin retouch reads an unchanged copy of the image. An image in plain storage hands its
-// pixels over to be that copy and takes scratch storage for the result, which the retouch
-// writes in full; should it fail or throw, the image gets its pixels back.
+// The skin retouch works in the image itself: its blurs are made from the image before any
+// pixel is written, and each pixel's result reads only that pixel, so no unchanged copy is
+// needed.
 void Smooth(CImageDataInfo& image, const MAKEOVER_VALUES& v, double S, const double (&skinTones)[2],
             const CSelectedRegion& skin, ImageProcess::SkinProgressCallback progress)
 {
-    const auto retouch = [&](CImageDataInfo& destination, const CImageDataInfo& source) {
-        return ImageProcess::SkinRetouch(destination, source, v.smoothing, -v.fine_details, -v.medium_details,
-                                         -v.coarse_details, static_cast<float>(S), v.contrast, v.color_shadow,
-                                         v.highlight, skinTones, &skin, &skin, progress);
-    };
-    ImageProcess::CKeptImages kept;
-    CImageDataInfo& unchanged = kept[0];
-    if (image.storageMode == 1 || !kept.New(0, image.width, image.height, image.channels, image.bytesPerChannel)) {
-        CImageDataInfo source;
-        source = image;
-        retouch(image, source);
-        return;
-    }
-    unchanged.Swap(image);
-    bool done = false;
-    try {
-        done = retouch(image, unchanged);
-    } catch (...) {
-        image.Swap(unchanged);
-        throw;
-    }
-    if (!done)
-        image.Swap(unchanged);
+    ImageProcess::SkinRetouch(image, image, v.smoothing, -v.fine_details, -v.medium_details, -v.coarse_details,
+                              static_cast<float>(S), v.contrast, v.color_shadow, v.highlight, skinTones, &skin, &skin,
+                              progress);
+}
+
+// Whether the target, at (x, y) of the source, is exactly the work area `c` in the source's
+// format and holds the source's pixels there: then it can be the work image itself. A large face
+// takes the whole photo for its work area, and a copy of it would cost the memory of one more
+// full-resolution image; the pixels are compared, as a copy costs as much to read.
+bool IsWholeWorkArea(const CImageDataInfo& target, const CImageDataInfo& source, std::int32_t x, std::int32_t y,
+                     const IntRect& c)
+{
+    if (target.storageMode == 1 || x != c.left || y != c.top || target.width != c.Width() ||
+        target.height != c.Height() || target.channels != source.channels ||
+        target.bytesPerChannel != source.bytesPerChannel)
+        return false;
+    const auto row = static_cast<std::size_t>(target.width) * target.channels * target.bytesPerChannel;
+    for (std::int32_t r = 0; r < target.height; ++r)
+        if (std::memcmp(target.GetPixelPtr(0, r), source.GetPixelPtr(x, y + r), row) != 0)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -187,6 +186,26 @@ void MVQProcessMakeover(CImageDataInfo& target, const CImageDataInfo& source, st
     IntRect c, u;
     MakeoverAreas(t, bounds, faces, records, c, u);
     if (u.IsEmpty()) {
+        ReportStep(step);
+        return;
+    }
+
+    if (IsWholeWorkArea(target, source, x, y, c)) {
+        // The target is the work area already: the faces are made in it, and what they changed
+        // outside the write rectangle goes back to the source's pixels, as a copy of the write
+        // rectangle alone would have left it.
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            ReportStep(step);
+            FaceInWorkArea moved(*faces[i], c.left, c.top);
+            MVQProcessFace_Makeover(target, *faces[i], *records[i], step, progress);
+        }
+        const IntRect bands[4] = {{c.left, c.top, c.right, u.top},
+                                  {c.left, u.bottom, c.right, c.bottom},
+                                  {c.left, u.top, u.left, u.bottom},
+                                  {u.right, u.top, c.right, u.bottom}};
+        for (const IntRect& band : bands)
+            if (!band.IsEmpty())
+                source.CopyRect(target, band.left - x, band.top - y, band.left, band.top, band.Width(), band.Height());
         ReportStep(step);
         return;
     }

@@ -158,10 +158,8 @@ bool CMVMorvaneApp::ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* op
 
     m_workThread.PostProcessOutput(m_outputImage, options);
     m_convertedOutput.Empty();
-    if (!m_outputImage.IsValid() ||
-        !m_convertedOutput.New(m_outputImage.width, m_outputImage.height, 3, options->sixteenBit ? 2 : 1)) {
+    if (!m_outputImage.IsValid()) {
         m_outputImage.Empty();
-        m_convertedOutput.Empty();
         ShowMessage(CVCTRL::GetErrorText(ImageFile::ERR_OUT_OF_MEMORY, false), CVCTRL::kMbIconHand);
         return false;
     }
@@ -171,10 +169,12 @@ bool CMVMorvaneApp::ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* op
         const ImageProcess::ColorProfile::Profile& target = options->profile && options->profile->IsValid()
                                                                  ? *options->profile
                                                                  : ImageProcess::ColorProfile::GetStandardProfile(0);
-        // A conversion that fails must not be saved: its pixels were never written.
-        const bool converted = ImageProcess::ColorProfile::ConvertImageBetweenProfiles(
-            m_convertedOutput, m_outputImage, 0, 0, m_workingProfile, target, nullptr, nullptr);
-        m_outputImage.Empty();
+        // Converted in the output's own storage, strip by strip: a full-resolution photo and its
+        // converted copy side by side would be the save's largest cost. A conversion that fails
+        // must not be saved.
+        m_convertedOutput.Swap(m_outputImage);
+        const bool converted = ImageProcess::ColorProfile::ConvertImageInPlaceBetweenProfiles(
+            m_convertedOutput, options->sixteenBit ? 2 : 1, m_workingProfile, target);
         if (!converted) {
             code = ImageFile::ERR_UNEXPECTED;
         } else {

@@ -13,10 +13,12 @@
 #include "face/face_model.h"
 #include "imagefile/photo_reader.h"
 #include "imageprocess/color_convert.h"
+#include "imageprocess/kept_images.h"
 #include "imageprocess/resize.h"
 #include "imageview/blemish_tool.h"
 #include "imageview/image_wnd.h"
 #include "platform/system/debug_output.h"
+#include "platform/system/large_pages.h"
 #include "platform/window/window.h"
 #include "uiframework/progress_wnd.h"
 
@@ -86,6 +88,22 @@ public:
 
 private:
     CMVMorvaneApp::MAKEOVER_AREA& area;
+};
+
+// Every request works on the photo at full resolution: its scratch images are freed as soon
+// as their stage is done rather than kept for a next stage (they would add up to the store's
+// bound on top of its peak), the store's images of view-scale sizes go as well, and when the
+// request ends, however it ends, so does the free memory its small blocks left in the
+// allocator. No preview runs meanwhile.
+class FullResolutionRequest {
+public:
+    FullResolutionRequest() = default;
+    ~FullResolutionRequest() { platform::ReturnFreeMemoryToSystem(); }
+    FullResolutionRequest(const FullResolutionRequest&) = delete;
+    FullResolutionRequest& operator=(const FullResolutionRequest&) = delete;
+
+private:
+    const ImageProcess::CKeptImagesBoundScope nothingKept{0};
 };
 
 } // namespace
@@ -200,6 +218,7 @@ void CWorkThread::PostPluginData(int save)
 void CWorkThread::OnLoadImage(LOAD_IMAGE_REQUEST* request)
 {
     DoneOnExit done;
+    const FullResolutionRequest fullResolution; // ends before the caller is let go
     std::int32_t stage = 2;
     m_app.SetProgressStage(stage);
     if (!request)
@@ -248,6 +267,7 @@ void CWorkThread::OnLoadImage(LOAD_IMAGE_REQUEST* request)
 void CWorkThread::OnProcessStep(PROCESS_STEP_REQUEST* request)
 {
     DoneOnExit done;
+    const FullResolutionRequest fullResolution; // ends before the caller is let go
     if (!request || !request->source || !request->destination)
         return;
     CImageDataInfo& destination = *request->destination;
@@ -289,6 +309,7 @@ void CWorkThread::OnProcessStep(PROCESS_STEP_REQUEST* request)
 void CWorkThread::OnProcessOutput(PROCESS_OUTPUT_REQUEST* request)
 {
     DoneOnExit done;
+    const FullResolutionRequest fullResolution; // ends before the caller is let go
     if (!request || !request->output || !request->source)
         return;
     CImageDataInfo& output = *request->output;
@@ -350,6 +371,7 @@ void CWorkThread::OnProcessOutput(PROCESS_OUTPUT_REQUEST* request)
 void CWorkThread::OnBuildFaceRegions()
 {
     DoneOnExit done;
+    const FullResolutionRequest fullResolution; // ends before the caller is let go
     try {
         CImageDataInfo* healed = m_app.GetStepImage(1);
         const CImageDataInfo& image = healed->IsValid() ? *healed : *m_app.GetStepImage(0);
@@ -391,6 +413,7 @@ void CWorkThread::OnBuildFaceRegions()
 void CWorkThread::OnFaceRegion(FACE_REGION_REQUEST* request)
 {
     DoneOnExit done;
+    const FullResolutionRequest fullResolution; // ends before the caller is let go
     if (!request || !request->face || !request->region)
         return;
     try {
@@ -406,6 +429,7 @@ void CWorkThread::OnFaceRegion(FACE_REGION_REQUEST* request)
 void CWorkThread::OnUpdateFace(UPDATE_FACE_REQUEST* request)
 {
     DoneOnExit done;
+    const FullResolutionRequest fullResolution; // ends before the caller is let go
     if (!request || !request->face || !request->region || !request->region->IsValid())
         return;
     try {
@@ -440,6 +464,7 @@ void CWorkThread::OnUpdateFace(UPDATE_FACE_REQUEST* request)
 void CWorkThread::OnBlemish()
 {
     DoneOnExit done;
+    const FullResolutionRequest fullResolution; // ends before the caller is let go
     try {
         CImageDataInfo& healed = m_app.m_stepImages[1];
         const CImageDataInfo& photo = *m_app.GetStepImage(0);
@@ -470,6 +495,7 @@ void CWorkThread::OnBlemish()
 void CWorkThread::OnPluginData(std::uintptr_t save)
 {
     DoneOnExit done;
+    const FullResolutionRequest fullResolution; // ends before the caller is let go
     try {
         if (save == 1)
             m_app.SavePluginData();

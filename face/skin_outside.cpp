@@ -94,6 +94,8 @@ bool CopyOutsideBox(CImageDataInfo& destination, const CImageDataInfo& source, c
     if (destination.width > source.width || destination.height > source.height ||
         destination.channels != source.channels || destination.bytesPerChannel != source.bytesPerChannel)
         return false;
+    if (destination.GetData() == source.GetData() && destination.stride == source.stride)
+        return true;
     IntRect cut = box; // userData is read-only during the run
     return RunTiled2(CopyWorker, true, destination, source, 0, 0, &cut, nullptr, 0, 0, nullptr);
 }

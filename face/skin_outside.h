@@ -8,7 +8,8 @@
 namespace ImageProcess {
 
 // Copies `source` into `destination` (same format, no larger, both from their top-left
-// corner) outside `box`; an empty box copies everything.
+// corner) outside `box`; an empty box copies everything. An image copied onto itself is left
+// as it is.
 bool CopyOutsideBox(CImageDataInfo& destination, const CImageDataInfo& source, const IntRect& box);
 
 // Writes `source` into `destination` (same format, both from their top-left corner, over the

@@ -337,7 +337,7 @@ bool SkinRetouch(CImageDataInfo& destination, const CImageDataInfo& source, std:
     shadow = std::clamp(shadow, -100, 100);
     highlight = std::clamp(highlight, -100, 100);
     if (smoothing <= 0 && contrast == 0 && shadow == 0 && highlight == 0)
-        return source.CopyRect(destination, 0, 0, 0, 0, source.width, source.height);
+        return &destination == &source || source.CopyRect(destination, 0, 0, 0, 0, source.width, source.height);
 
     SKIN_RETOUCH_PARAMS params;
     params.smoothing = smoothing > 0 ? (smoothing * 65535 + 50) / 100 : 0;

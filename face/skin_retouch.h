@@ -43,7 +43,9 @@ struct SKIN_RETOUCH_PARAMS {
 // shadow and highlight -100..100; `faceSize` > 0; anchors from CalcSkinToneLuma. A missing
 // region counts as fully inside. False, nothing written, for invalid or unsupported images, an
 // invalid tone region, a face size not above 0, or a destination larger than the source; false,
-// destination untouched, when a blur or the edge masks fail.
+// destination untouched, when a blur or the edge masks fail. The destination may be the source
+// itself: the blurs are made from it before any pixel is written, and each pixel's result reads
+// only that pixel of the source.
 bool SkinRetouch(CImageDataInfo& destination, const CImageDataInfo& source, std::int32_t smoothing,
                  std::int32_t fineDetail, std::int32_t mediumDetail, std::int32_t coarseDetail, float faceSize,
                  std::int32_t contrast, std::int32_t shadow, std::int32_t highlight, const double anchors[2],

@@ -10,6 +10,10 @@ void* AlignedAlloc64(std::size_t n)
 {
     if (n == 0 || n > static_cast<std::size_t>(-1) - 128)
         return nullptr;
+    // Images of 4 MiB and more come from the system and go back to it when freed; set once,
+    // before the first block, for every program that holds images.
+    static const bool mapped = (platform::MapLargeBlocksFromSystem(platform::kLargePageAdviceMinimum), true);
+    (void)mapped;
     const std::size_t rounded = (n + 63) & ~std::size_t{63};
     void* raw = std::malloc(rounded + 64);
     if (raw == nullptr)

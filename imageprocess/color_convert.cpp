@@ -1,11 +1,14 @@
 #include "imageprocess/color_convert.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <type_traits>
 
 #include "foundation/image_data_info.h"
 #include "imageprocess/copy_kernels.h"
+#include "platform/system/large_pages.h"
 
 namespace ImageProcess::ColorProfile {
 
@@ -211,6 +214,46 @@ bool ConvertImageBetweenProfiles(CImageDataInfo& destination, const CImageDataIn
     if (entry == nullptr && !sourceProfile.IsSame(destinationProfile))
         return false;
     return destination.ConvertColors(source, x, y, entry, progress);
+}
+
+bool ConvertImageInPlaceBetweenProfiles(CImageDataInfo& image, std::int32_t bytesPerChannel,
+                                        const Profile& sourceProfile, const Profile& destinationProfile)
+{
+    const TRANSFORM_ENTRY* entry = Transforms::Get(sourceProfile, destinationProfile, nullptr);
+    if ((entry == nullptr && !sourceProfile.IsSame(destinationProfile)) || !image.IsValid(true) ||
+        image.storageMode == 1 || bytesPerChannel < 1 || bytesPerChannel > image.bytesPerChannel ||
+        image.bytesPerChannel > 2)
+        return false;
+    const std::uint64_t stride =
+        AlignedStride(static_cast<std::uint64_t>(image.channels) * static_cast<std::uint64_t>(bytesPerChannel),
+                      static_cast<std::uint64_t>(image.width));
+    // Strips of about 4 MiB: enough rows for every thread of the tile runner, little memory.
+    constexpr std::uint64_t kStripBytes = std::uint64_t{4} << 20;
+    const auto rows = static_cast<std::int32_t>(
+        std::clamp<std::uint64_t>(kStripBytes / stride, 1, static_cast<std::uint64_t>(image.height)));
+    CImageDataInfo strip;
+    if (!strip.New(image.width, rows, image.channels, bytesPerChannel))
+        return false;
+    unsigned char* pixels = image.GetData();
+    for (std::int32_t top = 0; top < image.height; top += rows) {
+        const std::int32_t count = std::min(rows, image.height - top);
+        if (!ConvertImage(image.width, count, image.channels, bytesPerChannel, strip.stride, strip.GetData(),
+                          image.width, image.height, image.channels, image.bytesPerChannel, image.stride, pixels, 0,
+                          top, entry, nullptr)) {
+            if (top > 0)
+                image.Empty();
+            return false;
+        }
+        // The strip's rows land at or before the rows it was read from, and every row of the
+        // source they cover lies in this strip or above: nothing still to be read is written.
+        for (std::int32_t r = 0; r < count; ++r)
+            std::memmove(pixels + (static_cast<std::uint64_t>(top) + r) * stride, strip.GetPixelPtr(0, r), stride);
+    }
+    const std::uint64_t used = stride * static_cast<std::uint64_t>(image.height);
+    platform::DiscardPages(pixels + used, image.buffer.size() - used);
+    image.bytesPerChannel = bytesPerChannel;
+    image.stride = static_cast<std::int32_t>(stride);
+    return true;
 }
 
 } // namespace ImageProcess::ColorProfile

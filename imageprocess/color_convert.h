@@ -36,4 +36,14 @@ bool ConvertImageBetweenProfiles(CImageDataInfo& destination, const CImageDataIn
                                  std::int32_t y, const Profile& sourceProfile, const Profile& destinationProfile,
                                  const Profile* proofProfile, TileProgressCallback progress);
 
+// Converts the image through the transform between the profiles into samples of
+// `bytesPerChannel` (not more than it has now) in its own storage, a strip of rows at a time:
+// a photo being saved needs no second whole image beside it. The pixels are those
+// ConvertImageBetweenProfiles gives; the rows follow the stride rule of the new depth, and the
+// pages the narrower rows leave behind go back to the system. False, with the image unchanged,
+// for bitmap storage, a depth it cannot narrow to or profiles without a transform; false with
+// the image emptied when a strip fails once rows were overwritten.
+bool ConvertImageInPlaceBetweenProfiles(CImageDataInfo& image, std::int32_t bytesPerChannel,
+                                        const Profile& sourceProfile, const Profile& destinationProfile);
+
 } // namespace ImageProcess::ColorProfile

@@ -22,6 +22,13 @@ namespace ImageProcess {
 // room above that.
 constexpr std::uint64_t kKeptImagesBound = std::uint64_t{768} << 20;
 
+// A kept image that this many requests for storage have passed by is freed: the sizes a
+// preview asks for come back at every slider change, while a size met once (a full-resolution
+// output, a photo since closed) would otherwise sit in the store until the bound pushed it out.
+// One make-over of several faces asks for a few dozen images, so a preview's sizes stay well
+// inside this age.
+constexpr std::uint64_t kKeptImagesAge = 512;
+
 // A set of scratch images for one call. New gives an image storage of the size and format: a
 // kept image when one matches, its samples as the last user left them, so the caller must
 // write every sample it reads. Every image of the set goes back to the store when the set goes
@@ -51,11 +58,31 @@ private:
 // are), and leaves the image empty.
 void GiveToKeptImages(CImageDataInfo& image);
 
-// The bound in force: kKeptImagesBound unless a test lowered it.
+// Frees every kept image: when the photo closes, and after full-resolution work whose sizes the
+// view-scale previews never ask for again.
+void ReleaseKeptImages();
+
+// Lowers the bound while it lives (kept images beyond it are freed); scopes may overlap, and the
+// lowest of those alive holds. Full-resolution work sets 0: it makes each of its sizes once,
+// and images kept between its stages would only stack up on its peak.
+class CKeptImagesBoundScope {
+public:
+    explicit CKeptImagesBoundScope(std::uint64_t bound) noexcept;
+    ~CKeptImagesBoundScope();
+    CKeptImagesBoundScope(const CKeptImagesBoundScope&) = delete;
+    CKeptImagesBoundScope& operator=(const CKeptImagesBoundScope&) = delete;
+
+private:
+    std::uint64_t bound;
+    bool lowered = false;
+};
+
+// The bound in force: kKeptImagesBound unless a test or a bound scope lowered it.
 std::uint64_t KeptImagesBound();
 // Storage the store holds now.
 std::uint64_t KeptImagesBytes();
-// Sets the bound and returns the one it replaces; kept images beyond the new bound are freed.
+// Sets the bound (below any scope's) and returns the one it replaces; kept images beyond the
+// new bound are freed.
 std::uint64_t SetKeptImagesBoundForTesting(std::uint64_t bound);
 
 } // namespace ImageProcess

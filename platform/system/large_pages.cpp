@@ -1,6 +1,8 @@
 #include "platform/system/large_pages.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -22,5 +24,27 @@ void AdviseLargePages(void* block, std::size_t bytes)
     (void)bytes;
 #endif
 }
+
+void MapLargeBlocksFromSystem(std::size_t bytes)
+{
+#ifdef M_MMAP_THRESHOLD
+    // A fixed threshold also stops the allocator from moving it; refusal changes nothing.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(bytes));
+#else
+    (void)bytes;
+#endif
+}
+
+void DiscardPages(void* block, std::size_t bytes)
+{
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t last = (start + bytes) & ~(page - 1);
+    if (block != nullptr && last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED); // refusal changes nothing
+}
+
+void ReturnFreeMemoryToSystem() { malloc_trim(0); }
 
 } // namespace platform

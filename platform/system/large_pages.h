@@ -14,4 +14,19 @@ constexpr std::size_t kLargePageAdviceMinimum = std::size_t{4} << 20;
 // Advises large pages for the whole large-page-aligned part of [block, block + bytes).
 void AdviseLargePages(void* block, std::size_t bytes);
 
+// From this call on, the process allocator maps every block of `bytes` and more from the system
+// on its own and unmaps it when it is freed. Left to itself the allocator raises that threshold
+// as large blocks come and go and serves images from its arenas, which keep hundreds of MiB of
+// freed pixels resident.
+void MapLargeBlocksFromSystem(std::size_t bytes);
+
+// Gives the pages wholly inside [block, block + bytes) back to the system; they read as zeros
+// when touched again. For the end of a block whose contents have moved up.
+void DiscardPages(void* block, std::size_t bytes);
+
+// Gives the free pages inside the allocator's arenas back to the system: after a photo closes
+// or a full-resolution request ends, the freed small blocks of its work would otherwise stay
+// resident, scattered among blocks still in use.
+void ReturnFreeMemoryToSystem();
+
 } // namespace platform

@@ -18,7 +18,10 @@
 #include "face/blemish_removal.h"
 #include "foundation/dictionary.h"
 #include "imagefile/photo_reader.h"
+#include "imagefile/photo_writer.h"
+#include "imageprocess/color_convert.h"
 #include "imageprocess/color_profile.h"
+#include "imageprocess/kept_images.h"
 #include "imageprocess/library_startup.h"
 #include "imageprocess/resize.h"
 #include "imagefile/program_paths.h"
@@ -204,7 +207,11 @@ TEST_F(Document, TheAstronautOpensInFacePointsAndExportsTheSameBytesInTilesAsInO
     const CVCTRL::SAVE_OPTIONS options = PngOptions();
     const fs::path tiled = dir / "tiled.png", whole = dir / "whole.png";
     app->GetWorkThread().forcedTileSide = 96;
+    // The export's full-resolution scratch is given back when it ends.
+    CImageDataInfo scratch(2048, 1024, 3, 2);
+    ImageProcess::GiveToKeptImages(scratch);
     ASSERT_TRUE(app->ExportImage(tiled.c_str(), &options));
+    EXPECT_EQ(ImageProcess::KeptImagesBytes(), 0u);
     app->GetWorkThread().forcedTileSide = 0;
     app->m_modified = 1;
     ASSERT_TRUE(app->ExportImage(whole.c_str(), &options));
@@ -213,6 +220,19 @@ TEST_F(Document, TheAstronautOpensInFacePointsAndExportsTheSameBytesInTilesAsInO
     EXPECT_EQ(app->m_lastSaveFolder, dir.path().string());
     EXPECT_TRUE(app->messages.empty());
     EXPECT_TRUE(ReadBytes(tiled) == ReadBytes(whole));
+    // The same bytes as the retouched output converted whole beside it and written from there.
+    {
+        CImageDataInfo output, converted(512, 512, 3, 1);
+        ASSERT_TRUE(app->GetWorkThread().PostProcessOutput(output, &options));
+        ASSERT_TRUE(ImageProcess::ColorProfile::ConvertImageBetweenProfiles(
+            converted, output, 0, 0, app->m_workingProfile, ImageProcess::ColorProfile::GetStandardProfile(0), nullptr,
+            nullptr));
+        const fs::path beside = dir / "beside.png";
+        ASSERT_EQ(ImageFile::SaveImageFile(converted, app->m_fileData.metadata, options, beside.string(),
+                                           app->m_fileData.path),
+                  ImageFile::ERR_OK);
+        EXPECT_TRUE(ReadBytes(beside) == ReadBytes(whole));
+    }
 
     // Saved as 8-bit sRGB, retouched.
     ImageFile::IMAGE_FILE_DATA saved;
@@ -344,10 +364,14 @@ TEST_F(Document, StepsMoveRunTheMakeoverOnceAndGoBack)
     EXPECT_EQ(app->m_faces.GetCount(), 1);
     EXPECT_EQ(app->GoToStep(0), 2);
 
-    // Closing leaves nothing open and no spill file.
+    // Closing leaves nothing open, no spill file and no scratch image of the photo's sizes kept.
     ASSERT_TRUE(app->SpillStepImage(0));
     EXPECT_TRUE(fs::exists(app->SpillFilePath(0)));
+    CImageDataInfo scratch(2048, 1024, 3, 2);
+    ImageProcess::GiveToKeptImages(scratch);
+    EXPECT_GT(ImageProcess::KeptImagesBytes(), 0u);
     app->CloseImage();
+    EXPECT_EQ(ImageProcess::KeptImagesBytes(), 0u);
     EXPECT_EQ(app->m_step, 0);
     EXPECT_EQ(app->m_highestStep, 0);
     EXPECT_EQ(app->m_previousStep, -1);

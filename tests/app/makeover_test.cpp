@@ -190,6 +190,41 @@ TEST_F(Makeover, RedAndYellowReductionInPlaceMatchesItFromACopy)
     EXPECT_EQ(0, std::memcmp(inPlace.GetData(), fromCopy.GetData(), bytes));
 }
 
+// A target that is exactly the work area and holds the photo's pixels is made in place: the
+// write rectangle as from a copy of the work area, the rest the photo's pixels.
+TEST_F(Makeover, ATargetThatIsTheWorkAreaIsMadeInPlaceAsFromACopy)
+{
+    CFace face;
+    Dress(face);
+    ADJUST_PARAM_MAKEOVER record;
+    record.values.smoothing = 60;
+    record.values.redness = 40;
+    record.values.eye_bag = 50;
+    record.values.texture_amount = 30;
+    record.values.eye_sharpen_l = 60;
+    record.values.lip_saturation = 40;
+    const IntRect bounds{0, 0, Photo().width, Photo().height};
+    IntRect c, u;
+    MakeoverAreas(bounds, bounds, {&face}, {&record}, c, u);
+    ASSERT_FALSE(u.IsEmpty());
+    CImageDataInfo inPlace = Sentinel(c.Width(), c.Height(), 2), fromCopy = Sentinel(c.Width(), c.Height(), 2);
+    ASSERT_TRUE(Photo().CopyRect(inPlace, 0, 0, c.left, c.top, c.Width(), c.Height()));
+    MVQProcessMakeover(inPlace, Photo(), c.left, c.top, {&face}, {&record}, nullptr, nullptr);
+    MVQProcessMakeover(fromCopy, Photo(), c.left, c.top, {&face}, {&record}, nullptr, nullptr);
+    int changed = 0;
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x) {
+            const int sx = x + c.left, sy = y + c.top;
+            const bool inU = sx >= u.left && sx < u.right && sy >= u.top && sy < u.bottom;
+            for (int k = 0; k < 3; ++k) {
+                const std::uint32_t made = Sample(inPlace, x, y, k);
+                ASSERT_EQ(made, inU ? Sample(fromCopy, x, y, k) : Sample(Photo(), sx, sy, k)) << x << "," << y;
+                changed += made != Sample(Photo(), sx, sy, k) ? 1 : 0;
+            }
+        }
+    EXPECT_GT(changed, 1000);
+}
+
 TEST_F(Makeover, OnlyTheFaceRegionsPartOfTheTargetIsWritten)
 {
     CFace face;

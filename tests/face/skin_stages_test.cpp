@@ -231,6 +231,34 @@ TEST_F(SkinStages, RetouchSmoothsTheAstronautsSkinAndNothingOutsideTheMask)
     }
 }
 
+// The make-over retouches the image in place: the result must be the one made from a separate
+// source, with one region for both stages (its outside copied first) and with two.
+TEST_F(SkinStages, RetouchInPlaceMatchesItFromASeparateSource)
+{
+    const CImageDataInfo source = Astronaut16();
+    const CSelectedRegion face = Ellipse(222, 128, 38, 50, 6), tone = Ellipse(230, 140, 30, 40, 4);
+    const double anchors[2] = {0.35, 0.7};
+    struct Case {
+        const char* name;
+        int smoothing, contrast, shadow, highlight;
+        bool twoRegions;
+    } cases[] = {{"smoothing and tone, one region", 80, 20, 30, -20, false},
+                 {"smoothing, two regions", 60, 0, 0, 0, true},
+                 {"tone alone", 0, -30, 0, 40, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CSelectedRegion* toneRegion = c.twoRegions ? &tone : &face;
+        CImageDataInfo separate(source.width, source.height, 3, 2), inPlace;
+        inPlace = source;
+        ASSERT_TRUE(SkinRetouch(separate, source, c.smoothing, 100, 50, -50, 18.0f, c.contrast, c.shadow, c.highlight,
+                                anchors, &face, toneRegion, nullptr));
+        ASSERT_TRUE(SkinRetouch(inPlace, inPlace, c.smoothing, 100, 50, -50, 18.0f, c.contrast, c.shadow, c.highlight,
+                                anchors, &face, toneRegion, nullptr));
+        EXPECT_TRUE(SameRect(inPlace, separate, 0, 0, source.width, source.height));
+        EXPECT_FALSE(SameRect(inPlace, source, 0, 0, source.width, source.height));
+    }
+}
+
 // ---- Skin texture -------------------------------------------------------------------------------
 
 TEST_F(SkinStages, TextureScaleAndStrengthFollowFaceSizeAndSliders)

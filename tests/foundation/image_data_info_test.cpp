@@ -1,5 +1,7 @@
 #include "foundation/image_data_info.h"
 
+#include <malloc.h>
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -277,6 +279,28 @@ TEST(AlignedArrays, ResizeKeepsOnlyAnUnchangedCount)
     ASSERT_TRUE(rects.resize(3));
     EXPECT_EQ(rects[2], IntRect{});
     EXPECT_EQ(AlignedAlloc64(0), nullptr);
+}
+
+// The system allocator, left to itself, raises its mapping threshold past an image that was
+// freed, and the next images of that size stay in its arenas once freed. Under the address
+// sanitizer its own allocator serves every block, so there is nothing to see.
+TEST(AlignedArrays, ImageSizedBlocksAreMappedEvenAfterALargerOneWasFreed)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator serves the blocks";
+#else
+    {
+        CImageDataInfo large(4096, 1024, 3, 2); // 24 MiB
+        ASSERT_TRUE(large.IsValid());
+    }
+    const std::size_t before = mallinfo2().hblkhd;
+    {
+        CImageDataInfo image(1024, 1024, 4, 2); // 8 MiB
+        ASSERT_TRUE(image.IsValid());
+        EXPECT_GE(mallinfo2().hblkhd, before + std::size_t{8} * 1024 * 1024);
+    }
+    EXPECT_EQ(mallinfo2().hblkhd, before);
+#endif
 }
 
 TEST(PixelMoves, CopyExactlyOnePixelAndNothingBeside)

@@ -275,3 +275,48 @@ TEST(ColorConvert, ProgressCountsTheLastStripsRows)
     EXPECT_EQ(g_lastPosition.load(), g_lastRange.load());
     EXPECT_EQ(g_calls.load(), g_lastRange.load()) << "one call per row of the strip";
 }
+
+// Converting in the image's own storage, strip by strip, gives the pixels a conversion into a
+// second image gives, at the new depth's stride; what it cannot do leaves the image as it was.
+TEST(ColorConvert, InPlaceConversionMatchesOneIntoASecondImage)
+{
+    Initialize();
+    struct Case {
+        const char* name;
+        int width, height, bytes, toBytes;
+        bool sameProfile;
+    };
+    // 2999 × 1100 at 8 bits takes three strips, the last one short.
+    const Case cases[] = {{"16 to 8, three strips", 2999, 1100, 2, 1, false},
+                          {"16 to 16", 301, 47, 2, 2, false},
+                          {"16 to 8, same profile", 77, 9, 2, 1, true},
+                          {"8 to 8", 130, 31, 1, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CImageDataInfo source = Filled(c.width, c.height, 3, c.bytes, 11);
+        const Profile& to = c.sameProfile ? CameraRGBProfile : GetStandardProfile(0);
+        CImageDataInfo expected(c.width, c.height, 3, c.toBytes);
+        ASSERT_TRUE(ConvertImageBetweenProfiles(expected, source, 0, 0, CameraRGBProfile, to, nullptr, nullptr));
+        CImageDataInfo image;
+        image = source;
+        ASSERT_TRUE(ConvertImageInPlaceBetweenProfiles(image, c.toBytes, CameraRGBProfile, to));
+        EXPECT_EQ(image.bytesPerChannel, c.toBytes);
+        EXPECT_EQ(image.stride, expected.stride);
+        EXPECT_TRUE(image.IsValid(true));
+        EXPECT_TRUE(Rows(image) == Rows(expected));
+    }
+
+    Profile grey;
+    const auto greyBytes = colortest::ProfileBytes(colortest::MakeGreyProfile("Grey 2.2"));
+    ASSERT_EQ(grey.OpenFromMemory(greyBytes.data(), static_cast<std::uint32_t>(greyBytes.size())), 1);
+    const CImageDataInfo narrow = Filled(40, 10, 3, 1, 3);
+    for (int refusal = 0; refusal < 2; ++refusal) {
+        SCOPED_TRACE(refusal == 0 ? "no transform" : "a wider depth");
+        CImageDataInfo image;
+        image = narrow;
+        EXPECT_FALSE(ConvertImageInPlaceBetweenProfiles(image, refusal == 0 ? 1 : 2, CameraRGBProfile,
+                                                        refusal == 0 ? grey : GetStandardProfile(0)));
+        EXPECT_EQ(image.bytesPerChannel, 1);
+        EXPECT_TRUE(Rows(image) == Rows(narrow));
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,63 @@ TEST_F(KeptImagesTest, OneBoundHoldsAndTheLongestUnusedGoFirst)
     // A lower bound frees what no longer fits.
     SetKeptImagesBoundForTesting(Storage(1120, 1024, 4));
     EXPECT_LE(KeptImagesBytes(), Storage(1120, 1024, 4));
+}
+
+TEST_F(KeptImagesTest, SizesNotAskedForAgainAgeOutAndARelease)
+{
+    SetKeptImagesBoundForTesting(kKeptImagesBound);
+    {
+        CKeptImages once;
+        Fill(once, 0, 1024, 3);
+    }
+    // Requests for a size that comes back each time (a preview's) keep that size and let the
+    // one met once go when it has been passed by long enough.
+    const std::uint64_t repeated = Storage(1056, 1024, 4);
+    for (std::uint64_t request = 0; request <= kKeptImagesAge; ++request) {
+        CKeptImages preview;
+        ASSERT_TRUE(preview.New(0, 1056, 1024, 1, 4));
+    }
+    EXPECT_EQ(KeptImagesBytes(), repeated);
+    {
+        CKeptImages again;
+        ASSERT_TRUE(again.New(0, 1056, 1024, 1, 4));
+        EXPECT_EQ(KeptImagesBytes(), 0u) << "the repeated size is still there to be taken";
+    }
+    ReleaseKeptImages();
+    EXPECT_EQ(KeptImagesBytes(), 0u);
+    // Storage that comes back after a release is kept as before.
+    {
+        CKeptImages after;
+        Fill(after, 0, 1024, 4);
+    }
+    EXPECT_EQ(KeptImagesBytes(), Storage(1024, 1024, 4));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KeptImagesTest, BoundScopesThatOverlapPutTheBoundBackWhenTheLastGoes)
+{
+    SetKeptImagesBoundForTesting(kKeptImagesBound);
+    {
+        CKeptImages before;
+        Fill(before, 0, 1024, 5);
+    }
+    ASSERT_GT(KeptImagesBytes(), 0u);
+    // Two requests whose scopes end out of order, as two documents' work threads may.
+    auto first = std::make_unique<CKeptImagesBoundScope>(0);
+    EXPECT_EQ(KeptImagesBytes(), 0u) << "what was kept goes when the bound falls";
+    auto second = std::make_unique<CKeptImagesBoundScope>(0);
+    first.reset();
+    EXPECT_EQ(KeptImagesBound(), 0u);
+    {
+        CKeptImages during;
+        Fill(during, 0, 1024, 6);
+    }
+    EXPECT_EQ(KeptImagesBytes(), 0u) << "nothing is kept while a scope lives";
+    second.reset();
+    EXPECT_EQ(KeptImagesBound(), kKeptImagesBound);
 }
 
 } // namespace

@@ -1,0 +1,273 @@
+// What a photo costs in memory: the program headless (its application, main window, panels
+// and the document's work thread) opens a 24 MP portrait as a user does and takes it through
+// face points, the make-over with a typical record and a save as JPEG; then it opens the same
+// photo again five times, each time through the same make-over and save. The counters give
+// resident memory less that of the program with no photo, per photo pixel: "face_points" and
+// "makeover" when the step has settled (previews included), "save_peak" the highest resident
+// memory during the save, "after_save" once it is done, "reopen_1" … "reopen_5" at face
+// points of each later open, and "reopen_ratio" the fifth reopen against the first open. Goals:
+// make-over at most 20 B/px, save peak at most 30 B/px, reopen ratio at most 1.1. Memory is not
+// timed, so there is no yardstick; the figures vary little from run to run.
+//
+// Two photos: the astronaut scaled to 6000 × 6000 and cut to its top 6000 × 4000 (Memory/6000:
+// the skin region reaches across the frame, so every per-face image is photo-sized), and the
+// astronaut at 2000 × 2000 in the middle of a flat 6000 × 4000 ground (Memory/2000: a face
+// and body skin on a sixth of the frame). Runs alone as build/bench/bin/bench_memory; each photo
+// is best measured in a process of its own (--benchmark_filter=Memory/2000), since what the first
+// left to the allocator counts in the second's.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/morvane_app.h"
+#include "bench/portrait_jpeg.h"
+#include "bench/quiet_app.h"
+#include "imageprocess/kept_images.h"
+#include "mainwindow/main_wnd.h"
+#include "platform/appkit/message_loop.h"
+#include "platform/registry/registry.h"
+#include "platform/system/processor.h"
+#include "platform/window/backend.h"
+#include "platform/window/headless.h"
+#include "platform/window/monitor.h"
+#include "platform/window/window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr double kPixels = double{kWidth} * kHeight;
+constexpr int kReopens = 5;
+
+// Resident bytes of this process now.
+double Resident()
+{
+    std::ifstream statm("/proc/self/statm");
+    double size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// The highest resident bytes since the last ResetPeak.
+double Peak()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) * 1024.0;
+    return 0.0;
+}
+
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+struct Program {
+    fs::path folder;
+    fs::path photo;
+    std::unique_ptr<QuietApp> app;
+    CMainWnd* window = nullptr;
+    std::string problem;
+
+    explicit Program(int side)
+    {
+        char pattern[] = "/tmp/morvane-memory-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            problem = "no temporary folder";
+            return;
+        }
+        folder = pattern;
+        setenv("MORVANE_DATA_DIR", (folder / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        platform::SetRegistryFolder(platform::RegistryRoot::CurrentUser, folder / "profile");
+        CMVMorvaneApp::SetMainWindowFactory([](bool normalRun) { return std::make_unique<CMainWnd>(normalRun); });
+        app = std::make_unique<QuietApp>(CVCTRL::kIdNo);
+        if (!app->InitInstance()) {
+            problem = "start-up failed: " + app->problem;
+            return;
+        }
+        platform::appkit::PumpPendingMessages();
+        window = dynamic_cast<CMainWnd*>(app->GetMainWindow());
+        const char* source = std::getenv("MORVANE_SOURCE_DIR");
+        const fs::path root = source != nullptr ? source : MORVANE_SOURCE_ROOT;
+        photo = folder / "portrait.jpg";
+        if (!window || !benchphoto::WritePortraitJpeg(root / ".." / "shared" / "fixtures" / "photos" / "astronaut.png",
+                                                      photo, kWidth, kHeight, side))
+            problem = "no photo";
+    }
+
+    ~Program()
+    {
+        if (app) {
+            app->ExitInstance();
+            app.reset();
+            platform::appkit::PumpPendingMessages();
+        }
+        CMVMorvaneApp::SetMainWindowFactory({});
+        platform::SetRegistryFolder(platform::RegistryRoot::CurrentUser, {});
+        std::error_code ignored;
+        if (!folder.empty())
+            fs::remove_all(folder, ignored);
+    }
+
+    // Runs the window thread's messages until none came for `quiet` (timers and deferred
+    // previews included).
+    void Settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(600))
+    {
+        auto last = Clock::now();
+        while (Clock::now() - last < quiet) {
+            int count = 0;
+            platform::Message m;
+            while (platform::PeekMessage(m, 0, 0, 0, PM_REMOVE) && m.message != platform::kQuitMessage) {
+                ++count;
+                if (!platform::appkit::PreTranslateInput(m))
+                    platform::DispatchMessage(m);
+            }
+            if (count > 0)
+                last = Clock::now();
+            else
+                platform::WaitForMessage(10);
+        }
+    }
+
+    bool OpenAtFacePoints()
+    {
+        if (!app->OpenImage(photo.string(), false) || app->m_step != 2 || app->m_faces.GetCount() != 1) {
+            problem = "the photo did not open at face points with one face (step " + std::to_string(app->m_step) +
+                      ", " + std::to_string(app->m_faces.GetCount()) + " faces) " + app->problem;
+            return false;
+        }
+        Settle();
+        return true;
+    }
+
+    // The make-over step with a typical record: smoothing and detail work on the skin, lips
+    // and eyes.
+    bool Makeover()
+    {
+        app->NextStep(0);
+        Settle();
+        if (app->m_step != 3) {
+            problem = "no make-over step";
+            return false;
+        }
+        MAKEOVER_VALUES values;
+        values.Reset();
+        values.smoothing = 50;
+        values.pores = 30;
+        values.wrinkles = 30;
+        values.shine = 20;
+        values.redness = 20;
+        values.eye_bag = 40;
+        values.dark_circles = 30;
+        values.texture_amount = 30;
+        values.eye_sharpen_l = values.eye_sharpen_r = 30;
+        values.whites_l = values.whites_r = 30;
+        values.teeth_whiten = 40;
+        values.lip_saturation = 20;
+        app->SetMakeoverValues(values, 0);
+        app->PushHistory(3);
+        window->RefreshStepPanel();
+        if (CVCTRL::CImageWnd* view = window->GetAfterView())
+            view->UpdatePreview();
+        Settle();
+        return true;
+    }
+
+    bool Save(const char* name)
+    {
+        CVCTRL::SAVE_OPTIONS options;
+        options.container = GUID_ContainerFormatJpeg;
+        options.quality = 90;
+        options.width = kWidth;
+        options.height = kHeight;
+        const fs::path to = folder / name;
+        if (!app->ExportImage(to.c_str(), &options)) {
+            problem = "the save failed: " + app->problem;
+            return false;
+        }
+        Settle();
+        return true;
+    }
+};
+
+void Memory(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Program program(static_cast<int>(state.range(0)));
+        if (!program.problem.empty()) {
+            state.SkipWithError(program.problem.c_str());
+            return;
+        }
+        program.Settle();
+        const double empty = Resident();
+        const auto perPixel = [&](double bytes) { return (bytes - empty) / kPixels; };
+        if (!program.OpenAtFacePoints()) {
+            state.SkipWithError(program.problem.c_str());
+            return;
+        }
+        const double facePoints = perPixel(Resident());
+        if (!program.Makeover()) {
+            state.SkipWithError(program.problem.c_str());
+            return;
+        }
+        const double makeover = perPixel(Resident());
+        ResetPeak();
+        if (!program.Save("saved.jpg")) {
+            state.SkipWithError(program.problem.c_str());
+            return;
+        }
+        const double savePeak = perPixel(Peak());
+        const double afterSave = perPixel(Resident());
+        state.counters["kept_MiB_after_save"] = static_cast<double>(ImageProcess::KeptImagesBytes()) / (1024.0 * 1024.0);
+        state.counters["face_points"] = facePoints;
+        state.counters["makeover"] = makeover;
+        state.counters["save_peak"] = savePeak;
+        state.counters["after_save"] = afterSave;
+        double last = facePoints;
+        for (int i = 1; i <= kReopens; ++i) {
+            if (!program.OpenAtFacePoints()) {
+                state.SkipWithError(program.problem.c_str());
+                return;
+            }
+            last = perPixel(Resident());
+            state.counters["reopen_" + std::to_string(i)] = last;
+            if (!program.Makeover() || !program.Save("again.jpg")) {
+                state.SkipWithError(program.problem.c_str());
+                return;
+            }
+        }
+        state.counters["reopen_ratio"] = last / facePoints;
+        state.counters["empty_MiB"] = empty / (1024.0 * 1024.0);
+        state.counters["cores"] = GetProcessorCount();
+        std::printf("24 MP photo, portrait %d px wide, resident memory less the empty program's %.0f MiB, per "
+                    "pixel: face points %.1f B, make-over %.1f B, save peak %.1f B, after save %.1f B, fifth reopen "
+                    "%.1f B (%.3f of the first open); %d cores\n",
+                    static_cast<int>(state.range(0)), empty / (1024.0 * 1024.0), facePoints, makeover, savePeak,
+                    afterSave, last, last / facePoints, GetProcessorCount());
+    }
+}
+
+BENCHMARK(Memory)->Arg(kWidth)->Arg(2000)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!platform::UseHeadlessBackend())
+        return 1;
+    platform::SetMonitors({});
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
