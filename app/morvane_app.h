@@ -217,6 +217,8 @@ public:
     // ---- processing ----
 
     bool OpenImage(const std::string& path, bool fromBrowser);
+    // Whether the name ends in an extension the program opens.
+    static bool IsOpenableName(const std::string& path);
     bool ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* options);
     // Step -1: the current step. False when the work failed (a temporary image could not be
     // made); the destination may then be partly written.

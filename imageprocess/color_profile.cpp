@@ -324,7 +324,10 @@ void Initialize()
 
         g_workingSpacesMade.store(true, std::memory_order_release);
 
+        // Whatever the thread uses is made before it, so that the process's end destroys it
+        // only after the thread is waited for.
         Transforms::Instance();
+        GetStandardProfile(0);
         static TransformMaker maker;
         try {
             maker.thread = std::thread(MakeStartTransforms);
