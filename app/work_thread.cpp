@@ -284,6 +284,13 @@ void CWorkThread::OnPreparePhoto(std::string* path)
         std::int32_t stage = 2;
         prepared->result = ReadPhoto(prepared->path.c_str(), prepared->fileData, prepared->detections,
                                      prepared->working, false, stage);
+        // The faces are fitted here too, as the open would fit them in the photo it keeps.
+        if (prepared->result == 0)
+            for (const FACE_DETECT_RESULT& detection : prepared->detections) {
+                auto face = std::make_unique<CFace>();
+                const int fitted = face->InitFromLandmarks(detection.points, prepared->working);
+                prepared->faces.emplace_back(fitted, std::move(face));
+            }
         m_prepared = std::move(prepared);
     } catch (...) {
         // The open reads it again and says what went wrong.
@@ -304,6 +311,7 @@ bool CWorkThread::TakePrepared(const char* path, LOAD_IMAGE_REQUEST& request, CI
         return false;
     request.fileData->Swap(prepared->fileData);
     m_app.m_detections.swap(prepared->detections);
+    m_app.m_prefittedFaces.swap(prepared->faces);
     working.Swap(prepared->working);
     for (stage = 2; stage <= 4; ++stage)
         m_app.SetProgressStage(stage);
@@ -325,6 +333,7 @@ void CWorkThread::OnLoadImage(LOAD_IMAGE_REQUEST* request)
             request->result = ImageFile::ERR_BAD_ARGUMENT;
         } else {
             CImageDataInfo working;
+            m_app.m_prefittedFaces.clear();
             if (TakePrepared(request->path, *request, working, stage))
                 request->result = 0;
             else
@@ -340,8 +349,10 @@ void CWorkThread::OnLoadImage(LOAD_IMAGE_REQUEST* request)
     } catch (...) {
         request->result = -1;
     }
-    if (request->result != 0)
+    if (request->result != 0) {
         m_app.m_detections.clear();
+        m_app.m_prefittedFaces.clear();
+    }
     m_app.SetProgressStage(stage + 1);
 }
 

@@ -138,6 +138,7 @@ private:
         ImageFile::IMAGE_FILE_DATA fileData;
         std::vector<FACE_DETECT_RESULT> detections;
         CImageDataInfo working;
+        std::vector<std::pair<int, std::unique_ptr<CFace>>> faces; // fitted, one to a detection
     };
 
     std::int32_t TileSide(std::int32_t bytesPerPixel) const;

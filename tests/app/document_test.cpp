@@ -282,6 +282,9 @@ TEST_F(Document, APhotoReadAheadStandsForItsOpenOnlyWhileTheFileIsUnchanged)
     expected = *app->GetStepImage(0);
     const std::vector<FACE_DETECT_RESULT> expectedFaces = app->m_detections;
     ASSERT_EQ(expectedFaces.size(), 1u);
+    ASSERT_EQ(app->m_faces.GetCount(), 1);
+    std::vector<LandmarkPoint> expectedFit(std::begin(app->m_faces.GetAt(0)->frontalPoints),
+                                           std::end(app->m_faces.GetAt(0)->frontalPoints));
 
     const struct {
         const char* name;
@@ -311,7 +314,10 @@ TEST_F(Document, APhotoReadAheadStandsForItsOpenOnlyWhileTheFileIsUnchanged)
         ASSERT_EQ(app->m_detections.size(), 1u);
         EXPECT_EQ(app->m_detections[0].points, expectedFaces[0].points);
         EXPECT_EQ(app->m_step, 2);
-        EXPECT_EQ(app->m_faces.GetCount(), 1);
+        ASSERT_EQ(app->m_faces.GetCount(), 1);
+        EXPECT_EQ(std::vector<LandmarkPoint>(std::begin(app->m_faces.GetAt(0)->frontalPoints),
+                                             std::end(app->m_faces.GetAt(0)->frontalPoints)),
+                  expectedFit);
     }
 }
 
