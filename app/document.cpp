@@ -220,9 +220,16 @@ void CMVMorvaneApp::BuildFaces()
         return;
     ResetLiveRecords();
     const CImageDataInfo* image = GetStepImage(0);
-    for (const FACE_DETECT_RESULT& detection : m_detections) {
-        auto face = std::make_unique<CFace>();
-        if (!image->IsValid() || face->InitFromLandmarks(detection.points, *image) != 1)
+    std::vector<std::pair<int, std::unique_ptr<CFace>>> prefitted;
+    prefitted.swap(m_prefittedFaces);
+    if (prefitted.size() != m_detections.size())
+        prefitted.clear();
+    for (std::size_t i = 0; i < m_detections.size(); ++i) {
+        auto face = prefitted.empty() ? std::make_unique<CFace>() : std::move(prefitted[i].second);
+        const int fitted = !image->IsValid()  ? 0
+                           : prefitted.empty() ? face->InitFromLandmarks(m_detections[i].points, *image)
+                                               : prefitted[i].first;
+        if (fitted != 1)
             continue;
         m_faces.Add(face.get());
         if (m_faces.GetCount() == 0 || m_faces.GetAt(m_faces.GetCount() - 1) != face.get())

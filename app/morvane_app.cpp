@@ -170,11 +170,11 @@ void CMVMorvaneApp::SetupTitle()
 
 bool CMVMorvaneApp::InitLibraries()
 {
-    if (!CCalveroApp::InitLibraries())
-        return false;
-    // Without the face library detection finds nothing; the program runs all the same.
+    // Bound first: binding starts the library reading its models on a thread of its own, the
+    // longest part of the way to a photo's faces, while the other libraries start. Without the
+    // face library detection finds nothing; the program runs all the same.
     LoadNivraLibrary(m_faceScale);
-    return true;
+    return CCalveroApp::InitLibraries();
 }
 
 // Accelerators -----------------------------------------------------------------------------

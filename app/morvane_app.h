@@ -218,6 +218,8 @@ public:
     // ---- processing ----
 
     bool OpenImage(const std::string& path, bool fromBrowser);
+    // Whether the name ends in an extension the program opens.
+    static bool IsOpenableName(const std::string& path);
     bool ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* options);
     // Step -1: the current step. False when the work failed (a temporary image could not be
     // made); the destination may then be partly written.
@@ -315,6 +317,9 @@ public:
     CImageDataInfo m_stepImages[4];
     std::int32_t m_spilled[4] = {};
     std::vector<FACE_DETECT_RESULT> m_detections;
+    // The faces of m_detections fitted ahead with the photo read at start (the fit's result and
+    // the face, one to a detection), taken by the next BuildFaces; empty otherwise.
+    std::vector<std::pair<int, std::unique_ptr<CFace>>> m_prefittedFaces;
     CFaceArray m_faces;
     std::vector<std::unique_ptr<FACEDATA>> m_faceData;
     ADJUST_PARAM_MAKEOVER m_makeover;

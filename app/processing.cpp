@@ -67,6 +67,16 @@ std::string FileStem(const std::string& path)
 
 // Opening -----------------------------------------------------------------------------------
 
+bool CMVMorvaneApp::IsOpenableName(const std::string& path)
+{
+    // Compared with the supported extensions one by one, so that a part of one (".jp") does
+    // not pass.
+    const std::string extension = LowerExtension(path);
+    std::vector<std::string> supported;
+    CVCTRL::GetFileExtensionList(supported, 0xFF);
+    return !extension.empty() && std::find(supported.begin(), supported.end(), extension) != supported.end();
+}
+
 bool CMVMorvaneApp::OpenImage(const std::string& givenPath, bool fromBrowser)
 {
     if (m_modified) {
@@ -81,12 +91,7 @@ bool CMVMorvaneApp::OpenImage(const std::string& givenPath, bool fromBrowser)
     }
     std::string path = givenPath;
     if (!path.empty()) {
-        // Compared with the supported extensions one by one, so that a part of one (".jp")
-        // does not pass.
-        const std::string extension = LowerExtension(path);
-        std::vector<std::string> supported;
-        CVCTRL::GetFileExtensionList(supported, 0xFF);
-        if (extension.empty() || std::find(supported.begin(), supported.end(), extension) == supported.end()) {
+        if (!IsOpenableName(path)) {
             ShowMessage(Text("IDS_MSG_FILE_FORMAT_NOT_SUPPORT"), CVCTRL::kMbIconInformation);
             return false;
         }

@@ -5,12 +5,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "app/morvane_app.h"
 #include "face/face_model.h"
+#include "foundation/startup_marks.h"
 #include "imagefile/photo_reader.h"
 #include "imageprocess/color_convert.h"
 #include "imageprocess/kept_images.h"
@@ -140,6 +142,7 @@ bool CWorkThread::OnThreadMessage(const platform::Message& message)
     case WM_WORK_UPDATE_FACE: OnUpdateFace(static_cast<UPDATE_FACE_REQUEST*>(record)); return true;
     case WM_WORK_BLEMISH: OnBlemish(); return true;
     case WM_WORK_PLUGIN_DATA: OnPluginData(message.wParam); return true;
+    case WM_WORK_PREPARE_PHOTO: OnPreparePhoto(static_cast<std::string*>(record)); return true;
     default: return false;
     }
 }
@@ -213,7 +216,127 @@ void CWorkThread::PostPluginData(int save)
     PostAndWait(WM_WORK_PLUGIN_DATA, save ? 1 : 0, nullptr, 500);
 }
 
+void CWorkThread::PostPreparePhoto(const std::string& path)
+{
+    auto record = std::make_unique<std::string>(path);
+    if (PostThreadMessage(WM_WORK_PREPARE_PHOTO, 0, reinterpret_cast<std::intptr_t>(record.get())))
+        record.release(); // the handler's now
+}
+
 // Handlers --------------------------------------------------------------------------------
+
+namespace {
+
+// When and how big the file was: a photo read ahead stands for the open only while these hold.
+bool StampOf(const std::string& path, std::filesystem::file_time_type& time, std::uintmax_t& size)
+{
+    std::error_code error;
+    time = std::filesystem::last_write_time(path, error);
+    if (error)
+        return false;
+    size = std::filesystem::file_size(path, error);
+    return !error;
+}
+
+} // namespace
+
+std::int32_t CWorkThread::ReadPhoto(const char* path, ImageFile::IMAGE_FILE_DATA& fileData,
+                                    std::vector<FACE_DETECT_RESULT>& detections, CImageDataInfo& working,
+                                    bool withProgress, std::int32_t& stage)
+{
+    const auto progress = [&](std::int32_t next) {
+        stage = next;
+        if (withProgress)
+            m_app.SetProgressStage(stage);
+    };
+    detections.clear();
+    CImageDataInfo loaded;
+    const ImageFile::ERR_CODE code = ImageFile::LoadPhotoByKind(fileData, loaded, path, nullptr);
+    if (code != ImageFile::ERR_OK)
+        return code;
+    SetStartupMark(StartupMark::PhotoRead);
+    progress(3);
+    const ImageProcess::ColorProfile::Profile& profile =
+        fileData.profile.IsValid() ? fileData.profile : ImageProcess::ColorProfile::GetStandardProfile(0);
+    // The faces are found while the photo is converted into the working space: neither needs
+    // the other, and each leaves cores to spare.
+    const auto detect = [&] {
+        DetectFaces(m_app.m_faceScale, loaded, profile, detections);
+        SetStartupMark(StartupMark::FacesDetected);
+    };
+    std::thread detection;
+    try {
+        detection = std::thread(detect);
+    } catch (const std::system_error&) {
+        detect();
+    }
+    struct JoinOnExit {
+        std::thread& thread;
+        ~JoinOnExit()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } joined{detection};
+    progress(4);
+    // Converted into a new image first: step image 0 changes only on success.
+    if (!working.New(loaded.width, loaded.height, 3, 2))
+        return ImageFile::ERR_OUT_OF_MEMORY;
+    if (!ImageProcess::ColorProfile::ConvertImageBetweenProfiles(working, loaded, 0, 0, profile, m_app.m_workingProfile,
+                                                                 nullptr, withProgress ? ReportProgressPos : nullptr))
+        return -1;
+    SetStartupMark(StartupMark::PhotoConverted);
+    return 0;
+}
+
+void CWorkThread::OnPreparePhoto(std::string* path)
+{
+    std::unique_ptr<std::string> owned(path);
+    if (!owned)
+        return;
+    try {
+        auto prepared = std::make_unique<PreparedPhoto>();
+        prepared->path = *owned;
+        if (!StampOf(prepared->path, prepared->time, prepared->size))
+            return;
+        std::int32_t stage = 2;
+        prepared->result = ReadPhoto(prepared->path.c_str(), prepared->fileData, prepared->detections,
+                                     prepared->working, false, stage);
+        // The faces are fitted here too, as the open would fit them in the photo it keeps.
+        if (prepared->result == 0)
+            for (const FACE_DETECT_RESULT& detection : prepared->detections) {
+                auto face = std::make_unique<CFace>();
+                const int fitted = face->InitFromLandmarks(detection.points, prepared->working);
+                prepared->faces.emplace_back(fitted, std::move(face));
+            }
+        m_prepared = std::move(prepared);
+    } catch (...) {
+        // The open reads it again and says what went wrong.
+        m_prepared.reset();
+    }
+    ++photosReadAhead;
+}
+
+bool CWorkThread::TakePrepared(const char* path, LOAD_IMAGE_REQUEST& request, CImageDataInfo& working,
+                               std::int32_t& stage)
+{
+    // Only the first open may use it; a photo read ahead of another open is let go.
+    const std::unique_ptr<PreparedPhoto> prepared = std::move(m_prepared);
+    std::filesystem::file_time_type time;
+    std::uintmax_t size = 0;
+    if (!prepared || prepared->result != 0 || prepared->path != path || !StampOf(path, time, size) ||
+        time != prepared->time || size != prepared->size)
+        return false;
+    request.fileData->Swap(prepared->fileData);
+    m_app.m_detections.swap(prepared->detections);
+    m_app.m_prefittedFaces.swap(prepared->faces);
+    working.Swap(prepared->working);
+    for (stage = 2; stage <= 4; ++stage)
+        m_app.SetProgressStage(stage);
+    stage = 4;
+    ++photosTaken;
+    return true;
+}
 
 void CWorkThread::OnLoadImage(LOAD_IMAGE_REQUEST* request)
 {
@@ -225,33 +348,19 @@ void CWorkThread::OnLoadImage(LOAD_IMAGE_REQUEST* request)
         return;
     try {
         if (!request->path || !*request->path || !request->fileData) {
+            m_prepared.reset();
             request->result = ImageFile::ERR_BAD_ARGUMENT;
         } else {
-            CImageDataInfo loaded;
-            const ImageFile::ERR_CODE code =
-                ImageFile::LoadPhotoByKind(*request->fileData, loaded, request->path, nullptr);
-            if (code != ImageFile::ERR_OK) {
-                request->result = code;
-            } else {
-                m_app.SetProgressStage(stage = 3);
-                const ImageProcess::ColorProfile::Profile& profile =
-                    request->fileData->profile.IsValid() ? request->fileData->profile
-                                                         : ImageProcess::ColorProfile::GetStandardProfile(0);
-                m_app.m_detections.clear();
-                DetectFaces(m_app.m_faceScale, loaded, profile, m_app.m_detections);
-                m_app.SetProgressStage(stage = 4);
-                // Converted into a new image first: step image 0 changes only on success.
-                CImageDataInfo converted;
-                if (!converted.New(loaded.width, loaded.height, 3, 2)) {
-                    request->result = ImageFile::ERR_OUT_OF_MEMORY;
-                } else if (!ImageProcess::ColorProfile::ConvertImageBetweenProfiles(
-                               converted, loaded, 0, 0, profile, m_app.m_workingProfile, nullptr, ReportProgressPos)) {
-                    request->result = -1;
-                } else {
-                    m_app.DeleteSpillFile(0);
-                    m_app.m_stepImages[0].Swap(converted);
-                    request->result = 0;
-                }
+            CImageDataInfo working;
+            m_app.m_prefittedFaces.clear();
+            if (TakePrepared(request->path, *request, working, stage))
+                request->result = 0;
+            else
+                request->result =
+                    ReadPhoto(request->path, *request->fileData, m_app.m_detections, working, true, stage);
+            if (request->result == 0) {
+                m_app.DeleteSpillFile(0);
+                m_app.m_stepImages[0].Swap(working);
             }
         }
     } catch (int code) {
@@ -259,8 +368,10 @@ void CWorkThread::OnLoadImage(LOAD_IMAGE_REQUEST* request)
     } catch (...) {
         request->result = -1;
     }
-    if (request->result != 0)
+    if (request->result != 0) {
         m_app.m_detections.clear();
+        m_app.m_prefittedFaces.clear();
+    }
     m_app.SetProgressStage(stage + 1);
 }
 
@@ -525,6 +636,12 @@ void CMVMorvaneApp::StartWorkThread()
 {
     if (!m_workThread.IsRunning())
         m_workThread.CreateThread();
+    // The photo named on the command line is read, its faces found and converted while the
+    // window is built; its open then takes the result. A filter run ("|" in its command line)
+    // gets its image from the host.
+    if (m_workThread.IsRunning() && !m_fileList.empty() && m_lpCmdLine.find('|') == std::string::npos &&
+        IsOpenableName(m_fileList.front()))
+        m_workThread.PostPreparePhoto(m_fileList.front());
 }
 
 void CMVMorvaneApp::StopWorkThread() { m_workThread.Stop(); }

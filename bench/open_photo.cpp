@@ -5,7 +5,12 @@
 // on a face library and a metadata tool that are already loaded. The two alternate round by
 // round, so that both see the same load; the counter "ratio" is the median of the rounds' ratios
 // (target at most 1.3), "cores" the processors the run may use. The child's window time is when
-// its start-up returned with the window shown. The photo is the astronaut scaled to 4000 × 4000
+// its start-up returned with the window shown. The stage counters (medians, milliseconds from the
+// start) say where the start's time goes: read_ms when the photo was read, model_ms when the face
+// library's models were ready (asked after the window, so never before it), detect_ms when its
+// faces were found, convert_ms when it was in the working space, faces_ms when its faces were
+// fitted, paint_ms when the window had drawn them (the first time after the fit that no message
+// was left waiting). The photo is the astronaut scaled to 4000 × 4000
 // beside a copy of its right half (one face), made in a folder of the run's own.
 //
 // Run alone: build/bench/bin/bench_open_photo [--rounds=N] (5 rounds unless told, at least 3).
@@ -32,6 +37,7 @@
 #include "bench/quiet_app.h"
 #include "face/face_detection.h"
 #include "face/face_model.h"
+#include "foundation/startup_marks.h"
 #include "imagefile/exiftool_driver.h"
 #include "imagefile/photo_reader.h"
 #include "imagefile/photo_writer.h"
@@ -87,8 +93,41 @@ void UseSandbox(const fs::path& folder)
 
 // ---- the child: one start of the program ----
 
+// The stage times of one start, milliseconds after the parent started the child.
+struct StageTimes {
+    double window = 0, read = 0, model = 0, detect = 0, convert = 0, faces = 0, paint = 0;
+};
+
+// Waits for the face library's models on a thread of its own: a detection in a tiny image
+// returns once they are read.
+class ModelProbe {
+public:
+    ModelProbe()
+        : thread([this] {
+              CImageDataInfo tiny;
+              std::vector<FACE_DETECT_RESULT> none;
+              if (tiny.New(16, 16, 1, 1) && GetFaceDetectorFuncs().Detect != nullptr)
+                  GetFaceDetectorFuncs().Detect(&tiny, &none, false);
+              ready = MonotonicNanoseconds();
+          })
+    {
+    }
+    ~ModelProbe() { Ready(); }
+    std::int64_t Ready()
+    {
+        if (thread.joinable())
+            thread.join();
+        return ready;
+    }
+
+private:
+    std::int64_t ready = 0;
+    std::thread thread;
+};
+
 // Starts the program with the photo named and serves its messages until the photo's faces are
-// fitted; writes "<window ms> <faces ms>" after the parent's start time, or a line of trouble.
+// fitted and drawn; writes the stage times after the parent's start time (StageTimes' order),
+// or a line of trouble.
 int RunChild(const fs::path& sandbox, const std::string& photo, std::int64_t started, const fs::path& answer)
 {
     std::ofstream out(answer);
@@ -106,6 +145,7 @@ int RunChild(const fs::path& sandbox, const std::string& photo, std::int64_t sta
         return 1;
     }
     const std::int64_t shown = MonotonicNanoseconds();
+    ModelProbe model;
     const std::int64_t deadline = shown + std::int64_t{kChildSeconds} * 1000000000;
     std::string trouble;
     while (app->m_faces.GetCount() == 0) {
@@ -121,8 +161,15 @@ int RunChild(const fs::path& sandbox, const std::string& photo, std::int64_t sta
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     const std::int64_t fitted = MonotonicNanoseconds();
+    while (trouble.empty() && platform::DispatchPendingMessages() != 0 && MonotonicNanoseconds() < deadline) {
+    }
+    const std::int64_t painted = MonotonicNanoseconds();
+    const auto after = [started](std::int64_t time) { return time == 0 ? -1.0 : (time - started) * 1e-6; };
     if (trouble.empty())
-        out << (shown - started) * 1e-6 << ' ' << (fitted - started) * 1e-6 << "\n";
+        out << after(shown) << ' ' << after(StartupMarkTime(StartupMark::PhotoRead)) << ' ' << after(model.Ready())
+            << ' ' << after(StartupMarkTime(StartupMark::FacesDetected)) << ' '
+            << after(StartupMarkTime(StartupMark::PhotoConverted)) << ' ' << after(fitted) << ' ' << after(painted)
+            << "\n";
     else
         out << trouble << "\n";
     out.close();
@@ -225,8 +272,8 @@ struct Setup {
         return fitted;
     }
 
-    // One start of the program in a child process: its window and faces times in milliseconds.
-    bool Ours(double& windowMs, double& facesMs, std::string& trouble) const
+    // One start of the program in a child process: its stage times.
+    bool Ours(StageTimes& times, std::string& trouble) const
     {
         const fs::path answer = folder / "answer.txt";
         fs::remove(answer);
@@ -249,7 +296,8 @@ struct Setup {
         std::ifstream in(answer);
         std::string line;
         std::getline(in, line);
-        if (std::sscanf(line.c_str(), "%lf %lf", &windowMs, &facesMs) != 2) {
+        if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf %lf", &times.window, &times.read, &times.model,
+                        &times.detect, &times.convert, &times.faces, &times.paint) != 7) {
             trouble = line.empty() ? "the child answered nothing" : line;
             return false;
         }
@@ -271,13 +319,14 @@ void BM_OpenPhotoFromStartAgainstDirect(benchmark::State& state)
         return;
     }
     // A first start that is not timed: the program's settings and caches as after any start.
-    double windowMs = 0, facesMs = 0;
+    StageTimes times;
     std::string trouble;
-    if (!setup.Ours(windowMs, facesMs, trouble)) {
+    if (!setup.Ours(times, trouble)) {
         state.SkipWithError(trouble.c_str());
         return;
     }
-    std::vector<double> ratios, ours, direct, windows;
+    std::vector<double> ratios, direct;
+    std::vector<StageTimes> starts;
     for (auto _ : state) {
         const std::int64_t start = MonotonicNanoseconds();
         const int faces = setup.Direct();
@@ -286,27 +335,40 @@ void BM_OpenPhotoFromStartAgainstDirect(benchmark::State& state)
             state.SkipWithError("the yardstick lost the face");
             return;
         }
-        if (!setup.Ours(windowMs, facesMs, trouble)) {
+        if (!setup.Ours(times, trouble)) {
             state.SkipWithError(trouble.c_str());
             return;
         }
-        ratios.push_back(facesMs / directMs);
-        ours.push_back(facesMs);
+        ratios.push_back(times.faces / directMs);
         direct.push_back(directMs);
-        windows.push_back(windowMs);
-        std::printf("round %zu: start to faces %.0f ms (window %.0f ms), direct %.0f ms, ratio %.2f\n", ratios.size(),
-                    facesMs, windowMs, directMs, facesMs / directMs);
+        starts.push_back(times);
+        std::printf("round %zu: window %.0f, read %.0f, model %.0f, detect %.0f, convert %.0f, faces %.0f, paint %.0f "
+                    "ms; direct %.0f ms, ratio %.2f\n",
+                    ratios.size(), times.window, times.read, times.model, times.detect, times.convert, times.faces,
+                    times.paint, directMs, times.faces / directMs);
     }
+    const auto median = [&starts](double StageTimes::*stage) {
+        std::vector<double> values;
+        for (const StageTimes& start : starts)
+            values.push_back(start.*stage);
+        return Median(values);
+    };
     const int cores = CoresUsable();
     state.counters["ratio"] = Median(ratios);
     state.counters["target"] = kTarget;
-    state.counters["ours_ms"] = Median(ours);
+    state.counters["ours_ms"] = median(&StageTimes::faces);
     state.counters["direct_ms"] = Median(direct);
-    state.counters["window_ms"] = Median(windows);
+    state.counters["window_ms"] = median(&StageTimes::window);
+    state.counters["read_ms"] = median(&StageTimes::read);
+    state.counters["model_ms"] = median(&StageTimes::model);
+    state.counters["detect_ms"] = median(&StageTimes::detect);
+    state.counters["convert_ms"] = median(&StageTimes::convert);
+    state.counters["paint_ms"] = median(&StageTimes::paint);
     state.counters["cores"] = cores;
     std::printf("rounds %zu, %d cores: start to faces %.0f ms (window %.0f ms), direct %.0f ms (medians); "
                 "median ratio %.2f (target %.1f)\n",
-                ratios.size(), cores, Median(ours), Median(windows), Median(direct), Median(ratios), kTarget);
+                ratios.size(), cores, median(&StageTimes::faces), median(&StageTimes::window), Median(direct),
+                Median(ratios), kTarget);
 }
 
 } // namespace

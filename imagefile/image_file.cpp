@@ -1,6 +1,7 @@
 #include "imagefile/image_file.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <unistd.h>
 
@@ -107,6 +108,27 @@ void IMAGE_FILE_DATA::Reset()
     isRaw = 0;
     holdsMore = 0;
     std::fill(std::begin(rawNumbers), std::end(rawNumbers), 0.0);
+}
+
+void IMAGE_FILE_DATA::Swap(IMAGE_FILE_DATA& other)
+{
+    std::swap(containerFormat, other.containerFormat);
+    std::swap(pixelFormat, other.pixelFormat);
+    std::swap(metadata, other.metadata);
+    std::swap(texts, other.texts);
+    std::swap(tiffCompression, other.tiffCompression);
+    std::swap(resolution, other.resolution);
+    std::swap(resolutionUnit, other.resolutionUnit);
+    std::swap(width, other.width);
+    std::swap(height, other.height);
+    profile.Swap(other.profile);
+    path.swap(other.path);
+    std::swap(lastWriteTime, other.lastWriteTime);
+    std::swap(hdrTransfer, other.hdrTransfer);
+    std::swap(isRaw, other.isRaw);
+    std::swap(rawNumbers, other.rawNumbers);
+    preview.Swap(other.preview);
+    previewProfile.Swap(other.previewProfile);
 }
 
 IMAGE_FILE_DATA::~IMAGE_FILE_DATA()

@@ -91,6 +91,8 @@ struct IMAGE_FILE_DATA {
     // Everything back to empty except `preview` and `previewProfile`: a reader that makes no
     // preview leaves the previous one in place.
     void Reset();
+    // Trades everything, the preview too, with the other record.
+    void Swap(IMAGE_FILE_DATA& other);
 
     // Reads a binary PPM file into the image and describes it here.
     ERR_CODE LoadPPM(CImageDataInfo& image, const std::string& path);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "foundation/diagnostics.h"
@@ -17,13 +18,34 @@ namespace ImageProcess::ColorProfile {
 
 constinit Profile CameraRGBProfile;
 constinit Profile LinearCameraRGBProfile;
-const TRANSFORM_ENTRY* SRGBToCameraRGB = nullptr;
+const WorkingTransform SRGBToCameraRGB;
 ProfileList StandardProfiles;
 ProfileList SystemProfiles;
 
 namespace {
 
 constexpr int kProPhotoIndex = 3;
+
+// Set once Initialize has made the working spaces.
+std::atomic<bool> g_workingSpacesMade{false};
+
+// The thread that makes the start-up transforms, waited for when the process ends so that it
+// never runs into the transform cache's destruction (made before it, so destroyed after).
+struct TransformMaker {
+    std::thread thread;
+    ~TransformMaker()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+void MakeStartTransforms()
+{
+    // The photo's conversion into the working space needs the first soonest.
+    Transforms::Get(GetStandardProfile(0), CameraRGBProfile, nullptr);
+    Transforms::Get(CameraRGBProfile, GetStandardProfile(0), nullptr);
+}
 
 // Descriptions compare ignoring ASCII case only, whatever the process locale.
 int CompareNoCase(const char* a, const char* b)
@@ -300,9 +322,26 @@ void Initialize()
         CreateCameraRGBProfile(true, bytes);
         LinearCameraRGBProfile.OpenFromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
 
-        SRGBToCameraRGB = Transforms::Get(GetStandardProfile(0), CameraRGBProfile, nullptr);
-        Transforms::Get(CameraRGBProfile, GetStandardProfile(0), nullptr);
+        g_workingSpacesMade.store(true, std::memory_order_release);
+
+        // Whatever the thread uses is made before it, so that the process's end destroys it
+        // only after the thread is waited for.
+        Transforms::Instance();
+        GetStandardProfile(0);
+        static TransformMaker maker;
+        try {
+            maker.thread = std::thread(MakeStartTransforms);
+        } catch (const std::system_error&) {
+            // No thread to be had: the first use makes them.
+        }
     });
+}
+
+WorkingTransform::operator const TRANSFORM_ENTRY*() const
+{
+    if (!g_workingSpacesMade.load(std::memory_order_acquire))
+        return nullptr;
+    return Transforms::Get(GetStandardProfile(0), CameraRGBProfile, nullptr);
 }
 
 } // namespace ImageProcess::ColorProfile

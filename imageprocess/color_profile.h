@@ -76,8 +76,14 @@ Profile& GetStandardProfile(int index);
 // The working spaces, filled by Initialize; empty before.
 extern Profile CameraRGBProfile;
 extern Profile LinearCameraRGBProfile;
-// The cached transform from built-in profile 0 to CameraRGB (null before Initialize).
-extern const TRANSFORM_ENTRY* SRGBToCameraRGB;
+// The cached transform from built-in profile 0 to CameraRGB, read as a pointer: null before
+// Initialize, after it the entry, which the first reader waits for while Initialize's thread
+// still makes it.
+class WorkingTransform {
+public:
+    operator const TRANSFORM_ENTRY*() const;
+};
+extern const WorkingTransform SRGBToCameraRGB;
 // What the dialogs offer. Filled and read on the window thread only.
 extern ProfileList StandardProfiles;
 extern ProfileList SystemProfiles;
@@ -97,8 +103,10 @@ Profile* FindProfileByWideName(ProfileList& list, const std::string& name);
 // not build, out holds the built-in "ProPhoto RGB" instead.
 void CreateCameraRGBProfile(bool linear, std::vector<std::uint8_t>& out);
 
-// Library start-up: the Little CMS error hook, the working spaces and the transforms between
-// sRGB and CameraRGB. Later calls do nothing.
+// Library start-up: the Little CMS error hook and the working spaces, and a thread of its own
+// that makes the transforms between sRGB and CameraRGB (a few hundred milliseconds of Little CMS
+// inverting tone curves), so that the start goes on meanwhile; whoever asks for them first waits
+// for it. Later calls do nothing.
 void Initialize();
 
 } // namespace ImageProcess::ColorProfile

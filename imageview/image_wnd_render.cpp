@@ -114,7 +114,8 @@ HRESULT CImageWnd::CreateDeviceResources()
     // The markers are pure sRGB red and blue, expressed in the working space the display
     // images are in.
     float markers[2][3] = {{1, 0, 0}, {0, 0, 1}};
-    if (const auto* toWorking = ImageProcess::ColorProfile::SRGBToCameraRGB)
+    if (const ImageProcess::ColorProfile::TRANSFORM_ENTRY* toWorking =
+            ImageProcess::ColorProfile::SRGBToCameraRGB)
         ImageProcess::ColorProfile::Transforms::TransformRows(toWorking, ImageProcess::ColorProfile::SLOT_RGB_FLOAT,
                                                               markers, markers, 2, 1, sizeof markers);
     ColorF hi, lo;

@@ -1,11 +1,16 @@
 #include "nivra/face_engine.h"
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include <dlib/geometry.h>
 #include <dlib/image_transforms/interpolation.h>
+
+#include "nivra/landmark_file.h"
 
 namespace nivra {
 
@@ -13,6 +18,9 @@ namespace {
 
 constexpr const char* DEFAULT_MODEL = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
 constexpr const char* MODEL_VARIABLE = "NIVRA_LANDMARK_MODEL";
+// The files the build converts the models into, beside the library (face_models in the build).
+constexpr const char* FLAT_MODEL_NAME = "nivra_landmarks.bin";
+constexpr const char* DETECTOR_NAME = "nivra_detector.bin";
 
 // A box is taken as framing the face like the detector's when its centre is within this part of
 // its side from the corrected box's and its side within this part of the corrected side.
@@ -50,9 +58,23 @@ bool FramesLike(const dlib::rectangle& box, const dlib::rectangle& reference)
            std::abs(static_cast<double>(box.width()) - side) <= BOX_SIDE_TOLERANCE * side;
 }
 
+// The folder of the file this code runs from: the library, or a program it is linked into.
+std::filesystem::path OwnFolder()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&OwnFolder), &info) == 0 || info.dli_fname == nullptr)
+        return {};
+    std::error_code ignored;
+    const std::filesystem::path self = std::filesystem::canonical(info.dli_fname, ignored);
+    return self.empty() ? std::filesystem::path{} : self.parent_path();
+}
+
 } // namespace
 
-FaceEngine::FaceEngine(std::string path) : modelPath(std::move(path)) {}
+FaceEngine::FaceEngine(std::string path, std::string detectorFile)
+    : modelPath(std::move(path)), detectorPath(std::move(detectorFile))
+{
+}
 
 FaceEngine::~FaceEngine()
 {
@@ -64,8 +86,17 @@ FaceEngine& FaceEngine::Shared()
 {
     // Never destroyed: a host thread may still be detecting while the process exits.
     static FaceEngine* engine = [] {
+        const std::filesystem::path folder = OwnFolder();
+        const std::string detector = folder.empty() ? std::string() : (folder / DETECTOR_NAME).string();
         const char* path = std::getenv(MODEL_VARIABLE);
-        return new FaceEngine(path != nullptr && *path != '\0' ? path : DEFAULT_MODEL);
+        if (path != nullptr && *path != '\0')
+            return new FaceEngine(path, detector);
+        // The converted model where the build put it, else the package's own (a library copied
+        // without its data reads that, only more slowly).
+        std::error_code ignored;
+        const std::filesystem::path flat = folder.empty() ? std::filesystem::path{} : folder / FLAT_MODEL_NAME;
+        const bool converted = !flat.empty() && std::filesystem::is_regular_file(flat, ignored);
+        return new FaceEngine(converted ? flat.string() : DEFAULT_MODEL, detector);
     }();
     return *engine;
 }
@@ -97,18 +128,25 @@ bool FaceEngine::Ready()
 void FaceEngine::Load()
 {
     std::ifstream file(modelPath, std::ios::binary);
-    if (!file || !ReadMeanShape(file))
+    if (!file)
+        return;
+    char start[sizeof landmarkfile::MAGIC] = {};
+    file.read(start, sizeof start);
+    const bool isFlat = landmarkfile::StartsLikeFlatFile(start, static_cast<std::size_t>(file.gcount()));
+    file.clear();
+    file.seekg(0);
+    if (isFlat ? !OpenFlatModel() : !ReadMeanShape(file))
         return;
     // The detector unpacks its filters while the rest of the model is read; neither needs the other.
     bool detectorLoaded = false;
     std::thread detectorThread;
     try {
-        detectorThread = std::thread([this, &detectorLoaded] { detectorLoaded = detector.Load(); });
+        detectorThread = std::thread([this, &detectorLoaded] { detectorLoaded = detector.Load(detectorPath); });
     } catch (...) {
-        detectorLoaded = detector.Load();
+        detectorLoaded = detector.Load(detectorPath);
     }
     file.seekg(0);
-    const bool modelLoaded = ReadPredictor(file);
+    const bool modelLoaded = isFlat || ReadPredictor(file);
     if (detectorThread.joinable())
         detectorThread.join();
     ready = modelLoaded && detectorLoaded;
@@ -130,6 +168,22 @@ bool FaceEngine::ReadMeanShape(std::istream& file)
         return true;
     } catch (...) {
         // Empty, or not a model at all.
+        return false;
+    }
+}
+
+bool FaceEngine::OpenFlatModel()
+{
+    try {
+        if (!flatModel.Open(modelPath) || flatModel.PointCount() != SHAPE_POINT_COUNT)
+            return false;
+        const dlib::matrix<float, 0, 1>& initial = flatModel.MeanShape();
+        meanShape.clear();
+        for (int i = 0; i < SHAPE_POINT_COUNT; ++i)
+            meanShape.emplace_back(initial(2 * i), initial(2 * i + 1));
+        return true;
+    } catch (...) {
+        // No memory for the model's small parts.
         return false;
     }
 }
@@ -245,7 +299,7 @@ bool FaceEngine::FindFaceNear(const GreyImage& image, const dlib::rectangle& box
 
 Shape68 FaceEngine::FitOnce(const GreyImage& image, const dlib::rectangle& box) const
 {
-    return ShapeOf(predictor(image, box));
+    return ShapeOf(flatModel.Empty() ? predictor(image, box) : flatModel(image, box));
 }
 
 } // namespace nivra

@@ -1,7 +1,8 @@
 // The library's face finder: dlib's HOG frontal face detector for the rectangles and its 68-point
-// landmark model for the shapes inside them. The detector and the model are read once per engine,
-// side by side: on a thread of their own once Preload asks for them (the library does when the
-// program binds it), else on first use. A call that comes while they are being read waits for
+// landmark model for the shapes inside them, from dlib's file or the flat file the build converts
+// it into (landmark_file.h), which gives the same points. The detector and the model are read
+// once per engine, side by side: on a thread of their own once Preload asks for them (the
+// library does when the program binds it), else on first use. A call that comes while they are being read waits for
 // the read to end.
 #pragma once
 
@@ -15,6 +16,7 @@
 
 #include "nivra/grey_image.h"
 #include "nivra/hog_detector.h"
+#include "nivra/landmark_file.h"
 #include "nivra/shape_points.h"
 
 namespace nivra {
@@ -27,14 +29,17 @@ struct DetectedFace {
 
 class FaceEngine {
 public:
-    explicit FaceEngine(std::string modelPath);
+    // The model is dlib's file or a flat one, told apart by their first bytes; the detector is
+    // read from the file the build writes (detector_file.h), or unpacked from dlib without one.
+    explicit FaceEngine(std::string modelPath, std::string detectorPath = {});
     // Waits for a read that Preload started.
     ~FaceEngine();
     FaceEngine(const FaceEngine&) = delete;
     FaceEngine& operator=(const FaceEngine&) = delete;
 
     // The engine of the process. Its landmark model is the file NIVRA_LANDMARK_MODEL names, else
-    // the one Debian's dlib data package installs.
+    // the flat file the build converted beside the library, else the one Debian's dlib data
+    // package installs; its detector is the build's file beside the library.
     static FaceEngine& Shared();
 
     // Starts reading the detector and the model on a thread of its own and returns at once. A
@@ -67,6 +72,8 @@ private:
     void Load();
     // The model's mean shape from the start of its file; false for a file that is no model.
     bool ReadMeanShape(std::istream& file);
+    // Maps the flat model and takes its mean shape; false when it cannot be used.
+    bool OpenFlatModel();
     // The whole model from its file; false when it cannot be read.
     bool ReadPredictor(std::istream& file);
     // Fits again in the box the last shape implies until the two agree, a few times at most.
@@ -76,12 +83,14 @@ private:
     Shape68 FitOnce(const GreyImage& image, const dlib::rectangle& box) const;
 
     std::string modelPath;
+    std::string detectorPath;
     std::once_flag loadOnce;
     bool ready = false;
     std::mutex preloadLock;
     std::thread preloader;
     HogDetector detector;
-    dlib::shape_predictor predictor;
+    dlib::shape_predictor predictor; // from dlib's file
+    FlatLandmarkModel flatModel; // or from the flat file
     std::vector<dlib::dpoint> meanShape; // the model's starting shape in a unit box
 };
 

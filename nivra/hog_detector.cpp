@@ -1,8 +1,11 @@
 #include "nivra/hog_detector.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include <dlib/image_processing/frontal_face_detector.h>
+
+#include "nivra/detector_file.h"
 
 namespace nivra {
 
@@ -13,12 +16,25 @@ struct HogDetector::Filters {
 HogDetector::HogDetector() = default;
 HogDetector::~HogDetector() = default;
 
-bool HogDetector::Load()
+bool HogDetector::Load(const std::string& path)
 {
     try {
         auto loaded = std::make_unique<Filters>();
-        loaded->detector = dlib::get_frontal_face_detector();
+        std::string serialised;
+        bool read = false;
+        if (!path.empty() && detectorfile::Read(path, serialised)) {
+            try {
+                std::istringstream in(serialised);
+                dlib::deserialize(loaded->detector, in);
+                read = true;
+            } catch (const dlib::serialization_error&) {
+                // Written by another dlib: its own copy is the same detector.
+            }
+        }
+        if (!read)
+            loaded->detector = dlib::get_frontal_face_detector();
         filters = std::move(loaded);
+        fromFile = read;
         return true;
     } catch (...) {
         return false;

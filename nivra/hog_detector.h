@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <dlib/geometry/rectangle.h>
@@ -26,8 +27,12 @@ public:
     HogDetector(const HogDetector&) = delete;
     HogDetector& operator=(const HogDetector&) = delete;
 
-    // Unpacks the detector's filters, which dlib carries inside itself; false when that fails.
-    bool Load();
+    // Reads the detector's filters from the file the build writes (detector_file.h), or when
+    // that is missing or damaged unpacks the copy dlib carries inside itself, the same filters
+    // much more slowly; false when neither can be had.
+    bool Load(const std::string& path);
+    // Whether the last Load read the file rather than dlib's copy.
+    bool LoadedFromFile() const { return fromFile; }
     // The faces scoring above the threshold (0 is the detector's own), most certain first. Any
     // thread may call; the calls take turns, as the detector keeps scratch state.
     std::vector<ScoredBox> Find(const GreyImage& image, double threshold);
@@ -35,6 +40,7 @@ public:
 private:
     struct Filters;
     std::unique_ptr<Filters> filters;
+    bool fromFile = false;
     std::mutex lock;
 };
 

@@ -39,36 +39,69 @@ std::shared_ptr<platform::BitmapSource> DecodeFirstFrame(std::shared_ptr<const s
     return std::shared_ptr<platform::BitmapSource>(std::move(frame));
 }
 
+// "<name>[<dpi>]"; false when it does not fit.
+bool StepResourceName(const std::string& name, unsigned dpi, char (&resourceName)[300])
+{
+    const int length = std::snprintf(resourceName, sizeof resourceName, "%s[%u]", name.c_str(), dpi);
+    return length >= 0 && length < int(sizeof resourceName);
+}
+
 } // namespace
+
+bool CDpiAwareImage::Decoded(unsigned dpi) const
+{
+    const auto found = steps.find(dpi);
+    if (found == steps.end())
+        return false;
+    if (found->second)
+        return true;
+    if (auto step = LoadDpiAwareBitmap(name, dpi)) {
+        found->second = std::move(step);
+        return true;
+    }
+    steps.erase(found);
+    return false;
+}
 
 __DPIAWAREBITMAP* CDpiAwareImage::Find(unsigned dpi) const
 {
-    if (steps.empty())
-        return nullptr;
-    auto above = steps.upper_bound(dpi);
-    if (above == steps.begin())
-        return above->second.get();
-    return std::prev(above)->second.get();
+    while (!steps.empty()) {
+        auto above = steps.upper_bound(dpi);
+        const unsigned chosen = above == steps.begin() ? above->first : std::prev(above)->first;
+        if (Decoded(chosen))
+            return steps.at(chosen).get();
+    }
+    return nullptr;
 }
 
 __DPIAWAREBITMAP* CDpiAwareImage::Get(unsigned dpi) const
 {
-    const auto found = steps.find(dpi);
-    return found == steps.end() ? nullptr : found->second.get();
+    return Decoded(dpi) ? steps.at(dpi).get() : nullptr;
 }
 
 SIZE CDpiAwareImage::GetSize(unsigned dpi) const
 {
+    while (!steps.empty() && !Decoded(steps.begin()->first)) {
+    }
     if (steps.empty())
         return {0, 0};
     const CWICBitmap& smallest = steps.begin()->second->bitmap;
     return {ScaleValue(static_cast<int>(smallest.width), dpi), ScaleValue(static_cast<int>(smallest.height), dpi)};
 }
 
+const std::map<unsigned, std::unique_ptr<__DPIAWAREBITMAP>>& CDpiAwareImage::GetSteps() const
+{
+    for (auto step = steps.begin(); step != steps.end();) {
+        const unsigned dpi = (step++)->first; // the next one stays put when this one is dropped
+        Decoded(dpi);
+    }
+    return steps;
+}
+
 std::unique_ptr<__DPIAWAREBITMAP> LoadDpiAwareBitmap(const std::string& name, unsigned dpi)
 {
     char resourceName[300];
-    if (std::snprintf(resourceName, sizeof resourceName, "%s[%u]", name.c_str(), dpi) >= int(sizeof resourceName))
+    if (!StepResourceName(name, dpi, resourceName))
         return nullptr;
     std::vector<std::uint8_t> bytes;
     if (!platform::appkit::LoadNamedResource(platform::appkit::AfxGetResourceHandle(), resourceName, bytes))
@@ -96,10 +129,16 @@ CDpiAwareImage* LoadDpiAwareImage(CImageCache* cache, const std::string& name)
     const std::string key = Lower(name);
     if (const auto found = cache->find(key); found != cache->end())
         return found->second.get();
-    auto image = std::make_unique<CDpiAwareImage>();
-    for (const unsigned dpi : kImageDpiSteps)
-        if (auto step = LoadDpiAwareBitmap(name, dpi))
-            image->Set(dpi, std::move(step));
+    auto image = std::make_unique<CDpiAwareImage>(name);
+    for (const unsigned dpi : kImageDpiSteps) {
+        char resourceName[300];
+        if (StepResourceName(name, dpi, resourceName) &&
+            !platform::appkit::FindNamedResource(platform::appkit::AfxGetResourceHandle(), resourceName).empty())
+            image->AddPending(dpi);
+    }
+    // The smallest step sets the size, so it is decoded now; a picture none of whose steps
+    // decodes is not cached.
+    image->GetSize(96);
     if (image->GetCount() == 0)
         return nullptr;
     CDpiAwareImage* kept = image.get();

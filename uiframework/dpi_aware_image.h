@@ -3,7 +3,8 @@
 //
 // A picture is a set of resources named "<name>[<dpi>]" for the steps 96, 120, 144, 168, 192,
 // 240 and 288; any subset may exist. A window draws the step Find gives for its DPI at the
-// size GetSize gives. The caches belong to the application object, which hands them to the
+// size GetSize gives. A cached picture decodes its smallest step at once and each other step
+// when it is first asked for, so a window at one DPI reads one or two steps, not seven. The caches belong to the application object, which hands them to the
 // framework with SetImageCaches and empties them at shut-down; the images stay in their cache
 // until then and callers only point to them. User-interface thread only.
 #pragma once
@@ -40,18 +41,35 @@ public:
     const std::map<unsigned, std::unique_ptr<T>>& GetSteps() const { return steps; }
 
 protected:
-    std::map<unsigned, std::unique_ptr<T>> steps;
+    // Mutable: a derived set may decode a step it knows of when it is first asked for.
+    mutable std::map<unsigned, std::unique_ptr<T>> steps;
 };
 
 class CDpiAwareImage : public CDpiAwareRes<__DPIAWAREBITMAP> {
 public:
+    CDpiAwareImage() = default;
+    // Steps of the picture's resources, decoded when first asked for (AddPending).
+    explicit CDpiAwareImage(std::string resourceName) : name(std::move(resourceName)) {}
+
     // The step of the greatest DPI not above `dpi`; the smallest step when all lie above;
-    // null for an image without steps.
+    // null for an image without steps. A step that cannot be decoded is dropped and the
+    // next one taken.
     __DPIAWAREBITMAP* Find(unsigned dpi) const;
     // The step of exactly this DPI, or null.
     __DPIAWAREBITMAP* Get(unsigned dpi) const;
     // The smallest step's size (taken as the 96-DPI picture) scaled from 96 DPI to `dpi`.
     SIZE GetSize(unsigned dpi) const;
+    // Every step, each decoded.
+    const std::map<unsigned, std::unique_ptr<__DPIAWAREBITMAP>>& GetSteps() const;
+
+    // A step whose resource exists, to decode on first request.
+    void AddPending(unsigned dpi) { steps[dpi]; }
+
+private:
+    // The step decoded if it was pending; false (and the step dropped) when it cannot be.
+    bool Decoded(unsigned dpi) const;
+
+    std::string name;
 };
 
 // Images by lower-cased name.

@@ -6,6 +6,8 @@
 
 #include <curl/curl.h>
 
+#include "platform/system/optional_library.h"
+
 namespace platform {
 namespace {
 
@@ -13,6 +15,35 @@ constexpr int kMaxRedirects = 10;
 
 std::mutex g_limitsMutex;
 HttpLimits g_limits;
+
+// libcurl, opened the first time a page is fetched: most starts never fetch one.
+struct CurlApi {
+    CURLcode (*globalInit)(long) = nullptr;
+    CURL* (*init)() = nullptr;
+    CURLcode (*setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    CURLcode (*perform)(CURL*) = nullptr;
+    void (*cleanup)(CURL*) = nullptr;
+    bool complete = false;
+};
+
+const CurlApi& Curl()
+{
+    static const CurlApi api = [] {
+        static OptionalLibrary library("libcurl.so.4");
+        CurlApi found;
+        found.globalInit = library.Find<decltype(found.globalInit)>("curl_global_init");
+        found.init = library.Find<decltype(found.init)>("curl_easy_init");
+        found.setopt = library.Find<decltype(found.setopt)>("curl_easy_setopt");
+        found.getinfo = library.Find<decltype(found.getinfo)>("curl_easy_getinfo");
+        found.perform = library.Find<decltype(found.perform)>("curl_easy_perform");
+        found.cleanup = library.Find<decltype(found.cleanup)>("curl_easy_cleanup");
+        found.complete = found.globalInit && found.init && found.setopt && found.getinfo && found.perform &&
+                         found.cleanup;
+        return found;
+    }();
+    return api;
+}
 
 HttpLimits CurrentLimits()
 {
@@ -23,7 +54,7 @@ HttpLimits CurrentLimits()
 void InitialiseOnce()
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] { Curl().globalInit(CURL_GLOBAL_DEFAULT); });
 }
 
 bool StartsWithNoCase(const std::string& text, const char* prefix)
@@ -55,7 +86,7 @@ struct Transfer {
 long StatusOf(CURL* curl)
 {
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    Curl().getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     return status;
 }
 
@@ -94,6 +125,8 @@ HttpResult HttpGet(const std::string& url, const std::string& userAgent, const H
 {
     if (!IsHttpOrHttps(url))
         return HttpResult::Failed;
+    if (!Curl().complete)
+        return HttpResult::Failed;
     InitialiseOnce();
     HttpLimits limits = CurrentLimits();
     limits.connectMilliseconds = std::min(limits.connectMilliseconds, requested.connectMilliseconds);
@@ -101,7 +134,7 @@ HttpResult HttpGet(const std::string& url, const std::string& userAgent, const H
     limits.maxBodyBytes = std::min(limits.maxBodyBytes, requested.maxBodyBytes);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.transferMilliseconds);
 
-    CURL* curl = curl_easy_init();
+    CURL* curl = Curl().init();
     if (!curl)
         return HttpResult::Failed;
     Transfer transfer;
@@ -109,16 +142,16 @@ HttpResult HttpGet(const std::string& url, const std::string& userAgent, const H
     transfer.sink = &sink;
     transfer.maxBytes = limits.maxBodyBytes;
 
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L); // followed here, to check every step
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.c_str());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectMilliseconds));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    Curl().setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().setopt(curl, CURLOPT_FOLLOWLOCATION, 0L); // followed here, to check every step
+    Curl().setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    Curl().setopt(curl, CURLOPT_USERAGENT, userAgent.c_str());
+    Curl().setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectMilliseconds));
+    Curl().setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
+    Curl().setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    Curl().setopt(curl, CURLOPT_WRITEDATA, &transfer);
 
     HttpResult result = HttpResult::Failed;
     std::string current = url;
@@ -126,9 +159,9 @@ HttpResult HttpGet(const std::string& url, const std::string& userAgent, const H
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
-        curl_easy_setopt(curl, CURLOPT_URL, current.c_str());
-        const CURLcode code = curl_easy_perform(curl);
+        Curl().setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+        Curl().setopt(curl, CURLOPT_URL, current.c_str());
+        const CURLcode code = Curl().perform(curl);
         if (transfer.stopped) {
             result = HttpResult::Stopped;
             break;
@@ -145,14 +178,14 @@ HttpResult HttpGet(const std::string& url, const std::string& userAgent, const H
             break;
         }
         char* next = nullptr;
-        if (status < 300 || status >= 400 || curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || !next)
+        if (status < 300 || status >= 400 || Curl().getinfo(curl, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || !next)
             break;
         const std::string target = next;
         if (!IsHttpOrHttps(target) || (IsHttps(current) && !IsHttps(target)))
             break;
         current = target;
     }
-    curl_easy_cleanup(curl);
+    Curl().cleanup(curl);
     return result;
 }
 

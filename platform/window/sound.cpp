@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "platform/system/optional_library.h"
+
 namespace platform {
 
 namespace {
@@ -15,6 +17,26 @@ struct Sounds {
     ca_context* context = nullptr;
     bool contextTried = false;
 };
+
+// libcanberra, opened the first time a sound plays: most starts never play one.
+struct CanberraApi {
+    int (*create)(ca_context**) = nullptr;
+    int (*play)(ca_context*, uint32_t, ...) = nullptr;
+};
+
+const CanberraApi& Canberra()
+{
+    static const CanberraApi api = [] {
+        static OptionalLibrary library("libcanberra.so.0");
+        CanberraApi found;
+        found.create = library.Find<decltype(found.create)>("ca_context_create");
+        found.play = library.Find<decltype(found.play)>("ca_context_play");
+        if (!found.create || !found.play)
+            found = {};
+        return found;
+    }();
+    return api;
+}
 
 Sounds& State()
 {
@@ -50,12 +72,12 @@ bool PlaySound(std::uintptr_t sound, UINT flags)
         return true;
     if (!s.contextTried) {
         s.contextTried = true;
-        if (ca_context_create(&s.context) != CA_SUCCESS)
+        if (!Canberra().create || Canberra().create(&s.context) != CA_SUCCESS)
             s.context = nullptr;
     }
     // The library plays in the background; a desktop without sound just stays silent.
     if (s.context)
-        ca_context_play(s.context, 0, CA_PROP_EVENT_ID, name.c_str(), nullptr);
+        Canberra().play(s.context, 0, CA_PROP_EVENT_ID, name.c_str(), nullptr);
     return true;
 }
 

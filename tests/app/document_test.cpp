@@ -9,10 +9,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <chrono>
 #include <deque>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "app/preset.h"
 #include "face/blemish_removal.h"
@@ -287,6 +289,57 @@ TEST_F(Document, APhotoWithoutFacesEndsInKeyPointsAndSixKeyPointsAddAFace)
     EXPECT_EQ(app->m_faces.GetCount(), 0);
     EXPECT_EQ(app->m_step, 1);
     EXPECT_EQ(app->m_highestStep, 1);
+}
+
+// The photo named at start is read ahead while the window is built: its open takes that read
+// when it opens the same file unchanged, and reads afresh a file that changed since or another
+// file; either way the document is what an open without the read ahead gives.
+TEST_F(Document, APhotoReadAheadStandsForItsOpenOnlyWhileTheFileIsUnchanged)
+{
+    const fs::path photo = dir / "named.png";
+    fs::copy_file(Photo("astronaut.png"), photo);
+    ASSERT_TRUE(app->OpenImage(photo.string(), false));
+    CImageDataInfo expected;
+    expected = *app->GetStepImage(0);
+    const std::vector<FACE_DETECT_RESULT> expectedFaces = app->m_detections;
+    ASSERT_EQ(expectedFaces.size(), 1u);
+    ASSERT_EQ(app->m_faces.GetCount(), 1);
+    std::vector<LandmarkPoint> expectedFit(std::begin(app->m_faces.GetAt(0)->frontalPoints),
+                                           std::end(app->m_faces.GetAt(0)->frontalPoints));
+
+    const struct {
+        const char* name;
+        const char* readAhead; // "" for the photo itself
+        bool replaced;         // the file replaced by another photo after the read ahead
+        int taken;
+    } cases[] = {{"unchanged", "", false, 1}, {"replaced since", "", true, 0}, {"another file", "coffee.png", false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::copy_file(Photo("astronaut.png"), photo, fs::copy_options::overwrite_existing);
+        CWorkThread& thread = app->GetWorkThread();
+        const int readBefore = thread.photosReadAhead.load(), takenBefore = thread.photosTaken.load();
+        thread.PostPreparePhoto(*c.readAhead ? Photo(c.readAhead).string() : photo.string());
+        for (int wait = 0; wait < 6000 && thread.photosReadAhead.load() == readBefore; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(thread.photosReadAhead.load(), readBefore + 1);
+        if (c.replaced)
+            fs::copy_file(Photo("coffee.png"), photo, fs::copy_options::overwrite_existing);
+        app->OpenImage(photo.string(), false);
+        EXPECT_EQ(thread.photosTaken.load() - takenBefore, c.taken);
+        if (c.replaced) {
+            EXPECT_TRUE(app->m_detections.empty());
+            EXPECT_EQ(app->m_faces.GetCount(), 0);
+            continue;
+        }
+        EXPECT_TRUE(SamePixels(*app->GetStepImage(0), expected));
+        ASSERT_EQ(app->m_detections.size(), 1u);
+        EXPECT_EQ(app->m_detections[0].points, expectedFaces[0].points);
+        EXPECT_EQ(app->m_step, 2);
+        ASSERT_EQ(app->m_faces.GetCount(), 1);
+        EXPECT_EQ(std::vector<LandmarkPoint>(std::begin(app->m_faces.GetAt(0)->frontalPoints),
+                                             std::end(app->m_faces.GetAt(0)->frontalPoints)),
+                  expectedFit);
+    }
 }
 
 TEST_F(Document, FailedOpensLeaveTheDocumentEmptyAndARefusedExtensionLeavesItOpen)

@@ -116,9 +116,15 @@ TEST(BrokenModel, LeavesTheLibraryFindingNoFacesWithoutHarmToTheProgram)
         std::vector<char> head(1 << 20);
         real.read(head.data(), static_cast<std::streamsize>(head.size()));
         std::ofstream(dir / "truncated.dat", std::ios::binary).write(head.data(), real.gcount());
+        // The build's flat copy of the model, cut short the same way.
+        std::ifstream flat(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "nivra_landmarks.bin",
+                           std::ios::binary);
+        flat.read(head.data(), static_cast<std::streamsize>(head.size()));
+        ASSERT_EQ(flat.gcount(), static_cast<std::streamsize>(head.size()));
+        std::ofstream(dir / "truncated.bin", std::ios::binary).write(head.data(), flat.gcount());
     }
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-    for (const char* model : {"missing.dat", "truncated.dat"}) {
+    for (const char* model : {"missing.dat", "truncated.dat", "truncated.bin"}) {
         SCOPED_TRACE(model);
         setenv("NIVRA_LANDMARK_MODEL", (dir / model).c_str(), 1);
         setenv(kChildVariable, "1", 1);

@@ -1,11 +1,16 @@
 #include "nivra/face_engine.h"
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "nivra/hog_detector.h"
+#include "nivra/landmark_file.h"
 #include "tests/nivra/nivra_test_photos.h"
 #include "tests/support/test_support.h"
 
@@ -18,11 +23,103 @@ namespace s68 = nivra::shape68;
 
 constexpr const char* kModel = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
 
+// The files the build converts the models into, beside the test program.
+std::filesystem::path BuiltFile(const char* name)
+{
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / name;
+}
+const std::filesystem::path kFlatModel = BuiltFile("nivra_landmarks.bin");
+const std::filesystem::path kDetectorFile = BuiltFile("nivra_detector.bin");
+
 // The engine tests share one engine: reading the landmark model is the slow part.
 nivra::FaceEngine& Engine()
 {
     static nivra::FaceEngine engine(kModel);
     return engine;
+}
+
+// The same models from the files the build converted them into.
+nivra::FaceEngine& ConvertedEngine()
+{
+    static nivra::FaceEngine engine(kFlatModel.string(), kDetectorFile.string());
+    return engine;
+}
+
+std::string Contents(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Write(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void ExpectSameShape(const Shape68& found, const Shape68& expected)
+{
+    for (int i = 0; i < nivra::SHAPE_POINT_COUNT; ++i)
+        EXPECT_TRUE(found[i].x == expected[i].x && found[i].y == expected[i].y)
+            << "model point " << i << ": " << found[i].x << "," << found[i].y << " instead of " << expected[i].x
+            << "," << expected[i].y;
+}
+
+// The converted files give the faces and points of dlib's own, to the bit: detection on the
+// photos, and fits in boxes on and off the face, on a face and on a photo without one.
+TEST(ConvertedModel, FindsAndFitsExactlyAsDlibsOwnFiles)
+{
+    for (const char* name : {"astronaut.png", "chelsea.png", "coffee.png"}) {
+        SCOPED_TRACE(name);
+        const auto photo = nivratest::LoadDetectionPhoto(name);
+        const auto expected = Engine().Detect(photo.View(), true);
+        const auto found = ConvertedEngine().Detect(photo.View(), true);
+        ASSERT_EQ(found.size(), expected.size());
+        for (size_t f = 0; f < found.size(); ++f) {
+            EXPECT_EQ(found[f].box, expected[f].box);
+            ExpectSameShape(found[f].shape, expected[f].shape);
+        }
+        const dlib::rectangle boxes[] = {
+            dlib::rectangle(270, 115, 427, 271), dlib::rectangle(235, 107, 329, 201), dlib::rectangle(10, 10, 60, 60),
+            dlib::rectangle(100, 200, 400, 500), dlib::rectangle(-40, -40, 120, 120),
+        };
+        for (const dlib::rectangle& box : boxes) {
+            SCOPED_TRACE(box);
+            Shape68 expectedShape{}, foundShape{};
+            ASSERT_EQ(ConvertedEngine().Fit(photo.View(), box, foundShape), Engine().Fit(photo.View(), box, expectedShape));
+            ExpectSameShape(foundShape, expectedShape);
+        }
+    }
+}
+
+// The detector file is only quicker: missing, cut short or damaged, the engine unpacks dlib's own
+// copy and finds the same faces.
+TEST(ConvertedModel, ADetectorFileThatCannotBeReadGivesWayToDlibsOwnDetector)
+{
+    testsupport::TempDir dir;
+    const std::string whole = Contents(kDetectorFile);
+    ASSERT_GT(whole.size(), 1000u);
+    std::string flipped = whole;
+    flipped[flipped.size() / 2] ^= 0x20;
+    Write(dir / "truncated.bin", whole.substr(0, whole.size() / 3));
+    Write(dir / "flipped.bin", flipped);
+    const auto photo = nivratest::LoadDetectionPhoto("astronaut.png");
+    nivra::HogDetector builtIn;
+    ASSERT_TRUE(builtIn.Load(""));
+    const auto expected = builtIn.Find(photo.View(), -0.5);
+    ASSERT_FALSE(expected.empty());
+    for (const std::filesystem::path& file :
+         {kDetectorFile, dir / "missing.bin", dir / "truncated.bin", dir / "flipped.bin"}) {
+        SCOPED_TRACE(file.filename());
+        nivra::HogDetector detector;
+        ASSERT_TRUE(detector.Load(file.string()));
+        EXPECT_EQ(detector.LoadedFromFile(), file == kDetectorFile);
+        const auto found = detector.Find(photo.View(), -0.5);
+        ASSERT_EQ(found.size(), expected.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].box, expected[i].box);
+            EXPECT_EQ(found[i].confidence, expected[i].confidence);
+        }
+    }
 }
 
 TEST(FaceEngine, FindsTheOneFaceOfAPortraitAndNoneElsewhere)
@@ -137,9 +234,28 @@ TEST(FaceEngine, WithoutAUsableModelFindsNothingAndFitsNothing)
         std::ofstream(dir / "truncated.dat", std::ios::binary).write(head.data(), real.gcount());
         std::ofstream(dir / "text.dat") << "not a model\n";
         std::ofstream(dir / "empty.dat");
+        // The converted file cut short, with its counts changed, with a feature pixel outside
+        // the shape, and its header alone.
+        const std::string flat = Contents(kFlatModel);
+        ASSERT_GT(flat.size(), sizeof(nivra::landmarkfile::Header));
+        Write(dir / "truncated.bin", flat.substr(0, flat.size() - 4096));
+        nivra::landmarkfile::Header header{};
+        std::memcpy(&header, flat.data(), sizeof header);
+        nivra::landmarkfile::Layout layout;
+        ASSERT_TRUE(nivra::landmarkfile::LayoutOf(header, layout));
+        std::string recounted = flat;
+        const std::uint32_t cascades = header.cascades - 1;
+        std::memcpy(recounted.data() + offsetof(nivra::landmarkfile::Header, cascades), &cascades, sizeof cascades);
+        Write(dir / "recounted.bin", recounted);
+        std::string stray = flat;
+        const std::uint32_t outside = header.points;
+        std::memcpy(stray.data() + layout.anchorsOffset + 40, &outside, sizeof outside);
+        Write(dir / "stray.bin", stray);
+        Write(dir / "header.bin", flat.substr(0, sizeof header));
     }
     const auto photo = nivratest::LoadDetectionPhoto("astronaut.png");
-    for (const char* name : {"missing.dat", "truncated.dat", "text.dat", "empty.dat"}) {
+    for (const char* name : {"missing.dat", "truncated.dat", "text.dat", "empty.dat", "truncated.bin", "recounted.bin",
+                             "stray.bin", "header.bin"}) {
         for (const bool preload : {false, true}) {
             SCOPED_TRACE(std::string(name) + (preload ? " preloaded" : ""));
             nivra::FaceEngine engine((dir / name).string());

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 #include "tests/support/photo_files.h"
 #include "tests/support/test_support.h"
 
@@ -101,6 +104,37 @@ TEST_F(DpiAwareImages, FindTakesTheGreatestStepNotAboveTheDpiElseTheSmallest)
     }
     EXPECT_EQ(high->Get(96), nullptr);
     EXPECT_EQ(CDpiAwareImage().Find(96), nullptr);
+}
+
+// A picture reads its smallest step when it is cached and every other step when it is first
+// asked for; a step that does not decode is passed over as if it did not exist.
+TEST_F(DpiAwareImages, StepsAreReadWhenFirstAskedForAndABrokenOneIsPassedOver)
+{
+    Picture("icon_lazy[96]", 24);
+    Picture("icon_lazy[144]", 36);
+    Picture("icon_lazy[192]", 48);
+    Picture("icon_lazy[288]", 72);
+    std::filesystem::resize_file(dir / "icons" / "icon_lazy[144].png", 40);
+    platform::appkit::SetResourceFolderForTesting(dir.path());
+    const CDpiAwareImage* lazy = LoadDpiAwareImage(&icons, "icon_lazy");
+    ASSERT_NE(lazy, nullptr);
+    // Gone after the picture was cached: only a step not read yet misses it.
+    std::filesystem::remove(dir / "icons" / "icon_lazy[288].png");
+    const struct {
+        unsigned dpi;
+        std::uint32_t stepWidth;
+    } cases[] = {{96, 24}, {144, 24}, {168, 24}, {192, 48}, {240, 48}, {288, 48}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        EXPECT_EQ(WidthOf(lazy->Find(c.dpi)), c.stepWidth);
+        EXPECT_EQ(lazy->GetSize(c.dpi).cx, static_cast<int>(c.dpi / 4));
+    }
+    std::vector<unsigned> read;
+    for (const auto& [dpi, step] : lazy->GetSteps()) {
+        EXPECT_NE(step, nullptr);
+        read.push_back(dpi);
+    }
+    EXPECT_EQ(read, (std::vector<unsigned>{96, 192}));
 }
 
 TEST_F(DpiAwareImages, AStepHoldsPremultipliedPixelsWithASecondBitmapOverThem)
