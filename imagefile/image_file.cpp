@@ -126,6 +126,7 @@ void IMAGE_FILE_DATA::Swap(IMAGE_FILE_DATA& other)
     std::swap(lastWriteTime, other.lastWriteTime);
     std::swap(hdrTransfer, other.hdrTransfer);
     std::swap(isRaw, other.isRaw);
+    std::swap(holdsMore, other.holdsMore);
     std::swap(rawNumbers, other.rawNumbers);
     preview.Swap(other.preview);
     previewProfile.Swap(other.previewProfile);

@@ -83,8 +83,12 @@ TEST_F(PhotoReading, TheRecordSaysWhatTheFileHoldsBeyondThePicture)
         // The same with the alpha handed out apart.
         ASSERT_EQ(LoadImageFile(data, image, Path(c.file), 1, &alpha), ERR_OK) << c.file;
         EXPECT_EQ(data.holdsMore, c.holds) << c.file << " with its alpha apart";
-        data.Reset();
-        EXPECT_EQ(data.holdsMore, 0u);
+        // A photo read ahead at start reaches the document through a swap.
+        IMAGE_FILE_DATA taken;
+        taken.Swap(data);
+        EXPECT_EQ(taken.holdsMore, c.holds) << c.file << " after a swap";
+        taken.Reset();
+        EXPECT_EQ(taken.holdsMore, 0u);
     }
 }
 
