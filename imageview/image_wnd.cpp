@@ -129,6 +129,7 @@ void CImageWnd::FillBackground(platform::gfx::RenderTarget* dc, int width, int h
         return;
     {
         life_lock hold(m_imageLock);
+        m_paintUpdate = update;
         RenderImage(dc, width, height, metrics, scheme);
         platform::gfx::DrawingStateBlock state;
         dc->SaveDrawingState(state);

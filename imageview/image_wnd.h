@@ -53,6 +53,10 @@ constexpr UINT kNotifyImgWndPreview = 118;
 constexpr std::uintptr_t kImgWndAutoScrollTimer = 100;
 constexpr std::uintptr_t kImgWndPreviewTimer = 101;
 
+// Posted by the preview thread to the view when a preview result is in the drawn image:
+// the window thread repaints the part of the view it changed.
+constexpr UINT kMsgPreviewShown = WM_USER + 41;
+
 // Thread messages of the zoom-cache and preview threads.
 constexpr std::uint32_t kZoomCacheBuild = 101; // lParam: ZOOM_CACHE_REQUEST*, freed by the thread
 constexpr std::uint32_t kZoomCacheFlush = 102;
@@ -232,9 +236,12 @@ public:
     void SetDisplayColorContext(const CWICColorContext* displayContext);
     // Copies the region {x, y, width, height} of the source into m_dispCache as four
     // components per pixel, fully opaque; no colour conversion.
-    bool ConvertForRender(const int region[4], const CImageDataInfo& source);
-    // ConvertForRender, then brings m_dispBitmap up to date with the region's pixels.
-    bool PrepareDispCacheBitmap(const int region[4], const CImageDataInfo& source);
+    // With `part` ({x, y, width, height} inside the region, from its top-left corner) only
+    // that part is copied, to its own place in the cache.
+    bool ConvertForRender(const int region[4], const CImageDataInfo& source, const int* part = nullptr);
+    // ConvertForRender, then brings m_dispBitmap up to date with the region's pixels (with
+    // `part`, that part's alone; the rest of the bitmap keeps what it had).
+    bool PrepareDispCacheBitmap(const int region[4], const CImageDataInfo& source, const int* part = nullptr);
     // The brush that shows the drawn region {left, top, right, bottom} of the transparency
     // mask (mask pixels; right and bottom exclusive). E_INVALIDARG without a mask.
     HRESULT PrepareTransMaskBrush(platform::gfx::RenderTarget* dc, const CImageDataInfo* mask, const int rect[4]);
@@ -253,6 +260,14 @@ public:
         int destination[4] = {0, 0, 0, 0};
     };
     RENDER_PLAN PlanRender(bool ready) const;
+    // The part of the plan's region a paint of the client rectangle reads ({x, y, width,
+    // height} from the region's top-left corner), with a pixel to spare on every side for
+    // the rounding of the scale; false when the rectangle misses the image.
+    bool RegionPartUnder(const RENDER_PLAN& plan, const RECT& client, int part[4]) const;
+    // The client rectangle that shows the rectangle {left, top, right, bottom} of the image
+    // the plan draws (its own pixels: the zoomed copy zoomed out, else the image), a pixel to
+    // spare on every side; false when the plan draws another image.
+    bool ClientRectOf(const RENDER_PLAN& plan, const CImageDataInfo* image, const RECT& pixels, RECT& client) const;
     // The zoom-cache-ready event is set (not waited for) and the copies have the zoomed size.
     bool ZoomedCopiesReady();
 
@@ -348,6 +363,12 @@ public:
     std::int32_t m_previewX = 0;
     std::int32_t m_previewY = 0;
     win32_lock m_imageLock;
+    // What the preview changed in the drawn image since it was last repainted, with the image
+    // it is in ({left, top, right, bottom}; empty when nothing); under m_imageLock.
+    RECT m_previewChanged{0, 0, 0, 0};
+    const CImageDataInfo* m_previewChangedIn = nullptr;
+    // The rectangle the paint under way updates (client pixels).
+    RECT m_paintUpdate{0, 0, 0, 0};
     // The copies hold no finished build: one is under way, was abandoned, or could not
     // allocate its copies (ready is set all the same then).
     std::atomic<bool> m_zoomCacheFailed{false};
@@ -399,7 +420,12 @@ private:
     void FreeSmallCopies();
     // Ends the open preview, flushes a pending build and waits until no build runs.
     void SettleZoomCache();
+    // Copies the preview buffer's pixels into the drawn image where they differ from it, and
+    // adds the rectangle that changed (drawn-image pixels) to m_previewChanged.
     void CopyBackPreview();
+    // The window thread's side of kMsgPreviewShown (and of a preview pass on it): invalidates
+    // the client rectangle over m_previewChanged and empties it.
+    void InvalidatePreviewChange();
     int MeasureTag(const TAGINFO& tag);
     void EndDrag(bool left, WPARAM flags, POINT point);
     POINT CursorClientPoint();

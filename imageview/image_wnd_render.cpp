@@ -179,7 +179,7 @@ void CImageWnd::SetDisplayColorContext(const CWICColorContext* displayContext)
     }
 }
 
-bool CImageWnd::ConvertForRender(const int region[4], const CImageDataInfo& source)
+bool CImageWnd::ConvertForRender(const int region[4], const CImageDataInfo& source, const int* part)
 {
     CFunctionTimeCost timing("CVCTRL::CImageWnd::ConvertForRender");
     const int bytesPerChannel = source.bytesPerChannel == 2 ? 2 : 1;
@@ -206,14 +206,20 @@ bool CImageWnd::ConvertForRender(const int region[4], const CImageDataInfo& sour
         Report(kConvertSource, hr, "lock cache");
         return false;
     }
-    return RunTiledBuffers(CopyWorker, w, h, bytesPerChannel, static_cast<std::int32_t>(lock.stride), lock.data,
+    const int whole[4] = {0, 0, w, h};
+    const int* p = part ? part : whole;
+    if (p[0] < 0 || p[1] < 0 || p[2] <= 0 || p[3] <= 0 || p[0] + p[2] > w || p[1] + p[3] > h)
+        return false;
+    unsigned char* at = lock.data + static_cast<std::ptrdiff_t>(p[1]) * lock.stride +
+                        static_cast<std::ptrdiff_t>(p[0]) * 4 * bytesPerChannel;
+    return RunTiledBuffers(CopyWorker, p[2], p[3], bytesPerChannel, static_cast<std::int32_t>(lock.stride), at,
                            source.width, source.height, source.channels, bytesPerChannel, source.stride,
-                           const_cast<unsigned char*>(source.GetData()), region[0], region[1]);
+                           const_cast<unsigned char*>(source.GetData()), region[0] + p[0], region[1] + p[1]);
 }
 
-bool CImageWnd::PrepareDispCacheBitmap(const int region[4], const CImageDataInfo& source)
+bool CImageWnd::PrepareDispCacheBitmap(const int region[4], const CImageDataInfo& source, const int* part)
 {
-    if (!ConvertForRender(region, source))
+    if (!ConvertForRender(region, source, part))
         return false;
     if (!m_drawingContext)
         return false;
@@ -224,8 +230,13 @@ bool CImageWnd::PrepareDispCacheBitmap(const int region[4], const CImageDataInfo
         CWICLockedBitmapData lock;
         HRESULT hr = m_dispCache.LockRect(lock);
         if (Succeeded(hr)) {
-            const platform::gfx::RectL rect{0, 0, region[2], region[3]};
-            hr = m_dispBitmap->CopyFromMemory(&rect, lock.data, lock.stride);
+            const int whole[4] = {0, 0, region[2], region[3]};
+            const int* p = part ? part : whole;
+            const platform::gfx::RectL rect{p[0], p[1], p[0] + p[2], p[1] + p[3]};
+            hr = m_dispBitmap->CopyFromMemory(&rect,
+                                              lock.data + static_cast<std::ptrdiff_t>(p[1]) * lock.stride +
+                                                  static_cast<std::ptrdiff_t>(p[0]) * (wide ? 8 : 4),
+                                              lock.stride);
         }
         if (Failed(hr))
             Report(kPrepareSource, hr, "upload to gpu");
@@ -302,6 +313,44 @@ CImageWnd::RENDER_PLAN CImageWnd::PlanRender(bool ready) const
     return plan;
 }
 
+bool CImageWnd::RegionPartUnder(const RENDER_PLAN& plan, const RECT& client, int part[4]) const
+{
+    const int* r = plan.region;
+    const int* d = plan.destination;
+    if (r[2] <= 0 || r[3] <= 0 || d[2] <= 0 || d[3] <= 0)
+        return false;
+    RECT shown;
+    if (!IntersectRect(shown, client, {d[0], d[1], d[0] + d[2], d[1] + d[3]}))
+        return false;
+    const double sx = static_cast<double>(r[2]) / d[2], sy = static_cast<double>(r[3]) / d[3];
+    const int left = std::max(0, static_cast<int>(std::floor((shown.left - d[0]) * sx)) - 1);
+    const int top = std::max(0, static_cast<int>(std::floor((shown.top - d[1]) * sy)) - 1);
+    const int right = std::min(r[2], static_cast<int>(std::ceil((shown.right - d[0]) * sx)) + 1);
+    const int bottom = std::min(r[3], static_cast<int>(std::ceil((shown.bottom - d[1]) * sy)) + 1);
+    if (right <= left || bottom <= top)
+        return false;
+    part[0] = left;
+    part[1] = top;
+    part[2] = right - left;
+    part[3] = bottom - top;
+    return true;
+}
+
+bool CImageWnd::ClientRectOf(const RENDER_PLAN& plan, const CImageDataInfo* image, const RECT& pixels,
+                             RECT& client) const
+{
+    const int* r = plan.region;
+    const int* d = plan.destination;
+    if (!image || plan.source != image || r[2] <= 0 || r[3] <= 0)
+        return false;
+    const double sx = static_cast<double>(d[2]) / r[2], sy = static_cast<double>(d[3]) / r[3];
+    client = {static_cast<int>(std::floor(d[0] + (pixels.left - r[0]) * sx)) - 1,
+              static_cast<int>(std::floor(d[1] + (pixels.top - r[1]) * sy)) - 1,
+              static_cast<int>(std::ceil(d[0] + (pixels.right - r[0]) * sx)) + 1,
+              static_cast<int>(std::ceil(d[1] + (pixels.bottom - r[1]) * sy)) + 1};
+    return true;
+}
+
 void CImageWnd::RenderImage(platform::gfx::RenderTarget* dc, int /*width*/, int /*height*/, const UI_METRICS* metrics,
                             const COLOR_SCHEME* scheme)
 {
@@ -316,7 +365,11 @@ void CImageWnd::RenderImage(platform::gfx::RenderTarget* dc, int /*width*/, int 
     const CImageDataInfo* source = plan.source;
     const int* r = plan.region;
     const int* d = plan.destination;
-    if (!source || !source->IsValid() || d[2] <= 0 || d[3] <= 0 || !PrepareDispCacheBitmap(r, *source))
+    // Only what the paint updates is converted and uploaded; the chain itself runs inside
+    // the paint's clip.
+    int part[4];
+    if (!source || !source->IsValid() || d[2] <= 0 || d[3] <= 0 || !RegionPartUnder(plan, m_paintUpdate, part) ||
+        !PrepareDispCacheBitmap(r, *source, part))
         return;
 
     m_rawExposureEffect->SetValue(RAW_EXPOSURE_PROP_ENABLED, std::uint32_t{0});

@@ -5,6 +5,7 @@
 // into the image the view draws.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "foundation/diagnostics.h"
 #include "imageprocess/resize.h"
@@ -339,18 +340,80 @@ std::uint32_t CImageWnd::thdPreview(CImageWnd* view)
             if (tool->Wants(kToolEventProcessPreview))
                 tool->ProcessPreview(&view->m_previewBuffer, source, view->m_previewX, view->m_previewY);
         view->CopyBackPreview();
-        RedrawWnd(view->m_hWnd, false, nullptr, true);
+        platform::PostMessage(view->m_hWnd, kMsgPreviewShown, 0, 0);
     }
     return 0;
 }
+
+namespace {
+
+// The rectangle {left, top, right, bottom} (pixels of `buffer`) where the buffer differs from
+// the same-sized part of `target` at (x, y); empty when they are alike. Both have one layout.
+RECT ChangedRect(const CImageDataInfo& buffer, const CImageDataInfo& target, int x, int y)
+{
+    const int pixel = buffer.channels * buffer.bytesPerChannel;
+    const int width = std::min(buffer.width, target.width - x), height = std::min(buffer.height, target.height - y);
+    RECT changed{width, height, 0, 0};
+    if (width <= 0 || height <= 0 || x < 0 || y < 0)
+        return {0, 0, 0, 0};
+    const std::size_t bytes = static_cast<std::size_t>(width) * pixel;
+    for (int row = 0; row < height; ++row) {
+        const unsigned char* a = buffer.GetData() + static_cast<std::ptrdiff_t>(row) * buffer.stride;
+        const unsigned char* b = target.GetData() + static_cast<std::ptrdiff_t>(row + y) * target.stride +
+                                 static_cast<std::ptrdiff_t>(x) * pixel;
+        if (std::memcmp(a, b, bytes) == 0)
+            continue;
+        std::size_t first = 0, last = bytes;
+        while (a[first] == b[first])
+            ++first;
+        while (a[last - 1] == b[last - 1])
+            --last;
+        changed.left = std::min(changed.left, static_cast<int>(first / pixel));
+        changed.right = std::max(changed.right, static_cast<int>((last + pixel - 1) / pixel));
+        changed.top = std::min(changed.top, row);
+        changed.bottom = row + 1;
+    }
+    return changed.left < changed.right ? changed : RECT{0, 0, 0, 0};
+}
+
+} // namespace
 
 void CImageWnd::CopyBackPreview()
 {
     life_lock hold(m_imageLock);
     CImageDataInfo* target = m_previewZoomed ? &m_zoomedImage : m_image;
-    if (target && target->IsValid())
-        m_previewBuffer.CopyRect(*target, m_previewX, m_previewY, 0, 0, m_previewBuffer.width,
-                                 m_previewBuffer.height);
+    if (!target || !target->IsValid() || !m_previewBuffer.IsValid())
+        return;
+    RECT changed{0, 0, m_previewBuffer.width, m_previewBuffer.height};
+    if (target->channels == m_previewBuffer.channels && target->bytesPerChannel == m_previewBuffer.bytesPerChannel)
+        changed = ChangedRect(m_previewBuffer, *target, m_previewX, m_previewY);
+    if (IsRectEmpty(changed))
+        return;
+    m_previewBuffer.CopyRect(*target, m_previewX + changed.left, m_previewY + changed.top, changed.left, changed.top,
+                             changed.right - changed.left, changed.bottom - changed.top);
+    changed = OffsetRect(changed, m_previewX, m_previewY);
+    m_previewChanged = m_previewChangedIn == target ? UnionRect(m_previewChanged, changed) : changed;
+    m_previewChangedIn = target;
+}
+
+void CImageWnd::InvalidatePreviewChange()
+{
+    RECT pixels;
+    const CImageDataInfo* image;
+    {
+        life_lock hold(m_imageLock);
+        pixels = m_previewChanged;
+        image = m_previewChangedIn;
+        m_previewChanged = {0, 0, 0, 0};
+        m_previewChangedIn = nullptr;
+    }
+    if (IsRectEmpty(pixels) || !m_hWnd || !platform::IsWindowVisible(m_hWnd))
+        return;
+    RECT client;
+    if (ClientRectOf(PlanRender(ZoomedCopiesReady()), image, pixels, client))
+        platform::InvalidateRect(m_hWnd, &client, false);
+    else
+        platform::InvalidateRect(m_hWnd, nullptr, false);
 }
 
 void CImageWnd::UpdatePreview()
@@ -380,7 +443,7 @@ void CImageWnd::UpdatePreview()
             return 0;
         });
     CopyBackPreview();
-    Redraw(false, true);
+    InvalidatePreviewChange();
     if (m_linkedView && platform::IsWindow(m_linkedView->m_hWnd) && m_linkedView->m_image && m_linkedDirty) {
         m_linkedDirty = 0;
         m_linkedView->Redraw(false, false);
