@@ -372,7 +372,11 @@ void CImageWnd::RenderImage(platform::gfx::RenderTarget* dc, int /*width*/, int 
         !PrepareDispCacheBitmap(r, *source, part))
         return;
 
+    // Raw exposure stays in the chain even when off: it puts the cache's blue-green-red
+    // components in red-green-blue order. The clipping markers, with nothing to do unless
+    // asked for, stay out of it.
     m_rawExposureEffect->SetValue(RAW_EXPOSURE_PROP_ENABLED, std::uint32_t{0});
+    m_dispRenderer.SetEffectActive(m_thresholdEffect.get(), m_clipWarning != 0);
     const float offset[2] = {static_cast<float>(r[0]), static_cast<float>(r[1])};
     const float size[2] = {static_cast<float>(source->width), static_cast<float>(source->height)};
     m_dispRenderer.GetDitherEffect()->SetValue(DITHER_PROP_OFFSET_IN_SRC, offset);
