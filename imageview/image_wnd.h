@@ -242,9 +242,10 @@ public:
     // ConvertForRender, then brings m_dispBitmap up to date with the region's pixels (with
     // `part`, that part's alone; the rest of the bitmap keeps what it had).
     bool PrepareDispCacheBitmap(const int region[4], const CImageDataInfo& source, const int* part = nullptr);
-    // The brush that shows the drawn region {left, top, right, bottom} of the transparency
-    // mask (mask pixels; right and bottom exclusive). E_INVALIDARG without a mask.
-    HRESULT PrepareTransMaskBrush(platform::gfx::RenderTarget* dc, const CImageDataInfo* mask, const int rect[4]);
+    // Brings m_maskBitmap up to date with the part (as PrepareDispCacheBitmap's) of the
+    // region {x, y, width, height} of the transparency mask. E_INVALIDARG without a mask or
+    // for a region outside it.
+    HRESULT PrepareTransMask(const CImageDataInfo* mask, const int region[4], const int part[4]);
     // The chequered pattern drawn under transparent parts: squares of m_blockSize at 96 DPI,
     // scaled to the window's DPI, kept until the DPI changes their size.
     HRESULT PrepareTransBlocksBrush(platform::gfx::RenderTarget* dc, const UI_METRICS* metrics,
@@ -392,7 +393,11 @@ public:
     DisplayRenderer m_toolRenderer;
     std::shared_ptr<platform::gfx::Effect> m_rawExposureEffect;
     std::shared_ptr<platform::gfx::Effect> m_thresholdEffect;
-    std::shared_ptr<platform::gfx::BitmapBrush> m_maskBrush;
+    // The transparency mask under the display chain: its bitmap (laid out as m_dispBitmap),
+    // scaled like the image and multiplied into the chain's output.
+    std::shared_ptr<platform::gfx::Bitmap> m_maskBitmap;
+    std::shared_ptr<platform::gfx::Effect> m_maskScale;
+    std::shared_ptr<platform::gfx::Effect> m_maskEffect;
     std::shared_ptr<platform::gfx::BitmapBrush> m_blocksBrush;
     // Caches made anew and display bitmaps created from them, for diagnostics.
     std::int32_t m_dispCacheBuilds = 0;
@@ -412,10 +417,10 @@ private:
     IImageWndTool* FirstTaker(int mask);
     bool AnyAutoScroll() const;
 
-    // The image under a transparency mask: the chequered pattern, then the region with the
-    // mask as its alpha.
+    // The image under a transparency mask: the chequered pattern, then the chain's output
+    // multiplied by the mask drawn over it once.
     void RenderMasked(platform::gfx::RenderTarget* dc, const RENDER_PLAN& plan, const platform::gfx::RectF& df,
-                      const UI_METRICS* metrics, const COLOR_SCHEME* scheme);
+                      const int part[4], const UI_METRICS* metrics, const COLOR_SCHEME* scheme);
     void PrepareSmallCopies();
     void FreeSmallCopies();
     // Ends the open preview, flushes a pending build and waits until no build runs.

@@ -25,7 +25,7 @@ constexpr const char* kCreateSource = "CVCTRL::CImageWnd::CreateDeviceResources"
 constexpr const char* kConvertSource = "CVCTRL::CImageWnd::ConvertForRender";
 constexpr const char* kPrepareSource = "CVCTRL::CImageWnd::PrepareDispCacheBitmap";
 constexpr const char* kColorSource = "CVCTRL::CImageWnd::SetDisplayColorContext";
-constexpr const char* kMaskSource = "CVCTRL::CImageWnd::PrepareTransMaskBrush";
+constexpr const char* kMaskSource = "CVCTRL::CImageWnd::PrepareTransMask";
 constexpr const char* kBlocksSource = "CVCTRL::CImageWnd::PrepareTransBlocksBrush";
 // The light squares of the chequered pattern; the dark ones take scheme entry 1.
 constexpr ColorF kLightBlock{0.85f, 0.85f, 0.85f, 1.0f};
@@ -127,6 +127,13 @@ HRESULT CImageWnd::CreateDeviceResources()
 
     if (hr = m_toolRenderer.CreateDeviceResources(m_drawingContext); Failed(hr))
         return Report(kCreateSource, hr, "toolBmpRenderer");
+    hr = platform::gfx::CreateEffect(*m_drawingContext, platform::gfx::kScaleEffect, m_maskScale);
+    if (Succeeded(hr))
+        hr = platform::gfx::CreateEffect(*m_drawingContext, platform::gfx::kAlphaMaskEffect, m_maskEffect);
+    if (Failed(hr))
+        return Report(kCreateSource, hr, "mask");
+    m_maskScale->SetValue(platform::gfx::kScaleInterpolationMode, std::uint32_t{0});
+    m_maskScale->SetValue(platform::gfx::kScaleBorderMode, std::uint32_t{1});
 
     // Chains made again after a lost device convert as before.
     const DISPLAY_CONTEXT* display = GetContextInUse();
@@ -149,7 +156,9 @@ void CImageWnd::DiscardDeviceResources()
     m_dispRenderer.DiscardDeviceResources();
     m_toolRenderer.DiscardDeviceResources();
     m_blocksBrush.reset();
-    m_maskBrush.reset();
+    m_maskBitmap.reset();
+    m_maskScale.reset();
+    m_maskEffect.reset();
     m_dispBitmap.reset();
     m_rawExposureEffect.reset();
     m_thresholdEffect.reset();
@@ -397,14 +406,15 @@ void CImageWnd::RenderImage(platform::gfx::RenderTarget* dc, int /*width*/, int 
         dc->PopAxisAlignedClip();
         return;
     }
-    RenderMasked(dc, plan, df, metrics, scheme);
+    RenderMasked(dc, plan, df, part, metrics, scheme);
 }
 
 void CImageWnd::RenderMasked(platform::gfx::RenderTarget* dc, const RENDER_PLAN& plan, const platform::gfx::RectF& df,
-                             const UI_METRICS* metrics, const COLOR_SCHEME* scheme)
+                             const int part[4], const UI_METRICS* metrics, const COLOR_SCHEME* scheme)
 {
     using namespace platform::gfx;
     const int* r = plan.region;
+    const int* d = plan.destination;
     // The chequered pattern, anchored to the image's top-left corner so that it scrolls with it.
     if (Succeeded(PrepareTransBlocksBrush(dc, metrics, scheme))) {
         const double s = m_scale;
@@ -412,64 +422,41 @@ void CImageWnd::RenderMasked(platform::gfx::RenderTarget* dc, const RENDER_PLAN&
                                                             static_cast<float>(df.top - m_viewRect[1] * s)));
         dc->FillRectangle(df, *m_blocksBrush);
     }
-    const int maskRect[4] = {r[0], r[1], r[0] + r[2], r[1] + r[3]};
-    if (Failed(PrepareTransMaskBrush(dc, plan.mask, maskRect)))
+    if (!m_maskScale || !m_maskEffect || Failed(PrepareTransMask(plan.mask, r, part)))
         return;
-    // The region at its source size with the mask as its alpha, then stretched like the image.
-    std::shared_ptr<BitmapRenderTarget> layered;
-    if (Failed(dc->CreateCompatibleRenderTarget({static_cast<float>(r[2]), static_cast<float>(r[3])}, layered)))
-        return;
-    layered->SetPrimitiveBlend(PrimitiveBlend::Copy);
-    HRESULT drawn = S_OK;
-    {
-        D2D_DRAW_SCOPE pass(layered.get(), &drawn);
-        layered->Clear({0, 0, 0, 0});
-        layered->PushLayer({{0, 0, static_cast<float>(r[2]), static_cast<float>(r[3])}, m_maskBrush.get(),
-                            AntialiasMode::Aliased, 1.0f});
-        m_dispRenderer.SetBitmap(m_dispBitmap);
-        m_dispRenderer.SetScale(1.0f, 1.0f);
-        layered->DrawImage(*m_dispRenderer.GetOutput(), {0, 0}, InterpolationMode::NearestNeighbor);
-        layered->PopLayer();
-    }
-    std::shared_ptr<TargetBitmap> bitmap;
-    if (Failed(drawn) || Failed(layered->GetBitmap(bitmap)) || !bitmap)
-        return;
+    // The mask is scaled exactly as the image, so that each drawn pixel takes the mask of the
+    // image pixel it shows.
+    const float scale[2] = {static_cast<float>(d[2]) / static_cast<float>(r[2]),
+                            static_cast<float>(d[3]) / static_cast<float>(r[3])};
+    m_maskScale->SetValue(kScaleScale, scale);
+    m_maskScale->SetInput(0, m_maskBitmap);
+    m_dispRenderer.SetBitmap(m_dispBitmap);
+    m_dispRenderer.SetScale(scale[0], scale[1]);
+    m_maskEffect->SetInput(0, m_dispRenderer.GetOutput());
+    m_maskEffect->SetInput(1, m_maskScale);
     dc->PushAxisAlignedClip(df, AntialiasMode::Aliased);
-    dc->DrawBitmap(*bitmap, df, 1.0f, InterpolationMode::NearestNeighbor);
+    dc->DrawImage(*m_maskEffect, {df.left, df.top}, InterpolationMode::NearestNeighbor);
     dc->PopAxisAlignedClip();
 }
 
-HRESULT CImageWnd::PrepareTransMaskBrush(platform::gfx::RenderTarget* dc, const CImageDataInfo* mask,
-                                         const int rect[4])
+HRESULT CImageWnd::PrepareTransMask(const CImageDataInfo* mask, const int region[4], const int part[4])
 {
     using namespace platform::gfx;
-    if (!mask || !mask->IsValid())
+    if (!mask || !mask->IsValid() || !m_drawingContext)
         return E_INVALIDARG;
-    const int l = rect[0], t = rect[1], w = rect[2] - rect[0], h = rect[3] - rect[1];
-    if (w <= 0 || h <= 0 || l < 0 || t < 0 || rect[2] > mask->width || rect[3] > mask->height ||
-        mask->channels != 1 || mask->bytesPerChannel != 1)
+    const int l = region[0] + part[0], t = region[1] + part[1], w = part[2], h = part[3];
+    if (w <= 0 || h <= 0 || l < 0 || t < 0 || l + w > mask->width || t + h > mask->height || mask->channels != 1 ||
+        mask->bytesPerChannel != 1)
         return E_INVALIDARG;
-    const std::uint8_t* rows = mask->GetData() + static_cast<std::ptrdiff_t>(t) * mask->stride + l;
-    const auto stride = static_cast<std::uint32_t>(mask->stride);
-    std::shared_ptr<TargetBitmap> bitmap = m_maskBrush ? m_maskBrush->GetBitmap() : nullptr;
-    HRESULT hr = S_OK;
-    if (bitmap && bitmap->GetFormat() == BitmapFormat::A8 && bitmap->GetPixelSize().width == std::uint32_t(w) &&
-        bitmap->GetPixelSize().height == std::uint32_t(h)) {
-        const RectL whole{0, 0, w, h};
-        hr = bitmap->CopyFromMemory(&whole, rows, stride);
-    } else {
-        hr = dc->CreateBitmap({std::uint32_t(w), std::uint32_t(h)}, BitmapFormat::A8, rows, stride, bitmap);
-    }
+    const SizeU size{m_dispCache.width, m_dispCache.height};
+    if (!m_maskBitmap || m_maskBitmap->GetPixelSize().width != size.width ||
+        m_maskBitmap->GetPixelSize().height != size.height)
+        m_maskBitmap = std::make_shared<Bitmap>(size, PixelFormat::A8Unorm);
+    const RectL rect{part[0], part[1], part[0] + w, part[1] + h};
+    const HRESULT hr = m_maskBitmap->CopyFromMemory(&rect, mask->GetData() + static_cast<std::ptrdiff_t>(t) * mask->stride + l,
+                                                    static_cast<std::uint32_t>(mask->stride));
     if (Failed(hr))
         return Report(kMaskSource, hr, "Update bitmap");
-    if (m_maskBrush) {
-        m_maskBrush->SetBitmap(bitmap);
-        return S_OK;
-    }
-    if (hr = dc->CreateBitmapBrush(bitmap, ExtendMode::Clamp, ExtendMode::Clamp, InterpolationMode::NearestNeighbor,
-                                   m_maskBrush);
-        Failed(hr))
-        return Report(kMaskSource, hr, "Create brush");
     return S_OK;
 }
 

@@ -166,6 +166,11 @@ constexpr std::uint32_t kScaleCenterPoint = 1;
 constexpr std::uint32_t kScaleInterpolationMode = 2;
 constexpr std::uint32_t kScaleBorderMode = 3;
 
+// A picture multiplied, component by component, by the alpha of a mask: input 0 the picture,
+// input 1 the mask (an A8Unorm bitmap, or any picture's alpha). No properties; the output has
+// the picture's bounds and is transparent where either input is missing.
+extern const GUID kAlphaMaskEffect;
+
 // Registers a custom effect from its XML description (the root element Effect with the
 // DisplayName property, an Inputs element of Input elements, and Property elements each with
 // name, type and nested DisplayName, Default and optional Min and Max). Types: bool, int32,

@@ -15,6 +15,7 @@ namespace {
 std::uint32_t BytesPerPixel(PixelFormat format)
 {
     switch (format) {
+    case PixelFormat::A8Unorm: return 1;
     case PixelFormat::B8G8R8A8Unorm:
     case PixelFormat::R8G8B8A8Unorm: return 4;
     case PixelFormat::R16G16B16A16Unorm: return 8;
@@ -115,6 +116,14 @@ void Bitmap::Render(const RectL& rect, float* pixels, std::size_t stride) const
         case PixelFormat::R32G32B32A32Float:
             std::memcpy(o, row + static_cast<std::size_t>(inside.left) * 16, static_cast<std::size_t>(n) * 16);
             break;
+        case PixelFormat::A8Unorm: {
+            const std::uint8_t* s = row + inside.left;
+            for (std::int32_t i = 0; i < n; ++i) {
+                o[4 * i] = o[4 * i + 1] = o[4 * i + 2] = 0.0f;
+                o[4 * i + 3] = s[i] * (1.0f / 255.0f);
+            }
+            break;
+        }
         }
     }
 }

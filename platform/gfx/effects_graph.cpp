@@ -146,6 +146,10 @@ HRESULT CreateEffect(DrawingContext&, const GUID& classId, std::shared_ptr<Effec
         effect = MakeScaleEffect();
         return S_OK;
     }
+    if (classId == kAlphaMaskEffect) {
+        effect = MakeAlphaMaskEffect();
+        return S_OK;
+    }
     return MakeCustomEffect(classId, effect);
 }
 

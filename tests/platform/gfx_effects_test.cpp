@@ -243,6 +243,40 @@ TEST(GfxEffects, ColorManagementWithoutContextsOrWithEqualOnesChangesNothing)
     EXPECT_EQ(intent, 1u);
 }
 
+// The picture times the mask's alpha, an A8 bitmap reading as transparent to opaque black;
+// where the mask does not reach, and without a mask, nothing shows.
+TEST(GfxEffects, AlphaMaskMultipliesThePictureByTheMasksAlpha)
+{
+    const auto grey = [](std::uint32_t x, std::uint32_t y, std::uint16_t* p) {
+        p[0] = p[1] = p[2] = static_cast<std::uint16_t>(1000 * (x + 4 * y) + 500);
+    };
+    auto picture = Picture16(4, 2, grey);
+    auto mask = std::make_shared<Bitmap>(SizeU{3, 2}, PixelFormat::A8Unorm);
+    const std::uint8_t alpha[6] = {0, 51, 255, 102, 204, 1};
+    ASSERT_EQ(mask->CopyFromMemory(nullptr, alpha, 3), S_OK);
+    std::vector<float> masks;
+    ASSERT_EQ(ReadImagePixels(*mask, {0, 0, 1, 1}, masks), S_OK);
+    EXPECT_EQ(masks, (std::vector<float>{0, 0, 0, 0}));
+
+    auto masked = Make(kAlphaMaskEffect, picture);
+    std::vector<float> in, out;
+    ASSERT_EQ(ReadImagePixels(*masked, {0, 0, 4, 2}, out), S_OK);
+    EXPECT_EQ(out, std::vector<float>(32, 0.0f)) << "no mask, nothing shows";
+    ASSERT_EQ(masked->SetInput(1, mask), S_OK);
+    ASSERT_EQ(ReadImagePixels(*picture, {0, 0, 4, 2}, in), S_OK);
+    ASSERT_EQ(ReadImagePixels(*masked, {0, 0, 4, 2}, out), S_OK);
+    for (std::uint32_t y = 0; y < 2; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x) {
+            const float a = x < 3 ? alpha[3 * y + x] / 255.0f : 0.0f;
+            for (int c = 0; c < 4; ++c)
+                EXPECT_FLOAT_EQ(out[(4 * y + x) * 4 + c], in[(4 * y + x) * 4 + c] * a) << x << "," << y << " " << c;
+        }
+    RectL bounds;
+    ASSERT_EQ(GetImageBounds(*masked, bounds), S_OK);
+    EXPECT_EQ(bounds, (RectL{0, 0, 4, 2})) << "the picture's bounds";
+    EXPECT_EQ(masked->GetPropertyCount(), 0u);
+}
+
 TEST(GfxEffects, ScaleResamplesAboutTheOrigin)
 {
     // Columns alternate black and white; rows are all alike.
