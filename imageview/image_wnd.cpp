@@ -68,6 +68,7 @@ CImageWnd::~CImageWnd()
     // The window goes while this object's own destruction steps can still run.
     if (m_hWnd && platform::IsWindow(m_hWnd))
         platform::DestroyWindow(m_hWnd);
+    StopPreviewThread();
     if (m_zoomCacheThread.Started()) {
         platform::PostThreadMessage(m_zoomCacheThread.Id(), platform::kQuitMessage, 0, 0);
         m_zoomCacheThread.Wait(-1);
@@ -113,6 +114,7 @@ void CImageWnd::OnDestroyWnd()
     if (m_linkedView && m_linkedView->m_linkedView == this)
         m_linkedView->m_linkedView = nullptr;
     m_linkedView = nullptr;
+    StopPreviewThread();
     if (m_zoomCacheThread.Started()) {
         platform::PostThreadMessage(m_zoomCacheThread.Id(), platform::kQuitMessage, 0, 0);
         m_zoomCacheThread.Wait(-1);

@@ -61,6 +61,7 @@ constexpr UINT kMsgPreviewShown = WM_USER + 41;
 constexpr std::uint32_t kZoomCacheBuild = 101; // lParam: ZOOM_CACHE_REQUEST*, freed by the thread
 constexpr std::uint32_t kZoomCacheFlush = 102;
 constexpr std::uint32_t kPreviewRun = 100;
+constexpr std::uint32_t kPreviewFlush = 104; // the preview thread sets m_previewIdle when it comes
 
 // Zoom modes.
 enum IMGWND_ZOOM_MODE : int { kZoomFit = 0, kZoomFill = 1, kZoomOneToOne = 2, kZoomStepMode = 3 };
@@ -354,10 +355,14 @@ public:
     CImageDataInfo m_zoomedMask;
     ImageWndPreviewFunc m_previewCallback = nullptr;
     ImageWndPreviewMarginFunc m_previewMarginCallback = nullptr;
-    // Started by BeginPreview, joined by EndPreview; the zoom-cache thread waits on it under
-    // m_previewThreadLock, so it never touches a thread object that was let go.
+    // Started by the first BeginPreview and kept while the view lives, so that a press does not
+    // wait for a new thread; EndPreview waits until it is idle (m_previewIdle). The zoom-cache
+    // thread waits on it under m_previewThreadLock, so it never touches a thread object that
+    // was let go.
     platform::Thread m_previewThread;
     std::mutex m_previewThreadLock;
+    platform::Event m_previewIdle{true, true};
+    std::int32_t m_previewThreadPriority = 0;
     std::int32_t m_previewPriority = 1; // 0 below normal, 2 above normal, else normal
     std::int32_t m_previewActive = 0;
     CImageDataInfo m_previewBuffer;
@@ -428,6 +433,8 @@ private:
     // Copies the preview buffer's pixels into the drawn image where they differ from it, and
     // adds the rectangle that changed (drawn-image pixels) to m_previewChanged.
     void CopyBackPreview();
+    // Ends the preview thread and lets it go.
+    void StopPreviewThread();
     // The window thread's side of kMsgPreviewShown (and of a preview pass on it): invalidates
     // the client rectangle over m_previewChanged and empties it.
     void InvalidatePreviewChange();

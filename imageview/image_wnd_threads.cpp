@@ -159,7 +159,7 @@ std::uint32_t CImageWnd::thdZoomedCaching(CImageWnd* view)
             // The preview thread is the view's own object, started and joined under this lock.
             std::lock_guard<std::mutex> hold(view->m_previewThreadLock);
             if (view->m_previewThread.Started())
-                view->m_previewThread.Wait(-1);
+                view->m_previewIdle.Wait(-1);
         }
         auto* request = reinterpret_cast<ZOOM_CACHE_REQUEST*>(message.lParam);
         int width = request->width, height = request->height, withPreview = request->withPreview;
@@ -311,19 +311,35 @@ void CImageWnd::BeginPreview()
     m_previewX = x;
     m_previewY = y;
     if (m_previewCallback) {
+        const int priority = PreviewPriority(m_previewPriority);
+        if (m_previewThread.Started() && priority != m_previewThreadPriority)
+            StopPreviewThread();
         std::lock_guard<std::mutex> hold(m_previewThreadLock);
-        if (m_previewThread.Started()) {
-            m_previewThread.Wait(-1);
-            m_previewThread.Close();
+        if (!m_previewThread.Started()) {
+            m_previewIdle.Set();
+            m_previewThread.Start([this] { return thdPreview(this); }, false, priority);
+            m_previewThreadPriority = priority;
         }
-        m_previewThread.Start([this] { return thdPreview(this); }, false, PreviewPriority(m_previewPriority));
     }
+}
+
+void CImageWnd::StopPreviewThread()
+{
+    if (!m_previewThread.Started())
+        return;
+    platform::PostThreadMessage(m_previewThread.Id(), platform::kQuitMessage, 0, 0);
+    m_previewThread.Wait(-1);
+    std::lock_guard<std::mutex> hold(m_previewThreadLock);
+    m_previewThread.Close();
+    m_previewIdle.Set();
 }
 
 std::uint32_t CImageWnd::thdPreview(CImageWnd* view)
 {
     platform::Message message;
     while (NextThreadMessage(message)) {
+        if (message.message == kPreviewFlush)
+            view->m_previewIdle.Set();
         if (message.message != kPreviewRun)
             continue;
         platform::Message more;
@@ -456,11 +472,14 @@ void CImageWnd::EndPreview()
         return;
     m_previewActive = 0;
     if (m_previewThread.Started()) {
-        platform::PostThreadMessage(m_previewThread.Id(), platform::kQuitMessage, 0, 0);
+        // The thread stays for the next preview; what was asked of it is finished first.
+        m_previewIdle.Reset();
+        if (!platform::PostThreadMessage(m_previewThread.Id(), kPreviewFlush, 0, 0))
+            m_previewIdle.Set();
         const std::int64_t quitAt = platform::MonotonicMilliseconds();
         bool waitCursor = false;
         // Keep painting what arrives while the last run finishes.
-        while (m_previewThread.Wait(10) != platform::WaitResult::Signaled) {
+        while (m_previewIdle.Wait(10) != platform::WaitResult::Signaled) {
             platform::Message paint;
             while (m_hWnd && platform::PeekMessage(paint, m_hWnd, WM_PAINT, WM_PAINT, PM_REMOVE))
                 platform::DispatchMessage(paint);
@@ -471,8 +490,6 @@ void CImageWnd::EndPreview()
         }
         if (waitCursor)
             platform::appkit::EndWaitCursor();
-        std::lock_guard<std::mutex> hold(m_previewThreadLock);
-        m_previewThread.Close();
     }
     m_zoomCacheLock.readUnlock();
 }
