@@ -55,10 +55,14 @@ HRESULT Bitmap::CopyFromMemory(const RectL* rect, const void* data, std::uint32_
         return E_INVALIDARG;
     const auto* from = static_cast<const std::uint8_t*>(data);
     const std::size_t ownStride = static_cast<std::size_t>(size_.width) * bytesPerPixel_;
-    for (std::int32_t y = area.top; y < area.bottom; ++y, from += stride)
-        std::memcpy(pixels_.data() + static_cast<std::size_t>(y) * ownStride +
-                        static_cast<std::size_t>(area.left) * bytesPerPixel_,
-                    from, rowBytes);
+    // A frame's upload is megabytes: rows of about 1 MiB go to the worker threads side by side.
+    const auto rows = static_cast<std::int32_t>(std::max<std::size_t>(1, (std::size_t{1} << 20) / rowBytes));
+    ForEachStrip(area.top, area.bottom, rows, [&](std::int32_t y0, std::int32_t y1) {
+        for (std::int32_t y = y0; y < y1; ++y)
+            std::memcpy(pixels_.data() + static_cast<std::size_t>(y) * ownStride +
+                            static_cast<std::size_t>(area.left) * bytesPerPixel_,
+                        from + static_cast<std::size_t>(y - area.top) * stride, rowBytes);
+    });
     return S_OK;
 }
 
