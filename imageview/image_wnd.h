@@ -223,7 +223,8 @@ public:
     // under m_imageLock.
     void FillBackground(platform::gfx::RenderTarget* dc, int width, int height, const RECT& update,
                         const UI_METRICS* metrics, const COLOR_SCHEME* scheme) override;
-    // Where the image itself is drawn (called with m_imageLock held).
+    // Where the image itself is drawn (called with m_imageLock held, before the background):
+    // what it covers with opaque pixels goes into m_paintCovered.
     virtual void RenderImage(platform::gfx::RenderTarget* dc, int width, int height, const UI_METRICS* metrics,
                              const COLOR_SCHEME* scheme);
 
@@ -373,8 +374,10 @@ public:
     // it is in ({left, top, right, bottom}; empty when nothing); under m_imageLock.
     RECT m_previewChanged{0, 0, 0, 0};
     const CImageDataInfo* m_previewChangedIn = nullptr;
-    // The rectangle the paint under way updates (client pixels).
+    // The rectangle the paint under way updates, and what of the client area RenderImage
+    // covered with opaque pixels in it (client pixels).
     RECT m_paintUpdate{0, 0, 0, 0};
+    RECT m_paintCovered{0, 0, 0, 0};
     // The copies hold no finished build: one is under way, was abandoned, or could not
     // allocate its copies (ready is set all the same then).
     std::atomic<bool> m_zoomCacheFailed{false};

@@ -404,6 +404,9 @@ void CImageWnd::RenderImage(platform::gfx::RenderTarget* dc, int /*width*/, int 
                                 static_cast<float>(d[3]) / static_cast<float>(r[3]));
         dc->DrawImage(*m_dispRenderer.GetOutput(), {df.left, df.top}, platform::gfx::InterpolationMode::NearestNeighbor);
         dc->PopAxisAlignedClip();
+        // The bitmap is at least the region's size, so its scaled picture reaches past the
+        // destination on every side, and raw exposure makes it opaque.
+        m_paintCovered = {d[0], d[1], d[0] + d[2], d[1] + d[3]};
         return;
     }
     RenderMasked(dc, plan, df, part, metrics, scheme);
@@ -421,6 +424,7 @@ void CImageWnd::RenderMasked(platform::gfx::RenderTarget* dc, const RENDER_PLAN&
         m_blocksBrush->SetTransform(Matrix3x2F::Translation(static_cast<float>(df.left - m_viewRect[0] * s),
                                                             static_cast<float>(df.top - m_viewRect[1] * s)));
         dc->FillRectangle(df, *m_blocksBrush);
+        m_paintCovered = {d[0], d[1], d[0] + d[2], d[1] + d[3]};
     }
     if (!m_maskScale || !m_maskEffect || Failed(PrepareTransMask(plan.mask, r, part)))
         return;
