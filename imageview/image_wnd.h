@@ -249,9 +249,8 @@ public:
     // for a region outside it.
     HRESULT PrepareTransMask(const CImageDataInfo* mask, const int region[4], const int part[4]);
     // The chequered pattern drawn under transparent parts: squares of m_blockSize at 96 DPI,
-    // scaled to the window's DPI, kept until the DPI changes their size.
-    HRESULT PrepareTransBlocksBrush(platform::gfx::RenderTarget* dc, const UI_METRICS* metrics,
-                                    const COLOR_SCHEME* scheme);
+    // scaled to the window's DPI, anchored to the image's top-left corner.
+    void PrepareTransBlocks(const UI_METRICS* metrics, const COLOR_SCHEME* scheme);
     // What a paint draws: the source image, its transparency mask (may be null), the region of
     // it {x, y, width, height} and the client rectangle it covers {x, y, width, height}.
     // Zoomed out, the zoomed copies when `ready`, else the small copy stretched over the
@@ -406,7 +405,7 @@ public:
     std::shared_ptr<platform::gfx::Bitmap> m_maskBitmap;
     std::shared_ptr<platform::gfx::Effect> m_maskScale;
     std::shared_ptr<platform::gfx::Effect> m_maskEffect;
-    std::shared_ptr<platform::gfx::BitmapBrush> m_blocksBrush;
+    std::shared_ptr<platform::gfx::Effect> m_blocksEffect;
     // Caches made anew and display bitmaps created from them, for diagnostics.
     std::int32_t m_dispCacheBuilds = 0;
     std::int32_t m_dispBitmapBuilds = 0;
@@ -425,8 +424,8 @@ private:
     IImageWndTool* FirstTaker(int mask);
     bool AnyAutoScroll() const;
 
-    // The image under a transparency mask: the chequered pattern, then the chain's output
-    // multiplied by the mask drawn over it once.
+    // The image under a transparency mask: the chain's output multiplied by the mask and laid
+    // over the chequered pattern, drawn once.
     void RenderMasked(platform::gfx::RenderTarget* dc, const RENDER_PLAN& plan, const platform::gfx::RectF& df,
                       const int part[4], const UI_METRICS* metrics, const COLOR_SCHEME* scheme);
     void PrepareSmallCopies();

@@ -1,6 +1,7 @@
 // The image view on screen: its drawing resources, the display cache and the per-paint image
 // drawing through the display chain.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <cstring>
@@ -26,7 +27,6 @@ constexpr const char* kConvertSource = "CVCTRL::CImageWnd::ConvertForRender";
 constexpr const char* kPrepareSource = "CVCTRL::CImageWnd::PrepareDispCacheBitmap";
 constexpr const char* kColorSource = "CVCTRL::CImageWnd::SetDisplayColorContext";
 constexpr const char* kMaskSource = "CVCTRL::CImageWnd::PrepareTransMask";
-constexpr const char* kBlocksSource = "CVCTRL::CImageWnd::PrepareTransBlocksBrush";
 // The light squares of the chequered pattern; the dark ones take scheme entry 1.
 constexpr ColorF kLightBlock{0.85f, 0.85f, 0.85f, 1.0f};
 
@@ -130,6 +130,8 @@ HRESULT CImageWnd::CreateDeviceResources()
     hr = platform::gfx::CreateEffect(*m_drawingContext, platform::gfx::kScaleEffect, m_maskScale);
     if (Succeeded(hr))
         hr = platform::gfx::CreateEffect(*m_drawingContext, platform::gfx::kAlphaMaskEffect, m_maskEffect);
+    if (Succeeded(hr))
+        hr = platform::gfx::CreateEffect(*m_drawingContext, platform::gfx::kChequerEffect, m_blocksEffect);
     if (Failed(hr))
         return Report(kCreateSource, hr, "mask");
     m_maskScale->SetValue(platform::gfx::kScaleInterpolationMode, std::uint32_t{0});
@@ -155,7 +157,7 @@ void CImageWnd::DiscardDeviceResources()
     });
     m_dispRenderer.DiscardDeviceResources();
     m_toolRenderer.DiscardDeviceResources();
-    m_blocksBrush.reset();
+    m_blocksEffect.reset();
     m_maskBitmap.reset();
     m_maskScale.reset();
     m_maskEffect.reset();
@@ -418,16 +420,9 @@ void CImageWnd::RenderMasked(platform::gfx::RenderTarget* dc, const RENDER_PLAN&
     using namespace platform::gfx;
     const int* r = plan.region;
     const int* d = plan.destination;
-    // The chequered pattern, anchored to the image's top-left corner so that it scrolls with it.
-    if (Succeeded(PrepareTransBlocksBrush(dc, metrics, scheme))) {
-        const double s = m_scale;
-        m_blocksBrush->SetTransform(Matrix3x2F::Translation(static_cast<float>(df.left - m_viewRect[0] * s),
-                                                            static_cast<float>(df.top - m_viewRect[1] * s)));
-        dc->FillRectangle(df, *m_blocksBrush);
-        m_paintCovered = {d[0], d[1], d[0] + d[2], d[1] + d[3]};
-    }
-    if (!m_maskScale || !m_maskEffect || Failed(PrepareTransMask(plan.mask, r, part)))
+    if (!m_maskScale || !m_maskEffect || !m_blocksEffect || Failed(PrepareTransMask(plan.mask, r, part)))
         return;
+    PrepareTransBlocks(metrics, scheme);
     // The mask is scaled exactly as the image, so that each drawn pixel takes the mask of the
     // image pixel it shows.
     const float scale[2] = {static_cast<float>(d[2]) / static_cast<float>(r[2]),
@@ -438,9 +433,11 @@ void CImageWnd::RenderMasked(platform::gfx::RenderTarget* dc, const RENDER_PLAN&
     m_dispRenderer.SetScale(scale[0], scale[1]);
     m_maskEffect->SetInput(0, m_dispRenderer.GetOutput());
     m_maskEffect->SetInput(1, m_maskScale);
+    m_blocksEffect->SetInput(0, m_maskEffect);
     dc->PushAxisAlignedClip(df, AntialiasMode::Aliased);
-    dc->DrawImage(*m_maskEffect, {df.left, df.top}, InterpolationMode::NearestNeighbor);
+    dc->DrawImage(*m_blocksEffect, {df.left, df.top}, InterpolationMode::NearestNeighbor);
     dc->PopAxisAlignedClip();
+    m_paintCovered = {d[0], d[1], d[0] + d[2], d[1] + d[3]};
 }
 
 HRESULT CImageWnd::PrepareTransMask(const CImageDataInfo* mask, const int region[4], const int part[4])
@@ -464,46 +461,23 @@ HRESULT CImageWnd::PrepareTransMask(const CImageDataInfo* mask, const int region
     return S_OK;
 }
 
-HRESULT CImageWnd::PrepareTransBlocksBrush(platform::gfx::RenderTarget* dc, const UI_METRICS* metrics,
-                                           const COLOR_SCHEME* scheme)
+void CImageWnd::PrepareTransBlocks(const UI_METRICS* metrics, const COLOR_SCHEME* scheme)
 {
     using namespace platform::gfx;
-    const int b = metrics ? metrics->ScaleX(m_blockSize) : m_blockSize;
-    const int n = 2 * b;
-    if (b <= 0)
-        return E_INVALIDARG;
-    if (m_blocksBrush && m_blocksBrush->GetBitmap() && m_blocksBrush->GetBitmap()->GetPixelSize().width == std::uint32_t(n) &&
-        m_blocksBrush->GetBitmap()->GetPixelSize().height == std::uint32_t(n))
-        return S_OK;
-    std::shared_ptr<BitmapRenderTarget> pattern;
-    if (HRESULT hr = dc->CreateCompatibleRenderTarget({float(n), float(n)}, pattern); Failed(hr))
-        return Report(kBlocksSource, hr, "CreateCompatibleRenderTarget");
-    pattern->SetPrimitiveBlend(PrimitiveBlend::Copy);
-    HRESULT drawn = S_OK;
-    {
-        D2D_DRAW_SCOPE pass(pattern.get(), &drawn);
-        const ColorF dark = scheme && scheme->entries.size() > 1 ? scheme->entries[1] : ColorF{1, 1, 1, 1};
-        pattern->Clear(dark);
-        if (!brush)
-            pattern->CreateSolidColorBrush(kLightBlock, brush);
-        brush->SetColor(kLightBlock);
-        pattern->FillRectangle({0, 0, float(b), float(b)}, *brush);
-        pattern->FillRectangle({float(b), float(b), float(n), float(n)}, *brush);
-    }
-    if (Failed(drawn))
-        return Report(kBlocksSource, drawn, "EndDraw");
-    std::shared_ptr<TargetBitmap> bitmap;
-    if (HRESULT hr = pattern->GetBitmap(bitmap); Failed(hr) || !bitmap)
-        return Report(kBlocksSource, Failed(hr) ? hr : E_FAIL, "GetBitmap");
-    if (m_blocksBrush) {
-        m_blocksBrush->SetBitmap(bitmap);
-        return S_OK;
-    }
-    if (HRESULT hr = dc->CreateBitmapBrush(bitmap, ExtendMode::Wrap, ExtendMode::Wrap, InterpolationMode::NearestNeighbor,
-                                           m_blocksBrush);
-        Failed(hr))
-        return Report(kBlocksSource, hr, "Create brush");
-    return S_OK;
+    const int b = std::max(1, metrics ? metrics->ScaleX(m_blockSize) : m_blockSize);
+    // Both colours as an 8-bit target holds them, so that they are drawn exactly.
+    const auto opaque = [](const ColorF& c) {
+        const auto byte = [](float v) { return static_cast<float>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)) / 255.0f; };
+        return std::array<float, 4>{byte(c.r), byte(c.g), byte(c.b), 1.0f};
+    };
+    const ColorF dark = scheme && scheme->entries.size() > 1 ? scheme->entries[1] : ColorF{1, 1, 1, 1};
+    const float size = static_cast<float>(b);
+    m_blocksEffect->SetValue(kChequerCellSize, size);
+    m_blocksEffect->SetValue(kChequerLightColor, opaque(kLightBlock));
+    m_blocksEffect->SetValue(kChequerDarkColor, opaque(dark));
+    // Anchored to the image's top-left corner, so that it scrolls with it.
+    const float offset[2] = {static_cast<float>(-m_viewRect[0] * m_scale), static_cast<float>(-m_viewRect[1] * m_scale)};
+    m_blocksEffect->SetValue(kChequerOffset, offset);
 }
 
 } // namespace CVCTRL

@@ -171,6 +171,18 @@ constexpr std::uint32_t kScaleBorderMode = 3;
 // the picture's bounds and is transparent where either input is missing.
 extern const GUID kAlphaMaskEffect;
 
+// The picture laid over a chequered pattern of two opaque colours (premultiplied, four
+// floats each), where it is transparent: the pattern is read as a wrapped bitmap of 2 × 2
+// square cells, light at its top left, nearest-neighbour at each pixel's centre. Properties:
+// 0 cell size (float, at least 1; default 8), 1 offset (two floats: where the pattern's top
+// left sits in the output; default 0, 0), 2 light colour (default white), 3 dark colour
+// (default mid grey). The output has the picture's bounds.
+extern const GUID kChequerEffect;
+constexpr std::uint32_t kChequerCellSize = 0;
+constexpr std::uint32_t kChequerOffset = 1;
+constexpr std::uint32_t kChequerLightColor = 2;
+constexpr std::uint32_t kChequerDarkColor = 3;
+
 // Registers a custom effect from its XML description (the root element Effect with the
 // DisplayName property, an Inputs element of Input elements, and Property elements each with
 // name, type and nested DisplayName, Default and optional Min and Max). Types: bool, int32,

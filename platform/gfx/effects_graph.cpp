@@ -150,6 +150,10 @@ HRESULT CreateEffect(DrawingContext&, const GUID& classId, std::shared_ptr<Effec
         effect = MakeAlphaMaskEffect();
         return S_OK;
     }
+    if (classId == kChequerEffect) {
+        effect = MakeChequerEffect();
+        return S_OK;
+    }
     return MakeCustomEffect(classId, effect);
 }
 

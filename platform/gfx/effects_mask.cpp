@@ -1,4 +1,8 @@
-// The alpha-mask effect: a picture multiplied by the alpha of a second one, pixel by pixel.
+// The alpha-mask effect (a picture multiplied by the alpha of a second one, pixel by pixel)
+// and the chequered backdrop effect (a picture laid over a chequered pattern).
+#include <cmath>
+#include <cstring>
+
 #include "platform/gfx/effects.h"
 #include "platform/gfx/effects_internal.h"
 
@@ -53,11 +57,98 @@ private:
     std::shared_ptr<Image> mask_;
 };
 
+class ChequerEffect final : public Effect {
+public:
+    ChequerEffect() : Effect(kChequerEffect, 1) {}
+
+    std::uint32_t GetPropertyCount() const override { return 4; }
+    std::uint32_t GetValueSize(std::uint32_t index) const override
+    {
+        static constexpr std::uint32_t sizes[4] = {4, 8, 16, 16};
+        return index < 4 ? sizes[index] : 0;
+    }
+    HRESULT SetValue(std::uint32_t index, const void* data, std::uint32_t size) override
+    {
+        if (!data || index >= 4 || size != GetValueSize(index))
+            return E_INVALIDARG;
+        float v[4];
+        std::memcpy(v, data, size);
+        for (std::uint32_t i = 0; i < size / 4; ++i)
+            if (!std::isfinite(v[i]))
+                return E_INVALIDARG;
+        if (index == kChequerCellSize && !(v[0] >= 1.0f))
+            return E_INVALIDARG;
+        std::memcpy(Field(index), v, size);
+        MarkChanged();
+        return S_OK;
+    }
+    HRESULT GetValue(std::uint32_t index, void* data, std::uint32_t size) const override
+    {
+        if (!data || index >= 4 || size < GetValueSize(index))
+            return E_INVALIDARG;
+        std::memcpy(data, const_cast<ChequerEffect*>(this)->Field(index), GetValueSize(index));
+        return S_OK;
+    }
+
+    HRESULT Prepare(int depth) override
+    {
+        bool hasInput = false;
+        const HRESULT hr = PrepareInput(depth, hasInput);
+        changed_ = false;
+        return hr;
+    }
+
+    void Render(const RectL& rect, float* pixels, std::size_t stride) const override
+    {
+        const Image* input = Input();
+        const RectL inside = Intersect(rect, bounds_);
+        if (!input || IsEmpty(inside)) {
+            FillTransparent(rect, pixels, stride);
+            return;
+        }
+        input->Render(rect, pixels, stride);
+        const auto cell = static_cast<std::int64_t>(size_);
+        const auto cellOf = [cell](std::int64_t i) { return (i >= 0 ? i : i - cell + 1) / cell; };
+        for (std::int32_t y = inside.top; y < inside.bottom; ++y) {
+            // The pattern pixel under each pixel's centre, as a wrapped pattern bitmap of
+            // 2 × 2 cells is read nearest-neighbour.
+            const auto row = static_cast<std::int64_t>(std::floor(static_cast<float>(y) + 0.5f - offset_[1]));
+            float* p = pixels + static_cast<std::size_t>(y - rect.top) * stride +
+                       static_cast<std::size_t>(inside.left - rect.left) * 4;
+            for (std::int32_t x = inside.left; x < inside.right; ++x, p += 4) {
+                const auto column = static_cast<std::int64_t>(std::floor(static_cast<float>(x) + 0.5f - offset_[0]));
+                const float* colour = ((cellOf(column) + cellOf(row)) & 1) == 0 ? light_ : dark_;
+                const float keep = 1.0f - p[3];
+                for (int c = 0; c < 4; ++c)
+                    p[c] += keep * colour[c];
+            }
+        }
+    }
+
+private:
+    float* Field(std::uint32_t index)
+    {
+        switch (index) {
+        case kChequerCellSize: return &size_;
+        case kChequerOffset: return offset_;
+        case kChequerLightColor: return light_;
+        default: return dark_;
+        }
+    }
+    float size_ = 8.0f;
+    float offset_[2] = {0.0f, 0.0f};
+    float light_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float dark_[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+};
+
 } // namespace
+
+const GUID kChequerEffect = {0x5A1E93C2, 0x0B7D, 0x4F36, {0x8E, 0x21, 0xD9, 0x4C, 0x60, 0x17, 0xAB, 0x5F}};
 
 namespace effects_internal {
 
 std::shared_ptr<Effect> MakeAlphaMaskEffect() { return std::make_shared<AlphaMaskEffect>(); }
+std::shared_ptr<Effect> MakeChequerEffect() { return std::make_shared<ChequerEffect>(); }
 
 } // namespace effects_internal
 

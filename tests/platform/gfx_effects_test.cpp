@@ -277,6 +277,37 @@ TEST(GfxEffects, AlphaMaskMultipliesThePictureByTheMasksAlpha)
     EXPECT_EQ(masked->GetPropertyCount(), 0u);
 }
 
+// Where the picture is transparent the pattern shows, in cells from its offset; where it is
+// half transparent the pattern shows through by half; the output is opaque.
+TEST(GfxEffects, ChequerLaysThePictureOverAChequeredPattern)
+{
+    const auto clear = [](std::uint32_t, std::uint32_t, std::uint16_t* p) { p[0] = p[1] = p[2] = 65535; };
+    auto picture = Picture16(6, 4, clear, 0);
+    auto chequer = Make(kChequerEffect, picture);
+    const float light[4] = {0.8f, 0.8f, 0.8f, 1.0f}, dark[4] = {0.2f, 0.4f, 0.6f, 1.0f}, offset[2] = {1.0f, 0.0f};
+    ASSERT_EQ(chequer->SetValue(kChequerCellSize, 2.0f), S_OK);
+    ASSERT_EQ(chequer->SetValue(kChequerOffset, offset), S_OK);
+    ASSERT_EQ(chequer->SetValue(kChequerLightColor, light), S_OK);
+    ASSERT_EQ(chequer->SetValue(kChequerDarkColor, dark), S_OK);
+    EXPECT_EQ(chequer->SetValue(kChequerCellSize, 0.5f), E_INVALIDARG);
+    std::vector<float> out;
+    ASSERT_EQ(ReadImagePixels(*chequer, {0, 0, 6, 4}, out), S_OK);
+    // Columns 1 and 2 start the first cell: x = 0 is the last column of the cell before.
+    const char* expected[4] = {"DLLDDL", "DLLDDL", "LDDLLD", "LDDLLD"};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const float* want = expected[y][x] == 'L' ? light : dark;
+            for (int c = 0; c < 4; ++c)
+                EXPECT_FLOAT_EQ(out[(y * 6 + x) * 4 + c], want[c]) << x << "," << y;
+        }
+    auto half = Picture16(1, 1, clear, 32768);
+    ASSERT_EQ(chequer->SetInput(0, half), S_OK);
+    ASSERT_EQ(ReadImagePixels(*chequer, {0, 0, 1, 1}, out), S_OK);
+    const float a = 32768 / 65535.0f;
+    EXPECT_NEAR(out[0], a + (1 - a) * dark[0], 1e-4) << "half the picture, half the pattern";
+    EXPECT_FLOAT_EQ(out[3], 1.0f);
+}
+
 TEST(GfxEffects, ScaleResamplesAboutTheOrigin)
 {
     // Columns alternate black and white; rows are all alike.
