@@ -432,7 +432,11 @@ void CImageWnd::RenderMasked(platform::gfx::RenderTarget* dc, const RENDER_PLAN&
     m_dispRenderer.SetBitmap(m_dispBitmap);
     m_dispRenderer.SetScale(scale[0], scale[1]);
     m_maskEffect->SetInput(0, m_dispRenderer.GetOutput());
-    m_maskEffect->SetInput(1, m_maskScale);
+    // One to one (and zoomed out onto the zoomed copies) the mask is read as it is.
+    if (scale[0] == 1.0f && scale[1] == 1.0f)
+        m_maskEffect->SetInput(1, m_maskBitmap);
+    else
+        m_maskEffect->SetInput(1, m_maskScale);
     m_blocksEffect->SetInput(0, m_maskEffect);
     dc->PushAxisAlignedClip(df, AntialiasMode::Aliased);
     dc->DrawImage(*m_blocksEffect, {df.left, df.top}, InterpolationMode::NearestNeighbor);

@@ -108,19 +108,26 @@ public:
         }
         input->Render(rect, pixels, stride);
         const auto cell = static_cast<std::int64_t>(size_);
+        // Where pattern index i falls: its cell, and how far into it.
         const auto cellOf = [cell](std::int64_t i) { return (i >= 0 ? i : i - cell + 1) / cell; };
+        // The pattern pixel under each pixel's centre, as a wrapped pattern bitmap of 2 × 2
+        // cells is read nearest-neighbour; along a row the index grows by one per pixel.
+        const auto first = static_cast<std::int64_t>(std::floor(static_cast<float>(inside.left) + 0.5f - offset_[0]));
+        const std::int64_t firstCell = cellOf(first), firstInto = first - firstCell * cell;
         for (std::int32_t y = inside.top; y < inside.bottom; ++y) {
-            // The pattern pixel under each pixel's centre, as a wrapped pattern bitmap of
-            // 2 × 2 cells is read nearest-neighbour.
             const auto row = static_cast<std::int64_t>(std::floor(static_cast<float>(y) + 0.5f - offset_[1]));
             float* p = pixels + static_cast<std::size_t>(y - rect.top) * stride +
                        static_cast<std::size_t>(inside.left - rect.left) * 4;
+            std::int64_t parity = (firstCell + cellOf(row)) & 1, into = firstInto;
             for (std::int32_t x = inside.left; x < inside.right; ++x, p += 4) {
-                const auto column = static_cast<std::int64_t>(std::floor(static_cast<float>(x) + 0.5f - offset_[0]));
-                const float* colour = ((cellOf(column) + cellOf(row)) & 1) == 0 ? light_ : dark_;
+                const float* colour = parity == 0 ? light_ : dark_;
                 const float keep = 1.0f - p[3];
                 for (int c = 0; c < 4; ++c)
                     p[c] += keep * colour[c];
+                if (++into == cell) {
+                    into = 0;
+                    parity ^= 1;
+                }
             }
         }
     }
