@@ -241,8 +241,9 @@ public:
     // With `part` ({x, y, width, height} inside the region, from its top-left corner) only
     // that part is copied, to its own place in the cache.
     bool ConvertForRender(const int region[4], const CImageDataInfo& source, const int* part = nullptr);
-    // ConvertForRender, then brings m_dispBitmap up to date with the region's pixels (with
-    // `part`, that part's alone; the rest of the bitmap keeps what it had).
+    // Brings m_dispBitmap up to date with the region's pixels (with `part`, that part's alone;
+    // the rest of the bitmap keeps what it had): copied straight into it when it has the
+    // cache's size and layout, else through the cache into a new bitmap.
     bool PrepareDispCacheBitmap(const int region[4], const CImageDataInfo& source, const int* part = nullptr);
     // Brings m_maskBitmap up to date with the part (as PrepareDispCacheBitmap's) of the
     // region {x, y, width, height} of the transparency mask. E_INVALIDARG without a mask or
@@ -435,6 +436,9 @@ private:
     // Copies the preview buffer's pixels into the drawn image where they differ from it, and
     // adds the rectangle that changed (drawn-image pixels) to m_previewChanged.
     void CopyBackPreview();
+    // ConvertForRender; with `direct`, into m_dispBitmap instead when it matches the cache.
+    bool ConvertForRender(const int region[4], const CImageDataInfo& source, const int* part, bool direct);
+    bool DispBitmapMatchesCache() const;
     // Ends the preview thread and lets it go.
     void StopPreviewThread();
     // The window thread's side of kMsgPreviewShown (and of a preview pass on it): invalidates

@@ -192,6 +192,11 @@ void CImageWnd::SetDisplayColorContext(const CWICColorContext* displayContext)
 
 bool CImageWnd::ConvertForRender(const int region[4], const CImageDataInfo& source, const int* part)
 {
+    return ConvertForRender(region, source, part, false);
+}
+
+bool CImageWnd::ConvertForRender(const int region[4], const CImageDataInfo& source, const int* part, bool direct)
+{
     CFunctionTimeCost timing("CVCTRL::CImageWnd::ConvertForRender");
     const int bytesPerChannel = source.bytesPerChannel == 2 ? 2 : 1;
     const int w = region[2], h = region[3];
@@ -212,47 +217,53 @@ bool CImageWnd::ConvertForRender(const int region[4], const CImageDataInfo& sour
         }
         ++m_dispCacheBuilds;
     }
-    CWICLockedBitmapData lock;
-    if (HRESULT hr = m_dispCache.LockRect(lock); Failed(hr)) {
-        Report(kConvertSource, hr, "lock cache");
-        return false;
-    }
     const int whole[4] = {0, 0, w, h};
     const int* p = part ? part : whole;
     if (p[0] < 0 || p[1] < 0 || p[2] <= 0 || p[3] <= 0 || p[0] + p[2] > w || p[1] + p[3] > h)
         return false;
-    unsigned char* at = lock.data + static_cast<std::ptrdiff_t>(p[1]) * lock.stride +
+    // Straight into the drawing bitmap when it has the cache's layout: no second copy.
+    unsigned char* pixels = nullptr;
+    std::uint32_t stride = 0;
+    CWICLockedBitmapData lock;
+    if (direct && DispBitmapMatchesCache()) {
+        platform::gfx::MappedRect mapped;
+        if (Failed(m_dispBitmap->Map(mapped)))
+            return false;
+        pixels = mapped.bits;
+        stride = mapped.pitch;
+    } else if (HRESULT hr = m_dispCache.LockRect(lock); Failed(hr)) {
+        Report(kConvertSource, hr, "lock cache");
+        return false;
+    } else {
+        pixels = lock.data;
+        stride = lock.stride;
+    }
+    unsigned char* at = pixels + static_cast<std::ptrdiff_t>(p[1]) * stride +
                         static_cast<std::ptrdiff_t>(p[0]) * 4 * bytesPerChannel;
-    return RunTiledBuffers(CopyWorker, p[2], p[3], bytesPerChannel, static_cast<std::int32_t>(lock.stride), at,
+    return RunTiledBuffers(CopyWorker, p[2], p[3], bytesPerChannel, static_cast<std::int32_t>(stride), at,
                            source.width, source.height, source.channels, bytesPerChannel, source.stride,
                            const_cast<unsigned char*>(source.GetData()), region[0] + p[0], region[1] + p[1]);
 }
 
+bool CImageWnd::DispBitmapMatchesCache() const
+{
+    const auto format = m_dispCache.bitsPerPixel > 32 ? platform::gfx::PixelFormat::R16G16B16A16Unorm
+                                                      : platform::gfx::PixelFormat::R8G8B8A8Unorm;
+    return m_dispBitmap && m_dispCache.object && m_dispBitmap->GetPixelSize().width == m_dispCache.width &&
+           m_dispBitmap->GetPixelSize().height == m_dispCache.height && m_dispBitmap->GetPixelFormat() == format;
+}
+
 bool CImageWnd::PrepareDispCacheBitmap(const int region[4], const CImageDataInfo& source, const int* part)
 {
-    if (!ConvertForRender(region, source, part))
-        return false;
     if (!m_drawingContext)
         return false;
-    const bool wide = m_dispCache.bitsPerPixel > 32;
-    const auto format = wide ? platform::gfx::PixelFormat::R16G16B16A16Unorm : platform::gfx::PixelFormat::R8G8B8A8Unorm;
-    if (m_dispBitmap && m_dispBitmap->GetPixelSize().width == m_dispCache.width &&
-        m_dispBitmap->GetPixelSize().height == m_dispCache.height && m_dispBitmap->GetPixelFormat() == format) {
-        CWICLockedBitmapData lock;
-        HRESULT hr = m_dispCache.LockRect(lock);
-        if (Succeeded(hr)) {
-            const int whole[4] = {0, 0, region[2], region[3]};
-            const int* p = part ? part : whole;
-            const platform::gfx::RectL rect{p[0], p[1], p[0] + p[2], p[1] + p[3]};
-            hr = m_dispBitmap->CopyFromMemory(&rect,
-                                              lock.data + static_cast<std::ptrdiff_t>(p[1]) * lock.stride +
-                                                  static_cast<std::ptrdiff_t>(p[0]) * (wide ? 8 : 4),
-                                              lock.stride);
-        }
-        if (Failed(hr))
-            Report(kPrepareSource, hr, "upload to gpu");
-        return Succeeded(hr);
-    }
+    // A bitmap of the cache's layout is written in place; a new one is made from the cache.
+    if (!ConvertForRender(region, source, part, true))
+        return false;
+    if (DispBitmapMatchesCache())
+        return true;
+    const auto format = m_dispCache.bitsPerPixel > 32 ? platform::gfx::PixelFormat::R16G16B16A16Unorm
+                                                      : platform::gfx::PixelFormat::R8G8B8A8Unorm;
     m_dispBitmap.reset();
     const HRESULT hr =
         platform::gfx::CreateBitmapFromWicBitmap(*m_drawingContext, AsBitmapSource(m_dispCache), &format, m_dispBitmap);

@@ -43,6 +43,11 @@ public:
     virtual void Render(const RectL& rect, float* pixels, std::size_t stride) const = 0;
 };
 
+struct MappedRect {
+    std::uint32_t pitch = 0;
+    std::uint8_t* bits = nullptr;
+};
+
 // Pixels a drawing uses: 8- or 16-bit or float samples, premultiplied, the bitmap at (0, 0).
 class Bitmap : public Image {
 public:
@@ -52,6 +57,10 @@ public:
     // Rows of the bitmap's own layout into `rect` (null: the whole bitmap). E_INVALIDARG for
     // null data, a rectangle outside the bitmap or a stride shorter than its rows.
     HRESULT CopyFromMemory(const RectL* rect, const void* data, std::uint32_t stride);
+    // The bitmap's own rows for the caller to write in place, in its layout (rows of `pitch`
+    // bytes), valid while the bitmap lives and is not drawn; what is written shows in the next
+    // drawing.
+    HRESULT Map(MappedRect& mapped);
 
     HRESULT Prepare(int depth) override;
     RectL Bounds() const override;

@@ -66,6 +66,13 @@ HRESULT Bitmap::CopyFromMemory(const RectL* rect, const void* data, std::uint32_
     return S_OK;
 }
 
+HRESULT Bitmap::Map(MappedRect& mapped)
+{
+    mapped.pitch = static_cast<std::uint32_t>(size_.width * bytesPerPixel_);
+    mapped.bits = pixels_.data();
+    return mapped.bits ? S_OK : E_FAIL;
+}
+
 HRESULT Bitmap::Prepare(int) { return S_OK; }
 
 RectL Bitmap::Bounds() const

@@ -79,6 +79,12 @@ TEST(GfxEffects, BitmapsReadTheirLayoutsAsPremultipliedRgbaFloats)
     EXPECT_FLOAT_EQ(a[3], 40 / 255.0f);
     EXPECT_EQ(a[7], 0.0f) << "outside the bitmap is transparent";
     EXPECT_FLOAT_EQ(b[0], 10 / 255.0f) << "the bytes read in the layout asked for";
+    MappedRect mapped;
+    ASSERT_EQ(asRgba->Map(mapped), S_OK);
+    EXPECT_EQ(mapped.pitch, 4u);
+    mapped.bits[1] = 255;
+    ASSERT_EQ(ReadImagePixels(*asRgba, {0, 0, 1, 1}, b), S_OK);
+    EXPECT_FLOAT_EQ(b[1], 1.0f) << "what is written in place shows";
 
     const PixelFormat wide = PixelFormat::R16G16B16A16Unorm;
     EXPECT_EQ(CreateBitmapFromWicBitmap(Context(), source, &wide, asRgba), E_INVALIDARG);
