@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "foundation/diagnostics.h"
+#include "foundation/tile_runner.h"
 #include "imageprocess/resize.h"
 #include "imageview/image_wnd.h"
 #include "platform/appkit/wait_cursor.h"
@@ -363,29 +364,28 @@ std::uint32_t CImageWnd::thdPreview(CImageWnd* view)
 
 namespace {
 
-// The rectangle {left, top, right, bottom} (pixels of `buffer`) where the buffer differs from
-// the same-sized part of `target` at (x, y); empty when they are alike. Both have one layout.
-RECT ChangedRect(const CImageDataInfo& buffer, const CImageDataInfo& target, int x, int y)
+// The rectangle {left, top, right, bottom} (pixels of `buffer`) where rows `first` to `last`
+// of the buffer differ from the same-sized part of `target` at (x, y); empty when they are
+// alike. Both have one layout.
+RECT ChangedRect(const CImageDataInfo& buffer, const CImageDataInfo& target, int x, int y, int first, int last)
 {
     const int pixel = buffer.channels * buffer.bytesPerChannel;
-    const int width = std::min(buffer.width, target.width - x), height = std::min(buffer.height, target.height - y);
-    RECT changed{width, height, 0, 0};
-    if (width <= 0 || height <= 0 || x < 0 || y < 0)
-        return {0, 0, 0, 0};
+    const int width = std::min(buffer.width, target.width - x);
+    RECT changed{width, last, 0, 0};
     const std::size_t bytes = static_cast<std::size_t>(width) * pixel;
-    for (int row = 0; row < height; ++row) {
+    for (int row = first; row < last; ++row) {
         const unsigned char* a = buffer.GetData() + static_cast<std::ptrdiff_t>(row) * buffer.stride;
         const unsigned char* b = target.GetData() + static_cast<std::ptrdiff_t>(row + y) * target.stride +
                                  static_cast<std::ptrdiff_t>(x) * pixel;
         if (std::memcmp(a, b, bytes) == 0)
             continue;
-        std::size_t first = 0, last = bytes;
-        while (a[first] == b[first])
-            ++first;
-        while (a[last - 1] == b[last - 1])
-            --last;
-        changed.left = std::min(changed.left, static_cast<int>(first / pixel));
-        changed.right = std::max(changed.right, static_cast<int>((last + pixel - 1) / pixel));
+        std::size_t from = 0, to = bytes;
+        while (a[from] == b[from])
+            ++from;
+        while (a[to - 1] == b[to - 1])
+            --to;
+        changed.left = std::min(changed.left, static_cast<int>(from / pixel));
+        changed.right = std::max(changed.right, static_cast<int>((to + pixel - 1) / pixel));
         changed.top = std::min(changed.top, row);
         changed.bottom = row + 1;
     }
@@ -400,14 +400,34 @@ void CImageWnd::CopyBackPreview()
     CImageDataInfo* target = m_previewZoomed ? &m_zoomedImage : m_image;
     if (!target || !target->IsValid() || !m_previewBuffer.IsValid())
         return;
-    RECT changed{0, 0, m_previewBuffer.width, m_previewBuffer.height};
-    if (target->channels == m_previewBuffer.channels && target->bytesPerChannel == m_previewBuffer.bytesPerChannel)
-        changed = ChangedRect(m_previewBuffer, *target, m_previewX, m_previewY);
+    const int x = m_previewX, y = m_previewY;
+    const int width = std::min(m_previewBuffer.width, target->width - x);
+    const int height = std::min(m_previewBuffer.height, target->height - y);
+    if (width <= 0 || height <= 0 || x < 0 || y < 0)
+        return;
+    RECT changed{0, 0, width, height};
+    if (target->channels == m_previewBuffer.channels && target->bytesPerChannel == m_previewBuffer.bytesPerChannel) {
+        // Bands of rows side by side, each comparing and copying its own part: the pixels that
+        // differ are the ones that need copying, and where they lie is what is repainted.
+        constexpr int kBands = 16;
+        RECT bands[kBands];
+        RunSideBySide(kBands, [&](std::int32_t band) {
+            const int first = height * band / kBands, last = height * (band + 1) / kBands;
+            bands[band] = first < last ? ChangedRect(m_previewBuffer, *target, x, y, first, last) : RECT{};
+            const RECT& r = bands[band];
+            if (!IsRectEmpty(r))
+                m_previewBuffer.CopyRect(*target, x + r.left, y + r.top, r.left, r.top, r.right - r.left,
+                                         r.bottom - r.top);
+        });
+        changed = {};
+        for (const RECT& r : bands)
+            changed = UnionRect(changed, r);
+    } else {
+        m_previewBuffer.CopyRect(*target, x, y, 0, 0, width, height);
+    }
     if (IsRectEmpty(changed))
         return;
-    m_previewBuffer.CopyRect(*target, m_previewX + changed.left, m_previewY + changed.top, changed.left, changed.top,
-                             changed.right - changed.left, changed.bottom - changed.top);
-    changed = OffsetRect(changed, m_previewX, m_previewY);
+    changed = OffsetRect(changed, x, y);
     m_previewChanged = m_previewChangedIn == target ? UnionRect(m_previewChanged, changed) : changed;
     m_previewChangedIn = target;
 }
