@@ -438,6 +438,8 @@ private:
     void CopyBackPreview();
     // ConvertForRender; with `direct`, into m_dispBitmap instead when it matches the cache.
     bool ConvertForRender(const int region[4], const CImageDataInfo& source, const int* part, bool direct);
+    // The drawing bitmap's layout for the cache's, and whether m_dispBitmap has it and its size.
+    platform::gfx::PixelFormat DispBitmapFormat() const;
     bool DispBitmapMatchesCache() const;
     // Ends the preview thread and lets it go.
     void StopPreviewThread();

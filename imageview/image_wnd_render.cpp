@@ -245,10 +245,15 @@ bool CImageWnd::ConvertForRender(const int region[4], const CImageDataInfo& sour
                            const_cast<unsigned char*>(source.GetData()), region[0] + p[0], region[1] + p[1]);
 }
 
+platform::gfx::PixelFormat CImageWnd::DispBitmapFormat() const
+{
+    return m_dispCache.bitsPerPixel > 32 ? platform::gfx::PixelFormat::R16G16B16A16Unorm
+                                         : platform::gfx::PixelFormat::R8G8B8A8Unorm;
+}
+
 bool CImageWnd::DispBitmapMatchesCache() const
 {
-    const auto format = m_dispCache.bitsPerPixel > 32 ? platform::gfx::PixelFormat::R16G16B16A16Unorm
-                                                      : platform::gfx::PixelFormat::R8G8B8A8Unorm;
+    const auto format = DispBitmapFormat();
     return m_dispBitmap && m_dispCache.object && m_dispBitmap->GetPixelSize().width == m_dispCache.width &&
            m_dispBitmap->GetPixelSize().height == m_dispCache.height && m_dispBitmap->GetPixelFormat() == format;
 }
@@ -262,8 +267,7 @@ bool CImageWnd::PrepareDispCacheBitmap(const int region[4], const CImageDataInfo
         return false;
     if (DispBitmapMatchesCache())
         return true;
-    const auto format = m_dispCache.bitsPerPixel > 32 ? platform::gfx::PixelFormat::R16G16B16A16Unorm
-                                                      : platform::gfx::PixelFormat::R8G8B8A8Unorm;
+    const auto format = DispBitmapFormat();
     m_dispBitmap.reset();
     const HRESULT hr =
         platform::gfx::CreateBitmapFromWicBitmap(*m_drawingContext, AsBitmapSource(m_dispCache), &format, m_dispBitmap);
