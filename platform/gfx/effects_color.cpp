@@ -303,7 +303,16 @@ bool Invert3x3(const double m[9], double out[9])
 // for a profile that is not nothing but a matrix and curves. Called under the pipeline lock.
 std::shared_ptr<const ProfileCurves> CurvesOf(const std::vector<std::uint8_t>& bytes, cmsHPROFILE profile)
 {
-    static std::map<std::vector<std::uint8_t>, std::shared_ptr<const ProfileCurves>> kept;
+    // Ordered by size, then bytes: profiles of one size are rare, and their bytes differ early.
+    struct BytesLess {
+        bool operator()(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) const
+        {
+            if (a.size() != b.size())
+                return a.size() < b.size();
+            return !a.empty() && std::memcmp(a.data(), b.data(), a.size()) < 0;
+        }
+    };
+    static std::map<std::vector<std::uint8_t>, std::shared_ptr<const ProfileCurves>, BytesLess> kept;
     if (const auto found = kept.find(bytes); found != kept.end())
         return found->second;
     auto curves = std::make_shared<ProfileCurves>();
