@@ -1,5 +1,7 @@
 #include "imageprocess/d2d_renderer.h"
 
+#include <algorithm>
+
 #include "foundation/diagnostics.h"
 #include "imageprocess/d2d_dither_effect.h"
 #include "imageprocess/d2d_effect_base.h"
@@ -42,6 +44,7 @@ void EffectChain::LinkChain()
 void ImageRenderer::DiscardDeviceResources()
 {
     addedEffects.clear();
+    inactiveEffects.clear();
     colorManagement.reset();
     dither.reset();
     scale.reset();
@@ -96,11 +99,24 @@ void ImageRenderer::RebuildChain()
 {
     chain.clear();
     for (const auto& effect : addedEffects)
-        chain.push_back(effect.get());
+        if (std::find(inactiveEffects.begin(), inactiveEffects.end(), effect.get()) == inactiveEffects.end())
+            chain.push_back(effect.get());
     for (Effect* own : {colorManagement.get(), dither.get(), scale.get()})
         if (own)
             chain.push_back(own);
     LinkChain();
+}
+
+void ImageRenderer::SetEffectActive(const Effect* effect, bool active)
+{
+    const auto found = std::find(inactiveEffects.begin(), inactiveEffects.end(), effect);
+    if (active == (found == inactiveEffects.end()))
+        return;
+    if (active)
+        inactiveEffects.erase(found);
+    else
+        inactiveEffects.push_back(effect);
+    RebuildChain();
 }
 
 HRESULT ImageRenderer::SetColorContexts(std::shared_ptr<platform::gfx::ColorContext> destination,

@@ -61,6 +61,10 @@ public:
     // Keeps the effect and puts it in front of colour management, after those added before.
     void AddEffect(const std::shared_ptr<platform::gfx::Effect>& effect);
     void RebuildChain();
+    // Takes an added effect out of the chain while it has nothing to do, and puts it back in
+    // its place; the chain is linked again only when that changes. The chain's input is then
+    // to be set again (SetBitmap).
+    void SetEffectActive(const platform::gfx::Effect* effect, bool active);
 
     // Keeps both; a null source becomes built-in profile 0 (sRGB), a null destination stays
     // null (colour management then takes sRGB). The first failure of setting the source and
@@ -94,6 +98,7 @@ protected:
     std::shared_ptr<platform::gfx::ColorContext> sourceContext;
     std::shared_ptr<platform::gfx::ColorContext> destinationContext;
     std::vector<std::shared_ptr<platform::gfx::Effect>> addedEffects;
+    std::vector<const platform::gfx::Effect*> inactiveEffects;
 };
 
 class BitmapRenderer : public ImageRenderer {

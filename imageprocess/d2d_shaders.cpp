@@ -1,5 +1,11 @@
 #include "imageprocess/d2d_shaders.h"
 
+// GCC 12 warns inside its own AVX-512 header, where some intrinsics start their result from
+// an undefined register that the instruction overwrites whole; the warning is off here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 #include <algorithm>
@@ -7,6 +13,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "foundation/target_isa.h"
+#include "imageprocess/hsv_batch.h"
 #include "platform/gfx/shader_resources.h"
 
 namespace ImageProcess::D2D {
@@ -96,18 +104,186 @@ float DitherUniform(float qx, float qy)
 
 float DitherNoise(float u) { return _mm_cvtss_f32(NoiseLanes(_mm_set1_ps(u))); }
 
+MORVANE_TARGET_EXACT_BEGIN("avx2")
+
+namespace {
+
+// The lanes of SinLanes, UniformLanes and NoiseLanes for two pixels at once: the same
+// operations in the same order, so each lane comes out as the four-lane code's.
+__m256 SinLanes8(__m256 x)
+{
+    const __m256 k = _mm256_round_ps(_mm256_mul_ps(x, _mm256_set1_ps(0.318309886f)),
+                                     _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    __m256 r = _mm256_sub_ps(x, _mm256_mul_ps(k, _mm256_set1_ps(3.140625f)));
+    r = _mm256_sub_ps(r, _mm256_mul_ps(k, _mm256_set1_ps(9.67653589793e-4f)));
+    const __m256 r2 = _mm256_mul_ps(r, r);
+    __m256 s = _mm256_set1_ps(-2.5052108e-8f);
+    s = _mm256_add_ps(_mm256_mul_ps(s, r2), _mm256_set1_ps(2.7557319e-6f));
+    s = _mm256_add_ps(_mm256_mul_ps(s, r2), _mm256_set1_ps(-1.9841270e-4f));
+    s = _mm256_add_ps(_mm256_mul_ps(s, r2), _mm256_set1_ps(8.3333333e-3f));
+    s = _mm256_add_ps(_mm256_mul_ps(s, r2), _mm256_set1_ps(-1.6666667e-1f));
+    s = _mm256_add_ps(r, _mm256_mul_ps(_mm256_mul_ps(r, r2), s));
+    const __m256i odd = _mm256_slli_epi32(_mm256_cvtps_epi32(k), 31);
+    return _mm256_xor_ps(s, _mm256_castsi256_ps(odd));
+}
+
+// UniformLanes for angles within ±1e6 (the caller checks).
+__m256 UsualUniformLanes8(__m256 angle)
+{
+    const __m256 s = _mm256_mul_ps(SinLanes8(angle), _mm256_set1_ps(43758.5453f));
+    return _mm256_sub_ps(s, _mm256_floor_ps(s));
+}
+
+__m256 NoiseLanes8(__m256 u)
+{
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
+    const __m256 n = _mm256_sub_ps(_mm256_add_ps(u, u), one);
+    const __m256 isZero = _mm256_cmp_ps(n, zero, _CMP_EQ_OQ);
+    const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), n);
+    const __m256 root = _mm256_sqrt_ps(_mm256_blendv_ps(magnitude, one, isZero));
+    const __m256 sign = _mm256_or_ps(_mm256_and_ps(n, _mm256_set1_ps(-0.0f)), one);
+    const __m256 d =
+        _mm256_add_ps(_mm256_sub_ps(_mm256_max_ps(_mm256_div_ps(n, root), _mm256_set1_ps(-1.0f)), sign), half);
+    return _mm256_blendv_ps(d, half, isZero);
+}
+
+// Whole pairs of pixels of the row while their angles stay usual; how many pixels it did.
+std::uint32_t DitherPairs(const platform::gfx::ShaderRow& row, const DITHER_CONSTANTS& k)
+{
+    const float py = (row.sceneY + k.offsetInSrc[1]) / k.srcSize[1];
+    const __m256 angleY = _mm256_set1_ps(py * 78.233f);
+    const __m256 channel = _mm256_set_ps(3.0f, 2.0f, 1.0f, 0.0f, 3.0f, 2.0f, 1.0f, 0.0f);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), level = _mm256_set1_ps(255.0f);
+    const __m256 limit = _mm256_set1_ps(1.0e6f), sign = _mm256_set1_ps(-0.0f);
+    float* p = row.pixels;
+    std::uint32_t i = 0;
+    for (; i + 2 <= row.count; i += 2, p += 8) {
+        const __m256 c = _mm256_loadu_ps(p);
+        const float px0 = (row.sceneX + static_cast<float>(i) + k.offsetInSrc[0]) / k.srcSize[0];
+        const float px1 = (row.sceneX + static_cast<float>(i + 1) + k.offsetInSrc[0]) / k.srcSize[0];
+        const __m256 qx = _mm256_div_ps(_mm256_add_ps(_mm256_setr_m128(_mm_set1_ps(px0), _mm_set1_ps(px1)), channel),
+                                        _mm256_set1_ps(3.0f));
+        const __m256 angle = _mm256_add_ps(_mm256_mul_ps(qx, _mm256_set1_ps(12.9898f)), angleY);
+        // Angles beyond ±1e6 (and those not finite) take the four-lane code's other road.
+        if (_mm256_movemask_ps(_mm256_cmp_ps(_mm256_andnot_ps(sign, angle), limit, _CMP_LE_OQ)) != 0xFF)
+            break;
+        const __m256 d = NoiseLanes8(UsualUniformLanes8(angle));
+        const __m256 step = _mm256_floor_ps(_mm256_sub_ps(_mm256_add_ps(_mm256_mul_ps(c, level), d), _mm256_set1_ps(0.5f)));
+        const __m256 q = _mm256_min_ps(_mm256_max_ps(_mm256_div_ps(step, level), zero), one);
+        const __m256 r = _mm256_add_ps(c, _mm256_mul_ps(_mm256_set1_ps(0.75f), _mm256_sub_ps(q, c)));
+        // Pure black and pure white are not dithered; alpha stays.
+        const int black = _mm256_movemask_ps(_mm256_cmp_ps(c, zero, _CMP_EQ_OQ));
+        const int white = _mm256_movemask_ps(_mm256_cmp_ps(c, one, _CMP_EQ_OQ));
+        const bool keep0 = (black & 7) == 7 || (white & 7) == 7;
+        const bool keep1 = (black & 0x70) == 0x70 || (white & 0x70) == 0x70;
+        const __m256 keep = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, 0, -1, 0, 0, 0, -1));
+        const __m256 keepFirst = keep0 ? _mm256_castsi256_ps(_mm256_setr_epi32(-1, -1, -1, -1, 0, 0, 0, 0)) : zero;
+        const __m256 keepSecond = keep1 ? _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1)) : zero;
+        _mm256_storeu_ps(p, _mm256_blendv_ps(r, c, _mm256_or_ps(keep, _mm256_or_ps(keepFirst, keepSecond))));
+    }
+    return i;
+}
+
+} // namespace
+
+MORVANE_TARGET_END
+
+MORVANE_TARGET_EXACT_BEGIN("avx512f")
+
+namespace {
+
+// The same lanes again for four pixels at once.
+__m512 SinLanes16(__m512 x)
+{
+    const __m512 k = _mm512_roundscale_ps(_mm512_mul_ps(x, _mm512_set1_ps(0.318309886f)),
+                                          _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    __m512 r = _mm512_sub_ps(x, _mm512_mul_ps(k, _mm512_set1_ps(3.140625f)));
+    r = _mm512_sub_ps(r, _mm512_mul_ps(k, _mm512_set1_ps(9.67653589793e-4f)));
+    const __m512 r2 = _mm512_mul_ps(r, r);
+    __m512 s = _mm512_set1_ps(-2.5052108e-8f);
+    s = _mm512_add_ps(_mm512_mul_ps(s, r2), _mm512_set1_ps(2.7557319e-6f));
+    s = _mm512_add_ps(_mm512_mul_ps(s, r2), _mm512_set1_ps(-1.9841270e-4f));
+    s = _mm512_add_ps(_mm512_mul_ps(s, r2), _mm512_set1_ps(8.3333333e-3f));
+    s = _mm512_add_ps(_mm512_mul_ps(s, r2), _mm512_set1_ps(-1.6666667e-1f));
+    s = _mm512_add_ps(r, _mm512_mul_ps(_mm512_mul_ps(r, r2), s));
+    const __m512i odd = _mm512_slli_epi32(_mm512_cvtps_epi32(k), 31);
+    return _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(s), odd));
+}
+
+__m512 NoiseLanes16(__m512 u)
+{
+    const __m512 one = _mm512_set1_ps(1.0f), half = _mm512_set1_ps(0.5f);
+    const __m512 n = _mm512_sub_ps(_mm512_add_ps(u, u), one);
+    const __mmask16 isZero = _mm512_cmp_ps_mask(n, _mm512_setzero_ps(), _CMP_EQ_OQ);
+    const __m512 magnitude = _mm512_abs_ps(n);
+    const __m512 root = _mm512_sqrt_ps(_mm512_mask_blend_ps(isZero, magnitude, one));
+    const __m512i signBit = _mm512_and_si512(_mm512_castps_si512(n), _mm512_set1_epi32(static_cast<int>(0x80000000u)));
+    const __m512 sign = _mm512_castsi512_ps(_mm512_or_si512(signBit, _mm512_castps_si512(one)));
+    const __m512 d = _mm512_add_ps(_mm512_sub_ps(_mm512_max_ps(_mm512_div_ps(n, root), _mm512_set1_ps(-1.0f)), sign), half);
+    return _mm512_mask_blend_ps(isZero, d, half);
+}
+
+// Whole groups of four pixels while their angles stay usual; how many pixels it did.
+std::uint32_t DitherQuads(const platform::gfx::ShaderRow& row, const DITHER_CONSTANTS& k)
+{
+    const float py = (row.sceneY + k.offsetInSrc[1]) / k.srcSize[1];
+    const __m512 angleY = _mm512_set1_ps(py * 78.233f);
+    const __m512 channel = _mm512_setr_ps(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
+    const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f), level = _mm512_set1_ps(255.0f);
+    const __m512 limit = _mm512_set1_ps(1.0e6f);
+    float* p = row.pixels;
+    std::uint32_t i = 0;
+    for (; i + 4 <= row.count; i += 4, p += 16) {
+        const __m512 c = _mm512_loadu_ps(p);
+        float px[4];
+        for (int j = 0; j < 4; ++j)
+            px[j] = (row.sceneX + static_cast<float>(i + j) + k.offsetInSrc[0]) / k.srcSize[0];
+        const __m512 places = _mm512_setr_ps(px[0], px[0], px[0], px[0], px[1], px[1], px[1], px[1], px[2], px[2],
+                                             px[2], px[2], px[3], px[3], px[3], px[3]);
+        const __m512 qx = _mm512_div_ps(_mm512_add_ps(places, channel), _mm512_set1_ps(3.0f));
+        const __m512 angle = _mm512_add_ps(_mm512_mul_ps(qx, _mm512_set1_ps(12.9898f)), angleY);
+        if (_mm512_cmp_ps_mask(_mm512_abs_ps(angle), limit, _CMP_LE_OQ) != 0xFFFF)
+            break;
+        const __m512 sine = _mm512_mul_ps(SinLanes16(angle), _mm512_set1_ps(43758.5453f));
+        const __m512 u = _mm512_sub_ps(sine, _mm512_roundscale_ps(sine, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+        const __m512 d = NoiseLanes16(u);
+        const __m512 step = _mm512_roundscale_ps(_mm512_sub_ps(_mm512_add_ps(_mm512_mul_ps(c, level), d),
+                                                               _mm512_set1_ps(0.5f)),
+                                                 _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __m512 q = _mm512_min_ps(_mm512_max_ps(_mm512_div_ps(step, level), zero), one);
+        const __m512 r = _mm512_add_ps(c, _mm512_mul_ps(_mm512_set1_ps(0.75f), _mm512_sub_ps(q, c)));
+        // Pure black and pure white pixels, and every alpha, stay as they are.
+        const unsigned black = _mm512_cmp_ps_mask(c, zero, _CMP_EQ_OQ), white = _mm512_cmp_ps_mask(c, one, _CMP_EQ_OQ);
+        unsigned keep = 0x8888;
+        for (int j = 0; j < 4; ++j) {
+            const unsigned lanes = 7u << (4 * j);
+            if ((black & lanes) == lanes || (white & lanes) == lanes)
+                keep |= 0xFu << (4 * j);
+        }
+        _mm512_storeu_ps(p, _mm512_mask_blend_ps(static_cast<__mmask16>(keep), r, c));
+    }
+    return i;
+}
+
+} // namespace
+
+MORVANE_TARGET_END
+
 void DitherShader(const platform::gfx::ShaderRow& row)
 {
     const auto k = ReadConstants<DITHER_CONSTANTS>(row);
     if (!k.enabled)
         return;
-    // One pixel per step, its three channels in the lanes of one register (lane 3 is alpha).
+    // Four pixels a step where the processor has AVX-512, two where it has AVX2, then one
+    // pixel per step, its three channels in the lanes of one register (lane 3 is alpha).
+    static const int width = HasAVX512Batches() ? 4 : (HasAVX2Batches() ? 2 : 1);
+    const std::uint32_t done = width == 4 ? DitherQuads(row, k) : (width == 2 ? DitherPairs(row, k) : 0);
     const float py = (row.sceneY + k.offsetInSrc[1]) / k.srcSize[1];
     const __m128 angleY = _mm_set1_ps(py * 78.233f);
     const __m128 channel = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), level = _mm_set1_ps(255.0f);
-    float* p = row.pixels;
-    for (std::uint32_t i = 0; i < row.count; ++i, p += 4) {
+    float* p = row.pixels + 4 * static_cast<std::size_t>(done);
+    for (std::uint32_t i = done; i < row.count; ++i, p += 4) {
         const __m128 c = _mm_loadu_ps(p);
         // Pure black and pure white are not dithered.
         if ((_mm_movemask_ps(_mm_cmpeq_ps(c, zero)) & 7) == 7 || (_mm_movemask_ps(_mm_cmpeq_ps(c, one)) & 7) == 7)

@@ -68,6 +68,7 @@ CImageWnd::~CImageWnd()
     // The window goes while this object's own destruction steps can still run.
     if (m_hWnd && platform::IsWindow(m_hWnd))
         platform::DestroyWindow(m_hWnd);
+    StopPreviewThread();
     if (m_zoomCacheThread.Started()) {
         platform::PostThreadMessage(m_zoomCacheThread.Id(), platform::kQuitMessage, 0, 0);
         m_zoomCacheThread.Wait(-1);
@@ -113,6 +114,7 @@ void CImageWnd::OnDestroyWnd()
     if (m_linkedView && m_linkedView->m_linkedView == this)
         m_linkedView->m_linkedView = nullptr;
     m_linkedView = nullptr;
+    StopPreviewThread();
     if (m_zoomCacheThread.Started()) {
         platform::PostThreadMessage(m_zoomCacheThread.Id(), platform::kQuitMessage, 0, 0);
         m_zoomCacheThread.Wait(-1);
@@ -124,12 +126,29 @@ void CImageWnd::OnDestroyWnd()
 void CImageWnd::FillBackground(platform::gfx::RenderTarget* dc, int width, int height, const RECT& update,
                                const UI_METRICS* metrics, const COLOR_SCHEME* scheme)
 {
-    CD2DBaseWnd::FillBackground(dc, width, height, update, metrics, scheme);
-    if (!m_image)
+    if (!m_image) {
+        CD2DBaseWnd::FillBackground(dc, width, height, update, metrics, scheme);
         return;
+    }
     {
         life_lock hold(m_imageLock);
+        m_paintUpdate = update;
+        m_paintCovered = {};
         RenderImage(dc, width, height, metrics, scheme);
+        // The background goes round what the image covered (it is opaque there): up to four
+        // bands of the update rectangle.
+        RECT covered;
+        if (!IntersectRect(covered, m_paintCovered, update)) {
+            CD2DBaseWnd::FillBackground(dc, width, height, update, metrics, scheme);
+        } else {
+            const RECT bands[4] = {{update.left, update.top, update.right, covered.top},
+                                   {update.left, covered.bottom, update.right, update.bottom},
+                                   {update.left, covered.top, covered.left, covered.bottom},
+                                   {covered.right, covered.top, update.right, covered.bottom}};
+            for (const RECT& band : bands)
+                if (!IsRectEmpty(band))
+                    CD2DBaseWnd::FillBackground(dc, width, height, band, metrics, scheme);
+        }
         platform::gfx::DrawingStateBlock state;
         dc->SaveDrawingState(state);
         WalkTools(kToolEventDraw, Walk::Broadcast, [&](IImageWndTool* tool) {

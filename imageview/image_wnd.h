@@ -53,10 +53,15 @@ constexpr UINT kNotifyImgWndPreview = 118;
 constexpr std::uintptr_t kImgWndAutoScrollTimer = 100;
 constexpr std::uintptr_t kImgWndPreviewTimer = 101;
 
+// Posted by the preview thread to the view when a preview result is in the drawn image:
+// the window thread repaints the part of the view it changed.
+constexpr UINT kMsgPreviewShown = WM_USER + 41;
+
 // Thread messages of the zoom-cache and preview threads.
 constexpr std::uint32_t kZoomCacheBuild = 101; // lParam: ZOOM_CACHE_REQUEST*, freed by the thread
 constexpr std::uint32_t kZoomCacheFlush = 102;
 constexpr std::uint32_t kPreviewRun = 100;
+constexpr std::uint32_t kPreviewFlush = 104; // the preview thread sets m_previewIdle when it comes
 
 // Zoom modes.
 enum IMGWND_ZOOM_MODE : int { kZoomFit = 0, kZoomFill = 1, kZoomOneToOne = 2, kZoomStepMode = 3 };
@@ -218,7 +223,8 @@ public:
     // under m_imageLock.
     void FillBackground(platform::gfx::RenderTarget* dc, int width, int height, const RECT& update,
                         const UI_METRICS* metrics, const COLOR_SCHEME* scheme) override;
-    // Where the image itself is drawn (called with m_imageLock held).
+    // Where the image itself is drawn (called with m_imageLock held, before the background):
+    // what it covers with opaque pixels goes into m_paintCovered.
     virtual void RenderImage(platform::gfx::RenderTarget* dc, int width, int height, const UI_METRICS* metrics,
                              const COLOR_SCHEME* scheme);
 
@@ -232,16 +238,20 @@ public:
     void SetDisplayColorContext(const CWICColorContext* displayContext);
     // Copies the region {x, y, width, height} of the source into m_dispCache as four
     // components per pixel, fully opaque; no colour conversion.
-    bool ConvertForRender(const int region[4], const CImageDataInfo& source);
-    // ConvertForRender, then brings m_dispBitmap up to date with the region's pixels.
-    bool PrepareDispCacheBitmap(const int region[4], const CImageDataInfo& source);
-    // The brush that shows the drawn region {left, top, right, bottom} of the transparency
-    // mask (mask pixels; right and bottom exclusive). E_INVALIDARG without a mask.
-    HRESULT PrepareTransMaskBrush(platform::gfx::RenderTarget* dc, const CImageDataInfo* mask, const int rect[4]);
+    // With `part` ({x, y, width, height} inside the region, from its top-left corner) only
+    // that part is copied, to its own place in the cache.
+    bool ConvertForRender(const int region[4], const CImageDataInfo& source, const int* part = nullptr);
+    // Brings m_dispBitmap up to date with the region's pixels (with `part`, that part's alone;
+    // the rest of the bitmap keeps what it had): copied straight into it when it has the
+    // cache's size and layout, else through the cache into a new bitmap.
+    bool PrepareDispCacheBitmap(const int region[4], const CImageDataInfo& source, const int* part = nullptr);
+    // Brings m_maskBitmap up to date with the part (as PrepareDispCacheBitmap's) of the
+    // region {x, y, width, height} of the transparency mask. E_INVALIDARG without a mask or
+    // for a region outside it.
+    HRESULT PrepareTransMask(const CImageDataInfo* mask, const int region[4], const int part[4]);
     // The chequered pattern drawn under transparent parts: squares of m_blockSize at 96 DPI,
-    // scaled to the window's DPI, kept until the DPI changes their size.
-    HRESULT PrepareTransBlocksBrush(platform::gfx::RenderTarget* dc, const UI_METRICS* metrics,
-                                    const COLOR_SCHEME* scheme);
+    // scaled to the window's DPI, anchored to the image's top-left corner.
+    void PrepareTransBlocks(const UI_METRICS* metrics, const COLOR_SCHEME* scheme);
     // What a paint draws: the source image, its transparency mask (may be null), the region of
     // it {x, y, width, height} and the client rectangle it covers {x, y, width, height}.
     // Zoomed out, the zoomed copies when `ready`, else the small copy stretched over the
@@ -253,6 +263,14 @@ public:
         int destination[4] = {0, 0, 0, 0};
     };
     RENDER_PLAN PlanRender(bool ready) const;
+    // The part of the plan's region a paint of the client rectangle reads ({x, y, width,
+    // height} from the region's top-left corner), with a pixel to spare on every side for
+    // the rounding of the scale; false when the rectangle misses the image.
+    bool RegionPartUnder(const RENDER_PLAN& plan, const RECT& client, int part[4]) const;
+    // The client rectangle that shows the rectangle {left, top, right, bottom} of the image
+    // the plan draws (its own pixels: the zoomed copy zoomed out, else the image), a pixel to
+    // spare on every side; false when the plan draws another image.
+    bool ClientRectOf(const RENDER_PLAN& plan, const CImageDataInfo* image, const RECT& pixels, RECT& client) const;
     // The zoom-cache-ready event is set (not waited for) and the copies have the zoomed size.
     bool ZoomedCopiesReady();
 
@@ -348,16 +366,28 @@ public:
     CImageDataInfo m_zoomedMask;
     ImageWndPreviewFunc m_previewCallback = nullptr;
     ImageWndPreviewMarginFunc m_previewMarginCallback = nullptr;
-    // Started by BeginPreview, joined by EndPreview; the zoom-cache thread waits on it under
-    // m_previewThreadLock, so it never touches a thread object that was let go.
+    // Started by the first BeginPreview and kept while the view lives, so that a press does not
+    // wait for a new thread; EndPreview waits until it is idle (m_previewIdle). The zoom-cache
+    // thread waits on it under m_previewThreadLock, so it never touches a thread object that
+    // was let go.
     platform::Thread m_previewThread;
     std::mutex m_previewThreadLock;
+    platform::Event m_previewIdle{true, true};
+    std::int32_t m_previewThreadPriority = 0;
     std::int32_t m_previewPriority = 1; // 0 below normal, 2 above normal, else normal
     std::int32_t m_previewActive = 0;
     CImageDataInfo m_previewBuffer;
     std::int32_t m_previewX = 0;
     std::int32_t m_previewY = 0;
     win32_lock m_imageLock;
+    // What the preview changed in the drawn image since it was last repainted, with the image
+    // it is in ({left, top, right, bottom}; empty when nothing); under m_imageLock.
+    RECT m_previewChanged{0, 0, 0, 0};
+    const CImageDataInfo* m_previewChangedIn = nullptr;
+    // The rectangle the paint under way updates, and what of the client area RenderImage
+    // covered with opaque pixels in it (client pixels).
+    RECT m_paintUpdate{0, 0, 0, 0};
+    RECT m_paintCovered{0, 0, 0, 0};
     // The copies hold no finished build: one is under way, was abandoned, or could not
     // allocate its copies (ready is set all the same then).
     std::atomic<bool> m_zoomCacheFailed{false};
@@ -381,8 +411,12 @@ public:
     DisplayRenderer m_toolRenderer;
     std::shared_ptr<platform::gfx::Effect> m_rawExposureEffect;
     std::shared_ptr<platform::gfx::Effect> m_thresholdEffect;
-    std::shared_ptr<platform::gfx::BitmapBrush> m_maskBrush;
-    std::shared_ptr<platform::gfx::BitmapBrush> m_blocksBrush;
+    // The transparency mask under the display chain: its bitmap (laid out as m_dispBitmap),
+    // scaled like the image and multiplied into the chain's output.
+    std::shared_ptr<platform::gfx::Bitmap> m_maskBitmap;
+    std::shared_ptr<platform::gfx::Effect> m_maskScale;
+    std::shared_ptr<platform::gfx::Effect> m_maskEffect;
+    std::shared_ptr<platform::gfx::Effect> m_blocksEffect;
     // Caches made anew and display bitmaps created from them, for diagnostics.
     std::int32_t m_dispCacheBuilds = 0;
     std::int32_t m_dispBitmapBuilds = 0;
@@ -401,15 +435,27 @@ private:
     IImageWndTool* FirstTaker(int mask);
     bool AnyAutoScroll() const;
 
-    // The image under a transparency mask: the chequered pattern, then the region with the
-    // mask as its alpha.
+    // The image under a transparency mask: the chain's output multiplied by the mask and laid
+    // over the chequered pattern, drawn once.
     void RenderMasked(platform::gfx::RenderTarget* dc, const RENDER_PLAN& plan, const platform::gfx::RectF& df,
-                      const UI_METRICS* metrics, const COLOR_SCHEME* scheme);
+                      const int part[4], const UI_METRICS* metrics, const COLOR_SCHEME* scheme);
     void PrepareSmallCopies();
     void FreeSmallCopies();
     // Ends the open preview, flushes a pending build and waits until no build runs.
     void SettleZoomCache();
+    // Copies the preview buffer's pixels into the drawn image where they differ from it, and
+    // adds the rectangle that changed (drawn-image pixels) to m_previewChanged.
     void CopyBackPreview();
+    // ConvertForRender; with `direct`, into m_dispBitmap instead when it matches the cache.
+    bool ConvertForRender(const int region[4], const CImageDataInfo& source, const int* part, bool direct);
+    // The drawing bitmap's layout for the cache's, and whether m_dispBitmap has it and its size.
+    platform::gfx::PixelFormat DispBitmapFormat() const;
+    bool DispBitmapMatchesCache() const;
+    // Ends the preview thread and lets it go.
+    void StopPreviewThread();
+    // The window thread's side of kMsgPreviewShown (and of a preview pass on it): invalidates
+    // the client rectangle over m_previewChanged and empties it.
+    void InvalidatePreviewChange();
     int MeasureTag(const TAGINFO& tag);
     void EndDrag(bool left, WPARAM flags, POINT point);
     POINT CursorClientPoint();

@@ -472,6 +472,13 @@ LRESULT CImageWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnSizeChanged(LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam)));
         return 0;
     case WM_KILLFOCUS: OnKillFocus(static_cast<HWND>(wParam)); return 0;
+    case kMsgPreviewShown: {
+        platform::Message more;
+        while (platform::PeekMessage(more, m_hWnd, kMsgPreviewShown, kMsgPreviewShown, PM_REMOVE)) {
+        }
+        InvalidatePreviewChange();
+        return 0;
+    }
     default: break;
     }
     return CD2DBaseWnd::WindowProc(message, wParam, lParam);

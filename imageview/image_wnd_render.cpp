@@ -1,6 +1,7 @@
 // The image view on screen: its drawing resources, the display cache and the per-paint image
 // drawing through the display chain.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <cstring>
@@ -25,8 +26,7 @@ constexpr const char* kCreateSource = "CVCTRL::CImageWnd::CreateDeviceResources"
 constexpr const char* kConvertSource = "CVCTRL::CImageWnd::ConvertForRender";
 constexpr const char* kPrepareSource = "CVCTRL::CImageWnd::PrepareDispCacheBitmap";
 constexpr const char* kColorSource = "CVCTRL::CImageWnd::SetDisplayColorContext";
-constexpr const char* kMaskSource = "CVCTRL::CImageWnd::PrepareTransMaskBrush";
-constexpr const char* kBlocksSource = "CVCTRL::CImageWnd::PrepareTransBlocksBrush";
+constexpr const char* kMaskSource = "CVCTRL::CImageWnd::PrepareTransMask";
 // The light squares of the chequered pattern; the dark ones take scheme entry 1.
 constexpr ColorF kLightBlock{0.85f, 0.85f, 0.85f, 1.0f};
 
@@ -128,6 +128,15 @@ HRESULT CImageWnd::CreateDeviceResources()
 
     if (hr = m_toolRenderer.CreateDeviceResources(m_drawingContext); Failed(hr))
         return Report(kCreateSource, hr, "toolBmpRenderer");
+    hr = platform::gfx::CreateEffect(*m_drawingContext, platform::gfx::kScaleEffect, m_maskScale);
+    if (Succeeded(hr))
+        hr = platform::gfx::CreateEffect(*m_drawingContext, platform::gfx::kAlphaMaskEffect, m_maskEffect);
+    if (Succeeded(hr))
+        hr = platform::gfx::CreateEffect(*m_drawingContext, platform::gfx::kChequerEffect, m_blocksEffect);
+    if (Failed(hr))
+        return Report(kCreateSource, hr, "mask");
+    m_maskScale->SetValue(platform::gfx::kScaleInterpolationMode, std::uint32_t{0});
+    m_maskScale->SetValue(platform::gfx::kScaleBorderMode, std::uint32_t{1});
 
     // Chains made again after a lost device convert as before.
     const DISPLAY_CONTEXT* display = GetContextInUse();
@@ -149,8 +158,10 @@ void CImageWnd::DiscardDeviceResources()
     });
     m_dispRenderer.DiscardDeviceResources();
     m_toolRenderer.DiscardDeviceResources();
-    m_blocksBrush.reset();
-    m_maskBrush.reset();
+    m_blocksEffect.reset();
+    m_maskBitmap.reset();
+    m_maskScale.reset();
+    m_maskEffect.reset();
     m_dispBitmap.reset();
     m_rawExposureEffect.reset();
     m_thresholdEffect.reset();
@@ -180,7 +191,12 @@ void CImageWnd::SetDisplayColorContext(const CWICColorContext* displayContext)
     }
 }
 
-bool CImageWnd::ConvertForRender(const int region[4], const CImageDataInfo& source)
+bool CImageWnd::ConvertForRender(const int region[4], const CImageDataInfo& source, const int* part)
+{
+    return ConvertForRender(region, source, part, false);
+}
+
+bool CImageWnd::ConvertForRender(const int region[4], const CImageDataInfo& source, const int* part, bool direct)
 {
     CFunctionTimeCost timing("CVCTRL::CImageWnd::ConvertForRender");
     const int bytesPerChannel = source.bytesPerChannel == 2 ? 2 : 1;
@@ -202,36 +218,57 @@ bool CImageWnd::ConvertForRender(const int region[4], const CImageDataInfo& sour
         }
         ++m_dispCacheBuilds;
     }
+    const int whole[4] = {0, 0, w, h};
+    const int* p = part ? part : whole;
+    if (p[0] < 0 || p[1] < 0 || p[2] <= 0 || p[3] <= 0 || p[0] + p[2] > w || p[1] + p[3] > h)
+        return false;
+    // Straight into the drawing bitmap when it has the cache's layout: no second copy.
+    unsigned char* pixels = nullptr;
+    std::uint32_t stride = 0;
     CWICLockedBitmapData lock;
-    if (HRESULT hr = m_dispCache.LockRect(lock); Failed(hr)) {
+    if (direct && DispBitmapMatchesCache()) {
+        platform::gfx::MappedRect mapped;
+        if (Failed(m_dispBitmap->Map(mapped)))
+            return false;
+        pixels = mapped.bits;
+        stride = mapped.pitch;
+    } else if (HRESULT hr = m_dispCache.LockRect(lock); Failed(hr)) {
         Report(kConvertSource, hr, "lock cache");
         return false;
+    } else {
+        pixels = lock.data;
+        stride = lock.stride;
     }
-    return RunTiledBuffers(CopyWorker, w, h, bytesPerChannel, static_cast<std::int32_t>(lock.stride), lock.data,
+    unsigned char* at = pixels + static_cast<std::ptrdiff_t>(p[1]) * stride +
+                        static_cast<std::ptrdiff_t>(p[0]) * 4 * bytesPerChannel;
+    return RunTiledBuffers(CopyWorker, p[2], p[3], bytesPerChannel, static_cast<std::int32_t>(stride), at,
                            source.width, source.height, source.channels, bytesPerChannel, source.stride,
-                           const_cast<unsigned char*>(source.GetData()), region[0], region[1]);
+                           const_cast<unsigned char*>(source.GetData()), region[0] + p[0], region[1] + p[1]);
 }
 
-bool CImageWnd::PrepareDispCacheBitmap(const int region[4], const CImageDataInfo& source)
+platform::gfx::PixelFormat CImageWnd::DispBitmapFormat() const
 {
-    if (!ConvertForRender(region, source))
-        return false;
+    return m_dispCache.bitsPerPixel > 32 ? platform::gfx::PixelFormat::R16G16B16A16Unorm
+                                         : platform::gfx::PixelFormat::R8G8B8A8Unorm;
+}
+
+bool CImageWnd::DispBitmapMatchesCache() const
+{
+    const auto format = DispBitmapFormat();
+    return m_dispBitmap && m_dispCache.object && m_dispBitmap->GetPixelSize().width == m_dispCache.width &&
+           m_dispBitmap->GetPixelSize().height == m_dispCache.height && m_dispBitmap->GetPixelFormat() == format;
+}
+
+bool CImageWnd::PrepareDispCacheBitmap(const int region[4], const CImageDataInfo& source, const int* part)
+{
     if (!m_drawingContext)
         return false;
-    const bool wide = m_dispCache.bitsPerPixel > 32;
-    const auto format = wide ? platform::gfx::PixelFormat::R16G16B16A16Unorm : platform::gfx::PixelFormat::R8G8B8A8Unorm;
-    if (m_dispBitmap && m_dispBitmap->GetPixelSize().width == m_dispCache.width &&
-        m_dispBitmap->GetPixelSize().height == m_dispCache.height && m_dispBitmap->GetPixelFormat() == format) {
-        CWICLockedBitmapData lock;
-        HRESULT hr = m_dispCache.LockRect(lock);
-        if (Succeeded(hr)) {
-            const platform::gfx::RectL rect{0, 0, region[2], region[3]};
-            hr = m_dispBitmap->CopyFromMemory(&rect, lock.data, lock.stride);
-        }
-        if (Failed(hr))
-            Report(kPrepareSource, hr, "upload to gpu");
-        return Succeeded(hr);
-    }
+    // A bitmap of the cache's layout is written in place; a new one is made from the cache.
+    if (!ConvertForRender(region, source, part, true))
+        return false;
+    if (DispBitmapMatchesCache())
+        return true;
+    const auto format = DispBitmapFormat();
     m_dispBitmap.reset();
     const HRESULT hr =
         platform::gfx::CreateBitmapFromWicBitmap(*m_drawingContext, AsBitmapSource(m_dispCache), &format, m_dispBitmap);
@@ -305,6 +342,44 @@ CImageWnd::RENDER_PLAN CImageWnd::PlanRender(bool ready) const
     return plan;
 }
 
+bool CImageWnd::RegionPartUnder(const RENDER_PLAN& plan, const RECT& client, int part[4]) const
+{
+    const int* r = plan.region;
+    const int* d = plan.destination;
+    if (r[2] <= 0 || r[3] <= 0 || d[2] <= 0 || d[3] <= 0)
+        return false;
+    RECT shown;
+    if (!IntersectRect(shown, client, {d[0], d[1], d[0] + d[2], d[1] + d[3]}))
+        return false;
+    const double sx = static_cast<double>(r[2]) / d[2], sy = static_cast<double>(r[3]) / d[3];
+    const int left = std::max(0, static_cast<int>(std::floor((shown.left - d[0]) * sx)) - 1);
+    const int top = std::max(0, static_cast<int>(std::floor((shown.top - d[1]) * sy)) - 1);
+    const int right = std::min(r[2], static_cast<int>(std::ceil((shown.right - d[0]) * sx)) + 1);
+    const int bottom = std::min(r[3], static_cast<int>(std::ceil((shown.bottom - d[1]) * sy)) + 1);
+    if (right <= left || bottom <= top)
+        return false;
+    part[0] = left;
+    part[1] = top;
+    part[2] = right - left;
+    part[3] = bottom - top;
+    return true;
+}
+
+bool CImageWnd::ClientRectOf(const RENDER_PLAN& plan, const CImageDataInfo* image, const RECT& pixels,
+                             RECT& client) const
+{
+    const int* r = plan.region;
+    const int* d = plan.destination;
+    if (!image || plan.source != image || r[2] <= 0 || r[3] <= 0)
+        return false;
+    const double sx = static_cast<double>(d[2]) / r[2], sy = static_cast<double>(d[3]) / r[3];
+    client = {static_cast<int>(std::floor(d[0] + (pixels.left - r[0]) * sx)) - 1,
+              static_cast<int>(std::floor(d[1] + (pixels.top - r[1]) * sy)) - 1,
+              static_cast<int>(std::ceil(d[0] + (pixels.right - r[0]) * sx)) + 1,
+              static_cast<int>(std::ceil(d[1] + (pixels.bottom - r[1]) * sy)) + 1};
+    return true;
+}
+
 void CImageWnd::RenderImage(platform::gfx::RenderTarget* dc, int /*width*/, int /*height*/, const UI_METRICS* metrics,
                             const COLOR_SCHEME* scheme)
 {
@@ -319,10 +394,18 @@ void CImageWnd::RenderImage(platform::gfx::RenderTarget* dc, int /*width*/, int 
     const CImageDataInfo* source = plan.source;
     const int* r = plan.region;
     const int* d = plan.destination;
-    if (!source || !source->IsValid() || d[2] <= 0 || d[3] <= 0 || !PrepareDispCacheBitmap(r, *source))
+    // Only what the paint updates is converted and uploaded; the chain itself runs inside
+    // the paint's clip.
+    int part[4];
+    if (!source || !source->IsValid() || d[2] <= 0 || d[3] <= 0 || !RegionPartUnder(plan, m_paintUpdate, part) ||
+        !PrepareDispCacheBitmap(r, *source, part))
         return;
 
+    // Raw exposure stays in the chain even when off: it puts the cache's blue-green-red
+    // components in red-green-blue order. The clipping markers, with nothing to do unless
+    // asked for, stay out of it.
     m_rawExposureEffect->SetValue(RAW_EXPOSURE_PROP_ENABLED, std::uint32_t{0});
+    m_dispRenderer.SetEffectActive(m_thresholdEffect.get(), m_clipWarning != 0);
     const float offset[2] = {static_cast<float>(r[0]), static_cast<float>(r[1])};
     const float size[2] = {static_cast<float>(source->width), static_cast<float>(source->height)};
     m_dispRenderer.GetDitherEffect()->SetValue(DITHER_PROP_OFFSET_IN_SRC, offset);
@@ -341,124 +424,82 @@ void CImageWnd::RenderImage(platform::gfx::RenderTarget* dc, int /*width*/, int 
                                 static_cast<float>(d[3]) / static_cast<float>(r[3]));
         dc->DrawImage(*m_dispRenderer.GetOutput(), {df.left, df.top}, platform::gfx::InterpolationMode::NearestNeighbor);
         dc->PopAxisAlignedClip();
+        // The bitmap is at least the region's size, so its scaled picture reaches past the
+        // destination on every side, and raw exposure makes it opaque.
+        m_paintCovered = {d[0], d[1], d[0] + d[2], d[1] + d[3]};
         return;
     }
-    RenderMasked(dc, plan, df, metrics, scheme);
+    RenderMasked(dc, plan, df, part, metrics, scheme);
 }
 
 void CImageWnd::RenderMasked(platform::gfx::RenderTarget* dc, const RENDER_PLAN& plan, const platform::gfx::RectF& df,
-                             const UI_METRICS* metrics, const COLOR_SCHEME* scheme)
+                             const int part[4], const UI_METRICS* metrics, const COLOR_SCHEME* scheme)
 {
     using namespace platform::gfx;
     const int* r = plan.region;
-    // The chequered pattern, anchored to the image's top-left corner so that it scrolls with it.
-    if (Succeeded(PrepareTransBlocksBrush(dc, metrics, scheme))) {
-        const double s = m_scale;
-        m_blocksBrush->SetTransform(Matrix3x2F::Translation(static_cast<float>(df.left - m_viewRect[0] * s),
-                                                            static_cast<float>(df.top - m_viewRect[1] * s)));
-        dc->FillRectangle(df, *m_blocksBrush);
-    }
-    const int maskRect[4] = {r[0], r[1], r[0] + r[2], r[1] + r[3]};
-    if (Failed(PrepareTransMaskBrush(dc, plan.mask, maskRect)))
+    const int* d = plan.destination;
+    if (!m_maskScale || !m_maskEffect || !m_blocksEffect || Failed(PrepareTransMask(plan.mask, r, part)))
         return;
-    // The region at its source size with the mask as its alpha, then stretched like the image.
-    std::shared_ptr<BitmapRenderTarget> layered;
-    if (Failed(dc->CreateCompatibleRenderTarget({static_cast<float>(r[2]), static_cast<float>(r[3])}, layered)))
-        return;
-    layered->SetPrimitiveBlend(PrimitiveBlend::Copy);
-    HRESULT drawn = S_OK;
-    {
-        D2D_DRAW_SCOPE pass(layered.get(), &drawn);
-        layered->Clear({0, 0, 0, 0});
-        layered->PushLayer({{0, 0, static_cast<float>(r[2]), static_cast<float>(r[3])}, m_maskBrush.get(),
-                            AntialiasMode::Aliased, 1.0f});
-        m_dispRenderer.SetBitmap(m_dispBitmap);
-        m_dispRenderer.SetScale(1.0f, 1.0f);
-        layered->DrawImage(*m_dispRenderer.GetOutput(), {0, 0}, InterpolationMode::NearestNeighbor);
-        layered->PopLayer();
-    }
-    std::shared_ptr<TargetBitmap> bitmap;
-    if (Failed(drawn) || Failed(layered->GetBitmap(bitmap)) || !bitmap)
-        return;
+    PrepareTransBlocks(metrics, scheme);
+    // The mask is scaled exactly as the image, so that each drawn pixel takes the mask of the
+    // image pixel it shows.
+    const float scale[2] = {static_cast<float>(d[2]) / static_cast<float>(r[2]),
+                            static_cast<float>(d[3]) / static_cast<float>(r[3])};
+    m_maskScale->SetValue(kScaleScale, scale);
+    m_maskScale->SetInput(0, m_maskBitmap);
+    m_dispRenderer.SetBitmap(m_dispBitmap);
+    m_dispRenderer.SetScale(scale[0], scale[1]);
+    m_maskEffect->SetInput(0, m_dispRenderer.GetOutput());
+    // One to one (and zoomed out onto the zoomed copies) the mask is read as it is.
+    if (scale[0] == 1.0f && scale[1] == 1.0f)
+        m_maskEffect->SetInput(1, m_maskBitmap);
+    else
+        m_maskEffect->SetInput(1, m_maskScale);
+    m_blocksEffect->SetInput(0, m_maskEffect);
     dc->PushAxisAlignedClip(df, AntialiasMode::Aliased);
-    dc->DrawBitmap(*bitmap, df, 1.0f, InterpolationMode::NearestNeighbor);
+    dc->DrawImage(*m_blocksEffect, {df.left, df.top}, InterpolationMode::NearestNeighbor);
     dc->PopAxisAlignedClip();
+    m_paintCovered = {d[0], d[1], d[0] + d[2], d[1] + d[3]};
 }
 
-HRESULT CImageWnd::PrepareTransMaskBrush(platform::gfx::RenderTarget* dc, const CImageDataInfo* mask,
-                                         const int rect[4])
+HRESULT CImageWnd::PrepareTransMask(const CImageDataInfo* mask, const int region[4], const int part[4])
 {
     using namespace platform::gfx;
-    if (!mask || !mask->IsValid())
+    if (!mask || !mask->IsValid() || !m_drawingContext)
         return E_INVALIDARG;
-    const int l = rect[0], t = rect[1], w = rect[2] - rect[0], h = rect[3] - rect[1];
-    if (w <= 0 || h <= 0 || l < 0 || t < 0 || rect[2] > mask->width || rect[3] > mask->height ||
-        mask->channels != 1 || mask->bytesPerChannel != 1)
+    const int l = region[0] + part[0], t = region[1] + part[1], w = part[2], h = part[3];
+    if (w <= 0 || h <= 0 || l < 0 || t < 0 || l + w > mask->width || t + h > mask->height || mask->channels != 1 ||
+        mask->bytesPerChannel != 1)
         return E_INVALIDARG;
-    const std::uint8_t* rows = mask->GetData() + static_cast<std::ptrdiff_t>(t) * mask->stride + l;
-    const auto stride = static_cast<std::uint32_t>(mask->stride);
-    std::shared_ptr<TargetBitmap> bitmap = m_maskBrush ? m_maskBrush->GetBitmap() : nullptr;
-    HRESULT hr = S_OK;
-    if (bitmap && bitmap->GetFormat() == BitmapFormat::A8 && bitmap->GetPixelSize().width == std::uint32_t(w) &&
-        bitmap->GetPixelSize().height == std::uint32_t(h)) {
-        const RectL whole{0, 0, w, h};
-        hr = bitmap->CopyFromMemory(&whole, rows, stride);
-    } else {
-        hr = dc->CreateBitmap({std::uint32_t(w), std::uint32_t(h)}, BitmapFormat::A8, rows, stride, bitmap);
-    }
+    const SizeU size{m_dispCache.width, m_dispCache.height};
+    if (!m_maskBitmap || m_maskBitmap->GetPixelSize().width != size.width ||
+        m_maskBitmap->GetPixelSize().height != size.height)
+        m_maskBitmap = std::make_shared<Bitmap>(size, PixelFormat::A8Unorm);
+    const RectL rect{part[0], part[1], part[0] + w, part[1] + h};
+    const HRESULT hr = m_maskBitmap->CopyFromMemory(&rect, mask->GetData() + static_cast<std::ptrdiff_t>(t) * mask->stride + l,
+                                                    static_cast<std::uint32_t>(mask->stride));
     if (Failed(hr))
         return Report(kMaskSource, hr, "Update bitmap");
-    if (m_maskBrush) {
-        m_maskBrush->SetBitmap(bitmap);
-        return S_OK;
-    }
-    if (hr = dc->CreateBitmapBrush(bitmap, ExtendMode::Clamp, ExtendMode::Clamp, InterpolationMode::NearestNeighbor,
-                                   m_maskBrush);
-        Failed(hr))
-        return Report(kMaskSource, hr, "Create brush");
     return S_OK;
 }
 
-HRESULT CImageWnd::PrepareTransBlocksBrush(platform::gfx::RenderTarget* dc, const UI_METRICS* metrics,
-                                           const COLOR_SCHEME* scheme)
+void CImageWnd::PrepareTransBlocks(const UI_METRICS* metrics, const COLOR_SCHEME* scheme)
 {
     using namespace platform::gfx;
-    const int b = metrics ? metrics->ScaleX(m_blockSize) : m_blockSize;
-    const int n = 2 * b;
-    if (b <= 0)
-        return E_INVALIDARG;
-    if (m_blocksBrush && m_blocksBrush->GetBitmap() && m_blocksBrush->GetBitmap()->GetPixelSize().width == std::uint32_t(n) &&
-        m_blocksBrush->GetBitmap()->GetPixelSize().height == std::uint32_t(n))
-        return S_OK;
-    std::shared_ptr<BitmapRenderTarget> pattern;
-    if (HRESULT hr = dc->CreateCompatibleRenderTarget({float(n), float(n)}, pattern); Failed(hr))
-        return Report(kBlocksSource, hr, "CreateCompatibleRenderTarget");
-    pattern->SetPrimitiveBlend(PrimitiveBlend::Copy);
-    HRESULT drawn = S_OK;
-    {
-        D2D_DRAW_SCOPE pass(pattern.get(), &drawn);
-        const ColorF dark = scheme && scheme->entries.size() > 1 ? scheme->entries[1] : ColorF{1, 1, 1, 1};
-        pattern->Clear(dark);
-        if (!brush)
-            pattern->CreateSolidColorBrush(kLightBlock, brush);
-        brush->SetColor(kLightBlock);
-        pattern->FillRectangle({0, 0, float(b), float(b)}, *brush);
-        pattern->FillRectangle({float(b), float(b), float(n), float(n)}, *brush);
-    }
-    if (Failed(drawn))
-        return Report(kBlocksSource, drawn, "EndDraw");
-    std::shared_ptr<TargetBitmap> bitmap;
-    if (HRESULT hr = pattern->GetBitmap(bitmap); Failed(hr) || !bitmap)
-        return Report(kBlocksSource, Failed(hr) ? hr : E_FAIL, "GetBitmap");
-    if (m_blocksBrush) {
-        m_blocksBrush->SetBitmap(bitmap);
-        return S_OK;
-    }
-    if (HRESULT hr = dc->CreateBitmapBrush(bitmap, ExtendMode::Wrap, ExtendMode::Wrap, InterpolationMode::NearestNeighbor,
-                                           m_blocksBrush);
-        Failed(hr))
-        return Report(kBlocksSource, hr, "Create brush");
-    return S_OK;
+    const int b = std::max(1, metrics ? metrics->ScaleX(m_blockSize) : m_blockSize);
+    // Both colours as an 8-bit target holds them, so that they are drawn exactly.
+    const auto opaque = [](const ColorF& c) {
+        const auto byte = [](float v) { return static_cast<float>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)) / 255.0f; };
+        return std::array<float, 4>{byte(c.r), byte(c.g), byte(c.b), 1.0f};
+    };
+    const ColorF dark = scheme && scheme->entries.size() > 1 ? scheme->entries[1] : ColorF{1, 1, 1, 1};
+    const float size = static_cast<float>(b);
+    m_blocksEffect->SetValue(kChequerCellSize, size);
+    m_blocksEffect->SetValue(kChequerLightColor, opaque(kLightBlock));
+    m_blocksEffect->SetValue(kChequerDarkColor, opaque(dark));
+    // Anchored to the image's top-left corner, so that it scrolls with it.
+    const float offset[2] = {static_cast<float>(-m_viewRect[0] * m_scale), static_cast<float>(-m_viewRect[1] * m_scale)};
+    m_blocksEffect->SetValue(kChequerOffset, offset);
 }
 
 } // namespace CVCTRL

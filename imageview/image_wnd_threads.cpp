@@ -5,8 +5,10 @@
 // into the image the view draws.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "foundation/diagnostics.h"
+#include "foundation/tile_runner.h"
 #include "imageprocess/resize.h"
 #include "imageview/image_wnd.h"
 #include "platform/appkit/wait_cursor.h"
@@ -158,7 +160,7 @@ std::uint32_t CImageWnd::thdZoomedCaching(CImageWnd* view)
             // The preview thread is the view's own object, started and joined under this lock.
             std::lock_guard<std::mutex> hold(view->m_previewThreadLock);
             if (view->m_previewThread.Started())
-                view->m_previewThread.Wait(-1);
+                view->m_previewIdle.Wait(-1);
         }
         auto* request = reinterpret_cast<ZOOM_CACHE_REQUEST*>(message.lParam);
         int width = request->width, height = request->height, withPreview = request->withPreview;
@@ -310,19 +312,35 @@ void CImageWnd::BeginPreview()
     m_previewX = x;
     m_previewY = y;
     if (m_previewCallback) {
+        const int priority = PreviewPriority(m_previewPriority);
+        if (m_previewThread.Started() && priority != m_previewThreadPriority)
+            StopPreviewThread();
         std::lock_guard<std::mutex> hold(m_previewThreadLock);
-        if (m_previewThread.Started()) {
-            m_previewThread.Wait(-1);
-            m_previewThread.Close();
+        if (!m_previewThread.Started()) {
+            m_previewIdle.Set();
+            m_previewThread.Start([this] { return thdPreview(this); }, false, priority);
+            m_previewThreadPriority = priority;
         }
-        m_previewThread.Start([this] { return thdPreview(this); }, false, PreviewPriority(m_previewPriority));
     }
+}
+
+void CImageWnd::StopPreviewThread()
+{
+    if (!m_previewThread.Started())
+        return;
+    platform::PostThreadMessage(m_previewThread.Id(), platform::kQuitMessage, 0, 0);
+    m_previewThread.Wait(-1);
+    std::lock_guard<std::mutex> hold(m_previewThreadLock);
+    m_previewThread.Close();
+    m_previewIdle.Set();
 }
 
 std::uint32_t CImageWnd::thdPreview(CImageWnd* view)
 {
     platform::Message message;
     while (NextThreadMessage(message)) {
+        if (message.message == kPreviewFlush)
+            view->m_previewIdle.Set();
         if (message.message != kPreviewRun)
             continue;
         platform::Message more;
@@ -339,18 +357,99 @@ std::uint32_t CImageWnd::thdPreview(CImageWnd* view)
             if (tool->Wants(kToolEventProcessPreview))
                 tool->ProcessPreview(&view->m_previewBuffer, source, view->m_previewX, view->m_previewY);
         view->CopyBackPreview();
-        RedrawWnd(view->m_hWnd, false, nullptr, true);
+        platform::PostMessage(view->m_hWnd, kMsgPreviewShown, 0, 0);
     }
     return 0;
 }
+
+namespace {
+
+// The rectangle {left, top, right, bottom} (pixels of `buffer`) where rows `first` to `last`
+// of the buffer differ from the same-sized part of `target` at (x, y); empty when they are
+// alike. Both have one layout.
+RECT ChangedRect(const CImageDataInfo& buffer, const CImageDataInfo& target, int x, int y, int first, int last)
+{
+    const int pixel = buffer.channels * buffer.bytesPerChannel;
+    const int width = std::min(buffer.width, target.width - x);
+    RECT changed{width, last, 0, 0};
+    const std::size_t bytes = static_cast<std::size_t>(width) * pixel;
+    for (int row = first; row < last; ++row) {
+        const unsigned char* a = buffer.GetData() + static_cast<std::ptrdiff_t>(row) * buffer.stride;
+        const unsigned char* b = target.GetData() + static_cast<std::ptrdiff_t>(row + y) * target.stride +
+                                 static_cast<std::ptrdiff_t>(x) * pixel;
+        if (std::memcmp(a, b, bytes) == 0)
+            continue;
+        std::size_t from = 0, to = bytes;
+        while (a[from] == b[from])
+            ++from;
+        while (a[to - 1] == b[to - 1])
+            --to;
+        changed.left = std::min(changed.left, static_cast<int>(from / pixel));
+        changed.right = std::max(changed.right, static_cast<int>((to + pixel - 1) / pixel));
+        changed.top = std::min(changed.top, row);
+        changed.bottom = row + 1;
+    }
+    return changed.left < changed.right ? changed : RECT{0, 0, 0, 0};
+}
+
+} // namespace
 
 void CImageWnd::CopyBackPreview()
 {
     life_lock hold(m_imageLock);
     CImageDataInfo* target = m_previewZoomed ? &m_zoomedImage : m_image;
-    if (target && target->IsValid())
-        m_previewBuffer.CopyRect(*target, m_previewX, m_previewY, 0, 0, m_previewBuffer.width,
-                                 m_previewBuffer.height);
+    if (!target || !target->IsValid() || !m_previewBuffer.IsValid())
+        return;
+    const int x = m_previewX, y = m_previewY;
+    const int width = std::min(m_previewBuffer.width, target->width - x);
+    const int height = std::min(m_previewBuffer.height, target->height - y);
+    if (width <= 0 || height <= 0 || x < 0 || y < 0)
+        return;
+    RECT changed{0, 0, width, height};
+    if (target->channels == m_previewBuffer.channels && target->bytesPerChannel == m_previewBuffer.bytesPerChannel) {
+        // Bands of rows side by side, each comparing and copying its own part: the pixels that
+        // differ are the ones that need copying, and where they lie is what is repainted.
+        constexpr int kBands = 16;
+        RECT bands[kBands];
+        RunSideBySide(kBands, [&](std::int32_t band) {
+            const int first = height * band / kBands, last = height * (band + 1) / kBands;
+            bands[band] = first < last ? ChangedRect(m_previewBuffer, *target, x, y, first, last) : RECT{};
+            const RECT& r = bands[band];
+            if (!IsRectEmpty(r))
+                m_previewBuffer.CopyRect(*target, x + r.left, y + r.top, r.left, r.top, r.right - r.left,
+                                         r.bottom - r.top);
+        });
+        changed = {};
+        for (const RECT& r : bands)
+            changed = UnionRect(changed, r);
+    } else {
+        m_previewBuffer.CopyRect(*target, x, y, 0, 0, width, height);
+    }
+    if (IsRectEmpty(changed))
+        return;
+    changed = OffsetRect(changed, x, y);
+    m_previewChanged = m_previewChangedIn == target ? UnionRect(m_previewChanged, changed) : changed;
+    m_previewChangedIn = target;
+}
+
+void CImageWnd::InvalidatePreviewChange()
+{
+    RECT pixels;
+    const CImageDataInfo* image;
+    {
+        life_lock hold(m_imageLock);
+        pixels = m_previewChanged;
+        image = m_previewChangedIn;
+        m_previewChanged = {0, 0, 0, 0};
+        m_previewChangedIn = nullptr;
+    }
+    if (IsRectEmpty(pixels) || !m_hWnd || !platform::IsWindowVisible(m_hWnd))
+        return;
+    RECT client;
+    if (ClientRectOf(PlanRender(ZoomedCopiesReady()), image, pixels, client))
+        platform::InvalidateRect(m_hWnd, &client, false);
+    else
+        platform::InvalidateRect(m_hWnd, nullptr, false);
 }
 
 void CImageWnd::UpdatePreview()
@@ -380,7 +479,7 @@ void CImageWnd::UpdatePreview()
             return 0;
         });
     CopyBackPreview();
-    Redraw(false, true);
+    InvalidatePreviewChange();
     if (m_linkedView && platform::IsWindow(m_linkedView->m_hWnd) && m_linkedView->m_image && m_linkedDirty) {
         m_linkedDirty = 0;
         m_linkedView->Redraw(false, false);
@@ -393,11 +492,14 @@ void CImageWnd::EndPreview()
         return;
     m_previewActive = 0;
     if (m_previewThread.Started()) {
-        platform::PostThreadMessage(m_previewThread.Id(), platform::kQuitMessage, 0, 0);
+        // The thread stays for the next preview; what was asked of it is finished first.
+        m_previewIdle.Reset();
+        if (!platform::PostThreadMessage(m_previewThread.Id(), kPreviewFlush, 0, 0))
+            m_previewIdle.Set();
         const std::int64_t quitAt = platform::MonotonicMilliseconds();
         bool waitCursor = false;
         // Keep painting what arrives while the last run finishes.
-        while (m_previewThread.Wait(10) != platform::WaitResult::Signaled) {
+        while (m_previewIdle.Wait(10) != platform::WaitResult::Signaled) {
             platform::Message paint;
             while (m_hWnd && platform::PeekMessage(paint, m_hWnd, WM_PAINT, WM_PAINT, PM_REMOVE))
                 platform::DispatchMessage(paint);
@@ -408,8 +510,6 @@ void CImageWnd::EndPreview()
         }
         if (waitCursor)
             platform::appkit::EndWaitCursor();
-        std::lock_guard<std::mutex> hold(m_previewThreadLock);
-        m_previewThread.Close();
     }
     m_zoomCacheLock.readUnlock();
 }

@@ -47,7 +47,8 @@ Device::Device(DriverType type, std::int32_t featureLevel, std::shared_ptr<Adapt
 
 bool Device::SupportsFormat(PixelFormat format) const
 {
-    return format == PixelFormat::B8G8R8A8Unorm || format == PixelFormat::R8G8B8A8Unorm || wideFormats_;
+    return format == PixelFormat::B8G8R8A8Unorm || format == PixelFormat::R8G8B8A8Unorm ||
+           format == PixelFormat::A8Unorm || wideFormats_;
 }
 
 HRESULT CreateDevice(DriverType type, std::span<const std::int32_t> featureLevels, std::shared_ptr<Device>& device,

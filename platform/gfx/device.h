@@ -21,7 +21,8 @@ constexpr std::int32_t kFeatureLevel11_1 = 0xB100;
 
 enum class DriverType { Hardware, Software };
 
-enum class PixelFormat { B8G8R8A8Unorm, R16G16B16A16Unorm, R32G32B32A32Float, R8G8B8A8Unorm };
+// A8Unorm: one byte of alpha per pixel (read as transparent black to opaque black), for masks.
+enum class PixelFormat { B8G8R8A8Unorm, R16G16B16A16Unorm, R32G32B32A32Float, R8G8B8A8Unorm, A8Unorm };
 
 struct AdapterDescription {
     std::string description;

@@ -43,6 +43,11 @@ public:
     virtual void Render(const RectL& rect, float* pixels, std::size_t stride) const = 0;
 };
 
+struct MappedRect {
+    std::uint32_t pitch = 0;
+    std::uint8_t* bits = nullptr;
+};
+
 // Pixels a drawing uses: 8- or 16-bit or float samples, premultiplied, the bitmap at (0, 0).
 class Bitmap : public Image {
 public:
@@ -52,6 +57,10 @@ public:
     // Rows of the bitmap's own layout into `rect` (null: the whole bitmap). E_INVALIDARG for
     // null data, a rectangle outside the bitmap or a stride shorter than its rows.
     HRESULT CopyFromMemory(const RectL* rect, const void* data, std::uint32_t stride);
+    // The bitmap's own rows for the caller to write in place, in its layout (rows of `pitch`
+    // bytes), valid while the bitmap lives and is not drawn; what is written shows in the next
+    // drawing.
+    HRESULT Map(MappedRect& mapped);
 
     HRESULT Prepare(int depth) override;
     RectL Bounds() const override;
@@ -165,6 +174,23 @@ constexpr std::uint32_t kScaleScale = 0;
 constexpr std::uint32_t kScaleCenterPoint = 1;
 constexpr std::uint32_t kScaleInterpolationMode = 2;
 constexpr std::uint32_t kScaleBorderMode = 3;
+
+// A picture multiplied, component by component, by the alpha of a mask: input 0 the picture,
+// input 1 the mask (an A8Unorm bitmap, or any picture's alpha). No properties; the output has
+// the picture's bounds and is transparent where either input is missing.
+extern const GUID kAlphaMaskEffect;
+
+// The picture laid over a chequered pattern of two opaque colours (premultiplied, four
+// floats each), where it is transparent: the pattern is read as a wrapped bitmap of 2 × 2
+// square cells, light at its top left, nearest-neighbour at each pixel's centre. Properties:
+// 0 cell size (float, at least 1; default 8), 1 offset (two floats: where the pattern's top
+// left sits in the output; default 0, 0), 2 light colour (default white), 3 dark colour
+// (default mid grey). The output has the picture's bounds.
+extern const GUID kChequerEffect;
+constexpr std::uint32_t kChequerCellSize = 0;
+constexpr std::uint32_t kChequerOffset = 1;
+constexpr std::uint32_t kChequerLightColor = 2;
+constexpr std::uint32_t kChequerDarkColor = 3;
 
 // Registers a custom effect from its XML description (the root element Effect with the
 // DisplayName property, an Inputs element of Input elements, and Property elements each with

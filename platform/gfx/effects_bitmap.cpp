@@ -15,6 +15,7 @@ namespace {
 std::uint32_t BytesPerPixel(PixelFormat format)
 {
     switch (format) {
+    case PixelFormat::A8Unorm: return 1;
     case PixelFormat::B8G8R8A8Unorm:
     case PixelFormat::R8G8B8A8Unorm: return 4;
     case PixelFormat::R16G16B16A16Unorm: return 8;
@@ -54,11 +55,22 @@ HRESULT Bitmap::CopyFromMemory(const RectL* rect, const void* data, std::uint32_
         return E_INVALIDARG;
     const auto* from = static_cast<const std::uint8_t*>(data);
     const std::size_t ownStride = static_cast<std::size_t>(size_.width) * bytesPerPixel_;
-    for (std::int32_t y = area.top; y < area.bottom; ++y, from += stride)
-        std::memcpy(pixels_.data() + static_cast<std::size_t>(y) * ownStride +
-                        static_cast<std::size_t>(area.left) * bytesPerPixel_,
-                    from, rowBytes);
+    // A frame's upload is megabytes: rows of about 1 MiB go to the worker threads side by side.
+    const auto rows = static_cast<std::int32_t>(std::max<std::size_t>(1, (std::size_t{1} << 20) / rowBytes));
+    ForEachStrip(area.top, area.bottom, rows, [&](std::int32_t y0, std::int32_t y1) {
+        for (std::int32_t y = y0; y < y1; ++y)
+            std::memcpy(pixels_.data() + static_cast<std::size_t>(y) * ownStride +
+                            static_cast<std::size_t>(area.left) * bytesPerPixel_,
+                        from + static_cast<std::size_t>(y - area.top) * stride, rowBytes);
+    });
     return S_OK;
+}
+
+HRESULT Bitmap::Map(MappedRect& mapped)
+{
+    mapped.pitch = static_cast<std::uint32_t>(size_.width * bytesPerPixel_);
+    mapped.bits = pixels_.data();
+    return mapped.bits ? S_OK : E_FAIL;
 }
 
 HRESULT Bitmap::Prepare(int) { return S_OK; }
@@ -115,6 +127,14 @@ void Bitmap::Render(const RectL& rect, float* pixels, std::size_t stride) const
         case PixelFormat::R32G32B32A32Float:
             std::memcpy(o, row + static_cast<std::size_t>(inside.left) * 16, static_cast<std::size_t>(n) * 16);
             break;
+        case PixelFormat::A8Unorm: {
+            const std::uint8_t* s = row + inside.left;
+            for (std::int32_t i = 0; i < n; ++i) {
+                o[4 * i] = o[4 * i + 1] = o[4 * i + 2] = 0.0f;
+                o[4 * i + 3] = s[i] * (1.0f / 255.0f);
+            }
+            break;
+        }
         }
     }
 }

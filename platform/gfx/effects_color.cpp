@@ -2,6 +2,7 @@
 // profile and most display profiles) colours go through the source curves, one 3 × 3 matrix
 // and the inverted destination curves, read from the profiles by Little CMS and tabulated
 // once per pair; any other pair runs through a Little CMS float transform.
+#include <immintrin.h>
 #include <lcms2.h>
 
 #include <algorithm>
@@ -39,6 +40,7 @@ struct Table {
     std::vector<float> values;
     float steps = 0.0f;
 
+    Table() = default;
     Table(const cmsToneCurve* curve, std::uint32_t count) : values(count + 1), steps(static_cast<float>(count))
     {
         for (std::uint32_t i = 0; i <= count; ++i)
@@ -52,17 +54,79 @@ struct Table {
     }
 };
 
+// The inverse of a rising tabulated curve, tabulated at `count` + 1 points: Little CMS reads
+// such a curve as straight lines between its 16-bit entries, so the inverse is read off those
+// lines in one sweep. Reversing it through Little CMS searches the whole table for each of
+// its samples, which took most of the first paint of a display with a measured profile.
+// False for a parametric, falling or flat curve (Little CMS inverts those).
+bool InvertRisingTable(const cmsToneCurve* curve, std::uint32_t count, Table& inverse)
+{
+    if (cmsGetToneCurveParametricType(curve) != 0)
+        return false;
+    const std::uint32_t n = cmsGetToneCurveEstimatedTableEntries(curve);
+    const cmsUInt16Number* t = cmsGetToneCurveEstimatedTable(curve);
+    if (n < 2 || !t || t[n - 1] <= t[0])
+        return false;
+    for (std::uint32_t j = 1; j < n; ++j)
+        if (t[j] < t[j - 1])
+            return false;
+    inverse.values.resize(count + 1);
+    inverse.steps = static_cast<float>(count);
+    const double last = static_cast<double>(n - 1);
+    std::uint32_t j = 0;
+    for (std::uint32_t k = 0; k <= count; ++k) {
+        const double y = 65535.0 * k / count;
+        double x;
+        if (y <= t[0]) {
+            x = 0.0;
+        } else if (y >= t[n - 1]) {
+            x = 1.0;
+        } else {
+            while (t[j + 1] < y)
+                ++j;
+            // t[j] < y <= t[j + 1] here (a flat run below y is stepped over).
+            x = (j + (y - t[j]) / (t[j + 1] - t[j])) / last;
+        }
+        inverse.values[k] = static_cast<float>(x);
+    }
+    return true;
+}
+
+// The three curves of a matrix-and-curves profile as the conversions read them: forward for
+// a source, inverted for a destination. Made once per profile and kept (see CurvesOf).
+struct ProfileCurves {
+    Table forward[3];
+    Table inverse[3];
+    double matrix[9] = {};
+    bool valid = false;
+};
+
 class MatrixShaperPipeline final : public Pipeline {
 public:
-    MatrixShaperPipeline(const cmsToneCurve* const in[3], const double matrix[9], const cmsToneCurve* const out[3])
-        : in_{Table(in[0], 4096), Table(in[1], 4096), Table(in[2], 4096)},
-          out_{Table(out[0], 32768), Table(out[1], 32768), Table(out[2], 32768)}
+    MatrixShaperPipeline(std::shared_ptr<const ProfileCurves> in, const double matrix[9],
+                         std::shared_ptr<const ProfileCurves> out)
+        : source_(std::move(in)), destination_(std::move(out)), in_(source_->forward), out_(destination_->inverse)
     {
         for (int i = 0; i < 9; ++i)
             m_[i] = static_cast<float>(matrix[i]);
     }
 
     void Apply(float* p, std::uint32_t count) const override
+    {
+        std::uint32_t done = 0;
+        if (HasAvx2())
+            done = ApplyAvx2(p, count);
+        ApplyScalar(p + 4 * done, count - done);
+    }
+
+private:
+    static bool HasAvx2()
+    {
+        static const bool has = __builtin_cpu_supports("avx2");
+        return has;
+    }
+
+    void ApplyScalar(float* p, std::uint32_t count) const
     {
         for (std::uint32_t i = 0; i < count; ++i, p += 4) {
             const float a = p[3];
@@ -80,11 +144,74 @@ public:
         }
     }
 
-private:
-    Table in_[3];
-    Table out_[3];
+    // Whole groups of eight pixels; how many pixels it did.
+    std::uint32_t ApplyAvx2(float* p, std::uint32_t count) const;
+
+    std::shared_ptr<const ProfileCurves> source_;
+    std::shared_ptr<const ProfileCurves> destination_;
+    const Table* in_;
+    const Table* out_;
     float m_[9];
 };
+
+// Built for AVX2 whatever the rest is built for (picked at run time); without FMA, so that
+// every product and sum rounds as the scalar code's.
+#define AVX2_FUNCTION __attribute__((target("avx2")))
+
+// The table read of Table::operator() on eight values at once; the same operations in the
+// same order, so each lane equals the scalar result.
+AVX2_FUNCTION __m256 ReadTable8(const Table& table, __m256 v)
+{
+    const __m256 x = _mm256_mul_ps(_mm256_max_ps(_mm256_min_ps(v, _mm256_set1_ps(1.0f)), _mm256_setzero_ps()),
+                                   _mm256_set1_ps(table.steps));
+    const __m256i i = _mm256_min_epi32(_mm256_cvttps_epi32(x),
+                                       _mm256_set1_epi32(static_cast<int>(table.values.size() - 2)));
+    const __m256 low = _mm256_i32gather_ps(table.values.data(), i, 4);
+    const __m256 high = _mm256_i32gather_ps(table.values.data() + 1, i, 4);
+    return _mm256_add_ps(low, _mm256_mul_ps(_mm256_sub_ps(x, _mm256_cvtepi32_ps(i)), _mm256_sub_ps(high, low)));
+}
+
+// One row of the matrix: m[k]·r + m[k + 1]·g + m[k + 2]·b.
+AVX2_FUNCTION __m256 MatrixRow(const __m256* m, int k, __m256 r, __m256 g, __m256 b)
+{
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m[k], r), _mm256_mul_ps(m[k + 1], g)), _mm256_mul_ps(m[k + 2], b));
+}
+
+AVX2_FUNCTION std::uint32_t MatrixShaperPipeline::ApplyAvx2(float* p, std::uint32_t count) const
+{
+    const __m256i lanes = _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28);
+    const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+    __m256 m[9];
+    for (int k = 0; k < 9; ++k)
+        m[k] = _mm256_set1_ps(m_[k]);
+    std::uint32_t i = 0;
+    for (; i + 8 <= count; i += 8, p += 32) {
+        const __m256 a = _mm256_i32gather_ps(p + 3, lanes, 4);
+        const __m256 unpremultiply = _mm256_blendv_ps(one, _mm256_div_ps(one, a), _mm256_cmp_ps(a, one, _CMP_LT_OQ));
+        const __m256 r = ReadTable8(in_[0], _mm256_mul_ps(_mm256_i32gather_ps(p, lanes, 4), unpremultiply));
+        const __m256 g = ReadTable8(in_[1], _mm256_mul_ps(_mm256_i32gather_ps(p + 1, lanes, 4), unpremultiply));
+        const __m256 b = ReadTable8(in_[2], _mm256_mul_ps(_mm256_i32gather_ps(p + 2, lanes, 4), unpremultiply));
+        // Transparent pixels come out black, whatever their colour was.
+        const __m256 shown = _mm256_cmp_ps(a, zero, _CMP_GT_OQ);
+        const __m256 R = _mm256_and_ps(_mm256_mul_ps(ReadTable8(out_[0], MatrixRow(m, 0, r, g, b)), a), shown);
+        const __m256 G = _mm256_and_ps(_mm256_mul_ps(ReadTable8(out_[1], MatrixRow(m, 3, r, g, b)), a), shown);
+        const __m256 B = _mm256_and_ps(_mm256_mul_ps(ReadTable8(out_[2], MatrixRow(m, 6, r, g, b)), a), shown);
+        // Back to red, green, blue, alpha per pixel.
+        const __m256 rgLow = _mm256_unpacklo_ps(R, G), rgHigh = _mm256_unpackhi_ps(R, G);
+        const __m256 baLow = _mm256_unpacklo_ps(B, a), baHigh = _mm256_unpackhi_ps(B, a);
+        const __m256 q0 = _mm256_shuffle_ps(rgLow, baLow, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 q1 = _mm256_shuffle_ps(rgLow, baLow, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m256 q2 = _mm256_shuffle_ps(rgHigh, baHigh, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 q3 = _mm256_shuffle_ps(rgHigh, baHigh, _MM_SHUFFLE(3, 2, 3, 2));
+        _mm256_storeu_ps(p, _mm256_permute2f128_ps(q0, q1, 0x20));
+        _mm256_storeu_ps(p + 8, _mm256_permute2f128_ps(q2, q3, 0x20));
+        _mm256_storeu_ps(p + 16, _mm256_permute2f128_ps(q0, q1, 0x31));
+        _mm256_storeu_ps(p + 24, _mm256_permute2f128_ps(q2, q3, 0x31));
+    }
+    return i;
+}
+
+#undef AVX2_FUNCTION
 
 class TransformPipeline final : public Pipeline {
 public:
@@ -171,29 +298,56 @@ bool Invert3x3(const double m[9], double out[9])
     return true;
 }
 
-std::unique_ptr<Pipeline> MakeMatrixShaper(cmsHPROFILE source, cmsHPROFILE destination)
+// The curves of the profile with these bytes, made on first use and kept for the process:
+// every view, renderer and profile pair that converts from or into it shares them. Invalid
+// for a profile that is not nothing but a matrix and curves. Called under the pipeline lock.
+std::shared_ptr<const ProfileCurves> CurvesOf(const std::vector<std::uint8_t>& bytes, cmsHPROFILE profile)
 {
-    double ms[9], md[9], mdInverse[9], m[9];
-    const cmsToneCurve* in[3];
-    const cmsToneCurve* out[3];
-    if (!ReadMatrixShaper(source, ms, in) || !ReadMatrixShaper(destination, md, out) || !Invert3x3(md, mdInverse))
+    // Ordered by size, then bytes: profiles of one size are rare, and their bytes differ early.
+    struct BytesLess {
+        bool operator()(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) const
+        {
+            if (a.size() != b.size())
+                return a.size() < b.size();
+            return !a.empty() && std::memcmp(a.data(), b.data(), a.size()) < 0;
+        }
+    };
+    static std::map<std::vector<std::uint8_t>, std::shared_ptr<const ProfileCurves>, BytesLess> kept;
+    if (const auto found = kept.find(bytes); found != kept.end())
+        return found->second;
+    auto curves = std::make_shared<ProfileCurves>();
+    const cmsToneCurve* trc[3];
+    if (ReadMatrixShaper(profile, curves->matrix, trc)) {
+        curves->valid = true;
+        for (int c = 0; c < 3 && curves->valid; ++c) {
+            curves->forward[c] = Table(trc[c], 4096);
+            if (InvertRisingTable(trc[c], 32768, curves->inverse[c]))
+                continue;
+            cmsToneCurve* reversed = cmsReverseToneCurveEx(4096, trc[c]);
+            curves->valid = reversed != nullptr;
+            if (reversed) {
+                curves->inverse[c] = Table(reversed, 32768);
+                cmsFreeToneCurve(reversed);
+            }
+        }
+    }
+    kept.emplace(bytes, curves);
+    return curves;
+}
+
+std::unique_ptr<Pipeline> MakeMatrixShaper(const std::vector<std::uint8_t>& sourceBytes, cmsHPROFILE source,
+                                           const std::vector<std::uint8_t>& destinationBytes, cmsHPROFILE destination)
+{
+    const std::shared_ptr<const ProfileCurves> from = CurvesOf(sourceBytes, source);
+    const std::shared_ptr<const ProfileCurves> to = CurvesOf(destinationBytes, destination);
+    double mdInverse[9], m[9];
+    if (!from->valid || !to->valid || !Invert3x3(to->matrix, mdInverse))
         return nullptr;
+    const double* ms = from->matrix;
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             m[3 * r + c] = mdInverse[3 * r] * ms[c] + mdInverse[3 * r + 1] * ms[3 + c] + mdInverse[3 * r + 2] * ms[6 + c];
-    cmsToneCurve* reversed[3] = {};
-    bool ok = true;
-    for (int c = 0; c < 3; ++c)
-        ok = (reversed[c] = cmsReverseToneCurveEx(4096, out[c])) != nullptr && ok;
-    std::unique_ptr<Pipeline> pipeline;
-    if (ok) {
-        const cmsToneCurve* const inverted[3] = {reversed[0], reversed[1], reversed[2]};
-        pipeline = std::make_unique<MatrixShaperPipeline>(in, m, inverted);
-    }
-    for (cmsToneCurve* curve : reversed)
-        if (curve)
-            cmsFreeToneCurve(curve);
-    return pipeline;
+    return std::make_unique<MatrixShaperPipeline>(from, m, to);
 }
 
 // Null (and success) when nothing is to be done; null and false when no conversion can be made.
@@ -217,7 +371,7 @@ bool MakePipeline(const std::vector<std::uint8_t>& source, const std::vector<std
         return false;
     std::unique_ptr<Pipeline> made;
     if (intent != INTENT_ABSOLUTE_COLORIMETRIC)
-        made = MakeMatrixShaper(from.handle, to.handle);
+        made = MakeMatrixShaper(source, from.handle, destination, to.handle);
     if (!made) {
         cmsHTRANSFORM transform = cmsCreateTransform(from.handle, TYPE_RGBA_FLT, to.handle, TYPE_RGBA_FLT, intent,
                                                      cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE);

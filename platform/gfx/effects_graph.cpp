@@ -146,6 +146,14 @@ HRESULT CreateEffect(DrawingContext&, const GUID& classId, std::shared_ptr<Effec
         effect = MakeScaleEffect();
         return S_OK;
     }
+    if (classId == kAlphaMaskEffect) {
+        effect = MakeAlphaMaskEffect();
+        return S_OK;
+    }
+    if (classId == kChequerEffect) {
+        effect = MakeChequerEffect();
+        return S_OK;
+    }
     return MakeCustomEffect(classId, effect);
 }
 

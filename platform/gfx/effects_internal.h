@@ -12,6 +12,8 @@ namespace platform::gfx::effects_internal {
 
 std::shared_ptr<Effect> MakeColorManagementEffect();
 std::shared_ptr<Effect> MakeScaleEffect();
+std::shared_ptr<Effect> MakeAlphaMaskEffect();
+std::shared_ptr<Effect> MakeChequerEffect();
 // A registered custom effect, initialised; D2DERR_EFFECT_IS_NOT_REGISTERED when unknown.
 HRESULT MakeCustomEffect(const GUID& classId, std::shared_ptr<Effect>& effect);
 

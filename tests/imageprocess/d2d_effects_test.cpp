@@ -2,6 +2,7 @@
 // compute, run through the effect graph.
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "imageprocess/d2d_factory.h"
 #include "imageprocess/d2d_fill_color_threshold_effect.h"
 #include "imageprocess/d2d_raw_exposure_effect.h"
+#include "imageprocess/d2d_shaders.h"
 #include "platform/system/xml_text.h"
 
 namespace {
@@ -211,6 +213,42 @@ TEST(D2DEffects, DitherNoiseIsFixedToThePictureAndNeverNaN)
     ASSERT_EQ(unsized->SetValue(DITHER_PROP_ENABLED, std::uint32_t{1}), S_OK);
     for (float v : Output(*unsized))
         EXPECT_TRUE(std::isfinite(v));
+}
+
+// The shader works on two pixels at a time where it can: every pixel of a row comes out as it
+// does alone, bit for bit, black and white ones among them, at a usual place in the picture
+// and at one whose noise angle takes the other road.
+TEST(D2DEffects, DitherGivesEachPixelOfARowWhatItGivesItAlone)
+{
+    std::vector<float> row = Ramp(37);
+    for (int c = 0; c < 3; ++c) {
+        row[4 * 5 + c] = 0.0f;
+        row[4 * 6 + c] = 1.0f;
+    }
+    for (const float offset : {3.0f, 5.0e7f}) {
+        SCOPED_TRACE(offset);
+        const DITHER_CONSTANTS k{{offset, 2.0f}, {40.0f, 30.0f}, 1};
+        const auto shade = [&](float* pixels, std::uint32_t count, float x) {
+            platform::gfx::ShaderRow line;
+            line.pixels = pixels;
+            line.count = count;
+            line.sceneX = x;
+            line.sceneY = 7.5f;
+            line.constants = reinterpret_cast<const std::uint8_t*>(&k);
+            line.constantSize = sizeof k;
+            DitherShader(line);
+        };
+        std::vector<float> together = row;
+        shade(together.data(), 37, 0.5f);
+        EXPECT_NE(together, row);
+        for (std::uint32_t i = 0; i < 37; ++i) {
+            float alone[4];
+            std::copy(row.begin() + 4 * i, row.begin() + 4 * i + 4, alone);
+            shade(alone, 1, 0.5f + static_cast<float>(i));
+            for (int c = 0; c < 4; ++c)
+                ASSERT_EQ(together[4 * i + c], alone[c]) << "pixel " << i << " component " << c;
+        }
+    }
 }
 
 TEST(D2DEffects, RawExposureExchangesChannelsAndMakesAlphaOneEvenWhenOff)

@@ -81,6 +81,16 @@ TEST(D2DRenderer, ChainsAddedEffectsBeforeItsOwnAndStartsAgainAfterADiscard)
     ASSERT_EQ(std::vector<Effect*>(renderer.GetChain().begin(), renderer.GetChain().end()), expected);
     for (std::size_t i = 1; i < expected.size(); ++i)
         EXPECT_EQ(expected[i]->GetInput(0).get(), expected[i - 1]);
+    // An effect with nothing to do leaves the chain and comes back to its place.
+    renderer.SetEffectActive(first.get(), false);
+    ASSERT_EQ(renderer.GetChain().size(), 4u);
+    EXPECT_EQ(renderer.GetChain().front(), second.get());
+    EXPECT_EQ(renderer.GetColorManagementEffect()->GetInput(0).get(), second.get());
+    renderer.SetEffectActive(first.get(), false);
+    EXPECT_EQ(renderer.GetChain().size(), 4u);
+    renderer.SetEffectActive(first.get(), true);
+    ASSERT_EQ(std::vector<Effect*>(renderer.GetChain().begin(), renderer.GetChain().end()), expected);
+    EXPECT_EQ(second->GetInput(0).get(), first.get());
     EXPECT_EQ(renderer.GetDitherEffect()->ClassId(), CLSID_DitherEffect);
     std::uint32_t value = 0;
     ASSERT_EQ(renderer.GetScaleEffect()->GetValue(platform::gfx::kScaleBorderMode, value), S_OK);

@@ -190,6 +190,104 @@ TEST_F(Render, SixteenBitImagesAreDitheredAndEightBitOnesAreNot)
     }
 }
 
+// Notes the update rectangle of every paint the view makes.
+class PaintWatch : public CVCTRL::IImageWndTool {
+public:
+    PaintWatch()
+    {
+        m_name = "paint_watch";
+        m_uniqueName = 0;
+        m_eventMask = CVCTRL::kToolEventDraw;
+    }
+    void Draw(platform::gfx::RenderTarget*, int, int, const RECT& update, const CVCTRL::UI_METRICS*,
+              const CVCTRL::COLOR_SCHEME*) override
+    {
+        updates.push_back(update);
+    }
+    std::vector<RECT> updates;
+};
+
+// The preview function of the partial-repaint test: the region as it is, with one block of
+// 24 × 16 pixels inverted at (40, 30) of the region.
+void InvertOneBlock(CImageWnd*, CImageDataInfo* destination, const CImageDataInfo* source, double, int x, int y,
+                    const CImageDataInfo*)
+{
+    CImageWnd::CopySourceRegion(*destination, *source, x, y);
+    const int bytes = destination->channels * destination->bytesPerChannel;
+    for (int row = 30; row < 46; ++row)
+        for (int i = 40 * bytes; i < 64 * bytes; ++i)
+            destination->GetPixelPtr(0, row)[i] = static_cast<unsigned char>(~destination->GetPixelPtr(0, row)[i]);
+}
+
+// A preview that changes a small part of the image repaints that part alone, and what the
+// view then shows equals, bit for bit, a repaint of the whole view: through colour
+// management and dither, one to one, zoomed out onto the zoomed copy, zoomed in (scaled) and
+// under a transparency mask.
+TEST_F(Render, APartialRepaintAfterAPreviewEqualsAWholeOne)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        double scale; // zoom steps: the first step of at least this scale
+        bool masked;
+    };
+    const Case cases[] = {
+        {"one to one", CVCTRL::kZoomOneToOne, 1.0, false},
+        {"fit", CVCTRL::kZoomFit, 0.0, false},
+        {"zoomed in", CVCTRL::kZoomStepMode, 1.5, false},
+        {"one to one, masked", CVCTRL::kZoomOneToOne, 1.0, true},
+        {"fit, masked", CVCTRL::kZoomFit, 0.0, true},
+    };
+    constexpr int kWidth = 320, kHeight = 240;
+    MakeView(kWidth, kHeight);
+    CImageDataInfo* image = Blocks16(700, 500);
+    CImageDataInfo* source = Blocks16(700, 500);
+    CImageDataInfo mask(700, 500, 1, 1);
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            mask.GetPixelPtr(x, y)[0] = static_cast<unsigned char>((x * 3 + y) % 256);
+    PaintWatch watch;
+    const auto shown = [&] {
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        source->CopyRect(*image, 0, 0, 0, 0, image->width, image->height);
+        ASSERT_TRUE(view->SetImage(image, source, nullptr, c.masked ? &mask : nullptr));
+        view->SetColorProfile(&ImageProcess::ColorProfile::CameraRGBProfile);
+        int step = 0;
+        while (c.mode == CVCTRL::kZoomStepMode && step + 1 < CVCTRL::kZoomStepCount &&
+               view->GetZoomScale(CVCTRL::kZoomStepMode, &step) < c.scale)
+            ++step;
+        view->SetZoom(c.mode, c.mode == CVCTRL::kZoomStepMode ? &step : nullptr, nullptr);
+        Settle();
+        view->AddTool(&watch);
+        view->m_previewCallback = &InvertOneBlock;
+        Paint();
+        const std::vector<std::uint32_t> before = shown();
+
+        watch.updates.clear();
+        view->RunPreviewPass();
+        Pump();
+        ASSERT_FALSE(watch.updates.empty()) << "the preview was shown";
+        const RECT update = watch.updates.back();
+        EXPECT_LT((update.right - update.left) * (update.bottom - update.top), kWidth * kHeight / 4)
+            << "the repaint covers the changed block, not the view";
+        const std::vector<std::uint32_t> partial = shown();
+        EXPECT_NE(partial, before) << "the block changed on screen";
+
+        Paint();
+        EXPECT_TRUE(partial == shown()) << "a whole repaint shows the same pixels";
+        view->m_previewCallback = nullptr;
+        view->RemoveTool(&watch);
+        view->ClearImage(false);
+    }
+}
+
 // What a paint draws, from the view's geometry.
 TEST_F(Render, APaintChoosesItsSourceRegionAndDestination)
 {

@@ -1,6 +1,9 @@
 // The zoom-cache thread and the preview: coalesced builds, flushes, the preview's waits,
 // regions and scales, the synchronous path, and nothing waiting for ever.
+#include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/appkit/wait_cursor.h"
 #include "tests/imageview/view_fixture.h"
@@ -200,6 +203,35 @@ public:
     }
     std::atomic<int> paints{0};
 };
+
+// One preview thread serves press after press: each preview runs on the thread the one before
+// ran on (a count kept by the thread itself goes on rising), and EndPreview still waits for
+// the last run. A new priority starts a new thread.
+TEST_F(Threads, ThePreviewThreadStaysForTheNextPreview)
+{
+    Show(800, 600);
+    view->m_previewCallback = &FakePreview;
+    thread_local int runsOnThisThread = 0;
+    std::vector<int> seen;
+    std::atomic<bool> finished{false};
+    g_during = [&] {
+        seen.push_back(++runsOnThisThread);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        finished = true;
+    };
+    for (int press = 0; press < 3; ++press) {
+        finished = false;
+        view->RunPreviewPass();
+        EXPECT_TRUE(finished) << "EndPreview waited for the run of press " << press;
+        EXPECT_TRUE(view->m_previewThread.Started());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+    view->m_previewPriority = view->m_previewPriority == 2 ? 0 : 2;
+    view->RunPreviewPass();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen.back(), 1) << "another priority, another thread";
+    view->m_previewCallback = nullptr;
+}
 
 TEST_F(Threads, EndPreviewOfASlowPreviewKeepsPaintingAndShowsTheWaitCursorFromHalfASecond)
 {

@@ -2,6 +2,7 @@
 // the registry's reading of effect descriptions, and the shader resources.
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -78,6 +79,12 @@ TEST(GfxEffects, BitmapsReadTheirLayoutsAsPremultipliedRgbaFloats)
     EXPECT_FLOAT_EQ(a[3], 40 / 255.0f);
     EXPECT_EQ(a[7], 0.0f) << "outside the bitmap is transparent";
     EXPECT_FLOAT_EQ(b[0], 10 / 255.0f) << "the bytes read in the layout asked for";
+    MappedRect mapped;
+    ASSERT_EQ(asRgba->Map(mapped), S_OK);
+    EXPECT_EQ(mapped.pitch, 4u);
+    mapped.bits[1] = 255;
+    ASSERT_EQ(ReadImagePixels(*asRgba, {0, 0, 1, 1}, b), S_OK);
+    EXPECT_FLOAT_EQ(b[1], 1.0f) << "what is written in place shows";
 
     const PixelFormat wide = PixelFormat::R16G16B16A16Unorm;
     EXPECT_EQ(CreateBitmapFromWicBitmap(Context(), source, &wide, asRgba), E_INVALIDARG);
@@ -131,6 +138,91 @@ TEST(GfxEffects, ColorManagementMatchesLittleCms)
     cmsCloseProfile(srgb);
 }
 
+// The bytes of an RGB display profile as a measuring device writes them: sRGB primaries and
+// each curve a table of 4096 rising 16-bit entries that starts with a flat run of black.
+std::vector<std::uint8_t> MeasuredDisplayProfile()
+{
+    std::vector<cmsUInt16Number> entries(4096);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const double x = std::max(0.0, (static_cast<double>(i) - 40.0) / 4055.0);
+        entries[i] = static_cast<cmsUInt16Number>(std::lround(65535.0 * std::pow(x, 2.3)));
+    }
+    cmsToneCurve* curve = cmsBuildTabulatedToneCurve16(nullptr, static_cast<cmsUInt32Number>(entries.size()),
+                                                       entries.data());
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    const cmsCIExyY white{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::vector<std::uint8_t> bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(curve);
+    return bytes;
+}
+
+// Into a display profile of measured curves (inverted by the effect itself), against Little
+// CMS's float transform; and every pixel converts alike wherever it falls in its row (the
+// effect converts eight pixels at a time and the rest of the row one by one).
+TEST(GfxEffects, ColorManagementIntoMeasuredCurvesMatchesLittleCms)
+{
+    const std::vector<std::uint8_t> display = MeasuredDisplayProfile();
+    cmsHPROFILE adobe = cmsOpenProfileFromMem(platform::BuiltinProfileBytes(1).data(),
+                                              static_cast<cmsUInt32Number>(platform::BuiltinProfileBytes(1).size()));
+    cmsHPROFILE measured = cmsOpenProfileFromMem(display.data(), static_cast<cmsUInt32Number>(display.size()));
+    cmsHTRANSFORM reference =
+        cmsCreateTransform(adobe, TYPE_RGB_FLT, measured, TYPE_RGB_FLT, INTENT_RELATIVE_COLORIMETRIC, 0);
+    ASSERT_NE(reference, nullptr);
+    const auto* light = static_cast<const cmsToneCurve*>(cmsReadTag(measured, cmsSigRedTRCTag));
+    // Rows of 19 pixels whose colours repeat every 16: pixels 16 to 18 match 0 to 2.
+    constexpr std::uint32_t kWidth = 19, kHeight = 64;
+    const auto colour = [](std::uint32_t x, std::uint32_t y, std::uint16_t* p) {
+        const std::uint32_t k = (x % 16) + 16 * y;
+        p[0] = static_cast<std::uint16_t>((k * 4099) % 65536);
+        p[1] = static_cast<std::uint16_t>((k * 911 + 300) % 65536);
+        p[2] = static_cast<std::uint16_t>(k % 7 == 0 ? 0 : (k * 131) % 65536);
+    };
+    for (const std::uint16_t alpha : {std::uint16_t(65535), std::uint16_t(21845), std::uint16_t(0)}) {
+        SCOPED_TRACE(alpha);
+        auto manage = Make(kColorManagementEffect, Picture16(kWidth, kHeight, colour, alpha));
+        ASSERT_EQ(manage->SetColorContext(kColorManagementSourceContext, Builtin(1)), S_OK);
+        ASSERT_EQ(manage->SetColorContext(kColorManagementDestinationContext, std::make_shared<ColorContext>(display)),
+                  S_OK);
+        std::vector<float> out;
+        ASSERT_EQ(ReadImagePixels(*manage, {0, 0, static_cast<std::int32_t>(kWidth), kHeight}, out), S_OK);
+        float worst = 0.0f;
+        for (std::uint32_t y = 0; y < kHeight; ++y)
+            for (std::uint32_t x = 0; x < kWidth; ++x) {
+                const float* p = &out[(y * kWidth + x) * 4];
+                for (int c = 0; x >= 16 && c < 4; ++c)
+                    ASSERT_EQ(p[c], out[(y * kWidth + x - 16) * 4 + c]) << x << "," << y << " component " << c;
+                if (alpha == 0) {
+                    EXPECT_TRUE(p[0] == 0.0f && p[1] == 0.0f && p[2] == 0.0f) << "transparent pixels are black";
+                    continue;
+                }
+                std::uint16_t in16[3];
+                colour(x, y, in16);
+                // The colour as the bitmap holds it: premultiplied and rounded to 16 bits.
+                float in[3], expected[3];
+                for (int c = 0; c < 3; ++c)
+                    in[c] = std::min(1.0f, static_cast<float>(std::lround(in16[c] * (alpha / 65535.0))) / alpha);
+                cmsDoTransform(reference, in, expected, 1);
+                for (int c = 0; c < 3; ++c) {
+                    // Compared as the light the display makes of them: in the darks one
+                    // step of light spans many values, and Little CMS's own inverse of the
+                    // table is coarser there than the effect's.
+                    const float got = p[c] / p[3], want = std::clamp(expected[c], 0.0f, 1.0f);
+                    worst = std::max(worst, std::fabs(cmsEvalToneCurveFloat(light, got) - cmsEvalToneCurveFloat(light, want)));
+                }
+            }
+        EXPECT_LE(worst, 1.0f / 8192);
+    }
+    cmsDeleteTransform(reference);
+    cmsCloseProfile(adobe);
+    cmsCloseProfile(measured);
+}
+
 TEST(GfxEffects, ColorManagementWithoutContextsOrWithEqualOnesChangesNothing)
 {
     const auto noise = [](std::uint32_t x, std::uint32_t y, std::uint16_t* p) {
@@ -155,6 +247,71 @@ TEST(GfxEffects, ColorManagementWithoutContextsOrWithEqualOnesChangesNothing)
     ASSERT_EQ(manage->SetValue(kColorManagementDestinationIntent, std::uint32_t{1}), S_OK);
     ASSERT_EQ(manage->GetValue(kColorManagementDestinationIntent, intent), S_OK);
     EXPECT_EQ(intent, 1u);
+}
+
+// The picture times the mask's alpha, an A8 bitmap reading as transparent to opaque black;
+// where the mask does not reach, and without a mask, nothing shows.
+TEST(GfxEffects, AlphaMaskMultipliesThePictureByTheMasksAlpha)
+{
+    const auto grey = [](std::uint32_t x, std::uint32_t y, std::uint16_t* p) {
+        p[0] = p[1] = p[2] = static_cast<std::uint16_t>(1000 * (x + 4 * y) + 500);
+    };
+    auto picture = Picture16(4, 2, grey);
+    auto mask = std::make_shared<Bitmap>(SizeU{3, 2}, PixelFormat::A8Unorm);
+    const std::uint8_t alpha[6] = {0, 51, 255, 102, 204, 1};
+    ASSERT_EQ(mask->CopyFromMemory(nullptr, alpha, 3), S_OK);
+    std::vector<float> masks;
+    ASSERT_EQ(ReadImagePixels(*mask, {0, 0, 1, 1}, masks), S_OK);
+    EXPECT_EQ(masks, (std::vector<float>{0, 0, 0, 0}));
+
+    auto masked = Make(kAlphaMaskEffect, picture);
+    std::vector<float> in, out;
+    ASSERT_EQ(ReadImagePixels(*masked, {0, 0, 4, 2}, out), S_OK);
+    EXPECT_EQ(out, std::vector<float>(32, 0.0f)) << "no mask, nothing shows";
+    ASSERT_EQ(masked->SetInput(1, mask), S_OK);
+    ASSERT_EQ(ReadImagePixels(*picture, {0, 0, 4, 2}, in), S_OK);
+    ASSERT_EQ(ReadImagePixels(*masked, {0, 0, 4, 2}, out), S_OK);
+    for (std::uint32_t y = 0; y < 2; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x) {
+            const float a = x < 3 ? alpha[3 * y + x] / 255.0f : 0.0f;
+            for (int c = 0; c < 4; ++c)
+                EXPECT_FLOAT_EQ(out[(4 * y + x) * 4 + c], in[(4 * y + x) * 4 + c] * a) << x << "," << y << " " << c;
+        }
+    RectL bounds;
+    ASSERT_EQ(GetImageBounds(*masked, bounds), S_OK);
+    EXPECT_EQ(bounds, (RectL{0, 0, 4, 2})) << "the picture's bounds";
+    EXPECT_EQ(masked->GetPropertyCount(), 0u);
+}
+
+// Where the picture is transparent the pattern shows, in cells from its offset; where it is
+// half transparent the pattern shows through by half; the output is opaque.
+TEST(GfxEffects, ChequerLaysThePictureOverAChequeredPattern)
+{
+    const auto clear = [](std::uint32_t, std::uint32_t, std::uint16_t* p) { p[0] = p[1] = p[2] = 65535; };
+    auto picture = Picture16(6, 4, clear, 0);
+    auto chequer = Make(kChequerEffect, picture);
+    const float light[4] = {0.8f, 0.8f, 0.8f, 1.0f}, dark[4] = {0.2f, 0.4f, 0.6f, 1.0f}, offset[2] = {1.0f, 0.0f};
+    ASSERT_EQ(chequer->SetValue(kChequerCellSize, 2.0f), S_OK);
+    ASSERT_EQ(chequer->SetValue(kChequerOffset, offset), S_OK);
+    ASSERT_EQ(chequer->SetValue(kChequerLightColor, light), S_OK);
+    ASSERT_EQ(chequer->SetValue(kChequerDarkColor, dark), S_OK);
+    EXPECT_EQ(chequer->SetValue(kChequerCellSize, 0.5f), E_INVALIDARG);
+    std::vector<float> out;
+    ASSERT_EQ(ReadImagePixels(*chequer, {0, 0, 6, 4}, out), S_OK);
+    // Columns 1 and 2 start the first cell: x = 0 is the last column of the cell before.
+    const char* expected[4] = {"DLLDDL", "DLLDDL", "LDDLLD", "LDDLLD"};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const float* want = expected[y][x] == 'L' ? light : dark;
+            for (int c = 0; c < 4; ++c)
+                EXPECT_FLOAT_EQ(out[(y * 6 + x) * 4 + c], want[c]) << x << "," << y;
+        }
+    auto half = Picture16(1, 1, clear, 32768);
+    ASSERT_EQ(chequer->SetInput(0, half), S_OK);
+    ASSERT_EQ(ReadImagePixels(*chequer, {0, 0, 1, 1}, out), S_OK);
+    const float a = 32768 / 65535.0f;
+    EXPECT_NEAR(out[0], a + (1 - a) * dark[0], 1e-4) << "half the picture, half the pattern";
+    EXPECT_FLOAT_EQ(out[3], 1.0f);
 }
 
 TEST(GfxEffects, ScaleResamplesAboutTheOrigin)
