@@ -1,6 +1,7 @@
 // The face point tool on headless views shown one to one: hit and hover priorities, the drag
 // rules of every part with what each records, the stored edit block, and the drawing read
 // back from the window's buffer at 96 and 192 DPI.
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -76,7 +77,12 @@ protected:
     // The client point of a slot of the set shown.
     POINT At(int slot) const
     {
-        return Client(tool.IsProfile() ? tool.m_profilePoints[slot] : tool.m_frontalPoints[slot]);
+        if (!tool.IsProfile())
+            return Client(tool.m_frontalPoints[slot]);
+        // Frontal slots run past the profile set's end; an optimiser that follows both
+        // branches with one constant slot would otherwise see a read beyond it.
+        EXPECT_LT(slot, PROFILE_SLOT_COUNT);
+        return Client(tool.m_profilePoints[std::clamp(slot, 0, PROFILE_SLOT_COUNT - 1)]);
     }
     // Drags from the slot's point to the image point, through the tool's drag operations.
     void Drag(int slot, LandmarkPoint to)
