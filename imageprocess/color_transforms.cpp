@@ -1,6 +1,7 @@
 #include "imageprocess/color_transforms.h"
 
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -156,7 +157,10 @@ bool Transforms::MakeTransforms(TRANSFORM_ENTRY& entry, const Profile& source, c
                              : cmsCreateTransform(source.GetHandle(), format, destination.GetHandle(), format,
                                                   entry.intent, slotFlags);
     };
+    // Room for every helper first: a thread left running when the vector gives up would end
+    // the process.
     std::vector<std::thread> helpers;
+    helpers.reserve(SLOT_COUNT);
     for (int slot = 1; slot < SLOT_COUNT; ++slot) {
         try {
             helpers.emplace_back(make, slot);
@@ -166,11 +170,21 @@ bool Transforms::MakeTransforms(TRANSFORM_ENTRY& entry, const Profile& source, c
     }
     // The tables give what the plain two-profile transform with the usual flags gives (alpha
     // copied): proofs and other flags keep Little CMS.
-    if (proof == nullptr && entry.flags == kTransformFlags)
-        entry.matrixShaper16 = MatrixShaperTransform::Create(source.GetHandle(), destination.GetHandle());
-    make(0);
+    std::exception_ptr failure;
+    try {
+        if (proof == nullptr && entry.flags == kTransformFlags)
+            entry.matrixShaper16 = MatrixShaperTransform::Create(source.GetHandle(), destination.GetHandle());
+        make(0);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     for (std::thread& helper : helpers)
         helper.join();
+    if (failure) {
+        DeleteTransforms(entry);
+        entry.matrixShaper16.reset();
+        std::rethrow_exception(failure);
+    }
     for (cmsHTRANSFORM transform : entry.transforms)
         if (transform == nullptr) {
             DeleteTransforms(entry);
