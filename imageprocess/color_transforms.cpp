@@ -1,7 +1,10 @@
 #include "imageprocess/color_transforms.h"
 
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace ImageProcess::ColorProfile {
 
@@ -80,9 +83,6 @@ const TRANSFORM_ENTRY* Transforms::Get(const Profile& source, const Profile& des
 const TRANSFORM_ENTRY* Transforms::Find(const Profile& source, const Profile& destination, const Profile* proof,
                                         std::int32_t flags)
 {
-    // The lock covers the search and the creation, so two threads asking for the same pair
-    // get the same entry and nobody finds an entry before all its transforms exist.
-    life_lock hold(lock);
     if (!source.IsValid() || !destination.IsValid() || (proof != nullptr && !proof->IsValid()) ||
         source.IsSame(destination))
         return nullptr;
@@ -98,33 +98,100 @@ const TRANSFORM_ENTRY* Transforms::Find(const Profile& source, const Profile& de
         entry->proofing = 1;
     }
 
-    for (TRANSFORM_ENTRY* existing : entries) {
-        if (SameKey(*existing, *entry))
-            return existing;
+    // Making an entry takes Little CMS a hundred milliseconds and more, so it is made outside
+    // the lock: a thread that wants an entry already made, or another pair, does not wait for
+    // it. Two threads asking for the same pair still get the same entry, and nobody finds an
+    // entry before all its transforms exist.
+    std::promise<const TRANSFORM_ENTRY*> promise;
+    std::shared_ptr<Making> mine;
+    std::shared_future<const TRANSFORM_ENTRY*> another;
+    {
+        life_lock hold(lock);
+        for (TRANSFORM_ENTRY* existing : entries)
+            if (SameKey(*existing, *entry))
+                return existing;
+        for (const std::shared_ptr<Making>& other : making)
+            if (SameKey(*other->entry, *entry))
+                another = other->made;
+        if (!another.valid()) {
+            mine = std::make_shared<Making>();
+            mine->entry = std::move(entry);
+            mine->made = promise.get_future().share();
+            making.push_back(mine);
+        }
     }
+    if (another.valid())
+        return another.get();
 
+    TRANSFORM_ENTRY* made = nullptr;
+    try {
+        if (MakeTransforms(*mine->entry, source, destination, withProof ? proof : nullptr))
+            made = mine->entry.get();
+    } catch (...) {
+    }
+    {
+        life_lock hold(lock);
+        if (made != nullptr) {
+            entries.push_back(made);
+            mine->entry.release();
+        }
+        std::erase(making, mine);
+    }
+    promise.set_value(made);
+    return made;
+}
+
+bool Transforms::MakeTransforms(TRANSFORM_ENTRY& entry, const Profile& source, const Profile& destination,
+                                const Profile* proof)
+{
     // Without the soft-proofing or gamut-check flags Little CMS makes a plain two-profile
-    // transform even when it is handed a proof profile.
-    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+    // transform even when it is handed a proof profile. Each layout's transform is made on a
+    // thread of its own: most of the time goes into inverting tone curves, layout by layout.
+    const auto make = [&](int slot) {
         const cmsUInt32Number format = kSlotFormats[slot];
-        const cmsUInt32Number slotFlags = TransformSlotFlags(slot, flags);
-        entry->transforms[slot] =
-            withProof ? cmsCreateProofingTransform(source.GetHandle(), format, destination.GetHandle(), format,
-                                                   proof->GetHandle(), entry->intent, INTENT_RELATIVE_COLORIMETRIC,
-                                                   slotFlags)
-                      : cmsCreateTransform(source.GetHandle(), format, destination.GetHandle(), format, entry->intent,
-                                           slotFlags);
-        if (entry->transforms[slot] == nullptr) {
-            DeleteTransforms(*entry);
-            return nullptr;
+        const cmsUInt32Number slotFlags = TransformSlotFlags(slot, entry.flags);
+        entry.transforms[slot] =
+            proof != nullptr ? cmsCreateProofingTransform(source.GetHandle(), format, destination.GetHandle(),
+                                                          format, proof->GetHandle(), entry.intent,
+                                                          INTENT_RELATIVE_COLORIMETRIC, slotFlags)
+                             : cmsCreateTransform(source.GetHandle(), format, destination.GetHandle(), format,
+                                                  entry.intent, slotFlags);
+    };
+    // Room for every helper first: a thread left running when the vector gives up would end
+    // the process.
+    std::vector<std::thread> helpers;
+    helpers.reserve(SLOT_COUNT);
+    for (int slot = 1; slot < SLOT_COUNT; ++slot) {
+        try {
+            helpers.emplace_back(make, slot);
+        } catch (const std::system_error&) {
+            make(slot);
         }
     }
     // The tables give what the plain two-profile transform with the usual flags gives (alpha
     // copied): proofs and other flags keep Little CMS.
-    if (!withProof && flags == kTransformFlags)
-        entry->matrixShaper16 = MatrixShaperTransform::Create(source.GetHandle(), destination.GetHandle());
-    entries.push_back(entry.get());
-    return entry.release();
+    std::exception_ptr failure;
+    try {
+        if (proof == nullptr && entry.flags == kTransformFlags)
+            entry.matrixShaper16 = MatrixShaperTransform::Create(source.GetHandle(), destination.GetHandle());
+        make(0);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failure) {
+        DeleteTransforms(entry);
+        entry.matrixShaper16.reset();
+        std::rethrow_exception(failure);
+    }
+    for (cmsHTRANSFORM transform : entry.transforms)
+        if (transform == nullptr) {
+            DeleteTransforms(entry);
+            entry.matrixShaper16.reset();
+            return false;
+        }
+    return true;
 }
 
 bool Transforms::TransformRows(const TRANSFORM_ENTRY* entry, int slot, const void* source, void* destination,

@@ -1,12 +1,13 @@
 // The process-wide cache of Little CMS transforms between pairs of profiles. One entry per
 // (source, destination, proof) holds a transform for each pixel layout the program uses;
-// entries are made once under the cache's lock, never change afterwards and live until the
-// process ends, so any thread may run them at once without a lock.
+// entries are made once, never change afterwards and live until the process ends, so any
+// thread may run them at once without a lock.
 #pragma once
 
 #include <lcms2.h>
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,7 +81,16 @@ public:
     std::size_t EntryCount();
 
 private:
+    // An entry being made: who asks for the same pair meanwhile waits for it, nobody else.
+    struct Making {
+        std::unique_ptr<TRANSFORM_ENTRY> entry;
+        std::shared_future<const TRANSFORM_ENTRY*> made;
+    };
+    static bool MakeTransforms(TRANSFORM_ENTRY& entry, const Profile& source, const Profile& destination,
+                               const Profile* proof);
+
     std::vector<TRANSFORM_ENTRY*> entries;
+    std::vector<std::shared_ptr<Making>> making;
     win32_lock lock;
 };
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <random>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -80,6 +81,59 @@ TEST(ColorTransforms, ThreadsAskingForANewPairAtOnceGetOneEntry)
             EXPECT_NE(transform, nullptr) << "an entry is found only when whole";
     }
     EXPECT_EQ(Transforms::Instance().EntryCount(), before + 1);
+}
+
+// Pairs made at once, each by several threads, one refused (a grey profile takes no RGB), one
+// already there: each pair gets one whole entry of its own, the refused one none.
+TEST(ColorTransforms, ThreadsAskingForSeveralPairsAtOnceGetEachPairsOwnEntry)
+{
+    Profile grey;
+    OpenHandle(grey, colortest::MakeGreyProfile("Grey 1.8"));
+    const TRANSFORM_ENTRY* existing = Transforms::Get(SRGB(), AdobeRGB(), nullptr);
+    ASSERT_NE(existing, nullptr);
+    const struct {
+        Profile* source;
+        Profile* destination;
+        bool made;
+    } pairs[] = {
+        {&GetStandardProfile(5), &GetStandardProfile(2), true},
+        {&GetStandardProfile(2), &GetStandardProfile(5), true},
+        {&GetStandardProfile(6), &GetStandardProfile(3), true},
+        {&AdobeRGB(), &grey, false},
+        {&SRGB(), &AdobeRGB(), true},
+    };
+    constexpr std::size_t kPairs = std::size(pairs), kThreadsPerPair = 4;
+    const std::size_t before = Transforms::Instance().EntryCount();
+    std::atomic<bool> go{false};
+    std::vector<const TRANSFORM_ENTRY*> got(kPairs * kThreadsPerPair);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < got.size(); ++t)
+        threads.emplace_back([&, t] {
+            while (!go.load())
+                std::this_thread::yield();
+            got[t] = Transforms::Get(*pairs[t % kPairs].source, *pairs[t % kPairs].destination, nullptr);
+        });
+    go = true;
+    for (auto& thread : threads)
+        thread.join();
+    for (std::size_t p = 0; p < kPairs; ++p) {
+        SCOPED_TRACE(std::string(pairs[p].source->GetDescription()) + " to " + pairs[p].destination->GetDescription());
+        const TRANSFORM_ENTRY* first = got[p];
+        EXPECT_EQ(first != nullptr, pairs[p].made);
+        for (std::size_t t = p; t < got.size(); t += kPairs)
+            EXPECT_EQ(got[t], first);
+        if (first == nullptr)
+            continue;
+        EXPECT_EQ(first->source, pairs[p].source->GetDescription());
+        EXPECT_EQ(first->destination, pairs[p].destination->GetDescription());
+        for (auto* transform : first->transforms)
+            EXPECT_NE(transform, nullptr) << "an entry is found only when whole";
+        for (std::size_t q = 0; q < p; ++q)
+            if (got[q] != nullptr)
+                EXPECT_NE(got[q], first);
+    }
+    EXPECT_EQ(got[kPairs - 1], existing);
+    EXPECT_EQ(Transforms::Instance().EntryCount(), before + 3);
 }
 
 TEST(ColorTransforms, TransformLittleCmsRefusesLeavesNoEntry)
