@@ -104,9 +104,9 @@ Profile* FindProfileByWideName(ProfileList& list, const std::string& name);
 void CreateCameraRGBProfile(bool linear, std::vector<std::uint8_t>& out);
 
 // Library start-up: the Little CMS error hook and the working spaces, and a thread of its own
-// that makes the transforms between sRGB and CameraRGB (a few hundred milliseconds of Little CMS
-// inverting tone curves), so that the start goes on meanwhile; whoever asks for them first waits
-// for it. Later calls do nothing.
+// that makes the transforms between sRGB and CameraRGB (Little CMS inverting tone curves, tens
+// of milliseconds even with each layout on a thread of its own), so that the start goes on
+// meanwhile; whoever asks for them first waits for it. Later calls do nothing.
 void Initialize();
 
 } // namespace ImageProcess::ColorProfile
