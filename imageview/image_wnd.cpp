@@ -258,6 +258,7 @@ void CImageWnd::ClearImage(bool redraw)
         platform::KillTimer(m_hWnd, kImgWndPreviewTimer);
     FreeSmallCopies();
     FreeZoomedCopies();
+    FreeDisplayCache();
     m_image = nullptr;
     m_previewSource = nullptr;
     m_original = nullptr;

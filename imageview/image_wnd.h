@@ -202,6 +202,9 @@ public:
     // The cursor a tool shows over the view, taken at once while the pointer is inside.
     void SetViewCursor(HCURSOR cursor);
     void FreeZoomedCopies();
+    // Lets go of the display cache and the drawing bitmaps made from it (a closed photo's
+    // pixels); the next drawing makes them anew at the size it needs.
+    void FreeDisplayCache();
     static std::uint32_t thdZoomedCaching(CImageWnd* view);
     static std::uint32_t thdPreview(CImageWnd* view);
     // Posts a build or a flush with the next sequence number; ready is reset until the

@@ -169,6 +169,20 @@ void CImageWnd::DiscardDeviceResources()
     CD2DBaseWnd::DiscardDeviceResources();
 }
 
+void CImageWnd::FreeDisplayCache()
+{
+    // The chains hold the bitmaps as their inputs: they let go first, so that the pixels go
+    // now and not when the next photo's first bitmap replaces them.
+    m_dispRenderer.SetBitmap(nullptr);
+    if (m_maskScale)
+        m_maskScale->SetInput(0, nullptr);
+    if (m_maskEffect)
+        m_maskEffect->SetInput(1, nullptr);
+    m_dispBitmap.reset();
+    m_maskBitmap.reset();
+    m_dispCache.Release();
+}
+
 void CImageWnd::OnColorContextChanged(const CWICColorContext* displayContext)
 {
     SetDisplayColorContext(displayContext);

@@ -27,24 +27,27 @@ public:
     {
         bool hasInput = false;
         HRESULT hr = PrepareInput(depth, hasInput);
-        mask_ = GetInput(1);
-        if (Succeeded(hr) && mask_)
-            hr = depth >= kMaximumGraphDepth ? D2DERR_CYCLIC_GRAPH : mask_->Prepare(depth + 1);
+        // The mask is read from the input at each use and not kept: an input taken away lets
+        // go of its pixels at once.
+        const std::shared_ptr<Image> mask = GetInput(1);
+        if (Succeeded(hr) && mask)
+            hr = depth >= kMaximumGraphDepth ? D2DERR_CYCLIC_GRAPH : mask->Prepare(depth + 1);
         return hr;
     }
 
     void Render(const RectL& rect, float* pixels, std::size_t stride) const override
     {
         const Image* input = Input();
+        const std::shared_ptr<Image> mask = GetInput(1);
         const RectL inside = Intersect(rect, bounds_);
-        if (!input || !mask_ || IsEmpty(inside)) {
+        if (!input || !mask || IsEmpty(inside)) {
             FillTransparent(rect, pixels, stride);
             return;
         }
         input->Render(rect, pixels, stride);
         const std::size_t width = static_cast<std::size_t>(rect.right - rect.left);
         const ScratchFloats alpha(width * 4 * static_cast<std::size_t>(rect.bottom - rect.top));
-        mask_->Render(rect, alpha.data(), width * 4);
+        mask->Render(rect, alpha.data(), width * 4);
         for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
             float* p = pixels + static_cast<std::size_t>(y - rect.top) * stride;
             const float* m = alpha.data() + static_cast<std::size_t>(y - rect.top) * width * 4;
@@ -52,9 +55,6 @@ public:
                 p[i] *= m[i | 3];
         }
     }
-
-private:
-    std::shared_ptr<Image> mask_;
 };
 
 class ChequerEffect final : public Effect {

@@ -2,7 +2,10 @@
 // cache, and what each paint chooses to draw.
 #include <lcms2.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include "foundation/wic_wrappers.h"
 #include "imageprocess/color_profile.h"
@@ -439,6 +442,62 @@ TEST_F(Render, TheDisplayCacheGrowsBy512AndIsReusedForSmallerRegions)
     // Outside the source: refused.
     const int outside[4] = {1300, 0, 200, 10};
     EXPECT_FALSE(view->ConvertForRender(outside, *wide));
+}
+
+// A closed photo leaves nothing of its pixels in the view: neither the zoomed and small copies
+// nor the display cache and the drawing bitmaps (which the chains hold as inputs too), and the
+// next photo is drawn from caches made anew.
+TEST_F(Render, ClearingTheImageLetsGoOfEveryCacheAndBitmap)
+{
+    struct Case {
+        const char* what;
+        bool zoomedOut;
+        bool masked;
+    };
+    for (const Case& c : {Case{"one to one", false, false}, Case{"zoomed out", true, false},
+                          Case{"under a mask", false, true}}) {
+        SCOPED_TRACE(c.what);
+        MakeView(300, 200);
+        CImageDataInfo* mask = nullptr;
+        if (c.masked) {
+            mask = Image(1200, 900);
+            ASSERT_TRUE(mask->New(1200, 900, 1, 1));
+            std::memset(mask->GetData(), 255, static_cast<std::size_t>(mask->stride) * mask->height);
+        }
+        ASSERT_TRUE(view->SetImage(Image(1200, 900, 40), nullptr, nullptr, mask));
+        if (!c.zoomedOut)
+            view->SetZoom(CVCTRL::kZoomOneToOne, nullptr, nullptr);
+        Settle();
+        Paint();
+        ASSERT_EQ(view->m_zoomedOut, c.zoomedOut);
+        ASSERT_TRUE(view->m_dispBitmap);
+        ASSERT_TRUE(view->m_dispCache.object);
+        ASSERT_EQ(static_cast<bool>(view->m_maskBitmap), c.masked);
+        const std::weak_ptr<platform::gfx::Bitmap> shown = view->m_dispBitmap;
+        const std::weak_ptr<platform::gfx::Bitmap> maskShown = view->m_maskBitmap;
+
+        view->ClearImage(true);
+        Pump();
+        EXPECT_TRUE(shown.expired()) << "the drawing bitmap is still held";
+        EXPECT_TRUE(maskShown.expired()) << "the mask bitmap is still held";
+        EXPECT_FALSE(view->m_dispCache.object);
+        EXPECT_EQ(view->m_dispCache.width, 0u);
+        for (const CImageDataInfo* copy : {&view->m_zoomedImage, &view->m_zoomedPreviewSource, &view->m_zoomedMask,
+                                           &view->m_smallImage, &view->m_smallMask})
+            EXPECT_FALSE(copy->IsValid());
+
+        ASSERT_TRUE(view->SetImage(Image(1200, 900, 90), nullptr, nullptr, nullptr));
+        view->SetZoom(CVCTRL::kZoomOneToOne, nullptr, nullptr);
+        view->CenterOnImagePoint(600, 450);
+        Settle();
+        Paint();
+        ASSERT_TRUE(view->m_dispBitmap);
+        const int ix = static_cast<int>(std::floor((150 - view->m_originX) / view->m_scale + view->m_viewRect[0]));
+        const int iy = static_cast<int>(std::floor((100 - view->m_originY) / view->m_scale + view->m_viewRect[1]));
+        ExpectNear(Pixel(150, 100), 90, iy & 0xFF, ix & 0xFF, 2, "the next photo");
+        TearDown();
+        images.clear();
+    }
 }
 
 // The copy keeps the stored component order and makes every pixel opaque; one channel becomes

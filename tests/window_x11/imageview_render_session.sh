@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Inside a virtual X screen: a photo in an image view at 2:1 beside its navigator view with
 # the frame of the shown part; a click in the navigator view's lower right centres the main
-# view there. The screen is kept as screens/image-view.png. The host's client area starts at
+# view there. The screen is kept as screens/image-view.png; then 'r' closes the photo in the
+# main view and shows its negative, kept as screens/image-view-reopened.png. The host's client area starts at
 # screen (100, 100).
 set -euo pipefail
 program=$1
@@ -23,6 +24,11 @@ wait_for "^centred 38[0-9],38[0-9]"
 sleep 0.5
 xwd -root -silent >"$work/screen.xwd"
 save_screen image-view 100 100 760 440
+xdotool key r
+wait_for "^reopened"
+sleep 0.5
+xwd -root -silent >"$work/screen.xwd"
+save_screen image-view-reopened 100 100 760 440
 xdotool mousemove $((100 + 200)) $((100 + 200))
 sleep 0.2
 xdotool key q

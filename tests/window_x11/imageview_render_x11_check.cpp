@@ -1,7 +1,8 @@
 // An image view showing a photo on an X display: "run <status file> <photo>" shows the photo
 // magnified 2:1 in a main view and whole in a navigator view beside it, whose frame tool
 // marks the part the main view shows. A click in the navigator view centres the main view
-// there ("centred <x>,<y>" in the status file); the key 'q' ends it.
+// there ("centred <x>,<y>" in the status file); the key 'r' closes the photo in the main view
+// and opens its negative in its place ("reopened"), drawn from caches made anew; 'q' ends it.
 #include <iostream>
 #include <memory>
 #include <string>
@@ -21,7 +22,16 @@ using Host = x11check::QuitsWhenDestroyed<CVCTRL::CBaseWnd>;
 // A view of the photo; the key 'q' closes the window round it.
 using View = x11check::ClosesParentOnQ<CVCTRL::CImageWnd>;
 
-View* g_main = nullptr;
+class KeyView;
+KeyView* g_main = nullptr;
+CImageDataInfo* g_negative = nullptr;
+
+// Either view with the focus: 'r' clears the main view's photo and shows its negative at the
+// same place.
+class KeyView : public View {
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
 CVCTRL::IMGWND_TOOL::CNaviRectTool* g_frame = nullptr;
 
 // The frame follows what the main view shows.
@@ -48,6 +58,20 @@ void OnFramePoint(CVCTRL::IImageWndTool*, int code, LPARAM parameter)
     Say("centred " + std::to_string(x) + "," + std::to_string(y));
 }
 
+LRESULT KeyView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CHAR && wParam == 'r') {
+        g_main->ClearImage(true);
+        g_main->SetImage(g_negative, nullptr, nullptr, nullptr);
+        g_main->CenterOnImagePoint(180, 130);
+        UpdateFrame();
+        platform::appkit::PumpPendingMessages();
+        Say("reopened");
+        return 0;
+    }
+    return View::WindowProc(message, wParam, lParam);
+}
+
 // Answers the frame tool's notification so that its callback runs.
 class NotifyHost : public Host {
 protected:
@@ -68,10 +92,16 @@ int Run(const char* statusPath, const char* photoPath)
         std::cerr << "cannot read " << photoPath << "\n";
         return 3;
     }
+    CImageDataInfo negative;
+    negative = photo;
+    for (int y = 0; y < negative.height; ++y)
+        for (int x = 0; x < negative.width * negative.channels; ++x)
+            negative.GetPixelPtr(0, y)[x] = static_cast<unsigned char>(255 - negative.GetPixelPtr(0, y)[x]);
+    g_negative = &negative;
     NotifyHost host;
     if (!host.CreateWnd(WS_VISIBLE, {100, 100, 860, 540}, "Image view", 0, 0))
         return 3;
-    View main, navigator;
+    KeyView main, navigator;
     if (!main.Create({8, 8, 520, 432}, host.m_hWnd, 1) || !navigator.Create({528, 8, 752, 232}, host.m_hWnd, 2))
         return 3;
     CVCTRL::IMGWND_TOOL::CNavigator pan;
