@@ -451,7 +451,8 @@ int main(int argc, char** argv)
 {
     if (!platform::UseHeadlessBackend())
         return 1;
-    platform::SetMonitors({});
+    // A monitor larger than the view, since top-level windows keep within its work area.
+    platform::SetMonitors({{"BENCH", {0, 0, 3840, 2160}, {0, 0, 3840, 2160}, true, 96, ""}});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     g_program.reset();

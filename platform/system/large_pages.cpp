@@ -30,6 +30,12 @@ void MapLargeBlocksFromSystem(std::size_t bytes)
 #ifdef M_MMAP_THRESHOLD
     // A fixed threshold also stops the allocator from moving it; refusal changes nothing.
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(bytes));
+    // Fixing it also fixes the trim threshold at its 128 KiB default, so the heap was handed
+    // back and grown again around every preview, whose scratch then met fresh pages: a slider
+    // preview at fit took four times as long. Keep as much free at the top as the allocator
+    // itself would at its highest; the explicit trims after each request and on close give
+    // the rest back.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #else
     (void)bytes;
 #endif

@@ -17,7 +17,8 @@ void AdviseLargePages(void* block, std::size_t bytes);
 // From this call on, the process allocator maps every block of `bytes` and more from the system
 // on its own and unmaps it when it is freed. Left to itself the allocator raises that threshold
 // as large blocks come and go and serves images from its arenas, which keep hundreds of MiB of
-// freed pixels resident.
+// freed pixels resident. Free memory at the heap's top is kept up to 64 MiB, as the allocator
+// keeps it at its highest, so that work which frees and allocates again meets warm pages.
 void MapLargeBlocksFromSystem(std::size_t bytes);
 
 // Gives the pages wholly inside [block, block + bytes) back to the system; they read as zeros
