@@ -23,6 +23,7 @@
 #include "imageview/image_wnd.h"
 #include "platform/appkit/message_loop.h"
 #include "platform/window/backend.h"
+#include "platform/window/monitor.h"
 #include "uiframework/base_wnd.h"
 #include "yardstick.h"
 
@@ -200,6 +201,9 @@ BENCHMARK(PaintMaskedOneToOne)->Apply(Configure);
 
 int main(int argc, char** argv)
 {
+    // A monitor larger than the view, since top-level windows keep within its work area.
+    if (platform::UseHeadlessBackend())
+        platform::SetMonitors({{"BENCH", {0, 0, 3840, 2160}, {0, 0, 3840, 2160}, true, 96, ""}});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
