@@ -29,19 +29,17 @@
 
 #include "app/makeover.h"
 #include "app/morvane_app.h"
+#include "bench/portrait_jpeg.h"
 #include "bench/quiet_app.h"
 #include "foundation/tile_runner.h"
-#include "imageprocess/resize.h"
 #include "imageview/image_wnd.h"
 #include "mainwindow/main_wnd.h"
 #include "platform/appkit/message_loop.h"
-#include "platform/imaging/codecs/codec.h"
 #include "platform/registry/registry.h"
 #include "platform/window/backend.h"
 #include "platform/window/headless.h"
 #include "platform/window/monitor.h"
 #include "platform/window/window.h"
-#include "tests/face/test_photos.h"
 
 namespace {
 
@@ -61,40 +59,6 @@ double Median(std::vector<double> values)
         return 0.0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-// The astronaut scaled to 6000 × 6000 and cut to its top 4000 rows, as an 8-bit JPEG.
-bool WriteBigPhoto(const fs::path& from, const fs::path& to)
-{
-    CImageDataInfo small;
-    if (!facetest::LoadPhoto(from, small))
-        return false;
-    CImageDataInfo wide(small.width, small.height, 3, 2), square, photo(kWidth, kHeight, 3, 2);
-    if (!wide.ConvertColors(small, 0, 0, nullptr, nullptr) ||
-        !ImageProcess::ResizeImage(wide, square, kWidth, kWidth, ImageProcess::RESAMPLE_AUTO_LANCZOS, nullptr) ||
-        !square.CopyRect(photo, 0, 0, 0, 0, kWidth, kHeight))
-        return false;
-    square.Empty();
-    using namespace platform::codecs;
-    std::unique_ptr<ImageEncoder> encoder;
-    std::unique_ptr<OutputStream> stream;
-    std::unique_ptr<FrameEncoder> frame;
-    std::unique_ptr<EncoderOptions> options;
-    platform::PixelFormat layout = platform::PixelFormat::Format24bppBGR;
-    if (!Succeeded(CreateEncoder(Container::Jpeg, encoder)) || !Succeeded(CreateFileStream(to, stream)) ||
-        !Succeeded(encoder->Initialize(std::move(stream))) || !Succeeded(encoder->CreateNewFrame(frame, options)) ||
-        !Succeeded(frame->Initialize(options.get())) || !Succeeded(frame->SetSize(kWidth, kHeight)) ||
-        !Succeeded(frame->SetPixelLayout(layout)) || layout != platform::PixelFormat::Format24bppBGR)
-        return false;
-    std::vector<std::uint8_t> row(std::size_t{kWidth} * 3);
-    for (int y = 0; y < kHeight; ++y) {
-        const auto* p = reinterpret_cast<const std::uint16_t*>(photo.GetPixelPtr(0, y));
-        for (std::size_t i = 0; i < row.size(); ++i)
-            row[i] = static_cast<std::uint8_t>(p[i] >> 8);
-        if (!Succeeded(frame->WritePixels(1, kWidth * 3, row.size(), row.data())))
-            return false;
-    }
-    return Succeeded(frame->Commit()) && Succeeded(encoder->Commit());
 }
 
 // Watches the after view. The preview function is wrapped so that each run knows the
@@ -193,7 +157,8 @@ struct Program {
         const char* source = std::getenv("MORVANE_SOURCE_DIR");
         const fs::path root = source != nullptr ? source : MORVANE_SOURCE_ROOT;
         const fs::path photo = folder / "portrait.jpg";
-        if (!window || !WriteBigPhoto(root / ".." / "shared" / "fixtures" / "photos" / "astronaut.png", photo)) {
+        const fs::path astronaut = root / ".." / "shared" / "fixtures" / "photos" / "astronaut.png";
+        if (!window || !benchphoto::WritePortraitJpeg(astronaut, photo, kWidth, kHeight, kWidth)) {
             problem = "no photo";
             return;
         }
