@@ -128,9 +128,11 @@ TEST(ColorTransforms, ThreadsAskingForSeveralPairsAtOnceGetEachPairsOwnEntry)
         EXPECT_EQ(first->destination, pairs[p].destination->GetDescription());
         for (auto* transform : first->transforms)
             EXPECT_NE(transform, nullptr) << "an entry is found only when whole";
-        for (std::size_t q = 0; q < p; ++q)
-            if (got[q] != nullptr)
+        for (std::size_t q = 0; q < p; ++q) {
+            if (got[q] != nullptr) {
                 EXPECT_NE(got[q], first);
+            }
+        }
     }
     EXPECT_EQ(got[kPairs - 1], existing);
     EXPECT_EQ(Transforms::Instance().EntryCount(), before + 3);
