@@ -90,6 +90,7 @@ void CFace::Reset()
     skinAvgImage1.Empty();
     skinAvgImage2.Empty();
     skinAvgOrigin = {};
+    skinAvgWidth = skinAvgHeight = 0;
 }
 
 LandmarkPoint* CFace::PointsInUse() { return profile ? profilePoints : frontalPoints; }
@@ -127,6 +128,16 @@ void CFace::SetOrigin(std::int32_t x, std::int32_t y)
     skinAvgOrigin.x += dx;
     skinAvgOrigin.y += dy;
     CalcMeasures();
+}
+
+const CImageDataInfo& CFace::ReadSkinAvgImage(const CImageDataInfo& average, CImageDataInfo& whole) const
+{
+    if (skinAvgWidth <= 0 || skinAvgHeight <= 0 || !average.IsValid())
+        return average;
+    if (!ImageProcess::ResizeImage(average, whole, skinAvgWidth, skinAvgHeight, ImageProcess::RESAMPLE_AUTO_LANCZOS,
+                                   nullptr))
+        whole.Empty();
+    return whole;
 }
 
 void CFace::Scale(const CFace& source, CFace& target, double factor)
@@ -188,8 +199,11 @@ void CFace::Scale(const CFace& source, CFace& target, double factor)
         target.skinAvgOrigin = {RoundToInt32(left), RoundToInt32(top)};
         const CImageDataInfo* sources[] = {&source.skinAvgImage1, &source.skinAvgImage2};
         CImageDataInfo* targets[] = {&target.skinAvgImage1, &target.skinAvgImage2};
+        target.skinAvgWidth = target.skinAvgHeight = 0;
         for (int k = 0; k < 2; ++k) {
-            const CImageDataInfo& image = *sources[k];
+            // A reduced average is made whole for the resizing alone, one at a time.
+            CImageDataInfo whole;
+            const CImageDataInfo& image = source.ReadSkinAvgImage(*sources[k], whole);
             const double width = std::ceil(image.width * factor + ix * factor) - left;
             const double height = std::ceil(image.height * factor + iy * factor) - top;
             if (!image.IsValid() || !(width >= 1 && height >= 1 && width <= INT32_MAX && height <= INT32_MAX) ||

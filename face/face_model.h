@@ -126,6 +126,9 @@ public:
     // preview copy). A factor of exactly 1 only resets the target, keeping its fitted flag:
     // callers at factor 1 use the source itself. The source is only read.
     static void Scale(const CFace& source, CFace& target, double factor);
+    // One of the skin averages (skinAvgImage1 or skinAvgImage2) at the size it stands for: the
+    // image itself when kept whole, else enlarged into `whole` (left empty when that fails).
+    const CImageDataInfo& ReadSkinAvgImage(const CImageDataInfo& average, CImageDataInfo& whole) const;
     // Moves every point and region so that the origin becomes (x, y), then recomputes the
     // measures; nothing happens when the origin is already there.
     void SetOrigin(std::int32_t x, std::int32_t y);
@@ -241,6 +244,10 @@ public:
     CImageDataInfo skinAvgImage1;
     CImageDataInfo skinAvgImage2;
     TPoint<std::int32_t> skinAvgOrigin;
+    // Non-zero: the two images above are reduced and stand for this size, read enlarged by
+    // ResizeImage's automatic Lanczos resampling (ReadSkinAvgImage makes them whole).
+    std::int32_t skinAvgWidth = 0;
+    std::int32_t skinAvgHeight = 0;
     CSelectedRegion skinSampleRegions[3];
 
 private:

@@ -26,19 +26,19 @@ namespace {
 // The detail masks over F: the tile runner's image is mask A; B and C are written row by row
 // alongside it. The sharp pixels are read from the photo at F's corner. When the blurs and
 // the median were made on a reduced copy, each strip enlarges their rows to F's width as it
-// goes: the median and the fine blur into their F-sized outputs, the coarse blur into the
-// F-sized scratch image when the caller keeps it, else into a row of the strip's own, only
-// between the first and last pixel inside the region.
+// goes: each into its F-sized output where the caller keeps one, else (the blurs) into a row
+// of the strip's own, only between the first and last pixel inside the region.
 struct DetailMasksJob {
     const unsigned char* sharp = nullptr; // the photo's pixel at F's corner
     std::int32_t sharpStride = 0;
     std::int32_t channels = 0;
+    std::int32_t bytesPerChannel = 0;
     const CImageDataInfo* inside = nullptr; // the region's mask, F-sized
     CImageDataInfo* maskB = nullptr;
     CImageDataInfo* maskC = nullptr;
     CImageDataInfo* coarse = nullptr; // F-sized; null when the coarse blur is not kept
-    CImageDataInfo* fine = nullptr;   // F-sized
-    CImageDataInfo* median = nullptr; // F-sized; only written when reduced
+    CImageDataInfo* fine = nullptr;   // F-sized; null when reduced and the reduced one is kept
+    CImageDataInfo* median = nullptr; // F-sized; only written when reduced, null when not kept
     // The reduced median and blurs enlarged to F (null when they are F-sized already).
     const ImageProcess::ResampleRowPlan* reducedMedian = nullptr;
     const ImageProcess::ResampleRowPlan* reducedCoarse = nullptr;
@@ -105,14 +105,17 @@ void DetailMaskRows(const TILE_JOB& strip, const DetailMasksJob& job)
     using ImageProcess::ResampleRowCursor;
     const bool reduced = job.reducedFine != nullptr;
     std::optional<ResampleRowCursor> median, coarse, fine;
-    std::vector<T> coarseRow;
+    std::vector<T> coarseRow, fineRow;
     std::vector<std::int32_t> darker(static_cast<std::size_t>(strip.strip.right));
     if (reduced) {
-        median.emplace(*job.reducedMedian);
+        if (job.median != nullptr)
+            median.emplace(*job.reducedMedian);
         coarse.emplace(*job.reducedCoarse);
         fine.emplace(*job.reducedFine);
         if (job.coarse == nullptr)
             coarseRow.resize(static_cast<std::size_t>(strip.strip.right) * job.channels);
+        if (job.fine == nullptr)
+            fineRow.resize(static_cast<std::size_t>(strip.strip.right) * job.channels);
     }
     const std::int32_t left = strip.strip.left, right = strip.strip.right;
     for (std::int32_t top = 0, bottom = 0; job.rows->Take(top, bottom);) {
@@ -129,21 +132,29 @@ void DetailMaskRows(const TILE_JOB& strip, const DetailMasksJob& job)
             ClearOutside(rowB, job.maskB->stride, first, last);
             ClearOutside(rowC, job.maskC->stride, first, last);
             const T* coarsePixels = nullptr;
+            const T* finePixels = nullptr;
             if (reduced) {
-                median->Row(y, left, right, RowOf<T>(*job.median, y) + left);
-                fine->Row(y, left, right, RowOf<T>(*job.fine, y) + left * job.channels);
-                if (job.coarse != nullptr)
-                    coarse->Row(y, left, right, RowOf<T>(*job.coarse, y) + left * job.channels);
-                else if (first <= last)
-                    coarse->Row(y, first, last + 1, coarseRow.data() + first * job.channels);
-                coarsePixels = job.coarse != nullptr ? Row<T>(*job.coarse, y) : coarseRow.data();
+                // A blur's row into the image kept for the caller, else its part inside the
+                // region into the strip's row.
+                const auto blurRow = [&](ResampleRowCursor& cursor, CImageDataInfo* kept, std::vector<T>& own) {
+                    if (kept != nullptr)
+                        cursor.Row(y, left, right, RowOf<T>(*kept, y) + left * job.channels);
+                    else if (first <= last)
+                        cursor.Row(y, first, last + 1, own.data() + first * job.channels);
+                    return kept != nullptr ? Row<T>(*kept, y) : own.data();
+                };
+                if (job.median != nullptr)
+                    median->Row(y, left, right, RowOf<T>(*job.median, y) + left);
+                finePixels = blurRow(*fine, job.fine, fineRow);
+                coarsePixels = blurRow(*coarse, job.coarse, coarseRow);
             } else {
                 coarsePixels = Row<T>(*job.coarse, y);
+                finePixels = Row<T>(*job.fine, y);
             }
             if (first <= last)
                 (job.channels == 3 ? skindetail::DetailMaskPixels<T, 3> : skindetail::DetailMaskPixels<T, 4>)(
-                    Row<T>(job.sharp, job.sharpStride, y), coarsePixels, Row<T>(*job.fine, y), inside, first, last + 1,
-                    rowA, rowB, rowC, darker.data());
+                    Row<T>(job.sharp, job.sharpStride, y), coarsePixels, finePixels, inside, first, last + 1, rowA,
+                    rowB, rowC, darker.data());
         }
     }
 }
@@ -153,7 +164,7 @@ bool DetailMasksStrip(std::int32_t, TILE_JOB* strip, std::int32_t, std::int32_t,
                       TileProgressCallback)
 {
     const auto& job = *static_cast<const DetailMasksJob*>(userData);
-    if (job.fine->bytesPerChannel == 2)
+    if (job.bytesPerChannel == 2)
         DetailMaskRows<std::uint16_t>(*strip, job);
     else
         DetailMaskRows<std::uint8_t>(*strip, job);
@@ -295,7 +306,8 @@ bool Feathered(CImageDataInfo& mask, const IntRect& F, double radius, CSelectedR
 
 bool GenerateSkinAvgs(const CImageDataInfo& image, const CSelectedRegion& faceRegion, CImageDataInfo& median,
                       CImageDataInfo* scratch, CImageDataInfo& fineBlur, CSelectedRegion& maskA,
-                      CSelectedRegion& maskB, CSelectedRegion& maskC, double r0, double r1, double r2)
+                      CSelectedRegion& maskB, CSelectedRegion& maskC, double r0, double r1, double r2,
+                      std::int32_t* enlargedWidth, std::int32_t* enlargedHeight)
 {
     CFunctionTimeCost timer("GenerateSkinAvgs");
     if (!image.IsValid() || image.bytesPerChannel > 2 || image.channels < 3 || !faceRegion.IsValid() ||
@@ -320,11 +332,14 @@ bool GenerateSkinAvgs(const CImageDataInfo& image, const CSelectedRegion& faceRe
     job.sharp = image.GetPixelPtr(F.left, F.top);
     job.sharpStride = image.stride;
     job.channels = image.channels;
+    job.bytesPerChannel = image.bytesPerChannel;
     job.inside = &region->mask;
     CImageDataInfo mid, coarse, fine;
     // Made on a reduced copy: the median and the blurs at the reduced size, enlarged by the
     // detail masks' strips. The reduced images are this call's scratch, in storage kept from
-    // the last call.
+    // the last call, but for the median and the fine blur when the caller keeps them reduced:
+    // enlarged, they would cost the box's size where their readers need a row at a time.
+    const bool keepReduced = enlargedWidth != nullptr && enlargedHeight != nullptr;
     ImageProcess::CKeptImages kept(6);
     CImageDataInfo &smallCrop = kept[0], &smallLuma = kept[1], &smallMid = kept[2], &smallCoarse = kept[3],
                    &smallFine = kept[4], &smallBlurred = kept[5];
@@ -358,8 +373,9 @@ bool GenerateSkinAvgs(const CImageDataInfo& image, const CSelectedRegion& faceRe
             !MaskedBlur(smallCrop, small, k * r1, smallBlurred, smallCoarse) ||
             !MaskedBlur(smallCrop, small, k * r2, smallBlurred, smallFine) ||
             !midPlan.Prepare(smallMid, w, h, kMethod) || !coarsePlan.PrepareLike(smallCoarse, midPlan) ||
-            !finePlan.PrepareLike(smallFine, midPlan) || !NewInFormer(mid, median, w, h, 1, image.bytesPerChannel) ||
-            !NewInFormer(fine, fineBlur, w, h, image.channels, image.bytesPerChannel) ||
+            !finePlan.PrepareLike(smallFine, midPlan) ||
+            (!keepReduced && !NewInFormer(mid, median, w, h, 1, image.bytesPerChannel)) ||
+            (!keepReduced && !NewInFormer(fine, fineBlur, w, h, image.channels, image.bytesPerChannel)) ||
             (scratch != nullptr && !NewInFormer(coarse, *scratch, w, h, image.channels, image.bytesPerChannel)))
             return false;
         job.reducedMedian = &midPlan;
@@ -374,8 +390,9 @@ bool GenerateSkinAvgs(const CImageDataInfo& image, const CSelectedRegion& faceRe
     job.maskB = &b;
     job.maskC = &c;
     job.coarse = coarse.IsValid(false) ? &coarse : nullptr;
-    job.fine = &fine;
-    job.median = &mid;
+    const bool reducedKept = keepReduced && job.reducedFine != nullptr;
+    job.fine = reducedKept ? nullptr : &fine;
+    job.median = reducedKept ? nullptr : &mid;
     // Runs of rows long enough that the enlarging cursors refilter few source rows at their starts.
     CSharedRuns rows(0, h, 64);
     job.rows = &rows;
@@ -383,10 +400,14 @@ bool GenerateSkinAvgs(const CImageDataInfo& image, const CSelectedRegion& faceRe
     if (!RunTiled(DetailMasksStrip, true, a, &job, nullptr, nullptr) || !Feathered(a, F, r2, outA) ||
         !Feathered(b, F, r0, outB) || !Feathered(c, F, r0, outC))
         return false;
-    median = std::move(mid);
+    median = std::move(reducedKept ? smallMid : mid);
     if (scratch != nullptr)
         *scratch = std::move(coarse);
-    fineBlur = std::move(fine);
+    fineBlur = std::move(reducedKept ? smallFine : fine);
+    if (keepReduced) {
+        *enlargedWidth = reducedKept ? w : 0;
+        *enlargedHeight = reducedKept ? h : 0;
+    }
     maskA = std::move(outA);
     maskB = std::move(outB);
     maskC = std::move(outC);

@@ -35,11 +35,14 @@ void CFace::SampleSkinColors(const CImageDataInfo& image)
     const double b = profile ? measures.faceSize : std::max(measures.leftEyeWidth, measures.rightEyeWidth);
     const CSelectedRegion& skin = partRegions[PART_FACE];
     // The last averages are made over in their storage when their size stays; the coarse blur
-    // the averages are made with is not kept.
+    // the averages are made with is not kept, and the median and fine blur are kept at the size
+    // they were made at: the skin operation enlarges the rows it reads.
     if (!GenerateSkinAvgs(image, skin, skinAvgImage1, nullptr, skinAvgImage2, skinSampleRegions[0],
-                          skinSampleRegions[1], skinSampleRegions[2], 0.08 * b, 0.6 * b, 0.1 * b)) {
+                          skinSampleRegions[1], skinSampleRegions[2], 0.08 * b, 0.6 * b, 0.1 * b, &skinAvgWidth,
+                          &skinAvgHeight)) {
         skinAvgImage1.Empty();
         skinAvgImage2.Empty();
+        skinAvgWidth = skinAvgHeight = 0;
         for (CSelectedRegion& region : skinSampleRegions)
             region.Clear();
     }

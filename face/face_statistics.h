@@ -27,11 +27,15 @@ bool CalcImageMidValue(CImageDataInfo& output, const CImageDataInfo& source, std
 // the crop blurred at r1 (`scratch`, when the caller keeps it) and at r2 (`fineBlur`) inside
 // the region, and masks A (large-scale darkness), B (fine dark spots) and C (reddish dark
 // spots). The caller passes r0 = 0.08, r1 = 0.6 and r2 = 0.1 times the face size. Outputs
-// of the size they had are made in their old storage. False, outputs unchanged, on invalid
+// of the size they had are made in their old storage. With `enlargedWidth` and `enlargedHeight`,
+// a median and fine blur made on a reduced copy are given at their reduced size, the two taking
+// the box's size they stand for (read enlarged by ResizeImage's automatic Lanczos resampling);
+// both are 0 when the two images have the box's size. False, outputs unchanged, on invalid
 // input (an input that is also an output included); after a later failure they may be empty.
 bool GenerateSkinAvgs(const CImageDataInfo& image, const CSelectedRegion& faceRegion, CImageDataInfo& median,
                       CImageDataInfo* scratch, CImageDataInfo& fineBlur, CSelectedRegion& maskA,
-                      CSelectedRegion& maskB, CSelectedRegion& maskC, double r0, double r1, double r2);
+                      CSelectedRegion& maskB, CSelectedRegion& maskC, double r0, double r1, double r2,
+                      std::int32_t* enlargedWidth = nullptr, std::int32_t* enlargedHeight = nullptr);
 
 // The largest luma where the teeth mask is non-zero (at the image's depth), and the mask
 // weighted by how white each pixel is. Only the part of the region inside the image is read

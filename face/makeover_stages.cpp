@@ -63,6 +63,8 @@ void FillSkinFaceData(ImageProcess::PIXEL_OP_SKIN_PARAM& p, const CFace& face)
     p.colourImage = &face.skinAvgImage2;
     p.imageX = face.skinAvgOrigin.x;
     p.imageY = face.skinAvgOrigin.y;
+    p.referenceWidth = face.skinAvgWidth;
+    p.referenceHeight = face.skinAvgHeight;
     p.shadowRegion = &face.skinSampleRegions[0];
     p.wrinkleRegion = &face.skinSampleRegions[1];
     p.spareRegion = &face.skinSampleRegions[2];

@@ -8,12 +8,17 @@
 #include <cstdlib>
 #include <memory>
 
+#include "imageprocess/enlarged_rows.h"
 #include "imageprocess/lab_conversion.h"
 #include "imageprocess/pixel_op_batch.h"
 #include "imageprocess/pixel_op_rows.h"
 #include "imageprocess/pixel_op_skin_batch.h"
 
 namespace ImageProcess {
+
+struct SKIN_REFERENCE_PLANS {
+    ResampleRowPlan pores, colours;
+};
 
 using namespace pixel_ops;
 
@@ -84,6 +89,9 @@ struct Skin {
     const LAB_CONVERSION_CONTEXT* lab;
     IMAGE_READER poreImage;
     IMAGE_READER colourImage;
+    // Reduced references: their rows enlarged as the pixels ask for them, made by the first.
+    const SKIN_REFERENCE_PLANS* plans = p.referencePlans.get();
+    mutable std::unique_ptr<CEnlargedRows> poreRows, colourRows;
     MASK_READER crowsFeet, wrinkles, shadow, darkCircle[2];
     MASK_READER areaShadow[kSkinAreaCount], areaHighlight[kSkinAreaCount];
     bool anyArea = false;
@@ -107,6 +115,11 @@ struct Skin {
           wrinkles(param.wrinkleRegion), shadow(param.shadowRegion),
           darkCircle{MASK_READER(param.darkCircleRegion[0]), MASK_READER(param.darkCircleRegion[1])}
     {
+        if (plans != nullptr)
+            for (IMAGE_READER* image : {&poreImage, &colourImage}) {
+                image->width = param.referenceWidth;
+                image->height = param.referenceHeight;
+            }
         for (int i = 0; i < kSkinAreaCount; ++i) {
             if (param.areaShadow[i] != 0)
                 areaShadow[i] = MASK_READER(param.areaRegions[i][0]);
@@ -246,6 +259,22 @@ struct Skin {
         return 0;
     }
 
+    // A reference's pixel at (x, y), or null where it has none.
+    const unsigned char* At(const IMAGE_READER& image, std::unique_ptr<CEnlargedRows>& rows, std::int32_t x,
+                            std::int32_t y) const
+    {
+        if (plans == nullptr)
+            return image.At(x, y);
+        const std::int32_t i = x - image.left, j = y - image.top;
+        if (!image.pixels || i < 0 || j < 0 || i >= image.width || j >= image.height)
+            return nullptr;
+        const std::int32_t pixelBytes = image.channels * image.bytesPerChannel;
+        if (!rows)
+            rows = std::make_unique<CEnlargedRows>(&image == &poreImage ? plans->pores : plans->colours, image.width,
+                                                   pixelBytes);
+        return rows->Row(j, i, i + 1) + static_cast<std::ptrdiff_t>(i) * pixelBytes;
+    }
+
     // 3. The colour reference; the steps that read it are skipped where it has no pixel.
     bool NeedsReference(const AMOUNTS& a, std::int32_t target) const
     {
@@ -253,7 +282,7 @@ struct Skin {
     }
     bool Reference(std::int32_t x, std::int32_t y, std::uint32_t (&ref)[3], std::uint32_t& refLuma) const
     {
-        const unsigned char* refAt = colourImage.At(x, y);
+        const unsigned char* refAt = At(colourImage, colourRows, x, y);
         if (!refAt)
             return false;
         for (int c = 0; c < 3; ++c)
@@ -274,7 +303,7 @@ struct Skin {
     // The smoothed luma at the pixel; false where the step does not run.
     bool PoreLevel(std::int32_t x, std::int32_t y, std::int32_t pores, std::uint32_t& m) const
     {
-        const unsigned char* poreAt = pores > 0 ? poreImage.At(x, y) : nullptr;
+        const unsigned char* poreAt = pores > 0 ? At(poreImage, poreRows, x, y) : nullptr;
         if (!poreAt)
             return false;
         m = sizeof(Sample) == 1 ? poreImage.Sample8(poreAt, 0) : poreImage.Sample16(poreAt, 0);
@@ -618,6 +647,7 @@ bool PrepareSkin(PIXEL_OP_SKIN_PARAM& p)
         return false;
     if (!HasPixels(p.crowsFeetRegion))
         p.crowsFeet = 0;
+    p.referencePlans.reset();
 
     p.useDarkCircle[0] = 0;
     p.useDarkCircle[1] = 0;
@@ -670,6 +700,15 @@ bool PrepareSkin(PIXEL_OP_SKIN_PARAM& p)
         for (int c = 0; c < 3; ++c)
             p.darkCircleTarget[j].v[c] =
                 static_cast<float>(encode[std::clamp(Nearest(linear[c] * 65535.0f), 0, 65535)]) / 65535.0f;
+    }
+
+    if (p.referenceWidth > 0 || p.referenceHeight > 0) {
+        auto plans = std::make_shared<SKIN_REFERENCE_PLANS>();
+        if (!plans->pores.Prepare(*p.poreImage, p.referenceWidth, p.referenceHeight, RESAMPLE_AUTO_LANCZOS) ||
+            !(plans->colours.PrepareLike(*p.colourImage, plans->pores) ||
+              plans->colours.Prepare(*p.colourImage, p.referenceWidth, p.referenceHeight, RESAMPLE_AUTO_LANCZOS)))
+            return false;
+        p.referencePlans = std::move(plans);
     }
     return true;
 }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/image_data_info.h"
 
@@ -141,6 +142,9 @@ struct alignas(16) PIXEL_OP_FLOAT4 {
 
 constexpr int kSkinAreaCount = 7; // nose, cheek, jaw, chin, forehead, eye, lip
 
+// How the reduced references of a skin operation are enlarged (made by its preparation).
+struct SKIN_REFERENCE_PLANS;
+
 // Type 9: the colour side of skin retouching for one face.
 struct PIXEL_OP_SKIN_PARAM {
     std::int32_t profile = 0;      // non-zero: profile face, only the first dark-circle region
@@ -162,6 +166,10 @@ struct PIXEL_OP_SKIN_PARAM {
     const CImageDataInfo* colourImage = nullptr; // colour reference (blue, green, red)
     std::int32_t imageX = 0;                     // where both references' top-left pixel lies
     std::int32_t imageY = 0;
+    // Non-zero: both references are reduced copies read at this size, each row enlarged as
+    // ResizeImage's automatic Lanczos resampling enlarges it.
+    std::int32_t referenceWidth = 0;
+    std::int32_t referenceHeight = 0;
     const CSelectedRegion* shadowRegion = nullptr;
     const CSelectedRegion* wrinkleRegion = nullptr;
     const CSelectedRegion* spareRegion = nullptr; // required, not read by the kernels
@@ -176,6 +184,7 @@ struct PIXEL_OP_SKIN_PARAM {
     PIXEL_OP_FLOAT4 skinLabF[3];          // L, a, b, 1
     PIXEL_OP_FLOAT4 darkCircleTarget[2];  // encoded red, green, blue in 0..1
     std::int32_t useDarkCircle[2] = {};
+    std::shared_ptr<const SKIN_REFERENCE_PLANS> referencePlans; // with reduced references
 };
 
 // Type 11: lips. hue in degrees (0 keeps the lips' own hue).

@@ -1,10 +1,14 @@
 // Every region of a face, built in the program's order on a face detected and fitted on a real
 // portrait, lies on its feature; a face saved and read back rebuilds the same regions.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
+#include "face/face_statistics.h"
 #include "imageprocess/color_convert.h"
+#include "imageprocess/resize.h"
 #include "tests/face/astronaut_face.h"
 #include "tests/face/face_build_order.h"
 #include "tests/face/part_regions_support.h"
@@ -190,6 +194,64 @@ TEST_F(RegionsOnAPhoto, ASavedFaceReadBackRebuildsTheSameRegions)
     EXPECT_EQ(loaded.teethLevel, face.teethLevel);
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(loaded.eyeBagStats[0][k], face.eyeBagStats[0][k]);
+}
+
+// Image a, row by row, is image b.
+bool SameImage(const CImageDataInfo& a, const CImageDataInfo& b)
+{
+    if (!a.IsValid() || !b.IsValid() || a.width != b.width || a.height != b.height || a.channels != b.channels ||
+        a.bytesPerChannel != b.bytesPerChannel)
+        return false;
+    const std::size_t row = static_cast<std::size_t>(a.width) * a.channels * a.bytesPerChannel;
+    for (std::int32_t y = 0; y < a.height; ++y)
+        if (std::memcmp(a.GetPixelPtr(0, y), b.GetPixelPtr(0, y), row) != 0)
+            return false;
+    return true;
+}
+
+// A face large enough that its skin averages are made on a reduced copy keeps the median and
+// the fine blur at that size: together they hold about a quarter of the eight bytes a pixel of
+// the skin's box that they cost enlarged, and read at the box's size they, the masks and
+// a scaled copy of the face are what the averages made at the box's size give, byte for byte.
+TEST_F(RegionsOnAPhoto, ALargeFaceKeepsItsSkinAveragesReducedAndReadsThemAsTheWholeOnes)
+{
+    constexpr std::int32_t kLarger = 4;
+    CImageDataInfo large;
+    ASSERT_TRUE(ImageProcess::ResizeImage(image, large, image.width * kLarger, image.height * kLarger,
+                                          ImageProcess::RESAMPLE_AUTO_LANCZOS, nullptr));
+    CFace kept, whole;
+    CFace::Scale(face, kept, kLarger);
+    CFace::Scale(face, whole, kLarger);
+    kept.SampleSkinColors(large);
+    const CSelectedRegion& skin = kept.partRegions[PART_FACE];
+    IntRect box;
+    ASSERT_TRUE(IntersectIntRect(box, skin.GetRect(), IntRect{0, 0, large.width, large.height}));
+    ASSERT_EQ(kept.skinAvgWidth, box.Width());
+    ASSERT_EQ(kept.skinAvgHeight, box.Height());
+    const auto bytes = [](const CImageDataInfo& i) { return static_cast<double>(i.stride) * i.height; };
+    // This face is reduced by a half: a quarter, give or take the reduced copy's rounding.
+    EXPECT_LT(bytes(kept.skinAvgImage1) + bytes(kept.skinAvgImage2), 0.3 * 8.0 * box.Width() * box.Height());
+
+    const double b = std::max(kept.measures.leftEyeWidth, kept.measures.rightEyeWidth);
+    CSelectedRegion masks[3];
+    ASSERT_TRUE(GenerateSkinAvgs(large, skin, whole.skinAvgImage1, nullptr, whole.skinAvgImage2, masks[0], masks[1],
+                                 masks[2], 0.08 * b, 0.6 * b, 0.1 * b));
+    ASSERT_EQ(whole.skinAvgImage1.width, box.Width());
+    CImageDataInfo enlarged[2];
+    EXPECT_TRUE(SameImage(kept.ReadSkinAvgImage(kept.skinAvgImage1, enlarged[0]), whole.skinAvgImage1));
+    EXPECT_TRUE(SameImage(kept.ReadSkinAvgImage(kept.skinAvgImage2, enlarged[1]), whole.skinAvgImage2));
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(SameRegion(kept.skinSampleRegions[k], masks[k])) << "mask " << k;
+        whole.skinSampleRegions[k] = std::move(masks[k]);
+    }
+    whole.skinAvgOrigin = kept.skinAvgOrigin;
+
+    CFace keptView, wholeView;
+    CFace::Scale(kept, keptView, 0.3);
+    CFace::Scale(whole, wholeView, 0.3);
+    EXPECT_EQ(keptView.skinAvgWidth, 0);
+    EXPECT_TRUE(SameImage(keptView.skinAvgImage1, wholeView.skinAvgImage1));
+    EXPECT_TRUE(SameImage(keptView.skinAvgImage2, wholeView.skinAvgImage2));
 }
 
 } // namespace

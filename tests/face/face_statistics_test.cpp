@@ -282,6 +282,11 @@ TEST_F(FaceStatistics, SkinAveragesOfARegionPartlyOutsideThePhotoCoverTheInsideP
     face.Create(-10, 20, 30, 30, 65535);
     CImageDataInfo median, scratch, fine;
     CSelectedRegion a, b, c;
+    // Made at the box's size, the averages are given at that size, asked for reduced or not.
+    std::int32_t width = -1, height = -1;
+    ASSERT_TRUE(GenerateSkinAvgs(image, face, median, &scratch, fine, a, b, c, 2, 15, 2.5, &width, &height));
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
     ASSERT_TRUE(GenerateSkinAvgs(image, face, median, &scratch, fine, a, b, c, 2, 15, 2.5));
     EXPECT_EQ(a.GetRect(), (IntRect{0, 20, 20, 40}));
     EXPECT_EQ(median.width, 20);

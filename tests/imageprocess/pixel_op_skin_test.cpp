@@ -4,6 +4,7 @@
 #include <random>
 
 #include "imageprocess/lab_conversion.h"
+#include "imageprocess/resize.h"
 #include "tests/imageprocess/pixel_op_fixture.h"
 
 namespace {
@@ -297,6 +298,91 @@ TEST_F(SkinOp, RowsTakeEveryStepAsPixelByPixel)
 {
     ExpectEveryStepRowsMatchPixels<std::uint16_t>();
     ExpectEveryStepRowsMatchPixels<std::uint8_t>();
+}
+
+// References kept reduced and read enlarged give the photo the skin operation gives with the
+// enlarged images themselves, by rows and pixel by pixel: random pictures, references of a
+// fifth of the size enlarged over part of them, every step on.
+template <typename Sample>
+void ExpectReducedReferencesGiveTheEnlargedOnesResult()
+{
+    constexpr std::uint32_t kFull = sizeof(Sample) == 1 ? 255 : 65535;
+    constexpr int kWidth = 300, kHeight = 24, kCovered = 220, kCoveredHeight = 21;
+    std::mt19937 random(9);
+    const auto any = [&] { return static_cast<Sample>(random() % (kFull + 1)); };
+    CImageDataInfo colours(kCovered / 5, kCoveredHeight / 5 + 1, 3, sizeof(Sample));
+    CImageDataInfo pores(colours.width, colours.height, 1, sizeof(Sample));
+    for (int y = 0; y < colours.height; ++y)
+        for (int x = 0; x < colours.width; ++x) {
+            const std::uint32_t base = kFull * (60 + random() % 40) / 100;
+            for (int c = 0; c < 3; ++c)
+                testimages::Set<Sample>(colours, x, y, c, static_cast<Sample>(base - base * c * (random() % 8) / 100));
+            testimages::Set<Sample>(pores, x, y, 0, any());
+        }
+    CImageDataInfo wholeColours, wholePores;
+    ASSERT_TRUE(ResizeImage(colours, wholeColours, kCovered, kCoveredHeight, RESAMPLE_AUTO_LANCZOS, nullptr));
+    ASSERT_TRUE(ResizeImage(pores, wholePores, kCovered, kCoveredHeight, RESAMPLE_AUTO_LANCZOS, nullptr));
+    CSelectedRegion steps[6];
+    const IntRect places[6] = {{0, 0, kWidth, kHeight}, {10, 0, 290, 20}, {0, 0, 1, 1},
+                               {20, 1, 150, 13},        {60, 0, 200, 9},  {180, 4, 280, 24}};
+    for (int k = 0; k < 6; ++k) {
+        steps[k].Create(places[k].left, places[k].top, places[k].Width(), places[k].Height(), 0);
+        for (int y = 0; y < steps[k].mask.height; ++y)
+            for (int x = 0; x < steps[k].mask.width; ++x)
+                testimages::Set<std::uint16_t>(steps[k].mask, x, y, 0, static_cast<std::uint16_t>(random() % 65536));
+    }
+    PIXEL_OP_SKIN_PARAM whole;
+    whole.pores = 600;
+    whole.wrinkles = 500;
+    whole.shadow = 300;
+    whole.shine = 800;
+    whole.crowsFeet = 700;
+    whole.darkCircles = 0.9f;
+    whole.lighting = 200;
+    whole.poreImage = &wholePores;
+    whole.colourImage = &wholeColours;
+    whole.imageX = 40;
+    whole.imageY = 2;
+    whole.shadowRegion = &steps[0];
+    whole.wrinkleRegion = &steps[1];
+    whole.spareRegion = &steps[2];
+    whole.crowsFeetRegion = &steps[3];
+    whole.darkCircleRegion[0] = &steps[4];
+    whole.darkCircleRegion[1] = &steps[5];
+    whole.labContext = &GetLabConversion();
+    const double labs[3][3] = {{55, 14, 16}, {65, 12, 15}, {72, 10, 13}};
+    std::memcpy(whole.skinLab, labs, sizeof labs);
+    const double circles[2][3] = {{60, 10, 12}, {58, 8, 14}};
+    std::memcpy(whole.darkCircleLab, circles, sizeof circles);
+    PIXEL_OP_SKIN_PARAM reduced = whole;
+    reduced.poreImage = &pores;
+    reduced.colourImage = &colours;
+    reduced.referenceWidth = kCovered;
+    reduced.referenceHeight = kCoveredHeight;
+
+    CImageDataInfo picture(kWidth, kHeight, 3, sizeof(Sample));
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 0; c < 3; ++c)
+                testimages::Set<Sample>(picture, x, y, c, any());
+    CImageDataInfo fromWhole, fromReduced;
+    fromWhole = picture;
+    fromReduced = picture;
+    PIXEL_OP_SKIN_PARAM wholeCopy = whole, reducedCopy = reduced;
+    ASSERT_TRUE(RunOne(fromWhole, PIXEL_OP_SKIN, wholeCopy));
+    ASSERT_TRUE(RunOne(fromReduced, PIXEL_OP_SKIN, reducedCopy));
+    for (int y = 0; y < kHeight; ++y)
+        ASSERT_EQ(std::memcmp(fromWhole.GetPixelPtr(0, y), fromReduced.GetPixelPtr(0, y), kWidth * 3 * sizeof(Sample)),
+                  0)
+            << "row " << y;
+    EXPECT_NE(std::memcmp(fromWhole.GetData(), picture.GetData(), std::size_t(picture.stride) * kHeight), 0);
+    ExpectRowsMatchPixels<Sample>(PIXEL_OP_SKIN, reduced, kWidth, kHeight);
+}
+
+TEST_F(SkinOp, ReducedReferencesReadEnlargedGiveWhatTheEnlargedImagesGive)
+{
+    ExpectReducedReferencesGiveTheEnlargedOnesResult<std::uint16_t>();
+    ExpectReducedReferencesGiveTheEnlargedOnesResult<std::uint8_t>();
 }
 
 } // namespace
