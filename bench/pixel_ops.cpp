@@ -10,8 +10,10 @@
 #include "foundation/selected_region.h"
 #include "foundation/strip_threads.h"
 #include "foundation/tile_runner.h"
+#include "imageprocess/lab_conversion.h"
 #include "imageprocess/library_startup.h"
 #include "imageprocess/pixel_ops.h"
+#include "imageprocess/resize.h"
 #include "platform/thread/event.h"
 #include "platform/thread/thread.h"
 #include "yardstick.h"
@@ -124,6 +126,83 @@ void Skin(benchmark::State& s)
     });
 }
 
+// The skin operation's local steps (pores, wrinkles, shadow, shine) over the whole picture,
+// reading references that cover it: enlarged images of the picture's size, or the reduced
+// images they were enlarged from (a twelfth of the size, as a face's averages are kept), whose
+// rows the operation enlarges as it reads them.
+struct SkinReferences {
+    CImageDataInfo reducedColours, reducedPores, colours, pores;
+    CSelectedRegion masks[3];
+
+    SkinReferences()
+    {
+        const std::int32_t w = yardstick::kWidth / 12, h = yardstick::kHeight / 12;
+        reducedColours.New(w, h, 3, 2);
+        reducedPores.New(w, h, 1, 2);
+        for (int y = 0; y < h; ++y) {
+            auto* c = reinterpret_cast<std::uint16_t*>(reducedColours.GetData() +
+                                                       static_cast<std::ptrdiff_t>(y) * reducedColours.stride);
+            auto* l = reinterpret_cast<std::uint16_t*>(reducedPores.GetData() +
+                                                       static_cast<std::ptrdiff_t>(y) * reducedPores.stride);
+            for (int x = 0; x < w; ++x) {
+                const int base = 36000 + (x * 37 + y * 53) % 12000;
+                c[3 * x] = static_cast<std::uint16_t>(base * 7 / 10);
+                c[3 * x + 1] = static_cast<std::uint16_t>(base * 8 / 10);
+                c[3 * x + 2] = static_cast<std::uint16_t>(base);
+                l[x] = static_cast<std::uint16_t>(base * 8 / 10);
+            }
+        }
+        ResizeImage(reducedColours, colours, yardstick::kWidth, yardstick::kHeight, RESAMPLE_AUTO_LANCZOS, nullptr);
+        ResizeImage(reducedPores, pores, yardstick::kWidth, yardstick::kHeight, RESAMPLE_AUTO_LANCZOS, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            masks[i].Create(0, 0, yardstick::kWidth, yardstick::kHeight, 0);
+            for (int y = 0; y < yardstick::kHeight; ++y) {
+                auto* row = reinterpret_cast<std::uint16_t*>(masks[i].mask.GetData() +
+                                                             static_cast<std::ptrdiff_t>(y) * masks[i].mask.stride);
+                for (int x = 0; x < yardstick::kWidth; ++x)
+                    row[x] = static_cast<std::uint16_t>((x * 13 + y * 5 + i * 9000) % 65536);
+            }
+        }
+    }
+
+    PIXEL_OP_SKIN_PARAM Param(bool reduced) const
+    {
+        PIXEL_OP_SKIN_PARAM p;
+        p.pores = 300;
+        p.wrinkles = 300;
+        p.shadow = 200;
+        p.shine = 200;
+        p.labContext = &GetLabConversion();
+        const double labs[3][3] = {{55, 14, 16}, {65, 12, 15}, {72, 10, 13}};
+        std::memcpy(p.skinLab, labs, sizeof labs);
+        p.poreImage = reduced ? &reducedPores : &pores;
+        p.colourImage = reduced ? &reducedColours : &colours;
+        if (reduced) {
+            p.referenceWidth = yardstick::kWidth;
+            p.referenceHeight = yardstick::kHeight;
+        }
+        p.shadowRegion = &masks[0];
+        p.wrinkleRegion = &masks[1];
+        p.spareRegion = &masks[2];
+        return p;
+    }
+};
+
+const SkinReferences& TheSkinReferences()
+{
+    static const SkinReferences references;
+    return references;
+}
+
+void SkinWholeReferences(benchmark::State& s)
+{
+    Chain<PIXEL_OP_SKIN_PARAM>(s, PIXEL_OP_SKIN, [] { return TheSkinReferences().Param(false); });
+}
+void SkinReducedReferences(benchmark::State& s)
+{
+    Chain<PIXEL_OP_SKIN_PARAM>(s, PIXEL_OP_SKIN, [] { return TheSkinReferences().Param(true); });
+}
+
 BENCHMARK(Copy)->Apply(yardstick::Configure);
 BENCHMARK(Brightness)->Apply(yardstick::Configure);
 BENCHMARK(Contrast)->Apply(yardstick::Configure);
@@ -133,6 +212,8 @@ BENCHMARK(Saturation)->Apply(yardstick::Configure);
 BENCHMARK(Cheek)->Apply(yardstick::Configure);
 BENCHMARK(Adjust)->Apply(yardstick::Configure);
 BENCHMARK(Skin)->Apply(yardstick::Configure);
+BENCHMARK(SkinWholeReferences)->Apply(yardstick::Configure);
+BENCHMARK(SkinReducedReferences)->Apply(yardstick::Configure);
 
 // Prints each benchmark's median as a multiple of the copy's.
 class CopyRatioReporter : public yardstick::RatioReporter {
