@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "face/face_statistics.h"
+#include "face/makeover_stages.h"
 #include "imageprocess/color_convert.h"
 #include "imageprocess/resize.h"
 #include "tests/face/astronaut_face.h"
@@ -211,8 +212,9 @@ bool SameImage(const CImageDataInfo& a, const CImageDataInfo& b)
 
 // A face large enough that its skin averages are made on a reduced copy keeps the median and
 // the fine blur at that size: together they hold about a quarter of the eight bytes a pixel of
-// the skin's box that they cost enlarged, and read at the box's size they, the masks and
-// a scaled copy of the face are what the averages made at the box's size give, byte for byte.
+// the skin's box that they cost enlarged, and read at the box's size they, the masks, the
+// skin operation's result and a scaled copy of the face are what the averages made at the
+// box's size give, byte for byte.
 TEST_F(RegionsOnAPhoto, ALargeFaceKeepsItsSkinAveragesReducedAndReadsThemAsTheWholeOnes)
 {
     constexpr std::int32_t kLarger = 4;
@@ -245,6 +247,23 @@ TEST_F(RegionsOnAPhoto, ALargeFaceKeepsItsSkinAveragesReducedAndReadsThemAsTheWh
         whole.skinSampleRegions[k] = std::move(masks[k]);
     }
     whole.skinAvgOrigin = kept.skinAvgOrigin;
+
+    // The skin operation reads the kept face as the whole one.
+    CImageDataInfo fromKept, fromWhole;
+    fromKept = large;
+    fromWhole = large;
+    for (auto [from, source] : {std::pair{&fromKept, &kept}, std::pair{&fromWhole, &whole}}) {
+        ImageProcess::PIXEL_OP_SKIN_PARAM p;
+        FillSkinFaceData(p, *source);
+        p.pores = 400;
+        p.wrinkles = 300;
+        p.shadow = 300;
+        p.shine = 300;
+        ImageProcess::PIXEL_OP op{ImageProcess::PIXEL_OP_SKIN, &p, &source->partRegions[PART_FACE]};
+        ASSERT_TRUE(from->ApplyPixelOps(&op, 1, nullptr));
+    }
+    EXPECT_TRUE(SameImage(fromKept, fromWhole));
+    EXPECT_FALSE(SameImage(fromKept, large));
 
     CFace keptView, wholeView;
     CFace::Scale(kept, keptView, 0.3);
