@@ -371,7 +371,7 @@ TEST_F(Brush, AClickPaintsExactlyOneStampAndAStrokeFollowsThePointer)
     // The render went into pixels of the display's own: the photo has none of it.
     EXPECT_FALSE(display.SharesStorage());
     const auto unchanged = viewtest::MakeImage(400, 300, 0, 2);
-    EXPECT_EQ(std::memcmp(photo->GetData(), unchanged->GetData(), std::size_t(photo->stride) * photo->height), 0);
+    EXPECT_TRUE(viewtest::SamePixels(*photo, *unchanged));
     EXPECT_NE(std::memcmp(display.GetPixelPtr(100, 100), photo->GetPixelPtr(100, 100), 6), 0);
     const CSelectedRegion& canvas = tool.CurrentCanvas()->canvas;
     EXPECT_EQ(MaskValue(canvas, 100, 100), 65535);

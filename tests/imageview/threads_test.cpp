@@ -370,8 +370,7 @@ TEST_F(Threads, AShownImageSharingItsSourceGetsItsOwnPixelsAtTheFirstChange)
         view->m_previewCallback = c.callback;
         view->RunPreviewPass();
         EXPECT_EQ(shown.SharesStorage(), c.sharedAfter) << c.what;
-        EXPECT_EQ(std::memcmp(source->GetData(), original->GetData(), std::size_t(source->stride) * source->height), 0)
-            << c.what;
+        EXPECT_TRUE(viewtest::SamePixels(*source, *original)) << c.what;
     }
     view->m_previewCallback = nullptr;
     const auto* inverted = reinterpret_cast<const std::uint16_t*>(shown.GetPixelPtr(250, 120));
