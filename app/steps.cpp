@@ -212,8 +212,14 @@ void CMVMorvaneApp::EnterStep()
         CImageDataInfo* healed = GetStepImage(1);
         CImageDataInfo* base = healed->IsValid() ? healed : GetStepImage(0);
         const CImageDataInfo* beforeImage = healed->IsValid() ? GetStepImage(0) : nullptr;
-        CImageDataInfo& shown = *GetStepImage(2);
-        shown = *base;
+        // Until a preview at full size writes into it, the make-over's image is its base: it
+        // shares the base's pixels rather than copying them (at any smaller zoom the preview
+        // writes into the view's own zoomed copy). What it held before is of no use, spilled
+        // or not.
+        DeleteSpillFile(2);
+        CImageDataInfo& shown = m_stepImages[2];
+        if (!shown.ShareStorage(*base))
+            shown = *base;
         SetViewImages(&shown, base, beforeImage);
         if (view)
             view->ShowTags(1);

@@ -386,6 +386,10 @@ void CWorkThread::OnProcessStep(PROCESS_STEP_REQUEST* request)
     request->result = 0;
     MakeoverAreaForTiles area(m_app, request->tileCount > 1);
     try {
+        // The make-over step's image shares its base's pixels until written, and the base is
+        // the source here: the step writes into pixels of the destination's own.
+        if (!destination.IsValid() || !destination.OwnStorage())
+            destination.Empty();
         if (!destination.IsValid() &&
             !destination.New(source.width, source.height, source.channels, source.bytesPerChannel)) {
             request->result = -1;

@@ -57,6 +57,23 @@ public:
     }
 
     void clear() { release(); }
+    // For storage whose ownership lives elsewhere (images that share their pixels): adopt()
+    // takes a raw block of n elements as the array's contents, disown() hands the contents
+    // back without freeing them and leaves the array empty. An adopted block must be disowned
+    // before the array would free it.
+    void adopt(T* block, std::size_t n) noexcept
+    {
+        release();
+        items = block;
+        count = block != nullptr ? n : 0;
+    }
+    T* disown() noexcept
+    {
+        T* block = items;
+        items = nullptr;
+        count = 0;
+        return block;
+    }
     void swap(fast_array& other) noexcept
     {
         std::swap(items, other.items);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "foundation/blob_fields.h"
@@ -18,6 +19,16 @@ constexpr std::int32_t kImgRowAlignment = 32;
 bool IsImageChannelCount(std::int32_t channels) { return channels == 1 || channels == 3 || channels == 4; }
 
 } // namespace
+
+// A pixel block held by images sharing it; the last to let go frees it.
+struct CImageDataInfo::SharedBlock {
+    unsigned char* pixels = nullptr;
+
+    SharedBlock() = default;
+    ~SharedBlock() { AlignedFree64(pixels); }
+    SharedBlock(const SharedBlock&) = delete;
+    SharedBlock& operator=(const SharedBlock&) = delete;
+};
 
 std::uint64_t AlignedStride(std::uint64_t bytesPerPixel, std::uint64_t width)
 {
@@ -89,6 +100,10 @@ void CImageDataInfo::Empty()
 
 void CImageDataInfo::FreeData()
 {
+    if (sharedBlock) {
+        buffer.disown();
+        sharedBlock.reset();
+    }
     if (storageMode == 1)
         lock.Release();
     else
@@ -137,8 +152,12 @@ bool CImageDataInfo::New(std::int32_t width_, std::int32_t height_, std::int32_t
         return false;
     if (width == width_ && height == height_ && channels == channels_ && bytesPerChannel == bytesPerChannel_ &&
         IsValid(false) && HasStorage()) {
-        if (storageMode == 1)
+        if (storageMode == 1) {
             PrepareData();
+        } else if (!OwnStorage()) {
+            Empty();
+            return false;
+        }
         return true;
     }
 
@@ -204,6 +223,9 @@ CImageDataInfo& CImageDataInfo::operator=(const CImageDataInfo& source)
     CFunctionTimeCost timing("CImageDataInfo::operator =");
     if (this == &source || !source.IsValid(true))
         return *this;
+    // Every pixel is overwritten: shared ones are let go rather than copied first.
+    if (SharesStorage())
+        FreeData();
     if (!New(source.width, source.height, source.channels, source.bytesPerChannel))
         return *this;
     const unsigned char* from = source.GetData();
@@ -232,7 +254,68 @@ void CImageDataInfo::Swap(CImageDataInfo& other)
     buffer.swap(other.buffer);
     bitmap.Swap(other.bitmap);
     lock.Swap(other.lock);
+    sharedBlock.swap(other.sharedBlock);
 }
+
+bool CImageDataInfo::ShareStorage(CImageDataInfo& source)
+{
+    if (this == &source)
+        return source.IsValid(true);
+    if (!source.IsValid(true))
+        return false;
+    if (storageMode == 1 || source.storageMode == 1) {
+        *this = source;
+        return IsValid(true);
+    }
+    if (sharedBlock && sharedBlock == source.sharedBlock)
+        return true;
+    if (!source.sharedBlock) {
+        // The source's buffer stays as it is (its readers see nothing change); only who
+        // frees the block does.
+        std::shared_ptr<SharedBlock> block;
+        try {
+            block = std::make_shared<SharedBlock>();
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        block->pixels = source.buffer.data();
+        source.sharedBlock = std::move(block);
+    }
+    Empty();
+    width = source.width;
+    height = source.height;
+    channels = source.channels;
+    bytesPerChannel = source.bytesPerChannel;
+    stride = source.stride;
+    buffer.adopt(source.buffer.data(), source.buffer.size());
+    sharedBlock = source.sharedBlock;
+    return true;
+}
+
+bool CImageDataInfo::OwnStorage()
+{
+    if (!sharedBlock)
+        return true;
+    if (sharedBlock.use_count() == 1) {
+        // Every other holder has let go (each drops its alias first): the block is this
+        // image's own again.
+        sharedBlock->pixels = nullptr;
+        sharedBlock.reset();
+        return true;
+    }
+    sse_array<unsigned char> own;
+    if (!own.resize(buffer.size()))
+        return false;
+    std::memcpy(own.data(), buffer.data(), buffer.size());
+    // One exchange of two blocks of one size: a reader meanwhile sees one or the other, each
+    // whole and alike.
+    buffer.swap(own);
+    own.disown();
+    sharedBlock.reset();
+    return true;
+}
+
+bool CImageDataInfo::SharesStorage() const { return sharedBlock && sharedBlock.use_count() > 1; }
 
 const unsigned char* CImageDataInfo::GetPixelPtr(std::int32_t x, std::int32_t y) const
 {

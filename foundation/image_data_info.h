@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "foundation/aligned_array.h"
 #include "foundation/wic_pixel_formats.h"
@@ -97,8 +98,22 @@ public:
     // Sizes positive, channels 1, 3 or 4, stride a multiple of 32 and wide enough; with
     // `withData` the storage must also exist and hold every row.
     bool IsValid(bool withData = true) const;
-    // Exchanges everything: header, storage mode, buffer, bitmap and lock.
+    // Exchanges everything: header, storage mode, buffer, bitmap, lock and shared pixels.
     void Swap(CImageDataInfo& other);
+
+    // Copy on write. ShareStorage gives this image the source's size, format and pixels
+    // without copying them: both then hold one block, which lives while either holds it (an
+    // image in bitmap storage, on either side, is copied as by operator= instead). The source
+    // changes in nothing a reader sees, so it may be read meanwhile. False (image unchanged)
+    // for a source that is not valid with data. Whoever writes pixels of an image that may
+    // share calls OwnStorage() first: it copies the pixels into storage of this image's own
+    // when another image still holds them (false, nothing changed, when memory runs out).
+    // New() on a sharing image keeps its pixels in storage of its own; operator=, FreeData,
+    // Empty and the destructor let go of the shared block, the other image keeps it.
+    bool ShareStorage(CImageDataInfo& source);
+    bool OwnStorage();
+    // Whether another image holds these pixels too.
+    bool SharesStorage() const;
 
     // Null outside the image or when it is not valid with data.
     unsigned char* GetPixelPtr(std::int32_t x, std::int32_t y);
@@ -156,6 +171,11 @@ public:
 private:
     void ZeroHeader();
     bool HasStorage() const;
+
+    // The pixels' block while they are (or were) shared: `buffer` then only aliases it and
+    // must be disowned, not freed.
+    struct SharedBlock;
+    std::shared_ptr<SharedBlock> sharedBlock;
 };
 
 // Intersection of a and b into out (out may be a or b). An empty input gives an all-zero out

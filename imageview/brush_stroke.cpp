@@ -536,7 +536,9 @@ void CBrushTool::RenderChange(const IntRect& changed, bool zoomed)
         v.m_zoomCacheLock.writeUnlock();
     } else {
         life_lock hold(v.m_imageLock);
-        part.CopyRect(*display, area.left, area.top, 0, 0, part.width, part.height);
+        // The image shown may share its pixels with the one it was made from.
+        if (display->OwnStorage())
+            part.CopyRect(*display, area.left, area.top, 0, 0, part.width, part.height);
     }
 }
 

@@ -408,21 +408,35 @@ void CImageWnd::CopyBackPreview()
     RECT changed{0, 0, width, height};
     if (target->channels == m_previewBuffer.channels && target->bytesPerChannel == m_previewBuffer.bytesPerChannel) {
         // Bands of rows side by side, each comparing and copying its own part: the pixels that
-        // differ are the ones that need copying, and where they lie is what is repainted.
+        // differ are the ones that need copying, and where they lie is what is repainted. An
+        // image that shares its pixels (the make-over's with its base) gets its own only once
+        // a pixel is found to differ, so the bands then compare first and copy after.
         constexpr int kBands = 16;
         RECT bands[kBands];
-        RunSideBySide(kBands, [&](std::int32_t band) {
-            const int first = height * band / kBands, last = height * (band + 1) / kBands;
-            bands[band] = first < last ? ChangedRect(m_previewBuffer, *target, x, y, first, last) : RECT{};
+        const bool shared = target->SharesStorage();
+        const auto copyBand = [&](std::int32_t band) {
             const RECT& r = bands[band];
             if (!IsRectEmpty(r))
                 m_previewBuffer.CopyRect(*target, x + r.left, y + r.top, r.left, r.top, r.right - r.left,
                                          r.bottom - r.top);
+        };
+        RunSideBySide(kBands, [&](std::int32_t band) {
+            const int first = height * band / kBands, last = height * (band + 1) / kBands;
+            bands[band] = first < last ? ChangedRect(m_previewBuffer, *target, x, y, first, last) : RECT{};
+            if (!shared)
+                copyBand(band);
         });
         changed = {};
         for (const RECT& r : bands)
             changed = UnionRect(changed, r);
+        if (shared && !IsRectEmpty(changed)) {
+            if (!target->OwnStorage())
+                return;
+            RunSideBySide(kBands, copyBand);
+        }
     } else {
+        if (!target->OwnStorage())
+            return;
         m_previewBuffer.CopyRect(*target, x, y, 0, 0, width, height);
     }
     if (IsRectEmpty(changed))

@@ -432,6 +432,28 @@ TEST_F(Document, StepsMoveRunTheMakeoverOnceAndGoBack)
     EXPECT_EQ(app->GoToStep(3), 0);
 }
 
+// Entering the make-over holds no second copy of the photo: its image shares the base's pixels
+// until the make-over is run into it, and the base never sees that write.
+TEST_F(Document, TheMakeoverStepSharesItsBaseUntilItIsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAstronaut());
+    app->m_makeover.values.smoothing = 80;
+    CImageDataInfo photo;
+    photo = *app->GetStepImage(0);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(app->GoToStep(3), 3);
+        const CImageDataInfo& made = *app->GetStepImage(2);
+        EXPECT_TRUE(made.SharesStorage()) << round;
+        EXPECT_TRUE(app->GetStepImage(0)->SharesStorage()) << round;
+        EXPECT_TRUE(SamePixels(made, photo)) << round;
+
+        ASSERT_EQ(app->GoToStep(4), 4);
+        EXPECT_FALSE(made.SharesStorage()) << round;
+        EXPECT_FALSE(SamePixels(made, photo)) << round;
+        EXPECT_TRUE(SamePixels(*app->GetStepImage(0), photo)) << round;
+    }
+}
+
 TEST_F(Document, StepImagesSpillInTheStepsOrderAndReadBackByteForByte)
 {
     struct Case {

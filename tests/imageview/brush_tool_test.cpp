@@ -3,6 +3,7 @@
 // modifier keys, the canvas operations, and the threads' lifetime.
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -93,10 +94,10 @@ protected:
     void SetUpView(CImageDataInfo* image, int zoom = CVCTRL::kZoomOneToOne)
     {
         MakeView(400, 300);
-        // The view shows its own copy; the photo stays the preview source the brush reads.
+        // The view shows an image of its own, sharing the photo's pixels until it is drawn
+        // into, as the make-over's does; the photo stays the preview source the brush reads.
         auto display = std::make_unique<CImageDataInfo>();
-        ASSERT_TRUE(display->New(image->width, image->height, image->channels, image->bytesPerChannel));
-        ASSERT_TRUE(image->CopyRect(*display, 0, 0, 0, 0, image->width, image->height));
+        ASSERT_TRUE(display->ShareStorage(*image));
         images.push_back(std::move(display));
         ASSERT_TRUE(view->SetImage(images.back().get(), image, nullptr, nullptr));
         view->SetZoom(zoom, nullptr, nullptr);
@@ -355,14 +356,23 @@ TEST_F(Brush, StampsComeEveryQuarterOfTheOuterRadius)
 
 TEST_F(Brush, AClickPaintsExactlyOneStampAndAStrokeFollowsThePointer)
 {
-    SetUpView(Image(400, 300, 0, 2));
+    CImageDataInfo* photo = Image(400, 300, 0, 2);
+    SetUpView(photo);
+    CImageDataInfo& display = *view->m_image;
     tool.m_previewCallback = &RenderMask;
     tool.m_previewEnabled = 0; // the renders of the stroke alone
     WaitForStamps();
     host.toolNotes.clear();
     const POINT click = ClientOf(100, 100);
+    // The host's preview wrote the display already: it shares the photo's pixels again.
+    ASSERT_TRUE(display.ShareStorage(*photo));
     Stroke({click});
     EXPECT_EQ(tool.m_stampsPlaced, 1);
+    // The render went into pixels of the display's own: the photo has none of it.
+    EXPECT_FALSE(display.SharesStorage());
+    const auto unchanged = viewtest::MakeImage(400, 300, 0, 2);
+    EXPECT_TRUE(viewtest::SamePixels(*photo, *unchanged));
+    EXPECT_NE(std::memcmp(display.GetPixelPtr(100, 100), photo->GetPixelPtr(100, 100), 6), 0);
     const CSelectedRegion& canvas = tool.CurrentCanvas()->canvas;
     EXPECT_EQ(MaskValue(canvas, 100, 100), 65535);
     EXPECT_EQ(MaskValue(canvas, 150, 100), 0);

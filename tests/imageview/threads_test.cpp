@@ -2,6 +2,7 @@
 // regions and scales, the synchronous path, and nothing waiting for ever.
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -331,3 +332,51 @@ TEST_F(Threads, ThePreviewThreadWalksASnapshotOfTheTools)
 }
 
 } // namespace
+
+namespace {
+
+void UnchangingPreview(CImageWnd*, CImageDataInfo* destination, const CImageDataInfo* source, double, int x, int y,
+                       const CImageDataInfo*)
+{
+    CImageWnd::CopySourceRegion(*destination, *source, x, y);
+}
+
+} // namespace
+
+// The make-over's shown image shares its preview source's pixels: a full-size preview that
+// changes nothing leaves it so; the first that changes a pixel gives it pixels of its own,
+// and the preview source keeps every one of its own.
+TEST_F(Threads, AShownImageSharingItsSourceGetsItsOwnPixelsAtTheFirstChange)
+{
+    MakeView(400, 300);
+    CImageDataInfo* source = Image(1000, 500, 2, 2);
+    const auto original = viewtest::MakeImage(1000, 500, 2, 2);
+    images.push_back(std::make_unique<CImageDataInfo>());
+    CImageDataInfo& shown = *images.back();
+    ASSERT_TRUE(shown.ShareStorage(*source));
+    ASSERT_TRUE(view->SetImage(&shown, source, nullptr, nullptr));
+    Settle();
+    view->SetZoom(kZoomOneToOne, nullptr, nullptr);
+    view->SetScrollOffset(200, 100);
+    Settle();
+
+    struct Case {
+        const char* what;
+        ImageWndPreviewFunc callback; // null: the parent inverts the region
+        bool sharedAfter;
+    } cases[] = {{"a preview that changes nothing", &UnchangingPreview, true},
+                 {"the parent's inverting preview", nullptr, false}};
+    for (const Case& c : cases) {
+        view->m_previewCallback = c.callback;
+        view->RunPreviewPass();
+        EXPECT_EQ(shown.SharesStorage(), c.sharedAfter) << c.what;
+        EXPECT_TRUE(viewtest::SamePixels(*source, *original)) << c.what;
+    }
+    view->m_previewCallback = nullptr;
+    const auto* inverted = reinterpret_cast<const std::uint16_t*>(shown.GetPixelPtr(250, 120));
+    const auto* from = reinterpret_cast<const std::uint16_t*>(source->GetPixelPtr(250, 120));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(inverted[k], 0xFFFF - from[k]) << k;
+    // Outside the visible region the shown image still has the source's pixels.
+    EXPECT_EQ(std::memcmp(shown.GetPixelPtr(10, 10), source->GetPixelPtr(10, 10), 6), 0);
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,6 +66,20 @@ protected:
         return CBaseWnd::WindowProc(message, wParam, lParam);
     }
 };
+
+// Whether two images of one size and format have the same pixels (the bytes past each row's
+// end are left out: nobody writes them).
+inline bool SamePixels(const CImageDataInfo& a, const CImageDataInfo& b)
+{
+    if (a.width != b.width || a.height != b.height || a.channels != b.channels ||
+        a.bytesPerChannel != b.bytesPerChannel || !a.IsValid() || !b.IsValid())
+        return false;
+    const std::size_t row = static_cast<std::size_t>(a.width) * a.channels * a.bytesPerChannel;
+    for (int y = 0; y < a.height; ++y)
+        if (std::memcmp(a.GetPixelPtr(0, y), b.GetPixelPtr(0, y), row) != 0)
+            return false;
+    return true;
+}
 
 // An 8-bit 3-channel image whose pixels tell where they are: blue = x, green = y, red = seed.
 inline std::unique_ptr<CImageDataInfo> MakeImage(int width, int height, int seed = 0, int bytes = 1)
