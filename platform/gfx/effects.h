@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -41,6 +42,10 @@ public:
     virtual HRESULT Prepare(int depth) = 0;
     virtual RectL Bounds() const = 0;
     virtual void Render(const RectL& rect, float* pixels, std::size_t stride) const = 0;
+    // The alpha Render would write for `rect`, one float per pixel in rows of `stride`
+    // floats: for a picture used only as a mask. By default the picture is rendered and its
+    // alpha taken.
+    virtual void RenderAlpha(const RectL& rect, float* alpha, std::size_t stride) const;
 };
 
 struct MappedRect {
@@ -61,10 +66,17 @@ public:
     // bytes), valid while the bitmap lives and is not drawn; what is written shows in the next
     // drawing.
     HRESULT Map(MappedRect& mapped);
+    // Runs `write` (top, bottom) over the rows of `rect` cut into strips, side by side on the
+    // drawing layer's worker threads (the ones that draw it), for the caller to write those
+    // rows in place as through Map; returns when every strip is written. E_INVALIDARG for an
+    // empty rectangle or one outside the bitmap.
+    HRESULT WriteRows(const RectL& rect, const std::function<void(std::int32_t, std::int32_t)>& write);
 
     HRESULT Prepare(int depth) override;
     RectL Bounds() const override;
     void Render(const RectL& rect, float* pixels, std::size_t stride) const override;
+    // An alpha-only bitmap's bytes are read as they are.
+    void RenderAlpha(const RectL& rect, float* alpha, std::size_t stride) const override;
 
 private:
     friend HRESULT CreateBitmapFromWicBitmap(DrawingContext&, const std::shared_ptr<platform::BitmapSource>&,

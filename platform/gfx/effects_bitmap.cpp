@@ -73,6 +73,18 @@ HRESULT Bitmap::Map(MappedRect& mapped)
     return mapped.bits ? S_OK : E_FAIL;
 }
 
+HRESULT Bitmap::WriteRows(const RectL& rect, const std::function<void(std::int32_t, std::int32_t)>& write)
+{
+    if (IsEmpty(rect) || rect.left < 0 || rect.top < 0 || rect.right > static_cast<std::int32_t>(size_.width) ||
+        rect.bottom > static_cast<std::int32_t>(size_.height))
+        return E_INVALIDARG;
+    // Strips of about 1 MiB of the bitmap's rows, as an upload's.
+    const std::size_t rowBytes = static_cast<std::size_t>(rect.right - rect.left) * bytesPerPixel_;
+    const auto rows = static_cast<std::int32_t>(std::max<std::size_t>(1, (std::size_t{1} << 20) / rowBytes));
+    ForEachStrip(rect.top, rect.bottom, rows, write);
+    return S_OK;
+}
+
 HRESULT Bitmap::Prepare(int) { return S_OK; }
 
 RectL Bitmap::Bounds() const
@@ -136,6 +148,29 @@ void Bitmap::Render(const RectL& rect, float* pixels, std::size_t stride) const
             break;
         }
         }
+    }
+}
+
+void Bitmap::RenderAlpha(const RectL& rect, float* alpha, std::size_t stride) const
+{
+    if (format_ != PixelFormat::A8Unorm) {
+        Image::RenderAlpha(rect, alpha, stride);
+        return;
+    }
+    const RectL inside = Intersect(rect, Bounds());
+    const std::size_t width = static_cast<std::size_t>(rect.right - rect.left);
+    for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
+        float* out = alpha + static_cast<std::size_t>(y - rect.top) * stride;
+        if (IsEmpty(inside) || y < inside.top || y >= inside.bottom) {
+            std::fill(out, out + width, 0.0f);
+            continue;
+        }
+        std::fill(out, out + (inside.left - rect.left), 0.0f);
+        std::fill(out + (inside.right - rect.left), out + width, 0.0f);
+        const std::uint8_t* s = pixels_.data() + static_cast<std::size_t>(y) * size_.width + inside.left;
+        float* o = out + (inside.left - rect.left);
+        for (std::int32_t i = 0; i < inside.right - inside.left; ++i)
+            o[i] = s[i] * (1.0f / 255.0f);
     }
 }
 

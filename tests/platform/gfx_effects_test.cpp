@@ -268,15 +268,22 @@ TEST(GfxEffects, AlphaMaskMultipliesThePictureByTheMasksAlpha)
     std::vector<float> in, out;
     ASSERT_EQ(ReadImagePixels(*masked, {0, 0, 4, 2}, out), S_OK);
     EXPECT_EQ(out, std::vector<float>(32, 0.0f)) << "no mask, nothing shows";
-    ASSERT_EQ(masked->SetInput(1, mask), S_OK);
     ASSERT_EQ(ReadImagePixels(*picture, {0, 0, 4, 2}, in), S_OK);
-    ASSERT_EQ(ReadImagePixels(*masked, {0, 0, 4, 2}, out), S_OK);
-    for (std::uint32_t y = 0; y < 2; ++y)
-        for (std::uint32_t x = 0; x < 4; ++x) {
-            const float a = x < 3 ? alpha[3 * y + x] / 255.0f : 0.0f;
-            for (int c = 0; c < 4; ++c)
-                EXPECT_FLOAT_EQ(out[(4 * y + x) * 4 + c], in[(4 * y + x) * 4 + c] * a) << x << "," << y << " " << c;
-        }
+    // The alpha-only bitmap is read as its bytes; an effect over it gives the same alpha
+    // through its rendered pixels.
+    const std::shared_ptr<Image> kinds[] = {mask, Make(kScaleEffect, mask)};
+    for (const std::shared_ptr<Image>& m : kinds) {
+        ASSERT_EQ(masked->SetInput(1, m), S_OK);
+        ASSERT_EQ(ReadImagePixels(*masked, {0, 0, 4, 2}, out), S_OK);
+        for (std::uint32_t y = 0; y < 2; ++y)
+            for (std::uint32_t x = 0; x < 4; ++x) {
+                const float a = x < 3 ? alpha[3 * y + x] / 255.0f : 0.0f;
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_FLOAT_EQ(out[(4 * y + x) * 4 + c], in[(4 * y + x) * 4 + c] * a)
+                        << (m == mask ? "bitmap " : "effect ") << x << "," << y << " " << c;
+            }
+    }
+    ASSERT_EQ(masked->SetInput(1, mask), S_OK);
     RectL bounds;
     ASSERT_EQ(GetImageBounds(*masked, bounds), S_OK);
     EXPECT_EQ(bounds, (RectL{0, 0, 4, 2})) << "the picture's bounds";
