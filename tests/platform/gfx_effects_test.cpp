@@ -395,6 +395,58 @@ TEST(GfxEffects, DrawImageLaysThePictureOverTheTargetAtItsOffset)
 }
 
 // A picture keeps to the pushed clip, as every other drawing does.
+// Pixels are laid four at a time where all four replace the target: each comes out as the
+// rounding of its own samples, clamped, whether it falls in such a group or not, for a plain
+// drawing (the half-transparent pixel's group blended pixel by pixel) and for a copy.
+TEST(GfxEffects, DrawImageTurnsEveryPixelIntoBytesAsItsOwn)
+{
+    constexpr int kWidth = 11;
+    const float samples[kWidth][4] = {
+        {0.0f, 1.0f, 0.5f, 1.0f},       {-0.25f, 1.5f, 0.5f / 255, 1.0f}, {1.5f / 255, 2.5f / 255, 0.9999f, 1.0f},
+        {0.2f, 0.4f, 0.6f, 1.25f},      {0.1f, 0.2f, 0.3f, 1.0f},          {0.25f, 0.125f, 0.0f, 0.5f},
+        {0.7f, 0.8f, 0.9f, 1.0f},       {0.3f, 0.3f, 0.3f, 1.0f},          {0.05f, 0.5f, 0.95f, 1.0f},
+        {0.0f, 0.0f, 0.0f, 0.0f},       {0.6f, 0.4f, 0.2f, 1.0f},
+    };
+    auto picture = std::make_shared<Bitmap>(SizeU{kWidth, 1}, PixelFormat::R32G32B32A32Float);
+    ASSERT_EQ(picture->CopyFromMemory(nullptr, samples, sizeof samples), S_OK);
+    const auto byte = [](float v) {
+        const float x = v * 255.0f + 0.5f;
+        return static_cast<int>(x < 0.0f ? 0.0f : (x > 255.0f ? 255.0f : x));
+    };
+    const std::uint8_t background[4] = {200, 100, 50, 255};
+    for (const PrimitiveBlend blend : {PrimitiveBlend::SourceOver, PrimitiveBlend::Copy}) {
+        const bool copy = blend == PrimitiveBlend::Copy;
+        SCOPED_TRACE(copy ? "copy" : "over");
+        std::vector<std::uint8_t> pixels(kWidth * 4);
+        for (int x = 0; x < kWidth; ++x)
+            std::copy(background, background + 4, &pixels[x * 4]);
+        std::shared_ptr<RenderTarget> target;
+        Factory factory;
+        ASSERT_EQ(factory.CreateBitmapRenderTarget({pixels.data(), kWidth, 1, kWidth * 4}, target), S_OK);
+        target->BeginDraw();
+        target->SetPrimitiveBlend(blend);
+        target->DrawImage(*picture, {0.0f, 0.0f}, InterpolationMode::NearestNeighbor);
+        ASSERT_EQ(target->EndDraw(), S_OK);
+        for (int x = 0; x < kWidth; ++x) {
+            const float* s = samples[x];
+            int want[4];
+            if (copy || s[3] >= 1.0f) {
+                want[0] = byte(s[2]), want[1] = byte(s[1]), want[2] = byte(s[0]);
+                want[3] = copy ? byte(s[3]) : 255;
+            } else if (s[3] > 0.0f) {
+                const float keep = (1.0f - s[3]) * (1.0f / 255.0f);
+                for (int c = 0; c < 3; ++c)
+                    want[c] = byte(s[2 - c] + background[c] * keep);
+                want[3] = byte(s[3] + background[3] * keep);
+            } else {
+                std::copy(background, background + 4, want);
+            }
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(pixels[x * 4 + c], want[c]) << "pixel " << x << " byte " << c;
+        }
+    }
+}
+
 TEST(GfxEffects, DrawImageKeepsToTheClip)
 {
     const auto red = [](std::uint32_t, std::uint32_t, std::uint16_t* p) {
