@@ -254,7 +254,8 @@ bool CImageWnd::ConvertForRender(const int region[4], const CImageDataInfo& sour
     return ConvertForRender(region, source, part, false);
 }
 
-bool CImageWnd::ConvertForRender(const int region[4], const CImageDataInfo& source, const int* part, bool direct)
+bool CImageWnd::ConvertForRender(const int region[4], const CImageDataInfo& source, const int* part, bool direct,
+                                 bool deferred)
 {
     CFunctionTimeCost timing("CVCTRL::CImageWnd::ConvertForRender");
     const int bytesPerChannel = source.bytesPerChannel == 2 ? 2 : 1;
@@ -297,8 +298,14 @@ bool CImageWnd::ConvertForRender(const int region[4], const CImageDataInfo& sour
         copy.pixels = mapped.bits;
         copy.stride = mapped.pitch;
         const platform::gfx::RectL rows{p[0], p[1], p[0] + p[2], p[1] + p[3]};
+        const int left = p[0], right = p[0] + p[2];
+        if (deferred)
+            return Succeeded(m_dispBitmap->DeferRows(
+                rows, [copy, left, right](std::int32_t top, std::int32_t bottom) {
+                    CopyRowsOf(copy, left, right, top, bottom);
+                }));
         return Succeeded(m_dispBitmap->WriteRows(
-            rows, [&](std::int32_t top, std::int32_t bottom) { CopyRowsOf(copy, p[0], p[0] + p[2], top, bottom); }));
+            rows, [&](std::int32_t top, std::int32_t bottom) { CopyRowsOf(copy, left, right, top, bottom); }));
     }
     CWICLockedBitmapData lock;
     if (HRESULT hr = m_dispCache.LockRect(lock); Failed(hr)) {
@@ -325,12 +332,13 @@ bool CImageWnd::DispBitmapMatchesCache() const
            m_dispBitmap->GetPixelSize().height == m_dispCache.height && m_dispBitmap->GetPixelFormat() == format;
 }
 
-bool CImageWnd::PrepareDispCacheBitmap(const int region[4], const CImageDataInfo& source, const int* part)
+bool CImageWnd::PrepareDispCacheBitmap(const int region[4], const CImageDataInfo& source, const int* part,
+                                       bool deferred)
 {
     if (!m_drawingContext)
         return false;
     // A bitmap of the cache's layout is written in place; a new one is made from the cache.
-    if (!ConvertForRender(region, source, part, true))
+    if (!ConvertForRender(region, source, part, true, deferred))
         return false;
     if (DispBitmapMatchesCache())
         return true;
@@ -464,8 +472,14 @@ void CImageWnd::RenderImage(platform::gfx::RenderTarget* dc, int /*width*/, int 
     // the paint's clip.
     int part[4];
     if (!source || !source->IsValid() || d[2] <= 0 || d[3] <= 0 || !RegionPartUnder(plan, m_paintUpdate, part) ||
-        !PrepareDispCacheBitmap(r, *source, part))
+        !PrepareDispCacheBitmap(r, *source, part, true))
         return;
+    // The source's rows go into the bitmap as the chain's strips read them, still in cache
+    // when the chain converts them; what the drawing did not read is copied when it is done.
+    struct FlushWhenDrawn {
+        platform::gfx::Bitmap* bitmap;
+        ~FlushWhenDrawn() { bitmap->FlushRows(); }
+    } flush{m_dispBitmap.get()};
 
     // Raw exposure stays in the chain even when off: it puts the cache's blue-green-red
     // components in red-green-blue order. The clipping markers, with nothing to do unless

@@ -57,6 +57,7 @@ struct MappedRect {
 class Bitmap : public Image {
 public:
     Bitmap(SizeU size, PixelFormat format);
+    ~Bitmap() override;
     SizeU GetPixelSize() const { return size_; }
     PixelFormat GetPixelFormat() const { return format_; }
     // Rows of the bitmap's own layout into `rect` (null: the whole bitmap). E_INVALIDARG for
@@ -71,6 +72,12 @@ public:
     // rows in place as through Map; returns when every strip is written. E_INVALIDARG for an
     // empty rectangle or one outside the bitmap.
     HRESULT WriteRows(const RectL& rect, const std::function<void(std::int32_t, std::int32_t)>& write);
+    // As WriteRows, but each band of rows is written when a drawing first reads it, on the
+    // thread that reads it, so that its pixels are still in that processor's cache when read.
+    // FlushRows writes the bands no drawing read; the caller flushes once drawn, and `write`
+    // must work until then. Map, CopyFromMemory and WriteRows flush first.
+    HRESULT DeferRows(const RectL& rect, std::function<void(std::int32_t, std::int32_t)> write);
+    void FlushRows();
 
     HRESULT Prepare(int depth) override;
     RectL Bounds() const override;
@@ -81,10 +88,15 @@ public:
 private:
     friend HRESULT CreateBitmapFromWicBitmap(DrawingContext&, const std::shared_ptr<platform::BitmapSource>&,
                                              const PixelFormat*, std::shared_ptr<Bitmap>&);
+    struct DeferredRows;
+    // Writes the deferred bands that meet rows [top, bottom) and are not written yet.
+    void WriteDeferred(std::int32_t top, std::int32_t bottom) const;
+
     SizeU size_;
     PixelFormat format_;
     std::uint32_t bytesPerPixel_;
     std::vector<std::uint8_t> pixels_;
+    std::unique_ptr<DeferredRows> deferred_;
 };
 
 // A colour space for colour management: an ICC profile's bytes.

@@ -3,6 +3,7 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -395,6 +396,58 @@ TEST(GfxEffects, DrawImageLaysThePictureOverTheTargetAtItsOffset)
 }
 
 // A picture keeps to the pushed clip, as every other drawing does.
+// Deferred rows are written once each, when a drawing first reads them (directly or through
+// an effect that reads rows here and there), and the rest when flushed or when the bitmap is
+// mapped again.
+TEST(GfxEffects, DeferredRowsAreWrittenOnceWhenFirstRead)
+{
+    constexpr int kWidth = 16, kHeight = 40;
+    auto bitmap = std::make_shared<Bitmap>(SizeU{kWidth, kHeight}, PixelFormat::R8G8B8A8Unorm);
+    MappedRect mapped;
+    ASSERT_EQ(bitmap->Map(mapped), S_OK);
+    std::vector<std::atomic<int>> writes(kHeight);
+    const RectL rows{2, 3, 14, 37};
+    const auto write = [&](std::int32_t top, std::int32_t bottom) {
+        for (std::int32_t y = top; y < bottom; ++y) {
+            ++writes[y];
+            for (std::int32_t x = rows.left; x < rows.right; ++x) {
+                std::uint8_t* p = mapped.bits + y * mapped.pitch + x * 4;
+                p[0] = static_cast<std::uint8_t>(x), p[1] = static_cast<std::uint8_t>(y), p[2] = 7, p[3] = 255;
+            }
+        }
+    };
+    const auto count = [&](int top, int bottom, int times) {
+        for (int y = top; y < bottom; ++y)
+            if (writes[y] != times)
+                return false;
+        return true;
+    };
+    EXPECT_EQ(bitmap->DeferRows({2, 3, 14, 41}, write), E_INVALIDARG);
+    ASSERT_EQ(bitmap->DeferRows(rows, write), S_OK);
+    EXPECT_TRUE(count(0, kHeight, 0)) << "nothing is written before it is read";
+
+    std::vector<float> out;
+    ASSERT_EQ(ReadImagePixels(*bitmap, {0, 12, kWidth, 20}, out), S_OK);
+    EXPECT_TRUE(count(12, 20, 1));
+    EXPECT_FLOAT_EQ(out[(3 * kWidth + 5) * 4 + 1], 15 / 255.0f) << "row 15 as written";
+    EXPECT_EQ(out[(3 * kWidth + 1) * 4 + 3], 0.0f) << "columns outside the rows keep what they had";
+
+    auto half = Make(kScaleEffect, bitmap);
+    const float scale[2] = {0.5f, 0.5f};
+    ASSERT_EQ(half->SetValue(kScaleScale, scale), S_OK);
+    ASSERT_EQ(half->SetValue(kScaleInterpolationMode, std::uint32_t{0}), S_OK);
+    ASSERT_EQ(ReadImagePixels(*half, {0, 0, kWidth / 2, kHeight / 2}, out), S_OK);
+    EXPECT_FLOAT_EQ(out[(16 * (kWidth / 2) + 3) * 4 + 0], 7 / 255.0f) << "pixel (7, 33) through the scale";
+    EXPECT_FLOAT_EQ(out[(16 * (kWidth / 2) + 3) * 4 + 1], 33 / 255.0f);
+
+    bitmap->FlushRows();
+    EXPECT_TRUE(count(0, rows.top, 0) && count(rows.top, rows.bottom, 1) && count(rows.bottom, kHeight, 0))
+        << "every row of the rectangle once, no other";
+    ASSERT_EQ(bitmap->DeferRows(rows, write), S_OK);
+    ASSERT_EQ(bitmap->Map(mapped), S_OK);
+    EXPECT_TRUE(count(rows.top, rows.bottom, 2)) << "mapping again writes what was deferred first";
+}
+
 // Pixels are laid four at a time where all four replace the target: each comes out as the
 // rounding of its own samples, clamped, whether it falls in such a group or not, for a plain
 // drawing (the half-transparent pixel's group blended pixel by pixel) and for a copy.
