@@ -231,15 +231,18 @@ std::uint32_t DitherQuads(const platform::gfx::ShaderRow& row, const DITHER_CONS
     const __m512 channel = _mm512_setr_ps(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
     const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f), level = _mm512_set1_ps(255.0f);
     const __m512 limit = _mm512_set1_ps(1.0e6f);
+    // The four pixels' places along the row, divided in one register (each lane rounds as the
+    // scalar division), then spread over their pixels' lanes.
+    const __m128 sceneX = _mm_set1_ps(row.sceneX), offsetX = _mm_set1_ps(k.offsetInSrc[0]);
+    const __m128 sizeX = _mm_set1_ps(k.srcSize[0]);
+    const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
     float* p = row.pixels;
     std::uint32_t i = 0;
     for (; i + 4 <= row.count; i += 4, p += 16) {
         const __m512 c = _mm512_loadu_ps(p);
-        float px[4];
-        for (int j = 0; j < 4; ++j)
-            px[j] = (row.sceneX + static_cast<float>(i + j) + k.offsetInSrc[0]) / k.srcSize[0];
-        const __m512 places = _mm512_setr_ps(px[0], px[0], px[0], px[0], px[1], px[1], px[1], px[1], px[2], px[2],
-                                             px[2], px[2], px[3], px[3], px[3], px[3]);
+        const __m128 at = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(static_cast<int>(i)), _mm_setr_epi32(0, 1, 2, 3)));
+        const __m128 px = _mm_div_ps(_mm_add_ps(_mm_add_ps(sceneX, at), offsetX), sizeX);
+        const __m512 places = _mm512_permutexvar_ps(spread, _mm512_castps128_ps512(px));
         const __m512 qx = _mm512_div_ps(_mm512_add_ps(places, channel), _mm512_set1_ps(3.0f));
         const __m512 angle = _mm512_add_ps(_mm512_mul_ps(qx, _mm512_set1_ps(12.9898f)), angleY);
         if (_mm512_cmp_ps_mask(_mm512_abs_ps(angle), limit, _CMP_LE_OQ) != 0xFFFF)
@@ -307,10 +310,20 @@ void RawExposureShader(const platform::gfx::ShaderRow& row)
     const platform::gfx::ResourceTexture* gamma = row.textures ? row.textures[2] : nullptr;
     const bool enabled = k.enabled && tone && gamma;
     float* p = row.pixels;
+    if (!enabled) {
+        // Off (as in every paint of a photo that is not raw), the shader only exchanges red
+        // and blue and makes the pixel opaque: one shuffle and one blend per pixel.
+        const __m128 one = _mm_set1_ps(1.0f);
+        for (std::uint32_t i = 0; i < row.count; ++i, p += 4) {
+            const __m128 c = _mm_loadu_ps(p);
+            _mm_storeu_ps(p, _mm_blend_ps(_mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 0, 1, 2)), one, 8));
+        }
+        return;
+    }
     for (std::uint32_t i = 0; i < row.count; ++i, p += 4) {
         const float c[3] = {p[2], p[1], p[0]};
         p[3] = 1.0f;
-        if (!enabled || (c[0] == 0.0f && c[1] == 0.0f && c[2] == 0.0f)) {
+        if (c[0] == 0.0f && c[1] == 0.0f && c[2] == 0.0f) {
             p[0] = c[0];
             p[2] = c[2];
             continue;

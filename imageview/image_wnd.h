@@ -246,8 +246,11 @@ public:
     bool ConvertForRender(const int region[4], const CImageDataInfo& source, const int* part = nullptr);
     // Brings m_dispBitmap up to date with the region's pixels (with `part`, that part's alone;
     // the rest of the bitmap keeps what it had): copied straight into it when it has the
-    // cache's size and layout, else through the cache into a new bitmap.
-    bool PrepareDispCacheBitmap(const int region[4], const CImageDataInfo& source, const int* part = nullptr);
+    // cache's size and layout, else through the cache into a new bitmap. With `deferred`, rows
+    // copied straight into the bitmap are copied as the next drawing reads them (see
+    // platform::gfx::Bitmap::DeferRows): the caller flushes m_dispBitmap once drawn.
+    bool PrepareDispCacheBitmap(const int region[4], const CImageDataInfo& source, const int* part = nullptr,
+                                bool deferred = false);
     // Brings m_maskBitmap up to date with the part (as PrepareDispCacheBitmap's) of the
     // region {x, y, width, height} of the transparency mask. E_INVALIDARG without a mask or
     // for a region outside it.
@@ -449,8 +452,10 @@ private:
     // Copies the preview buffer's pixels into the drawn image where they differ from it, and
     // adds the rectangle that changed (drawn-image pixels) to m_previewChanged.
     void CopyBackPreview();
-    // ConvertForRender; with `direct`, into m_dispBitmap instead when it matches the cache.
-    bool ConvertForRender(const int region[4], const CImageDataInfo& source, const int* part, bool direct);
+    // ConvertForRender; with `direct`, into m_dispBitmap instead when it matches the cache
+    // (with `deferred`, as the next drawing reads the rows).
+    bool ConvertForRender(const int region[4], const CImageDataInfo& source, const int* part, bool direct,
+                          bool deferred = false);
     // The drawing bitmap's layout for the cache's, and whether m_dispBitmap has it and its size.
     platform::gfx::PixelFormat DispBitmapFormat() const;
     bool DispBitmapMatchesCache() const;

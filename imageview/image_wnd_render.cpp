@@ -1,5 +1,7 @@
 // The image view on screen: its drawing resources, the display cache and the per-paint image
 // drawing through the display chain.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -49,22 +51,57 @@ HRESULT MakeCustomEffect(platform::gfx::DrawingContext& context, const GUID& cla
 
 int RoundUp512(int value) { return (value + 511) / 512 * 512; }
 
-// Copies one strip: every cache pixel gets the source pixel's components in their stored
-// order (blue, green, red, then the fourth when there is one; grey three times for one
-// channel) and a fourth at its maximum. A 3-channel pixel is read as three components, so the
-// last pixel of a row never reads past the source's memory.
+// Where a conversion reads and writes: the cache's (or drawing bitmap's) rows and the source's,
+// the source pixel at (offsetX, offsetY) landing on the rows' pixel (0, 0).
+struct COPY_ROWS {
+    unsigned char* pixels = nullptr;
+    std::ptrdiff_t stride = 0;
+    const unsigned char* source = nullptr;
+    std::ptrdiff_t sourceStride = 0;
+    int sourceWidth = 0;
+    int channels = 0;
+    int bytesPerPixel = 0;
+    int offsetX = 0;
+    int offsetY = 0;
+};
+
+// Copies pixels [left, right) of rows [top, bottom): every cache pixel gets the source
+// pixel's components in their stored order (blue, green, red, then the fourth when there is
+// one; grey three times for one channel) and a fourth at its maximum. Three- and four-channel
+// pixels go 16 bytes at a time through one byte shuffle while the 16 bytes read lie inside the
+// source row; the rest one by one, a 3-channel pixel read as three components, so that no
+// read passes the row's last pixel.
 template <class T>
-void CopyStrip(TILE_JOB2* job, int channelsB, int bytesPerPixelB, int strideB, unsigned char* pixelsB, int offsetX,
-               int offsetY)
+void CopyRows(const COPY_ROWS& c, int left, int right, int top, int bottom)
 {
-    const IntRect& strip = job->strip;
     constexpr T opaque = static_cast<T>(~T{0});
-    for (int y = strip.top; y < strip.bottom; ++y) {
-        T* out = reinterpret_cast<T*>(job->pixels + static_cast<std::ptrdiff_t>(y) * job->stride) + strip.left * 4;
-        const unsigned char* row = pixelsB + static_cast<std::ptrdiff_t>(y + offsetY) * strideB;
-        for (int x = strip.left; x < strip.right; ++x, out += 4) {
-            const T* in = reinterpret_cast<const T*>(row + static_cast<std::ptrdiff_t>(x + offsetX) * bytesPerPixelB);
-            if (channelsB >= 3) {
+    constexpr int size = static_cast<int>(sizeof(T));
+    constexpr int step = 16 / (4 * size); // pixels per 16 bytes written
+    const bool packed = (c.channels == 3 || c.channels == 4) && c.bytesPerPixel == c.channels * size;
+    alignas(16) std::int8_t order[16];
+    alignas(16) std::uint8_t fourth[16];
+    for (int i = 0; i < 16; ++i) {
+        const int pixel = i / (4 * size), component = i % (4 * size) / size, byte = i % size;
+        order[i] = static_cast<std::int8_t>(component < 3 ? pixel * c.channels * size + component * size + byte : -1);
+        fourth[i] = component == 3 ? 0xFF : 0;
+    }
+    const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(order));
+    const __m128i alpha = _mm_load_si128(reinterpret_cast<const __m128i*>(fourth));
+    // The last x whose 16-byte read stays inside the source row.
+    const int lastVector =
+        packed ? c.sourceWidth - c.offsetX - (16 + c.bytesPerPixel - 1) / c.bytesPerPixel : left - 1;
+    for (int y = top; y < bottom; ++y) {
+        T* out = reinterpret_cast<T*>(c.pixels + y * c.stride) + left * 4;
+        const unsigned char* row = c.source + (y + c.offsetY) * c.sourceStride;
+        int x = left;
+        for (; x + step <= right && x <= lastVector; x += step, out += 4 * step) {
+            const __m128i in = _mm_loadu_si128(
+                reinterpret_cast<const __m128i*>(row + static_cast<std::ptrdiff_t>(x + c.offsetX) * c.bytesPerPixel));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_shuffle_epi8(in, shuffle), alpha));
+        }
+        for (; x < right; ++x, out += 4) {
+            const T* in = reinterpret_cast<const T*>(row + static_cast<std::ptrdiff_t>(x + c.offsetX) * c.bytesPerPixel);
+            if (c.channels >= 3) {
                 out[0] = in[0];
                 out[1] = in[1];
                 out[2] = in[2];
@@ -76,15 +113,22 @@ void CopyStrip(TILE_JOB2* job, int channelsB, int bytesPerPixelB, int strideB, u
     }
 }
 
+void CopyRowsOf(const COPY_ROWS& c, int left, int right, int top, int bottom)
+{
+    if (c.bytesPerPixel / c.channels == 2)
+        CopyRows<std::uint16_t>(c, left, right, top, bottom);
+    else
+        CopyRows<std::uint8_t>(c, left, right, top, bottom);
+}
+
 bool CopyWorker(std::int32_t /*stripNumber*/, TILE_JOB2* job, std::int32_t, std::int32_t, std::int32_t,
-                std::int32_t, std::int32_t, unsigned char*, std::int32_t, std::int32_t, std::int32_t channelsB,
+                std::int32_t, std::int32_t, unsigned char*, std::int32_t widthB, std::int32_t, std::int32_t channelsB,
                 std::int32_t bytesPerPixelB, std::int32_t strideB, unsigned char* pixelsB, std::int32_t offsetX,
                 std::int32_t offsetY, void*, const CSelectedRegion*, std::int32_t, std::int32_t, TileProgressCallback)
 {
-    if (bytesPerPixelB / channelsB == 2)
-        CopyStrip<std::uint16_t>(job, channelsB, bytesPerPixelB, strideB, pixelsB, offsetX, offsetY);
-    else
-        CopyStrip<std::uint8_t>(job, channelsB, bytesPerPixelB, strideB, pixelsB, offsetX, offsetY);
+    const COPY_ROWS copy{job->pixels, job->stride, pixelsB, strideB, widthB, channelsB, bytesPerPixelB, offsetX, offsetY};
+    const IntRect& strip = job->strip;
+    CopyRowsOf(copy, strip.left, strip.right, strip.top, strip.bottom);
     return true;
 }
 
@@ -210,7 +254,8 @@ bool CImageWnd::ConvertForRender(const int region[4], const CImageDataInfo& sour
     return ConvertForRender(region, source, part, false);
 }
 
-bool CImageWnd::ConvertForRender(const int region[4], const CImageDataInfo& source, const int* part, bool direct)
+bool CImageWnd::ConvertForRender(const int region[4], const CImageDataInfo& source, const int* part, bool direct,
+                                 bool deferred)
 {
     CFunctionTimeCost timing("CVCTRL::CImageWnd::ConvertForRender");
     const int bytesPerChannel = source.bytesPerChannel == 2 ? 2 : 1;
@@ -236,26 +281,40 @@ bool CImageWnd::ConvertForRender(const int region[4], const CImageDataInfo& sour
     const int* p = part ? part : whole;
     if (p[0] < 0 || p[1] < 0 || p[2] <= 0 || p[3] <= 0 || p[0] + p[2] > w || p[1] + p[3] > h)
         return false;
-    // Straight into the drawing bitmap when it has the cache's layout: no second copy.
-    unsigned char* pixels = nullptr;
-    std::uint32_t stride = 0;
-    CWICLockedBitmapData lock;
+    COPY_ROWS copy;
+    copy.source = source.GetData();
+    copy.sourceStride = source.stride;
+    copy.sourceWidth = source.width;
+    copy.channels = source.channels;
+    copy.bytesPerPixel = source.channels * bytesPerChannel;
+    copy.offsetX = region[0];
+    copy.offsetY = region[1];
+    // Straight into the drawing bitmap when it has the cache's layout: no second copy, and the
+    // rows are written on the threads that draw them next.
     if (direct && DispBitmapMatchesCache()) {
         platform::gfx::MappedRect mapped;
         if (Failed(m_dispBitmap->Map(mapped)))
             return false;
-        pixels = mapped.bits;
-        stride = mapped.pitch;
-    } else if (HRESULT hr = m_dispCache.LockRect(lock); Failed(hr)) {
+        copy.pixels = mapped.bits;
+        copy.stride = mapped.pitch;
+        const platform::gfx::RectL rows{p[0], p[1], p[0] + p[2], p[1] + p[3]};
+        const int left = p[0], right = p[0] + p[2];
+        if (deferred)
+            return Succeeded(m_dispBitmap->DeferRows(
+                rows, [copy, left, right](std::int32_t top, std::int32_t bottom) {
+                    CopyRowsOf(copy, left, right, top, bottom);
+                }));
+        return Succeeded(m_dispBitmap->WriteRows(
+            rows, [&](std::int32_t top, std::int32_t bottom) { CopyRowsOf(copy, left, right, top, bottom); }));
+    }
+    CWICLockedBitmapData lock;
+    if (HRESULT hr = m_dispCache.LockRect(lock); Failed(hr)) {
         Report(kConvertSource, hr, "lock cache");
         return false;
-    } else {
-        pixels = lock.data;
-        stride = lock.stride;
     }
-    unsigned char* at = pixels + static_cast<std::ptrdiff_t>(p[1]) * stride +
+    unsigned char* at = lock.data + static_cast<std::ptrdiff_t>(p[1]) * lock.stride +
                         static_cast<std::ptrdiff_t>(p[0]) * 4 * bytesPerChannel;
-    return RunTiledBuffers(CopyWorker, p[2], p[3], bytesPerChannel, static_cast<std::int32_t>(stride), at,
+    return RunTiledBuffers(CopyWorker, p[2], p[3], bytesPerChannel, static_cast<std::int32_t>(lock.stride), at,
                            source.width, source.height, source.channels, bytesPerChannel, source.stride,
                            const_cast<unsigned char*>(source.GetData()), region[0] + p[0], region[1] + p[1]);
 }
@@ -273,12 +332,13 @@ bool CImageWnd::DispBitmapMatchesCache() const
            m_dispBitmap->GetPixelSize().height == m_dispCache.height && m_dispBitmap->GetPixelFormat() == format;
 }
 
-bool CImageWnd::PrepareDispCacheBitmap(const int region[4], const CImageDataInfo& source, const int* part)
+bool CImageWnd::PrepareDispCacheBitmap(const int region[4], const CImageDataInfo& source, const int* part,
+                                       bool deferred)
 {
     if (!m_drawingContext)
         return false;
     // A bitmap of the cache's layout is written in place; a new one is made from the cache.
-    if (!ConvertForRender(region, source, part, true))
+    if (!ConvertForRender(region, source, part, true, deferred))
         return false;
     if (DispBitmapMatchesCache())
         return true;
@@ -412,8 +472,14 @@ void CImageWnd::RenderImage(platform::gfx::RenderTarget* dc, int /*width*/, int 
     // the paint's clip.
     int part[4];
     if (!source || !source->IsValid() || d[2] <= 0 || d[3] <= 0 || !RegionPartUnder(plan, m_paintUpdate, part) ||
-        !PrepareDispCacheBitmap(r, *source, part))
+        !PrepareDispCacheBitmap(r, *source, part, true))
         return;
+    // The source's rows go into the bitmap as the chain's strips read them, still in cache
+    // when the chain converts them; what the drawing did not read is copied when it is done.
+    struct FlushWhenDrawn {
+        platform::gfx::Bitmap* bitmap;
+        ~FlushWhenDrawn() { bitmap->FlushRows(); }
+    } flush{m_dispBitmap.get()};
 
     // Raw exposure stays in the chain even when off: it puts the cache's blue-green-red
     // components in red-green-blue order. The clipping markers, with nothing to do unless

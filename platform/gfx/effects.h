@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -41,6 +42,10 @@ public:
     virtual HRESULT Prepare(int depth) = 0;
     virtual RectL Bounds() const = 0;
     virtual void Render(const RectL& rect, float* pixels, std::size_t stride) const = 0;
+    // The alpha Render would write for `rect`, one float per pixel in rows of `stride`
+    // floats: for a picture used only as a mask. By default the picture is rendered and its
+    // alpha taken.
+    virtual void RenderAlpha(const RectL& rect, float* alpha, std::size_t stride) const;
 };
 
 struct MappedRect {
@@ -52,6 +57,7 @@ struct MappedRect {
 class Bitmap : public Image {
 public:
     Bitmap(SizeU size, PixelFormat format);
+    ~Bitmap() override;
     SizeU GetPixelSize() const { return size_; }
     PixelFormat GetPixelFormat() const { return format_; }
     // Rows of the bitmap's own layout into `rect` (null: the whole bitmap). E_INVALIDARG for
@@ -61,18 +67,36 @@ public:
     // bytes), valid while the bitmap lives and is not drawn; what is written shows in the next
     // drawing.
     HRESULT Map(MappedRect& mapped);
+    // Runs `write` (top, bottom) over the rows of `rect` cut into strips, side by side on the
+    // drawing layer's worker threads (the ones that draw it), for the caller to write those
+    // rows in place as through Map; returns when every strip is written. E_INVALIDARG for an
+    // empty rectangle or one outside the bitmap.
+    HRESULT WriteRows(const RectL& rect, const std::function<void(std::int32_t, std::int32_t)>& write);
+    // As WriteRows, but each band of rows is written when a drawing first reads it, on the
+    // thread that reads it, so that its pixels are still in that processor's cache when read.
+    // FlushRows writes the bands no drawing read; the caller flushes once drawn, and `write`
+    // must work until then. Map, CopyFromMemory and WriteRows flush first.
+    HRESULT DeferRows(const RectL& rect, std::function<void(std::int32_t, std::int32_t)> write);
+    void FlushRows();
 
     HRESULT Prepare(int depth) override;
     RectL Bounds() const override;
     void Render(const RectL& rect, float* pixels, std::size_t stride) const override;
+    // An alpha-only bitmap's bytes are read as they are.
+    void RenderAlpha(const RectL& rect, float* alpha, std::size_t stride) const override;
 
 private:
     friend HRESULT CreateBitmapFromWicBitmap(DrawingContext&, const std::shared_ptr<platform::BitmapSource>&,
                                              const PixelFormat*, std::shared_ptr<Bitmap>&);
+    struct DeferredRows;
+    // Writes the deferred bands that meet rows [top, bottom) and are not written yet.
+    void WriteDeferred(std::int32_t top, std::int32_t bottom) const;
+
     SizeU size_;
     PixelFormat format_;
     std::uint32_t bytesPerPixel_;
     std::vector<std::uint8_t> pixels_;
+    std::unique_ptr<DeferredRows> deferred_;
 };
 
 // A colour space for colour management: an ICC profile's bytes.

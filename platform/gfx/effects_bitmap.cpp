@@ -1,7 +1,9 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "platform/gfx/effects.h"
 #include "platform/gfx/effects_internal.h"
@@ -37,6 +39,71 @@ bool LayoutOf(platform::PixelFormat source, PixelFormat& layout)
 
 } // namespace
 
+// Rows waiting to be written, in bands: each band pending, being written or written.
+struct Bitmap::DeferredRows {
+    enum : std::uint8_t { kPending, kWriting, kWritten };
+    RectL rect;
+    std::function<void(std::int32_t, std::int32_t)> write;
+    std::int32_t bandRows = 1;
+    std::vector<std::atomic<std::uint8_t>> bands;
+};
+
+Bitmap::~Bitmap() = default;
+
+HRESULT Bitmap::DeferRows(const RectL& rect, std::function<void(std::int32_t, std::int32_t)> write)
+{
+    FlushRows();
+    if (IsEmpty(rect) || !write || rect.left < 0 || rect.top < 0 || rect.right > static_cast<std::int32_t>(size_.width) ||
+        rect.bottom > static_cast<std::int32_t>(size_.height))
+        return E_INVALIDARG;
+    auto deferred = std::make_unique<DeferredRows>();
+    deferred->rect = rect;
+    deferred->write = std::move(write);
+    // A band for each strip a drawing of that width works on.
+    deferred->bandRows = StripRows(rect.right - rect.left);
+    deferred->bands = std::vector<std::atomic<std::uint8_t>>(
+        static_cast<std::size_t>((rect.bottom - rect.top + deferred->bandRows - 1) / deferred->bandRows));
+    for (auto& band : deferred->bands)
+        band.store(DeferredRows::kPending, std::memory_order_relaxed);
+    deferred_ = std::move(deferred);
+    return S_OK;
+}
+
+void Bitmap::WriteDeferred(std::int32_t top, std::int32_t bottom) const
+{
+    DeferredRows& d = *deferred_;
+    top = std::max(top, d.rect.top);
+    bottom = std::min(bottom, d.rect.bottom);
+    if (bottom <= top)
+        return;
+    const std::int32_t first = (top - d.rect.top) / d.bandRows, last = (bottom - 1 - d.rect.top) / d.bandRows;
+    for (std::int32_t b = first; b <= last; ++b) {
+        std::atomic<std::uint8_t>& band = d.bands[static_cast<std::size_t>(b)];
+        std::uint8_t expected = DeferredRows::kPending;
+        if (band.compare_exchange_strong(expected, DeferredRows::kWriting, std::memory_order_acquire)) {
+            const std::int32_t y0 = d.rect.top + b * d.bandRows;
+            d.write(y0, std::min(d.rect.bottom, y0 + d.bandRows));
+            band.store(DeferredRows::kWritten, std::memory_order_release);
+            continue;
+        }
+        // Another strip's thread is writing the band: it is a strip's worth of rows.
+        while (band.load(std::memory_order_acquire) != DeferredRows::kWritten)
+            std::this_thread::yield();
+    }
+}
+
+void Bitmap::FlushRows()
+{
+    if (!deferred_)
+        return;
+    const DeferredRows& d = *deferred_;
+    ForEachStrip(0, static_cast<std::int32_t>(d.bands.size()), 1,
+                 [&](std::int32_t b0, std::int32_t b1) {
+                     WriteDeferred(d.rect.top + b0 * d.bandRows, std::min(d.rect.bottom, d.rect.top + b1 * d.bandRows));
+                 });
+    deferred_.reset();
+}
+
 Bitmap::Bitmap(SizeU size, PixelFormat format)
     : size_(size), format_(format), bytesPerPixel_(BytesPerPixel(format)),
       pixels_(static_cast<std::size_t>(size.width) * size.height * BytesPerPixel(format))
@@ -45,6 +112,7 @@ Bitmap::Bitmap(SizeU size, PixelFormat format)
 
 HRESULT Bitmap::CopyFromMemory(const RectL* rect, const void* data, std::uint32_t stride)
 {
+    FlushRows();
     const RectL whole{0, 0, static_cast<std::int32_t>(size_.width), static_cast<std::int32_t>(size_.height)};
     const RectL area = rect ? *rect : whole;
     if (!data || IsEmpty(area) || area.left < 0 || area.top < 0 || area.right > whole.right ||
@@ -68,9 +136,23 @@ HRESULT Bitmap::CopyFromMemory(const RectL* rect, const void* data, std::uint32_
 
 HRESULT Bitmap::Map(MappedRect& mapped)
 {
+    FlushRows();
     mapped.pitch = static_cast<std::uint32_t>(size_.width * bytesPerPixel_);
     mapped.bits = pixels_.data();
     return mapped.bits ? S_OK : E_FAIL;
+}
+
+HRESULT Bitmap::WriteRows(const RectL& rect, const std::function<void(std::int32_t, std::int32_t)>& write)
+{
+    FlushRows();
+    if (IsEmpty(rect) || rect.left < 0 || rect.top < 0 || rect.right > static_cast<std::int32_t>(size_.width) ||
+        rect.bottom > static_cast<std::int32_t>(size_.height))
+        return E_INVALIDARG;
+    // Strips of about 1 MiB of the bitmap's rows, as an upload's.
+    const std::size_t rowBytes = static_cast<std::size_t>(rect.right - rect.left) * bytesPerPixel_;
+    const auto rows = static_cast<std::int32_t>(std::max<std::size_t>(1, (std::size_t{1} << 20) / rowBytes));
+    ForEachStrip(rect.top, rect.bottom, rows, write);
+    return S_OK;
 }
 
 HRESULT Bitmap::Prepare(int) { return S_OK; }
@@ -82,6 +164,8 @@ RectL Bitmap::Bounds() const
 
 void Bitmap::Render(const RectL& rect, float* pixels, std::size_t stride) const
 {
+    if (deferred_)
+        WriteDeferred(rect.top, rect.bottom);
     const RectL inside = Intersect(rect, Bounds());
     const std::size_t ownStride = static_cast<std::size_t>(size_.width) * bytesPerPixel_;
     for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
@@ -136,6 +220,31 @@ void Bitmap::Render(const RectL& rect, float* pixels, std::size_t stride) const
             break;
         }
         }
+    }
+}
+
+void Bitmap::RenderAlpha(const RectL& rect, float* alpha, std::size_t stride) const
+{
+    if (format_ != PixelFormat::A8Unorm) {
+        Image::RenderAlpha(rect, alpha, stride);
+        return;
+    }
+    if (deferred_)
+        WriteDeferred(rect.top, rect.bottom);
+    const RectL inside = Intersect(rect, Bounds());
+    const std::size_t width = static_cast<std::size_t>(rect.right - rect.left);
+    for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
+        float* out = alpha + static_cast<std::size_t>(y - rect.top) * stride;
+        if (IsEmpty(inside) || y < inside.top || y >= inside.bottom) {
+            std::fill(out, out + width, 0.0f);
+            continue;
+        }
+        std::fill(out, out + (inside.left - rect.left), 0.0f);
+        std::fill(out + (inside.right - rect.left), out + width, 0.0f);
+        const std::uint8_t* s = pixels_.data() + static_cast<std::size_t>(y) * size_.width + inside.left;
+        float* o = out + (inside.left - rect.left);
+        for (std::int32_t i = 0; i < inside.right - inside.left; ++i)
+            o[i] = s[i] * (1.0f / 255.0f);
     }
 }
 

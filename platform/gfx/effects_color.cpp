@@ -179,34 +179,39 @@ AVX2_FUNCTION __m256 MatrixRow(const __m256* m, int k, __m256 r, __m256 g, __m25
 
 AVX2_FUNCTION std::uint32_t MatrixShaperPipeline::ApplyAvx2(float* p, std::uint32_t count) const
 {
-    const __m256i lanes = _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28);
     const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
     __m256 m[9];
     for (int k = 0; k < 9; ++k)
         m[k] = _mm256_set1_ps(m_[k]);
     std::uint32_t i = 0;
     for (; i + 8 <= count; i += 8, p += 32) {
-        const __m256 a = _mm256_i32gather_ps(p + 3, lanes, 4);
+        // Eight pixels as four registers of red, green, blue and alpha: four loads and a
+        // transpose, the lanes holding pixels 0, 2, 4, 6, 1, 3, 5, 7 (every step below works
+        // lane by lane, and the store puts them back in place).
+        const __m256 v0 = _mm256_loadu_ps(p), v1 = _mm256_loadu_ps(p + 8);
+        const __m256 v2 = _mm256_loadu_ps(p + 16), v3 = _mm256_loadu_ps(p + 24);
+        const __m256 t0 = _mm256_unpacklo_ps(v0, v1), t1 = _mm256_unpackhi_ps(v0, v1);
+        const __m256 t2 = _mm256_unpacklo_ps(v2, v3), t3 = _mm256_unpackhi_ps(v2, v3);
+        const __m256 red = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 green = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m256 blue = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 a = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
         const __m256 unpremultiply = _mm256_blendv_ps(one, _mm256_div_ps(one, a), _mm256_cmp_ps(a, one, _CMP_LT_OQ));
-        const __m256 r = ReadTable8(in_[0], _mm256_mul_ps(_mm256_i32gather_ps(p, lanes, 4), unpremultiply));
-        const __m256 g = ReadTable8(in_[1], _mm256_mul_ps(_mm256_i32gather_ps(p + 1, lanes, 4), unpremultiply));
-        const __m256 b = ReadTable8(in_[2], _mm256_mul_ps(_mm256_i32gather_ps(p + 2, lanes, 4), unpremultiply));
+        const __m256 r = ReadTable8(in_[0], _mm256_mul_ps(red, unpremultiply));
+        const __m256 g = ReadTable8(in_[1], _mm256_mul_ps(green, unpremultiply));
+        const __m256 b = ReadTable8(in_[2], _mm256_mul_ps(blue, unpremultiply));
         // Transparent pixels come out black, whatever their colour was.
         const __m256 shown = _mm256_cmp_ps(a, zero, _CMP_GT_OQ);
         const __m256 R = _mm256_and_ps(_mm256_mul_ps(ReadTable8(out_[0], MatrixRow(m, 0, r, g, b)), a), shown);
         const __m256 G = _mm256_and_ps(_mm256_mul_ps(ReadTable8(out_[1], MatrixRow(m, 3, r, g, b)), a), shown);
         const __m256 B = _mm256_and_ps(_mm256_mul_ps(ReadTable8(out_[2], MatrixRow(m, 6, r, g, b)), a), shown);
-        // Back to red, green, blue, alpha per pixel.
-        const __m256 rgLow = _mm256_unpacklo_ps(R, G), rgHigh = _mm256_unpackhi_ps(R, G);
-        const __m256 baLow = _mm256_unpacklo_ps(B, a), baHigh = _mm256_unpackhi_ps(B, a);
-        const __m256 q0 = _mm256_shuffle_ps(rgLow, baLow, _MM_SHUFFLE(1, 0, 1, 0));
-        const __m256 q1 = _mm256_shuffle_ps(rgLow, baLow, _MM_SHUFFLE(3, 2, 3, 2));
-        const __m256 q2 = _mm256_shuffle_ps(rgHigh, baHigh, _MM_SHUFFLE(1, 0, 1, 0));
-        const __m256 q3 = _mm256_shuffle_ps(rgHigh, baHigh, _MM_SHUFFLE(3, 2, 3, 2));
-        _mm256_storeu_ps(p, _mm256_permute2f128_ps(q0, q1, 0x20));
-        _mm256_storeu_ps(p + 8, _mm256_permute2f128_ps(q2, q3, 0x20));
-        _mm256_storeu_ps(p + 16, _mm256_permute2f128_ps(q0, q1, 0x31));
-        _mm256_storeu_ps(p + 24, _mm256_permute2f128_ps(q2, q3, 0x31));
+        // Back to red, green, blue, alpha per pixel, each pixel in its own place.
+        const __m256 u0 = _mm256_unpacklo_ps(R, G), u1 = _mm256_unpackhi_ps(R, G);
+        const __m256 u2 = _mm256_unpacklo_ps(B, a), u3 = _mm256_unpackhi_ps(B, a);
+        _mm256_storeu_ps(p, _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(1, 0, 1, 0)));
+        _mm256_storeu_ps(p + 8, _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(3, 2, 3, 2)));
+        _mm256_storeu_ps(p + 16, _mm256_shuffle_ps(u1, u3, _MM_SHUFFLE(1, 0, 1, 0)));
+        _mm256_storeu_ps(p + 24, _mm256_shuffle_ps(u1, u3, _MM_SHUFFLE(3, 2, 3, 2)));
     }
     return i;
 }

@@ -1,5 +1,7 @@
 // Drawing a picture of the effect graph into a target's pixels: the picture is evaluated in
 // row strips on the worker threads and laid over the target's premultiplied bytes.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,32 +32,52 @@ std::uint8_t ToByte(float v)
     return static_cast<std::uint8_t>(v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v));
 }
 
+// ToByte of four pixels' sixteen samples at once, laid out blue, green, red, alpha: the same
+// multiply, add, clamp and truncation in every lane.
+__m128i ToBytes4(const float* source)
+{
+    const __m128 scale = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps();
+    __m128i lanes[4];
+    for (int j = 0; j < 4; ++j) {
+        const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(source + 4 * j), scale), half);
+        lanes[j] = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, zero), scale));
+    }
+    const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(lanes[0], lanes[1]), _mm_packus_epi32(lanes[2], lanes[3]));
+    return _mm_shuffle_epi8(bytes, _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15));
+}
+
+// One pixel over what is there (with `copy`, in place of it).
+void CompositePixel(const float* source, std::uint8_t* target, bool copy)
+{
+    const float a = source[3];
+    if (copy || a >= 1.0f) {
+        target[0] = ToByte(source[2]);
+        target[1] = ToByte(source[1]);
+        target[2] = ToByte(source[0]);
+        target[3] = copy ? ToByte(a) : 255;
+    } else if (a > 0.0f) {
+        const float keep = (1.0f - a) * (1.0f / 255.0f);
+        target[0] = ToByte(source[2] + target[0] * keep);
+        target[1] = ToByte(source[1] + target[1] * keep);
+        target[2] = ToByte(source[0] + target[2] * keep);
+        target[3] = ToByte(a + target[3] * keep);
+    }
+}
+
 void Composite(const float* source, std::uint8_t* target, std::int32_t count, bool copy)
 {
-    if (copy) {
-        for (std::int32_t i = 0; i < count; ++i, source += 4, target += 4) {
-            target[0] = ToByte(source[2]);
-            target[1] = ToByte(source[1]);
-            target[2] = ToByte(source[0]);
-            target[3] = ToByte(source[3]);
-        }
-        return;
+    // Four pixels a step: at once where all four replace what is there (a copy, or four opaque
+    // pixels, whose alpha byte comes out 255 either way), else one by one.
+    std::int32_t i = 0;
+    for (; i + 4 <= count; i += 4, source += 16, target += 16) {
+        if (copy || (source[3] >= 1.0f && source[7] >= 1.0f && source[11] >= 1.0f && source[15] >= 1.0f))
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target), ToBytes4(source));
+        else
+            for (int j = 0; j < 4; ++j)
+                CompositePixel(source + 4 * j, target + 4 * j, false);
     }
-    for (std::int32_t i = 0; i < count; ++i, source += 4, target += 4) {
-        const float a = source[3];
-        if (a >= 1.0f) {
-            target[0] = ToByte(source[2]);
-            target[1] = ToByte(source[1]);
-            target[2] = ToByte(source[0]);
-            target[3] = 255;
-        } else if (a > 0.0f) {
-            const float keep = (1.0f - a) * (1.0f / 255.0f);
-            target[0] = ToByte(source[2] + target[0] * keep);
-            target[1] = ToByte(source[1] + target[1] * keep);
-            target[2] = ToByte(source[0] + target[2] * keep);
-            target[3] = ToByte(a + target[3] * keep);
-        }
-    }
+    for (; i < count; ++i, source += 4, target += 4)
+        CompositePixel(source, target, copy);
 }
 
 } // namespace

@@ -92,6 +92,21 @@ RectL Intersect(const RectL& a, const RectL& b)
 
 using namespace effects_internal;
 
+void Image::RenderAlpha(const RectL& rect, float* alpha, std::size_t stride) const
+{
+    if (IsEmpty(rect))
+        return;
+    const std::size_t width = static_cast<std::size_t>(rect.right - rect.left);
+    const ScratchFloats pixels(width * 4 * static_cast<std::size_t>(rect.bottom - rect.top));
+    Render(rect, pixels.data(), width * 4);
+    for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
+        const float* from = pixels.data() + static_cast<std::size_t>(y - rect.top) * width * 4;
+        float* to = alpha + static_cast<std::size_t>(y - rect.top) * stride;
+        for (std::size_t x = 0; x < width; ++x)
+            to[x] = from[4 * x + 3];
+    }
+}
+
 HRESULT Effect::SetInput(std::uint32_t index, std::shared_ptr<Image> input)
 {
     if (index >= inputs_.size())

@@ -1,5 +1,8 @@
 // The alpha-mask effect (a picture multiplied by the alpha of a second one, pixel by pixel)
 // and the chequered backdrop effect (a picture laid over a chequered pattern).
+#include <immintrin.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -45,14 +48,15 @@ public:
             return;
         }
         input->Render(rect, pixels, stride);
+        // The mask's alpha alone, one float per pixel, spread over the pixel's four samples.
         const std::size_t width = static_cast<std::size_t>(rect.right - rect.left);
-        const ScratchFloats alpha(width * 4 * static_cast<std::size_t>(rect.bottom - rect.top));
-        mask->Render(rect, alpha.data(), width * 4);
+        const ScratchFloats alpha(width * static_cast<std::size_t>(rect.bottom - rect.top));
+        mask->RenderAlpha(rect, alpha.data(), width);
         for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
             float* p = pixels + static_cast<std::size_t>(y - rect.top) * stride;
-            const float* m = alpha.data() + static_cast<std::size_t>(y - rect.top) * width * 4;
-            for (std::size_t i = 0; i < 4 * width; ++i)
-                p[i] *= m[i | 3];
+            const float* m = alpha.data() + static_cast<std::size_t>(y - rect.top) * width;
+            for (std::size_t x = 0; x < width; ++x, p += 4)
+                _mm_storeu_ps(p, _mm_mul_ps(_mm_loadu_ps(p), _mm_set1_ps(m[x])));
         }
     }
 };
@@ -114,17 +118,24 @@ public:
         // cells is read nearest-neighbour; along a row the index grows by one per pixel.
         const auto first = static_cast<std::int64_t>(std::floor(static_cast<float>(inside.left) + 0.5f - offset_[0]));
         const std::int64_t firstCell = cellOf(first), firstInto = first - firstCell * cell;
+        const __m128 one = _mm_set1_ps(1.0f);
         for (std::int32_t y = inside.top; y < inside.bottom; ++y) {
             const auto row = static_cast<std::int64_t>(std::floor(static_cast<float>(y) + 0.5f - offset_[1]));
             float* p = pixels + static_cast<std::size_t>(y - rect.top) * stride +
                        static_cast<std::size_t>(inside.left - rect.left) * 4;
             std::int64_t parity = (firstCell + cellOf(row)) & 1, into = firstInto;
-            for (std::int32_t x = inside.left; x < inside.right; ++x, p += 4) {
-                const float* colour = parity == 0 ? light_ : dark_;
-                const float keep = 1.0f - p[3];
-                for (int c = 0; c < 4; ++c)
-                    p[c] += keep * colour[c];
-                if (++into == cell) {
+            // Run by run of one cell's pixels: p += (1 − alpha) × colour, four samples at once.
+            for (std::int32_t x = inside.left; x < inside.right;) {
+                const std::int64_t run = std::min<std::int64_t>(cell - into, inside.right - x);
+                const __m128 colour = _mm_loadu_ps(parity == 0 ? light_ : dark_);
+                for (std::int64_t i = 0; i < run; ++i, p += 4) {
+                    const __m128 v = _mm_loadu_ps(p);
+                    const __m128 keep = _mm_sub_ps(one, _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3)));
+                    _mm_storeu_ps(p, _mm_add_ps(v, _mm_mul_ps(keep, colour)));
+                }
+                x += static_cast<std::int32_t>(run);
+                into += run;
+                if (into == cell) {
                     into = 0;
                     parity ^= 1;
                 }

@@ -501,7 +501,8 @@ TEST_F(Render, ClearingTheImageLetsGoOfEveryCacheAndBitmap)
 }
 
 // The copy keeps the stored component order and makes every pixel opaque; one channel becomes
-// grey. The last pixel of the region is the last pixel of the image's memory.
+// grey. The region ends at the image's right edge, so that its last pixel is the last of its
+// row in memory and a row is long enough for whole groups of pixels and a tail.
 TEST_F(Render, TheCacheCopyKeepsComponentsAndMakesPixelsOpaque)
 {
     MakeView(100, 80);
@@ -509,36 +510,39 @@ TEST_F(Render, TheCacheCopyKeepsComponentsAndMakesPixelsOpaque)
         int channels;
         int bytes;
     };
-    for (Case c : {Case{3, 1}, Case{4, 1}, Case{1, 1}, Case{3, 2}, Case{1, 2}}) {
+    constexpr int kWidth = 23, kHeight = 5;
+    for (Case c : {Case{3, 1}, Case{4, 1}, Case{1, 1}, Case{3, 2}, Case{4, 2}, Case{1, 2}}) {
         const std::string what = std::to_string(c.channels) + "x" + std::to_string(c.bytes);
         CImageDataInfo image;
-        ASSERT_TRUE(image.New(9, 5, c.channels, c.bytes));
-        for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 9; ++x)
+        ASSERT_TRUE(image.New(kWidth, kHeight, c.channels, c.bytes));
+        const auto value = [&](int x, int y, int k) { return 10 * x + y + 3 * k; };
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
                 for (int k = 0; k < c.channels; ++k) {
-                    const int v = 10 * x + y + 3 * k;
+                    const int v = value(x, y, k);
                     if (c.bytes == 1)
                         image.GetPixelPtr(x, y)[k] = static_cast<std::uint8_t>(v);
                     else
                         reinterpret_cast<std::uint16_t*>(image.GetPixelPtr(x, y))[k] = static_cast<std::uint16_t>(v * 257);
                 }
-        const int region[4] = {2, 1, 7, 4};
+        const int region[4] = {2, 1, kWidth - 2, 4};
         ASSERT_TRUE(view->ConvertForRender(region, image)) << what;
         CWICLockedBitmapData lock;
         ASSERT_EQ(view->m_dispCache.LockRect(lock), S_OK);
-        for (POINT p : {POINT{0, 0}, POINT{6, 3}, POINT{3, 2}}) {
-            const int sx = p.x + 2, sy = p.y + 1;
-            for (int k = 0; k < 4; ++k) {
-                int expected = k == 3 ? 255 : 10 * sx + sy + 3 * (c.channels == 1 ? 0 : k);
-                int actual = 0;
-                if (c.bytes == 1) {
-                    actual = lock.data[p.y * lock.stride + p.x * 4 + k];
-                } else {
-                    actual = reinterpret_cast<const std::uint16_t*>(lock.data + p.y * lock.stride)[p.x * 4 + k] / 257;
+        int wrong = 0;
+        for (int y = 0; y < region[3]; ++y)
+            for (int x = 0; x < region[2]; ++x)
+                for (int k = 0; k < 4; ++k) {
+                    const int sx = x + region[0], sy = y + region[1];
+                    const int expected = k == 3 ? 255 : value(sx, sy, c.channels == 1 ? 0 : k) % 256;
+                    const int actual =
+                        c.bytes == 1 ? lock.data[y * lock.stride + x * 4 + k]
+                                     : reinterpret_cast<const std::uint16_t*>(lock.data + y * lock.stride)[x * 4 + k] / 257;
+                    if (actual != expected && wrong++ < 5)
+                        ADD_FAILURE() << what << " at " << x << "," << y << " component " << k << ": " << actual
+                                      << " for " << expected;
                 }
-                EXPECT_EQ(actual, expected) << what << " at " << p.x << "," << p.y << " component " << k;
-            }
-        }
+        EXPECT_EQ(wrong, 0) << what;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -268,15 +269,22 @@ TEST(GfxEffects, AlphaMaskMultipliesThePictureByTheMasksAlpha)
     std::vector<float> in, out;
     ASSERT_EQ(ReadImagePixels(*masked, {0, 0, 4, 2}, out), S_OK);
     EXPECT_EQ(out, std::vector<float>(32, 0.0f)) << "no mask, nothing shows";
-    ASSERT_EQ(masked->SetInput(1, mask), S_OK);
     ASSERT_EQ(ReadImagePixels(*picture, {0, 0, 4, 2}, in), S_OK);
-    ASSERT_EQ(ReadImagePixels(*masked, {0, 0, 4, 2}, out), S_OK);
-    for (std::uint32_t y = 0; y < 2; ++y)
-        for (std::uint32_t x = 0; x < 4; ++x) {
-            const float a = x < 3 ? alpha[3 * y + x] / 255.0f : 0.0f;
-            for (int c = 0; c < 4; ++c)
-                EXPECT_FLOAT_EQ(out[(4 * y + x) * 4 + c], in[(4 * y + x) * 4 + c] * a) << x << "," << y << " " << c;
-        }
+    // The alpha-only bitmap is read as its bytes; an effect over it gives the same alpha
+    // through its rendered pixels.
+    const std::shared_ptr<Image> kinds[] = {mask, Make(kScaleEffect, mask)};
+    for (const std::shared_ptr<Image>& m : kinds) {
+        ASSERT_EQ(masked->SetInput(1, m), S_OK);
+        ASSERT_EQ(ReadImagePixels(*masked, {0, 0, 4, 2}, out), S_OK);
+        for (std::uint32_t y = 0; y < 2; ++y)
+            for (std::uint32_t x = 0; x < 4; ++x) {
+                const float a = x < 3 ? alpha[3 * y + x] / 255.0f : 0.0f;
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_FLOAT_EQ(out[(4 * y + x) * 4 + c], in[(4 * y + x) * 4 + c] * a)
+                        << (m == mask ? "bitmap " : "effect ") << x << "," << y << " " << c;
+            }
+    }
+    ASSERT_EQ(masked->SetInput(1, mask), S_OK);
     RectL bounds;
     ASSERT_EQ(GetImageBounds(*masked, bounds), S_OK);
     EXPECT_EQ(bounds, (RectL{0, 0, 4, 2})) << "the picture's bounds";
@@ -388,6 +396,110 @@ TEST(GfxEffects, DrawImageLaysThePictureOverTheTargetAtItsOffset)
 }
 
 // A picture keeps to the pushed clip, as every other drawing does.
+// Deferred rows are written once each, when a drawing first reads them (directly or through
+// an effect that reads rows here and there), and the rest when flushed or when the bitmap is
+// mapped again.
+TEST(GfxEffects, DeferredRowsAreWrittenOnceWhenFirstRead)
+{
+    constexpr int kWidth = 16, kHeight = 40;
+    auto bitmap = std::make_shared<Bitmap>(SizeU{kWidth, kHeight}, PixelFormat::R8G8B8A8Unorm);
+    MappedRect mapped;
+    ASSERT_EQ(bitmap->Map(mapped), S_OK);
+    std::vector<std::atomic<int>> writes(kHeight);
+    const RectL rows{2, 3, 14, 37};
+    const auto write = [&](std::int32_t top, std::int32_t bottom) {
+        for (std::int32_t y = top; y < bottom; ++y) {
+            ++writes[y];
+            for (std::int32_t x = rows.left; x < rows.right; ++x) {
+                std::uint8_t* p = mapped.bits + y * mapped.pitch + x * 4;
+                p[0] = static_cast<std::uint8_t>(x), p[1] = static_cast<std::uint8_t>(y), p[2] = 7, p[3] = 255;
+            }
+        }
+    };
+    const auto count = [&](int top, int bottom, int times) {
+        for (int y = top; y < bottom; ++y)
+            if (writes[y] != times)
+                return false;
+        return true;
+    };
+    EXPECT_EQ(bitmap->DeferRows({2, 3, 14, 41}, write), E_INVALIDARG);
+    ASSERT_EQ(bitmap->DeferRows(rows, write), S_OK);
+    EXPECT_TRUE(count(0, kHeight, 0)) << "nothing is written before it is read";
+
+    std::vector<float> out;
+    ASSERT_EQ(ReadImagePixels(*bitmap, {0, 12, kWidth, 20}, out), S_OK);
+    EXPECT_TRUE(count(12, 20, 1));
+    EXPECT_FLOAT_EQ(out[(3 * kWidth + 5) * 4 + 1], 15 / 255.0f) << "row 15 as written";
+    EXPECT_EQ(out[(3 * kWidth + 1) * 4 + 3], 0.0f) << "columns outside the rows keep what they had";
+
+    auto half = Make(kScaleEffect, bitmap);
+    const float scale[2] = {0.5f, 0.5f};
+    ASSERT_EQ(half->SetValue(kScaleScale, scale), S_OK);
+    ASSERT_EQ(half->SetValue(kScaleInterpolationMode, std::uint32_t{0}), S_OK);
+    ASSERT_EQ(ReadImagePixels(*half, {0, 0, kWidth / 2, kHeight / 2}, out), S_OK);
+    EXPECT_FLOAT_EQ(out[(16 * (kWidth / 2) + 3) * 4 + 0], 7 / 255.0f) << "pixel (7, 33) through the scale";
+    EXPECT_FLOAT_EQ(out[(16 * (kWidth / 2) + 3) * 4 + 1], 33 / 255.0f);
+
+    bitmap->FlushRows();
+    EXPECT_TRUE(count(0, rows.top, 0) && count(rows.top, rows.bottom, 1) && count(rows.bottom, kHeight, 0))
+        << "every row of the rectangle once, no other";
+    ASSERT_EQ(bitmap->DeferRows(rows, write), S_OK);
+    ASSERT_EQ(bitmap->Map(mapped), S_OK);
+    EXPECT_TRUE(count(rows.top, rows.bottom, 2)) << "mapping again writes what was deferred first";
+}
+
+// Pixels are laid four at a time where all four replace the target: each comes out as the
+// rounding of its own samples, clamped, whether it falls in such a group or not, for a plain
+// drawing (the half-transparent pixel's group blended pixel by pixel) and for a copy.
+TEST(GfxEffects, DrawImageTurnsEveryPixelIntoBytesAsItsOwn)
+{
+    constexpr int kWidth = 11;
+    const float samples[kWidth][4] = {
+        {0.0f, 1.0f, 0.5f, 1.0f},       {-0.25f, 1.5f, 0.5f / 255, 1.0f}, {1.5f / 255, 2.5f / 255, 0.9999f, 1.0f},
+        {0.2f, 0.4f, 0.6f, 1.25f},      {0.1f, 0.2f, 0.3f, 1.0f},          {0.25f, 0.125f, 0.0f, 0.5f},
+        {0.7f, 0.8f, 0.9f, 1.0f},       {0.3f, 0.3f, 0.3f, 1.0f},          {0.05f, 0.5f, 0.95f, 1.0f},
+        {0.0f, 0.0f, 0.0f, 0.0f},       {0.6f, 0.4f, 0.2f, 1.0f},
+    };
+    auto picture = std::make_shared<Bitmap>(SizeU{kWidth, 1}, PixelFormat::R32G32B32A32Float);
+    ASSERT_EQ(picture->CopyFromMemory(nullptr, samples, sizeof samples), S_OK);
+    const auto byte = [](float v) {
+        const float x = v * 255.0f + 0.5f;
+        return static_cast<int>(x < 0.0f ? 0.0f : (x > 255.0f ? 255.0f : x));
+    };
+    const std::uint8_t background[4] = {200, 100, 50, 255};
+    for (const PrimitiveBlend blend : {PrimitiveBlend::SourceOver, PrimitiveBlend::Copy}) {
+        const bool copy = blend == PrimitiveBlend::Copy;
+        SCOPED_TRACE(copy ? "copy" : "over");
+        std::vector<std::uint8_t> pixels(kWidth * 4);
+        for (int x = 0; x < kWidth; ++x)
+            std::copy(background, background + 4, &pixels[x * 4]);
+        std::shared_ptr<RenderTarget> target;
+        Factory factory;
+        ASSERT_EQ(factory.CreateBitmapRenderTarget({pixels.data(), kWidth, 1, kWidth * 4}, target), S_OK);
+        target->BeginDraw();
+        target->SetPrimitiveBlend(blend);
+        target->DrawImage(*picture, {0.0f, 0.0f}, InterpolationMode::NearestNeighbor);
+        ASSERT_EQ(target->EndDraw(), S_OK);
+        for (int x = 0; x < kWidth; ++x) {
+            const float* s = samples[x];
+            int want[4];
+            if (copy || s[3] >= 1.0f) {
+                want[0] = byte(s[2]), want[1] = byte(s[1]), want[2] = byte(s[0]);
+                want[3] = copy ? byte(s[3]) : 255;
+            } else if (s[3] > 0.0f) {
+                const float keep = (1.0f - s[3]) * (1.0f / 255.0f);
+                for (int c = 0; c < 3; ++c)
+                    want[c] = byte(s[2 - c] + background[c] * keep);
+                want[3] = byte(s[3] + background[3] * keep);
+            } else {
+                std::copy(background, background + 4, want);
+            }
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(pixels[x * 4 + c], want[c]) << "pixel " << x << " byte " << c;
+        }
+    }
+}
+
 TEST(GfxEffects, DrawImageKeepsToTheClip)
 {
     const auto red = [](std::uint32_t, std::uint32_t, std::uint16_t* p) {
