@@ -13,8 +13,6 @@
 #include "app/batch_features.h"
 #include "app/preset.h"
 #include "face/face_step_image.h"
-#include "imagefile/exiftool_driver.h"
-#include "imagefile/info_texts.h"
 #include "platform/window/window.h"
 #include "uiframework/progress_wnd.h"
 
@@ -172,15 +170,7 @@ void CMVMorvaneApp::SetupTitle()
 
 bool CMVMorvaneApp::InitLibraries()
 {
-    // The photo named at start is read with its texts, which the metadata tool answers: the
-    // tool's own start-up takes longer than anything else before that read, so it is handed
-    // the texts request before all else. A filter run ("|" in its command line) has no tool.
-    std::vector<std::string> tokens, files;
-    if (m_lpCmdLine.find('|') == std::string::npos &&
-        CCalveroApp::ParseCommandLine(tokens, files, m_lpCmdLine.c_str(), m_startFolder) >= 0 && !files.empty() &&
-        IsOpenableName(files.front()) && ImageFile::ExifTool::Start())
-        ImageFile::AskToolForInfoTextsAhead(files.front());
-    // Bound next: binding starts the library reading its models on a thread of its own, the
+    // Bound first: binding starts the library reading its models on a thread of its own, the
     // longest part of the way to a photo's faces, while the other libraries start. Without the
     // face library detection finds nothing; the program runs all the same.
     LoadNivraLibrary(m_faceScale);
