@@ -21,6 +21,8 @@ constexpr UINT WM_APP_STEP_CHANGING = 0x464;
 constexpr UINT WM_APP_STATE_CHANGED = 0x465;
 // Posted by the main window to itself once it is made: open the first file of the command line.
 constexpr UINT WM_APP_OPEN_FIRST_FILE = 0x429;
+// Posted by the main window to itself: the photo browser takes the file BrowseToFileLater named.
+constexpr UINT WM_APP_BROWSE_LATER = 0x42a;
 
 class IMainWindow {
 public:
@@ -78,6 +80,9 @@ public:
     // The photo browser: shows the folder and selects the file (show), and in every case takes
     // the path as its current file (empty: none).
     virtual void BrowseToFile(const std::string& /*path*/, bool /*show*/) {}
+    // BrowseToFile once the messages already waiting have been handled (the opened photo's
+    // faces drawn first); a BrowseToFile in between takes its place.
+    virtual void BrowseToFileLater(const std::string& path, bool show) { BrowseToFile(path, show); }
 
     // What the command dispatcher asks of the main window (defaults: no such part).
     //

@@ -126,8 +126,10 @@ bool CMVMorvaneApp::OpenImage(const std::string& givenPath, bool fromBrowser)
     m_fileData.texts.tagTexts[256] = std::to_string(photo.width);
     m_fileData.texts.tagTexts[257] = std::to_string(photo.height);
     m_documentName = FileStem(path);
+    // The photo browser's strip follows the faces: listing and drawing it are no part of the
+    // way to them.
     if (m_filterMode != kFilterRun && m_mainWindow)
-        m_mainWindow->BrowseToFile(path, !fromBrowser);
+        m_mainWindow->BrowseToFileLater(path, !fromBrowser);
     if (m_mainWindow)
         m_mainWindow->SetEmpty(false);
     if (!m_detections.empty())

@@ -13,6 +13,7 @@
 #include "app/morvane_app.h"
 #include "face/face_model.h"
 #include "foundation/startup_marks.h"
+#include "imagefile/info_texts.h"
 #include "imagefile/photo_reader.h"
 #include "imageprocess/color_convert.h"
 #include "imageprocess/kept_images.h"
@@ -644,8 +645,12 @@ void CMVMorvaneApp::StartWorkThread()
     // window is built; its open then takes the result. A filter run ("|" in its command line)
     // gets its image from the host.
     if (m_workThread.IsRunning() && !m_fileList.empty() && m_lpCmdLine.find('|') == std::string::npos &&
-        IsOpenableName(m_fileList.front()))
+        IsOpenableName(m_fileList.front())) {
+        // The read asks the metadata tool for the photo's texts, and a tool that is not running
+        // yet takes longer to start than the photo to decode: the same request goes to it now.
+        ImageFile::AskToolForInfoTextsAhead(m_fileList.front());
         m_workThread.PostPreparePhoto(m_fileList.front());
+    }
 }
 
 void CMVMorvaneApp::StopWorkThread() { m_workThread.Stop(); }

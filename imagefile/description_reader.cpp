@@ -4,13 +4,12 @@
 #include <iterator>
 #include <utility>
 
-#include <libheif/heif.h>
-
 #include <unistd.h>
 
 #include "foundation/com_init.h"
 #include "imagefile/frame_decoding.h"
 #include "imagefile/heif_file.h"
+#include "imagefile/heif_library.h"
 #include "imagefile/metadata_carrier.h"
 #include "imagefile/photo_reader.h"
 #include "imagefile/raw_decoder.h"
@@ -61,8 +60,8 @@ ERR_CODE ReadImageFileMetadata(IMAGE_FILE_DATA& data, const std::string& path)
     data.Reset();
     HeifContext context;
     HeifImageHandle handle;
-    if (!context || heif_context_read_from_file(context.get(), path.c_str(), nullptr).code != heif_error_Ok ||
-        heif_context_get_primary_image_handle(context.get(), handle.out()).code != heif_error_Ok || !handle)
+    if (!context || Heif().heif_context_read_from_file(context.get(), path.c_str(), nullptr).code != heif_error_Ok ||
+        Heif().heif_context_get_primary_image_handle(context.get(), handle.out()).code != heif_error_Ok || !handle)
         return ERR_READ_IMAGE_DATA;
     return ReadHeifDescription(data, path, handle.get());
 }

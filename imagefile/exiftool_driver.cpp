@@ -203,6 +203,24 @@ bool ExifTool::execute(int count, const char* const* arguments, std::string& ans
     return false;
 }
 
+bool ExifTool::startTool(int count, const char* const* arguments)
+{
+    if (command.empty() || !monitorThread.isRunning() || count <= 0 || arguments == nullptr)
+        return false;
+    std::string block = "-charset\nfilename=UTF8\n";
+    for (int i = 0; i < count; ++i)
+        if (arguments[i] == nullptr || !AppendExifToolArgument(block, arguments[i]))
+            return false;
+    // Un-numbered, as a keep-alive exchange is: its answer reaches no caller.
+    life_lock hold(requests.lock);
+    if (!requests.text.empty())
+        return false;
+    requests.text = std::move(block);
+    requests.number = 0;
+    requests.signal.set();
+    return true;
+}
+
 // ---- monitor thread ----
 
 std::uint32_t ETMonitorThread::run(void*)

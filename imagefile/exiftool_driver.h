@@ -120,6 +120,12 @@ public:
     // cannot run it, an argument is refused, the tool reports an error or fails, or the
     // answer does not come within the caller's wait.
     bool execute(int count, const char* const* arguments, std::string& output);
+    // Hands the tool a request whose answer nobody waits for, starting the tool when it is
+    // not running: for a caller that knows a request is coming (a photo named at start), so
+    // that the tool's start-up and the loading of what the request needs, the longest part of
+    // a first answer, run beside the caller's own work. Returns at once; false when a request
+    // is already waiting (it starts the tool itself) or an argument is refused.
+    bool startTool(int count, const char* const* arguments);
 
 private:
     friend class ETMonitorThread;
@@ -161,6 +167,10 @@ bool ExecuteExifTool(int count, const char* const* arguments, std::string* outpu
 // Reads the named tags ("-S -j -sep ', ' -<tag>...") of one existing file as JSON; false
 // without a non-empty tag name.
 bool ExifToolReadTagsJson(const std::filesystem::path& file, const char* const* tags, int count, std::string& output);
+
+// ExifToolReadTagsJson's request handed to the tool ahead (ExifTool::startTool), starting the
+// driver when needed: the same read that follows is answered by a tool that is ready for it.
+bool ExifToolReadTagsAhead(const std::filesystem::path& file, const char* const* tags, int count);
 
 // Copies tags from `source` into `target` in place ("-all" without a tag array). On failure the
 // target is restored from the tool's "_original" backup when this copy left one.

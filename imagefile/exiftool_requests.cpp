@@ -26,13 +26,39 @@ std::string ToolFilePath(const std::filesystem::path& file, int mode)
     return absolute.string();
 }
 
-bool Run(const std::vector<std::string>& arguments, std::string* output)
+std::vector<const char*> Pointers(const std::vector<std::string>& arguments)
 {
     std::vector<const char*> pointers;
     pointers.reserve(arguments.size());
     for (const auto& argument : arguments)
         pointers.push_back(argument.c_str());
+    return pointers;
+}
+
+bool Run(const std::vector<std::string>& arguments, std::string* output)
+{
+    const std::vector<const char*> pointers = Pointers(arguments);
     return ExecuteExifTool(static_cast<int>(pointers.size()), pointers.data(), output);
+}
+
+// The arguments of a JSON read of the named tags of one file; false without a readable
+// regular file or a non-empty tag name.
+bool ReadTagsArguments(const std::filesystem::path& file, const char* const* tags, int count,
+                       std::vector<std::string>& arguments)
+{
+    if (tags == nullptr)
+        return false;
+    const std::string path = ToolFilePath(file, R_OK);
+    if (path.empty())
+        return false;
+    arguments = {"-S", "-j", "-sep", ", "};
+    for (int i = 0; i < count; ++i)
+        if (tags[i] != nullptr && tags[i][0] != '\0')
+            arguments.push_back(std::string("-") + tags[i]);
+    if (arguments.size() == 4)
+        return false;
+    arguments.push_back(path);
+    return true;
 }
 
 } // namespace
@@ -55,19 +81,18 @@ bool ExecuteExifTool(int count, const char* const* arguments, std::string* outpu
 
 bool ExifToolReadTagsJson(const std::filesystem::path& file, const char* const* tags, int count, std::string& output)
 {
-    if (tags == nullptr)
+    std::vector<std::string> arguments;
+    return ReadTagsArguments(file, tags, count, arguments) && Run(arguments, &output);
+}
+
+bool ExifToolReadTagsAhead(const std::filesystem::path& file, const char* const* tags, int count)
+{
+    std::vector<std::string> arguments;
+    if (!ReadTagsArguments(file, tags, count, arguments) || !ExifTool::Start())
         return false;
-    const std::string path = ToolFilePath(file, R_OK);
-    if (path.empty())
-        return false;
-    std::vector<std::string> arguments = {"-S", "-j", "-sep", ", "};
-    for (int i = 0; i < count; ++i)
-        if (tags[i] != nullptr && tags[i][0] != '\0')
-            arguments.push_back(std::string("-") + tags[i]);
-    if (arguments.size() == 4)
-        return false;
-    arguments.push_back(path);
-    return Run(arguments, &output);
+    const auto tool = ExifTool::Instance();
+    const std::vector<const char*> pointers = Pointers(arguments);
+    return tool && tool->startTool(static_cast<int>(pointers.size()), pointers.data());
 }
 
 bool ExifToolCopyTags(const std::filesystem::path& source, const std::filesystem::path& target,

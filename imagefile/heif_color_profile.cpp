@@ -1,7 +1,6 @@
 // The colour profile of a HEIF image: NCLX colour descriptions become RGB profiles built
 // with Little CMS from the file's own primaries and one of the transfer curves below; an
 // embedded ICC profile is taken as it is.
-#include <libheif/heif.h>
 #include <lcms2.h>
 
 #include <cmath>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "imagefile/heif_file.h"
+#include "imagefile/heif_library.h"
 #include "imageprocess/raw_tone_model.h"
 
 namespace ImageFile {
@@ -170,10 +170,10 @@ ERR_CODE ReadHeifColorProfile(heif_image_handle* handle, ImageProcess::ColorProf
 {
     if (handle == nullptr)
         return ERR_BAD_ARGUMENT;
-    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    const heif_color_profile_type type = Heif().heif_image_handle_get_color_profile_type(handle);
     if (type == heif_color_profile_type_nclx) {
         HeifNCLXProfile nclx;
-        if (heif_image_handle_get_nclx_color_profile(handle, nclx.out()).code != heif_error_Ok || !nclx)
+        if (Heif().heif_image_handle_get_nclx_color_profile(handle, nclx.out()).code != heif_error_Ok || !nclx)
             return ERR_OK;
         if (nclx.get()->full_range_flag == 0)
             return ERR_FORMAT_NOT_SUPPORTED;
@@ -195,11 +195,11 @@ ERR_CODE ReadHeifColorProfile(heif_image_handle* handle, ImageProcess::ColorProf
         return BuildNclxProfile(*nclx.get(), std::string(primaries) + transfer.suffix, transfer, profile);
     }
     if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
-        const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+        const std::size_t size = Heif().heif_image_handle_get_raw_color_profile_size(handle);
         if (size == 0)
             return ERR_FORMAT_NOT_SUPPORTED;
         std::vector<std::uint8_t> bytes(size);
-        if (heif_image_handle_get_raw_color_profile(handle, bytes.data()).code != heif_error_Ok)
+        if (Heif().heif_image_handle_get_raw_color_profile(handle, bytes.data()).code != heif_error_Ok)
             return ERR_READ_IMAGE_DATA;
         profile.OpenFromMemory(bytes.data(), static_cast<std::uint32_t>(size));
         return ERR_OK;

@@ -1,11 +1,11 @@
 // A HEIF file's description (through the one-pixel carrier, since the imaging layer has no HEIF
 // decoder) and its preview (a thumbnail the file holds, else the primary image, fitted to a box).
-#include <libheif/heif.h>
 
 #include <vector>
 
 #include "imagefile/description_reader.h"
 #include "imagefile/heif_file.h"
+#include "imagefile/heif_library.h"
 #include "imagefile/metadata_carrier.h"
 #include "imagefile/thumbnails.h"
 #include "imageprocess/color_convert.h"
@@ -27,9 +27,9 @@ bool Usable(const ImageProcess::ColorProfile::Profile& profile)
 
 ERR_CODE OpenPrimary(HeifContext& context, HeifImageHandle& handle, const std::string& path)
 {
-    if (!context || heif_context_read_from_file(context.get(), path.c_str(), nullptr).code != heif_error_Ok)
+    if (!context || Heif().heif_context_read_from_file(context.get(), path.c_str(), nullptr).code != heif_error_Ok)
         return ERR_READ_IMAGE_DATA;
-    if (heif_context_get_primary_image_handle(context.get(), handle.out()).code != heif_error_Ok || !handle)
+    if (Heif().heif_context_get_primary_image_handle(context.get(), handle.out()).code != heif_error_Ok || !handle)
         return ERR_READ_IMAGE_DATA;
     return ERR_OK;
 }
@@ -45,9 +45,9 @@ ERR_CODE ReadHeifDescription(IMAGE_FILE_DATA& data, const std::string& path, hei
     std::int32_t hdr = 0;
     if (const ERR_CODE result = ReadHeifColorProfile(handle, profile, hdr); result != ERR_OK)
         return result;
-    const int width = heif_image_handle_get_width(handle);
-    const int height = heif_image_handle_get_height(handle);
-    const int lumaBits = heif_image_handle_get_luma_bits_per_pixel(handle);
+    const int width = Heif().heif_image_handle_get_width(handle);
+    const int height = Heif().heif_image_handle_get_height(handle);
+    const int lumaBits = Heif().heif_image_handle_get_luma_bits_per_pixel(handle);
 
     // The imaging layer reads no HEIF, so the description always goes through the carrier.
     TempFilePath carrier;
@@ -79,12 +79,12 @@ ERR_CODE LoadHeifPreview(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std
         return opened;
 
     HeifImageHandle thumbnail;
-    const int count = heif_image_handle_get_number_of_thumbnails(primary.get());
+    const int count = Heif().heif_image_handle_get_number_of_thumbnails(primary.get());
     if (count > 0) {
         std::vector<heif_item_id> ids(static_cast<std::size_t>(count));
-        const int listed = heif_image_handle_get_list_of_thumbnail_IDs(primary.get(), ids.data(), count);
+        const int listed = Heif().heif_image_handle_get_list_of_thumbnail_IDs(primary.get(), ids.data(), count);
         for (int i = 0; i < listed && !thumbnail; ++i)
-            if (heif_image_handle_get_thumbnail(primary.get(), ids[static_cast<std::size_t>(i)], thumbnail.out()).code !=
+            if (Heif().heif_image_handle_get_thumbnail(primary.get(), ids[static_cast<std::size_t>(i)], thumbnail.out()).code !=
                 heif_error_Ok)
                 *thumbnail.out() = nullptr;
     }

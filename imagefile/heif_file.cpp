@@ -1,6 +1,6 @@
 #include "imagefile/heif_file.h"
+#include "imagefile/heif_library.h"
 
-#include <libheif/heif.h>
 
 #include <cstring>
 #include <fstream>
@@ -9,31 +9,32 @@
 
 namespace ImageFile {
 
-HeifContext::HeifContext() : HeifAutoPtr(heif_context_alloc()) {}
+// Without the library there is no context, and every read fails as one libheif refused.
+HeifContext::HeifContext() : HeifAutoPtr(Heif().complete ? Heif().heif_context_alloc() : nullptr) {}
 HeifContext::~HeifContext()
 {
     if (ptr != nullptr)
-        heif_context_free(ptr);
+        Heif().heif_context_free(ptr);
 }
 HeifImageHandle::~HeifImageHandle()
 {
     if (ptr != nullptr)
-        heif_image_handle_release(ptr);
+        Heif().heif_image_handle_release(ptr);
 }
 HeifImage::~HeifImage()
 {
     if (ptr != nullptr)
-        heif_image_release(ptr);
+        Heif().heif_image_release(ptr);
 }
 HeifDecodeOptions::~HeifDecodeOptions()
 {
     if (ptr != nullptr)
-        heif_decoding_options_free(ptr);
+        Heif().heif_decoding_options_free(ptr);
 }
 HeifNCLXProfile::~HeifNCLXProfile()
 {
     if (ptr != nullptr)
-        heif_nclx_color_profile_free(ptr);
+        Heif().heif_nclx_color_profile_free(ptr);
 }
 
 bool IsHeifFile(const std::string& path)
@@ -65,25 +66,25 @@ ERR_CODE DecodeHeifImage(heif_image_handle* handle, CImageDataInfo& image)
 {
     if (handle == nullptr)
         return ERR_BAD_ARGUMENT;
-    const int width = heif_image_handle_get_width(handle);
-    const int height = heif_image_handle_get_height(handle);
-    const int lumaBits = heif_image_handle_get_luma_bits_per_pixel(handle);
+    const int width = Heif().heif_image_handle_get_width(handle);
+    const int height = Heif().heif_image_handle_get_height(handle);
+    const int lumaBits = Heif().heif_image_handle_get_luma_bits_per_pixel(handle);
     if (width <= 0 || height <= 0 || lumaBits <= 0)
         return ERR_READ_IMAGE_DATA;
     if (lumaBits != 8 && lumaBits != 10 && lumaBits != 12)
         return ERR_FORMAT_NOT_SUPPORTED;
 
     HeifDecodeOptions options;
-    *options.out() = heif_decoding_options_alloc();
+    *options.out() = Heif().heif_decoding_options_alloc();
     HeifImage decoded;
-    if (heif_decode_image(handle, decoded.out(), heif_colorspace_RGB, heif_chroma_444, options.get()).code !=
+    if (Heif().heif_decode_image(handle, decoded.out(), heif_colorspace_RGB, heif_chroma_444, options.get()).code !=
             heif_error_Ok ||
         !decoded)
         return ERR_READ_IMAGE_DATA;
-    if (heif_image_get_colorspace(decoded.get()) != heif_colorspace_RGB ||
-        heif_image_get_chroma_format(decoded.get()) != heif_chroma_444)
+    if (Heif().heif_image_get_colorspace(decoded.get()) != heif_colorspace_RGB ||
+        Heif().heif_image_get_chroma_format(decoded.get()) != heif_chroma_444)
         return ERR_FORMAT_NOT_SUPPORTED;
-    const int bits = heif_image_get_bits_per_pixel_range(decoded.get(), heif_channel_R);
+    const int bits = Heif().heif_image_get_bits_per_pixel_range(decoded.get(), heif_channel_R);
     const int bytes = bits > 8 ? 2 : 1;
     // The planes may be larger than the handle says (coded size); never smaller.
     const int plane[3] = {heif_channel_B, heif_channel_G, heif_channel_R};
@@ -91,10 +92,10 @@ ERR_CODE DecodeHeifImage(heif_image_handle* handle, CImageDataInfo& image)
     int strides[3];
     for (int c = 0; c < 3; ++c) {
         const auto channel = static_cast<heif_channel>(plane[c]);
-        rows[c] = heif_image_get_plane_readonly(decoded.get(), channel, &strides[c]);
-        if (rows[c] == nullptr || heif_image_get_width(decoded.get(), channel) < width ||
-            heif_image_get_height(decoded.get(), channel) < height ||
-            heif_image_get_bits_per_pixel_range(decoded.get(), channel) != bits)
+        rows[c] = Heif().heif_image_get_plane_readonly(decoded.get(), channel, &strides[c]);
+        if (rows[c] == nullptr || Heif().heif_image_get_width(decoded.get(), channel) < width ||
+            Heif().heif_image_get_height(decoded.get(), channel) < height ||
+            Heif().heif_image_get_bits_per_pixel_range(decoded.get(), channel) != bits)
             return ERR_READ_IMAGE_DATA;
     }
     CImageDataInfo out;
@@ -132,10 +133,10 @@ ERR_CODE OpenHeifFile(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::s
     if (alpha != nullptr)
         alpha->Empty();
     HeifContext context;
-    if (!context || heif_context_read_from_file(context.get(), path.c_str(), nullptr).code != heif_error_Ok)
+    if (!context || Heif().heif_context_read_from_file(context.get(), path.c_str(), nullptr).code != heif_error_Ok)
         return ERR_READ_IMAGE_DATA;
     HeifImageHandle handle;
-    if (heif_context_get_primary_image_handle(context.get(), handle.out()).code != heif_error_Ok || !handle)
+    if (Heif().heif_context_get_primary_image_handle(context.get(), handle.out()).code != heif_error_Ok || !handle)
         return ERR_READ_IMAGE_DATA;
     const ERR_CODE decoded = DecodeHeifImage(handle.get(), image);
     if (decoded != ERR_OK)

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 
 #include <rapidjson/document.h>
@@ -225,12 +226,14 @@ void LocationText(const TagItems& gps, METADATA_TEXTS& texts)
     Store(texts.tagTexts, 34853, std::move(text));
 }
 
+// What the metadata tool is asked for: the XMP groups and the tool's own lens name.
+const char* const kToolTags[] = {"g1", "XMP-dc:all", "XMP-iptcCore:all", "XMP-photoshop:all", "XMP-xmpRights:all",
+                                 "LensID"};
+
 void ToolTexts(const std::string& path, METADATA_TEXTS& texts)
 {
-    static const char* const kTags[] = {"g1", "XMP-dc:all", "XMP-iptcCore:all", "XMP-photoshop:all",
-                                        "XMP-xmpRights:all", "LensID"};
     std::string answer;
-    if (path.empty() || !ExifToolReadTagsJson(path, kTags, 6, answer))
+    if (path.empty() || !ExifToolReadTagsJson(path, kToolTags, static_cast<int>(std::size(kToolTags)), answer))
         return;
     rapidjson::Document json;
     json.Parse(answer.c_str(), answer.size());
@@ -354,6 +357,11 @@ void BuildTexts(const IMAGE_FILE_DATA& data, METADATA_TEXTS& texts)
 }
 
 } // namespace
+
+bool AskToolForInfoTextsAhead(const std::string& path)
+{
+    return !path.empty() && ExifToolReadTagsAhead(path, kToolTags, static_cast<int>(std::size(kToolTags)));
+}
 
 double GpsRationalsToDegrees(const GS_COM::CPropVariant& value)
 {

@@ -54,7 +54,7 @@ void RemoveQuietly(const std::filesystem::path& path)
 
 // The XYZ-to-camera matrix a DNG carries when LibRaw lists no matrix for the camera: the one
 // for D65 of the file's two, else the first that has one.
-const float (*DngColorMatrix(const LibRaw& decoder))[3]
+const float (*DngColorMatrix(const LibRawEx& decoder))[3]
 {
     const auto& dng = decoder.imgdata.color.dng_color;
     const float(*found)[3] = nullptr;
@@ -70,7 +70,7 @@ const float (*DngColorMatrix(const LibRaw& decoder))[3]
 }
 
 // The settings of a linear, un-white-balanced camera-colour decode.
-void SetLinearDecodeParameters(LibRaw& decoder)
+void SetLinearDecodeParameters(LibRawEx& decoder)
 {
     const IFConfigs* configs = GetIFConfigs();
     auto& params = decoder.imgdata.params;
@@ -111,6 +111,15 @@ std::int32_t RawSaturationFor(const std::string& cameraKey, std::int64_t black, 
     return -1;
 }
 
+std::unique_ptr<LibRawEx> LibRawEx::Create()
+{
+    const MorvaneLibRawFunctions* functions = LibRawModule();
+    libraw_data_t* data = functions != nullptr ? functions->create() : nullptr;
+    return data != nullptr ? std::unique_ptr<LibRawEx>(new LibRawEx(*functions, *data)) : nullptr;
+}
+
+LibRawEx::~LibRawEx() { functions.destroy(&imgdata); }
+
 void LibRawEx::undoPreMul()
 {
     CFunctionTimeCost timing("ImageFile::LibRawEx::undoPreMul");
@@ -143,7 +152,7 @@ void LibRawEx::undoPreMul()
         scaleRow(0);
 }
 
-void FillRawBaseInfo(const LibRaw& decoder, RAW_BASE_INFO& info)
+void FillRawBaseInfo(const LibRawEx& decoder, RAW_BASE_INFO& info)
 {
     const auto& d = decoder.imgdata;
     info.rawWidth = d.sizes.raw_width;
@@ -191,19 +200,21 @@ bool LibRawExtractImage(std::string& output, const std::string& path, RAW_BASE_I
     try {
         CImageDataInfo buffer;
         {
-            auto decoder = std::make_unique<LibRawEx>();
+            const std::unique_ptr<LibRawEx> decoder = LibRawEx::Create();
+            if (!decoder)
+                return false;
             int code = decoder->open_file(path.c_str());
             if (code != LIBRAW_SUCCESS) {
-                TraceStub("[LibRawExtractImage] open_file failed: '%s'", libraw_strerror(code));
+                TraceStub("[LibRawExtractImage] open_file failed: '%s'", decoder->strerror(code));
                 return false;
             }
             if ((code = decoder->unpack()) != LIBRAW_SUCCESS) {
-                TraceStub("[LibRawExtractImage] unpack failed: '%s'", libraw_strerror(code));
+                TraceStub("[LibRawExtractImage] unpack failed: '%s'", decoder->strerror(code));
                 return false;
             }
             SetLinearDecodeParameters(*decoder);
             if ((code = decoder->dcraw_process()) != LIBRAW_SUCCESS) {
-                TraceStub("[LibRawExtractImage] dcraw_process failed: '%s'", libraw_strerror(code));
+                TraceStub("[LibRawExtractImage] dcraw_process failed: '%s'", decoder->strerror(code));
                 return false;
             }
             decoder->undoPreMul();
@@ -212,7 +223,7 @@ bool LibRawExtractImage(std::string& output, const std::string& path, RAW_BASE_I
             if (!buffer.New(width, height, colors, bits / 8))
                 return false;
             if ((code = decoder->copy_mem_image(buffer.GetData(), buffer.stride, 0)) != LIBRAW_SUCCESS) {
-                TraceStub("[LibRawExtractImage] copy_mem_image failed: '%s'", libraw_strerror(code));
+                TraceStub("[LibRawExtractImage] copy_mem_image failed: '%s'", decoder->strerror(code));
                 return false;
             }
             if (info != nullptr)
@@ -237,10 +248,12 @@ bool LibRawBaseInfo(const std::string& path, RAW_BASE_INFO* info)
     if (path.empty() || info == nullptr)
         return false;
     try {
-        auto decoder = std::make_unique<LibRawEx>();
+        const std::unique_ptr<LibRawEx> decoder = LibRawEx::Create();
+        if (!decoder)
+            return false;
         const int code = decoder->open_file(path.c_str());
         if (code != LIBRAW_SUCCESS) {
-            TraceStub("[LibRawBaseInfo] open_file failed: '%s'", libraw_strerror(code));
+            TraceStub("[LibRawBaseInfo] open_file failed: '%s'", decoder->strerror(code));
             return false;
         }
         FillRawBaseInfo(*decoder, *info);
@@ -290,8 +303,8 @@ bool LibRawExtractPreview(std::string& output, const std::string& path)
         }
     } cleanup{&written};
     try {
-        auto decoder = std::make_unique<LibRawEx>();
-        if (decoder->open_file(path.c_str()) != LIBRAW_SUCCESS)
+        const std::unique_ptr<LibRawEx> decoder = LibRawEx::Create();
+        if (!decoder || decoder->open_file(path.c_str()) != LIBRAW_SUCCESS)
             return false;
         bool haveThumbnail = false;
         if (decoder->unpack_thumb() == LIBRAW_SUCCESS) {

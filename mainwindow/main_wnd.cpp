@@ -335,8 +335,17 @@ void CMainWnd::RefreshFacePointGuide()
         m_rightPanel.m_facePoint.m_guide.OnAfterLayout();
 }
 
+void CMainWnd::BrowseToFileLater(const std::string& path, bool show)
+{
+    const bool posted = m_browseLater.has_value();
+    m_browseLater = BrowseRequest{path, show};
+    if (!posted && !(m_hWnd && PostMessage(WM_APP_BROWSE_LATER)))
+        BrowseToFile(path, show);
+}
+
 void CMainWnd::BrowseToFile(const std::string& path, bool show)
 {
+    m_browseLater.reset();
     CPhotoBrowser& browser = m_bottomPanel.m_photoBrowser;
     if (!browser.m_hWnd)
         return;
@@ -408,6 +417,10 @@ LRESULT CMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnStateChanged();
         return 0;
     case WM_APP_STEP_CHANGING:
+        return 0;
+    case WM_APP_BROWSE_LATER:
+        if (const std::optional<BrowseRequest> request = m_browseLater)
+            BrowseToFile(request->path, request->show);
         return 0;
     case WM_CLOSE:
         if (OnClose())

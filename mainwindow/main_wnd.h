@@ -7,6 +7,7 @@
 // Window thread only.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/main_window.h"
@@ -75,6 +76,7 @@ public:
     void ResetAdjustPanels() override { m_rightPanel.ResetAdjustPanels(); }
     void EnablePresetApply(bool enable) override { m_rightPanel.EnablePresetApply(enable); }
     void BrowseToFile(const std::string& path, bool show) override;
+    void BrowseToFileLater(const std::string& path, bool show) override;
     CVCTRL::CToolsPanel* GetToolsPanel() override { return m_rightPanel.GetToolsPanel(); }
     void EnableAdjustSections(bool enable) override { m_rightPanel.EnableAdjustSections(enable); }
 
@@ -103,4 +105,10 @@ private:
     void LeaveToNoPhoto();
 
     CVCTRL::ImageWndPreviewFunc m_previewFunction = nullptr;
+    // What BrowseToFileLater was asked, until its message comes.
+    struct BrowseRequest {
+        std::string path;
+        bool show = false;
+    };
+    std::optional<BrowseRequest> m_browseLater;
 };

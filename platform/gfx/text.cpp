@@ -315,6 +315,12 @@ void FailTextFactoryCreationsForTesting(int count) { g_failCreations.Set(count);
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(MORVANE_TEXT_ADDRESS_SANITIZER)
 // The font library keeps its font caches until the process ends and never frees them; a leak
-// check that runs at exit would report them in every program that draws text.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libx265.so\n"; }
+// check that runs at exit would report them in every program that draws text. The XMP toolkit
+// keeps the names of the namespaces it met the same way (its registry's copies are never freed,
+// and whether the check sees them before the registry goes depends on the order in which the
+// process's libraries were opened).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libx265.so\nleak:Exiv2::XmpProperties::registerNs\n";
+}
 #endif

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "imagefile/exiftool_driver.h"
+#include "imagefile/image_file.h"
+#include "imagefile/info_texts.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -185,6 +187,48 @@ TEST_F(ExifToolDriver, AKeepAliveRunsWhenIdleAndItsAnswerReachesNoCaller)
     EXPECT_GE(keepAlives(), 1);
     ASSERT_TRUE(Execute({"-echo", "second"}, &answer));
     EXPECT_EQ(answer, "second");
+}
+
+// A request handed ahead starts the tool with no caller waiting; its answer reaches nobody, and
+// the request that follows is answered by the same tool. The texts of a photo read hand ahead
+// exactly the request they then make.
+TEST_F(ExifToolDriver, ARequestHandedAheadStartsTheToolAndItsAnswerReachesNoCaller)
+{
+    const auto photo = dir / "photo.jpg";
+    WriteText(photo, "x");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto waitForExchanges = [&](std::size_t count) {
+        std::vector<std::string> exchanges;
+        for (;;) {
+            exchanges.clear();
+            for (const auto& line : LogLines())
+                if (line.starts_with("exec"))
+                    exchanges.push_back(line);
+            if (exchanges.size() >= count || std::chrono::steady_clock::now() > deadline)
+                return exchanges;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    ASSERT_TRUE(ExifTool::Start());
+    const char* refused[] = {"-echo", "x", "-execute"};
+    EXPECT_FALSE(ExifTool::Instance()->startTool(3, refused));
+    ASSERT_TRUE(ImageFile::AskToolForInfoTextsAhead(photo.string()));
+    // The start-up block, then the one handed ahead, un-numbered.
+    const auto ahead = waitForExchanges(2);
+    ASSERT_EQ(ahead.size(), 2u);
+    EXPECT_TRUE(ahead[1].starts_with("exec -charset|filename=UTF8|-S|-j|")) << ahead[1];
+    EXPECT_TRUE(ahead[1].ends_with("|" + photo.string())) << ahead[1];
+
+    ImageFile::IMAGE_FILE_DATA data;
+    data.path = photo.string();
+    data.BuildInfoTexts();
+    std::string answer;
+    ASSERT_TRUE(Execute({"-echo", "mine"}, &answer));
+    EXPECT_EQ(answer, "mine");
+    const auto all = waitForExchanges(4);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[2], "exec1" + ahead[1].substr(4));
+    EXPECT_EQ(Starts().size(), 1u);
 }
 
 TEST_F(ExifToolDriver, TwoCallersAtOnceEachGetTheirOwnAnswer)

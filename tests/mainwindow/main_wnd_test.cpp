@@ -274,6 +274,32 @@ TEST_F(MainWindow, TheBrowserFolderHistoryIsRestoredAndWrittenBackOnClose)
     EXPECT_FALSE(platform::GetWindowLongPtr(window->m_bottomPanel.m_hWnd, GWL_STYLE) & WS_VISIBLE);
 }
 
+// The file of an opened photo reaches the photo browser after the messages already waiting
+// (its faces are drawn first); a browse in between, as a close makes, takes its place.
+TEST_F(MainWindow, ThePhotoBrowserTakesAnOpenedFileAfterTheMessagesWaiting)
+{
+    fs::create_directories(dir / "photos");
+    const fs::path photo = dir / "photos" / "a.jpg";
+    std::ofstream(photo) << "x";
+    auto window = MakeWindow();
+    platform::DispatchPendingMessages();
+    const auto& list = window->m_bottomPanel.m_photoBrowser.list;
+    const std::string folderBefore = list.GetCurrentFolder();
+
+    window->BrowseToFileLater(photo.string(), true);
+    EXPECT_EQ(list.GetCurrentFolder(), folderBefore);
+    EXPECT_EQ(list.currentFileItem, nullptr);
+    platform::DispatchPendingMessages();
+    std::error_code error;
+    EXPECT_TRUE(fs::equivalent(list.GetCurrentFolder(), dir / "photos", error)) << list.GetCurrentFolder();
+    EXPECT_NE(list.currentFileItem, nullptr) << "listed and taken as the current file";
+
+    window->BrowseToFileLater(photo.string(), true);
+    window->BrowseToFile(std::string(), false);
+    platform::DispatchPendingMessages();
+    EXPECT_EQ(list.currentFileItem, nullptr);
+}
+
 TEST_F(MainWindow, ThePluginModeHasNoPhotoBrowserAndClosesWithoutAsking)
 {
     app.m_filterMode = CMVMorvaneApp::kFilterRun;
