@@ -1,5 +1,5 @@
 // LibRaw behind plain functions, in a small module of the program's own (libmorvane_libraw.so,
-// built from rawmodule/ into the program's folder) that is loaded the first time a RAW file is
+// built from imagefile/libraw_module/ into the program's folder) that is loaded the first time a RAW file is
 // decoded: LibRaw and the libraries it brings are then no part of a start that opens no RAW
 // file. The decoder's data (libraw_data_t) is LibRaw's own record, read and set in place.
 #pragma once
