@@ -1,0 +1,245 @@
+// The rows of OFGBImage a band at a time. OFGBImage filters every source row along its length
+// (those rows come from OFGBRowPass here, the same code), rounds them to the samples' type and
+// then runs the recursion down and up every column: positions 0 .. e - 1 along the column are
+// the filtered rows from bandTop on, held to the last one, the forward run starts with three
+// copies of position 0, the backward one with the forward values at e - 3 .. e - 1, and
+// position o0 + r is output row r. The recursion below repeats those steps sample by sample in
+// the same order of operations, without fused multiply-adds, so that with the same state at a
+// band's edges it gives the same doubles and the same rounded samples.
+#include "imageprocess/gaussian_rows.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+#include <cstring>
+
+#include "foundation/tile_runner.h"
+
+namespace ImageProcess {
+
+namespace {
+
+// Columns a task takes: its run buffer stays within the second-level cache.
+constexpr std::int32_t kPieceColumns = 96;
+
+struct RUN_CONSTANTS {
+    double B, b1, b2, b3;
+};
+
+// row = ((B x + b1 r1) + b2 r2) + b3 r3 over n samples, as the filter groups evaluate it.
+void Step(const RUN_CONSTANTS& k, const double* x, const double* r1, const double* r2, const double* r3, double* row,
+          std::int32_t n)
+{
+    const __m128d B = _mm_set1_pd(k.B), b1 = _mm_set1_pd(k.b1), b2 = _mm_set1_pd(k.b2), b3 = _mm_set1_pd(k.b3);
+    std::int32_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const __m128d v = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(B, _mm_loadu_pd(x + i)),
+                                                           _mm_mul_pd(b1, _mm_loadu_pd(r1 + i))),
+                                                _mm_mul_pd(b2, _mm_loadu_pd(r2 + i))),
+                                     _mm_mul_pd(b3, _mm_loadu_pd(r3 + i)));
+        _mm_storeu_pd(row + i, v);
+    }
+    for (; i < n; ++i) {
+        const __m128d v = _mm_add_sd(_mm_add_sd(_mm_add_sd(_mm_mul_sd(B, _mm_load_sd(x + i)),
+                                                           _mm_mul_sd(b1, _mm_load_sd(r1 + i))),
+                                                _mm_mul_sd(b2, _mm_load_sd(r2 + i))),
+                                     _mm_mul_sd(b3, _mm_load_sd(r3 + i)));
+        _mm_store_sd(row + i, v);
+    }
+}
+
+// Rounded to the nearest integer, ties to even, and held to 0 .. 65535, as the groups narrow.
+void Narrow(const double* y, std::uint16_t* out, std::int32_t n)
+{
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::int32_t v = _mm_cvtsd_si32(_mm_load_sd(y + i));
+        out[i] = static_cast<std::uint16_t>(std::clamp(v, 0, 65535));
+    }
+}
+
+} // namespace
+
+bool CGaussianRows::Start(const CImageDataInfo& image, const IntRect& rect, float blurRadius, std::int32_t rowsABand)
+{
+    source = &image;
+    forward.clear();
+    backward.clear();
+    if (!image.IsValid(true) || image.bytesPerChannel != 2 ||
+        (image.channels != 1 && image.channels != 3 && image.channels != 4))
+        return false;
+    if (rect.IsEmpty() || rect.left < 0 || rect.top < 0 || rect.right > image.width || rect.bottom > image.height)
+        return false;
+    if (!(blurRadius >= 0.0f) || blurRadius > 1.0e6f || rowsABand < 4)
+        return false;
+    area = rect;
+    radius = blurRadius;
+    c = ComputeGaussianCoefficients(radius);
+    channels = image.channels;
+    samples = area.Width() * channels;
+    bandTop = std::max(0, area.top - c.t);
+    lines = std::min(image.height, area.bottom + c.t) - bandTop;
+    o0 = area.top - bandTop;
+    e = o0 + area.Height() + c.t + 3;
+    bandRows = rowsABand;
+    bands = (area.Height() + bandRows - 1) / bandRows;
+    segments = (e - o0 + bandRows - 1) / bandRows;
+    // A last segment too short to hold the backward run's three starting values joins the one
+    // before it (it holds no output rows: e lies at least three positions past the last one).
+    if (segments > 1 && e - SegmentFirst(segments - 1) < 4)
+        --segments;
+    if (!filtered.New(bandRows + 3, area.Width(), channels, 2) || !lastFiltered.New(1, area.Width(), channels, 2) ||
+        !OFGBRowPass(lastFiltered, image, area.left, bandTop + lines - 1, 1, radius))
+        return false;
+    filteredFirst = filteredEnd = 0;
+
+    // The forward run over every position, its state kept at each segment's first.
+    const auto state = static_cast<std::size_t>(samples) * 3;
+    std::vector<double> leading(state), next(state);
+    bool seeded = false;
+    std::int32_t first = 0;
+    forward.resize(static_cast<std::size_t>(segments));
+    for (std::int32_t segment = 0; segment < segments; ++segment) {
+        while (first < SegmentFirst(segment) || !seeded) {
+            const std::int32_t end = std::min(first + bandRows, SegmentFirst(segment));
+            SPAN span{first, end, seeded ? leading.data() : nullptr, nullptr};
+            span.leadingOut = next.data();
+            if (!Run(span))
+                return false;
+            leading.swap(next);
+            seeded = true;
+            first = end;
+        }
+        forward[static_cast<std::size_t>(segment)] = leading;
+    }
+    backward.resize(static_cast<std::size_t>(bands) + 1);
+    lowestDone = segments;
+    return true;
+}
+
+bool CGaussianRows::Band(std::int32_t band, CImageDataInfo& rows)
+{
+    if (band < 0 || band >= bands || forward.empty() || rows.channels != channels || rows.bytesPerChannel != 2 ||
+        !rows.IsValid(true) || rows.width < area.Width() ||
+        rows.height < std::min(bandRows, area.Height() - band * bandRows))
+        return false;
+    const auto state = static_cast<std::size_t>(samples) * 3;
+    // The first time down, the segments below the band hand their backward state up.
+    while (lowestDone > band) {
+        const std::int32_t segment = lowestDone - 1;
+        const std::vector<double>* trailing = segment + 1 < segments ? &backward[static_cast<std::size_t>(std::min(segment + 1, bands))] : nullptr;
+        std::vector<double> out(state);
+        SPAN span{SegmentFirst(segment), SegmentEnd(segment), forward[static_cast<std::size_t>(segment)].data(),
+                  trailing != nullptr ? trailing->data() : nullptr};
+        span.trailingOut = out.data();
+        span.rows = segment == band ? &rows : nullptr;
+        if (!Run(span))
+            return false;
+        if (segment >= bands) // a segment below the area: wanted only until the next one up is done
+            std::vector<double>().swap(forward[static_cast<std::size_t>(segment)]);
+        if (segment >= 1)
+            backward[static_cast<std::size_t>(std::min(segment, bands))].swap(out);
+        lowestDone = segment;
+        if (segment == band)
+            return true;
+    }
+    SPAN span{SegmentFirst(band), SegmentEnd(band), forward[static_cast<std::size_t>(band)].data(),
+              band + 1 < segments ? backward[static_cast<std::size_t>(band + 1)].data() : nullptr};
+    span.rows = &rows;
+    return Run(span);
+}
+
+bool CGaussianRows::FilterRows(std::int32_t first, std::int32_t end)
+{
+    filteredFirst = first;
+    filteredEnd = std::min(end, lines);
+    if (filteredEnd <= first)
+        return true;
+    return OFGBRowPass(filtered, *source, area.left, bandTop + first, filteredEnd - first, radius);
+}
+
+const std::uint16_t* CGaussianRows::Filtered(std::int32_t position, std::int32_t column) const
+{
+    const CImageDataInfo& from = position < lines ? filtered : lastFiltered;
+    const std::int32_t at = position < lines ? position - filteredFirst : 0;
+    return reinterpret_cast<const std::uint16_t*>(from.GetData() + static_cast<std::ptrdiff_t>(column) * from.stride) +
+           static_cast<std::ptrdiff_t>(at) * channels;
+}
+
+bool CGaussianRows::Run(const SPAN& span)
+{
+    // Without a leading state the run starts from three copies of its first position.
+    if (!FilterRows(span.first, std::max(span.end, span.first + 1)))
+        return false;
+    const std::int32_t len = span.end - span.first;
+    const std::int32_t width = area.Width();
+    const std::int32_t pieces = (width + kPieceColumns - 1) / kPieceColumns;
+    const RUN_CONSTANTS k{c.B, c.b1, c.b2, c.b3};
+    std::atomic<bool> ok{true};
+    RunSideBySide(pieces, [&](std::int32_t piece) {
+        const std::int32_t k0 = piece * kPieceColumns, k1 = std::min(width, k0 + kPieceColumns);
+        const std::int32_t n = (k1 - k0) * channels;
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(k0) * channels;
+        // Row r of the run buffer is position first - 3 + r; one more row gathers the inputs.
+        std::vector<double> buffer;
+        try {
+            buffer.resize(static_cast<std::size_t>(len + 7) * static_cast<std::size_t>(n));
+        } catch (const std::bad_alloc&) {
+            ok.store(false);
+            return;
+        }
+        const auto row = [&](std::int32_t r) { return buffer.data() + static_cast<std::ptrdiff_t>(r) * n; };
+        double* x = row(len + 6);
+        const auto gather = [&](std::int32_t position) {
+            const std::uint16_t* p = Filtered(position, k0);
+            const std::ptrdiff_t stride = (position < lines ? filtered : lastFiltered).stride / 2;
+            for (std::int32_t column = 0; column < k1 - k0; ++column, p += stride)
+                for (std::int32_t s = 0; s < channels; ++s)
+                    x[column * channels + s] = p[s];
+        };
+        if (span.leading != nullptr) {
+            for (int r = 0; r < 3; ++r)
+                std::memcpy(row(r), span.leading + static_cast<std::ptrdiff_t>(r) * samples + at, sizeof(double) * n);
+        } else {
+            gather(span.first);
+            for (int r = 0; r < 3; ++r)
+                std::memcpy(row(r), x, sizeof(double) * n);
+        }
+        for (std::int32_t r = 3; r < len + 3; ++r) {
+            gather(span.first + r - 3);
+            Step(k, x, row(r - 1), row(r - 2), row(r - 3), row(r), n);
+        }
+        if (span.leadingOut != nullptr)
+            for (int r = 0; r < 3; ++r)
+                std::memcpy(span.leadingOut + static_cast<std::ptrdiff_t>(r) * samples + at, row(len + r),
+                            sizeof(double) * n);
+        if (span.trailingOut == nullptr && span.rows == nullptr)
+            return;
+        // Backwards in place: row r becomes y(first - 3 + r).
+        std::int32_t from = len + 2; // the last row the backward run writes
+        if (span.trailing != nullptr) {
+            for (int r = 0; r < 3; ++r)
+                std::memcpy(row(len + 3 + r), span.trailing + static_cast<std::ptrdiff_t>(r) * samples + at,
+                            sizeof(double) * n);
+        } else {
+            from = len - 1; // positions e - 3 .. e - 1 keep their forward values
+        }
+        for (std::int32_t r = from; r >= 3; --r) {
+            Step(k, row(r), row(r + 1), row(r + 2), row(r + 3), row(r), n);
+            if (span.rows != nullptr && span.first + r - 3 - o0 < area.Height()) {
+                auto* out = reinterpret_cast<std::uint16_t*>(span.rows->GetData() +
+                                                             static_cast<std::ptrdiff_t>(r - 3) * span.rows->stride) +
+                            at;
+                Narrow(row(r), out, n);
+            }
+        }
+        if (span.trailingOut != nullptr)
+            for (int r = 0; r < 3; ++r)
+                std::memcpy(span.trailingOut + static_cast<std::ptrdiff_t>(r) * samples + at, row(3 + r),
+                            sizeof(double) * n);
+    });
+    return ok.load();
+}
+
+} // namespace ImageProcess
