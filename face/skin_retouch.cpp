@@ -69,7 +69,8 @@ struct COMPOSITE_JOB {
     IntRect area; // where the blurs and masks lie, in image coordinates
     const CImageDataInfo* blurs; // from area row blurTop on
     std::int32_t blurTop;
-    const CImageDataInfo* masks;
+    const CImageDataInfo* masks; // from area row maskTop on
+    std::int32_t maskTop;
     const CSelectedRegion* smoothingRegion;
     const CSelectedRegion* toneRegion;
     const std::uint16_t* weightCurve;
@@ -189,9 +190,9 @@ void CompositeRows(const COMPOSITE_JOB& job, const IntRect& strip, std::int32_t 
                                       Row16(job.blurs[1], by) + first,
                                       Row16(job.blurs[2], by) + first,
                                       b4,
-                                      Row16(job.masks[0], ay) + firstPixel,
-                                      Row16(job.masks[1], ay) + firstPixel,
-                                      Row16(job.masks[2], ay) + firstPixel,
+                                      Row16(job.masks[0], ay - job.maskTop) + firstPixel,
+                                      Row16(job.masks[1], ay - job.maskTop) + firstPixel,
+                                      Row16(job.masks[2], ay - job.maskTop) + firstPixel,
                                       amount,
                                       out,
                                       scratch.base.data(),
@@ -259,7 +260,7 @@ namespace {
 // Work areas of at least this many pixels blur in bands: their four blurs and masks would
 // take 32 bytes a pixel side by side, which at full resolution is most of a save's peak.
 constexpr std::int64_t kBandedPixels = std::int64_t{12} << 20;
-constexpr std::int32_t kBandRows = 256;
+constexpr std::int32_t kBandRows = 512;
 std::atomic<std::int32_t> g_bandRows{-1};
 
 std::int32_t BandRowsFor(const IntRect& area)
@@ -291,30 +292,33 @@ bool RegionMeetsRows(const CSelectedRegion* region, std::int32_t top, std::int32
 }
 
 // The masks and the composite with the blurs made a band at a time (CGaussianRows), exactly
-// as from whole blurs: first every band from the last up gives the edge masks its rows, then,
-// once the masks are blurred, every band again gives the composite its rows. A band made again
-// reads only its own rows of the source, and before the composite writes them, so the
-// destination may be the source.
+// as from whole blurs: first every band of B1 .. B4 from the last up gives the edge masks its
+// rows, then every band of B1 .. B4 and of the blurred masks again gives the composite its
+// rows. A band made again reads only its own rows of the source, and before the composite
+// writes them, so the destination may be the source.
 bool BandedComposite(CImageDataInfo& destination, const CImageDataInfo& source, COMPOSITE_JOB& job,
                      const IntRect& composite, std::int32_t bandRows, const std::function<bool()>& copyOutside,
                      SkinProgressCallback progress)
 {
     const SKIN_RETOUCH_PARAMS& params = *job.params;
     const IntRect& area = job.area;
+    // B1 .. B4 over a band, and the rows filtered along their length that their bands share.
+    CKeptImages scratch(5);
+    CImageDataInfo* bands = scratch.data();
     CGaussianRows blurs[4];
     for (int i = 0; i < 4; ++i)
-        if (!blurs[i].Start(source, area, params.radii[i], bandRows))
+        if (!blurs[i].Start(source, area, params.radii[i], bandRows, &scratch[4]))
             return false;
-    // E1 .. E3 and the spare of the mask blurs over the area, B1 .. B4 over a band.
-    CKeptImages scratch(8);
-    CImageDataInfo* masks = scratch.data();
-    CImageDataInfo& spare = scratch[3];
-    CImageDataInfo* bands = masks + 4;
-    for (int i = 0; i < 3; ++i)
-        if (!scratch.New(i, area.Width(), area.Height(), 1, 2))
-            return false;
-    for (int i = 4; i < 8; ++i)
+    for (int i = 0; i < 4; ++i)
         if (!scratch.New(i, area.Width(), bandRows, destination.channels, 2))
+            return false;
+    // E1 .. E3 over the area, then their blurs over a band and their filtered rows.
+    CKeptImages maskScratch(7);
+    CImageDataInfo* masks = maskScratch.data();
+    CImageDataInfo* maskBands = masks + 3;
+    for (int i = 0; i < 3; ++i)
+        if (!maskScratch.New(i, area.Width(), area.Height(), 1, 2) ||
+            !maskScratch.New(3 + i, area.Width(), bandRows, 1, 2))
             return false;
     const std::int32_t count = blurs[0].Bands();
     const auto makeBand = [&](std::int32_t band) {
@@ -333,19 +337,17 @@ bool BandedComposite(CImageDataInfo& destination, const CImageDataInfo& source, 
     }
     if (progress != nullptr)
         progress(4, kStageCount);
-    if (!scratch.New(3, area.Width(), area.Height(), 1, 2))
-        return false;
+    CGaussianRows maskBlurs[3];
+    const IntRect whole{0, 0, area.Width(), area.Height()};
     for (int i = 0; i < 3; ++i) {
-        if (!FastGaussianBlurImage(masks[i], spare, 0, 0, params.radii[i], nullptr))
+        if (!maskBlurs[i].Start(masks[i], whole, params.radii[i], bandRows, &maskScratch[6]))
             return false;
-        masks[i].Swap(spare);
         if (progress != nullptr)
             progress(5 + i, kStageCount);
     }
-    spare.FreeData();
 
     job.blurs = bands;
-    job.masks = masks;
+    job.masks = maskBands;
     CFunctionTimeCost timing("ImageProcess::SkinRetouch_Composite");
     if (!copyOutside())
         return false;
@@ -356,9 +358,14 @@ bool BandedComposite(CImageDataInfo& destination, const CImageDataInfo& source, 
             continue;
         // Rows that no region reaches are copies and read no blur.
         job.stagesRan = RegionMeetsRows(job.smoothingRegion, top, bottom) || RegionMeetsRows(job.toneRegion, top, bottom);
-        if (job.stagesRan && !makeBand(band))
-            return false;
-        job.blurTop = band * bandRows;
+        if (job.stagesRan) {
+            if (!makeBand(band))
+                return false;
+            for (int i = 0; i < 3; ++i)
+                if (!maskBlurs[i].Band(band, maskBands[i]))
+                    return false;
+        }
+        job.blurTop = job.maskTop = band * bandRows;
         RowsSideBySide(top, bottom, [&](std::int32_t first, std::int32_t end) {
             CompositeRows(job, IntRect{composite.left, first, composite.right, end}, destination.channels,
                           destination.stride, destination.GetData(), source.channels, source.stride, source.GetData());

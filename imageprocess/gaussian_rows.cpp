@@ -8,13 +8,13 @@
 // band's edges it gives the same doubles and the same rounded samples.
 #include "imageprocess/gaussian_rows.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <atomic>
-#include <new>
 #include <cstring>
 
+#include "foundation/target_isa.h"
 #include "foundation/tile_runner.h"
 
 namespace ImageProcess {
@@ -28,12 +28,13 @@ struct RUN_CONSTANTS {
     double B, b1, b2, b3;
 };
 
-// row = ((B x + b1 r1) + b2 r2) + b3 r3 over n samples, as the filter groups evaluate it.
-void Step(const RUN_CONSTANTS& k, const double* x, const double* r1, const double* r2, const double* r3, double* row,
-          std::int32_t n)
+// row = ((B x + b1 r1) + b2 r2) + b3 r3 over n samples, as the filter groups evaluate it;
+// `wide` of them (a multiple of the vector width) in the widest vectors the processor has.
+void StepSSE2(const RUN_CONSTANTS& k, const double* x, const double* r1, const double* r2, const double* r3,
+              double* row, std::int32_t from, std::int32_t n)
 {
     const __m128d B = _mm_set1_pd(k.B), b1 = _mm_set1_pd(k.b1), b2 = _mm_set1_pd(k.b2), b3 = _mm_set1_pd(k.b3);
-    std::int32_t i = 0;
+    std::int32_t i = from;
     for (; i + 2 <= n; i += 2) {
         const __m128d v = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(B, _mm_loadu_pd(x + i)),
                                                            _mm_mul_pd(b1, _mm_loadu_pd(r1 + i))),
@@ -50,18 +51,107 @@ void Step(const RUN_CONSTANTS& k, const double* x, const double* r1, const doubl
     }
 }
 
+} // namespace
+
+MORVANE_TARGET_EXACT_BEGIN("avx512f")
+namespace {
+std::int32_t StepAVX512(const RUN_CONSTANTS& k, const double* x, const double* r1, const double* r2,
+                        const double* r3, double* row, std::int32_t n)
+{
+    const __m512d B = _mm512_set1_pd(k.B), b1 = _mm512_set1_pd(k.b1), b2 = _mm512_set1_pd(k.b2),
+                  b3 = _mm512_set1_pd(k.b3);
+    std::int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m512d v = _mm512_add_pd(_mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(B, _mm512_loadu_pd(x + i)),
+                                                                    _mm512_mul_pd(b1, _mm512_loadu_pd(r1 + i))),
+                                                      _mm512_mul_pd(b2, _mm512_loadu_pd(r2 + i))),
+                                        _mm512_mul_pd(b3, _mm512_loadu_pd(r3 + i)));
+        _mm512_storeu_pd(row + i, v);
+    }
+    return i;
+}
+} // namespace
+MORVANE_TARGET_END
+
+MORVANE_TARGET_EXACT_BEGIN("avx")
+namespace {
+std::int32_t StepAVX(const RUN_CONSTANTS& k, const double* x, const double* r1, const double* r2, const double* r3,
+                     double* row, std::int32_t n)
+{
+    const __m256d B = _mm256_set1_pd(k.B), b1 = _mm256_set1_pd(k.b1), b2 = _mm256_set1_pd(k.b2),
+                  b3 = _mm256_set1_pd(k.b3);
+    std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d v = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(B, _mm256_loadu_pd(x + i)),
+                                                                    _mm256_mul_pd(b1, _mm256_loadu_pd(r1 + i))),
+                                                      _mm256_mul_pd(b2, _mm256_loadu_pd(r2 + i))),
+                                        _mm256_mul_pd(b3, _mm256_loadu_pd(r3 + i)));
+        _mm256_storeu_pd(row + i, v);
+    }
+    return i;
+}
+} // namespace
+MORVANE_TARGET_END
+
+namespace {
+
+enum class StepIsa { kSse2, kAvx, kAvx512 };
+
+StepIsa PickStep()
+{
+    if (IsCPUFeatureSupported(0x400))
+        return StepIsa::kAvx512;
+    if (IsCPUFeatureSupported(0x80))
+        return StepIsa::kAvx;
+    return StepIsa::kSse2;
+}
+
+void Step(StepIsa isa, const RUN_CONSTANTS& k, const double* x, const double* r1, const double* r2, const double* r3,
+          double* row, std::int32_t n)
+{
+    std::int32_t done = 0;
+    if (isa == StepIsa::kAvx512)
+        done = StepAVX512(k, x, r1, r2, r3, row, n);
+    else if (isa == StepIsa::kAvx)
+        done = StepAVX(k, x, r1, r2, r3, row, n);
+    StepSSE2(k, x, r1, r2, r3, row, done, n);
+}
+
 // Rounded to the nearest integer, ties to even, and held to 0 .. 65535, as the groups narrow.
 void Narrow(const double* y, std::uint16_t* out, std::int32_t n)
 {
-    for (std::int32_t i = 0; i < n; ++i) {
-        const std::int32_t v = _mm_cvtsd_si32(_mm_load_sd(y + i));
-        out[i] = static_cast<std::uint16_t>(std::clamp(v, 0, 65535));
+    std::int32_t i = 0;
+    const auto four = [&](std::int32_t at) {
+        return _mm_unpacklo_epi64(_mm_cvtpd_epi32(_mm_loadu_pd(y + at)), _mm_cvtpd_epi32(_mm_loadu_pd(y + at + 2)));
+    };
+    for (; i + 8 <= n; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi32(four(i), four(i + 4)));
+    for (; i < n; ++i)
+        out[i] = static_cast<std::uint16_t>(std::clamp(_mm_cvtsd_si32(_mm_load_sd(y + i)), 0, 65535));
+}
+
+// The samples of `columns` pixels, each `stride` samples after the one before, as doubles side by side.
+template <int Channels>
+void GatherPixels(const std::uint16_t* p, std::ptrdiff_t stride, std::int32_t columns, double* x)
+{
+    for (std::int32_t column = 0; column < columns; ++column, p += stride, x += Channels)
+        for (int s = 0; s < Channels; ++s)
+            x[s] = p[s];
+}
+
+void Gather(std::int32_t channels, const std::uint16_t* p, std::ptrdiff_t stride, std::int32_t columns, double* x)
+{
+    switch (channels) {
+    case 1: GatherPixels<1>(p, stride, columns, x); break;
+    case 3: GatherPixels<3>(p, stride, columns, x); break;
+    default: GatherPixels<4>(p, stride, columns, x); break;
     }
 }
 
 } // namespace
 
-bool CGaussianRows::Start(const CImageDataInfo& image, const IntRect& rect, float blurRadius, std::int32_t rowsABand)
+bool CGaussianRows::Start(const CImageDataInfo& image, const IntRect& rect, float blurRadius, std::int32_t rowsABand,
+                          CImageDataInfo* rowScratch)
 {
     source = &image;
     forward.clear();
@@ -89,7 +179,8 @@ bool CGaussianRows::Start(const CImageDataInfo& image, const IntRect& rect, floa
     // before it (it holds no output rows: e lies at least three positions past the last one).
     if (segments > 1 && e - SegmentFirst(segments - 1) < 4)
         --segments;
-    if (!filtered.New(bandRows + 3, area.Width(), channels, 2) || !lastFiltered.New(1, area.Width(), channels, 2) ||
+    filtered = rowScratch != nullptr ? rowScratch : &ownFiltered;
+    if (!NewFiltered() || !lastFiltered.New(1, area.Width(), channels, 2) ||
         !OFGBRowPass(lastFiltered, image, area.left, bandTop + lines - 1, 1, radius))
         return false;
     filteredFirst = filteredEnd = 0;
@@ -150,18 +241,28 @@ bool CGaussianRows::Band(std::int32_t band, CImageDataInfo& rows)
     return Run(span);
 }
 
+bool CGaussianRows::NewFiltered()
+{
+    // A shared image may have another blur's size; a larger one serves as it is.
+    const CImageDataInfo& f = *filtered;
+    if (f.IsValid(true) && f.channels == channels && f.bytesPerChannel == 2 && f.width >= bandRows + 3 &&
+        f.height == area.Width())
+        return true;
+    return filtered->New(bandRows + 3, area.Width(), channels, 2);
+}
+
 bool CGaussianRows::FilterRows(std::int32_t first, std::int32_t end)
 {
     filteredFirst = first;
     filteredEnd = std::min(end, lines);
     if (filteredEnd <= first)
         return true;
-    return OFGBRowPass(filtered, *source, area.left, bandTop + first, filteredEnd - first, radius);
+    return NewFiltered() && OFGBRowPass(*filtered, *source, area.left, bandTop + first, filteredEnd - first, radius);
 }
 
 const std::uint16_t* CGaussianRows::Filtered(std::int32_t position, std::int32_t column) const
 {
-    const CImageDataInfo& from = position < lines ? filtered : lastFiltered;
+    const CImageDataInfo& from = position < lines ? *filtered : lastFiltered;
     const std::int32_t at = position < lines ? position - filteredFirst : 0;
     return reinterpret_cast<const std::uint16_t*>(from.GetData() + static_cast<std::ptrdiff_t>(column) * from.stride) +
            static_cast<std::ptrdiff_t>(at) * channels;
@@ -177,26 +278,22 @@ bool CGaussianRows::Run(const SPAN& span)
     const std::int32_t pieces = (width + kPieceColumns - 1) / kPieceColumns;
     const RUN_CONSTANTS k{c.B, c.b1, c.b2, c.b3};
     std::atomic<bool> ok{true};
+    const StepIsa isa = PickStep();
     RunSideBySide(pieces, [&](std::int32_t piece) {
         const std::int32_t k0 = piece * kPieceColumns, k1 = std::min(width, k0 + kPieceColumns);
         const std::int32_t n = (k1 - k0) * channels;
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(k0) * channels;
         // Row r of the run buffer is position first - 3 + r; one more row gathers the inputs.
-        std::vector<double> buffer;
-        try {
-            buffer.resize(static_cast<std::size_t>(len + 7) * static_cast<std::size_t>(n));
-        } catch (const std::bad_alloc&) {
+        const OFGBRunBuffer buffer(static_cast<std::size_t>(len + 7) * static_cast<std::size_t>(n) * sizeof(double));
+        if (buffer.Data() == nullptr) {
             ok.store(false);
             return;
         }
-        const auto row = [&](std::int32_t r) { return buffer.data() + static_cast<std::ptrdiff_t>(r) * n; };
+        const auto row = [&](std::int32_t r) { return buffer.Data() + static_cast<std::ptrdiff_t>(r) * n; };
         double* x = row(len + 6);
         const auto gather = [&](std::int32_t position) {
-            const std::uint16_t* p = Filtered(position, k0);
-            const std::ptrdiff_t stride = (position < lines ? filtered : lastFiltered).stride / 2;
-            for (std::int32_t column = 0; column < k1 - k0; ++column, p += stride)
-                for (std::int32_t s = 0; s < channels; ++s)
-                    x[column * channels + s] = p[s];
+            const std::ptrdiff_t stride = (position < lines ? *filtered : lastFiltered).stride / 2;
+            Gather(channels, Filtered(position, k0), stride, k1 - k0, x);
         };
         if (span.leading != nullptr) {
             for (int r = 0; r < 3; ++r)
@@ -208,7 +305,7 @@ bool CGaussianRows::Run(const SPAN& span)
         }
         for (std::int32_t r = 3; r < len + 3; ++r) {
             gather(span.first + r - 3);
-            Step(k, x, row(r - 1), row(r - 2), row(r - 3), row(r), n);
+            Step(isa, k, x, row(r - 1), row(r - 2), row(r - 3), row(r), n);
         }
         if (span.leadingOut != nullptr)
             for (int r = 0; r < 3; ++r)
@@ -226,7 +323,7 @@ bool CGaussianRows::Run(const SPAN& span)
             from = len - 1; // positions e - 3 .. e - 1 keep their forward values
         }
         for (std::int32_t r = from; r >= 3; --r) {
-            Step(k, row(r), row(r + 1), row(r + 2), row(r + 3), row(r), n);
+            Step(isa, k, row(r), row(r + 1), row(r + 2), row(r + 3), row(r), n);
             if (span.rows != nullptr && span.first + r - 3 - o0 < area.Height()) {
                 auto* out = reinterpret_cast<std::uint16_t*>(span.rows->GetData() +
                                                              static_cast<std::ptrdiff_t>(r - 3) * span.rows->stride) +

@@ -21,9 +21,17 @@ namespace ImageProcess {
 // one up, and any band may come again after that.
 class CGaussianRows {
 public:
+    CGaussianRows() = default;
+    CGaussianRows(const CGaussianRows&) = delete;
+    CGaussianRows& operator=(const CGaussianRows&) = delete;
+
     // False for a source of other than 16-bit samples of 1, 3 or 4 channels, an area not inside
-    // it, a radius OFGBImage refuses, fewer than 4 rows a band, or when memory runs out.
-    bool Start(const CImageDataInfo& source, const IntRect& area, float radius, std::int32_t bandRows);
+    // it, a radius OFGBImage refuses, fewer than 4 rows a band, or when memory runs out. Blurs
+    // that make their bands one after another may share `rowScratch`, the rows filtered along
+    // their length, which they then keep in it only while a band is made; without it each
+    // keeps its own.
+    bool Start(const CImageDataInfo& source, const IntRect& area, float radius, std::int32_t bandRows,
+               CImageDataInfo* rowScratch = nullptr);
 
     std::int32_t Bands() const { return bands; }
     std::int32_t BandRows() const { return bandRows; }
@@ -45,6 +53,7 @@ private:
     bool Run(const SPAN& span);
     // Filters the source rows of positions [first, end) along their length into `filtered`.
     bool FilterRows(std::int32_t first, std::int32_t end);
+    bool NewFiltered();
     const std::uint16_t* Filtered(std::int32_t position, std::int32_t column) const;
     std::int32_t SegmentFirst(std::int32_t segment) const { return o0 + segment * bandRows; }
     std::int32_t SegmentEnd(std::int32_t segment) const
@@ -63,7 +72,8 @@ private:
     std::int32_t lowestDone = 0;         // the lowest segment the backward run has reached
     std::vector<std::vector<double>> forward;  // per segment: w(first - 3), w(first - 2), w(first - 1)
     std::vector<std::vector<double>> backward; // per band from 1 on: y(first), y(first + 1), y(first + 2)
-    CImageDataInfo filtered, lastFiltered; // rows filtered along their length, transposed
+    CImageDataInfo ownFiltered, lastFiltered; // rows filtered along their length, transposed
+    CImageDataInfo* filtered = &ownFiltered;
     std::int32_t filteredFirst = 0, filteredEnd = 0;
 };
 

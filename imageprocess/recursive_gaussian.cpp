@@ -158,7 +158,9 @@ bool OFGBRowPass(CImageDataInfo& transposed, const CImageDataInfo& source, std::
     const CSerialTiles serial(static_cast<std::int64_t>(rows) * transposed.height * source.channels <
                               kSerialBlurSamples);
     OFGB_PASS_DATA pass = RowPassData(source, c, left, firstRow);
-    CSharedRuns columns(0, rows, ColumnPiece(source));
+    // A few hundred rows at a time: pieces small enough for every strip thread to take some.
+    const std::int32_t piece = std::clamp((rows / 16 + 7) / 8 * 8, 8, ColumnPiece(source));
+    CSharedRuns columns(0, rows, piece);
     pass.columns = &columns;
     return RunTiled(PickWorker(source.bytesPerChannel), false, transposed, &pass, nullptr, nullptr);
 }
