@@ -34,9 +34,9 @@ const std::uint16_t* Row16(const CImageDataInfo& image, std::int32_t y)
 
 struct EDGE_JOB {
     const CImageDataInfo* blurs;  // B1 .. B4, from area row blurTop on
-    CImageDataInfo* masks;        // E1 .. E3 over the whole area
+    CImageDataInfo* masks;        // E1 .. E3, from area row maskTop on
     std::int32_t channels;        // of the blurs; the first three count
-    std::int32_t blurTop = 0;
+    std::int32_t blurTop = 0, maskTop = 0;
 };
 
 // The edge masks of area rows [top, bottom), columns [left, right).
@@ -48,7 +48,7 @@ void EdgeRows(const EDGE_JOB& params, std::int32_t left, std::int32_t right, std
         for (int k = 0; k < 4; ++k)
             row.blurs[k] = Row16(params.blurs[k], y - params.blurTop) + first;
         for (int k = 0; k < 3; ++k)
-            row.masks[k] = const_cast<std::uint16_t*>(Row16(params.masks[k], y)) + left;
+            row.masks[k] = const_cast<std::uint16_t*>(Row16(params.masks[k], y - params.maskTop)) + left;
         SkinEdgeRows(row);
     }
 }
@@ -312,13 +312,15 @@ bool BandedComposite(CImageDataInfo& destination, const CImageDataInfo& source, 
     for (int i = 0; i < 4; ++i)
         if (!scratch.New(i, area.Width(), bandRows, destination.channels, 2))
             return false;
-    // E1 .. E3 over the area, then their blurs over a band and their filtered rows.
-    CKeptImages maskScratch(7);
-    CImageDataInfo* masks = maskScratch.data();
-    CImageDataInfo* maskBands = masks + 3;
+    // E1 .. E3, each 0 or 65535, as bits 0 .. 2 of a byte a pixel over the area; a band of
+    // them, and later of their blurs, at 16 bits; the blurs' filtered and source rows.
+    CKeptImages maskScratch(6);
+    CImageDataInfo& edges = maskScratch[0];
+    CImageDataInfo* maskBands = maskScratch.data() + 1;
+    if (!maskScratch.New(0, area.Width(), area.Height(), 1, 1))
+        return false;
     for (int i = 0; i < 3; ++i)
-        if (!maskScratch.New(i, area.Width(), area.Height(), 1, 2) ||
-            !maskScratch.New(3 + i, area.Width(), bandRows, 1, 2))
+        if (!maskScratch.New(1 + i, area.Width(), bandRows, 1, 2))
             return false;
     const std::int32_t count = blurs[0].Bands();
     const auto makeBand = [&](std::int32_t band) {
@@ -327,20 +329,41 @@ bool BandedComposite(CImageDataInfo& destination, const CImageDataInfo& source, 
                 return false;
         return true;
     };
-    EDGE_JOB edgeJob{bands, masks, destination.channels};
+    EDGE_JOB edgeJob{bands, maskBands, destination.channels};
     for (std::int32_t band = count - 1; band >= 0; --band) {
         if (!makeBand(band))
             return false;
-        edgeJob.blurTop = band * bandRows;
+        edgeJob.blurTop = edgeJob.maskTop = band * bandRows;
         RowsSideBySide(edgeJob.blurTop, std::min(area.Height(), edgeJob.blurTop + bandRows),
-                       [&](std::int32_t top, std::int32_t bottom) { EdgeRows(edgeJob, 0, area.Width(), top, bottom); });
+                       [&](std::int32_t top, std::int32_t bottom) {
+                           EdgeRows(edgeJob, 0, area.Width(), top, bottom);
+                           for (std::int32_t y = top; y < bottom; ++y) {
+                               const std::uint16_t* m[3];
+                               for (int k = 0; k < 3; ++k)
+                                   m[k] = Row16(maskBands[k], y - edgeJob.maskTop);
+                               std::uint8_t* bits = edges.GetData() + static_cast<std::ptrdiff_t>(y) * edges.stride;
+                               for (std::int32_t x = 0; x < area.Width(); ++x)
+                                   bits[x] = static_cast<std::uint8_t>((m[0][x] & 1) | (m[1][x] & 1) << 1 |
+                                                                       (m[2][x] & 1) << 2);
+                           }
+                       });
     }
     if (progress != nullptr)
         progress(4, kStageCount);
     CGaussianRows maskBlurs[3];
     const IntRect whole{0, 0, area.Width(), area.Height()};
     for (int i = 0; i < 3; ++i) {
-        if (!maskBlurs[i].Start(masks[i], whole, params.radii[i], bandRows, &maskScratch[6]))
+        const auto edgeRows = [&edges, i](std::int32_t first, std::int32_t rows, CImageDataInfo& out) {
+            for (std::int32_t y = 0; y < rows; ++y) {
+                const std::uint8_t* bits = edges.GetData() + static_cast<std::ptrdiff_t>(first + y) * edges.stride;
+                auto* mask = reinterpret_cast<std::uint16_t*>(out.GetData() + static_cast<std::ptrdiff_t>(y) * out.stride);
+                for (std::int32_t x = 0; x < edges.width; ++x)
+                    mask[x] = static_cast<std::uint16_t>(-((bits[x] >> i) & 1));
+            }
+            return true;
+        };
+        if (!maskBlurs[i].Start(edgeRows, area.Width(), area.Height(), 1, whole, params.radii[i], bandRows,
+                                &maskScratch[4], &maskScratch[5]))
             return false;
         if (progress != nullptr)
             progress(5 + i, kStageCount);

@@ -154,22 +154,57 @@ bool CGaussianRows::Start(const CImageDataInfo& image, const IntRect& rect, floa
                           CImageDataInfo* rowScratch)
 {
     source = &image;
+    rowSource = nullptr;
+    if (!image.IsValid(true) || image.bytesPerChannel != 2)
+        return false;
+    return Begin(image.width, image.height, image.channels, rect, blurRadius, rowsABand, rowScratch);
+}
+
+bool CGaussianRows::Start(RowSource rows, std::int32_t width, std::int32_t height, std::int32_t sourceChannels,
+                          const IntRect& rect, float blurRadius, std::int32_t rowsABand, CImageDataInfo* rowScratch,
+                          CImageDataInfo* sourceScratch)
+{
+    source = nullptr;
+    rowSource = std::move(rows);
+    sourceRows = sourceScratch != nullptr ? sourceScratch : &ownSourceRows;
+    if (!rowSource || width <= 0 || height <= 0)
+        return false;
+    return Begin(width, height, sourceChannels, rect, blurRadius, rowsABand, rowScratch);
+}
+
+bool CGaussianRows::FilterSourceRows(CImageDataInfo& transposed, std::int32_t first, std::int32_t count)
+{
+    if (source != nullptr)
+        return OFGBRowPass(transposed, *source, area.left, first, count, radius);
+    // The rows of a source written on request, each filtered as the same row of the source.
+    CImageDataInfo& rows = *sourceRows;
+    if (!(rows.IsValid(true) && rows.width == sourceWidth && rows.height >= count && rows.channels == channels &&
+          rows.bytesPerChannel == 2) &&
+        !rows.New(sourceWidth, std::max(count, bandRows + 3), channels, 2))
+        return false;
+    return rowSource(first, count, rows) && OFGBRowPass(transposed, rows, area.left, 0, count, radius);
+}
+
+bool CGaussianRows::Begin(std::int32_t width, std::int32_t height, std::int32_t sourceChannels, const IntRect& rect,
+                          float blurRadius, std::int32_t rowsABand, CImageDataInfo* rowScratch)
+{
     forward.clear();
     backward.clear();
-    if (!image.IsValid(true) || image.bytesPerChannel != 2 ||
-        (image.channels != 1 && image.channels != 3 && image.channels != 4))
+    if (sourceChannels != 1 && sourceChannels != 3 && sourceChannels != 4)
         return false;
-    if (rect.IsEmpty() || rect.left < 0 || rect.top < 0 || rect.right > image.width || rect.bottom > image.height)
+    if (rect.IsEmpty() || rect.left < 0 || rect.top < 0 || rect.right > width || rect.bottom > height)
         return false;
     if (!(blurRadius >= 0.0f) || blurRadius > 1.0e6f || rowsABand < 4)
         return false;
+    sourceWidth = width;
+    sourceHeight = height;
     area = rect;
     radius = blurRadius;
     c = ComputeGaussianCoefficients(radius);
-    channels = image.channels;
+    channels = sourceChannels;
     samples = area.Width() * channels;
     bandTop = std::max(0, area.top - c.t);
-    lines = std::min(image.height, area.bottom + c.t) - bandTop;
+    lines = std::min(height, area.bottom + c.t) - bandTop;
     o0 = area.top - bandTop;
     e = o0 + area.Height() + c.t + 3;
     bandRows = rowsABand;
@@ -181,7 +216,7 @@ bool CGaussianRows::Start(const CImageDataInfo& image, const IntRect& rect, floa
         --segments;
     filtered = rowScratch != nullptr ? rowScratch : &ownFiltered;
     if (!NewFiltered() || !lastFiltered.New(1, area.Width(), channels, 2) ||
-        !OFGBRowPass(lastFiltered, image, area.left, bandTop + lines - 1, 1, radius))
+        !FilterSourceRows(lastFiltered, bandTop + lines - 1, 1))
         return false;
     filteredFirst = filteredEnd = 0;
 
@@ -257,7 +292,7 @@ bool CGaussianRows::FilterRows(std::int32_t first, std::int32_t end)
     filteredEnd = std::min(end, lines);
     if (filteredEnd <= first)
         return true;
-    return NewFiltered() && OFGBRowPass(*filtered, *source, area.left, bandTop + first, filteredEnd - first, radius);
+    return NewFiltered() && FilterSourceRows(*filtered, bandTop + first, filteredEnd - first);
 }
 
 const std::uint16_t* CGaussianRows::Filtered(std::int32_t position, std::int32_t column) const

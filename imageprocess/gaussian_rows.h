@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "foundation/image_data_info.h"
@@ -33,6 +34,16 @@ public:
     bool Start(const CImageDataInfo& source, const IntRect& area, float radius, std::int32_t bandRows,
                CImageDataInfo* rowScratch = nullptr);
 
+    // Writes source rows [first, first + count) into the first rows of `rows`, an image of the
+    // source's width and channels with 16-bit samples: a source kept in another form.
+    using RowSource = std::function<bool(std::int32_t first, std::int32_t count, CImageDataInfo& rows)>;
+    // The same for a source of width × height pixels of `channels` channels whose rows come
+    // from `rows`; blurs that make their bands one after another may share `sourceScratch`,
+    // where the rows are written.
+    bool Start(RowSource rows, std::int32_t width, std::int32_t height, std::int32_t channels, const IntRect& area,
+               float radius, std::int32_t bandRows, CImageDataInfo* rowScratch = nullptr,
+               CImageDataInfo* sourceScratch = nullptr);
+
     std::int32_t Bands() const { return bands; }
     std::int32_t BandRows() const { return bandRows; }
 
@@ -51,6 +62,10 @@ private:
         CImageDataInfo* rows = nullptr; // receives the outputs of the span's positions
     };
     bool Run(const SPAN& span);
+    bool Begin(std::int32_t width, std::int32_t height, std::int32_t channels, const IntRect& area, float radius,
+               std::int32_t bandRows, CImageDataInfo* rowScratch);
+    // Filters `count` source rows from `first` on into the first columns of `transposed`.
+    bool FilterSourceRows(CImageDataInfo& transposed, std::int32_t first, std::int32_t count);
     // Filters the source rows of positions [first, end) along their length into `filtered`.
     bool FilterRows(std::int32_t first, std::int32_t end);
     bool NewFiltered();
@@ -61,7 +76,11 @@ private:
         return segment + 1 == segments ? e : o0 + (segment + 1) * bandRows;
     }
 
-    const CImageDataInfo* source = nullptr;
+    const CImageDataInfo* source = nullptr; // or:
+    RowSource rowSource;
+    CImageDataInfo ownSourceRows;
+    CImageDataInfo* sourceRows = &ownSourceRows;
+    std::int32_t sourceWidth = 0, sourceHeight = 0;
     IntRect area;
     float radius = 0.0f;
     GaussianCoefficients c;

@@ -55,18 +55,26 @@ TEST(GaussianRows, EveryBandIsTheWholeBlursRows)
         CImageDataInfo whole(c.area.Width(), c.area.Height(), c.channels, 2);
         ASSERT_TRUE(OFGBImage(whole, source, c.area.left, c.area.top, c.radius, nullptr));
 
-        CGaussianRows blur;
-        ASSERT_TRUE(blur.Start(source, c.area, c.radius, c.bandRows));
-        ASSERT_EQ(blur.Bands(), (c.area.Height() + c.bandRows - 1) / c.bandRows);
-        CImageDataInfo rows(c.area.Width(), c.bandRows, c.channels, 2);
-        // From the last band up, then again top first, the last one and the middle one.
-        for (int band = blur.Bands() - 1; band >= 0; --band) {
-            ASSERT_TRUE(blur.Band(band, rows));
-            EXPECT_EQ(Differences(whole, rows, band, c.bandRows), 0) << "band " << band;
-        }
-        for (const int band : {0, blur.Bands() - 1, blur.Bands() / 2}) {
-            ASSERT_TRUE(blur.Band(band, rows));
-            EXPECT_EQ(Differences(whole, rows, band, c.bandRows), 0) << "again, band " << band;
+        // The source as an image, and as rows written on request.
+        const auto copyRows = [&](std::int32_t first, std::int32_t count, CImageDataInfo& rows) {
+            return source.CopyRect(rows, 0, 0, 0, first, source.width, count);
+        };
+        for (const bool fromRows : {false, true}) {
+            SCOPED_TRACE(fromRows ? "rows on request" : "an image");
+            CGaussianRows blur;
+            ASSERT_TRUE(fromRows ? blur.Start(copyRows, c.width, c.height, c.channels, c.area, c.radius, c.bandRows)
+                                 : blur.Start(source, c.area, c.radius, c.bandRows));
+            ASSERT_EQ(blur.Bands(), (c.area.Height() + c.bandRows - 1) / c.bandRows);
+            CImageDataInfo rows(c.area.Width(), c.bandRows, c.channels, 2);
+            // From the last band up, then again top first, the last one and the middle one.
+            for (int band = blur.Bands() - 1; band >= 0; --band) {
+                ASSERT_TRUE(blur.Band(band, rows));
+                EXPECT_EQ(Differences(whole, rows, band, c.bandRows), 0) << "band " << band;
+            }
+            for (const int band : {0, blur.Bands() - 1, blur.Bands() / 2}) {
+                ASSERT_TRUE(blur.Band(band, rows));
+                EXPECT_EQ(Differences(whole, rows, band, c.bandRows), 0) << "again, band " << band;
+            }
         }
     }
 }
