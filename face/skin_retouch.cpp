@@ -257,9 +257,13 @@ void SkinToneBounds(const double anchors[2], std::int32_t& lower, std::int32_t& 
 
 namespace {
 
-// Work areas of at least this many pixels blur in bands: their four blurs and masks would
-// take 32 bytes a pixel side by side, which at full resolution is most of a save's peak.
-constexpr std::int64_t kBandedPixels = std::int64_t{12} << 20;
+// Whole blurs and masks take 32 bytes a pixel of the work area side by side, at full
+// resolution the largest part of a save's peak; made a band at a time they take a few, for
+// about three times the processor time. So work at full resolution (which keeps no scratch
+// images between its stages) blurs in bands from a million pixels on, the previews only
+// work areas too large to hold whole.
+constexpr std::int64_t kBandedPixelsAtFullResolution = std::int64_t{1} << 20;
+constexpr std::int64_t kBandedPixels = std::int64_t{16} << 20;
 constexpr std::int32_t kBandRows = 512;
 std::atomic<std::int32_t> g_bandRows{-1};
 
@@ -268,7 +272,9 @@ std::int32_t BandRowsFor(const IntRect& area)
     const std::int32_t forced = g_bandRows.load();
     if (forced >= 0)
         return forced;
-    return std::int64_t{area.Width()} * area.Height() >= kBandedPixels ? kBandRows : 0;
+    const std::int64_t pixels = std::int64_t{area.Width()} * area.Height();
+    const bool fullResolution = KeptImagesBound() == 0;
+    return pixels >= (fullResolution ? kBandedPixelsAtFullResolution : kBandedPixels) ? kBandRows : 0;
 }
 
 // Rows of a band given out to the strip threads at a time.
