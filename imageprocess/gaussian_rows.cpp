@@ -55,8 +55,9 @@ void StepSSE2(const RUN_CONSTANTS& k, const double* x, const double* r1, const d
 
 MORVANE_TARGET_EXACT_BEGIN("avx512f")
 namespace {
+// With `out`, also writes the row rounded as Narrow does (the packing saturates the same way).
 std::int32_t StepAVX512(const RUN_CONSTANTS& k, const double* x, const double* r1, const double* r2,
-                        const double* r3, double* row, std::int32_t n)
+                        const double* r3, double* row, std::int32_t n, std::uint16_t* out)
 {
     const __m512d B = _mm512_set1_pd(k.B), b1 = _mm512_set1_pd(k.b1), b2 = _mm512_set1_pd(k.b2),
                   b3 = _mm512_set1_pd(k.b3);
@@ -67,6 +68,11 @@ std::int32_t StepAVX512(const RUN_CONSTANTS& k, const double* x, const double* r
                                                       _mm512_mul_pd(b2, _mm512_loadu_pd(r2 + i))),
                                         _mm512_mul_pd(b3, _mm512_loadu_pd(r3 + i)));
         _mm512_storeu_pd(row + i, v);
+        if (out != nullptr) {
+            const __m256i rounded = _mm512_maskz_cvtpd_epi32(0xFF, v);
+            const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(rounded), _mm256_extracti128_si256(rounded, 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+        }
     }
     return i;
 }
@@ -106,16 +112,6 @@ StepIsa PickStep()
     return StepIsa::kSse2;
 }
 
-void Step(StepIsa isa, const RUN_CONSTANTS& k, const double* x, const double* r1, const double* r2, const double* r3,
-          double* row, std::int32_t n)
-{
-    std::int32_t done = 0;
-    if (isa == StepIsa::kAvx512)
-        done = StepAVX512(k, x, r1, r2, r3, row, n);
-    else if (isa == StepIsa::kAvx)
-        done = StepAVX(k, x, r1, r2, r3, row, n);
-    StepSSE2(k, x, r1, r2, r3, row, done, n);
-}
 
 // Rounded to the nearest integer, ties to even, and held to 0 .. 65535, as the groups narrow.
 void Narrow(const double* y, std::uint16_t* out, std::int32_t n)
@@ -128,6 +124,20 @@ void Narrow(const double* y, std::uint16_t* out, std::int32_t n)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi32(four(i), four(i + 4)));
     for (; i < n; ++i)
         out[i] = static_cast<std::uint16_t>(std::clamp(_mm_cvtsd_si32(_mm_load_sd(y + i)), 0, 65535));
+}
+
+// A step of the recursion over n samples; with `out`, the row also rounded into it.
+void Step(StepIsa isa, const RUN_CONSTANTS& k, const double* x, const double* r1, const double* r2, const double* r3,
+          double* row, std::int32_t n, std::uint16_t* out = nullptr)
+{
+    std::int32_t done = 0, rounded = 0;
+    if (isa == StepIsa::kAvx512)
+        done = rounded = StepAVX512(k, x, r1, r2, r3, row, n, out);
+    else if (isa == StepIsa::kAvx)
+        done = StepAVX(k, x, r1, r2, r3, row, n);
+    StepSSE2(k, x, r1, r2, r3, row, done, n);
+    if (out != nullptr)
+        Narrow(row + rounded, out + rounded, n - rounded);
 }
 
 // The samples of `columns` pixels, each `stride` samples after the one before, as doubles side by side.
@@ -145,6 +155,31 @@ void Gather(std::int32_t channels, const std::uint16_t* p, std::ptrdiff_t stride
     case 1: GatherPixels<1>(p, stride, columns, x); break;
     case 3: GatherPixels<3>(p, stride, columns, x); break;
     default: GatherPixels<4>(p, stride, columns, x); break;
+    }
+}
+
+// Positions a gather takes at once: a transposed column's next pixels lie side by side, so a
+// block of them costs one cache line where a single one would too.
+constexpr std::int32_t kGatherBlock = 8;
+
+// `count` positions of `columns` pixels, position j's pixels to x + j * n.
+template <int Channels>
+void GatherBlockPixels(const std::uint16_t* p, std::ptrdiff_t stride, std::int32_t columns, std::int32_t count,
+                       double* x, std::int32_t n)
+{
+    for (std::int32_t column = 0; column < columns; ++column, p += stride)
+        for (std::int32_t j = 0; j < count; ++j)
+            for (int s = 0; s < Channels; ++s)
+                x[static_cast<std::ptrdiff_t>(j) * n + column * Channels + s] = p[j * Channels + s];
+}
+
+void GatherBlock(std::int32_t channels, const std::uint16_t* p, std::ptrdiff_t stride, std::int32_t columns,
+                 std::int32_t count, double* x, std::int32_t n)
+{
+    switch (channels) {
+    case 1: GatherBlockPixels<1>(p, stride, columns, count, x, n); break;
+    case 3: GatherBlockPixels<3>(p, stride, columns, count, x, n); break;
+    default: GatherBlockPixels<4>(p, stride, columns, count, x, n); break;
     }
 }
 
@@ -310,16 +345,23 @@ bool CGaussianRows::Run(const SPAN& span)
         return false;
     const std::int32_t len = span.end - span.first;
     const std::int32_t width = area.Width();
-    const std::int32_t pieces = (width + kPieceColumns - 1) / kPieceColumns;
+    // At most kPieceColumns a piece, and pieces enough to share evenly among the strip threads.
+    const std::int32_t threads = std::max(1, GetProcessorCount());
+    const std::int32_t rounds = (width + kPieceColumns * threads - 1) / (kPieceColumns * threads);
+    const std::int32_t pieces = std::min(width, rounds * threads);
+    const std::int32_t pieceColumns = (width + pieces - 1) / pieces;
     const RUN_CONSTANTS k{c.B, c.b1, c.b2, c.b3};
     std::atomic<bool> ok{true};
     const StepIsa isa = PickStep();
     RunSideBySide(pieces, [&](std::int32_t piece) {
-        const std::int32_t k0 = piece * kPieceColumns, k1 = std::min(width, k0 + kPieceColumns);
+        const std::int32_t k0 = piece * pieceColumns, k1 = std::min(width, k0 + pieceColumns);
+        if (k0 >= k1)
+            return;
         const std::int32_t n = (k1 - k0) * channels;
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(k0) * channels;
-        // Row r of the run buffer is position first - 3 + r; one more row gathers the inputs.
-        const OFGBRunBuffer buffer(static_cast<std::size_t>(len + 7) * static_cast<std::size_t>(n) * sizeof(double));
+        // Row r of the run buffer is position first - 3 + r; a block more gathers the inputs.
+        const OFGBRunBuffer buffer(static_cast<std::size_t>(len + 6 + kGatherBlock) * static_cast<std::size_t>(n) *
+                                   sizeof(double));
         if (buffer.Data() == nullptr) {
             ok.store(false);
             return;
@@ -338,9 +380,19 @@ bool CGaussianRows::Run(const SPAN& span)
             for (int r = 0; r < 3; ++r)
                 std::memcpy(row(r), x, sizeof(double) * n);
         }
-        for (std::int32_t r = 3; r < len + 3; ++r) {
-            gather(span.first + r - 3);
-            Step(isa, k, x, row(r - 1), row(r - 2), row(r - 3), row(r), n);
+        for (std::int32_t r = 3; r < len + 3; r += kGatherBlock) {
+            const std::int32_t position = span.first + r - 3, count = std::min(kGatherBlock, len + 3 - r);
+            if (position + count <= lines) {
+                GatherBlock(channels, Filtered(position, k0), filtered->stride / 2, k1 - k0, count, x, n);
+            } else {
+                for (std::int32_t j = 0; j < count; ++j) {
+                    const std::ptrdiff_t stride = (position + j < lines ? *filtered : lastFiltered).stride / 2;
+                    Gather(channels, Filtered(position + j, k0), stride, k1 - k0, x + static_cast<std::ptrdiff_t>(j) * n);
+                }
+            }
+            for (std::int32_t j = 0; j < count; ++j)
+                Step(isa, k, x + static_cast<std::ptrdiff_t>(j) * n, row(r + j - 1), row(r + j - 2), row(r + j - 3),
+                     row(r + j), n);
         }
         if (span.leadingOut != nullptr)
             for (int r = 0; r < 3; ++r)
@@ -358,13 +410,12 @@ bool CGaussianRows::Run(const SPAN& span)
             from = len - 1; // positions e - 3 .. e - 1 keep their forward values
         }
         for (std::int32_t r = from; r >= 3; --r) {
-            Step(isa, k, row(r), row(r + 1), row(r + 2), row(r + 3), row(r), n);
-            if (span.rows != nullptr && span.first + r - 3 - o0 < area.Height()) {
-                auto* out = reinterpret_cast<std::uint16_t*>(span.rows->GetData() +
-                                                             static_cast<std::ptrdiff_t>(r - 3) * span.rows->stride) +
-                            at;
-                Narrow(row(r), out, n);
-            }
+            std::uint16_t* out = nullptr;
+            if (span.rows != nullptr && span.first + r - 3 - o0 < area.Height())
+                out = reinterpret_cast<std::uint16_t*>(span.rows->GetData() +
+                                                       static_cast<std::ptrdiff_t>(r - 3) * span.rows->stride) +
+                      at;
+            Step(isa, k, row(r), row(r + 1), row(r + 2), row(r + 3), row(r), n, out);
         }
         if (span.trailingOut != nullptr)
             for (int r = 0; r < 3; ++r)
