@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 
 #include "foundation/target_isa.h"
 #include "foundation/tile_runner.h"
@@ -223,6 +224,17 @@ bool CGaussianRows::FilterSourceRows(CImageDataInfo& transposed, std::int32_t fi
 bool CGaussianRows::Begin(std::int32_t width, std::int32_t height, std::int32_t sourceChannels, const IntRect& rect,
                           float blurRadius, std::int32_t rowsABand, CImageDataInfo* rowScratch)
 {
+    try {
+        return Prepare(width, height, sourceChannels, rect, blurRadius, rowsABand, rowScratch);
+    } catch (const std::bad_alloc&) {
+        forward.clear();
+        return false;
+    }
+}
+
+bool CGaussianRows::Prepare(std::int32_t width, std::int32_t height, std::int32_t sourceChannels, const IntRect& rect,
+                            float blurRadius, std::int32_t rowsABand, CImageDataInfo* rowScratch)
+{
     forward.clear();
     backward.clear();
     if (sourceChannels != 1 && sourceChannels != 3 && sourceChannels != 4)
@@ -232,7 +244,6 @@ bool CGaussianRows::Begin(std::int32_t width, std::int32_t height, std::int32_t 
     if (!(blurRadius >= 0.0f) || blurRadius > 1.0e6f || rowsABand < 4)
         return false;
     sourceWidth = width;
-    sourceHeight = height;
     area = rect;
     radius = blurRadius;
     c = ComputeGaussianCoefficients(radius);
@@ -281,6 +292,15 @@ bool CGaussianRows::Begin(std::int32_t width, std::int32_t height, std::int32_t 
 
 bool CGaussianRows::Band(std::int32_t band, CImageDataInfo& rows)
 {
+    try {
+        return MakeBand(band, rows);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool CGaussianRows::MakeBand(std::int32_t band, CImageDataInfo& rows)
+{
     if (band < 0 || band >= bands || forward.empty() || rows.channels != channels || rows.bytesPerChannel != 2 ||
         !rows.IsValid(true) || rows.width < area.Width() ||
         rows.height < std::min(bandRows, area.Height() - band * bandRows))
@@ -289,7 +309,8 @@ bool CGaussianRows::Band(std::int32_t band, CImageDataInfo& rows)
     // The first time down, the segments below the band hand their backward state up.
     while (lowestDone > band) {
         const std::int32_t segment = lowestDone - 1;
-        const std::vector<double>* trailing = segment + 1 < segments ? &backward[static_cast<std::size_t>(std::min(segment + 1, bands))] : nullptr;
+        const std::vector<double>* trailing =
+            segment + 1 < segments ? &backward[static_cast<std::size_t>(std::min(segment + 1, bands))] : nullptr;
         std::vector<double> out(state);
         SPAN span{SegmentFirst(segment), SegmentEnd(segment), forward[static_cast<std::size_t>(segment)].data(),
                   trailing != nullptr ? trailing->data() : nullptr};

@@ -64,6 +64,9 @@ private:
     bool Run(const SPAN& span);
     bool Begin(std::int32_t width, std::int32_t height, std::int32_t channels, const IntRect& area, float radius,
                std::int32_t bandRows, CImageDataInfo* rowScratch);
+    bool Prepare(std::int32_t width, std::int32_t height, std::int32_t channels, const IntRect& area, float radius,
+                 std::int32_t bandRows, CImageDataInfo* rowScratch);
+    bool MakeBand(std::int32_t band, CImageDataInfo& rows);
     // Filters `count` source rows from `first` on into the first columns of `transposed`.
     bool FilterSourceRows(CImageDataInfo& transposed, std::int32_t first, std::int32_t count);
     // Filters the source rows of positions [first, end) along their length into `filtered`.
@@ -80,7 +83,7 @@ private:
     RowSource rowSource;
     CImageDataInfo ownSourceRows;
     CImageDataInfo* sourceRows = &ownSourceRows;
-    std::int32_t sourceWidth = 0, sourceHeight = 0;
+    std::int32_t sourceWidth = 0;
     IntRect area;
     float radius = 0.0f;
     GaussianCoefficients c;
