@@ -217,8 +217,8 @@ bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, 
                      std::int32_t, std::int32_t, void* userData, const CSelectedRegion*, std::int32_t, std::int32_t,
                      TileProgressCallback)
 {
-    CompositeRows(*static_cast<const COMPOSITE_JOB*>(userData), tile->strip, channels, stride, pixels, channelsB, strideB,
-                  pixelsB);
+    CompositeRows(*static_cast<const COMPOSITE_JOB*>(userData), tile->strip, channels, stride, pixels, channelsB,
+                  strideB, pixelsB);
     return true;
 }
 
@@ -362,7 +362,8 @@ bool BandedComposite(CImageDataInfo& destination, const CImageDataInfo& source, 
         const auto edgeRows = [&edges, i](std::int32_t first, std::int32_t rows, CImageDataInfo& out) {
             for (std::int32_t y = 0; y < rows; ++y) {
                 const std::uint8_t* bits = edges.GetData() + static_cast<std::ptrdiff_t>(first + y) * edges.stride;
-                auto* mask = reinterpret_cast<std::uint16_t*>(out.GetData() + static_cast<std::ptrdiff_t>(y) * out.stride);
+                auto* mask =
+                    reinterpret_cast<std::uint16_t*>(out.GetData() + static_cast<std::ptrdiff_t>(y) * out.stride);
                 for (std::int32_t x = 0; x < edges.width; ++x)
                     mask[x] = static_cast<std::uint16_t>(-((bits[x] >> i) & 1));
             }
@@ -386,7 +387,8 @@ bool BandedComposite(CImageDataInfo& destination, const CImageDataInfo& source, 
         if (top >= bottom)
             continue;
         // Rows that no region reaches are copies and read no blur.
-        job.stagesRan = RegionMeetsRows(job.smoothingRegion, top, bottom) || RegionMeetsRows(job.toneRegion, top, bottom);
+        job.stagesRan =
+            RegionMeetsRows(job.smoothingRegion, top, bottom) || RegionMeetsRows(job.toneRegion, top, bottom);
         if (job.stagesRan) {
             if (!makeBand(band))
                 return false;
@@ -492,8 +494,8 @@ bool SkinRetouch_Composite(CImageDataInfo& destination, const CImageDataInfo& so
         return true;
     // The composite's rows differ in cost with the regions over them.
     const CSharedTileRows pieces(CSharedTileRows::kPieceRows);
-    return RunTiled2(CompositeWorker, true, destination, source, 0, 0, &job, oneRegion ? smoothingRegion : nullptr, 0, 0,
-                     nullptr);
+    return RunTiled2(CompositeWorker, true, destination, source, 0, 0, &job, oneRegion ? smoothingRegion : nullptr, 0,
+                     0, nullptr);
 }
 
 bool SkinRetouch(CImageDataInfo& destination, const CImageDataInfo& source, std::int32_t smoothing,

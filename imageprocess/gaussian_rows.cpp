@@ -71,7 +71,8 @@ std::int32_t StepAVX512(const RUN_CONSTANTS& k, const double* x, const double* r
         _mm512_storeu_pd(row + i, v);
         if (out != nullptr) {
             const __m256i rounded = _mm512_maskz_cvtpd_epi32(0xFF, v);
-            const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(rounded), _mm256_extracti128_si256(rounded, 1));
+            const __m128i packed =
+                _mm_packus_epi32(_mm256_castsi256_si128(rounded), _mm256_extracti128_si256(rounded, 1));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
         }
     }
@@ -408,7 +409,8 @@ bool CGaussianRows::Run(const SPAN& span)
             } else {
                 for (std::int32_t j = 0; j < count; ++j) {
                     const std::ptrdiff_t stride = (position + j < lines ? *filtered : lastFiltered).stride / 2;
-                    Gather(channels, Filtered(position + j, k0), stride, k1 - k0, x + static_cast<std::ptrdiff_t>(j) * n);
+                    Gather(channels, Filtered(position + j, k0), stride, k1 - k0,
+                           x + static_cast<std::ptrdiff_t>(j) * n);
                 }
             }
             for (std::int32_t j = 0; j < count; ++j)

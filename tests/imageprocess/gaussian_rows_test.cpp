@@ -29,8 +29,10 @@ int Differences(const CImageDataInfo& whole, const CImageDataInfo& rows, int ban
     const int count = std::min(bandRows, whole.height - first);
     const auto bytes = static_cast<size_t>(whole.width) * whole.channels * 2;
     for (int r = 0; r < count; ++r) {
-        const auto* a = reinterpret_cast<const std::uint16_t*>(whole.GetData() + static_cast<std::ptrdiff_t>(first + r) * whole.stride);
-        const auto* b = reinterpret_cast<const std::uint16_t*>(rows.GetData() + static_cast<std::ptrdiff_t>(r) * rows.stride);
+        const auto* a = reinterpret_cast<const std::uint16_t*>(whole.GetData() +
+                                                               static_cast<std::ptrdiff_t>(first + r) * whole.stride);
+        const auto* b =
+            reinterpret_cast<const std::uint16_t*>(rows.GetData() + static_cast<std::ptrdiff_t>(r) * rows.stride);
         if (std::memcmp(a, b, bytes) != 0)
             for (size_t i = 0; i < bytes / 2; ++i)
                 differences += a[i] != b[i];
