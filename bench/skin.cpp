@@ -59,6 +59,14 @@ void Retouch(benchmark::State& state)
             state.SkipWithError("retouch failed");
 }
 
+// The same retouch with its blurs made a band of rows at a time, as large work areas make them.
+void RetouchInBands(benchmark::State& state)
+{
+    const std::int32_t before = ImageProcess::SetSkinRetouchBandRowsForTesting(512);
+    Retouch(state);
+    ImageProcess::SetSkinRetouchBandRowsForTesting(before);
+}
+
 void RedYellow(benchmark::State& state)
 {
     CImageDataInfo out(kSide, kSide, 3, 2);
@@ -125,7 +133,8 @@ int main(int argc, char** argv)
     ImageProcess::IPConfigs configs;
     ImageProcess::Initialize(&configs);
     using Body = void (*)(benchmark::State&);
-    const std::pair<const char*, Body> stages[] = {{"Blur", Blur}, {"Retouch", Retouch}, {"RedYellow", RedYellow},
+    const std::pair<const char*, Body> stages[] = {{"Blur", Blur}, {"Retouch", Retouch},
+                                                   {"RetouchInBands", RetouchInBands}, {"RedYellow", RedYellow},
                                                    {"Texture", Texture}};
     for (const auto& [name, body] : stages)
         benchmark::RegisterBenchmark(name, body)->Apply(yardstick::Configure)->MeasureProcessCPUTime();

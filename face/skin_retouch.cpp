@@ -1,8 +1,10 @@
 #include "face/skin_retouch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "foundation/diagnostics.h"
 #include "foundation/tile_runner.h"
 #include "imageprocess/gaussian_blur.h"
+#include "imageprocess/gaussian_rows.h"
 #include "imageprocess/kept_images.h"
 #include "imageprocess/precalc_data.h"
 
@@ -30,26 +33,31 @@ const std::uint16_t* Row16(const CImageDataInfo& image, std::int32_t y)
 // ---- Edge masks -------------------------------------------------------------------------------
 
 struct EDGE_JOB {
-    const CImageDataInfo* blurs;  // B1 .. B4
-    CImageDataInfo* masks;        // E1 .. E3
+    const CImageDataInfo* blurs;  // B1 .. B4, from area row blurTop on
+    CImageDataInfo* masks;        // E1 .. E3, from area row maskTop on
     std::int32_t channels;        // of the blurs; the first three count
+    std::int32_t blurTop = 0, maskTop = 0;
 };
+
+// The edge masks of area rows [top, bottom), columns [left, right).
+void EdgeRows(const EDGE_JOB& params, std::int32_t left, std::int32_t right, std::int32_t top, std::int32_t bottom)
+{
+    const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(left) * params.channels;
+    SKIN_EDGE_ROW row{{}, {}, {3277, 3277, 6554}, right - left, params.channels};
+    for (std::int32_t y = top; y < bottom; ++y) {
+        for (int k = 0; k < 4; ++k)
+            row.blurs[k] = Row16(params.blurs[k], y - params.blurTop) + first;
+        for (int k = 0; k < 3; ++k)
+            row.masks[k] = const_cast<std::uint16_t*>(Row16(params.masks[k], y - params.maskTop)) + left;
+        SkinEdgeRows(row);
+    }
+}
 
 bool EdgeMaskWorker(std::int32_t, TILE_JOB* job, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                     std::int32_t, unsigned char*, void* userData, const CSelectedRegion*, std::int32_t, std::int32_t,
                     TileProgressCallback)
 {
-    const auto& params = *static_cast<EDGE_JOB*>(userData);
-    const std::int32_t left = job->strip.left;
-    const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(left) * params.channels;
-    SKIN_EDGE_ROW row{{}, {}, {3277, 3277, 6554}, job->strip.Width(), params.channels};
-    for (std::int32_t y = job->strip.top; y < job->strip.bottom; ++y) {
-        for (int k = 0; k < 4; ++k)
-            row.blurs[k] = Row16(params.blurs[k], y) + first;
-        for (int k = 0; k < 3; ++k)
-            row.masks[k] = const_cast<std::uint16_t*>(Row16(params.masks[k], y)) + left;
-        SkinEdgeRows(row);
-    }
+    EdgeRows(*static_cast<EDGE_JOB*>(userData), job->strip.left, job->strip.right, job->strip.top, job->strip.bottom);
     return true;
 }
 
@@ -59,8 +67,10 @@ struct COMPOSITE_JOB {
     const SKIN_RETOUCH_PARAMS* params;
     bool stagesRan;
     IntRect area; // where the blurs and masks lie, in image coordinates
-    const CImageDataInfo* blurs;
-    const CImageDataInfo* masks;
+    const CImageDataInfo* blurs; // from area row blurTop on
+    std::int32_t blurTop;
+    const CImageDataInfo* masks; // from area row maskTop on
+    std::int32_t maskTop;
     const CSelectedRegion* smoothingRegion;
     const CSelectedRegion* toneRegion;
     const std::uint16_t* weightCurve;
@@ -115,13 +125,10 @@ struct ROW_SCRATCH {
     ROW_SCRATCH(std::size_t pixels, std::size_t samples) : amount(pixels), tone(pixels), base(samples) {}
 };
 
-bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std::int32_t channels,
-                     std::int32_t, std::int32_t stride, unsigned char* pixels, std::int32_t, std::int32_t,
-                     std::int32_t channelsB, std::int32_t, std::int32_t strideB, unsigned char* pixelsB,
-                     std::int32_t, std::int32_t, void* userData, const CSelectedRegion*, std::int32_t, std::int32_t,
-                     TileProgressCallback)
+// The composite of the strip's pixels: destination rows in `pixels`, source rows in `pixelsB`.
+void CompositeRows(const COMPOSITE_JOB& job, const IntRect& strip, std::int32_t channels, std::int32_t stride,
+                   unsigned char* pixels, std::int32_t channelsB, std::int32_t strideB, const unsigned char* pixelsB)
 {
-    const auto& job = *static_cast<const COMPOSITE_JOB*>(userData);
     const SKIN_RETOUCH_PARAMS& k = *job.params;
     const bool toneChanges = k.contrast != 0 || k.shadow != 0 || k.highlight != 0;
     const SKIN_SMOOTH_CONSTANTS constants{static_cast<std::uint32_t>(k.smoothing),
@@ -141,13 +148,13 @@ bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, 
                                    job.weightCurve,
                                    k.lower,
                                    k.upper};
-    const auto width = static_cast<std::size_t>(tile->strip.Width());
+    const auto width = static_cast<std::size_t>(strip.Width());
     ROW_SCRATCH scratch(width, width * static_cast<std::size_t>(channels));
-    for (std::int32_t y = tile->strip.top; y < tile->strip.bottom; ++y) {
+    for (std::int32_t y = strip.top; y < strip.bottom; ++y) {
         auto* d = reinterpret_cast<std::uint16_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
         const auto* s = reinterpret_cast<const std::uint16_t*>(pixelsB + static_cast<std::ptrdiff_t>(y) * strideB);
         // Outside both regions every pixel is a copy of the source.
-        std::int32_t left = tile->strip.left, right = tile->strip.right;
+        std::int32_t left = strip.left, right = strip.right;
         std::int32_t smoothLeft = left, smoothRight = right, toneLeft = left, toneRight = right;
         RegionSpan(job.smoothingRegion, y, smoothLeft, smoothRight);
         RegionSpan(job.toneRegion, y, toneLeft, toneRight);
@@ -173,19 +180,19 @@ bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, 
 
         if (smooths) {
             const std::int32_t n = workRight - workLeft;
-            const std::int32_t ay = y - job.area.top;
+            const std::int32_t ay = y - job.area.top, by = ay - job.blurTop;
             const std::int32_t firstPixel = workLeft - job.area.left;
             const std::int32_t first = firstPixel * job.blurChannels;
-            const std::uint16_t* b4 = Row16(job.blurs[3], ay) + first;
+            const std::uint16_t* b4 = Row16(job.blurs[3], by) + first;
             const std::uint16_t* amount = RegionRow(job.smoothingRegion, workLeft, y, n, scratch.amount.data());
             const SKIN_SMOOTH_ROW row{src,
-                                      Row16(job.blurs[0], ay) + first,
-                                      Row16(job.blurs[1], ay) + first,
-                                      Row16(job.blurs[2], ay) + first,
+                                      Row16(job.blurs[0], by) + first,
+                                      Row16(job.blurs[1], by) + first,
+                                      Row16(job.blurs[2], by) + first,
                                       b4,
-                                      Row16(job.masks[0], ay) + firstPixel,
-                                      Row16(job.masks[1], ay) + firstPixel,
-                                      Row16(job.masks[2], ay) + firstPixel,
+                                      Row16(job.masks[0], ay - job.maskTop) + firstPixel,
+                                      Row16(job.masks[1], ay - job.maskTop) + firstPixel,
+                                      Row16(job.masks[2], ay - job.maskTop) + firstPixel,
                                       amount,
                                       out,
                                       scratch.base.data(),
@@ -202,6 +209,16 @@ bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, 
         const std::uint16_t* toneValues = RegionRow(job.toneRegion, toneLeft, y, n, scratch.tone.data());
         SkinToneRow(tone, SKIN_TONE_ROW{out + skip, toneValues, base, n, channels});
     }
+}
+
+bool CompositeWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std::int32_t channels,
+                     std::int32_t, std::int32_t stride, unsigned char* pixels, std::int32_t, std::int32_t,
+                     std::int32_t channelsB, std::int32_t, std::int32_t strideB, unsigned char* pixelsB,
+                     std::int32_t, std::int32_t, void* userData, const CSelectedRegion*, std::int32_t, std::int32_t,
+                     TileProgressCallback)
+{
+    CompositeRows(*static_cast<const COMPOSITE_JOB*>(userData), tile->strip, channels, stride, pixels, channelsB,
+                  strideB, pixelsB);
     return true;
 }
 
@@ -238,6 +255,163 @@ void SkinToneBounds(const double anchors[2], std::int32_t& lower, std::int32_t& 
     upper = static_cast<std::int32_t>(std::nearbyint(high * 65535.0));
 }
 
+namespace {
+
+// Whole blurs and masks take 32 bytes a pixel of the work area side by side, at full
+// resolution the largest part of a save's peak; made a band at a time they take a few, for
+// about three times the processor time. So work at full resolution (which keeps no scratch
+// images between its stages) blurs in bands from a million pixels on, the previews only
+// work areas too large to hold whole.
+constexpr std::int64_t kBandedPixelsAtFullResolution = std::int64_t{1} << 20;
+constexpr std::int64_t kBandedPixels = std::int64_t{16} << 20;
+constexpr std::int32_t kBandRows = 512;
+std::atomic<std::int32_t> g_bandRows{-1};
+
+std::int32_t BandRowsFor(const IntRect& area)
+{
+    const std::int32_t forced = g_bandRows.load();
+    if (forced >= 0)
+        return forced;
+    const std::int64_t pixels = std::int64_t{area.Width()} * area.Height();
+    const bool fullResolution = KeptImagesBound() == 0;
+    return pixels >= (fullResolution ? kBandedPixelsAtFullResolution : kBandedPixels) ? kBandRows : 0;
+}
+
+// Rows of a band given out to the strip threads at a time.
+constexpr std::int32_t kRowsATask = 8;
+
+// Runs rows(top, bottom) over [top, bottom) in pieces side by side.
+void RowsSideBySide(std::int32_t top, std::int32_t bottom, const std::function<void(std::int32_t, std::int32_t)>& rows)
+{
+    const std::int32_t tasks = (bottom - top + kRowsATask - 1) / kRowsATask;
+    RunSideBySide(tasks, [&](std::int32_t task) {
+        const std::int32_t first = top + task * kRowsATask;
+        rows(first, std::min(bottom, first + kRowsATask));
+    });
+}
+
+// Whether a region may hold values above 0 in rows [top, bottom); a missing one does.
+bool RegionMeetsRows(const CSelectedRegion* region, std::int32_t top, std::int32_t bottom)
+{
+    return region == nullptr ||
+           (std::int64_t{region->y} < bottom && std::int64_t{region->y} + region->mask.height > top);
+}
+
+// The masks and the composite with the blurs made a band at a time (CGaussianRows), exactly
+// as from whole blurs: first every band of B1 .. B4 from the last up gives the edge masks its
+// rows, then every band of B1 .. B4 and of the blurred masks again gives the composite its
+// rows. A band made again reads only its own rows of the source, and before the composite
+// writes them, so the destination may be the source.
+bool BandedComposite(CImageDataInfo& destination, const CImageDataInfo& source, COMPOSITE_JOB& job,
+                     const IntRect& composite, std::int32_t bandRows, const std::function<bool()>& copyOutside,
+                     SkinProgressCallback progress)
+{
+    const SKIN_RETOUCH_PARAMS& params = *job.params;
+    const IntRect& area = job.area;
+    // B1 .. B4 over a band, and the rows filtered along their length that their bands share.
+    CKeptImages scratch(5);
+    CImageDataInfo* bands = scratch.data();
+    CGaussianRows blurs[4];
+    for (int i = 0; i < 4; ++i)
+        if (!blurs[i].Start(source, area, params.radii[i], bandRows, &scratch[4]))
+            return false;
+    for (int i = 0; i < 4; ++i)
+        if (!scratch.New(i, area.Width(), bandRows, destination.channels, 2))
+            return false;
+    // E1 .. E3, each 0 or 65535, as bits 0 .. 2 of a byte a pixel over the area; a band of
+    // them, and later of their blurs, at 16 bits; the blurs' filtered and source rows.
+    CKeptImages maskScratch(6);
+    CImageDataInfo& edges = maskScratch[0];
+    CImageDataInfo* maskBands = maskScratch.data() + 1;
+    if (!maskScratch.New(0, area.Width(), area.Height(), 1, 1))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!maskScratch.New(1 + i, area.Width(), bandRows, 1, 2))
+            return false;
+    const std::int32_t count = blurs[0].Bands();
+    const auto makeBand = [&](std::int32_t band) {
+        for (int i = 0; i < 4; ++i)
+            if (!blurs[i].Band(band, bands[i]))
+                return false;
+        return true;
+    };
+    EDGE_JOB edgeJob{bands, maskBands, destination.channels};
+    for (std::int32_t band = count - 1; band >= 0; --band) {
+        if (!makeBand(band))
+            return false;
+        edgeJob.blurTop = edgeJob.maskTop = band * bandRows;
+        RowsSideBySide(edgeJob.blurTop, std::min(area.Height(), edgeJob.blurTop + bandRows),
+                       [&](std::int32_t top, std::int32_t bottom) {
+                           EdgeRows(edgeJob, 0, area.Width(), top, bottom);
+                           for (std::int32_t y = top; y < bottom; ++y) {
+                               const std::uint16_t* m[3];
+                               for (int k = 0; k < 3; ++k)
+                                   m[k] = Row16(maskBands[k], y - edgeJob.maskTop);
+                               std::uint8_t* bits = edges.GetData() + static_cast<std::ptrdiff_t>(y) * edges.stride;
+                               for (std::int32_t x = 0; x < area.Width(); ++x)
+                                   bits[x] = static_cast<std::uint8_t>((m[0][x] & 1) | (m[1][x] & 1) << 1 |
+                                                                       (m[2][x] & 1) << 2);
+                           }
+                       });
+    }
+    if (progress != nullptr)
+        progress(4, kStageCount);
+    CGaussianRows maskBlurs[3];
+    const IntRect whole{0, 0, area.Width(), area.Height()};
+    for (int i = 0; i < 3; ++i) {
+        const auto edgeRows = [&edges, i](std::int32_t first, std::int32_t rows, CImageDataInfo& out) {
+            for (std::int32_t y = 0; y < rows; ++y) {
+                const std::uint8_t* bits = edges.GetData() + static_cast<std::ptrdiff_t>(first + y) * edges.stride;
+                auto* mask =
+                    reinterpret_cast<std::uint16_t*>(out.GetData() + static_cast<std::ptrdiff_t>(y) * out.stride);
+                for (std::int32_t x = 0; x < edges.width; ++x)
+                    mask[x] = static_cast<std::uint16_t>(-((bits[x] >> i) & 1));
+            }
+            return true;
+        };
+        if (!maskBlurs[i].Start(edgeRows, area.Width(), area.Height(), 1, whole, params.radii[i], bandRows,
+                                &maskScratch[4], &maskScratch[5]))
+            return false;
+        if (progress != nullptr)
+            progress(5 + i, kStageCount);
+    }
+
+    job.blurs = bands;
+    job.masks = maskBands;
+    CFunctionTimeCost timing("ImageProcess::SkinRetouch_Composite");
+    if (!copyOutside())
+        return false;
+    for (std::int32_t band = count - 1; band >= 0; --band) {
+        const std::int32_t top = std::max(composite.top, area.top + band * bandRows);
+        const std::int32_t bottom = std::min(composite.bottom, area.top + (band + 1) * bandRows);
+        if (top >= bottom)
+            continue;
+        // Rows that no region reaches are copies and read no blur.
+        job.stagesRan =
+            RegionMeetsRows(job.smoothingRegion, top, bottom) || RegionMeetsRows(job.toneRegion, top, bottom);
+        if (job.stagesRan) {
+            if (!makeBand(band))
+                return false;
+            for (int i = 0; i < 3; ++i)
+                if (!maskBlurs[i].Band(band, maskBands[i]))
+                    return false;
+        }
+        job.blurTop = job.maskTop = band * bandRows;
+        RowsSideBySide(top, bottom, [&](std::int32_t first, std::int32_t end) {
+            CompositeRows(job, IntRect{composite.left, first, composite.right, end}, destination.channels,
+                          destination.stride, destination.GetData(), source.channels, source.stride, source.GetData());
+        });
+    }
+    return true;
+}
+
+} // namespace
+
+std::int32_t SetSkinRetouchBandRowsForTesting(std::int32_t rows)
+{
+    return g_bandRows.exchange(rows);
+}
+
 bool SkinRetouch_Composite(CImageDataInfo& destination, const CImageDataInfo& source, const SKIN_RETOUCH_PARAMS& params,
                            const IntRect& rect, const CSelectedRegion* smoothingRegion,
                            const CSelectedRegion* toneRegion, SkinProgressCallback progress)
@@ -251,12 +425,31 @@ bool SkinRetouch_Composite(CImageDataInfo& destination, const CImageDataInfo& so
     job.smoothingRegion = smoothingRegion;
     job.toneRegion = toneRegion;
     job.weightCurve = tables->Curve16(PCD_CURVE_WHITENESS);
+    job.blurChannels = destination.channels;
     // The tone curves with a last sample repeated, as the tone rows read them.
     std::shared_ptr<const SKIN_TONE_CURVES> toneCurves;
     if (params.shadow != 0 || params.highlight != 0) {
         toneCurves = GetSkinToneCurves(*tables);
         job.toneCurveA = toneCurves->raising.data();
         job.toneCurveB = toneCurves->lowering.data();
+    }
+    // One region for both stages: outside its box every pixel is a copy, made first by the
+    // strip threads, so that the composite's strips share the box's rows evenly.
+    const bool oneRegion = smoothingRegion != nullptr && toneRegion == smoothingRegion;
+    IntRect composite{0, 0, destination.width, destination.height};
+    if (oneRegion)
+        IntersectIntRect(composite, smoothingRegion->GetRect(), composite);
+    const auto copyOutside = [&] { return !oneRegion || CopyOutsideBox(destination, source, composite); };
+
+    if (job.stagesRan) {
+        const auto margin = static_cast<std::int32_t>(std::ceil(params.radii[0]));
+        IntRect area{rect.left - margin, rect.top - margin, rect.right + margin, rect.bottom + margin};
+        if (!IntersectIntRect(area, area, IntRect{0, 0, source.width, source.height}))
+            return false;
+        job.area = area;
+        const std::int32_t bandRows = BandRowsFor(area);
+        if (bandRows > 0)
+            return BandedComposite(destination, source, job, composite, bandRows, copyOutside, progress);
     }
 
     // B1 .. B4, E1 .. E3 and the spare of the mask blurs, kept for the next call. Each blur
@@ -266,11 +459,7 @@ bool SkinRetouch_Composite(CImageDataInfo& destination, const CImageDataInfo& so
     CImageDataInfo* masks = blurs + 4;
     CImageDataInfo& spare = scratch[7];
     if (job.stagesRan) {
-        const auto margin = static_cast<std::int32_t>(std::ceil(params.radii[0]));
-        IntRect area{rect.left - margin, rect.top - margin, rect.right + margin, rect.bottom + margin};
-        if (!IntersectIntRect(area, area, IntRect{0, 0, source.width, source.height}))
-            return false;
-        job.area = area;
+        const IntRect& area = job.area;
         for (int i = 0; i < 4; ++i) {
             if (!scratch.New(i, area.Width(), area.Height(), destination.channels, 2) ||
                 !FastGaussianBlurImage(source, blurs[i], area.left, area.top, params.radii[i], nullptr))
@@ -297,24 +486,16 @@ bool SkinRetouch_Composite(CImageDataInfo& destination, const CImageDataInfo& so
         }
     }
     job.blurs = blurs;
-    job.blurChannels = destination.channels;
     job.masks = masks;
     CFunctionTimeCost timing("ImageProcess::SkinRetouch_Composite");
-    (void)rect;
+    if (!copyOutside())
+        return false;
+    if (composite.IsEmpty())
+        return true;
     // The composite's rows differ in cost with the regions over them.
     const CSharedTileRows pieces(CSharedTileRows::kPieceRows);
-    // One region for both stages: outside its box every pixel is a copy, made first by the
-    // strip threads, so that the composite's strips share the box's rows evenly.
-    if (smoothingRegion != nullptr && toneRegion == smoothingRegion) {
-        IntRect box;
-        IntersectIntRect(box, smoothingRegion->GetRect(), IntRect{0, 0, destination.width, destination.height});
-        if (!CopyOutsideBox(destination, source, box))
-            return false;
-        if (box.IsEmpty())
-            return true;
-        return RunTiled2(CompositeWorker, true, destination, source, 0, 0, &job, smoothingRegion, 0, 0, nullptr);
-    }
-    return RunTiled2(CompositeWorker, true, destination, source, 0, 0, &job, nullptr, 0, 0, nullptr);
+    return RunTiled2(CompositeWorker, true, destination, source, 0, 0, &job, oneRegion ? smoothingRegion : nullptr, 0,
+                     0, nullptr);
 }
 
 bool SkinRetouch(CImageDataInfo& destination, const CImageDataInfo& source, std::int32_t smoothing,

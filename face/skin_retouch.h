@@ -43,9 +43,11 @@ struct SKIN_RETOUCH_PARAMS {
 // shadow and highlight -100..100; `faceSize` > 0; anchors from CalcSkinToneLuma. A missing
 // region counts as fully inside. False, nothing written, for invalid or unsupported images, an
 // invalid tone region, a face size not above 0, or a destination larger than the source; false,
-// destination untouched, when a blur or the edge masks fail. The destination may be the source
-// itself: the blurs are made from it before any pixel is written, and each pixel's result reads
-// only that pixel of the source.
+// destination untouched, when a blur or the edge masks fail (a large work area, whose blurs
+// come a band of rows at a time, may have rows written when storage runs out while the bands
+// are made again for the composite). The destination may be the source itself: each band of
+// blurs reads only source rows not yet written, and each pixel's result reads only that pixel
+// of the source.
 bool SkinRetouch(CImageDataInfo& destination, const CImageDataInfo& source, std::int32_t smoothing,
                  std::int32_t fineDetail, std::int32_t mediumDetail, std::int32_t coarseDetail, float faceSize,
                  std::int32_t contrast, std::int32_t shadow, std::int32_t highlight, const double anchors[2],
@@ -56,5 +58,9 @@ bool SkinRetouch(CImageDataInfo& destination, const CImageDataInfo& source, std:
 bool SkinRetouch_Composite(CImageDataInfo& destination, const CImageDataInfo& source, const SKIN_RETOUCH_PARAMS& params,
                            const IntRect& rect, const CSelectedRegion* smoothingRegion,
                            const CSelectedRegion* toneRegion, SkinProgressCallback progress);
+
+// Makes every later composite blur in bands of `rows` rows (4 or more), or never (0), or as the
+// work area's size decides (-1, the default); returns the setting it replaces.
+std::int32_t SetSkinRetouchBandRowsForTesting(std::int32_t rows);
 
 } // namespace ImageProcess

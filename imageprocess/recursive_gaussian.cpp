@@ -1,5 +1,6 @@
 #include "imageprocess/recursive_gaussian.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/aligned_array.h"
@@ -87,19 +88,90 @@ GaussianCoefficients ComputeGaussianCoefficients(float radius)
 }
 
 
-bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::int32_t x, std::int32_t y, float radius,
-               TileProgressCallback progress)
+namespace {
+
+// The worker for the processor and the sample size.
+TileWorker PickWorker(int bytes)
 {
-    CFunctionTimeCost timing("ImageProcess::OFGBImage");
+    const TileWorker workers[4][3] = {{OFGBWorker8_SSE, OFGBWorker16_SSE, OFGBWorkerF_SSE},
+                                      {OFGBWorker8_AVX, OFGBWorker16_AVX, OFGBWorkerF_AVX},
+                                      {OFGBWorker8_AVX512, OFGBWorker16_AVX512, OFGBWorkerF_AVX512},
+                                      {OFGBWorker8_AVX512BW, OFGBWorker16_AVX512BW, OFGBWorkerF_AVX512}};
+    int isa = 0;
+    if (IsCPUFeatureSupported(0x400))
+        isa = HasAVX512WordWorkers() ? 3 : 2;
+    else if (IsCPUFeatureSupported(0x80))
+        isa = 1;
+    return workers[isa][bytes == 4 ? 2 : bytes - 1];
+}
+
+// The columns of each pass go to the workers in pieces of whole groups of every kind and of
+// whole cache lines of the destination rows.
+std::int32_t ColumnPiece(const CImageDataInfo& source)
+{
+    return std::max(64, 128 / (source.channels * source.bytesPerChannel));
+}
+
+bool FormatsMatch(const CImageDataInfo& destination, const CImageDataInfo& source)
+{
     if (!source.IsValid(true) || !destination.IsValid(true) || destination.channels != source.channels ||
         destination.bytesPerChannel != source.bytesPerChannel)
         return false;
     const int bytes = source.bytesPerChannel;
-    if (bytes != 1 && bytes != 2 && bytes != 4)
+    return bytes == 1 || bytes == 2 || bytes == 4;
+}
+
+// Radii beyond this would need gigabytes of run buffer per line and blur to a flat colour.
+bool RadiusUsable(float radius)
+{
+    return radius >= 0.0f && radius <= 1.0e6f;
+}
+
+OFGB_PASS_DATA RowPassData(const CImageDataInfo& source, const GaussianCoefficients& c, std::int32_t left,
+                           std::int32_t firstRow)
+{
+    OFGB_PASS_DATA pass;
+    pass.source = &source;
+    // The first line is top - t, held to 0: top = firstRow + t gives firstRow itself.
+    pass.rectangle = IntRect{left, firstRow + c.t, 0, 0};
+    pass.t = c.t;
+    pass.B = c.B;
+    pass.b1 = c.b1;
+    pass.b2 = c.b2;
+    pass.b3 = c.b3;
+    return pass;
+}
+
+} // namespace
+
+bool OFGBRowPass(CImageDataInfo& transposed, const CImageDataInfo& source, std::int32_t left, std::int32_t firstRow,
+                 std::int32_t rows, float radius)
+{
+    if (!FormatsMatch(transposed, source) || !RadiusUsable(radius))
         return false;
-    // Radii beyond this would need gigabytes of run buffer per line and blur to a flat colour.
-    if (!(radius >= 0.0f) || radius > 1.0e6f)
+    if (left < 0 || firstRow < 0 || rows < 0 || rows > transposed.width || left + transposed.height > source.width ||
+        firstRow + rows > source.height)
         return false;
+    if (rows == 0)
+        return true;
+    const GaussianCoefficients c = ComputeGaussianCoefficients(radius);
+    const CSerialTiles serial(static_cast<std::int64_t>(rows) * transposed.height * source.channels <
+                              kSerialBlurSamples);
+    OFGB_PASS_DATA pass = RowPassData(source, c, left, firstRow);
+    // A few hundred rows at a time: pieces small enough for every strip thread to take some.
+    const std::int32_t piece = std::clamp((rows / 16 + 7) / 8 * 8, 8, ColumnPiece(source));
+    CSharedRuns columns(0, rows, piece);
+    pass.columns = &columns;
+    return RunTiled(PickWorker(source.bytesPerChannel), false, transposed, &pass, nullptr, nullptr);
+}
+
+bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::int32_t x, std::int32_t y, float radius,
+               TileProgressCallback progress)
+{
+    CFunctionTimeCost timing("ImageProcess::OFGBImage");
+    if (!FormatsMatch(destination, source) || !RadiusUsable(radius))
+        return false;
+    const int bytes = source.bytesPerChannel;
 
     // The rectangle must lie inside the source: pass 2 takes destination column k from source
     // column x + k, so a clipped rectangle would not line up with the destination.
@@ -111,17 +183,7 @@ bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::i
     IntRect band = rect;
     band.top = std::max(0, rect.top - c.t);
     band.bottom = std::min(source.height, rect.bottom + c.t);
-
-    const TileWorker workers[4][3] = {{OFGBWorker8_SSE, OFGBWorker16_SSE, OFGBWorkerF_SSE},
-                                      {OFGBWorker8_AVX, OFGBWorker16_AVX, OFGBWorkerF_AVX},
-                                      {OFGBWorker8_AVX512, OFGBWorker16_AVX512, OFGBWorkerF_AVX512},
-                                      {OFGBWorker8_AVX512BW, OFGBWorker16_AVX512BW, OFGBWorkerF_AVX512}};
-    int isa = 0;
-    if (IsCPUFeatureSupported(0x400))
-        isa = HasAVX512WordWorkers() ? 3 : 2;
-    else if (IsCPUFeatureSupported(0x80))
-        isa = 1;
-    const TileWorker worker = workers[isa][bytes == 4 ? 2 : bytes - 1];
+    const TileWorker worker = PickWorker(bytes);
 
     // A blur this small takes less time on the calling thread than waking the strip threads
     // for its two passes would.
@@ -134,17 +196,8 @@ bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::i
     if (!kept.New(0, band.Height(), rect.Width(), source.channels, bytes))
         return false;
 
-    OFGB_PASS_DATA pass1;
-    pass1.source = &source;
-    pass1.rectangle = rect;
-    pass1.t = c.t;
-    pass1.B = c.B;
-    pass1.b1 = c.b1;
-    pass1.b2 = c.b2;
-    pass1.b3 = c.b3;
-    // The workers take the columns of each pass in pieces of whole groups of every kind and of
-    // whole cache lines of the destination rows.
-    const std::int32_t piece = std::max(64, 128 / (source.channels * bytes));
+    OFGB_PASS_DATA pass1 = RowPassData(source, c, rect.left, band.top);
+    const std::int32_t piece = ColumnPiece(source);
     CSharedRuns columns1(0, intermediate.width, piece), columns2(0, destination.width, piece);
     pass1.columns = &columns1;
     if (!RunTiled(worker, false, intermediate, &pass1, nullptr, progress))

@@ -57,6 +57,15 @@ private:
 bool OFGBImage(CImageDataInfo& destination, const CImageDataInfo& source, std::int32_t x, std::int32_t y, float radius,
                TileProgressCallback progress);
 
+// The first pass of OFGBImage on its own: source rows [firstRow, firstRow + rows) filtered
+// along their length as for a rectangle of columns [left, left + transposed.height), column j
+// of `transposed` holding row firstRow + j in the samples' type; its other columns stay as
+// they are. Each row comes out as OFGBImage filters it for any rectangle of those columns.
+// False, `transposed` untouched, for the cases OFGBImage refuses, rows or columns that do not
+// lie inside the source, or more rows than `transposed` has columns.
+bool OFGBRowPass(CImageDataInfo& transposed, const CImageDataInfo& source, std::int32_t left, std::int32_t firstRow,
+                 std::int32_t rows, float radius);
+
 // The workers, by sample type and instruction set; OFGBImage picks the AVX-512 ones when the
 // processor has the AVX-512 foundation (feature bit 0x400), for 8- and 16-bit samples those
 // that use its byte and word instructions when it also has them (feature bit 0x800), else the

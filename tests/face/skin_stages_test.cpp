@@ -259,6 +259,44 @@ TEST_F(SkinStages, RetouchInPlaceMatchesItFromASeparateSource)
     }
 }
 
+// A work area too large for whole blurs is retouched with its blurs made a band of rows at a
+// time: the result must be the whole blurs' to the bit, bands smaller than the face's blur
+// radius included, with the face at the photo's edge, with no region and in place.
+TEST_F(SkinStages, RetouchInBandsMatchesItWithWholeBlurs)
+{
+    const CImageDataInfo source = Astronaut16();
+    const CSelectedRegion face = Ellipse(222, 128, 38, 50, 6), edge = Ellipse(20, 200, 60, 70, 8);
+    const double anchors[2] = {0.35, 0.7};
+    struct Case {
+        const char* name;
+        const CSelectedRegion* smoothingRegion;
+        const CSelectedRegion* toneRegion;
+        float faceSize;
+        int bandRows;
+        bool inPlace;
+    } cases[] = {{"one region, bands under a sixth of the radius", &face, &face, 150.0f, 24, false},
+                 {"two regions, in place", &face, &edge, 60.0f, 37, true},
+                 {"at the photo's edge", &edge, &edge, 90.0f, 16, false},
+                 {"no region, the fewest rows a band", nullptr, nullptr, 20.0f, 4, true}};
+    const std::int32_t before = SetSkinRetouchBandRowsForTesting(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto retouch = [&](std::int32_t bandRows) {
+            SetSkinRetouchBandRowsForTesting(bandRows);
+            CImageDataInfo out(source.width, source.height, 3, 2);
+            if (c.inPlace)
+                out = source;
+            EXPECT_TRUE(SkinRetouch(out, c.inPlace ? out : source, 70, 100, 50, -50, c.faceSize, 20, 30, -20, anchors,
+                                    c.smoothingRegion, c.toneRegion, nullptr));
+            return out;
+        };
+        const CImageDataInfo whole = retouch(0), banded = retouch(c.bandRows);
+        EXPECT_TRUE(SameRect(banded, whole, 0, 0, source.width, source.height));
+        EXPECT_FALSE(SameRect(whole, source, 0, 0, source.width, source.height));
+    }
+    SetSkinRetouchBandRowsForTesting(before);
+}
+
 // ---- Skin texture -------------------------------------------------------------------------------
 
 TEST_F(SkinStages, TextureScaleAndStrengthFollowFaceSizeAndSliders)
