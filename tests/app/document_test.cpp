@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <cstring>
 #include <chrono>
@@ -440,6 +442,19 @@ TEST_F(Document, StepsMoveRunTheMakeoverOnceAndGoBack)
     EXPECT_EQ(app->m_previousStep, -1);
     EXPECT_FALSE(fs::exists(app->SpillFilePath(0)));
     EXPECT_EQ(app->GoToStep(3), 0);
+}
+
+// What an open freed on its way (the faces' fitting, the step's first copies) goes back to the
+// system when it ends, rather than stay at the heap's free top for the photo's whole stay.
+// Under the address sanitizer its own allocator serves every block, so there is nothing to see.
+TEST_F(Document, AnOpenLeavesNoFreeTopInTheHeap)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator serves the blocks";
+#else
+    OpenAstronaut();
+    EXPECT_LT(mallinfo2().keepcost, std::size_t{16} << 10); // a page or two the trim keeps
+#endif
 }
 
 TEST_F(Document, StepImagesSpillInTheStepsOrderAndReadBackByteForByte)
