@@ -14,8 +14,9 @@ namespace {
 // to the trim threshold. The worker threads of one photo's make-over and save left a few MiB in
 // each of seventy heaps, and every photo opened after it found them resident still, a little
 // more each time. With one heap a trim gives back whatever is free. The threads' small blocks
-// come from their own caches first and the images are mapped, so sharing the heap cost the
-// previews nothing measurable. Set before main: a heap made before the limit stays.
+// come from their own caches first and the images are mapped, so the slider previews took as
+// long as before, within the noise of a busy machine. Set before main: a heap made before the
+// limit stays.
 [[maybe_unused]] const bool g_oneHeap = [] {
 #ifdef M_ARENA_MAX
     mallopt(M_ARENA_MAX, 1); // refusal changes nothing
