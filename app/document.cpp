@@ -6,6 +6,7 @@
 
 #include "app/morvane_app.h"
 #include "face/face_step_image.h"
+#include "foundation/strip_threads.h"
 #include "imageprocess/kept_images.h"
 #include "imageview/image_wnd.h"
 #include "platform/appkit/wait_cursor.h"
@@ -411,8 +412,11 @@ void CMVMorvaneApp::CloseImage()
     m_detections.clear();
     m_faces.RemoveAll();
     m_faceData.clear();
-    // The scratch images of this photo's sizes are of no use to the next one.
+    // The scratch images of this photo's sizes are of no use to the next one, nor are the
+    // tile runner's idle threads, which keep their blur run buffers (tens of MiB across the
+    // threads after a full-resolution make-over) until they end.
     ImageProcess::ReleaseKeptImages();
+    strip_threads::ReleaseIdle();
     platform::ReturnFreeMemoryToSystem();
     if (m_keyPointTool)
         m_keyPointTool->ClearKeyPoints();

@@ -17,6 +17,7 @@
 #include "imageview/image_wnd.h"
 #include "platform/appkit/wait_cursor.h"
 #include "platform/system/debug_output.h"
+#include "platform/system/large_pages.h"
 #include "platform/window/window.h"
 #include "uiframework/file_types.h"
 #include "uiframework/ui_texts.h"
@@ -137,6 +138,10 @@ bool CMVMorvaneApp::OpenImage(const std::string& givenPath, bool fromBrowser)
     else
         NextStep(0);
     UpdateCaption(path, false);
+    // The faces are built and the views hold their copies: what the open's work on this thread
+    // freed (the faces' fitting, the views' first copies) goes back rather than stay in the
+    // heap's free top.
+    platform::ReturnFreeMemoryToSystem();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "imageprocess/recursive_gaussian.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "foundation/aligned_array.h"
@@ -27,11 +28,21 @@ bool HasAVX512WordWorkers()
                                           platform::kFeatureAVX512VL);
 }
 
+std::atomic<std::size_t> g_keptRunBufferBytes{0};
+
 struct KeptRunBuffer {
     void* block = nullptr;
     std::size_t bytes = 0;
     bool inUse = false;
-    ~KeptRunBuffer() { AlignedFree64(block); }
+    void Keep(void* newBlock, std::size_t newBytes)
+    {
+        AlignedFree64(block);
+        g_keptRunBufferBytes -= bytes;
+        block = newBlock;
+        bytes = newBytes;
+        g_keptRunBufferBytes += bytes;
+    }
+    ~KeptRunBuffer() { Keep(nullptr, 0); }
 };
 thread_local KeptRunBuffer t_keptRunBuffer;
 
@@ -42,9 +53,9 @@ OFGBRunBuffer::OFGBRunBuffer(std::size_t bytes)
     KeptRunBuffer& kept = t_keptRunBuffer;
     if (bytes <= kKeptRunBufferBytes && !kept.inUse) {
         if (kept.bytes < bytes) {
-            AlignedFree64(kept.block);
-            kept.block = AlignedAlloc64(bytes);
-            kept.bytes = kept.block != nullptr ? bytes : 0;
+            kept.Keep(nullptr, 0);
+            void* block = AlignedAlloc64(bytes);
+            kept.Keep(block, block != nullptr ? bytes : 0);
         }
         if (kept.block != nullptr) {
             kept.inUse = true;
@@ -55,6 +66,8 @@ OFGBRunBuffer::OFGBRunBuffer(std::size_t bytes)
     }
     data_ = static_cast<double*>(AlignedAlloc64(bytes));
 }
+
+std::size_t KeptRunBufferBytes() { return g_keptRunBufferBytes.load(); }
 
 OFGBRunBuffer::~OFGBRunBuffer()
 {

@@ -49,6 +49,10 @@ private:
     bool kept_ = false;
 };
 
+// The bytes the worker threads keep in their run buffers, all threads together: each keeps
+// its block until it ends (the tile runner's idle threads end with strip_threads::ReleaseIdle).
+std::size_t KeptRunBufferBytes();
+
 // Blurs the rectangle (x, y) + destination size of `source` into the whole destination, which
 // has the source's channels and bytes per channel. Note the order: destination first. False,
 // destination untouched, when the rectangle does not lie inside the source, the formats differ,

@@ -63,6 +63,12 @@ void CImageWnd::UpdateScale()
         // flush first could let the thread signal ready after the request reset it.
         if (!(ZoomCacheMatches() && !changed))
             RequestZoomedCache();
+    } else if (m_zoomedImage.IsValid() || !m_zoomCacheReady.IsSet()) {
+        // At 1:1 and closer the view draws from the image itself. The copies of the last zoom
+        // out (a quarter of the photo at 1:2, the photo opened again at the zoom the last one
+        // was left at) would stay beside it, and a build still to come would make them anew.
+        SettleZoomCache();
+        FreeZoomedCopies();
     }
     if (changed) {
         WalkTools(kToolEventZoomChanged, Walk::Broadcast, [](IImageWndTool* tool) {

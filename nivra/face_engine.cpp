@@ -69,6 +69,18 @@ std::filesystem::path OwnFolder()
     return self.empty() ? std::filesystem::path{} : self.parent_path();
 }
 
+// A photo's fits come in a burst when it opens, and hours may pass before the next: the flat
+// model's 64 MiB of pages (near half a 24 MP photo's working image) need not stay resident
+// between them.
+struct ModelPagesReleased {
+    const FlatLandmarkModel* model;
+    ~ModelPagesReleased()
+    {
+        if (model != nullptr)
+            model->ReleaseResidentPages();
+    }
+};
+
 } // namespace
 
 FaceEngine::FaceEngine(std::string path, std::string detectorFile)
@@ -204,6 +216,7 @@ std::vector<DetectedFace> FaceEngine::Detect(const GreyImage& image, bool withSh
     std::vector<DetectedFace> faces;
     if (image.Empty() || !Ready())
         return faces;
+    const ModelPagesReleased released{withShapes ? &flatModel : nullptr};
     for (const ScoredBox& found : detector.Find(image, 0)) {
         DetectedFace face;
         face.box = found.box;
@@ -222,6 +235,7 @@ bool FaceEngine::Fit(const GreyImage& image, const dlib::rectangle& box, Shape68
         return false;
     if (box.intersect(dlib::rectangle(0, 0, image.width - 1, image.height - 1)).is_empty())
         return false;
+    const ModelPagesReleased released{&flatModel};
     Shape68 fitted = FitOnce(image, box);
     const dlib::rectangle corrected = BoxOfShape(fitted);
     if (FramesLike(box, corrected)) {

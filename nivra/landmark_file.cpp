@@ -63,6 +63,13 @@ void FlatLandmarkModel::Unmap()
     deltas.clear();
 }
 
+void FlatLandmarkModel::ReleaseResidentPages() const
+{
+    // The mapping is read-only, so nothing is lost: a fit reading it meanwhile reads the file.
+    if (mapped != nullptr)
+        madvise(mapped, mappedSize, MADV_DONTNEED);
+}
+
 bool FlatLandmarkModel::Open(const std::string& path)
 {
     using namespace landmarkfile;

@@ -80,6 +80,10 @@ public:
     // The model's points for the face in the box, as dlib's predictor places them.
     dlib::full_object_detection operator()(const GreyImage& image, const dlib::rectangle& box) const;
 
+    // Lets the system take back the file's pages the fits read: tens of MiB, that a fit touches
+    // in a burst and that come back from the file cache at the next fit's first touch.
+    void ReleaseResidentPages() const;
+
 private:
     void Unmap();
 

@@ -7,6 +7,24 @@
 #include <cstdint>
 
 namespace platform {
+namespace {
+
+// Left to itself the allocator gives threads heaps of their own, up to eight a core, and a trim
+// reaches the free top of none but the first: each of the others keeps its free top resident up
+// to the trim threshold. The worker threads of one photo's make-over and save left a few MiB in
+// each of seventy heaps, and every photo opened after it found them resident still, a little
+// more each time. With one heap a trim gives back whatever is free. The threads' small blocks
+// come from their own caches first and the images are mapped, so the slider previews took as
+// long as before, within the noise of a busy machine. Set before main: a heap made before the
+// limit stays.
+[[maybe_unused]] const bool g_oneHeap = [] {
+#ifdef M_ARENA_MAX
+    mallopt(M_ARENA_MAX, 1); // refusal changes nothing
+#endif
+    return true;
+}();
+
+} // namespace
 
 void AdviseLargePages(void* block, std::size_t bytes)
 {

@@ -25,9 +25,10 @@ void MapLargeBlocksFromSystem(std::size_t bytes);
 // when touched again. For the end of a block whose contents have moved up.
 void DiscardPages(void* block, std::size_t bytes);
 
-// Gives the free pages inside the allocator's arenas back to the system: after a photo closes
-// or a full-resolution request ends, the freed small blocks of its work would otherwise stay
-// resident, scattered among blocks still in use.
+// Gives the free pages inside the allocator's heap back to the system: after a photo closes or
+// a full-resolution request ends, the freed small blocks of its work would otherwise stay
+// resident, scattered among blocks still in use. Every thread allocates from the one heap (so
+// set from the process's start), so this reaches the blocks every thread freed.
 void ReturnFreeMemoryToSystem();
 
 } // namespace platform

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <cstring>
 #include <chrono>
@@ -24,6 +26,7 @@
 #include "imageprocess/color_convert.h"
 #include "imageprocess/color_profile.h"
 #include "imageprocess/kept_images.h"
+#include "imageprocess/recursive_gaussian.h"
 #include "imageprocess/library_startup.h"
 #include "imageprocess/resize.h"
 #include "imagefile/program_paths.h"
@@ -417,14 +420,23 @@ TEST_F(Document, StepsMoveRunTheMakeoverOnceAndGoBack)
     EXPECT_EQ(app->m_faces.GetCount(), 1);
     EXPECT_EQ(app->GoToStep(0), 2);
 
-    // Closing leaves nothing open, no spill file and no scratch image of the photo's sizes kept.
+    // Closing leaves nothing open, no spill file, no scratch image of the photo's sizes kept
+    // and no run buffer of its blurs on the tile runner's threads.
     ASSERT_TRUE(app->SpillStepImage(0));
     EXPECT_TRUE(fs::exists(app->SpillFilePath(0)));
     CImageDataInfo scratch(2048, 1024, 3, 2);
     ImageProcess::GiveToKeptImages(scratch);
     EXPECT_GT(ImageProcess::KeptImagesBytes(), 0u);
+    const std::size_t runBuffers = ImageProcess::KeptRunBufferBytes();
+    {
+        CImageDataInfo photo(1024, 1024, 3, 2), blurred(1024, 1024, 3, 2);
+        ASSERT_TRUE(ImageProcess::OFGBImage(blurred, photo, 0, 0, 12.0f, nullptr));
+    }
+    ASSERT_GT(ImageProcess::KeptRunBufferBytes(), runBuffers);
     app->CloseImage();
     EXPECT_EQ(ImageProcess::KeptImagesBytes(), 0u);
+    // What stays is the calling threads' own, from blurs too small to share out.
+    EXPECT_LE(ImageProcess::KeptRunBufferBytes(), runBuffers);
     EXPECT_EQ(app->m_step, 0);
     EXPECT_EQ(app->m_highestStep, 0);
     EXPECT_EQ(app->m_previousStep, -1);
@@ -452,6 +464,19 @@ TEST_F(Document, TheMakeoverStepSharesItsBaseUntilItIsWritten)
         EXPECT_FALSE(SamePixels(made, photo)) << round;
         EXPECT_TRUE(SamePixels(*app->GetStepImage(0), photo)) << round;
     }
+}
+
+// What an open freed on its way (the faces' fitting, the step's first copies) goes back to the
+// system when it ends, rather than stay at the heap's free top for the photo's whole stay.
+// Under the address sanitizer its own allocator serves every block, so there is nothing to see.
+TEST_F(Document, AnOpenLeavesNoFreeTopInTheHeap)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator serves the blocks";
+#else
+    OpenAstronaut();
+    EXPECT_LT(mallinfo2().keepcost, std::size_t{24} << 10); // a few pages the trim keeps
+#endif
 }
 
 TEST_F(Document, StepImagesSpillInTheStepsOrderAndReadBackByteForByte)

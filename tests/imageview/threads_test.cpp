@@ -100,6 +100,45 @@ TEST_F(Threads, AFlushDropsAPendingBuild)
     EXPECT_FALSE(view->ZoomCacheMatches());
 }
 
+// At 1:1 and closer nothing is drawn from the zoomed copies: none is kept, and a build still
+// queued from the zoom before does not make them anew.
+TEST_F(Threads, AtOneToOneAndCloserTheViewKeepsNoZoomedCopy)
+{
+    Show(2000, 1500);
+    struct Case {
+        const char* what;
+        int mode;
+        int step;
+        bool buildQueued;
+    };
+    const Case cases[] = {
+        {"1:1 from fit", kZoomOneToOne, 0, false},
+        {"2:1 from fit", kZoomStepMode, 7, false},
+        {"1:1 with a 1:4 build queued", kZoomOneToOne, 0, true},
+    };
+    for (const Case& c : cases) {
+        view->SetZoom(kZoomFit, nullptr, nullptr);
+        Settle();
+        ASSERT_TRUE(view->ZoomCacheMatches()) << c.what;
+        if (c.buildQueued) {
+            view->m_zoomCacheLock.readLock(-1); // the build waits for this
+            const int quarter = 4;
+            view->SetZoom(kZoomStepMode, &quarter, nullptr);
+            view->m_zoomCacheLock.readUnlock();
+        }
+        view->SetZoom(c.mode, &c.step, nullptr);
+        Settle();
+        for (const CImageDataInfo* copy : {&view->m_zoomedImage, &view->m_zoomedPreviewSource,
+                                           &view->m_zoomedOriginal, &view->m_zoomedMask})
+            EXPECT_FALSE(copy->IsValid()) << c.what;
+    }
+    // Back at fit the copies are made again.
+    view->SetZoom(kZoomFit, nullptr, nullptr);
+    Settle();
+    EXPECT_TRUE(view->ZoomCacheMatches());
+    EXPECT_EQ(view->m_zoomedPreviewSource.width, view->m_zoomedWidth);
+}
+
 TEST_F(Threads, BeginPreviewWaitsForThePendingBuildOnlyWhenZoomedOut)
 {
     Show(3000, 2000);

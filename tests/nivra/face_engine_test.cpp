@@ -1,10 +1,12 @@
 #include "nivra/face_engine.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -120,6 +122,42 @@ TEST(ConvertedModel, ADetectorFileThatCannotBeReadGivesWayToDlibsOwnDetector)
             EXPECT_EQ(found[i].confidence, expected[i].confidence);
         }
     }
+}
+
+// The resident KiB of the process's mappings of the file.
+long ResidentKiBOf(const std::filesystem::path& file)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inFile = false;
+    long kib = 0;
+    while (std::getline(smaps, line)) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find(' ') != std::string::npos &&
+            line.find(':') > line.find(' '))
+            inFile = line.size() >= file.string().size() &&
+                     line.compare(line.size() - file.string().size(), std::string::npos, file.string()) == 0;
+        else if (inFile && line.rfind("Rss:", 0) == 0)
+            kib += std::stol(line.substr(4));
+    }
+    return kib;
+}
+
+// A photo's fits are done when it has opened: the flat model's file, tens of MiB, stays
+// resident neither after a detection with shapes nor after a fit, and fits alike afterwards.
+TEST(ConvertedModel, KeepsNoneOfItsFileResidentBetweenFits)
+{
+    const auto photo = nivratest::LoadDetectionPhoto("astronaut.png");
+    ASSERT_TRUE(ConvertedEngine().Ready());
+    const auto first = ConvertedEngine().Detect(photo.View(), true);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_LT(ResidentKiBOf(kFlatModel), 1024) << "after a detection with shapes";
+    Shape68 fitted{};
+    ASSERT_TRUE(ConvertedEngine().Fit(photo.View(), first[0].box, fitted));
+    EXPECT_LT(ResidentKiBOf(kFlatModel), 1024) << "after a fit";
+    ExpectSameShape(fitted, first[0].shape);
+    const auto again = ConvertedEngine().Detect(photo.View(), true);
+    ASSERT_EQ(again.size(), 1u);
+    ExpectSameShape(again[0].shape, first[0].shape);
 }
 
 TEST(FaceEngine, FindsTheOneFaceOfAPortraitAndNoneElsewhere)
