@@ -44,6 +44,17 @@ bool StartsWithError(const std::string& text)
     return true;
 }
 
+// One request's argument block: UTF-8 file names, then each argument on its own line. False
+// for a missing argument or one the block cannot carry.
+bool RequestBlock(int count, const char* const* arguments, std::string& block)
+{
+    block = "-charset\nfilename=UTF8\n";
+    for (int i = 0; i < count; ++i)
+        if (arguments[i] == nullptr || !AppendExifToolArgument(block, arguments[i]))
+            return false;
+    return true;
+}
+
 } // namespace
 
 // ---- the process-wide driver ----
@@ -158,10 +169,9 @@ bool ExifTool::execute(int count, const char* const* arguments, std::string& ans
     if (command.empty() || !monitorThread.isRunning() || count <= 0 || arguments == nullptr)
         return false;
 
-    std::string block = "-charset\nfilename=UTF8\n";
-    for (int i = 0; i < count; ++i)
-        if (arguments[i] == nullptr || !AppendExifToolArgument(block, arguments[i]))
-            return false;
+    std::string block;
+    if (!RequestBlock(count, arguments, block))
+        return false;
 
     if (++requestNumber == 0)
         requestNumber = 1; // 0 marks keep-alive exchanges and empty results
@@ -207,10 +217,9 @@ bool ExifTool::startTool(int count, const char* const* arguments)
 {
     if (command.empty() || !monitorThread.isRunning() || count <= 0 || arguments == nullptr)
         return false;
-    std::string block = "-charset\nfilename=UTF8\n";
-    for (int i = 0; i < count; ++i)
-        if (arguments[i] == nullptr || !AppendExifToolArgument(block, arguments[i]))
-            return false;
+    std::string block;
+    if (!RequestBlock(count, arguments, block))
+        return false;
     // Un-numbered, as a keep-alive exchange is: its answer reaches no caller.
     life_lock hold(requests.lock);
     if (!requests.text.empty())
