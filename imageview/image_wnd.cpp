@@ -353,24 +353,43 @@ void CImageWnd::ShowOriginal(int on)
 
 void CImageWnd::SetColorProfile(const ImageProcess::ColorProfile::Profile* profile)
 {
+    // The transforms are looked up when first asked for (DisplayTransform, SrgbTransform): at
+    // start-up the camera-RGB pairs are still being built on their own thread, and the window
+    // need not wait for them.
+    SetColorTransform(nullptr, profile);
+    m_displayTransformAsked = profile == nullptr;
+    m_srgbTransform = nullptr;
+    m_srgbTransformAsked = profile == nullptr;
+}
+
+const ImageProcess::ColorProfile::TRANSFORM_ENTRY* CImageWnd::DisplayTransform()
+{
     using namespace ImageProcess::ColorProfile;
-    m_imageProfile = profile;
-    if (profile) {
+    if (!m_displayTransformAsked) {
+        m_displayTransformAsked = true;
         const DISPLAY_CONTEXT* display = GetContextInUse();
-        const TRANSFORM_ENTRY* toMonitor =
-            display->profile ? Transforms::Get(*profile, display->profile->colorProfile, nullptr) : nullptr;
-        SetColorTransform(toMonitor, profile);
-        m_srgbTransform = Transforms::Get(*profile, GetStandardProfile(0), nullptr);
-    } else {
-        SetColorTransform(nullptr, nullptr);
-        m_srgbTransform = nullptr;
+        if (m_imageProfile && display->profile)
+            m_displayTransform = Transforms::Get(*m_imageProfile, display->profile->colorProfile, nullptr);
     }
+    return m_displayTransform;
+}
+
+const ImageProcess::ColorProfile::TRANSFORM_ENTRY* CImageWnd::SrgbTransform()
+{
+    using namespace ImageProcess::ColorProfile;
+    if (!m_srgbTransformAsked) {
+        m_srgbTransformAsked = true;
+        if (m_imageProfile)
+            m_srgbTransform = Transforms::Get(*m_imageProfile, GetStandardProfile(0), nullptr);
+    }
+    return m_srgbTransform;
 }
 
 void CImageWnd::SetColorTransform(const ImageProcess::ColorProfile::TRANSFORM_ENTRY* transform,
                                   const ImageProcess::ColorProfile::Profile* profile)
 {
     m_displayTransform = transform;
+    m_displayTransformAsked = true;
     m_imageProfile = profile;
     if (profile)
         profile->ToWICColorContext(m_colorContext);

@@ -153,6 +153,10 @@ public:
     void SetColorProfile(const ImageProcess::ColorProfile::Profile* profile);
     void SetColorTransform(const ImageProcess::ColorProfile::TRANSFORM_ENTRY* transform,
                            const ImageProcess::ColorProfile::Profile* profile);
+    // The transforms from the image's profile to the monitor's and into sRGB, looked up when
+    // first asked for after SetColorProfile.
+    const ImageProcess::ColorProfile::TRANSFORM_ENTRY* DisplayTransform();
+    const ImageProcess::ColorProfile::TRANSFORM_ENTRY* SrgbTransform();
     // Fills the whole destination from the source region at (left, top), converting the bit
     // depth. False when either image is not valid.
     static bool CopySourceRegion(CImageDataInfo& destination, const CImageDataInfo& source, int left, int top);
@@ -331,6 +335,9 @@ public:
     const ImageProcess::ColorProfile::Profile* m_imageProfile = nullptr;
     const ImageProcess::ColorProfile::TRANSFORM_ENTRY* m_displayTransform = nullptr;
     const ImageProcess::ColorProfile::TRANSFORM_ENTRY* m_srgbTransform = nullptr;
+    // Whether DisplayTransform / SrgbTransform have looked their transform up for this profile.
+    bool m_displayTransformAsked = true;
+    bool m_srgbTransformAsked = true;
     CWICColorContext m_colorContext;
     std::int32_t m_blockSize = 8;
     std::int32_t m_tagTextColor = 48;

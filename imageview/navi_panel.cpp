@@ -237,7 +237,7 @@ void CNaviPanel::RefreshSmallImage()
         small.SetImage(&smallImage, nullptr, nullptr, withMask ? &smallMask : nullptr);
     else
         small.UpdateImage(&smallImage, nullptr, nullptr);
-    small.SetColorTransform(m_view->m_displayTransform, m_view->m_imageProfile);
+    small.SetColorTransform(m_view->DisplayTransform(), m_view->m_imageProfile);
 }
 
 void CNaviPanel::ZoomToSelectedStep()

@@ -1,6 +1,7 @@
 // Zoom modes, steps, zoom to a rectangle, scrolling and the linked view, on headless views.
 #include <cmath>
 
+#include "imageprocess/color_transforms.h"
 #include "imageview/navigator_ctrl.h"
 #include "tests/imageview/view_fixture.h"
 
@@ -333,15 +334,19 @@ TEST_F(Colour, AProfileGivesTheDisplayAndSrgbTransformsAndItsColourContext)
     const auto& adobe = ImageProcess::ColorProfile::GetStandardProfile(1);
     view->SetColorProfile(&adobe);
     EXPECT_EQ(view->m_imageProfile, &adobe);
-    EXPECT_NE(view->m_srgbTransform, nullptr);
-    EXPECT_NE(view->m_displayTransform, nullptr); // the headless monitor is sRGB
+    const auto* toSrgb = ImageProcess::ColorProfile::Transforms::Get(
+        adobe, ImageProcess::ColorProfile::GetStandardProfile(0), nullptr);
+    EXPECT_NE(toSrgb, nullptr);
+    EXPECT_EQ(view->SrgbTransform(), toSrgb);
+    EXPECT_EQ(view->DisplayTransform(), toSrgb); // the headless monitor is sRGB
     EXPECT_TRUE(view->m_colorContext.object != nullptr);
-    // sRGB itself needs no conversion to sRGB.
+    // sRGB itself needs no conversion to sRGB; a new profile drops the last one's transforms.
     view->SetColorProfile(&ImageProcess::ColorProfile::GetStandardProfile(0));
-    EXPECT_EQ(view->m_srgbTransform, nullptr);
+    EXPECT_EQ(view->SrgbTransform(), nullptr);
     view->SetColorProfile(nullptr);
     EXPECT_EQ(view->m_imageProfile, nullptr);
-    EXPECT_EQ(view->m_displayTransform, nullptr);
+    EXPECT_EQ(view->DisplayTransform(), nullptr);
+    EXPECT_EQ(view->SrgbTransform(), nullptr);
     EXPECT_TRUE(view->m_colorContext.object == nullptr);
 }
 
