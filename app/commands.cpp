@@ -154,12 +154,13 @@ void CMVMorvaneApp::ToggleBlemishTool()
 {
     CVCTRL::CImageWnd* view = GetMainImageView();
     if (!IsToggleOn(kBlemishToggle)) {
-        const CImageDataInfo* photo = GetStepImage(0);
-        if (!photo->IsValid() || !m_blemishImage.New(photo->width, photo->height, photo->channels, photo->bytesPerChannel)) {
+        // The spots are previewed into this image: it shares the photo's pixels until a preview
+        // at full size writes into it.
+        CImageDataInfo* photo = GetStepImage(0);
+        if (!photo->IsValid() || !m_blemishImage.ShareStorage(*photo)) {
             m_blemishImage.Empty();
             return;
         }
-        m_blemishImage = *photo;
         MarkToolEntry(kBlemishToggle, true);
         m_toggleCommands[kBlemishToggle] = 1;
         SetViewImages(&m_blemishImage, GetStepImage(0), nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
 #include "app/morvane_app.h"
 #include "face/face_step_image.h"
@@ -144,6 +145,23 @@ void CMVMorvaneApp::DeleteSpillFile(std::int32_t index)
     std::error_code error;
     std::filesystem::remove(SpillFilePath(index), error);
     m_spilled[index] = 0;
+}
+
+CImageDataInfo& CMVMorvaneApp::ShareStepImage(std::int32_t index, CImageDataInfo& base)
+{
+    if (!base.IsValid())
+        return *GetStepImage(index);
+    // What the image held before is of no use, spilled or not.
+    DeleteSpillFile(index);
+    CImageDataInfo& image = m_stepImages[index];
+    // The view may be showing this image and its preview writing into it meanwhile: its old
+    // pixels are let go under the lock that writer takes.
+    std::optional<life_lock> hold;
+    if (CVCTRL::CImageWnd* view = GetMainImageView())
+        hold.emplace(view->m_imageLock);
+    if (!image.ShareStorage(base))
+        image = base;
+    return image;
 }
 
 int CMVMorvaneApp::SetViewImages(CImageDataInfo* display, const CImageDataInfo* previewSource,
@@ -377,9 +395,7 @@ void CMVMorvaneApp::DeleteCurrentFace()
     } else if (m_step == 4) {
         CImageDataInfo& made = *GetStepImage(2);
         m_workThread.PostProcessStep(made, *GetStepBaseImage(3));
-        CImageDataInfo& shown = *GetStepImage(3);
-        shown = made;
-        SetViewImages(&shown, &made, nullptr);
+        SetViewImages(&ShareStepImage(3, made), &made, nullptr);
     }
     if (m_mainWindow)
         m_mainWindow->FitThumbsToFaceCount();

@@ -157,6 +157,9 @@ public:
     bool SpillStepImage(std::int32_t index);
     void ReloadStepImage(std::int32_t index);
     void DeleteSpillFile(std::int32_t index);
+    // Step image `index` (2 or 3) becomes `base` without a copy: it shares base's pixels
+    // until one of them is written. Left as it was when base holds no pixels.
+    CImageDataInfo& ShareStepImage(std::int32_t index, CImageDataInfo& base);
     std::filesystem::path SpillFilePath(std::int32_t index) const;
     // Hands images to the main window's display area; 0 without a main window or a valid
     // display image.

@@ -100,9 +100,7 @@ bool CMVMorvaneApp::ApplyPreset(const UniqueID& id)
     if (m_step == 4) {
         CImageDataInfo& made = *GetStepImage(2);
         m_workThread.PostProcessStep(made, *GetStepBaseImage(3));
-        CImageDataInfo& shown = *GetStepImage(3);
-        shown = made;
-        SetViewImages(&shown, &made, nullptr);
+        SetViewImages(&ShareStepImage(3, made), &made, nullptr);
     }
     if ((m_step == 3 || m_step == 4) && m_mainWindow)
         m_mainWindow->RefreshStepPanel();

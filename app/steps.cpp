@@ -214,13 +214,8 @@ void CMVMorvaneApp::EnterStep()
         const CImageDataInfo* beforeImage = healed->IsValid() ? GetStepImage(0) : nullptr;
         // Until a preview at full size writes into it, the make-over's image is its base: it
         // shares the base's pixels rather than copying them (at any smaller zoom the preview
-        // writes into the view's own zoomed copy). What it held before is of no use, spilled
-        // or not.
-        DeleteSpillFile(2);
-        CImageDataInfo& shown = m_stepImages[2];
-        if (!shown.ShareStorage(*base))
-            shown = *base;
-        SetViewImages(&shown, base, beforeImage);
+        // writes into the view's own zoomed copy).
+        SetViewImages(&ShareStepImage(2, *base), base, beforeImage);
         if (view)
             view->ShowTags(1);
         FocusFace(GetCurrentFace());
@@ -229,9 +224,9 @@ void CMVMorvaneApp::EnterStep()
     case 4: {
         if (m_previousStep != 3)
             m_workThread.PostProcessStep(*GetStepImage(2), *GetStepBaseImage(3));
+        // So too the reshaping's image and the make-over's result.
         CImageDataInfo& made = *GetStepImage(2);
-        CImageDataInfo& shown = *GetStepImage(3);
-        shown = made;
+        CImageDataInfo& shown = ShareStepImage(3, made);
         if (m_mainWindow)
             m_mainWindow->SetDisplayLayout(m_stepLayout);
         SetViewImages(&shown, &made, nullptr);

@@ -4,7 +4,8 @@
 // photo again five times, each time through the same make-over and save. The counters give
 // resident memory less that of the program with no photo, per photo pixel: "face_points" and
 // "makeover" when the step has settled (previews included), "save_peak" the highest resident
-// memory during the save, "after_save" once it is done, "reopen_1" … "reopen_5" at face
+// memory during the save, "after_save" once it is done, "reshape" in the reshaping step after
+// it (the make-over run at full size into its image), "reopen_1" … "reopen_5" at face
 // points of each later open, and "reopen_ratio" the fifth reopen against the first open. Goals:
 // make-over at most 20 B/px, save peak at most 30 B/px, reopen ratio at most 1.1. Memory is not
 // timed, so there is no yardstick; the figures vary little from run to run.
@@ -183,6 +184,18 @@ struct Program {
         return true;
     }
 
+    // On from the make-over to the reshaping step, which runs the make-over into its image.
+    bool Reshape()
+    {
+        app->NextStep(0);
+        Settle();
+        if (app->m_step != 4) {
+            problem = "no reshaping step";
+            return false;
+        }
+        return true;
+    }
+
     bool Save(const char* name)
     {
         CVCTRL::SAVE_OPTIONS options;
@@ -228,11 +241,17 @@ void Memory(benchmark::State& state)
         }
         const double savePeak = perPixel(Peak());
         const double afterSave = perPixel(Resident());
+        if (!program.Reshape()) {
+            state.SkipWithError(program.problem.c_str());
+            return;
+        }
+        const double reshape = perPixel(Resident());
         state.counters["kept_MiB_after_save"] = static_cast<double>(ImageProcess::KeptImagesBytes()) / (1024.0 * 1024.0);
         state.counters["face_points"] = facePoints;
         state.counters["makeover"] = makeover;
         state.counters["save_peak"] = savePeak;
         state.counters["after_save"] = afterSave;
+        state.counters["reshape"] = reshape;
         double last = facePoints;
         for (int i = 1; i <= kReopens; ++i) {
             if (!program.OpenAtFacePoints()) {
@@ -250,10 +269,10 @@ void Memory(benchmark::State& state)
         state.counters["empty_MiB"] = empty / (1024.0 * 1024.0);
         state.counters["cores"] = GetProcessorCount();
         std::printf("24 MP photo, portrait %d px wide, resident memory less the empty program's %.0f MiB, per "
-                    "pixel: face points %.1f B, make-over %.1f B, save peak %.1f B, after save %.1f B, fifth reopen "
-                    "%.1f B (%.3f of the first open); %d cores\n",
+                    "pixel: face points %.1f B, make-over %.1f B, save peak %.1f B, after save %.1f B, reshaping "
+                    "%.1f B, fifth reopen %.1f B (%.3f of the first open); %d cores\n",
                     static_cast<int>(state.range(0)), empty / (1024.0 * 1024.0), facePoints, makeover, savePeak,
-                    afterSave, last, last / facePoints, GetProcessorCount());
+                    afterSave, reshape, last, last / facePoints, GetProcessorCount());
     }
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -460,10 +461,67 @@ TEST_F(Document, TheMakeoverStepSharesItsBaseUntilItIsWritten)
         EXPECT_TRUE(SamePixels(made, photo)) << round;
 
         ASSERT_EQ(app->GoToStep(4), 4);
-        EXPECT_FALSE(made.SharesStorage()) << round;
+        EXPECT_FALSE(app->GetStepImage(0)->SharesStorage()) << round;
         EXPECT_FALSE(SamePixels(made, photo)) << round;
         EXPECT_TRUE(SamePixels(*app->GetStepImage(0), photo)) << round;
     }
+}
+
+// So too the reshaping step's image with the make-over's result, however the step is come to,
+// and the blemish tool's image with the photo: each holds no copy of its own until it is
+// written (as the view's preview writes it, owning its pixels first), and its base never sees
+// that write.
+TEST_F(Document, StepEntriesShareTheirBaseUntilTheirImageIsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAstronaut());
+    // A second face, that deleting one leaves the step where it is.
+    LandmarkPoint keys[6];
+    const auto& points = app->m_detections.at(0).points;
+    ASSERT_EQ(points.size(), std::size_t(DETECTOR_POINT_COUNT));
+    int k = 0;
+    for (int index : {DETECTOR_LEFT_EYE, DETECTOR_RIGHT_EYE, DETECTOR_NOSE, DETECTOR_MOUTH, DETECTOR_MOUTH + 1,
+                      DETECTOR_CHIN})
+        keys[k++] = LandmarkPoint{points[std::size_t(index)].x, points[std::size_t(index)].y};
+    ASSERT_TRUE(app->AddFaceFromKeyPoints(0, 0, keys));
+    app->m_makeover.values.smoothing = 80;
+    const UniqueID preset = LoadPresetFixture();
+    ASSERT_EQ(app->GoToStep(3), 3);
+
+    CImageDataInfo& photo = *app->GetStepImage(0);
+    CImageDataInfo& made = *app->GetStepImage(2);
+    CImageDataInfo& reshaped = *app->GetStepImage(3);
+    struct Case {
+        const char* what;
+        std::function<void()> enter;
+        CImageDataInfo& image;
+        CImageDataInfo& base;
+        int faces; // after the entry
+    };
+    const Case cases[] = {
+        {"the blemish tool turned on", [&] { app->ToggleBlemishTool(); }, app->m_blemishImage, photo, 2},
+        {"entering the reshaping step", [&] { ASSERT_EQ(app->GoToStep(4), 4); }, reshaped, made, 2},
+        {"a preset applied in it", [&] { ASSERT_TRUE(app->ApplyPreset(preset)); }, reshaped, made, 2},
+        {"a face deleted in it", [&] { app->DeleteCurrentFace(); }, reshaped, made, 1},
+    };
+    for (const Case& c : cases) {
+        // (The reshaping step's image was written in the case before: it shows the base again.)
+        c.enter();
+        ASSERT_EQ(app->m_faces.GetCount(), c.faces) << c.what;
+        EXPECT_TRUE(c.image.SharesStorage()) << c.what;
+        EXPECT_TRUE(SamePixels(c.image, c.base)) << c.what;
+
+        CImageDataInfo base;
+        base = c.base;
+        ASSERT_TRUE(c.image.OwnStorage()) << c.what;
+        c.image.GetPixelPtr(250, 250)[0] ^= 0xFF;
+        EXPECT_FALSE(c.image.SharesStorage()) << c.what;
+        EXPECT_TRUE(SamePixels(c.base, base)) << c.what;
+        EXPECT_FALSE(SamePixels(c.image, base)) << c.what;
+        if (&c.image == &app->m_blemishImage)
+            app->ToggleBlemishTool();
+    }
+    EXPECT_FALSE(app->m_blemishImage.IsValid());
+    EXPECT_FALSE(photo.SharesStorage());
 }
 
 // What an open freed on its way (the faces' fitting, the step's first copies) goes back to the
