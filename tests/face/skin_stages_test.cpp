@@ -627,9 +627,10 @@ TEST_F(SkinStages, ABoxTooLargeToKeepItsAnalysisGivesTheSameReduction)
         }
 }
 
-// The astronaut's face at twice its size (a million pixels, as large as the save's work areas
-// that take the least scratch), reduced into a separate image and in place, with the kept
-// images as the save has them (none) and as the previews have them: the bytes stay as before.
+// The astronaut's face at twice its size (a million pixels, the masks reaching over the whole
+// frame), reduced into a separate image and in place, with the kept images as the save has
+// them (none) and as the previews have them: the box is written straight into the destination,
+// and in place no row may be read again after it was written.
 TEST_F(SkinStages, ALargeFaceIsReducedToTheSameBytesInPlaceOrNot)
 {
     const CImageDataInfo small = Astronaut16();
