@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "face/skin_lab.h"
 #include "face/skin_lab_rows.h"
@@ -330,22 +332,22 @@ inline std::uint32_t Mix(std::uint32_t x, std::uint32_t t, std::uint32_t k)
     return Div65535(t * k + x * (65535 - k) + 32767);
 }
 
-// Every pixel of the output: a copy of the source outside the region, the reduced colour in it.
-bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std::int32_t channels, std::int32_t,
-                 std::int32_t stride, unsigned char* pixels, std::int32_t, std::int32_t, std::int32_t channelsB,
-                 std::int32_t, std::int32_t strideB, unsigned char* pixelsB, std::int32_t offsetX, std::int32_t offsetY,
-                 void* userData, const CSelectedRegion*, std::int32_t, std::int32_t, TileProgressCallback)
+// Rows `strip` of the region's box (the destination's and the source's coordinates): a copy of
+// the source outside the region, the reduced colour in it. Each output pixel reads only its own
+// source pixel (besides the masks and the analysis), every sample of it before writing any, so
+// the destination may be the source itself.
+void ApplyRows(const RED_YELLOW_JOB& job, const IntRect& strip, CImageDataInfo& destination,
+               const CImageDataInfo& source, ROW_AMOUNTS& rows, ROW_TARGETS& targets)
 {
-    const auto& job = *static_cast<const RED_YELLOW_JOB*>(userData);
     const bool hasRedMask = job.redMask != nullptr, hasYellowMask = job.yellowMask != nullptr;
-    const std::int32_t width = tile->strip.Width();
-    ROW_AMOUNTS rows(static_cast<std::size_t>(width));
-    ROW_TARGETS targets(static_cast<std::size_t>(width));
-    for (std::int32_t y = tile->strip.top; y < tile->strip.bottom; ++y) {
-        const std::int32_t sy = y + offsetY;
-        auto* out = reinterpret_cast<std::uint16_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
-        const auto* row = reinterpret_cast<const std::uint16_t*>(pixelsB + static_cast<std::ptrdiff_t>(sy) * strideB);
-        const std::int32_t sx0 = tile->strip.left + offsetX;
+    const bool inPlace = destination.GetData() == source.GetData();
+    const std::int32_t channels = destination.channels, channelsB = source.channels;
+    const std::int32_t width = strip.Width();
+    for (std::int32_t y = strip.top; y < strip.bottom; ++y) {
+        const std::int32_t sy = y;
+        auto* out = At<std::uint16_t>(destination, 0, y);
+        const auto* row = At<const std::uint16_t>(source, 0, y);
+        const std::int32_t sx0 = strip.left;
         std::int32_t first = 0, last = 0;
         RowWeights(job.region, sx0, sy, width, rows, first, last);
         // The source's samples where the run below writes none: outside the run, and a fourth
@@ -353,12 +355,12 @@ bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std:
         const auto copy = [&](std::int32_t from, std::int32_t to) {
             std::copy(row + static_cast<std::ptrdiff_t>(sx0 + from) * channelsB,
                       row + static_cast<std::ptrdiff_t>(sx0 + to) * channelsB,
-                      out + static_cast<std::ptrdiff_t>(tile->strip.left + from) * channels);
+                      out + static_cast<std::ptrdiff_t>(strip.left + from) * channels);
         };
-        if (channels == 3 && first < last) {
+        if (!inPlace && channels == 3 && first < last) {
             copy(0, first);
             copy(last, width);
-        } else {
+        } else if (!inPlace) {
             copy(0, width);
         }
         if (first >= last)
@@ -401,7 +403,7 @@ bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std:
         // One channel at a time (blue, green, red; the targets are red, green, blue), as flat
         // loops over the run.
         const std::uint16_t* c0 = row + static_cast<std::ptrdiff_t>(sx0 + first) * channelsB;
-        std::uint16_t* o = out + static_cast<std::ptrdiff_t>(tile->strip.left + first) * channels;
+        std::uint16_t* o = out + static_cast<std::ptrdiff_t>(strip.left + first) * channels;
         const std::uint32_t* __restrict weight = rows.weight.data() + first;
         const std::uint32_t* __restrict k1 = targets.k1.data();
         const std::uint32_t* __restrict k2 = targets.k2.data();
@@ -429,7 +431,6 @@ bool ApplyWorker(std::int32_t, TILE_JOB2* tile, std::int32_t, std::int32_t, std:
                 o[static_cast<std::ptrdiff_t>(j) * channels + c] = static_cast<std::uint16_t>(mixed[j]);
         }
     }
-    return true;
 }
 
 bool ReduceArea(CImageDataInfo& destination, const CImageDataInfo& source, RED_YELLOW_JOB& job, const IntRect& area,
@@ -447,10 +448,10 @@ bool ReduceArea(CImageDataInfo& destination, const CImageDataInfo& source, RED_Y
     job.py = grown.top;
     job.source = &source;
     const std::int32_t w = grown.Width(), h = grown.Height();
-    // The masks, the spare of their blurs, the output and the mask pass's analysis, kept for the
-    // next call. The mask pass writes every sample of the masks, each blur every sample of the
-    // spare, which then trades places with its mask, and the apply pass every sample of the
-    // output; the apply pass reads the analysis only where the mask pass wrote it.
+    // The masks, the spare of their blurs and the mask pass's analysis, kept for the next call.
+    // The mask pass writes every sample of the masks and each blur every sample of the spare,
+    // which then trades places with its mask; the apply pass reads the analysis only where the
+    // mask pass wrote it.
     CKeptImages scratch(5);
     if (job.kB != 0) {
         if (!scratch.New(0, w, h, 1, 2))
@@ -506,19 +507,59 @@ bool ReduceArea(CImageDataInfo& destination, const CImageDataInfo& source, RED_Y
     }
     if (progress != nullptr)
         progress(2, 3);
-    // The apply pass works on the region's box alone; outside it the destination becomes a
-    // copy of the source, with the box's output, once nothing can fail any more.
-    CImageDataInfo& output = scratch[3];
+    // The apply pass writes the region's box straight into the destination, a piece of rows at
+    // a time; outside the box the destination becomes a copy of the source. Nothing may fail once
+    // the first row is written: a piece writes only after its work space is allocated, and a
+    // piece that could not have its own is made afterwards in the space allocated here.
     IntRect box;
     IntersectIntRect(box, regionBox, area);
-    const CSharedTileRows pieces(CSharedTileRows::kPieceRows);
-    if (!box.IsEmpty() && (!scratch.New(3, box.Width(), box.Height(), source.channels, 2) ||
-                           !RunTiled2(ApplyWorker, true, output, source, box.left, box.top, &job, nullptr, 0, 0,
-                                      nullptr)))
-        return false;
+    if (!box.IsEmpty()) {
+        const auto width = static_cast<std::size_t>(box.Width());
+        std::unique_ptr<ROW_AMOUNTS> spareRows;
+        std::unique_ptr<ROW_TARGETS> spareTargets;
+        std::vector<unsigned char> done;
+        const std::int32_t pieceRows = CSharedTileRows::kPieceRows;
+        const std::int32_t pieces = (box.Height() + pieceRows - 1) / pieceRows;
+        try {
+            spareRows = std::make_unique<ROW_AMOUNTS>(width);
+            spareTargets = std::make_unique<ROW_TARGETS>(width);
+            done.assign(static_cast<std::size_t>(pieces), 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        const auto piece = [&](std::int32_t i, ROW_AMOUNTS& rows, ROW_TARGETS& targets) {
+            const std::int32_t top = box.top + i * pieceRows;
+            ApplyRows(job, IntRect{box.left, top, box.right, std::min(box.bottom, top + pieceRows)}, destination,
+                      source, rows, targets);
+            done[static_cast<std::size_t>(i)] = 1;
+        };
+        try {
+            RunSideBySide(pieces, [&](std::int32_t i) {
+                ROW_AMOUNTS rows(width);
+                ROW_TARGETS targets(width);
+                piece(i, rows, targets);
+            });
+        } catch (...) {
+            // The pieces left undone are made below.
+        }
+        for (std::int32_t i = 0; i < pieces; ++i)
+            if (done[static_cast<std::size_t>(i)] == 0)
+                piece(i, *spareRows, *spareTargets);
+    }
     if (progress != nullptr)
         progress(3, 3);
-    return CopyAroundBox(destination, source, output, box);
+    if (destination.GetData() == source.GetData() || CopyOutsideBox(destination, source, box))
+        return true;
+    // The strip threads could not all start (or the destination is larger than the source):
+    // the rows above and below the box and the columns beside it, over the part both cover, in
+    // turn.
+    const auto copy = [&](std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+        return left >= right || top >= bottom || source.CopyRect(destination, left, top, left, top, right - left, bottom - top);
+    };
+    if (box.IsEmpty())
+        return copy(0, 0, area.right, area.bottom);
+    return copy(0, 0, area.right, box.top) && copy(0, box.bottom, area.right, area.bottom) &&
+           copy(0, box.top, box.left, box.bottom) && copy(box.right, box.top, area.right, box.bottom);
 }
 
 } // namespace

@@ -627,4 +627,44 @@ TEST_F(SkinStages, ABoxTooLargeToKeepItsAnalysisGivesTheSameReduction)
         }
 }
 
+// The astronaut's face at twice its size (a million pixels, the masks reaching over the whole
+// frame), reduced into a separate image and in place, with the kept images as the save has
+// them (none) and as the previews have them: the box is written straight into the destination,
+// and in place no row may be read again after it was written.
+TEST_F(SkinStages, ALargeFaceIsReducedToTheSameBytesInPlaceOrNot)
+{
+    const CImageDataInfo small = Astronaut16();
+    struct Case {
+        std::int32_t channels, redHue, redMask, yellow;
+        std::uint64_t expected;
+    } cases[] = {
+        {3, 70, 60, 40, 753488860336196833ull},
+        {4, 0, 80, 0, 2232312691027393991ull},
+        {3, 30, 0, 60, 10061842527867404810ull},
+    };
+    const CSelectedRegion face = Ellipse(444, 256, 76, 100, 12);
+    const double reference[3] = {58, 14, 17};
+    for (const Case& c : cases) {
+        CImageDataInfo photo(2 * small.width, 2 * small.height, c.channels, 2);
+        for (int y = 0; y < photo.height; ++y)
+            for (int x = 0; x < photo.width; ++x) {
+                std::copy_n(Px(small, x / 2, y / 2), 3, Px(photo, x, y));
+                if (c.channels == 4)
+                    Px(photo, x, y)[3] = static_cast<std::uint16_t>(x * 31 + y * 17);
+            }
+        for (const std::uint64_t bound : {std::uint64_t{0}, KeptImagesBound()})
+            for (const bool inPlace : {false, true}) {
+                const std::uint64_t previous = SetKeptImagesBoundForTesting(bound);
+                CImageDataInfo out;
+                out = photo;
+                EXPECT_TRUE(SkinReduceRedYellow(out, inPlace ? out : photo, c.redHue, c.redMask, c.yellow, reference,
+                                                1000.0, &face, nullptr));
+                SetKeptImagesBoundForTesting(previous);
+                EXPECT_EQ(Checksum(out), c.expected) << c.channels << " channels, " << c.redHue << " " << c.redMask
+                                                     << " " << c.yellow << (inPlace ? " in place" : "")
+                                                     << (bound == 0 ? ", nothing kept" : "");
+            }
+    }
+}
+
 } // namespace
