@@ -29,11 +29,9 @@
 
 #include "app/morvane_app.h"
 #include "bench/portrait_jpeg.h"
-#include "bench/quiet_app.h"
+#include "bench/headless_program.h"
 #include "imageprocess/kept_images.h"
-#include "mainwindow/main_wnd.h"
 #include "platform/appkit/message_loop.h"
-#include "platform/registry/registry.h"
 #include "platform/system/processor.h"
 #include "platform/window/backend.h"
 #include "platform/window/headless.h"
@@ -72,73 +70,19 @@ double Peak()
 
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-struct Program {
-    fs::path folder;
+struct Program : HeadlessProgram {
     fs::path photo;
-    std::unique_ptr<QuietApp> app;
-    CMainWnd* window = nullptr;
-    std::string problem;
 
-    explicit Program(int side)
+    explicit Program(int side) : HeadlessProgram("memory", CVCTRL::kIdNo)
     {
-        char pattern[] = "/tmp/morvane-memory-XXXXXX";
-        if (!mkdtemp(pattern)) {
-            problem = "no temporary folder";
+        if (!problem.empty())
             return;
-        }
-        folder = pattern;
-        setenv("MORVANE_DATA_DIR", (folder / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-        platform::SetRegistryFolder(platform::RegistryRoot::CurrentUser, folder / "profile");
-        CMVMorvaneApp::SetMainWindowFactory([](bool normalRun) { return std::make_unique<CMainWnd>(normalRun); });
-        app = std::make_unique<QuietApp>(CVCTRL::kIdNo);
-        if (!app->InitInstance()) {
-            problem = "start-up failed: " + app->problem;
-            return;
-        }
-        platform::appkit::PumpPendingMessages();
-        window = dynamic_cast<CMainWnd*>(app->GetMainWindow());
-        const char* source = std::getenv("MORVANE_SOURCE_DIR");
-        const fs::path root = source != nullptr ? source : MORVANE_SOURCE_ROOT;
         photo = folder / "portrait.jpg";
-        if (!window || !benchphoto::WritePortraitJpeg(root / ".." / "shared" / "fixtures" / "photos" / "astronaut.png",
-                                                      photo, kWidth, kHeight, side))
+        if (!benchphoto::WritePortraitJpeg(FixturePhoto("astronaut.png"), photo, kWidth, kHeight, side))
             problem = "no photo";
     }
 
-    ~Program()
-    {
-        if (app) {
-            app->ExitInstance();
-            app.reset();
-            platform::appkit::PumpPendingMessages();
-        }
-        CMVMorvaneApp::SetMainWindowFactory({});
-        platform::SetRegistryFolder(platform::RegistryRoot::CurrentUser, {});
-        std::error_code ignored;
-        if (!folder.empty())
-            fs::remove_all(folder, ignored);
-    }
-
-    // Runs the window thread's messages until none came for `quiet` (timers and deferred
-    // previews included).
-    void Settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(600))
-    {
-        auto last = Clock::now();
-        while (Clock::now() - last < quiet) {
-            int count = 0;
-            platform::Message m;
-            while (platform::PeekMessage(m, 0, 0, 0, PM_REMOVE) && m.message != platform::kQuitMessage) {
-                ++count;
-                if (!platform::appkit::PreTranslateInput(m))
-                    platform::DispatchMessage(m);
-            }
-            if (count > 0)
-                last = Clock::now();
-            else
-                platform::WaitForMessage(10);
-        }
-    }
+    void Settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(600)) { HeadlessProgram::Settle(quiet); }
 
     bool OpenAtFacePoints()
     {
@@ -161,21 +105,7 @@ struct Program {
             problem = "no make-over step";
             return false;
         }
-        MAKEOVER_VALUES values;
-        values.Reset();
-        values.smoothing = 50;
-        values.pores = 30;
-        values.wrinkles = 30;
-        values.shine = 20;
-        values.redness = 20;
-        values.eye_bag = 40;
-        values.dark_circles = 30;
-        values.texture_amount = 30;
-        values.eye_sharpen_l = values.eye_sharpen_r = 30;
-        values.whites_l = values.whites_r = 30;
-        values.teeth_whiten = 40;
-        values.lip_saturation = 20;
-        app->SetMakeoverValues(values, 0);
+        app->SetMakeoverValues(TypicalMakeover(), 0);
         app->PushHistory(3);
         window->RefreshStepPanel();
         if (CVCTRL::CImageWnd* view = window->GetAfterView())

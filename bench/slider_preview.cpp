@@ -30,7 +30,7 @@
 #include "app/makeover.h"
 #include "app/morvane_app.h"
 #include "bench/portrait_jpeg.h"
-#include "bench/quiet_app.h"
+#include "bench/headless_program.h"
 #include "foundation/tile_runner.h"
 #include "imageview/image_wnd.h"
 #include "mainwindow/main_wnd.h"
@@ -125,40 +125,18 @@ public:
     Clock::time_point paintedAt;
 };
 
-struct Program {
-    fs::path folder;
-    std::unique_ptr<QuietApp> app;
-    CMainWnd* window = nullptr;
+struct Program : HeadlessProgram {
     CVCTRL::CImageWnd* view = nullptr;
     CVCTRL::CSlider* slider = nullptr;
     PreviewWatch watch;
     Clock::time_point paintBegunAt;
-    std::string problem;
 
-    Program()
+    Program() : HeadlessProgram("slider", CVCTRL::kIdNo)
     {
-        char pattern[] = "/tmp/morvane-slider-XXXXXX";
-        if (!mkdtemp(pattern)) {
-            problem = "no temporary folder";
+        if (!problem.empty())
             return;
-        }
-        folder = pattern;
-        setenv("MORVANE_DATA_DIR", (folder / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-        platform::SetRegistryFolder(platform::RegistryRoot::CurrentUser, folder / "profile");
-        CMVMorvaneApp::SetMainWindowFactory([](bool normalRun) { return std::make_unique<CMainWnd>(normalRun); });
-        app = std::make_unique<QuietApp>(CVCTRL::kIdNo);
-        if (!app->InitInstance()) {
-            problem = "start-up failed: " + app->problem;
-            return;
-        }
-        platform::appkit::PumpPendingMessages();
-        window = dynamic_cast<CMainWnd*>(app->GetMainWindow());
-        const char* source = std::getenv("MORVANE_SOURCE_DIR");
-        const fs::path root = source != nullptr ? source : MORVANE_SOURCE_ROOT;
         const fs::path photo = folder / "portrait.jpg";
-        const fs::path astronaut = root / ".." / "shared" / "fixtures" / "photos" / "astronaut.png";
-        if (!window || !benchphoto::WritePortraitJpeg(astronaut, photo, kWidth, kHeight, kWidth)) {
+        if (!benchphoto::WritePortraitJpeg(FixturePhoto("astronaut.png"), photo, kWidth, kHeight, kWidth)) {
             problem = "no photo";
             return;
         }
@@ -174,22 +152,7 @@ struct Program {
             problem = "no make-over step";
             return;
         }
-        // A typical record: smoothing and detail work on the skin, lips and eyes.
-        MAKEOVER_VALUES values;
-        values.Reset();
-        values.smoothing = 50;
-        values.pores = 30;
-        values.wrinkles = 30;
-        values.shine = 20;
-        values.redness = 20;
-        values.eye_bag = 40;
-        values.dark_circles = 30;
-        values.texture_amount = 30;
-        values.eye_sharpen_l = values.eye_sharpen_r = 30;
-        values.whites_l = values.whites_r = 30;
-        values.teeth_whiten = 40;
-        values.lip_saturation = 20;
-        app->SetMakeoverValues(values, 0);
+        app->SetMakeoverValues(TypicalMakeover(), 0);
         app->PushHistory(3);
         window->RefreshStepPanel();
         window->SetDisplayLayout(0);
@@ -230,54 +193,22 @@ struct Program {
         view->m_previewCallback = &PreviewWatch::Run;
     }
 
-    ~Program()
+    ~Program() override
     {
         if (view) {
             view->m_previewCallback = &CMVMorvaneApp::RenderViewRegion;
             view->RemoveTool(&watch);
         }
-        if (app) {
-            app->ExitInstance();
-            app.reset();
-            platform::appkit::PumpPendingMessages();
-        }
-        CMVMorvaneApp::SetMainWindowFactory({});
-        platform::SetRegistryFolder(platform::RegistryRoot::CurrentUser, {});
-        std::error_code ignored;
-        if (!folder.empty())
-            fs::remove_all(folder, ignored);
     }
 
-    // Takes and dispatches the window thread's messages until none is ready, as the message
-    // loop does, noting when the view's paint began; how many ran.
-    int Pump()
+    // Notes when the view's paint began.
+    void Dispatched(const platform::Message& m) override
     {
-        int count = 0;
-        platform::Message m;
-        while (platform::PeekMessage(m, 0, 0, 0, PM_NOREMOVE) && m.message != platform::kQuitMessage) {
-            if (!platform::PeekMessage(m, 0, 0, 0, PM_REMOVE))
-                break;
-            ++count;
-            if (view && m.window == reinterpret_cast<std::uintptr_t>(view->m_hWnd) && m.message == WM_PAINT)
-                paintBegunAt = Clock::now();
-            if (!platform::appkit::PreTranslateInput(m))
-                platform::DispatchMessage(m);
-        }
-        return count;
+        if (view && m.window == reinterpret_cast<std::uintptr_t>(view->m_hWnd) && m.message == WM_PAINT)
+            paintBegunAt = Clock::now();
     }
 
-    // Runs the window thread's messages until none came for `quiet` (timers and deferred
-    // previews included).
-    void Settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(400))
-    {
-        auto last = Clock::now();
-        while (Clock::now() - last < quiet) {
-            if (Pump() > 0)
-                last = Clock::now();
-            else
-                platform::WaitForMessage(10);
-        }
-    }
+    void Settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(400)) { HeadlessProgram::Settle(quiet); }
 
     // The view at the zoom (fit, or 1:1 centred on the face), settled.
     void Zoom(int mode)

@@ -164,6 +164,13 @@ void FaceEngine::Load()
     ready = modelLoaded && detectorLoaded;
 }
 
+void FaceEngine::SetMeanShape(const dlib::matrix<float, 0, 1>& numbers)
+{
+    meanShape.clear();
+    for (int i = 0; i < SHAPE_POINT_COUNT; ++i)
+        meanShape.emplace_back(numbers(2 * i), numbers(2 * i + 1));
+}
+
 bool FaceEngine::ReadMeanShape(std::istream& file)
 {
     try {
@@ -174,9 +181,7 @@ bool FaceEngine::ReadMeanShape(std::istream& file)
         dlib::deserialize(initial, file);
         if (version != 1 || initial.size() != 2 * SHAPE_POINT_COUNT)
             return false;
-        meanShape.clear();
-        for (int i = 0; i < SHAPE_POINT_COUNT; ++i)
-            meanShape.emplace_back(initial(2 * i), initial(2 * i + 1));
+        SetMeanShape(initial);
         return true;
     } catch (...) {
         // Empty, or not a model at all.
@@ -190,9 +195,7 @@ bool FaceEngine::OpenFlatModel()
         if (!flatModel.Open(modelPath) || flatModel.PointCount() != SHAPE_POINT_COUNT)
             return false;
         const dlib::matrix<float, 0, 1>& initial = flatModel.MeanShape();
-        meanShape.clear();
-        for (int i = 0; i < SHAPE_POINT_COUNT; ++i)
-            meanShape.emplace_back(initial(2 * i), initial(2 * i + 1));
+        SetMeanShape(initial);
         return true;
     } catch (...) {
         // No memory for the model's small parts.

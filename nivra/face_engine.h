@@ -74,6 +74,8 @@ private:
     bool ReadMeanShape(std::istream& file);
     // Maps the flat model and takes its mean shape; false when it cannot be used.
     bool OpenFlatModel();
+    // The mean shape from the model's 2 × 68 numbers, x and y point by point.
+    void SetMeanShape(const dlib::matrix<float, 0, 1>& numbers);
     // The whole model from its file; false when it cannot be read.
     bool ReadPredictor(std::istream& file);
     // Fits again in the box the last shape implies until the two agree, a few times at most.
