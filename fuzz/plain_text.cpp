@@ -69,11 +69,21 @@ std::optional<std::string> Unescaped(std::string_view raw)
 
 } // namespace
 
-std::optional<std::string> PlainElementText(std::string_view input, std::string_view name)
+std::optional<std::string> PlainElementText(std::string_view original, std::string_view name)
 {
-    for (const char c : input)
-        if ((c < 0x20 && c != '\n' && c != '\r' && c != '\t') || c > 0x7E)
+    bool beyondAscii = false;
+    for (const char c : original) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\n' && c != '\r' && c != '\t') || byte == 0x7F)
             return std::nullopt;
+        beyondAscii |= byte > 0x7F;
+    }
+    // A declared encoding gives bytes beyond ASCII another meaning; without one they are UTF-8,
+    // and a byte that is not reads as U+FFFD.
+    if (beyondAscii && original.find("encoding") != std::string_view::npos)
+        return std::nullopt;
+    const std::string repaired = platform::RepairUtf8(original);
+    const std::string_view input = repaired;
     if (input.find("<!--") != std::string_view::npos || input.find("<![CDATA[") != std::string_view::npos)
         return std::nullopt;
     // The only start of a tag that begins with the name ("<title " or "<title/>" as well as
@@ -94,7 +104,7 @@ std::optional<std::string> PlainElementText(std::string_view input, std::string_
         return std::nullopt;
     const std::string_view raw = input.substr(begin, end - begin);
     for (const char c : raw)
-        if (c < 0x20 || c == '<' || c == '>')
+        if (static_cast<unsigned char>(c) < 0x20 || c == '<' || c == '>')
             return std::nullopt;
     std::optional<std::string> text = Unescaped(raw);
     if (text && text->find_first_not_of(' ') == std::string::npos)

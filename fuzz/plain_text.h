@@ -9,8 +9,9 @@
 namespace fuzz {
 
 // The text of the one element written "<name>...</name>" (no other tag begins with "<name")
-// in an input that holds only printable ASCII (and line breaks between elements), no comment
-// and no CDATA section, whose text has no markup, a character other than a blank, and only
+// in an input that holds no control character but blanks and line breaks, no byte beyond ASCII
+// where it declares an encoding (elsewhere such bytes are UTF-8, and one that is not reads as
+// U+FFFD), no comment and no CDATA section, whose text has no markup, a character other than a blank, and only
 // well-formed references (the five named ones and numeric ones of printable characters): the
 // text with its references replaced, as UTF-8. Empty for any other input: there the target
 // checks nothing.

@@ -6,6 +6,7 @@
 #include <array>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "platform/system/code_pages.h"
 
@@ -176,18 +177,6 @@ bool KeepWhiteSpace()
 
 [[maybe_unused]] const bool kWhiteSpaceKept = KeepWhiteSpace();
 
-// How TinyXML is to read the text. Left to itself it reads a text without a declaration (or
-// one declared ASCII) in its legacy mode, which keeps only the low byte of a character
-// reference ("&#x263A;" becomes ":"); such a text is the program's own UTF-8 and is read so.
-// A text that is not valid UTF-8 stays in the legacy mode, where a stray byte cannot swallow
-// the markup after it.
-TiXmlEncoding ParseMode(std::string_view text, Encoding encoding)
-{
-    if (encoding != Encoding::AsIs || RepairUtf8(text) == text)
-        return TIXML_ENCODING_UTF8;
-    return TIXML_DEFAULT_ENCODING;
-}
-
 } // namespace
 
 XmlTextResult ParseXmlText(TiXmlDocument& document, std::string_view text)
@@ -208,6 +197,13 @@ XmlTextResult ParseXmlText(TiXmlDocument& document, std::string_view text)
         converted += "UTF-8";
         AppendConverted(converted, text.substr(declared.end), encoding);
         text = converted;
+    } else if (std::string repaired = RepairUtf8(text); repaired != text) {
+        // A byte that is not UTF-8 becomes U+FFFD, as a save would write it. Left in, it would
+        // send TinyXML to its legacy mode, which keeps only the low byte of every character
+        // reference ("&#x263A;" becomes ":"), or, read as UTF-8, let a lead byte swallow the
+        // markup after it.
+        converted = std::move(repaired);
+        text = converted;
     }
 
     std::string normal;
@@ -225,7 +221,9 @@ XmlTextResult ParseXmlText(TiXmlDocument& document, std::string_view text)
         return XmlTextResult::TooDeep;
     // Four zero bytes: the longest step a lead byte announces.
     normal.append(4, '\0');
-    document.Parse(normal.c_str(), nullptr, ParseMode(text, encoding));
+    // TinyXML reads a text without a declaration (or one declared ASCII) in its legacy mode unless
+    // told: every text is UTF-8 by now.
+    document.Parse(normal.c_str(), nullptr, TIXML_ENCODING_UTF8);
     return document.Error() ? XmlTextResult::Malformed : XmlTextResult::Parsed;
 }
 

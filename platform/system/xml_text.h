@@ -7,9 +7,10 @@
 //
 // A document declared ISO-8859-1 or Windows-1252 is converted to UTF-8 (its declaration then
 // says so), so that its accented letters come out as the program's text; other encodings are
-// refused. A document without a declared encoding, or declared UTF-8 or ASCII, is read as it is,
-// as UTF-8 (what the program writes) when it is valid UTF-8, so that character references beyond
-// ASCII come out as whole UTF-8 characters.
+// refused. A document without a declared encoding, or declared UTF-8 or ASCII, is read as UTF-8
+// (what the program writes), each byte that is not UTF-8 replaced by U+FFFD first, so that
+// character references beyond ASCII come out as whole UTF-8 characters and a stray byte takes
+// no markup with it.
 //
 // Texts keep every blank as written: TinyXML's condensing of white space (leading, trailing and
 // repeated blanks, and a leading U+FEFF taken for a byte-order mark) is switched off for the

@@ -96,15 +96,21 @@ TEST(XmlText, CharacterReferencesComeOutWholeWithOrWithoutADeclaration)
     }
 }
 
-TEST(XmlText, AnUndeclaredTextThatIsNotUtf8KeepsItsMarkup)
+TEST(XmlText, AByteThatIsNotUtf8BecomesAReplacementCharacterAndCostsNothingElse)
 {
-    // A lone Latin-1 byte before a tag: read as UTF-8 its lead byte would take the tag with it.
+    // A lone Latin-1 byte before a tag: read as UTF-8 its lead byte would take the tag with it;
+    // beside character references it must not cost them their bytes either.
+    const char* const replacement = "\xEF\xBF\xBD";
     TiXmlDocument document;
-    ASSERT_EQ(ParseExact(document, "<a><t>Caf\xE9</t><u>x</u></a>"), XmlTextResult::Parsed);
+    ASSERT_EQ(ParseExact(document, "<a><t>Caf\xE9</t><u>x</u><!--\xE9--><v>Caf&#xE9; &#x263A;</v></a>"),
+              XmlTextResult::Parsed);
     const TiXmlElement* root = document.FirstChildElement("a");
     ASSERT_NE(root, nullptr);
     ASSERT_NE(root->FirstChildElement("u"), nullptr);
+    EXPECT_EQ(std::string(root->FirstChildElement("t")->GetText()), std::string("Caf") + replacement);
     EXPECT_STREQ(root->FirstChildElement("u")->GetText(), "x");
+    ASSERT_NE(root->FirstChildElement("v"), nullptr);
+    EXPECT_STREQ(root->FirstChildElement("v")->GetText(), "Caf\xC3\xA9 \xE2\x98\xBA");
 }
 
 } // namespace
