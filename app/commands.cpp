@@ -87,6 +87,8 @@ void CMVMorvaneApp::OnAppCommand(UINT command)
     case 102: SaveImage(); break;
     case 103: SaveImageAs(); break;
     case 104:
+        if (!AskToSaveChanges())
+            break;
         CloseImage();
         if (m_mainWindow)
             m_mainWindow->SetEmpty(true);

@@ -142,6 +142,10 @@ public:
     // and the modified flag.
     virtual void SaveImage();
     virtual bool IsModified() const { return m_modified != 0; }
+    // Before the photo goes (another photo opened, File > Close, the window closed): with
+    // changes not saved, asks whether to save them. Yes saves, and true only when that save
+    // left nothing unsaved; No lets the changes go (true); Cancel keeps everything (false).
+    bool AskToSaveChanges();
     // The preview function the main window installs on its views while a photo is shown.
     CVCTRL::ImageWndPreviewFunc m_viewPreviewFunction = &CMVMorvaneApp::RenderViewRegion;
 

@@ -31,9 +31,6 @@ struct WaitCursor {
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-constexpr UINT kMbYesNoCancel = 0x00000003;
-constexpr int kIdCancel = 2;
-
 std::string Text(const char* key) { return localization::GetDictionary().GetText(key); }
 
 // The extension from the last dot of the file name, lower-cased, with the dot; empty without.
@@ -80,16 +77,8 @@ bool CMVMorvaneApp::IsOpenableName(const std::string& path)
 
 bool CMVMorvaneApp::OpenImage(const std::string& givenPath, bool fromBrowser)
 {
-    if (m_modified) {
-        const int answer = ShowMessage(Text("IDS_MSG_UNSAVE_WARNING"), kMbYesNoCancel | CVCTRL::kMbIconQuestion);
-        if (answer == kIdCancel)
-            return false;
-        if (answer == CVCTRL::kIdYes) {
-            OnAppCommand(102);
-            if (m_modified)
-                return false;
-        }
-    }
+    if (!AskToSaveChanges())
+        return false;
     std::string path = givenPath;
     if (!path.empty()) {
         if (!IsOpenableName(path)) {
@@ -204,7 +193,8 @@ bool CMVMorvaneApp::ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* op
         ShowMessage(CVCTRL::GetErrorText(code, false), CVCTRL::kMbIconHand);
         return false;
     }
-    ClearModified();
+    // The modified flag is the save commands' to clear: a copy written elsewhere leaves the
+    // document's changes unsaved.
     m_lastSaveFolder = FolderOf(path);
     m_documentName = FileStem(path);
     return true;

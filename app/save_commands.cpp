@@ -1,5 +1,5 @@
-// Save, Save As, help and the batch dialog: what is written where, with which options. The
-// pixel work and the file writing are ExportImage's.
+// Save, Save As, the question before unsaved changes go, help and the batch dialog: what is
+// written where, with which options. The pixel work and the file writing are ExportImage's.
 #include <tinyxml.h>
 
 #include <filesystem>
@@ -197,6 +197,21 @@ void CMVMorvaneApp::SaveImage()
         return;
     m_savedOnce = 1;
     ClearModified();
+}
+
+bool CMVMorvaneApp::AskToSaveChanges()
+{
+    if (!IsModified())
+        return true;
+    const int answer = ShowMessage(localization::GetDictionary().GetText("IDS_MSG_UNSAVE_WARNING"),
+                                   CVCTRL::kMbYesNoCancel | CVCTRL::kMbIconQuestion);
+    if (answer == CVCTRL::kIdNo)
+        return true;
+    if (answer != CVCTRL::kIdYes)
+        return false; // Cancel, or a box closed without an answer: nothing is let go
+    SaveImage();
+    // Still modified: the save failed, was declined or cancelled, or wrote only a copy.
+    return !IsModified();
 }
 
 void CMVMorvaneApp::SaveImageAs()

@@ -289,17 +289,8 @@ bool CMainWnd::OnClose()
         const CFolderComboBox& box = m_bottomPanel.m_photoBrowser.folderBox;
         if (!box.groups.empty())
             app->m_browserFolders.assign(box.groups[0].begin(), box.groups[0].end());
-        if (app->IsModified()) {
-            const int answer = app->ShowMessage(Text("IDS_MSG_UNSAVE_WARNING"), MB_YESNOCANCEL | MB_ICONQUESTION);
-            if (answer == IDYES) {
-                app->SaveImage();
-                // Still modified: the save failed or was cancelled, and the photo stays open.
-                if (app->IsModified())
-                    return false;
-            } else if (answer != IDNO) {
-                return false;
-            }
-        }
+        if (!app->AskToSaveChanges())
+            return false;
     }
     if ((app && app->m_filterMode != NS_PSFILTER::kModeNone) || m_owner) {
         // The host gets its window back before this one goes. A host of a filter run is

@@ -47,11 +47,13 @@ namespace CVCTRL {
 class CBaseWnd;
 
 // Message-box flags and answers the application core uses.
+constexpr UINT kMbYesNoCancel = 0x00000003;
 constexpr UINT kMbYesNo = 0x00000004;
 constexpr UINT kMbIconHand = 0x00000010;
 constexpr UINT kMbIconQuestion = 0x00000020;
 constexpr UINT kMbIconInformation = 0x00000040;
 constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
 constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
 

@@ -481,6 +481,10 @@ bool CFolderPhotoItems::AddItem(const std::string& name)
     }
     const bool folder = item->type == 1;
     InsertInOrder(std::move(item));
+    // The current file may be named before its entry arrives (a Save As into the folder
+    // shown): the mark goes to the entry once it is there.
+    if (!currentFileItem)
+        UpdateCurrentFileItem();
     LayoutAgain();
     Repaint(true);
     if (folder)
@@ -567,6 +571,8 @@ void CFolderPhotoItems::OnItemRenamed(const std::string& oldName, const std::str
     focus = std::max<std::int64_t>(0, FindItem(focusName));
     if (wasCurrent)
         currentFileName = newName;
+    else if (!currentFileItem)
+        UpdateCurrentFileItem();
     Notify(kPhotoListEntriesChanged);
     Repaint(true);
 }

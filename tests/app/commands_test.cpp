@@ -1,6 +1,7 @@
 // The command dispatcher and the save, help and batch commands on the least main window,
 // headless: the astronaut opened through the commands, the steps, the red-eye tool, undo and
-// redo, saving over the file and Save As, and the edge cases as tables.
+// redo, saving over the file and Save As, a copy that leaves the changes unsaved, File > Close
+// with its question, and the edge cases as tables.
 #include <tinyxml.h>
 
 #include <cstring>
@@ -31,7 +32,11 @@ public:
     int ShowMessage(const std::string& text, UINT) override
     {
         messages.push_back(text);
-        return CVCTRL::kIdOk;
+        if (replies.empty())
+            return CVCTRL::kIdOk;
+        const int reply = replies.front();
+        replies.pop_front();
+        return reply;
     }
     int AskWithCheckBox(const std::string& text, UINT, std::int32_t* flag) override
     {
@@ -44,8 +49,12 @@ public:
         return answer;
     }
     std::vector<std::string> messages, questions;
+    // The answers of the message boxes, then OK; and of the overwrite question, then No.
+    std::deque<int> replies;
     std::deque<std::pair<int, bool>> answers;
 };
+
+std::string Text(const char* key) { return localization::GetDictionary().GetText(key); }
 
 class Commands : public AppRun {
 protected:
@@ -74,6 +83,15 @@ protected:
         EXPECT_TRUE(app.OpenImage(copy.string(), false));
         return copy;
     }
+    // A make-over slider moved, as the panels do it: the document is modified.
+    static void Retouch(DocumentApp& app)
+    {
+        ASSERT_EQ(app.GoToStep(3), 3);
+        app.m_makeover.values.smoothing = 60;
+        app.PushHistory(0);
+        ASSERT_EQ(app.m_modified, 1);
+    }
+    static std::string Caption(DocumentApp& app) { return platform::GetWindowText(app.GetMainHwnd()); }
 };
 
 TEST_F(Commands, TheAstronautGoesThroughTheStepsAndIsSavedOverItsFile)
@@ -183,6 +201,113 @@ TEST_F(Commands, SaveAsProposesTheNameAndTheDocumentTakesTheNewFileUnlessACopy)
     }
     EXPECT_TRUE(app->m_fileData.containerFormat == GUID_ContainerFormatPng);
     EXPECT_EQ(app->m_documentName, "new");
+    app->ExitInstance();
+}
+
+// A copy is no save of the document: the retouch stays unsaved, so closing still asks; a Save
+// then clears it.
+TEST_F(Commands, ASaveAsCopyKeepsTheChangesUnsavedAndTheCloseRequestAsks)
+{
+    auto app = StartApp();
+    const fs::path photo = OpenAstronaut(*app, "portrait.png");
+    Retouch(*app);
+    const std::vector<std::uint8_t> original = testsupport::ReadBytes(photo);
+    SetSaveOptionsRunner([](HWND, CVCTRL::SAVE_OPTIONS& options, std::string&) {
+        options.container = GUID_ContainerFormatJpeg;
+        options.width = options.height = 200;
+        return kSaveOptionsSaveCopy;
+    });
+    platform::appkit::SetFileDialogAnswerForTesting(std::vector<std::string>{(dir / "small.jpg").string()});
+    app->OnAppCommand(103);
+    ASSERT_TRUE(fs::is_regular_file(dir / "small.jpg"));
+    EXPECT_EQ(app->m_modified, 1);
+    EXPECT_TRUE(Caption(*app).ends_with(" - portrait.png*")) << Caption(*app);
+    EXPECT_EQ(app->m_fileData.path, photo.string());
+    EXPECT_EQ(testsupport::ReadBytes(photo), original);
+
+    // The close request asks; Cancel keeps the photo and its changes.
+    app->messages.clear();
+    app->replies = {CVCTRL::kIdCancel};
+    EXPECT_FALSE(app->AskToSaveChanges());
+    EXPECT_EQ(app->messages, std::vector<std::string>{Text("IDS_MSG_UNSAVE_WARNING")});
+    EXPECT_EQ(app->m_modified, 1);
+    EXPECT_EQ(app->m_step, 3);
+
+    // A Save writes the retouch over the photo and clears the flag: nothing left to ask.
+    app->answers = {{CVCTRL::kIdYes, false}};
+    app->OnAppCommand(102);
+    EXPECT_EQ(app->m_modified, 0);
+    EXPECT_TRUE(Caption(*app).ends_with(" - portrait.png")) << Caption(*app);
+    EXPECT_NE(testsupport::ReadBytes(photo), original);
+    app->messages.clear();
+    EXPECT_TRUE(app->AskToSaveChanges());
+    EXPECT_TRUE(app->messages.empty());
+    app->ExitInstance();
+}
+
+// File > Close asks what opening another photo asks, with the same outcomes.
+TEST_F(Commands, FileCloseAsksAboutUnsavedChangesAndKeepsThePhotoUnlessLetGo)
+{
+    enum class Save { none, written, declined, fails };
+    struct Case {
+        const char* what;
+        bool retouched;
+        int answer;
+        Save save;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"no changes: closed, nothing asked", false, CVCTRL::kIdCancel, Save::none, true},
+        {"Cancel keeps everything", true, CVCTRL::kIdCancel, Save::none, false},
+        {"No closes without saving", true, CVCTRL::kIdNo, Save::none, true},
+        {"Yes saves, then closes", true, CVCTRL::kIdYes, Save::written, true},
+        {"Yes, and the save is declined: nothing closes", true, CVCTRL::kIdYes, Save::declined, false},
+        {"Yes, and the save fails: nothing closes", true, CVCTRL::kIdYes, Save::fails, false},
+    };
+    auto app = StartApp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path photo = OpenAstronaut(*app, "portrait.png");
+        ASSERT_GE(app->m_step, 1);
+        if (c.retouched)
+            Retouch(*app);
+        const std::vector<std::uint8_t> original = testsupport::ReadBytes(photo);
+        // The overwrite question of the first Save: Yes writes, No declines.
+        app->answers = {{c.save == Save::declined ? CVCTRL::kIdNo : CVCTRL::kIdYes, false}};
+        if (c.save == Save::fails) {
+            // The photo's name now names a folder: nothing can be written there.
+            fs::remove(photo);
+            fs::create_directory(photo);
+        }
+        app->messages.clear();
+        app->replies = {c.answer};
+
+        app->OnAppCommand(104);
+        const std::vector<std::string> unsaved{Text("IDS_MSG_UNSAVE_WARNING")};
+        if (!c.retouched)
+            EXPECT_TRUE(app->messages.empty());
+        else if (c.save == Save::fails)
+            EXPECT_EQ(app->messages.size(), 2u) << "the question, then the save's error";
+        else
+            EXPECT_EQ(app->messages, unsaved);
+        if (!app->messages.empty()) {
+            EXPECT_EQ(app->messages[0], unsaved[0]);
+        }
+        EXPECT_EQ(app->m_step == 0, c.closes);
+        EXPECT_EQ(app->m_modified, c.retouched && !c.closes ? 1 : 0);
+        if (c.save == Save::fails) {
+            EXPECT_TRUE(fs::is_directory(photo));
+            fs::remove(photo);
+        } else if (c.save == Save::written) {
+            EXPECT_NE(testsupport::ReadBytes(photo), original) << "the retouch was written";
+        } else {
+            EXPECT_EQ(testsupport::ReadBytes(photo), original);
+        }
+        // What was kept open is let go for the next case.
+        app->replies = {CVCTRL::kIdNo};
+        app->OnAppCommand(104);
+        ASSERT_EQ(app->m_step, 0);
+    }
     app->ExitInstance();
 }
 

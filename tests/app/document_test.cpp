@@ -221,7 +221,7 @@ TEST_F(Document, TheAstronautOpensInFacePointsAndExportsTheSameBytesInTilesAsInO
     app->GetWorkThread().forcedTileSide = 0;
     app->m_modified = 1;
     ASSERT_TRUE(app->ExportImage(whole.c_str(), &options));
-    EXPECT_FALSE(app->m_modified);
+    EXPECT_TRUE(app->m_modified) << "the save commands clear it when the document took the file";
     EXPECT_EQ(app->m_documentName, "whole");
     EXPECT_EQ(app->m_lastSaveFolder, dir.path().string());
     EXPECT_TRUE(app->messages.empty());
@@ -958,7 +958,6 @@ TEST_F(Document, AFailedSaveOverTheOpenedFileKeepsThePhoto)
     CImageDataInfo back;
     EXPECT_EQ(ImageFile::LoadPhotoByKind(saved, back, copy.string(), nullptr), ImageFile::ERR_OK);
     EXPECT_EQ(back.width, 512);
-    EXPECT_FALSE(app->m_modified);
 }
 
 // The photo browser renames the open photo, or the folder it lies in: the document follows,

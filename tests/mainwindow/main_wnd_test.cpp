@@ -1,19 +1,25 @@
 // The main window headless: its panels around the display area, its empty picture, the
 // commands it hands the application, the File and Edit popups by step, the question before a
 // modified photo goes, the photo browser's folders kept across runs, the plug-in mode, the
-// preview function while a photo is shown, and a whole run that opens the photo named on the
-// command line.
+// preview function while a photo is shown, a whole run that opens the photo named on the
+// command line, and the photo browser's mark after Save As.
 #include "mainwindow/main_wnd.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/app_dialogs.h"
 #include "app/morvane_app.h"
 #include "foundation/dictionary.h"
+#include "imagefile/image_file.h"
 #include "imageprocess/library_startup.h"
+#include "platform/appkit/file_dialog.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/folders.h"
 #include "platform/window/backend.h"
@@ -477,6 +483,61 @@ TEST_F(MainWindowRun, TheFirstFileOfTheCommandLineIsShownOnceTheWindowIsMade)
     EXPECT_EQ(app.Run() & 0xFF, 0);
     EXPECT_EQ(app.GetMainWindow(), nullptr);
     EXPECT_EQ(app.m_pairBrush, nullptr) << "the tools go with the window";
+}
+
+// Save As into the folder the photo browser shows: the new file's entry arrives through the
+// folder monitor after the save, and it is the one marked as the open file; a copy written
+// there leaves the mark where it is.
+TEST_F(MainWindowRun, AfterSaveAsThePhotoBrowserMarksTheNewFileAsTheOpenOne)
+{
+    fs::create_directories(dir / "photos");
+    const fs::path photos = fs::canonical(dir / "photos");
+    fs::copy_file(testsupport::PhotoFixture("astronaut.png"), photos / "portrait.png");
+    fs::permissions(photos / "portrait.png", fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_TRUE(app.InitInstance());
+    auto* window = dynamic_cast<CMainWnd*>(app.GetMainWindow());
+    ASSERT_NE(window, nullptr);
+    const auto& list = window->m_bottomPanel.m_photoBrowser.list;
+    const auto current = [&] { return list.currentFileItem ? list.currentFileItem->name : std::string(); };
+    // The messages of the window and of the folder monitor, until `done` or 10 s.
+    const auto pumpUntil = [](const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            platform::DispatchPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    ASSERT_TRUE(app.OpenImage((photos / "portrait.png").string(), false));
+    pumpUntil([&] { return current() == "portrait.png"; });
+    ASSERT_EQ(list.GetCurrentFolder(), photos.string());
+    ASSERT_EQ(current(), "portrait.png");
+
+    struct Case {
+        const char* file;
+        int answer;
+        const char* marked;
+    } cases[] = {
+        {"portrait-retouched.png", kSaveOptionsSave, "portrait-retouched.png"},
+        {"copy.png", kSaveOptionsSaveCopy, "portrait-retouched.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SetSaveOptionsRunner([&](HWND, CVCTRL::SAVE_OPTIONS& options, std::string&) {
+            options.container = GUID_ContainerFormatPng;
+            return c.answer;
+        });
+        platform::appkit::SetFileDialogAnswerForTesting(std::vector<std::string>{(photos / c.file).string()});
+        app.OnAppCommand(103);
+        ASSERT_TRUE(fs::is_regular_file(photos / c.file));
+        pumpUntil([&] { return list.FindItem(c.file) >= 1 && current() == c.marked; });
+        EXPECT_GE(list.FindItem(c.file), 1) << "the folder monitor listed the new file";
+        EXPECT_EQ(current(), c.marked);
+    }
+    SetSaveOptionsRunner({});
+    platform::appkit::ClearDialogAnswersForTesting();
+
+    platform::PostMessage(app.GetMainHwnd(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(app.Run() & 0xFF, 0);
 }
 
 } // namespace

@@ -321,6 +321,30 @@ TEST_F(FolderPhotoItems, TheCurrentFileMarkFollowsItsFolderAndName)
     list.RemoveItem("0.jpg");
     EXPECT_EQ(list.Current(), "");
     EXPECT_TRUE(list.currentFileName.empty());
+    // Named before its entry arrives (a file just written into the folder shown): the mark
+    // goes to the entry when it is added, or when a listed entry is renamed into that name.
+    for (const bool renamed : {false, true}) {
+        SCOPED_TRACE(renamed ? "renamed" : "added");
+        if (renamed) {
+            Make({"p/t.jpg"});
+            ASSERT_TRUE(list.AddItem("t.jpg"));
+            fs::rename(dir / "p/t.jpg", dir / "p/new.jpg");
+        } else {
+            Make({"p/new.jpg"});
+        }
+        list.SetCurrentFile(Folder("p") + "/new.jpg");
+        EXPECT_EQ(list.Current(), "");
+        if (renamed)
+            list.OnItemRenamed("t.jpg", "new.jpg");
+        else
+            ASSERT_TRUE(list.AddItem("new.jpg"));
+        EXPECT_EQ(list.Current(), "new.jpg");
+        ASSERT_TRUE(list.AddItem("0.jpg"));
+        EXPECT_EQ(list.Current(), "new.jpg") << "another entry takes no mark";
+        list.RemoveItem("0.jpg");
+        list.RemoveItem("new.jpg");
+        fs::remove(dir / "p/new.jpg");
+    }
 }
 
 TEST_F(FolderPhotoItems, SingleEntryChangesKeepOrderFocusAndCounts)
