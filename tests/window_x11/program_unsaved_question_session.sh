@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Inside a virtual X screen: Morvane on a copy of the astronaut's photo, retouched in the
+# make-over step (the red-eye key), saves a copy 200 pixels wide through Ctrl+Shift+S and
+# "Save as copy": the title keeps its "*", and the window's close request asks about the
+# unsaved changes (kept as screens/unsaved-after-copy.png); Cancel keeps the photo open.
+# File > Close asks the same question (screens/file-close-question.png); No closes the photo
+# without writing it, and the close request then ends the program with status 0, asking
+# nothing.
+set -euo pipefail
+program=$1
+photo=$2
+closer=$3
+markers=$4
+source "$(dirname "$0")/screens.sh"
+source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/program.sh"
+
+use_data_folder
+mkdir -p "$work/no-zenity"
+cp "$photo" "$work/portrait.png" && chmod u+w "$work/portrait.png"
+before=$(md5sum <"$work/portrait.png")
+
+title_now() { xdotool search --onlyvisible --name 'Morvane' getwindowname 2>/dev/null | grep -v 'Morvane$' | head -1 || true; }
+# wait_title <pattern>: up to 20 s for the main window's title to end as the pattern says.
+wait_title() {
+    for _ in $(seq 1 200); do
+        grep -q -- "$1\$" <<<"$(title_now)" && return 0
+        sleep 0.1
+    done
+    save_screen unsaved-question-failed
+    echo "the title is '$(title_now)', not '...$1'"
+    exit 1
+}
+# find_window <name pattern>: the first visible window of that name.
+find_window() {
+    local found=
+    for _ in $(seq 1 150); do
+        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+        [ -n "$found" ] && break
+        sleep 0.2
+    done
+    [ -n "$found" ] || { save_screen unsaved-question-failed; echo "no window named '$1'" >&2; exit 1; }
+    echo "$found"
+}
+# Keys go to the window under the pointer (there is no window manager): rest it on the window.
+point_at() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + 12))
+    sleep 0.3
+}
+
+# Our own file dialog (no zenity on the PATH).
+(PATH="$work/no-zenity" exec "$program" "$work/portrait.png") &
+pid=$!
+wait_title ' - portrait.png'
+window=$(xdotool search --onlyvisible --name ' - portrait.png$' | head -1)
+wait_for_face_points "$markers" "$work/screen.xwd"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+xdotool key alt+e
+sleep 0.5
+xdotool key Up Up Up Return
+# The red-eye key works once the make-over step is shown; it marks the photo modified.
+for _ in $(seq 1 15); do
+    sleep 1
+    xdotool key e
+    sleep 0.5
+    grep -q -- ' - portrait.png\*$' <<<"$(title_now)" && break
+done
+wait_title ' - portrait.png\*'
+
+xdotool key --clearmodifiers ctrl+shift+s
+options=$(find_window '^Save Options$')
+sleep 0.5
+# The width field, at its place in the dialog at 96 DPI; a new width leaves only Save as copy,
+# which Return presses.
+eval "$(xdotool getwindowgeometry --shell "$options")"
+xdotool mousemove $((X + 498)) $((Y + 35)) click --repeat 2 1
+sleep 0.2
+xdotool type --delay 50 200
+sleep 0.3
+xdotool key Return
+dialog=$(find_window '^Save As$')
+sleep 0.5
+point_at "$dialog"
+xdotool type --delay 20 "portrait-small"
+xdotool key Return
+for _ in $(seq 1 150); do
+    [ -s "$work/portrait-small.jpg" ] && break
+    sleep 0.2
+done
+[ -s "$work/portrait-small.jpg" ] || { save_screen unsaved-question-failed; echo "no portrait-small.jpg"; exit 1; }
+size=$(python3 - "$work/portrait-small.jpg" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+i = 2
+while i < len(data):
+    marker, length = data[i + 1], struct.unpack('>H', data[i + 2:i + 4])[0]
+    if marker in (0xC0, 0xC1, 0xC2):
+        h, w = struct.unpack('>HH', data[i + 5:i + 9])
+        print(w, h)
+        break
+    i += 2 + length
+PY
+)
+[ "$size" = "200 200" ] || { echo "the copy is $size, not 200 200"; exit 1; }
+sleep 0.5
+title=$(title_now)
+grep -q -- ' - portrait.png\*$' <<<"$title" || { echo "after the copy the title is '$title'"; exit 1; }
+
+# The close request asks; Cancel keeps the photo and its changes.
+"$closer" close "$title"
+box=$(find_window '^MV Morvane$')
+sleep 0.5
+save_screen unsaved-after-copy
+point_at "$box"
+xdotool key Escape
+sleep 1
+kill -0 "$pid" 2>/dev/null || { echo "Cancel ended the program"; exit 1; }
+wait_title ' - portrait.png\*'
+
+# File > Close (the fifth entry) asks the same; No closes the photo unsaved.
+point_at "$window"
+xdotool key alt+f
+sleep 0.5
+xdotool key Down Down Down Down Down Return
+box=$(find_window '^MV Morvane$')
+sleep 0.5
+save_screen file-close-question
+point_at "$box"
+xdotool key Tab
+sleep 0.2
+xdotool key Return
+wait_title '6\.0\.1\[64-bit\]'
+[ "$(md5sum <"$work/portrait.png")" = "$before" ] || { echo "No wrote the photo"; exit 1; }
+
+"$closer" close "$(title_now)"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" = 0 ] || { echo "the program ended with status $status, not 0"; exit 1; }
+echo "X11 unsaved question check passed"
