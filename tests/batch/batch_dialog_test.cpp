@@ -507,10 +507,11 @@ TEST_F(BatchDialog, EffectSectionNeedsAPresetAndAFolder)
     });
 }
 
-TEST_F(BatchDialog, MissingNoFaceFolderIsCreatedOnYes)
+TEST_F(BatchDialog, MissingNoFaceFolderIsCreatedWithItsParentsOnYes)
 {
     CBatchDlg dialog;
-    const fs::path none = dir / "no-face";
+    // A Desktop that was never made: the folder and the two above it are missing.
+    const fs::path none = dir / "home" / "Desktop" / "No Face Detected";
     const fs::path photo = Photo("a.png");
     dialog.mvqParams->noFaceDir = none.string();
     std::vector<std::string> questions;
@@ -531,6 +532,37 @@ TEST_F(BatchDialog, MissingNoFaceFolderIsCreatedOnYes)
     EXPECT_EQ(questions.size(), 1u);
     EXPECT_TRUE(fs::exists(none / "a.png"));
     EXPECT_EQ(shown, (std::vector<std::string>{none.string()}));
+}
+
+TEST_F(BatchDialog, NoFaceFolderThatCannotBeMadeSaysWhyAndCopiesNothing)
+{
+    CBatchDlg dialog;
+    // A file where a folder above it should be.
+    std::ofstream(dir / "Desktop") << "not a folder";
+    const fs::path none = dir / "Desktop" / "No Face Detected";
+    const fs::path photo = Photo("a.png");
+    dialog.mvqParams->noFaceDir = none.string();
+    localization::GetDictionary()["IDS_BATCHDLG_CREATE_FOLDER_FAIL_CHOOSE_ANOTHER"] = "failed (%s)";
+    std::vector<std::string> questions;
+    dialog.ask = [&](const std::string& text, UINT) {
+        questions.push_back(text);
+        return std::intptr_t(questions.size() == 1 ? IDYES : IDNO);
+    };
+    bool shown = false;
+    dialog.showFolder = [&](const std::string&) { shown = true; };
+    Show<CBatchDlg>(dialog, [&](CBatchDlg& d) {
+        BATCH_PHOTO p;
+        p.path = photo.string();
+        d.params->output.filename = "*";
+        BuildBatchItems(*d.params, {p}, d.run.inputs, d.run.outputs);
+        d.run.noFaceInputs[photo.string()] = 0;
+        d.OnBatchFinished();
+    });
+    localization::GetDictionary().erase("IDS_BATCHDLG_CREATE_FOLDER_FAIL_CHOOSE_ANOTHER");
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1], "failed (" + std::make_error_code(std::errc::not_a_directory).message() + ")");
+    EXPECT_FALSE(fs::exists(none));
+    EXPECT_FALSE(shown);
 }
 
 TEST(BatchLayout, EffectSectionRowsAndTheOverwriteQuestionFollowTheDpi)
