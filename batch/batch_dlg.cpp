@@ -318,9 +318,12 @@ void CBatchDlg::OnBatchFinished()
         if (ask(localization::FormatText(Text("IDS_MSG_FOLDER_NOT_EXIST_ASK_CREATE").c_str(), {folder}),
                 MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
-        // One level: the parent must exist.
-        if (!folder.empty() && fs::create_directory(folder, error) && !error)
-            break;
+        // With every missing folder above it: a Desktop that was never made is made too.
+        if (!folder.empty()) {
+            fs::create_directories(folder, error);
+            if (!error && fs::is_directory(folder, error))
+                break;
+        }
         const std::string reason = error ? error.message() : std::string("invalid folder");
         if (ask(localization::FormatText(Text("IDS_BATCHDLG_CREATE_FOLDER_FAIL_CHOOSE_ANOTHER").c_str(), {reason}),
                 MB_YESNO | MB_ICONQUESTION) != IDYES)

@@ -785,7 +785,8 @@ void CBatchProcessDlg::OnAddFolder()
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     params->last_input_folder = folder;
-    inputList.AddFolder(folder, inputFilter);
+    if (inputList.AddFolder(folder, inputFilter) >= 0)
+        ReportLeftOut();
     platform::SetFocus(inputList.m_hWnd);
 }
 
@@ -798,7 +799,32 @@ void CBatchProcessDlg::OnAddFiles()
         return;
     params->last_input_folder = fs::path(files.front()).parent_path().string() + "/";
     inputList.AddFiles(files);
+    ReportLeftOut();
     platform::SetFocus(inputList.m_hWnd);
+}
+
+void CBatchProcessDlg::ReportLeftOut()
+{
+    const CFileThumbList::ADDITION& addition = inputList.LastAddition();
+    if (addition.leftOut.empty())
+        return;
+    // Names alone when the files share one folder, as they do from one folder or one choice.
+    const fs::path folder = fs::path(addition.leftOut.front().path).parent_path();
+    const bool oneFolder = std::all_of(addition.leftOut.begin(), addition.leftOut.end(), [&](const auto& file) {
+        return fs::path(file.path).parent_path() == folder;
+    });
+    constexpr std::size_t kLinesShown = 10;
+    std::string text = Format("IDS_BATCHDLG_FILES_NOT_ADDED",
+                              {std::to_string(addition.offered), std::to_string(addition.added),
+                               std::to_string(addition.leftOut.size())});
+    text += "\n";
+    for (std::size_t i = 0; i < addition.leftOut.size() && i < kLinesShown; ++i) {
+        const auto& file = addition.leftOut[i];
+        text += "\n" + (oneFolder ? fs::path(file.path).filename().string() : file.path) + ": " + file.reason;
+    }
+    if (addition.leftOut.size() > kLinesShown)
+        text += "\n" + Format("IDS_BATCHDLG_FILES_NOT_ADDED_MORE", {std::to_string(addition.leftOut.size() - kLinesShown)});
+    ask(text, MB_OK | MB_ICONINFORMATION);
 }
 
 std::string CBatchProcessDlg::Folder() const { return params->output.folder; }

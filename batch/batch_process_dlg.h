@@ -135,6 +135,9 @@ public:
     void OnStartBatch();
     void OnAddFolder();
     void OnAddFiles();
+    // After Add Folder or Add Files: one message naming each file the list did not take, and
+    // why; nothing when it took them all.
+    void ReportLeftOut();
     std::string MakeOutputName(const std::string& oldName, std::uint32_t counter, std::uint32_t year,
                                std::uint32_t month, std::uint32_t day, std::uint32_t hour, std::uint32_t minute,
                                std::uint32_t second, bool& illegal) const;

@@ -472,7 +472,20 @@ void CSaveOptionsDlgEx::EndWith(int result)
 {
     const SaveOptionsModel::Check check = model.Validate();
     if (check == SaveOptionsModel::CheckPassed) {
-        EndDialog(result);
+        CDialogEdit* unshown = nullptr;
+        switch (model.FindUnshownValue(widthEdit.GetWindowText(), heightEdit.GetWindowText(),
+                                       resolutionEdit.GetWindowText())) {
+        case SaveOptionsModel::UnshownWidth: unshown = &widthEdit; break;
+        case SaveOptionsModel::UnshownHeight: unshown = &heightEdit; break;
+        case SaveOptionsModel::UnshownResolution: unshown = &resolutionEdit; break;
+        case SaveOptionsModel::UnshownNone: EndDialog(result); return;
+        }
+        // The typed text stays, selected, so that the next number typed replaces it.
+        ShowRefusal(DialogText(SaveOptionsModel::IsNumberAboveZero(unshown->GetWindowText())
+                                   ? "IDS_MSG_SAVE_SIZE_TOO_LARGE"
+                                   : "IDS_MSG_SAVE_SIZE_NOT_A_NUMBER"));
+        platform::SetFocus(unshown->m_hWnd);
+        unshown->SetSel(0, -1);
         return;
     }
     if (check == SaveOptionsModel::CheckSize) {

@@ -416,6 +416,34 @@ std::string SaveOptionsModel::OutputSizeText() const
            DialogText(sizeUnit == UnitCentimetres ? "IDS_UNIT_CM_SHORT" : "IDS_UNIT_INCH_SHORT");
 }
 
+SaveOptionsModel::Unshown SaveOptionsModel::FindUnshownValue(const std::string& widthText,
+                                                              const std::string& heightText,
+                                                              const std::string& resolutionText) const
+{
+    // A side shows when its edit holds the number shown for it, or one that reads to the
+    // same pixels ("0584", or inches typed with more decimals than are shown).
+    const auto sideShown = [this](const std::string& text, const std::string& shown, std::int32_t pixels) {
+        double inches = 0.0;
+        std::int32_t read = 0;
+        return EditHolds(text, shown) || (ReadSide(text, inches, read) && read == pixels);
+    };
+    if (!sideShown(widthText, WidthText(), options.width))
+        return UnshownWidth;
+    if (!sideShown(heightText, HeightText(), options.height))
+        return UnshownHeight;
+    double resolution = 0.0;
+    if (!EditHolds(resolutionText, ResolutionText()) &&
+        !(ParseDecimal(resolutionText, resolution) && resolution == options.resolution))
+        return UnshownResolution;
+    return UnshownNone;
+}
+
+bool SaveOptionsModel::IsNumberAboveZero(const std::string& text)
+{
+    double value = 0.0;
+    return ParseDecimal(text, value) && value > 0.0;
+}
+
 SaveOptionsModel::Check SaveOptionsModel::Validate()
 {
     if (hideColorSettings) {

@@ -116,6 +116,16 @@ public:
     // that size and read back by the program.
     bool SizeFits(std::int64_t width, std::int64_t height) const;
 
+    // A width, height or resolution the dialog refused stays in its edit as typed, while the
+    // value before it stays in force: which edit, given their texts, does not show what
+    // saving would write.
+    enum Unshown : int { UnshownNone = 0, UnshownWidth = 1, UnshownHeight = 2, UnshownResolution = 3 };
+    Unshown FindUnshownValue(const std::string& widthText, const std::string& heightText,
+                             const std::string& resolutionText) const;
+    // True for a text that reads as a number above 0: one refused for the size it makes,
+    // not for its form.
+    static bool IsNumberAboveZero(const std::string& text);
+
     SAVE_OPTIONS options;
     std::string colorSpace;
     std::int32_t sourceWidth = 1;

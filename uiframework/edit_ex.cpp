@@ -48,10 +48,6 @@ bool CEditEx::PreTranslateMessage(platform::Message& message)
             SendMessage(WM_CHAR, 13, 0);
             return true;
         }
-        if (message.wParam == 'A' && platform::GetKeyState(VK_CONTROL) < 0) {
-            SetSel(0, -1);
-            return true;
-        }
     }
     return CEditDef::PreTranslateMessage(message);
 }

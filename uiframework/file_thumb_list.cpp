@@ -12,6 +12,7 @@
 #include <locale>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "foundation/dictionary.h"
 #include "foundation/shell.h"
@@ -156,23 +157,34 @@ int CFileThumbList::GetCount()
     return static_cast<int>(items.size());
 }
 
-int CFileThumbList::AddOneFile(const std::string& path)
+int CFileThumbList::AddOneFile(const std::string& path, std::string* why)
 {
+    const auto refuse = [why](std::string reason) {
+        if (why)
+            *why = std::move(reason);
+        return -1;
+    };
     const std::string full = NormalPath(path);
     std::error_code error;
-    if (full.empty() || pathMap.count(full) || !fs::is_regular_file(full, error))
-        return -1;
+    if (!full.empty() && pathMap.count(full))
+        return refuse(Text("IDS_FILETHUMBLIST_ALREADY_LISTED"));
+    if (full.empty() || !fs::is_regular_file(full, error))
+        return refuse(GetErrorText(ImageFile::ERR_FILE_NOT_ACCESSIBLE, true));
     const std::uintmax_t size = fs::file_size(full, error);
     if (error)
-        return -1;
+        return refuse(GetErrorText(ImageFile::ERR_FILE_NOT_ACCESSIBLE, true));
+    if (size == 0)
+        return refuse(Text("IDS_FILETHUMBLIST_EMPTY_FILE"));
     auto item = std::make_unique<FILE_ITEM>();
     item->path = full;
     item->name = fs::path(full).filename().string();
     item->extension = ExtensionOf(item->name);
-    if (ImageFile::ReadImageFileMetadata(item->fileData, full) != 0)
-        return -1;
+    if (const int read = ImageFile::ReadImageFileMetadata(item->fileData, full); read != ImageFile::ERR_OK)
+        // A kind the reader does not take (CMYK inks, say) is no fault of the file.
+        return refuse(read == ImageFile::ERR_FORMAT_NOT_SUPPORTED ? Text("IDS_FILETHUMBLIST_KIND_NOT_READ")
+                                                                   : GetErrorText(read, true));
     if (!ImageFile::GetCaptureTime(item->captureTime, item->fileData))
-        return -1;
+        return refuse(GetErrorText(ImageFile::ERR_READ_METADATA, true));
     item->id = nextId++;
     item->selected = 0;
     item->fileSize = size;
@@ -207,7 +219,9 @@ std::uint32_t CFileThumbList::AddFilesProgressWorker(MULTITASK_WORKER_PARAM* par
         if (param->dialog->IsStopRequested())
             break;
         const std::string& path = (*job->paths)[static_cast<std::size_t>(i)];
-        list->AddOneFile(path);
+        std::string why;
+        if (list->AddOneFile(path, &why) < 0)
+            list->lastAddition.leftOut.push_back({path, why});
         param->dialog->SetProgress(i + 1, total, path);
     }
     return 0;
@@ -216,6 +230,11 @@ std::uint32_t CFileThumbList::AddFilesProgressWorker(MULTITASK_WORKER_PARAM* par
 int CFileThumbList::AddFiles(const std::vector<std::string>& paths)
 {
     NextGeneration();
+    {
+        life_lock hold(itemsLock);
+        lastAddition = ADDITION{};
+        lastAddition.offered = static_cast<std::int32_t>(paths.size());
+    }
     int added = 0;
     if (static_cast<int>(paths.size()) > kProgressThreshold) {
         const int before = GetCount();
@@ -228,9 +247,17 @@ int CFileThumbList::AddFiles(const std::vector<std::string>& paths)
         added = GetCount() - before;
     } else {
         life_lock hold(itemsLock);
-        for (const std::string& path : paths)
-            if (AddOneFile(path) >= 0)
+        for (const std::string& path : paths) {
+            std::string why;
+            if (AddOneFile(path, &why) >= 0)
                 ++added;
+            else
+                lastAddition.leftOut.push_back({path, why});
+        }
+    }
+    {
+        life_lock hold(itemsLock);
+        lastAddition.added = added;
     }
     if (added > 0 && IsWindow()) {
         RecalcLayout();

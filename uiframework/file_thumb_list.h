@@ -154,12 +154,28 @@ public:
 
     bool Create(const RECT& rect, HWND parent, std::intptr_t id);
 
-    // Adding. The count added; AddFolder -1 for a path that is not an existing folder.
+    // A file an addition did not take, and why, as the user reads it.
+    struct LEFT_OUT {
+        std::string path;
+        std::string reason;
+    };
+    // What the last addition was given and what it left out, in the order given.
+    struct ADDITION {
+        std::int32_t offered = 0;
+        std::int32_t added = 0;
+        std::vector<LEFT_OUT> leftOut;
+    };
+
+    // Adding. The count added; AddFolder -1 for a path that is not an existing folder. Each
+    // call (AddFolder and AddPaths through AddFiles) rewrites LastAddition.
     int AddFiles(const std::vector<std::string>& paths);
     int AddFolder(const std::string& folder, std::uint32_t formatMask);
     int AddPaths(const std::vector<std::string>& paths);
-    // The caller holds the items lock. The insertion index, or -1.
-    int AddOneFile(const std::string& path);
+    // The caller holds the items lock. The insertion index, or -1 with the reason in `why`
+    // (when given): already listed, not a readable file, empty, or not a photo the program
+    // reads.
+    int AddOneFile(const std::string& path, std::string* why = nullptr);
+    const ADDITION& LastAddition() const { return lastAddition; }
 
     void RemoveSelected();
     void RemoveMarked();
@@ -270,6 +286,7 @@ private:
 
     std::vector<FILE_ITEM*> items;
     std::map<std::string, FILE_ITEM*> pathMap;
+    ADDITION lastAddition; // written under the items lock
     std::int32_t selectedCount = 0;
     std::int32_t anchorIndex = -1;
     std::int32_t focusIndex = -1;

@@ -8,6 +8,7 @@
 #include "platform/appkit/app.h"
 #include "platform/appkit/button.h"
 #include "platform/appkit/control.h"
+#include "platform/appkit/edit.h"
 #include "platform/appkit/message_loop.h"
 #include "platform/window/activation.h"
 #include "platform/window/backend.h"
@@ -98,6 +99,20 @@ bool FindDialogTemplate(UINT id, DialogTemplate& out)
     return true;
 }
 
+namespace {
+
+// Focus the dialog gives (its first stop, Tab and Shift+Tab) selects the whole text of a
+// control that asks for it, as an edit does: what is typed next replaces the value shown
+// rather than joining it. A click places the caret where it lands instead.
+void FocusStop(HWND control)
+{
+    SetFocus(control);
+    if (SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+        SendMessage(control, EM_SETSEL, 0, -1);
+}
+
+} // namespace
+
 std::vector<HWND> DialogTabStops(HWND dialog)
 {
     std::vector<HWND> stops;
@@ -183,7 +198,7 @@ std::intptr_t CDialog::DoModal()
     if (SendMessage(WM_INITDIALOG, 0, 0) && IsWindow(dialog)) {
         const std::vector<HWND> stops = DialogTabStops(dialog);
         if (!stops.empty())
-            SetFocus(stops.front());
+            FocusStop(stops.front());
     }
     // A dialog that only sized itself while it initialised is centred at its new size.
     RECT initialised;
@@ -200,7 +215,10 @@ std::intptr_t CDialog::DoModal()
         const HWND focus = GetFocus();
         if (!focus || (focus != dialog && !IsChild(dialog, focus))) {
             const std::vector<HWND> stops = DialogTabStops(dialog);
-            SetFocus(stops.empty() ? dialog : stops.front());
+            if (stops.empty())
+                SetFocus(dialog);
+            else
+                FocusStop(stops.front());
         }
         MarkDefault(GetFocus());
     }
@@ -304,7 +322,7 @@ void CDialog::MoveFocus(bool back)
         next = at == stops.begin() ? stops.back() : *(at - 1);
     else
         next = at + 1 == stops.end() ? stops.front() : *(at + 1);
-    SetFocus(next);
+    FocusStop(next);
     MarkDefault(next);
 }
 

@@ -233,6 +233,12 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             break;
         case VK_HOME: moveTo(0); break;
         case VK_END: moveTo(size); break;
+        case 'A': // Ctrl+A: the whole text, the caret at its end
+            if (GetKeyState(VK_CONTROL) >= 0)
+                return CControl::WindowProc(message, wParam, lParam);
+            selStart_ = 0;
+            selEnd_ = size;
+            break;
         case VK_DELETE:
             if (selStart_ == selEnd_ && selEnd_ < size)
                 ++selEnd_;

@@ -3,7 +3,8 @@
 // change of the text, EN_SETFOCUS, EN_KILLFOCUS). Offsets count bytes of the UTF-8 text.
 // Each paint asks the parent for its colours (WM_CTLCOLOREDIT); a parent that answers 0
 // leaves it the window colours. It draws its text, the selection while it has the focus, and the
-// caret, scrolled so the caret shows; a click places the caret, a drag or Shift selects.
+// caret, scrolled so the caret shows; a click places the caret, a drag or Shift selects, a
+// double click or Ctrl+A selects the whole text.
 #pragma once
 
 #include <cstddef>

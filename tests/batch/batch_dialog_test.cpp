@@ -24,6 +24,7 @@
 #include "platform/window/message_box_flags.h"
 #include "platform/window/monitor.h"
 #include "platform/window/window.h"
+#include "tests/support/cmyk_files.h"
 #include "tests/support/photo_files.h"
 #include "tests/support/test_support.h"
 #include "uiframework/multi_task_progress_dlg.h"
@@ -465,6 +466,97 @@ TEST_F(BatchDialog, InputAreaFollowsTheListAndRemembersFolders)
     });
 }
 
+// Six files chosen, some of them no photo the program reads: whatever the list leaves out is
+// named in one message with its reason, after Add Folder and after Add Files alike.
+TEST_F(BatchDialog, FilesTheListLeavesOutAreNamedWithTheirReason)
+{
+    localization::dictionary& texts = localization::GetDictionary();
+    texts["IDS_BATCHDLG_FILES_NOT_ADDED"] = "chosen %s, added %s, left out %s";
+    texts["IDS_BATCHDLG_FILES_NOT_ADDED_MORE"] = "%s more";
+    texts["IDS_FILETHUMBLIST_ALREADY_LISTED"] = "listed already";
+    texts["IDS_FILETHUMBLIST_EMPTY_FILE"] = "empty";
+    texts["IDS_FILETHUMBLIST_KIND_NOT_READ"] = "kind not read";
+    texts["IDS_MSG_FILE_FORMAT_NOT_IDENTIFIED"] = "not identified";
+    texts["IDS_MSG_FILE_NOT_EXIST_OR_NOT_READABLE"] = "no such file";
+    texts["IDS_MSG_READ_IMAGE_DATA_ERROR"] = "damaged";
+    const fs::path in = dir / "mixed";
+    fs::create_directories(in);
+    testsupport::WritePhoto(in / "good.jpg", Container::Jpeg, 64, 48);
+    testsupport::WritePhoto(in / "whole.tif", Container::Tiff, 64, 48);
+    std::vector<std::uint8_t> jpeg = testsupport::ReadBytes(in / "good.jpg");
+    jpeg.resize(jpeg.size() / 2);
+    testsupport::WriteBytes(in / "truncated.jpg", jpeg);
+    std::vector<std::uint8_t> tiff = testsupport::ReadBytes(in / "whole.tif");
+    tiff.resize(tiff.size() / 2);
+    testsupport::WriteBytes(in / "cut.tif", tiff);
+    fs::remove(in / "whole.tif");
+    std::ofstream(in / "notes.jpg") << "Shopping list: film, batteries.\n";
+    std::ofstream(in / "empty.jpg").close();
+    ASSERT_TRUE(testsupport::WriteCmykJpeg((in / "cmyk.jpg").string(), 24, 16));
+
+    CBatchProcessDlg dialog;
+    std::vector<std::string> messages;
+    dialog.ask = [&](const std::string& text, UINT) {
+        messages.push_back(text);
+        return std::intptr_t(IDOK);
+    };
+    Show<CBatchProcessDlg>(dialog, [&](CBatchProcessDlg& d) {
+        platform::appkit::SetFolderDialogAnswerForTesting(in.string());
+        Command(d, CBatchProcessDlg::kAddFolder, BN_CLICKED);
+        std::vector<std::string> listed;
+        for (const auto* item : d.inputList.Items())
+            listed.push_back(item->name);
+        std::sort(listed.begin(), listed.end());
+        // The truncated JPEG still describes itself (its run reports the damage); the TIFF lost
+        // its directory with its second half.
+        EXPECT_EQ(listed, (std::vector<std::string>{"good.jpg", "truncated.jpg"}));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], "chosen 6, added 2, left out 4\n"
+                               "\ncmyk.jpg: kind not read"
+                               "\ncut.tif: damaged"
+                               "\nempty.jpg: empty"
+                               "\nnotes.jpg: not identified");
+
+        // Some of them again, one of which went meanwhile: every one is named.
+        fs::remove(in / "cut.tif");
+        std::vector<std::string> chosen;
+        for (const char* name : {"good.jpg", "cut.tif", "cmyk.jpg"})
+            chosen.push_back((in / name).string());
+        platform::appkit::SetFileDialogAnswerForTesting(chosen);
+        Command(d, CBatchProcessDlg::kAddFiles, BN_CLICKED);
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[1], "chosen 3, added 0, left out 3\n"
+                               "\ngood.jpg: listed already"
+                               "\ncut.tif: no such file"
+                               "\ncmyk.jpg: kind not read");
+
+        // Every file taken: no message.
+        d.inputList.RemoveAll();
+        platform::appkit::SetFileDialogAnswerForTesting(std::vector<std::string>{(in / "good.jpg").string()});
+        Command(d, CBatchProcessDlg::kAddFiles, BN_CLICKED);
+        EXPECT_EQ(d.inputList.GetCount(), 1);
+        EXPECT_EQ(messages.size(), 2u);
+
+        // Twelve left out: ten are named, the rest counted.
+        const fs::path empties = dir / "empties";
+        fs::create_directories(empties);
+        for (int i = 10; i < 22; ++i)
+            std::ofstream(empties / ("e" + std::to_string(i) + ".jpg")).close();
+        platform::appkit::SetFolderDialogAnswerForTesting(empties.string());
+        Command(d, CBatchProcessDlg::kAddFolder, BN_CLICKED);
+        ASSERT_EQ(messages.size(), 3u);
+        EXPECT_EQ(messages[2].rfind("chosen 12, added 0, left out 12\n\ne10.jpg: empty\n", 0), 0u) << messages[2];
+        EXPECT_EQ(std::count(messages[2].begin(), messages[2].end(), '\n'), 12);
+        EXPECT_TRUE(messages[2].ends_with("\ne19.jpg: empty\n2 more")) << messages[2];
+        platform::appkit::ClearDialogAnswersForTesting();
+    });
+    for (const char* key : {"IDS_BATCHDLG_FILES_NOT_ADDED", "IDS_BATCHDLG_FILES_NOT_ADDED_MORE",
+                            "IDS_FILETHUMBLIST_ALREADY_LISTED", "IDS_FILETHUMBLIST_EMPTY_FILE",
+                            "IDS_FILETHUMBLIST_KIND_NOT_READ", "IDS_MSG_FILE_FORMAT_NOT_IDENTIFIED",
+                            "IDS_MSG_FILE_NOT_EXIST_OR_NOT_READABLE", "IDS_MSG_READ_IMAGE_DATA_ERROR"})
+        texts.erase(key);
+}
+
 TEST_F(BatchDialog, ProcessedMessagesMarkOnlyTheirPhoto)
 {
     CBatchProcessDlg dialog;
@@ -507,10 +599,11 @@ TEST_F(BatchDialog, EffectSectionNeedsAPresetAndAFolder)
     });
 }
 
-TEST_F(BatchDialog, MissingNoFaceFolderIsCreatedOnYes)
+TEST_F(BatchDialog, MissingNoFaceFolderIsCreatedWithItsParentsOnYes)
 {
     CBatchDlg dialog;
-    const fs::path none = dir / "no-face";
+    // A Desktop that was never made: the folder and the two above it are missing.
+    const fs::path none = dir / "home" / "Desktop" / "No Face Detected";
     const fs::path photo = Photo("a.png");
     dialog.mvqParams->noFaceDir = none.string();
     std::vector<std::string> questions;
@@ -531,6 +624,37 @@ TEST_F(BatchDialog, MissingNoFaceFolderIsCreatedOnYes)
     EXPECT_EQ(questions.size(), 1u);
     EXPECT_TRUE(fs::exists(none / "a.png"));
     EXPECT_EQ(shown, (std::vector<std::string>{none.string()}));
+}
+
+TEST_F(BatchDialog, NoFaceFolderThatCannotBeMadeSaysWhyAndCopiesNothing)
+{
+    CBatchDlg dialog;
+    // A file where a folder above it should be.
+    std::ofstream(dir / "Desktop") << "not a folder";
+    const fs::path none = dir / "Desktop" / "No Face Detected";
+    const fs::path photo = Photo("a.png");
+    dialog.mvqParams->noFaceDir = none.string();
+    localization::GetDictionary()["IDS_BATCHDLG_CREATE_FOLDER_FAIL_CHOOSE_ANOTHER"] = "failed (%s)";
+    std::vector<std::string> questions;
+    dialog.ask = [&](const std::string& text, UINT) {
+        questions.push_back(text);
+        return std::intptr_t(questions.size() == 1 ? IDYES : IDNO);
+    };
+    bool shown = false;
+    dialog.showFolder = [&](const std::string&) { shown = true; };
+    Show<CBatchDlg>(dialog, [&](CBatchDlg& d) {
+        BATCH_PHOTO p;
+        p.path = photo.string();
+        d.params->output.filename = "*";
+        BuildBatchItems(*d.params, {p}, d.run.inputs, d.run.outputs);
+        d.run.noFaceInputs[photo.string()] = 0;
+        d.OnBatchFinished();
+    });
+    localization::GetDictionary().erase("IDS_BATCHDLG_CREATE_FOLDER_FAIL_CHOOSE_ANOTHER");
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1], "failed (" + std::make_error_code(std::errc::not_a_directory).message() + ")");
+    EXPECT_FALSE(fs::exists(none));
+    EXPECT_FALSE(shown);
 }
 
 TEST(BatchLayout, EffectSectionRowsAndTheOverwriteQuestionFollowTheDpi)

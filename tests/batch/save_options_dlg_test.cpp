@@ -291,6 +291,42 @@ TEST(SaveOptionsModel, NumbersShowAtMostThreeDecimals)
     EXPECT_EQ(FillText("%s and %s", {"one"}), "one and ");
 }
 
+// What saving would write, against what the width, height and resolution edits show.
+TEST(SaveOptionsModel, FindsTheEditThatDoesNotShowTheValueInForce)
+{
+    using U = SaveOptionsModel::Unshown;
+    const struct {
+        const char* what;
+        int unit; // size unit list entry
+        const char *width, *height, *resolution;
+        U unshown;
+        bool number; // the text of the unshown edit reads as a number above 0
+    } cases[] = {
+        {"the values shown", 0, "584", "824", "96", U::UnshownNone, false},
+        {"a leading zero", 0, "0584", "824", "96", U::UnshownNone, false},
+        {"digits typed after the width", 0, "584292", "824", "96", U::UnshownWidth, true},
+        {"an emptied width", 0, "", "824", "96", U::UnshownWidth, false},
+        {"a height of 0", 0, "584", "0", "96", U::UnshownHeight, false},
+        {"a height beyond every format", 0, "584", "99999999999", "96", U::UnshownHeight, true},
+        {"a resolution of 0", 0, "584", "824", "0", U::UnshownResolution, false},
+        {"a resolution being typed", 0, "584", "824", "96.", U::UnshownNone, false},
+        {"inches with more decimals than shown", 1, "6.08333", "8.583", "96", U::UnshownNone, false},
+        {"inches that are no number", 1, "6.08.3", "8.583", "96", U::UnshownWidth, false},
+    };
+    for (const auto& c : cases) {
+        SaveOptionsModel model;
+        model.SetOptions(Photo(584, 824));
+        model.SetSizeUnitIndex(c.unit);
+        EXPECT_EQ(model.FindUnshownValue(c.width, c.height, c.resolution), c.unshown) << c.what;
+        const char* text = c.unshown == U::UnshownWidth    ? c.width
+                           : c.unshown == U::UnshownHeight ? c.height
+                                                           : c.resolution;
+        if (c.unshown != U::UnshownNone) {
+            EXPECT_EQ(SaveOptionsModel::IsNumberAboveZero(text), c.number) << c.what;
+        }
+    }
+}
+
 // The dialog on a headless display, with texts that show which key they come from.
 class SaveOptionsDlg : public ::testing::Test {
 protected:
@@ -486,6 +522,57 @@ TEST_F(SaveOptionsDlg, ASizeTheFormatCannotHoldNeverReachesSaveAsCopy)
     EXPECT_EQ(dialog.model.options.width, 7000);
     EXPECT_EQ(dialog.model.options.height, 1000);
     localization::GetDictionary().erase("IDS_MSG_SAVE_SIZE_TOO_LARGE");
+}
+
+// Clicked behind "584" and typed 292: the field reads 584292, which no format holds, while
+// 5842 (taken on the way) is the width in force. Neither Save nor Save as copy writes a size
+// the field does not show; the refusal leaves the typed text there, selected.
+TEST_F(SaveOptionsDlg, ASizeTheFieldsDoNotShowIsNeverSaved)
+{
+    localization::dictionary& texts = localization::GetDictionary();
+    texts["IDS_MSG_SAVE_SIZE_TOO_LARGE"] = "Too large";
+    texts["IDS_MSG_SAVE_SIZE_NOT_A_NUMBER"] = "Not a number";
+    Dlg dialog;
+    dialog.SetOptions(Photo(584, 824));
+    const int result = Run(dialog, [](Dlg& d) {
+        const auto type = [](CDialogEdit& edit, const char* text) {
+            platform::SetFocus(edit.m_hWnd);
+            for (const char* c = text; *c; ++c)
+                edit.SendMessage(WM_CHAR, static_cast<WPARAM>(*c), 0);
+        };
+        d.widthEdit.SetSel(-1, -1);
+        type(d.widthEdit, "292");
+        EXPECT_EQ(d.widthEdit.GetWindowText(), "584292");
+        EXPECT_EQ(d.model.options.width, 5842);
+        Click(d.copyButton);
+        d.OnOK(); // Enter: Save is off at 5842, so Save as copy
+        EXPECT_TRUE(d.IsRunningModal());
+        EXPECT_EQ(d.messages, (std::vector<std::string>{"Too large", "Too large"}));
+        EXPECT_EQ(platform::GetFocus(), d.widthEdit.m_hWnd);
+        EXPECT_EQ(d.widthEdit.GetWindowText(), "584292");
+        int start = -1, end = -1;
+        d.widthEdit.GetSel(start, end);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(end, 6);
+        // An emptied height or resolution holds no size at all.
+        d.messages.clear();
+        d.widthEdit.SetWindowText("292");
+        EXPECT_EQ(d.heightEdit.GetWindowText(), "412");
+        for (CDialogEdit* edit : {&d.heightEdit, &d.resolutionEdit}) {
+            const std::string before = edit->GetWindowText();
+            edit->SetWindowText("");
+            Click(d.copyButton);
+            EXPECT_EQ(platform::GetFocus(), edit->m_hWnd);
+            edit->SetWindowText(before);
+        }
+        EXPECT_EQ(d.messages, (std::vector<std::string>{"Not a number", "Not a number"}));
+        Click(d.copyButton);
+    });
+    texts.erase("IDS_MSG_SAVE_SIZE_TOO_LARGE");
+    texts.erase("IDS_MSG_SAVE_SIZE_NOT_A_NUMBER");
+    EXPECT_EQ(result, CSaveOptionsDlgEx::kSaveAsCopyId);
+    EXPECT_EQ(dialog.model.options.width, 292);
+    EXPECT_EQ(dialog.model.options.height, 412);
 }
 
 TEST_F(SaveOptionsDlg, EntryFunctionHandsBackTheChoiceOnlyWhenSaved)

@@ -9,6 +9,7 @@
 
 #include "platform/appkit/button.h"
 #include "platform/appkit/dialog.h"
+#include "platform/appkit/edit.h"
 #include "platform/appkit/message_loop.h"
 #include "platform/window/activation.h"
 #include "platform/window/backend.h"
@@ -170,6 +171,50 @@ TEST_F(DialogTest, TheKeyboardEndsADialogWithTheButtonItReaches)
         EXPECT_EQ(Run(dialog, {c.steps.begin(), c.steps.end()}), c.result);
         EXPECT_FALSE(dialog.m_hWnd) << "the dialog window goes when DoModal returns";
     }
+}
+
+// Two edits holding numbers: focus the dialog gives by the keyboard selects an edit's whole
+// text, so that typing replaces the number instead of joining it ("2" typed into "300" is 2,
+// not 2300).
+class NumbersDialog : public CDialog {
+public:
+    NumbersDialog() : CDialog(platform::appkit::kEmptyDialogTemplate, nullptr) {}
+    int OnInitDialog() override
+    {
+        constexpr UINT kShared = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+        width.Create(kShared, {10, 10, 90, 30}, this, 10);
+        height.Create(kShared, {100, 10, 180, 30}, this, 11);
+        width.SetWindowText("451");
+        height.SetWindowText("300");
+        return 1;
+    }
+    platform::appkit::CEdit width, height;
+};
+
+TEST_F(DialogTest, KeyboardFocusSelectsAnEditsWholeText)
+{
+    NumbersDialog dialog;
+    const auto selection = [](platform::appkit::CEdit& edit) {
+        int start = -1, end = -1;
+        edit.GetSel(start, end);
+        return std::pair{start, end};
+    };
+    const auto type = [](HWND) { platform::InputChar('2', 0); };
+    const std::deque<Step> steps = {
+        [&](HWND) { EXPECT_EQ(selection(dialog.width), (std::pair{0, 3})) << "the first stop on opening"; },
+        type,
+        kTab,
+        [&](HWND) { EXPECT_EQ(selection(dialog.height), (std::pair{0, 3})) << "after Tab"; },
+        type,
+        kShiftTab,
+        [&](HWND) { EXPECT_EQ(selection(dialog.width), (std::pair{0, 1})) << "after Shift+Tab"; },
+        [&](HWND) {
+            EXPECT_EQ(dialog.width.GetWindowText(), "2");
+            EXPECT_EQ(dialog.height.GetWindowText(), "2");
+            dialog.EndDialog(IDOK);
+        },
+    };
+    EXPECT_EQ(Run(dialog, steps), IDOK);
 }
 
 TEST_F(DialogTest, TheOwnerIsDisabledWhileTheDialogRunsAndActiveAgainAfter)

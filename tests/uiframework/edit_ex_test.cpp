@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/window/input.h"
 #include "tests/uiframework/window_fixture.h"
 
@@ -61,7 +63,7 @@ TEST_F(EditEx, NumbersStayInRangeAndTheTextFollowsOnTheNextStep)
     EXPECT_EQ(edit.value, 1);
 }
 
-TEST_F(EditEx, MultiLineEditsTakeReturnAndSelectAllThemselves)
+TEST_F(EditEx, MultiLineEditsTakeReturnThemselves)
 {
     Make(ES_MULTILINE | ES_WANTRETURN);
     edit.numeric = 0;
@@ -70,28 +72,56 @@ TEST_F(EditEx, MultiLineEditsTakeReturnAndSelectAllThemselves)
     platform::Message enter{edit.m_hWnd, WM_KEYDOWN, VK_RETURN, 0};
     EXPECT_TRUE(edit.PreTranslateMessage(enter));
     EXPECT_EQ(edit.GetWindowText(), "100\n");
-
-    platform::SetFocus(edit.m_hWnd);
-    Pump();
-    platform::InputKey(VK_CONTROL, true, 1);
-    platform::Message control;
-    ASSERT_TRUE(platform::PeekMessage(control, 0, 0, 0, PM_REMOVE)); // makes the key state current
-    platform::Message ctrlA{edit.m_hWnd, WM_KEYDOWN, 'A', 0};
-    edit.SetSel(0, 0);
-    EXPECT_TRUE(edit.PreTranslateMessage(ctrlA));
-    int start = 0, end = 0;
-    edit.GetSel(start, end);
-    EXPECT_EQ(end, 4);
-    platform::InputKey(VK_CONTROL, false, 2);
-    Pump();
+    EXPECT_EQ(EnableNcDpiScaling(edit.m_hWnd), 0);
 }
 
-TEST_F(EditEx, SingleLineEditsLeaveCtrlAToTheSystem)
+// Ctrl+A belongs to the edit itself, whatever its kind and its owner: pressed on the keyboard
+// it selects the whole text; A alone selects nothing.
+TEST_F(EditEx, CtrlASelectsTheWholeTextOfEveryEdit)
 {
-    Make(0);
-    platform::Message ctrlA{edit.m_hWnd, WM_KEYDOWN, 'A', 0};
-    EXPECT_FALSE(edit.PreTranslateMessage(ctrlA));
-    EXPECT_EQ(EnableNcDpiScaling(edit.m_hWnd), 0);
+    CEditDef plain;
+    ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, {10, 40, 110, 60}, &parent, 1002));
+    Make(ES_AUTOHSCROLL);
+    CEditEx multi;
+    ASSERT_TRUE(multi.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, {10, 70, 110, 130},
+                             &parent, 1003));
+    const struct {
+        const char* what;
+        platform::appkit::CEdit* edit;
+        const char* text;
+    } cases[] = {
+        {"a plain single-line edit", &plain, "/home/me/Photos"},
+        {"a framework single-line edit", &edit, "584"},
+        {"a multi-line edit", &multi, "one\ntwo"},
+    };
+    std::int64_t time = 10;
+    const auto key = [&](UINT code, bool down) {
+        platform::InputKey(code, down, ++time);
+        Pump();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.edit->SetWindowText(c.text);
+        platform::SetFocus(c.edit->m_hWnd);
+        c.edit->SetSel(1, 1);
+        Pump();
+        key('A', true);
+        key('A', false);
+        int start = -1, end = -1;
+        c.edit->GetSel(start, end);
+        EXPECT_EQ(start, 1);
+        EXPECT_EQ(end, 1);
+        key(VK_CONTROL, true);
+        key('A', true);
+        key('A', false);
+        key(VK_CONTROL, false);
+        c.edit->GetSel(start, end);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(end, static_cast<int>(std::string(c.text).size()));
+        // What is typed next replaces it.
+        c.edit->SendMessage(WM_CHAR, '7', 0);
+        EXPECT_EQ(c.edit->GetWindowText(), "7");
+    }
 }
 
 } // namespace
