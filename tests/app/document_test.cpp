@@ -114,6 +114,7 @@ protected:
     void SetUp() override
     {
         savedFolder = fs::current_path();
+        MORVANE_SKIP_WITHOUT_FIXTURES();
         fs::create_directories(dir / "program");
         fs::copy(platform::ProgramFolder() / "dict", dir / "program" / "dict", fs::copy_options::recursive);
         app = std::make_unique<DocApp>();
