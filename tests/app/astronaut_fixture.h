@@ -34,8 +34,9 @@ protected:
     static void SetUpTestSuite()
     {
         WithImageLibrary::SetUpTestSuite();
-        if (FixturesFound())
+        if (FixturesFound()) {
             ASSERT_NO_FATAL_FAILURE(facetest::FitAstronaut(Photo(), Face()));
+        }
     }
     // Run from another folder without MORVANE_SOURCE_DIR there is no photo: each test is
     // skipped, saying why.
