@@ -249,19 +249,28 @@ void CMVMorvaneApp::OnDisplayCommand(UINT command)
     }
 }
 
-bool CMVMorvaneApp::OpenFromOtherInstance(const std::string& commandLine)
+bool CMVMorvaneApp::OpenFromOtherInstance(const CVCTRL::CommandLine& commandLine)
 {
     const HWND main = GetMainHwnd();
-    if (!main || !platform::IsWindow(main) || m_filterMode != 0 || commandLine.find('|') != std::string::npos)
+    const auto plugInForm = [](const std::string& text) { return text.find('|') != std::string::npos; };
+    if (!main || !platform::IsWindow(main) || m_filterMode != 0 || plugInForm(commandLine.text) ||
+        (commandLine.arguments && std::any_of(commandLine.arguments->begin(), commandLine.arguments->end(), plugInForm)))
         return false;
     if (!platform::IsIconic(main))
         platform::ShowWindow(main, SW_MINIMIZE);
     platform::ShowWindow(main, SW_RESTORE);
     if (platform::IsWindowEnabled(main)) {
-        CCalveroApp::ParseCommandLine(m_tokenList, m_fileList, commandLine.c_str(), m_startFolder);
-        // Further files are left: the program edits one photo at a time.
-        if (!m_fileList.empty())
-            platform::SendMessage(main, WM_APP_OPEN_FIRST_FILE, 0, 0);
+        std::vector<std::string> tokens, files;
+        CCalveroApp::ReadCommandLine(tokens, files, commandLine, m_startFolder);
+        // The open (and its question about unsaved changes) once the second start has its
+        // answer. Further files are left: the program edits one photo at a time.
+        RunAfterAnswer([this, tokens = std::move(tokens), files = std::move(files)] {
+            m_tokenList = tokens;
+            m_fileList = files;
+            const HWND window = GetMainHwnd();
+            if (!m_fileList.empty() && window && platform::IsWindow(window))
+                platform::SendMessage(window, WM_APP_OPEN_FIRST_FILE, 0, 0);
+        });
     }
     return true;
 }

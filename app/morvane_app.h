@@ -104,10 +104,10 @@ public:
     bool InitLibraries() override;
     void LoadAccelerators() override;
     void OnDisplayCommand(UINT command) override;
-    // A second start's command line: brings the main window forward and has it open the first
-    // file named (WM_APP_OPEN_FIRST_FILE, sent, so the second start waits for the open).
+    // A second start's command line: brings the main window forward and, once the second
+    // start has its answer, has it open the first file named (WM_APP_OPEN_FIRST_FILE).
     // Refused without a main window, in a filter run, and for the filter plug-in's form ("|").
-    bool OpenFromOtherInstance(const std::string& commandLine) override;
+    bool OpenFromOtherInstance(const CVCTRL::CommandLine& commandLine) override;
     // The display went away: the photo's changes are let go unsaved (nothing may be written
     // over the user's photo unasked), so the close that ends the program asks nothing.
     void DropUnsavedChanges() override { ClearModified(); }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "app/face_reshape_items.h"
@@ -81,6 +82,12 @@ bool CMVMorvaneApp::OpenImage(const std::string& givenPath, bool fromBrowser)
         return false;
     std::string path = givenPath;
     if (!path.empty()) {
+        // A name that names no file is told as such, whatever its extension.
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error)) {
+            ShowMessage(Text("IDS_MSG_FILE_NOT_EXIST_OR_NOT_READABLE"), CVCTRL::kMbIconHand);
+            return false;
+        }
         if (!IsOpenableName(path)) {
             ShowMessage(Text("IDS_MSG_FILE_FORMAT_NOT_SUPPORT"), CVCTRL::kMbIconInformation);
             return false;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/appkit/win_app.h"
 #include "platform/appkit/wnd.h"
 #include "platform/ipc/shared_block.h"
+#include "platform/window/headless.h"
 #include "platform/window/window.h"
 #include "uiframework/calvero_handover.h"
 
@@ -130,41 +132,49 @@ void SettingsFile(const std::uint8_t* data, std::size_t size)
 }
 
 // The input is one argument of a second start (up to its first zero byte, as an argument
-// vector holds it). The running instance takes the line the second start hands over unless it
-// is in the filter plug-in's form, and then opens the files a first start with that line would
-// open. The input's bytes are also handed over as a whole block as another process may have
-// left it: read no further than the block, and refused unread when the message claims more.
+// vector holds it). The second start hands it over whole, beside the command line's text; the
+// running instance takes it unless it is in the filter plug-in's form, and then (once it has
+// answered) opens the files a first start given that argument opens. A block with the text
+// alone, as a peer that knows only the text writes it, opens what a first start given that
+// text opens. The input's bytes are also handed over as a whole block as another process may
+// have left it: read no further than the block, and refused unread when the message claims
+// more.
 void HandOver(const std::uint8_t* data, std::size_t size)
 {
     if (!Prepared())
         return;
     const std::string argument(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
-    const std::string line = platform::appkit::JoinCommandLine({argument});
-    std::vector<std::string> tokens, firstStart;
-    CVCTRL::CCalveroApp::ParseCommandLine(tokens, firstStart, line.c_str(), ScratchFolder());
+    const CVCTRL::CommandLine whole{platform::appkit::JoinCommandLine({argument}), std::vector<std::string>{argument}};
+    const CVCTRL::CommandLine textOnly{whole.text, std::nullopt};
 
     RunningInstance running;
     if (!running.ok())
         return;
-    const std::vector<std::uint8_t> handedOver = CVCTRL::EncodeHandOverBlock(line);
-    Check(CVCTRL::DecodeHandOverBlock(handedOver.data(), handedOver.size()) == line,
-          "the hand-over block carries the command line's bytes");
-    // Each block is gone before a check may stop the process: a name left behind would stay
-    // until the machine restarts.
-    bool accepted = false;
-    {
-        platform::SharedBlock block;
-        const int index = running.MakeBlock(block, handedOver.size());
-        if (index == 0)
-            return;
-        std::memcpy(block.data(), handedOver.data(), handedOver.size());
-        running.Send(index, handedOver.size());
-        accepted = block.data()[0] == CVCTRL::kHandOverAccepted;
+    for (const CVCTRL::CommandLine& line : {whole, textOnly}) {
+        std::vector<std::string> tokens, firstStart;
+        CVCTRL::CCalveroApp::ReadCommandLine(tokens, firstStart, line, ScratchFolder());
+        const std::vector<std::uint8_t> handedOver = CVCTRL::EncodeHandOverBlock(line);
+        Check(CVCTRL::DecodeHandOverBlock(handedOver.data(), handedOver.size()) == line,
+              "the hand-over block carries the command line's bytes");
+        // Each block is gone before a check may stop the process: a name left behind would
+        // stay until the machine restarts.
+        bool accepted = false;
+        {
+            platform::SharedBlock block;
+            const int index = running.MakeBlock(block, handedOver.size());
+            if (index == 0)
+                return;
+            std::memcpy(block.data(), handedOver.data(), handedOver.size());
+            running.app.m_fileList = {"untouched"};
+            running.Send(index, handedOver.size());
+            accepted = block.data()[0] == CVCTRL::kHandOverAccepted;
+        }
+        platform::DispatchPendingMessages();
+        Check(accepted == (argument.find('|') == std::string::npos),
+              "the running instance takes a second start's line unless it is in the plug-in's form");
+        if (accepted)
+            Check(running.app.m_fileList == firstStart, "the running instance opens the files a first start opens");
     }
-    Check(accepted == (line.find('|') == std::string::npos),
-          "the running instance takes a second start's line unless it is in the plug-in's form");
-    if (accepted)
-        Check(running.app.m_fileList == firstStart, "the running instance opens the files a first start opens");
 
     if (size < 2)
         return;
@@ -177,9 +187,11 @@ void HandOver(const std::uint8_t* data, std::size_t size)
         std::memcpy(raw.data(), data, size);
         running.app.m_fileList = {"untouched"};
         running.Send(index, size + 1);
+        platform::DispatchPendingMessages();
         unread = std::memcmp(raw.data(), data, size) == 0 &&
                  running.app.m_fileList == std::vector<std::string>{"untouched"};
         running.Send(index, size);
+        platform::DispatchPendingMessages();
     }
     Check(unread, "a message claiming more than its block is refused unread");
 }

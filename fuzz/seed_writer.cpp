@@ -490,14 +490,18 @@ void SettingsSeeds()
     Seed("settings_file", "every-key-scrambled", scrambled);
 }
 
-// A second start's argument: a path with blanks, a relative name, a quote, the program's own
-// text beyond ASCII, and a line in the filter plug-in's form.
+// A second start's argument: a path with blanks, a relative name, quotes (one, both, inside a
+// path), a leading blank, the program's own text beyond ASCII, a byte that is not UTF-8, and a
+// line in the filter plug-in's form.
 void HandOverSeeds()
 {
     Seed("handover", "path-with-blanks", Text("/home/u/My Photos/a  b.jpg"));
     Seed("handover", "relative", Text("portrait.jpg"));
     Seed("handover", "quote", Text("a\"b c"));
+    Seed("handover", "both-quotes", Text("/home/u/it's \"my\" photo.jpg"));
+    Seed("handover", "leading-blank", Text(" /home/u/ portrait.jpg"));
     Seed("handover", "utf8", Text("/tmp/Caf\xC3\xA9 \xF0\x9F\x93\xB7.jpg"));
+    Seed("handover", "latin1", Text("/tmp/Caf\xE9 \"x\".jpg"));
     Seed("handover", "filter-form", Text("pn|6.0.1|00001234|1a"));
 }
 

@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     } else {
         std::error_code ignored;
         CVCTRL::CCalveroApp::SetExceptionNoticeProgram(std::filesystem::read_symlink("/proc/self/exe", ignored));
-        g_application->m_lpCmdLine = platform::appkit::JoinCommandLine(arguments);
+        g_application->SetArguments(arguments);
         code = platform::appkit::AfxWinMain(*g_application);
     }
     ReleaseProgramDialogs();

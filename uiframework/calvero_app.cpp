@@ -331,7 +331,7 @@ bool CCalveroApp::InitInstance()
     m_lockHeld = 1;
     EmptyTempAndCache();
 
-    ParseCommandLine(m_tokenList, m_fileList, m_lpCmdLine.c_str(), m_startFolder);
+    ReadCommandLine(m_tokenList, m_fileList, CommandLine{m_lpCmdLine, m_arguments}, m_startFolder);
     SetupImageCaches();
     SetupColorProfiles();
     FreeAccelerators();
@@ -714,11 +714,32 @@ void CCalveroApp::RunExceptionNotice()
 
 // Command line -----------------------------------------------------------------------------
 
+namespace {
+
+// A token of the command line: kept, and a file when it holds a "/" or names a file in the
+// folder.
+void AddToken(std::vector<std::string>& tokens, std::vector<std::string>& files, const std::string& token,
+              const std::filesystem::path& folder)
+{
+    std::error_code error;
+    tokens.push_back(token);
+    const std::filesystem::path absolute = (folder / token).lexically_normal();
+    if (token.find('/') != std::string::npos || std::filesystem::is_regular_file(absolute, error))
+        files.push_back(absolute.string());
+}
+
+std::filesystem::path FolderOrCurrent(const std::filesystem::path& base)
+{
+    std::error_code error;
+    return base.empty() ? std::filesystem::current_path(error) : base;
+}
+
+} // namespace
+
 int CCalveroApp::ParseCommandLine(std::vector<std::string>& tokens, std::vector<std::string>& files, const char* text,
                                   const std::filesystem::path& base)
 {
-    std::error_code error;
-    const std::filesystem::path folder = base.empty() ? std::filesystem::current_path(error) : base;
+    const std::filesystem::path folder = FolderOrCurrent(base);
     tokens.clear();
     files.clear();
     if (!text)
@@ -744,14 +765,30 @@ int CCalveroApp::ParseCommandLine(std::vector<std::string>& tokens, std::vector<
             token = line.substr(at, end - at);
             at = end;
         }
-        if (token.empty())
-            continue;
-        tokens.push_back(token);
-        const std::filesystem::path absolute = (folder / token).lexically_normal();
-        if (token.find('/') != std::string::npos || std::filesystem::is_regular_file(absolute, error))
-            files.push_back(absolute.string());
+        if (!token.empty())
+            AddToken(tokens, files, token, folder);
     }
     return static_cast<int>(tokens.size());
+}
+
+int CCalveroApp::ReadCommandLine(std::vector<std::string>& tokens, std::vector<std::string>& files,
+                                 const CommandLine& line, const std::filesystem::path& base)
+{
+    if (!line.arguments)
+        return ParseCommandLine(tokens, files, line.text.c_str(), base);
+    const std::filesystem::path folder = FolderOrCurrent(base);
+    tokens.clear();
+    files.clear();
+    for (const std::string& argument : *line.arguments)
+        if (!argument.empty())
+            AddToken(tokens, files, argument, folder);
+    return static_cast<int>(tokens.size());
+}
+
+void CCalveroApp::SetArguments(const std::vector<std::string>& arguments)
+{
+    m_arguments = arguments;
+    m_lpCmdLine = platform::appkit::JoinCommandLine(arguments);
 }
 
 } // namespace CVCTRL

@@ -17,10 +17,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +37,7 @@
 #include "platform/thread/thread.h"
 #include "platform/window/accelerator.h"
 #include "platform/window/call_return_hook.h"
+#include "uiframework/calvero_handover.h"
 
 class TiXmlElement;
 
@@ -175,8 +178,17 @@ public:
     // Splits a command line into its tokens and the tokens that name files (made absolute);
     // answers the number of tokens. A token is a file when it holds a "/" or names a file
     // that exists. Relative names are taken from the base folder (empty: the current one).
+    // This is for a command line that comes as one text (the filter plug-in's): a token
+    // cannot hold a double quote there.
     static int ParseCommandLine(std::vector<std::string>& tokens, std::vector<std::string>& files,
                                 const char* text, const std::filesystem::path& base = {});
+    // The same for a command line as a start got it: its arguments, each a token whole (every
+    // byte kept, quotes and blanks included), when it has them; else its text, split as above.
+    static int ReadCommandLine(std::vector<std::string>& tokens, std::vector<std::string>& files,
+                               const CommandLine& line, const std::filesystem::path& base = {});
+    // The process's arguments after the program name, as the system gave them; the text of
+    // the command line (m_lpCmdLine) is made from them.
+    void SetArguments(const std::vector<std::string>& arguments);
 
     // The caption "<title> <version>[64<bit text>]", then " - " and the file name, then "*"
     // while modified; set as the main window's text.
@@ -215,12 +227,15 @@ public:
     // The name of the first instance's message-only window ("msgwnd_<product>_startup").
     std::string GetMessageWindowName() const;
     // A second start: hands this process's command line to the running instance; true when
-    // it took it. A running instance that gives no answer within m_handOverTimeout (a hung
-    // one) is taken as one that refused.
+    // it took it. The running instance answers before it acts on the line (RunAfterAnswer),
+    // so the time-out only gives up on one that does not answer at all (a hung one), which
+    // is taken as one that refused.
     bool HandOverToRunningInstance();
     std::chrono::milliseconds m_handOverTimeout{10'000};
-    // The running instance: a handed-over command line. The framework refuses every one.
-    virtual bool OpenFromOtherInstance(const std::string& /*commandLine*/) { return false; }
+    // The running instance: a handed-over command line; true when it is taken. What taking
+    // it does (an open, with its questions) is left to RunAfterAnswer. The framework refuses
+    // every one.
+    virtual bool OpenFromOtherInstance(const CommandLine& /*commandLine*/) { return false; }
     static LRESULT MessageWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     HWND GetMessageWindow() const { return m_messageWindow; }
 
@@ -268,7 +283,9 @@ public:
     // settings give).
     std::string m_pageLanguage;
 
-    // Command line.
+    // Command line. The arguments one by one, when the system gave them so (SetArguments);
+    // without them m_lpCmdLine is all there is.
+    std::optional<std::vector<std::string>> m_arguments;
     std::vector<std::string> m_fileList;
     std::vector<std::string> m_tokenList;
 
@@ -339,6 +356,9 @@ protected:
     void WaitForVersionCheck();
     bool CreateMessageWindow();
     void DestroyMessageWindow();
+    // Work for after the answer to the hand-over being handled: run in order on this loop once
+    // the answer has gone, each when no modal dialog or box is open over the main window.
+    void RunAfterAnswer(std::function<void()> work);
     // The display went away: the main window is closed as on the user's request, without
     // questions.
     void CloseForLostDisplay();
@@ -350,6 +370,9 @@ private:
     platform::Thread m_versionThread;
     HWND m_messageWindow = 0;
     std::unique_ptr<platform::EndpointWindowLink> m_messageLink;
+    void RunAnsweredWork(HWND window);
+    std::deque<std::function<void()>> m_answeredWork;
+    bool m_runningAnsweredWork = false;
     std::string m_savedVersionCheckAddress, m_savedPageAddress;
     platform::CallReturnHookId m_placementHook = 0;
     std::unique_ptr<IInstanceLock> m_instanceLock;

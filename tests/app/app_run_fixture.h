@@ -10,11 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/morvane_app.h"
@@ -60,12 +62,16 @@ public:
 
     // Messages of the program's own range and commands, in order.
     inline static std::vector<UINT> received;
+    // What the window does when it is to open the first file named (the program's opens it).
+    inline static std::function<void()> onOpenFirstFile;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_COMMAND || message == WM_APP_OPEN_FIRST_FILE)
             received.push_back(message);
+        if (message == WM_APP_OPEN_FIRST_FILE && onOpenFirstFile)
+            onOpenFirstFile();
         if (message == WM_COMMAND && LOWORD(wParam) >= 100 && lParam == 0)
             if (CMVMorvaneApp* app = GetMorvaneApp())
                 app->OnAppCommand(LOWORD(wParam));
@@ -104,6 +110,7 @@ protected:
     void TearDown() override
     {
         CMVMorvaneApp::SetMainWindowFactory({});
+        RecordingMainWindow::onOpenFirstFile = {};
         platform::SetRegistryFolder(platform::RegistryRoot::CurrentUser, {});
         platform::DispatchPendingMessages();
         fs::current_path(savedFolder);
@@ -124,26 +131,32 @@ protected:
 
     // Runs a role of OtherProcess.RunsTheRoleItIsGiven (other_process_child.cpp) in a fresh
     // copy of this test program (never a fork of this process, whose other threads may hold
-    // locks), serving this thread's windows until it ends; answers what the role wrote.
+    // locks), serving this thread's windows until it ends; answers what the role wrote. The
+    // role reaches the child in an environment of its own: this process's environment is
+    // never written, since the program's threads read it at any time.
     std::string RunInOtherProcess(const std::string& role, const std::vector<std::string>& arguments)
     {
-        const fs::path answer = dir / ("answer-" + role);
+        const fs::path answer = AnswerPath(role);
         fs::remove(answer);
         std::string joined;
         for (const std::string& argument : arguments)
             joined += argument + '\x1f';
-        setenv("MORVANE_CHILD_ROLE", role.c_str(), 1);
-        setenv("MORVANE_CHILD_ARGS", joined.c_str(), 1);
-        setenv("MORVANE_CHILD_DIR", dir.path().c_str(), 1);
-        setenv("MORVANE_CHILD_ANSWER", answer.c_str(), 1);
+        std::vector<std::string> environment =
+            ChildEnvironment({{"MORVANE_CHILD_ROLE", role},
+                              {"MORVANE_CHILD_ARGS", joined},
+                              {"MORVANE_CHILD_DIR", dir.path().string()},
+                              {"MORVANE_CHILD_ANSWER", answer.string()}});
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
         std::string program = fs::read_symlink("/proc/self/exe").string();
         std::string filter = "--gtest_filter=OtherProcess.RunsTheRoleItIsGiven";
         char* argv[] = {program.data(), filter.data(), nullptr};
         pid_t child = 0;
-        const int started = posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ);
-        for (const char* name : {"MORVANE_CHILD_ROLE", "MORVANE_CHILD_ARGS", "MORVANE_CHILD_DIR", "MORVANE_CHILD_ANSWER"})
-            unsetenv(name);
-        if (started != 0)
+        if (atSpawn)
+            atSpawn();
+        if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
             return "not started";
         int status = 0;
         while (waitpid(child, &status, WNOHANG) == 0) {
@@ -152,6 +165,25 @@ protected:
         }
         std::ifstream in(answer, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Called just before the other process is started (the fixture's own test looks at the
+    // environment then).
+    std::function<void()> atSpawn;
+    // Where the role's answer is written, once it has ended its work.
+    fs::path AnswerPath(const std::string& role) const { return dir / ("answer-" + role); }
+    // This process's environment with the given variables set (in place of any of that name).
+    static std::vector<std::string> ChildEnvironment(const std::vector<std::pair<std::string, std::string>>& set)
+    {
+        std::vector<std::string> out;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            const std::string name = text.substr(0, text.find('='));
+            if (std::none_of(set.begin(), set.end(), [&](const auto& variable) { return variable.first == name; }))
+                out.push_back(text);
+        }
+        for (const auto& [name, value] : set)
+            out.push_back(name + "=" + value);
+        return out;
     }
 
     testsupport::TempDir dir;

@@ -34,8 +34,14 @@ protected:
     static void SetUpTestSuite()
     {
         WithImageLibrary::SetUpTestSuite();
-        ASSERT_NO_FATAL_FAILURE(facetest::FitAstronaut(Photo(), Face()));
+        if (FixturesFound()) {
+            ASSERT_NO_FATAL_FAILURE(facetest::FitAstronaut(Photo(), Face()));
+        }
     }
+    // Run from another folder without MORVANE_SOURCE_DIR there is no photo: each test is
+    // skipped, saying why.
+    void SetUp() override { MORVANE_SKIP_WITHOUT_FIXTURES(); }
+    static bool FixturesFound() { return testsupport::FixturesMissingReason().empty(); }
     static CImageDataInfo& Photo()
     {
         static CImageDataInfo photo;

@@ -96,6 +96,7 @@ protected:
 
 TEST_F(Commands, TheAstronautGoesThroughTheStepsAndIsSavedOverItsFile)
 {
+    MORVANE_SKIP_WITHOUT_FIXTURES();
     auto app = StartApp();
     const fs::path photo = OpenAstronaut(*app);
     ASSERT_EQ(app->m_step, 2) << "the face was found and its points are shown";
@@ -155,6 +156,7 @@ TEST_F(Commands, TheAstronautGoesThroughTheStepsAndIsSavedOverItsFile)
 
 TEST_F(Commands, SaveAsProposesTheNameAndTheDocumentTakesTheNewFileUnlessACopy)
 {
+    MORVANE_SKIP_WITHOUT_FIXTURES();
     struct Name {
         const char* path;
         const char* prefix;
@@ -374,6 +376,7 @@ TEST_F(Commands, SaveNeverWritesOverAFileThatHoldsMoreThanThePicture)
 
 TEST_F(Commands, SaveAsStartsInTheSaveFolderOrThePhotosAndWritesTheKindsExtension)
 {
+    MORVANE_SKIP_WITHOUT_FIXTURES();
     // The program runs in a folder of its own, which no dialog may start in.
     fs::create_directories(dir / "running");
     fs::current_path(dir / "running");
@@ -579,6 +582,7 @@ std::int64_t MaskDifference(const CSelectedRegion& a, const CSelectedRegion& b)
 
 TEST_F(Commands, BlemishAndSkinMaskToolsOnTheViewHealAndUndoTheirMasks)
 {
+    MORVANE_SKIP_WITHOUT_FIXTURES();
     CMVMorvaneApp::SetMainWindowFactory([](bool) { return std::make_unique<ViewMainWindow>(); });
     auto app = StartApp();
     OpenAstronaut(*app);

@@ -100,6 +100,7 @@ TEST(DictionaryKeys, TheScanFindsAskedKeysAndTellsProbesApart)
 
 TEST(DictionaryKeys, EveryKeyTheCodeAsksForHasATextInEachShippedLanguage)
 {
+    MORVANE_SKIP_WITHOUT_FIXTURES();
     const CodeKeys keys = ReadCodeKeys();
     ASSERT_GT(keys.asked.size(), 300u) << "the sources were not found under " << testsupport::SourceDir();
     for (const Language& language : kLanguages) {

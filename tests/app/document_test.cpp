@@ -114,6 +114,7 @@ protected:
     void SetUp() override
     {
         savedFolder = fs::current_path();
+        MORVANE_SKIP_WITHOUT_FIXTURES();
         fs::create_directories(dir / "program");
         fs::copy(platform::ProgramFolder() / "dict", dir / "program" / "dict", fs::copy_options::recursive);
         app = std::make_unique<DocApp>();
@@ -346,34 +347,33 @@ TEST_F(Document, APhotoReadAheadStandsForItsOpenOnlyWhileTheFileIsUnchanged)
     }
 }
 
-TEST_F(Document, FailedOpensLeaveTheDocumentEmptyAndARefusedExtensionLeavesItOpen)
+TEST_F(Document, FailedOpensLeaveTheDocumentEmptyAndARefusedNameLeavesItOpen)
 {
     std::ofstream(dir / "photo.jp") << "x";
     ASSERT_TRUE(testsupport::WriteCmykJpeg((dir / "agency.jpg").string(), 24, 16));
     struct Case {
         fs::path path;
-        int code; // 0: refused before loading
+        int code;            // what the load failed with
+        const char* refusal; // the message of a name refused before loading (the document stays)
     };
     const Case cases[] = {
-        {dir / "missing.png", ImageFile::ERR_FILE_NOT_ACCESSIBLE},
-        {Photo("truncated.jpg"), ImageFile::ERR_READ_IMAGE_DATA},
-        {dir / "agency.jpg", ImageFile::ERR_FORMAT_NOT_SUPPORTED}, // CMYK: readable, but not a format we take
-        {dir / "photo.jp", 0},
+        {dir / "missing.png", 0, "IDS_MSG_FILE_NOT_EXIST_OR_NOT_READABLE"},
+        {Photo("truncated.jpg"), ImageFile::ERR_READ_IMAGE_DATA, nullptr},
+        {dir / "agency.jpg", ImageFile::ERR_FORMAT_NOT_SUPPORTED, nullptr}, // CMYK: readable, but not a format we take
+        {dir / "photo.jp", 0, "IDS_MSG_FILE_FORMAT_NOT_SUPPORT"},
     };
     for (const Case& c : cases) {
         ASSERT_NO_FATAL_FAILURE(OpenAstronaut());
         app->messages.clear();
         EXPECT_FALSE(app->OpenImage(c.path.string(), false)) << c.path;
         ASSERT_EQ(app->messages.size(), 1u) << c.path;
-        if (c.code == 0) {
-            EXPECT_EQ(app->messages[0], Text("IDS_MSG_FILE_FORMAT_NOT_SUPPORT"));
-            EXPECT_EQ(app->m_step, 2);
-            EXPECT_EQ(app->m_faces.GetCount(), 1);
+        if (c.refusal) {
+            EXPECT_EQ(app->messages[0], Text(c.refusal)) << c.path;
+            EXPECT_EQ(app->m_step, 2) << c.path;
+            EXPECT_EQ(app->m_faces.GetCount(), 1) << c.path;
             continue;
         }
-        if (c.code > 0) {
-            EXPECT_EQ(app->messages[0], CVCTRL::GetErrorText(c.code, true)) << c.path;
-        }
+        EXPECT_EQ(app->messages[0], CVCTRL::GetErrorText(c.code, true)) << c.path;
         EXPECT_EQ(app->m_step, 0) << c.path;
         EXPECT_EQ(app->m_faces.GetCount(), 0) << c.path;
         EXPECT_TRUE(app->m_faceData.empty()) << c.path;

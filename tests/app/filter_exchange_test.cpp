@@ -310,6 +310,7 @@ protected:
 
 TEST_F(FilterRunOnThePhoto, OnlyTheRetouchedPixelsGoBackAndTheNextRunKeepsTheFace)
 {
+    MORVANE_SKIP_WITHOUT_FIXTURES();
     std::unique_ptr<CImageDataInfo> photo;
     {
         auto probe = std::make_unique<PhotoApp>();

@@ -1,12 +1,14 @@
 // A second start hands its command line to the running instance in another process: the
-// running one opens the first file named and the second ends quietly; a file name that is not
-// UTF-8 arrives byte for byte; a busy, filter-run or filter-form hand-over is refused and the
-// second start says that the program runs, as it does when the running instance never
-// answers; a message claiming more than its block holds is refused unread. The block's
-// reading, and the tokenizer's cases.
+// running one answers, the second ends quietly, and then the running one opens the first file
+// named, also when that open asks about unsaved changes or takes longer than the second start
+// waits; each argument arrives whole (quotes, blanks, bytes that are not UTF-8) as at a first
+// start; a busy, filter-run or filter-form hand-over is refused and the second start says that
+// the program runs, as it does when the running instance never answers; a message claiming
+// more than its block holds is refused unread. The block's reading, and the tokenizer's cases.
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "app_run_fixture.h"
 #include "foundation/dictionary.h"
@@ -21,16 +23,35 @@ using namespace apprun;
 
 class HandOver : public AppRun {
 protected:
-    // A second start in another process with this command line, from `folder`: "quiet" when
-    // it handed over, else the messages it showed.
+    // A second start in another process with this command line as one text, from `folder`:
+    // "quiet" when it handed over, else the messages it showed. Then what the running
+    // instance does after its answer.
     std::string SecondStart(const std::string& commandLine, const fs::path& folder)
     {
-        return RunInOtherProcess("second-start", {folder.string(), commandLine});
+        const std::string answer = RunInOtherProcess("second-start", {folder.string(), commandLine});
+        platform::DispatchPendingMessages();
+        return answer;
+    }
+    // The same with the arguments one by one, as the program is started, waiting at most
+    // `timeout` for the running instance's answer.
+    std::string SecondStartWith(const std::vector<std::string>& arguments, const fs::path& folder,
+                                std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        std::vector<std::string> roleArguments{folder.string(), std::to_string(timeout.count())};
+        roleArguments.insert(roleArguments.end(), arguments.begin(), arguments.end());
+        const std::string answer = RunInOtherProcess("second-start-arguments", roleArguments);
+        platform::DispatchPendingMessages();
+        return answer;
     }
     std::string AlreadyRunning() const
     {
         return localization::FormatText(localization::GetDictionary().GetText("IDS_MSG_APP_AREADY_RUNNING"),
                                         {"MV Morvane"});
+    }
+    int OpensReceived() const
+    {
+        return static_cast<int>(std::count(RecordingMainWindow::received.begin(), RecordingMainWindow::received.end(),
+                                           WM_APP_OPEN_FIRST_FILE));
     }
 };
 
@@ -60,16 +81,14 @@ TEST_F(HandOver, TheRunningInstanceOpensTheFirstFileOfASecondStart)
         first->m_fileList = {"stale"};
         EXPECT_EQ(SecondStart(c.commandLine, folder), "quiet") << c.name;
         EXPECT_EQ(first->m_fileList, c.files) << c.name;
-        EXPECT_EQ(std::count(RecordingMainWindow::received.begin(), RecordingMainWindow::received.end(),
-                             WM_APP_OPEN_FIRST_FILE),
-                  c.opens)
-            << c.name;
+        EXPECT_EQ(OpensReceived(), c.opens) << c.name;
     }
     first->ExitInstance();
 }
 
 TEST_F(HandOver, AFileNameThatIsNotUtf8ReachesTheRunningInstanceByteForByte)
 {
+    MORVANE_SKIP_WITHOUT_FIXTURES();
     const std::vector<unsigned char> fixture = testsupport::ReadDamagedFixture("handover-latin1-file-name.arg");
     ASSERT_FALSE(fixture.empty());
     const std::string name(fixture.begin(), fixture.end()); // "/tmp/Caf\xE9.jpg"
@@ -81,12 +100,16 @@ TEST_F(HandOver, AFileNameThatIsNotUtf8ReachesTheRunningInstanceByteForByte)
 
     auto first = MakeApp();
     ASSERT_TRUE(first->InitInstance());
-    RecordingMainWindow::received.clear();
-    EXPECT_EQ(SecondStart(platform::appkit::JoinCommandLine({name}), dir.path()), "quiet");
-    EXPECT_EQ(first->m_fileList, files);
-    EXPECT_EQ(std::count(RecordingMainWindow::received.begin(), RecordingMainWindow::received.end(),
-                         WM_APP_OPEN_FIRST_FILE),
-              1);
+    // The second start with its arguments, and with its command line as one text (as a
+    // start that has only that hands it over).
+    for (bool whole : {true, false}) {
+        RecordingMainWindow::received.clear();
+        first->m_fileList.clear();
+        EXPECT_EQ(whole ? SecondStartWith({name}, dir.path()) : SecondStart(platform::appkit::JoinCommandLine({name}), dir.path()),
+                  "quiet");
+        EXPECT_EQ(first->m_fileList, files) << whole;
+        EXPECT_EQ(OpensReceived(), 1) << whole;
+    }
     first->ExitInstance();
 }
 
@@ -182,24 +205,181 @@ TEST_F(HandOver, AMessageClaimingMoreThanItsBlockIsRefusedUnread)
     first->ExitInstance();
 }
 
+// The running instance with its libraries, so that a handed-over photo really opens; the
+// question about unsaved changes is answered No (the changes are let go).
+class OpeningApp : public TestApp {
+public:
+    bool InitLibraries() override { return CMVMorvaneApp::InitLibraries(); }
+    int ShowMessage(const std::string& text, UINT flags) override
+    {
+        TestApp::ShowMessage(text, flags);
+        if (onMessage)
+            onMessage(text);
+        return text == Unsaved() ? CVCTRL::kIdNo : CVCTRL::kIdOk;
+    }
+    static std::string Unsaved() { return localization::GetDictionary().GetText("IDS_MSG_UNSAVE_WARNING"); }
+    std::function<void(const std::string&)> onMessage;
+};
+
+TEST_F(HandOver, TheSecondStartEndsQuietlyAndThePhotoOpensAfterItsQuestionOrASlowRead)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    const fs::path first = dir / "first.png", other = dir / "other photo.png";
+    for (const fs::path& copy : {first, other}) {
+        fs::copy_file(testsupport::PhotoFixture("astronaut.png"), copy);
+        fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
+    }
+    auto app = std::make_unique<OpeningApp>();
+    app->SetProgramFolder(programFolder());
+    ASSERT_TRUE(app->InitInstance());
+    ASSERT_TRUE(app->OpenImage(first.string(), false));
+
+    // The second start waits a fifth of a second for its answer; the open after it takes
+    // longer than that each time: it waits for the second start to have ended, and then the
+    // user thinks over the question, or the photo reads slowly.
+    constexpr std::chrono::milliseconds kWait{200};
+    struct Case {
+        const char* name;
+        bool modified;
+        int questions; // about unsaved changes, asked after the second start ended
+    };
+    const Case cases[] = {
+        {"the open photo has changes: the question comes after the answer", true, 1},
+        {"an open that reads longer than the second start waits", false, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(app->OpenImage(first.string(), false)) << c.name;
+        if (c.modified)
+            app->SetModified();
+        app->messages.clear();
+        RecordingMainWindow::received.clear();
+        const fs::path answer = AnswerPath("second-start-arguments");
+        // Whether the second start had written its answer (it then has ended its work) when
+        // the running instance came to the open, and to each message it showed.
+        auto ended = [&] {
+            for (int tries = 0; tries < 3000 && (!fs::exists(answer) || fs::is_empty(answer)); ++tries)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return fs::exists(answer) && !fs::is_empty(answer);
+        };
+        std::vector<bool> endedAtMessages;
+        bool endedAtOpen = false;
+        app->onMessage = [&](const std::string&) {
+            endedAtMessages.push_back(ended());
+            std::this_thread::sleep_for(2 * kWait);
+        };
+        RecordingMainWindow::onOpenFirstFile = [&] {
+            endedAtOpen = ended();
+            if (!c.modified)
+                std::this_thread::sleep_for(2 * kWait);
+            app->OpenImage(app->m_fileList.front(), false);
+        };
+        EXPECT_EQ(SecondStartWith({other.filename().string()}, dir.path(), kWait), "quiet") << c.name;
+        EXPECT_TRUE(endedAtOpen) << c.name;
+        EXPECT_EQ(std::count(app->messages.begin(), app->messages.end(), OpeningApp::Unsaved()), c.questions)
+            << c.name;
+        EXPECT_EQ(app->messages.size(), static_cast<std::size_t>(c.questions)) << c.name << ": no other message";
+        EXPECT_EQ(endedAtMessages, std::vector<bool>(c.questions, true)) << c.name;
+        EXPECT_EQ(OpensReceived(), 1) << c.name;
+        EXPECT_EQ(app->m_documentName, "other photo") << c.name << ": the photo opened once answered";
+        EXPECT_FALSE(app->IsModified()) << c.name;
+    }
+    app->onMessage = {};
+    RecordingMainWindow::onOpenFirstFile = {};
+    app->ExitInstance();
+}
+
+// Names as the system hands them to the program, one argument each: whole at a first start and
+// through a second one, and a path that names no file is told as such.
+TEST_F(HandOver, EveryArgumentArrivesWholeAtAFirstStartAndThroughASecondOne)
+{
+    const fs::path folder = dir / "photos";
+    const std::string names[] = {
+        "a\"b.jpg",              // a double quote
+        "it's \"my\" photo.jpg", // both quotes and blanks
+        "my  photo.jpg",         // two blanks
+        " photo.jpg",            // a leading blank
+        "Caf\xE9 \"x\".jpg",      // a byte that is not UTF-8, and quotes
+        "\"",                    // a quote alone
+    };
+    for (const std::string& name : names)
+        WriteText(folder / name, "x");
+
+    auto first = MakeApp();
+    first->m_startFolder = folder;
+    first->SetArguments({names[0], "loose"});
+    ASSERT_TRUE(first->InitInstance());
+    EXPECT_EQ(first->m_fileList, std::vector<std::string>{(folder / names[0]).string()}) << "the first start";
+    EXPECT_EQ(first->m_tokenList, (std::vector<std::string>{names[0], "loose"}));
+    for (const std::string& name : names) {
+        RecordingMainWindow::received.clear();
+        first->m_fileList = {"stale"};
+        EXPECT_EQ(SecondStartWith({name}, folder), "quiet") << name;
+        EXPECT_EQ(first->m_fileList, std::vector<std::string>{(folder / name).string()}) << name;
+        EXPECT_EQ(OpensReceived(), 1) << name;
+
+        // What a first start given the name would take.
+        std::vector<std::string> tokens, files;
+        CVCTRL::CCalveroApp::ReadCommandLine(tokens, files, {"", std::vector<std::string>{name}}, folder);
+        EXPECT_EQ(files, first->m_fileList) << name;
+    }
+    first->ExitInstance();
+}
+
+TEST_F(HandOver, APathThatNamesNoFileIsToldSoWhateverItsName)
+{
+    WriteText(dir / "notes.txt", "x");
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance());
+    const std::string noFile = localization::GetDictionary().GetText("IDS_MSG_FILE_NOT_EXIST_OR_NOT_READABLE");
+    const std::string notSupported = localization::GetDictionary().GetText("IDS_MSG_FILE_FORMAT_NOT_SUPPORT");
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {(dir / "it's ").string(), noFile}, // what the quotes once cut a name to
+        {(dir / "it's \"my\" photo.jpg").string(), noFile},
+        {(dir / "gone.jpg").string(), noFile},
+        {dir.path().string(), noFile}, // a folder
+        {(dir / "notes.txt").string(), notSupported},
+    };
+    for (const Case& c : cases) {
+        app->messages.clear();
+        EXPECT_FALSE(app->OpenImage(c.path, false)) << c.path;
+        EXPECT_EQ(app->messages, std::vector<std::string>{c.message}) << c.path;
+    }
+    app->ExitInstance();
+}
+
 TEST(HandOverBlock, CarriesTheCommandLineBytesAndRefusesABlockCutShort)
 {
-    // The second start's block: status "0", then UTF-16 little-endian with a zero, a byte that
-    // is not UTF-8 as a lone surrogate.
-    const std::vector<std::uint8_t> latin1 = CVCTRL::EncodeHandOverBlock("/a\xE9");
+    using CVCTRL::CommandLine;
+    using Arguments = std::vector<std::string>;
+    // The second start's block: status "0", then the text as UTF-16 little-endian with a zero,
+    // a byte that is not UTF-8 as a lone surrogate; then the mark 0x0001 and each argument
+    // with its zero.
+    const std::vector<std::uint8_t> latin1 = CVCTRL::EncodeHandOverBlock({"/a\xE9", std::nullopt});
     EXPECT_EQ(latin1, (std::vector<std::uint8_t>{'0', 0, '/', 0, 'a', 0, 0xE9, 0xDC, 0, 0}));
+    const std::vector<std::uint8_t> quoted = CVCTRL::EncodeHandOverBlock({"\"a\"\"\" b", Arguments{"a\"", "b"}});
+    EXPECT_EQ(quoted, (std::vector<std::uint8_t>{'0', 0, '"', 0, 'a', 0, '"', 0, '"', 0, '"', 0, ' ', 0, 'b', 0, 0, 0,
+                                                 1,   0, 'a', 0, '"', 0, 0,   0, 'b', 0, 0,   0}));
 
     struct Case {
         const char* name;
         std::vector<std::uint8_t> block;
-        std::optional<std::string> line;
+        std::optional<CommandLine> line;
     };
     const Case cases[] = {
-        {"a name that is not UTF-8", latin1, "/a\xE9"},
-        {"a peer's plain UTF-16, accepted already", {'1', 0, 'a', 0, 0xE9, 0, 0, 0}, "a\xC3\xA9"},
-        {"an empty line", {'0', 0, 0, 0}, ""},
-        {"the text ends at its first zero", {'0', 0, 'a', 0, 0, 0, 'b', 0}, "a"},
-        {"a lone high surrogate", {'0', 0, 0x00, 0xD8, 0, 0}, "\xEF\xBF\xBD"},
+        {"a name that is not UTF-8", latin1, CommandLine{"/a\xE9", std::nullopt}},
+        {"the arguments beside the text", quoted, CommandLine{"\"a\"\"\" b", Arguments{"a\"", "b"}}},
+        {"no arguments at all", {'0', 0, 0, 0, 1, 0}, CommandLine{"", Arguments{}}},
+        {"an empty argument", {'0', 0, 0, 0, 1, 0, 0, 0}, CommandLine{"", Arguments{""}}},
+        {"bytes behind the text without the mark", {'0', 0, 'a', 0, 0, 0, 'b', 0}, CommandLine{"a", std::nullopt}},
+        {"an argument cut short", {'0', 0, 0, 0, 1, 0, 'b', 0}, std::nullopt},
+        {"an odd byte at the end", {'0', 0, 0, 0, 1, 0, 'b', 0, 0, 0, 7}, CommandLine{"", Arguments{"b"}}},
+        {"a peer's plain UTF-16, accepted already", {'1', 0, 'a', 0, 0xE9, 0, 0, 0}, CommandLine{"a\xC3\xA9", std::nullopt}},
+        {"an empty line", {'0', 0, 0, 0}, CommandLine{}},
+        {"a lone high surrogate", {'0', 0, 0x00, 0xD8, 0, 0}, CommandLine{"\xEF\xBF\xBD", std::nullopt}},
         {"no zero before the end", {'0', 0, 'a', 0}, std::nullopt},
         {"cut inside the zero", {'0', 0, 'a', 0, 0}, std::nullopt},
         {"the status only", {'0', 0}, std::nullopt},
@@ -207,7 +387,7 @@ TEST(HandOverBlock, CarriesTheCommandLineBytesAndRefusesABlockCutShort)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CVCTRL::DecodeHandOverBlock(c.block.data(), c.block.size()), c.line) << c.name;
-    EXPECT_EQ(CVCTRL::DecodeHandOverBlock(CVCTRL::EncodeHandOverBlock("").data(), 4), std::string());
+    EXPECT_EQ(CVCTRL::DecodeHandOverBlock(CVCTRL::EncodeHandOverBlock({}).data(), 4), CommandLine{});
 }
 
 TEST(CommandLineTokens, QuotesBlanksAndFiles)

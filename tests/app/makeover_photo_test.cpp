@@ -24,6 +24,8 @@ protected:
     static void SetUpTestSuite()
     {
         OnTheAstronaut::SetUpTestSuite();
+        if (!FixturesFound())
+            return;
         ImageProcess::ColorProfile::Initialize();
         CImageDataInfo& wide = Wide();
         ASSERT_TRUE(wide.New(Photo().width, Photo().height, 3, 2));

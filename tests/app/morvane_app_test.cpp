@@ -337,6 +337,7 @@ TEST_F(MorvaneApp, ProgramKeysSurviveASaveAndALoad)
 // What is read is what the next save writes.
 TEST_F(MorvaneApp, CustomCropRatiosAreReadAsTheSettingsFileKeepsThem)
 {
+    MORVANE_SKIP_WITHOUT_FIXTURES();
     auto app = MakeApp();
     app->SetupFolders();
     WriteText(app->m_settingsPath, ReadText(testsupport::DamagedFixture("settings-crop-ratio-below-six-decimals.xml")));

@@ -1,8 +1,10 @@
 // The other process of the two-process tests (AppRun::RunInOtherProcess starts this program
 // again with only this test and the role in its environment): a second start of the program,
-// a raw hand-over message, a cancel posted by a stranger, or a running instance that loses its
-// display. Without a role it does nothing.
+// a raw hand-over message, a cancel posted by a stranger, a running instance that loses its
+// display, or an echo of what it was given. Without a role it does nothing.
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 
 #include "app_run_fixture.h"
@@ -25,7 +27,8 @@ std::vector<std::string> Arguments()
     return out;
 }
 
-std::string SecondStart(const fs::path& base, const std::string& folder, const std::string& commandLine)
+// A second start from `folder`: its command line is given to it by `setUp`.
+std::string SecondStart(const fs::path& base, const std::string& folder, const std::function<void(TestApp&)>& setUp)
 {
     if (!platform::UseHeadlessBackend())
         return "no backend";
@@ -35,7 +38,7 @@ std::string SecondStart(const fs::path& base, const std::string& folder, const s
     fs::current_path(folder);
     auto second = std::make_unique<TestApp>();
     second->SetProgramFolder(base / "program");
-    second->m_lpCmdLine = commandLine;
+    setUp(*second);
     const bool ran = second->InitInstance();
     const std::string answer = ran ? "ran" : second->messages.empty() ? "quiet" : second->messages[0];
     // A start that handed over ended in order: anything but 0 says "failed" to a script.
@@ -118,13 +121,31 @@ TEST(OtherProcess, RunsTheRoleItIsGiven)
     const std::vector<std::string> args = Arguments();
     std::string answer = "unknown role";
     const std::string name = role;
-    if (name == "second-start" && args.size() >= 1)
-        answer = SecondStart(base, args[0], args.size() >= 2 ? args[1] : std::string());
+    if (name == "second-start" && args.size() >= 1) {
+        // The command line as one text.
+        const std::string text = args.size() >= 2 ? args[1] : std::string();
+        answer = SecondStart(base, args[0], [&](TestApp& app) { app.m_lpCmdLine = text; });
+    } else if (name == "second-start-arguments" && args.size() >= 2) {
+        // The arguments one by one, as the program gets them; how long to wait for an answer.
+        const std::vector<std::string> arguments(args.begin() + 2, args.end());
+        answer = SecondStart(base, args[0], [&](TestApp& app) {
+            app.SetArguments(arguments);
+            app.m_handOverTimeout = std::chrono::milliseconds(std::stoll(args[1]));
+        });
+    }
     else if (name == "raw-send" && args.size() == 2)
         answer = RawSend(args[0], std::stoll(args[1]));
     else if (name == "display-loss")
         answer = DisplayLoss(base);
-    else if (name == "post-cancel" && args.size() == 1)
+    else if (name == "echo") {
+        // Its arguments, and the folders it inherited.
+        answer.clear();
+        for (const std::string& argument : args)
+            answer += argument + "|";
+        const char* data = std::getenv("MORVANE_DATA_DIR");
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        answer += std::string("data ") + (data ? data : "") + "|runtime " + (runtime ? runtime : "");
+    } else if (name == "post-cancel" && args.size() == 1)
         answer = platform::PostEndpointMessage(args[0], {WM_USER + 4, 0, 0}) ? "posted" : "no";
     std::ofstream(answerPath, std::ios::binary) << answer;
 }

@@ -142,6 +142,8 @@ protected:
     static void SetUpTestSuite()
     {
         OnTheAstronaut::SetUpTestSuite();
+        if (!FixturesFound())
+            return;
         CImageDataInfo& wide = Wide();
         ASSERT_TRUE(wide.New(Photo().width, Photo().height, 3, 2));
         ASSERT_TRUE(wide.ConvertColors(Photo(), 0, 0, nullptr, nullptr));

@@ -12,6 +12,7 @@
 #include "app/presets_manager.h"
 #include "foundation/dictionary.h"
 #include "platform/appkit/file_dialog.h"
+#include "platform/shell/folders.h"
 #include "tests/app/preset_test_helpers.h"
 #include "tests/app/test_presets_manager.h"
 #include "tests/support/test_support.h"
@@ -273,12 +274,14 @@ TEST_F(PresetManager, ExportPresetCopiesTheFileWithANewIdentifier)
 
 TEST_F(PresetManager, ExportThroughTheFileDialogStartsAtHomeAndWritesTheExtension)
 {
-    // The program runs in a folder of its own; the user's home is elsewhere.
-    testsupport::TempDir home, running;
-    const char* savedHome = std::getenv("HOME");
-    const std::string homeBefore = savedHome ? savedHome : "";
+    // The program runs in a folder of its own; the user's home is elsewhere. The home is the
+    // one the process has (its environment is the program threads' too, so it stays as it is);
+    // the dialog's answers name files in a folder of the test's, so nothing is written there.
+    testsupport::TempDir running, chosen;
+    const fs::path home = platform::GetUserFolder(platform::UserFolder::Home);
+    ASSERT_FALSE(home.empty());
+    ASSERT_NE(home, running.path());
     const fs::path cwdBefore = fs::current_path();
-    setenv("HOME", home.path().c_str(), 1);
     fs::current_path(running.path());
     manager.questions.askSaveFile = PresetDialogQuestions().askSaveFile;
     const UniqueID glow = manager.Add("Soft Glow");
@@ -286,42 +289,41 @@ TEST_F(PresetManager, ExportThroughTheFileDialogStartsAtHomeAndWritesTheExtensio
     struct Case {
         const char* what;
         fs::path lastExport;
-        std::string typed;  // relative to the start folder
         fs::path start;
+        std::string typed; // in the folder the user went to
         std::string written;
     };
     testsupport::TempDir earlier;
     const Case cases[] = {
-        {"no export yet: the home, the proposal and a bare name get the extension", {}, "Soft Glow", home.path(),
+        {"no export yet: the home, the proposal and a bare name get the extension", {}, home, "Soft Glow",
          "Soft Glow.mvqp"},
-        {"the last export folder; a name with the extension stays", earlier.path(), "glow.mvqp", earlier.path(),
+        {"the last export folder; a name with the extension stays", earlier.path(), earlier.path(), "glow.mvqp",
          "glow.mvqp"},
-        {"a last folder that is gone", home.path() / "gone", "glow.MVQP", home.path(), "glow.MVQP"},
+        {"a last folder that is gone", chosen.path() / "gone", home, "glow.MVQP", "glow.MVQP"},
     };
     for (const Case& c : cases) {
         manager.lastExportFolder = c.lastExport;
-        platform::appkit::SetFileDialogAnswerForTesting(std::vector<std::string>{(c.start / c.typed).string()});
+        platform::appkit::SetFileDialogAnswerForTesting(std::vector<std::string>{(chosen.path() / c.typed).string()});
         EXPECT_TRUE(manager.ExportPreset(glow)) << c.what;
         const auto asked = platform::appkit::LastFileDialogRequestForTesting();
         ASSERT_TRUE(asked) << c.what;
         EXPECT_EQ(asked->initialFolder, c.start) << c.what;
         EXPECT_EQ(asked->fileName, "Soft Glow.mvqp") << c.what;
-        EXPECT_TRUE(fs::is_regular_file(c.start / c.written)) << c.what;
+        EXPECT_TRUE(fs::is_regular_file(chosen.path() / c.written)) << c.what;
         EXPECT_TRUE(fs::is_empty(running.path())) << c.what << ": nothing is written where the program runs";
     }
-    EXPECT_FALSE(fs::exists(home.path() / "Soft Glow")) << "no file without the extension";
+    EXPECT_FALSE(fs::exists(chosen.path() / "Soft Glow")) << "no file without the extension";
 
     // Exporting several: the folder chooser starts at home too without an export folder.
     manager.lastExportFolder.clear();
     manager.questions.askFolder = [&](const PRESET_FILE_REQUEST& request, fs::path&) {
-        EXPECT_EQ(request.startFolder, home.path());
+        EXPECT_EQ(request.startFolder, home);
         return false;
     };
     EXPECT_EQ(manager.ExportPresets({glow}), 0);
 
     platform::appkit::ClearDialogAnswersForTesting();
     fs::current_path(cwdBefore);
-    setenv("HOME", homeBefore.c_str(), 1);
 }
 
 TEST_F(PresetManager, ExportPresetsNumbersTakenNamesAndCountsTheCopies)

@@ -165,6 +165,8 @@ protected:
     static void SetUpTestSuite()
     {
         WithImageLibrary::SetUpTestSuite();
+        if (!testsupport::FixturesMissingReason().empty())
+            return; // each test is skipped (SetUp)
         CImageDataInfo astronaut;
         ASSERT_TRUE(facetest::LoadPhoto(testsupport::PhotoFixture("astronaut.png"), astronaut));
         CImageDataInfo& group = Group();
@@ -191,6 +193,7 @@ protected:
         Faces().clear();
         WithImageLibrary::TearDownTestSuite();
     }
+    void SetUp() override { MORVANE_SKIP_WITHOUT_FIXTURES(); }
     static CImageDataInfo& Group()
     {
         static CImageDataInfo group;

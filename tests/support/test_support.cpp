@@ -34,6 +34,18 @@ std::vector<unsigned char> ReadDamagedFixture(const std::string& name)
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+std::string FixturesMissingReason()
+{
+    std::error_code error;
+    const std::filesystem::path source = SourceDir();
+    if (!std::filesystem::is_directory(source / "tests", error))
+        return "the project's sources are not under " + source.string() +
+               " (run from the project's folder, or set MORVANE_SOURCE_DIR to it)";
+    if (!std::filesystem::is_directory(source / ".." / "shared" / "fixtures", error))
+        return "the shared fixtures are not beside " + source.string();
+    return {};
+}
+
 TempDir::TempDir()
 {
     std::random_device random;

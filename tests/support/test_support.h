@@ -15,6 +15,9 @@ std::filesystem::path PhotoFixture(const std::string& name);
 // The damaged inputs beside the photos, and one of them whole (empty when it cannot be read).
 std::filesystem::path DamagedFixture(const std::string& name);
 std::vector<unsigned char> ReadDamagedFixture(const std::string& name);
+// Why the shared fixtures (or the sources) cannot be found from here, in words; empty when
+// they can. A test program run from another folder finds them through MORVANE_SOURCE_DIR.
+std::string FixturesMissingReason();
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
@@ -52,3 +55,11 @@ int RunProgram(const std::filesystem::path& program, const std::vector<std::stri
                std::string* output = nullptr);
 
 } // namespace testsupport
+
+// Skips the test, saying why, when the fixtures cannot be found: that is a matter of where the
+// program was run from, not a fault of what it tests.
+#define MORVANE_SKIP_WITHOUT_FIXTURES()                                                      \
+    do {                                                                                   \
+        if (const std::string reason = testsupport::FixturesMissingReason(); !reason.empty()) \
+            GTEST_SKIP() << reason;                                                        \
+    } while (false)
