@@ -147,6 +147,13 @@ TEST_F(Lossless, JpegsWithoutTheTagGetItAndKeepTheirPicture)
         // Turned left: the top-right pixel is now at the top left, exactly.
         EXPECT_EQ(image.GetPixelPtr(0, 0)[0], original.GetPixelPtr(39, 0)[0]);
         EXPECT_EQ(image.GetPixelPtr(0, 0)[1], original.GetPixelPtr(39, 0)[1]);
+        // Another reader takes the block as it is, with no complaint.
+        if (testsupport::HaveExifTool()) {
+            const std::string said =
+                testsupport::RunExifTool({"-warning", "-Orientation#", "-s", Path("plain.jpg")});
+            EXPECT_NE(said.find("Orientation                     : 8"), std::string::npos) << said;
+            EXPECT_EQ(said.find("Warning"), std::string::npos) << said;
+        }
         if (c.prepare) {
             ASSERT_TRUE(data.metadata.ifd);
             EXPECT_EQ((*data.metadata.ifd)[271].AsText().value_or(""), "Maker");
