@@ -69,6 +69,8 @@ const char* KeptOnlyByANewFile(std::uint32_t holdsMore)
         return "IDS_MSG_SAVE_AS_OTHER_PAGES";
     if (holdsMore & ImageFile::FILE_HOLDS_TRANSPARENCY)
         return "IDS_MSG_SAVE_AS_TRANSPARENCY";
+    if (holdsMore & ImageFile::FILE_CHANGED_SINCE_READ)
+        return "IDS_MSG_SAVE_AS_FILE_CHANGED";
     return nullptr;
 }
 
@@ -168,7 +170,8 @@ void CMVMorvaneApp::SaveImage()
         return;
     }
     // The working image is one picture of three channels: a file that holds more (pages after
-    // the first, transparency) is never written over, it goes to a new file.
+    // the first, transparency) or was changed since it was read is never written over, it goes
+    // to a new file.
     if (const char* why = KeptOnlyByANewFile(m_fileData.holdsMore)) {
         ShowMessage(localization::GetDictionary().GetText(why), CVCTRL::kMbIconInformation);
         SaveImageAs();

@@ -81,6 +81,9 @@ struct METADATA_TEXTS {
 // Bits of IMAGE_FILE_DATA::holdsMore.
 inline constexpr std::uint32_t FILE_HOLDS_PAGES = 0x1;        // frames after the first
 inline constexpr std::uint32_t FILE_HOLDS_TRANSPARENCY = 0x2; // pixels that are not opaque
+// The file was changed (turned in the photo browser) after it was read: it holds a picture
+// the document's pixels no longer stand for.
+inline constexpr std::uint32_t FILE_CHANGED_SINCE_READ = 0x4;
 
 struct IMAGE_FILE_DATA {
     IMAGE_FILE_DATA() { Reset(); }

@@ -14,7 +14,9 @@ namespace {
 
 constexpr std::size_t kLongestExtension = 4;
 
-// Tries the tag road; false leaves the file as it was and asks for the re-encoding road.
+// Tries the tag road; false leaves the file as it was and asks for the re-encoding road. A
+// JPEG whose first directory has no Orientation to change in place gets one added (the
+// compressed picture copied as it is).
 bool ChangeOrientationTag(const std::string& path, const GUID& guessed, int type)
 {
     GS_COM::CComAutoInit apartment;
@@ -34,8 +36,17 @@ bool ChangeOrientationTag(const std::string& path, const GUID& guessed, int type
         Failed(encoder->GetMetadataQueryWriter(writer)))
         return false;
     const char* name = container == GUID_ContainerFormatJpeg ? "/app1/ifd/{ushort=274}" : "/ifd/{ushort=274}";
-    return Succeeded(writer->SetMetadataByName(name, platform::PropVariant::UInt(platform::VT_UI2, orientation))) &&
-           Succeeded(encoder->Commit());
+    if (Succeeded(writer->SetMetadataByName(name, platform::PropVariant::UInt(platform::VT_UI2, orientation))) &&
+        Succeeded(encoder->Commit()))
+        return true;
+    if (container != GUID_ContainerFormatJpeg)
+        return false;
+    // Closed first: the file is replaced by a new one.
+    encoder.reset();
+    frame.reset();
+    decoder.reset();
+    stream.reset();
+    return Succeeded(platform::metadata::AddJpegOrientation(path, orientation));
 }
 
 ERR_CODE Reencode(const std::string& path, int type, TileProgressCallback progress)

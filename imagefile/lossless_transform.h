@@ -1,7 +1,8 @@
 // Turning and mirroring a photo file in place. JPEG and TIFF files first try a change of
-// their Orientation tag alone, which leaves the compressed picture untouched; when that cannot
-// be done, and for PNG and BMP files, the photo is read, turned and written again (through the
-// photo writer, so a failure leaves the file as it was).
+// their Orientation tag alone, which leaves the compressed picture untouched (a JPEG without
+// the tag gets one added, its picture copied byte for byte); when that cannot be done, and for
+// PNG and BMP files, the photo is read, turned and written again (through the photo writer,
+// so a failure leaves the file as it was).
 #pragma once
 
 #include <cstdint>

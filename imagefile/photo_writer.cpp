@@ -141,23 +141,27 @@ void EmbedThumbnail(const CImageDataInfo& image, const std::filesystem::path& fo
         frame.SetThumbnail(*thumbnail);
 }
 
-// Writes the rows in the layout the encoder answered: blue-green-red bytes as the buffer holds
-// them, or 16-bit red-green-blue.
+// Writes the rows in the layout the encoder answered: blue-green-red(-alpha) bytes as the
+// buffer holds them, or 16-bit red-green-blue(-alpha).
 ERR_CODE WriteRows(platform::codecs::FrameEncoder& frame, const CImageDataInfo& image, PixelFormat layout)
 {
-    const auto rowBytes = static_cast<std::size_t>(image.width) * 3 * image.bytesPerChannel;
+    const std::int32_t channels = image.channels;
+    const auto rowBytes = static_cast<std::size_t>(image.width) * channels * image.bytesPerChannel;
+    const bool swap = layout == PixelFormat::Format48bppRGB || layout == PixelFormat::Format64bppRGBA;
     std::vector<std::uint8_t> row;
-    if (layout == PixelFormat::Format48bppRGB)
+    if (swap)
         row.resize(rowBytes);
     for (std::int32_t y = 0; y < image.height; ++y) {
         const std::uint8_t* source = image.GetPixelPtr(0, y);
-        if (layout == PixelFormat::Format48bppRGB) {
+        if (swap) {
             const auto* in = reinterpret_cast<const std::uint16_t*>(source);
             auto* out = reinterpret_cast<std::uint16_t*>(row.data());
-            for (std::int32_t x = 0; x < image.width * 3; x += 3) {
+            for (std::int32_t x = 0; x < image.width * channels; x += channels) {
                 out[x] = in[x + 2];
                 out[x + 1] = in[x + 1];
                 out[x + 2] = in[x];
+                if (channels == 4)
+                    out[x + 3] = in[x + 3];
             }
             source = row.data();
         }
@@ -256,7 +260,10 @@ ERR_CODE Encode(const CImageDataInfo& image, const METADATA& metadata, const CVC
         }
     }
 
-    PixelFormat layout = options.sixteenBit ? PixelFormat::Format48bppRGB : PixelFormat::Format24bppBGR;
+    // Four channels (a PNG's transparency kept) only where SaveImageFile lets them through.
+    const bool alpha = image.channels == 4;
+    PixelFormat layout = alpha ? (options.sixteenBit ? PixelFormat::Format64bppRGBA : PixelFormat::Format32bppBGRA)
+                               : (options.sixteenBit ? PixelFormat::Format48bppRGB : PixelFormat::Format24bppBGR);
     if (Failed(frame->SetSize(static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height))) ||
         Failed(frame->SetPixelLayout(layout)))
         return ERR_FORMAT_NOT_SUPPORTED;
@@ -264,11 +271,13 @@ ERR_CODE Encode(const CImageDataInfo& image, const METADATA& metadata, const CVC
     // 8 bits then, never as 16-bit rows read as bytes.
     const CImageDataInfo* rows = &image;
     CImageDataInfo eight;
-    if (layout == PixelFormat::Format24bppBGR && image.bytesPerChannel == 2) {
+    const bool eightBitLayout = layout == PixelFormat::Format24bppBGR || layout == PixelFormat::Format32bppBGRA;
+    if (eightBitLayout && image.bytesPerChannel == 2) {
         if (!EightBitCopy(image, eight))
             return ERR_OUT_OF_MEMORY;
         rows = &eight;
-    } else if (layout != PixelFormat::Format24bppBGR && layout != PixelFormat::Format48bppRGB) {
+    } else if (alpha ? layout != PixelFormat::Format32bppBGRA && layout != PixelFormat::Format64bppRGBA
+                     : layout != PixelFormat::Format24bppBGR && layout != PixelFormat::Format48bppRGB) {
         return ERR_FORMAT_NOT_SUPPORTED;
     }
 
@@ -289,9 +298,11 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
 {
     const std::filesystem::path folder = std::filesystem::absolute(RequireTempFolder());
 
+    // Three channels; a PNG may take a fourth, its transparency.
     const std::int32_t bits = image.channels * image.bytesPerChannel * 8;
+    const bool alpha = image.channels == 4 && options.container == GUID_ContainerFormatPng;
     if (target.empty() || !image.IsValid(true) || (options.profile && !options.profile->IsValid()) ||
-        bits != (options.sixteenBit ? 48 : 24))
+        bits != (options.sixteenBit ? 48 : 24) * (alpha ? 4 : 3) / 3)
         return ERR_BAD_ARGUMENT;
     Container container;
     if (!IsSupportedContainerFormat(options.container) ||

@@ -1,6 +1,7 @@
-// Writing photo files: a three-channel 8- or 16-bit image as JPEG, TIFF, PNG or BMP with the
-// user's save options, the source photo's metadata (less what the user asked to leave out),
-// an embedded thumbnail and colour profile; and the plain TIFF writer of camera intermediates.
+// Writing photo files: a three-channel 8- or 16-bit image (a PNG may have a fourth, alpha) as
+// JPEG, TIFF, PNG or BMP with the user's save options, the source photo's metadata (less what
+// the user asked to leave out), an embedded thumbnail and colour profile; and the plain TIFF
+// writer of camera intermediates.
 //
 // A save never costs the user the photo already at the target: the file is encoded into a
 // private temporary file, tagged there, and only then copied beside the target and renamed

@@ -167,6 +167,9 @@ public:
     // A file or folder was renamed from inside the program (the photo browser): the open
     // document, when it is that file or lies in that folder, follows it to its new name.
     virtual void OnFileRenamed(const std::string& /*from*/, const std::string& /*to*/) {}
+    // Files were changed from inside the program (turned in the photo browser). `settled`
+    // false: the work may still be changing them.
+    virtual void OnFilesChanged(const std::vector<std::string>& /*paths*/, bool /*settled*/) {}
 
     // Settings file (settings.xml in the data folder).
     bool LoadSettings();

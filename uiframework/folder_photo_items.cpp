@@ -542,6 +542,12 @@ void CFolderPhotoItems::OnItemRenamed(const std::string& oldName, const std::str
     const bool mayStay =
         fs::is_directory(JoinFolderPath(currentFolder, newName), failed) || IsAcceptedName(newName);
     const std::int64_t index = FindItem(oldName);
+    if (const std::int64_t replaced = FindItem(newName); replaced >= 1 && replaced != index) {
+        if (index >= 1)
+            RemoveItem(oldName);
+        ReloadThumbnail(newName);
+        return;
+    }
     if (index < 1) {
         if (mayStay)
             AddItem(newName);
@@ -581,25 +587,36 @@ void CFolderPhotoItems::OnFolderChange(const GS_FILE::FOLDER_CHANGE& change)
 {
     std::error_code failed;
     switch (change.action) {
-    case 0: AddItem(change.newName); break;
+    case 0:
+        // A file moved in from elsewhere over a listed one replaces its content only.
+        if (FindItem(change.newName) >= 1)
+            ReloadThumbnail(change.newName);
+        else
+            AddItem(change.newName);
+        break;
     case 1:
         // A removal is believed only while the name is really gone: a record of the folder
         // just left must not take away an entry of the same name here.
         if (!change.newName.empty() && !fs::exists(fs::symlink_status(JoinFolderPath(currentFolder, change.newName), failed)))
             RemoveItem(change.newName);
         break;
-    case 2:
-        if (const std::int64_t index = FindItem(change.newName); index >= 1 && items[index]->type == 0) {
-            auto request = std::make_unique<THUMBNAIL_REQUEST>();
-            request->folder = currentFolder;
-            request->entries.push_back({items[index].get(), items[index]->name, items[index]->thumbnailTime});
-            PostThumbnailRequest(std::move(request), true);
-        }
-        break;
+    case 2: ReloadThumbnail(change.newName); break;
     case 3: OnItemRenamed(change.oldName, change.newName); break;
     case -1: Reload(); break;
     default: break;
     }
+}
+
+void CFolderPhotoItems::ReloadThumbnail(const std::string& name)
+{
+    const std::int64_t index = FindItem(name);
+    if (index < 1 || items[static_cast<std::size_t>(index)]->type != 0)
+        return;
+    const LISTITEM& item = *items[static_cast<std::size_t>(index)];
+    auto request = std::make_unique<THUMBNAIL_REQUEST>();
+    request->folder = currentFolder;
+    request->entries.push_back({&item, item.name, item.thumbnailTime});
+    PostThumbnailRequest(std::move(request), true);
 }
 
 void CFolderPhotoItems::RequestUnselectedThumbnails()

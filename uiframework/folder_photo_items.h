@@ -102,7 +102,11 @@ public:
 
     bool AddItem(const std::string& name);
     bool RemoveItem(const std::string& name);
+    // A name moved onto an entry that is listed already (a save writes its file beside the
+    // photo and renames it over): that entry stays and its picture is made again.
     void OnItemRenamed(const std::string& oldName, const std::string& newName);
+    // Asks the worker for a file entry's thumbnail again, if its file was written since.
+    void ReloadThumbnail(const std::string& name);
     // One record of the folder monitor. Action -1 (changes were lost) reads the folder again,
     // keeping selection and focus by name.
     void OnFolderChange(const GS_FILE::FOLDER_CHANGE& change);

@@ -459,22 +459,34 @@ void CImageFolderBrowser::Rotate(const std::vector<std::string>& requested, bool
     const bool posted = workThread && workThread->PostThreadMessage(kRotateFilesMessage, job->names.size(),
                                                                     reinterpret_cast<std::intptr_t>(&job->request));
     std::vector<std::string> failed;
-    if (posted && WaitForRotation()) {
+    // The paths of the files that changed, or may still change.
+    std::vector<std::string> changed;
+    const bool settled = posted && WaitForRotation();
+    if (settled) {
         AbandonedTurns().clear();
         const std::unordered_set<std::string> turned(job->turned.begin(), job->turned.end());
-        for (const std::string& name : job->names)
+        for (const std::string& name : job->names) {
             if (!turned.count(name))
                 failed.push_back(name);
+            else
+                changed.push_back(EntryPath(name));
+        }
     } else {
         // Nothing is known of the files' state: every one counts as not turned, and the
         // request stays alive for a thread that may still reach it.
         failed = job->names;
-        if (posted)
+        if (posted) {
+            for (const std::string& name : job->names)
+                changed.push_back(EntryPath(name));
             AbandonedTurns().push_back(std::move(job));
+        }
     }
     list.RequestVisibleThumbnails();
     if (!failed.empty())
         ShowMessage(FormatRotateFailures(failed), MB_ICONEXCLAMATION);
+    // The application's open photo may be among them.
+    if (CCalveroApp* app = GetCalveroApp(); app && !changed.empty())
+        app->OnFilesChanged(changed, settled);
 }
 
 bool CImageFolderBrowser::WaitForRotation()

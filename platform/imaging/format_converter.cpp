@@ -17,11 +17,20 @@ HRESULT FormatConverter::Initialize(const std::shared_ptr<BitmapSource>& source,
     const HRESULT hr = source->GetPixelFormat(from);
     if (Failed(hr))
         return hr;
-    if (from != target && (!imaging_detail::CanReadRow(from) || !imaging_detail::CanWriteRow(target)))
+    const bool indexed = imaging_detail::IndexBits(from) != 0;
+    if (from != target && ((!indexed && !imaging_detail::CanReadRow(from)) || !imaging_detail::CanWriteRow(target)))
         return WINCODEC_ERR_UNSUPPORTEDOPERATION;
+    // A palette source converts through its colours, so it must have them.
+    std::vector<std::uint32_t> palette;
+    if (indexed && from != target) {
+        if (const HRESULT read = source->CopyPalette(palette); Failed(read) || palette.empty())
+            return Failed(read) ? read : WINCODEC_ERR_PALETTEUNAVAILABLE;
+    }
     const HRESULT adopted = Adopt(source);
-    if (Succeeded(adopted))
+    if (Succeeded(adopted)) {
         target_ = target;
+        palette_ = std::move(palette);
+    }
     return adopted;
 }
 
@@ -67,8 +76,13 @@ HRESULT FormatConverter::CopyPixels(const PixelRect* rect, std::uint32_t stride,
             hr = source_->CopyPixels(&row, rowStride, rowStride, sourceRow.data());
             if (Failed(hr))
                 return hr;
-            imaging_detail::ReadRow(sourceFormat_, sourceRow.data(), static_cast<std::uint32_t>(area.width),
-                                    rgba.data());
+            if (palette_.empty())
+                imaging_detail::ReadRow(sourceFormat_, sourceRow.data(), static_cast<std::uint32_t>(area.width),
+                                        rgba.data());
+            else
+                imaging_detail::ReadIndexedRow(sourceFormat_, sourceRow.data(),
+                                               static_cast<std::uint32_t>(area.width), palette_.data(),
+                                               palette_.size(), rgba.data());
             imaging_detail::WriteRow(target_, rgba.data(), premultiplied, static_cast<std::uint32_t>(area.width),
                                      buffer + static_cast<std::size_t>(j) * stride);
         }

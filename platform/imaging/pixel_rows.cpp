@@ -89,6 +89,34 @@ bool CanReadRow(PixelFormat format)
            format == F::Format16bppBGR565;
 }
 
+int IndexBits(PixelFormat format)
+{
+    switch (format) {
+    case F::Format1bppIndexed: return 1;
+    case F::Format2bppIndexed: return 2;
+    case F::Format4bppIndexed: return 4;
+    case F::Format8bppIndexed: return 8;
+    default: return 0;
+    }
+}
+
+void ReadIndexedRow(PixelFormat format, const std::uint8_t* row, std::uint32_t count, const std::uint32_t* palette,
+                    std::size_t paletteSize, float* rgba)
+{
+    const int bits = IndexBits(format);
+    const unsigned mask = (1u << bits) - 1;
+    for (std::uint32_t i = 0; i < count; ++i, rgba += 4) {
+        // Indices are packed from the most significant bit of each byte.
+        const std::uint32_t bit = i * static_cast<std::uint32_t>(bits);
+        const unsigned index = bits == 0 ? 0 : (row[bit / 8] >> (8 - bits - bit % 8)) & mask;
+        const std::uint32_t color = bits != 0 && index < paletteSize ? palette[index] : 0xFF000000u;
+        rgba[0] = static_cast<float>((color >> 16) & 0xFF) / 255.0f;
+        rgba[1] = static_cast<float>((color >> 8) & 0xFF) / 255.0f;
+        rgba[2] = static_cast<float>(color & 0xFF) / 255.0f;
+        rgba[3] = static_cast<float>(color >> 24) / 255.0f;
+    }
+}
+
 bool CanWriteRow(PixelFormat format)
 {
     Layout layout;

@@ -5,6 +5,7 @@
 // platform/imaging.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/imaging/pixel_format.h"
@@ -17,8 +18,15 @@ bool CanReadRow(PixelFormat format);
 bool CanWriteRow(PixelFormat format);
 bool IsPremultiplied(PixelFormat format);
 
+// The bits of a palette format's index (1, 2, 4 or 8); 0 for every other format.
+int IndexBits(PixelFormat format);
+
 // Reads `count` pixels from `row` into 4 × count floats.
 void ReadRow(PixelFormat format, const std::uint8_t* row, std::uint32_t count, float* rgba);
+// Reads `count` indices of a palette format through `palette` (0xAARRGGBB entries, as the
+// codecs give them); an index past the palette reads opaque black.
+void ReadIndexedRow(PixelFormat format, const std::uint8_t* row, std::uint32_t count, const std::uint32_t* palette,
+                    std::size_t paletteSize, float* rgba);
 // Writes 4 × count floats (premultiplied or not, as `premultiplied` says) as `format`.
 void WriteRow(PixelFormat format, const float* rgba, bool premultiplied, std::uint32_t count, std::uint8_t* row);
 

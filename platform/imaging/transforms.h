@@ -38,7 +38,8 @@ protected:
 };
 
 // Converts a source into another pixel format through straight or premultiplied colour as
-// the two formats say (see pixel_rows.h for what each format means).
+// the two formats say (see pixel_rows.h for what each format means); a palette source is read
+// through its palette, and one without a palette cannot be converted.
 class FormatConverter : public TransformSource {
 public:
     HRESULT Initialize(const std::shared_ptr<BitmapSource>& source, PixelFormat target);
@@ -49,6 +50,8 @@ public:
 
 private:
     PixelFormat target_ = PixelFormat::Null;
+    // A palette source's colours, read at initialisation.
+    std::vector<std::uint32_t> palette_;
 };
 
 // Scales a source to width × height by area averaging: every output pixel is the mean of the

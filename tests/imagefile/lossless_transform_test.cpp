@@ -1,5 +1,5 @@
 // Turning photo files in place: the orientation table, the tag road that changes two bytes,
-// and the re-encoding road for files without room for the tag.
+// the tag added to a JPEG without one, and the re-encoding road for the other files.
 #include "imagefile/lossless_transform.h"
 
 #include "imagefile/frame_decoding.h"
@@ -70,16 +70,15 @@ TEST_F(Lossless, TiffFilesTurnByTheirTagToo)
     EXPECT_EQ(ReadFrameOrientation(frame.get()), 2u);
 }
 
-TEST_F(Lossless, FilesWithoutRoomForTheTagAreReencodedTurned)
+TEST_F(Lossless, PngFilesAreReencodedTurned)
 {
     const testsupport::PixelPattern smooth = [](std::uint32_t x, std::uint32_t y, std::uint8_t bgr[3]) {
         bgr[0] = static_cast<std::uint8_t>(x * 5);
         bgr[1] = static_cast<std::uint8_t>(y * 9);
         bgr[2] = 0;
     };
-    testsupport::WritePhoto(Path("plain.jpg"), Container::Jpeg, 40, 24, smooth);
     testsupport::WritePhoto(Path("plain.png"), Container::Png, 40, 24, smooth);
-    for (const char* name : {"plain.jpg", "plain.png"}) {
+    for (const char* name : {"plain.png"}) {
         SCOPED_TRACE(name);
         IMAGE_FILE_DATA before;
         CImageDataInfo original;
@@ -100,6 +99,98 @@ TEST_F(Lossless, FilesWithoutRoomForTheTagAreReencodedTurned)
     }
     // Mirrors keep the size.
     ASSERT_EQ(LosslessTransform(Path("plain.png"), MirrorTopBottom, nullptr), ERR_OK);
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
+// The bytes from the first scan on: the compressed picture.
+std::vector<std::uint8_t> ScanBytes(const std::vector<std::uint8_t>& jpeg)
+{
+    for (std::size_t i = 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
+            return std::vector<std::uint8_t>(jpeg.begin() + static_cast<std::ptrdiff_t>(i), jpeg.end());
+    return {};
+}
+
+// A JPEG with no EXIF block, or one whose first directory has no Orientation, is not encoded
+// again: it gets the tag, and its compressed picture and its other tags stay as they were.
+TEST_F(Lossless, JpegsWithoutTheTagGetItAndKeepTheirPicture)
+{
+    const struct {
+        const char* name;
+        testsupport::FramePreparation prepare;
+    } cases[] = {
+        {"no EXIF block", {}},
+        {"an EXIF block without the tag", testsupport::WithMetadata([](platform::metadata::MetadataQueryWriter& w) {
+             w.SetMetadataByName("/app1/ifd/{ushort=271}", platform::PropVariant::Text(platform::VT_LPSTR, "Maker"));
+             w.SetMetadataByName("/app1/ifd/{ushort=305}", platform::PropVariant::Text(platform::VT_LPSTR, "Tool"));
+         })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WritePhoto(Path("plain.jpg"), Container::Jpeg, 40, 24, {}, c.prepare);
+        const std::vector<std::uint8_t> scan = ScanBytes(testsupport::ReadBytes(Path("plain.jpg")));
+        ASSERT_FALSE(scan.empty());
+        IMAGE_FILE_DATA before;
+        CImageDataInfo original;
+        ASSERT_EQ(LoadImageFile(before, original, Path("plain.jpg"), 1, nullptr), ERR_OK);
+
+        ASSERT_EQ(LosslessTransform(Path("plain.jpg"), TurnLeft, nullptr), ERR_OK);
+        EXPECT_EQ(ScanBytes(testsupport::ReadBytes(Path("plain.jpg"))), scan) << "the picture's bytes are kept";
+        auto frame = testsupport::DecodePhoto(Path("plain.jpg"), Container::Jpeg);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(ReadFrameOrientation(frame.get()), 8u);
+        IMAGE_FILE_DATA data;
+        CImageDataInfo image;
+        ASSERT_EQ(LoadImageFile(data, image, Path("plain.jpg"), 1, nullptr), ERR_OK);
+        EXPECT_EQ(image.width, 24);
+        EXPECT_EQ(image.height, 40);
+        // Turned left: the top-right pixel is now at the top left, exactly.
+        EXPECT_EQ(image.GetPixelPtr(0, 0)[0], original.GetPixelPtr(39, 0)[0]);
+        EXPECT_EQ(image.GetPixelPtr(0, 0)[1], original.GetPixelPtr(39, 0)[1]);
+        // Another reader takes the block as it is, with no complaint.
+        if (testsupport::HaveExifTool()) {
+            const std::string said =
+                testsupport::RunExifTool({"-warning", "-Orientation#", "-s", Path("plain.jpg")});
+            EXPECT_NE(said.find("Orientation                     : 8"), std::string::npos) << said;
+            EXPECT_EQ(said.find("Warning"), std::string::npos) << said;
+        }
+        if (c.prepare) {
+            ASSERT_TRUE(data.metadata.ifd);
+            EXPECT_EQ((*data.metadata.ifd)[271].AsText().value_or(""), "Maker");
+            EXPECT_EQ((*data.metadata.ifd)[305].AsText().value_or(""), "Tool");
+        }
+        // Now the tag is there: the next turn changes it where it stands.
+        const auto size = std::filesystem::file_size(Path("plain.jpg"));
+        ASSERT_EQ(LosslessTransform(Path("plain.jpg"), TurnRight, nullptr), ERR_OK);
+        EXPECT_EQ(std::filesystem::file_size(Path("plain.jpg")), size);
+        frame = testsupport::DecodePhoto(Path("plain.jpg"), Container::Jpeg);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(ReadFrameOrientation(frame.get()), 1u);
+    }
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
+// A PNG with transparency turns with it: the alpha of each pixel moves with the pixel.
+TEST_F(Lossless, ATransparentPngTurnsWithItsAlpha)
+{
+    testsupport::WriteAlphaPhoto(Path("cutout.png"), Container::Png, 40, 24,
+                                 [](std::uint32_t x, std::uint32_t) { return static_cast<std::uint8_t>(x < 10 ? 0 : 200); });
+    IMAGE_FILE_DATA before;
+    CImageDataInfo original;
+    ASSERT_EQ(LoadImageFile(before, original, Path("cutout.png"), 1, nullptr), ERR_OK);
+    ASSERT_EQ(original.channels, 4);
+    ASSERT_EQ(LosslessTransform(Path("cutout.png"), TurnRight, nullptr), ERR_OK);
+    IMAGE_FILE_DATA data;
+    CImageDataInfo image;
+    ASSERT_EQ(LoadImageFile(data, image, Path("cutout.png"), 1, nullptr), ERR_OK);
+    ASSERT_EQ(image.channels, 4);
+    EXPECT_EQ(image.width, 24);
+    EXPECT_EQ(image.height, 40);
+    // Turned right: the top-left pixel goes to the top right, the left column to the top row.
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(image.GetPixelPtr(23, 0)[c], original.GetPixelPtr(0, 0)[c]) << c;
+    EXPECT_EQ(image.GetPixelPtr(0, 0)[3], 0);    // from (0, 23)
+    EXPECT_EQ(image.GetPixelPtr(0, 39)[3], 200); // from (39, 23)
     EXPECT_TRUE(TempLeftovers().empty());
 }
 

@@ -205,6 +205,34 @@ TEST_F(PhotoReading, ThumbnailsFitTheBox)
     EXPECT_EQ(image.width, 60);
 }
 
+// A palette PNG (200 colours) gives its own picture in both sizes, the one that fits the box
+// and the one scaled into it: each pixel is its palette entry's colour.
+TEST_F(PhotoReading, PalettePngsGiveTheirPictureAsThumbnail)
+{
+    const struct {
+        std::uint32_t width, height;
+        std::int32_t thumbWidth, thumbHeight;
+    } cases[] = {{120, 80, 120, 80}, {600, 400, 256, 171}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        testsupport::WritePalettePng(Path("palette.png"), c.width, c.height, 200);
+        IMAGE_FILE_DATA data;
+        CImageDataInfo image;
+        ASSERT_EQ(LoadPreviewImage(data, image, Path("palette.png"), 256, 256), ERR_OK);
+        EXPECT_EQ(image.width, c.thumbWidth);
+        EXPECT_EQ(image.height, c.thumbHeight);
+        EXPECT_EQ(image.channels, 3);
+        EXPECT_EQ(image.bytesPerChannel, 1);
+        if (c.width != static_cast<std::uint32_t>(c.thumbWidth))
+            continue;
+        // Pixel (5, 3) holds entry 11: red 407 mod 256, green 1001 mod 256, blue 244; blue first.
+        const std::uint8_t* pixel = image.GetPixelPtr(5, 3);
+        EXPECT_EQ(pixel[0], 244);
+        EXPECT_EQ(pixel[1], 1001 % 256);
+        EXPECT_EQ(pixel[2], 407 % 256);
+    }
+}
+
 TEST_F(PhotoReading, TheEmbeddedThumbnailServesWithoutDecodingThePhoto)
 {
     testsupport::WriteBytes(Path("camera.jpg"), phototest::UndecodableJpeg(6000, 4000, SmallJpeg(160, 120), 6));

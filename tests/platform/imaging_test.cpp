@@ -136,8 +136,11 @@ TEST(ImagingConverter, ToPremultipliedBgra)
     ImagingFactory::Instance().CreateFormatConverter(converter);
     std::uint8_t buffer[4];
     EXPECT_EQ(converter->CopyPixels(nullptr, 4, 4, buffer), WINCODEC_ERR_NOTINITIALIZED);
+    // Indexed pixels convert through their palette (bitmap_palette_test.cpp): without one, not at all.
     auto indexed = FromBytes(1, 1, PixelFormat::Format8bppIndexed, 32, std::vector<std::uint8_t>(32));
-    EXPECT_EQ(converter->Initialize(indexed, PixelFormat::Format32bppPBGRA), WINCODEC_ERR_UNSUPPORTEDOPERATION);
+    EXPECT_EQ(converter->Initialize(indexed, PixelFormat::Format32bppPBGRA), WINCODEC_ERR_PALETTEUNAVAILABLE);
+    auto cmyk = FromBytes(1, 1, PixelFormat::Format32bppCMYK, 32, std::vector<std::uint8_t>(32));
+    EXPECT_EQ(converter->Initialize(cmyk, PixelFormat::Format32bppPBGRA), WINCODEC_ERR_UNSUPPORTEDOPERATION);
 }
 
 TEST(ImagingScaler, EveryOutputPixelIsTheMeanOfTheAreaItCovers)

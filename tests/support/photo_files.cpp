@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -89,6 +90,87 @@ void WriteAlphaPhoto(const std::filesystem::path& path, codecs::Container contai
     ASSERT_TRUE(Succeeded(frame->WritePixels(height, stride, rows.size(), rows.data())));
     ASSERT_TRUE(Succeeded(frame->Commit()));
     ASSERT_TRUE(Succeeded(encoder->Commit()));
+}
+
+namespace {
+
+std::uint32_t PngCrc(const std::vector<std::uint8_t>& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::uint8_t byte : bytes) {
+        crc ^= byte;
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void PutBig32(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void PngChunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<std::uint8_t>& data)
+{
+    PutBig32(png, static_cast<std::uint32_t>(data.size()));
+    std::vector<std::uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    PutBig32(png, PngCrc(body));
+}
+
+// A zlib stream of stored (uncompressed) deflate blocks.
+std::vector<std::uint8_t> StoredZlib(const std::vector<std::uint8_t>& data)
+{
+    std::vector<std::uint8_t> z = {0x78, 0x01};
+    std::size_t at = 0;
+    do {
+        const auto n = static_cast<std::uint16_t>(std::min<std::size_t>(data.size() - at, 0xFFFF));
+        const bool last = at + n == data.size();
+        z.insert(z.end(), {static_cast<std::uint8_t>(last ? 1 : 0), static_cast<std::uint8_t>(n),
+                           static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(~n),
+                           static_cast<std::uint8_t>(~n >> 8)});
+        z.insert(z.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                 data.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+    } while (at < data.size());
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t v : data) {
+        a = (a + v) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBig32(z, b << 16 | a);
+    return z;
+}
+
+} // namespace
+
+void WritePalettePng(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height,
+                     std::uint32_t colours)
+{
+    ASSERT_TRUE(colours >= 1 && colours <= 256);
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header;
+    PutBig32(header, width);
+    PutBig32(header, height);
+    header.insert(header.end(), {8, 3, 0, 0, 0});
+    PngChunk(png, "IHDR", header);
+    std::vector<std::uint8_t> palette;
+    for (std::uint32_t i = 0; i < colours; ++i)
+        palette.insert(palette.end(), {static_cast<std::uint8_t>(37 * i), static_cast<std::uint8_t>(91 * i),
+                                       static_cast<std::uint8_t>(255 - i)});
+    PngChunk(png, "PLTE", palette);
+    std::vector<std::uint8_t> rows;
+    rows.reserve(static_cast<std::size_t>(width + 1) * height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        rows.push_back(0); // no filter
+        for (std::uint32_t x = 0; x < width; ++x)
+            rows.push_back(static_cast<std::uint8_t>((x + 2 * y) % colours));
+    }
+    PngChunk(png, "IDAT", StoredZlib(rows));
+    PngChunk(png, "IEND", {});
+    WriteBytes(path, png);
 }
 
 void WriteTiffPages(const std::filesystem::path& path, int pages, std::uint32_t width, std::uint32_t height)

@@ -28,6 +28,11 @@ void WritePhoto(const std::filesystem::path& path, platform::codecs::Container c
 // pixel's alpha from `alphaAt`. Fails the calling test when it cannot be written.
 void WriteAlphaPhoto(const std::filesystem::path& path, platform::codecs::Container container, std::uint32_t width,
                      std::uint32_t height, const std::function<std::uint8_t(std::uint32_t x, std::uint32_t y)>& alphaAt);
+// A width × height 8-bit palette PNG (colour type 3) of `colours` palette entries, pixel
+// (x, y) holding entry (x + 2y) mod colours; made byte by byte, as our encoder writes no
+// palettes. Entry i is red 37i, green 91i, blue 255 - i (each mod 256).
+void WritePalettePng(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height,
+                     std::uint32_t colours);
 // An uncompressed RGB TIFF of `pages` full-size pages (as a scanner or fax program writes).
 void WriteTiffPages(const std::filesystem::path& path, int pages, std::uint32_t width, std::uint32_t height);
 

@@ -417,6 +417,40 @@ TEST_F(FolderPhotoItems, AModifiedPhotoIsAskedForAgainWithItsThumbnailTime)
     EXPECT_EQ(list.Focused(), "a.jpg");
 }
 
+// A save writes its file beside the photo and renames it over; another program may move a
+// file in over it. Either way the entry stays where it is, and its picture is asked for again.
+TEST_F(FolderPhotoItems, AFileMovedOverAListedPhotoIsAskedForAgain)
+{
+    const struct {
+        const char* name;
+        GS_FILE::FOLDER_CHANGE change;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"a save's temporary file renamed over it", {3, ".a.jpg.tmp1234", "a.jpg"}, {"<..>", "a.jpg", "b.jpg"}},
+        {"a file moved in from elsewhere", {0, "", "a.jpg"}, {"<..>", "a.jpg", "b.jpg"}},
+        {"another listed photo renamed over it", {3, "b.jpg", "a.jpg"}, {"<..>", "a.jpg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            fs::remove_all(entry.path());
+        Make({"a.jpg", "b.jpg"});
+        list.BrowseTo(Folder());
+        list.SelectItem(1, false, false);
+        list.items[1]->thumbnailTime = 777;
+        if (c.change.oldName == "b.jpg")
+            fs::rename(dir / "b.jpg", dir / "a.jpg");
+        list.requests.clear();
+        list.OnFolderChange(c.change);
+        EXPECT_EQ(list.Names(), c.names);
+        EXPECT_EQ(list.Selected(), std::vector<std::string>{"a.jpg"});
+        ASSERT_EQ(list.requests.size(), 1u);
+        EXPECT_TRUE(list.requests[0].visible);
+        EXPECT_EQ(list.requests[0].names, std::vector<std::string>{"a.jpg"});
+        EXPECT_EQ(list.requests[0].seen, std::vector<platform::FileTime>{777});
+    }
+}
+
 // Changes made on disk reach the entries through the folder monitor, as the window's
 // messages would carry them.
 TEST_F(FolderPhotoItems, CopiesDeletesAndRenamesOnDiskArriveThroughTheMonitor)

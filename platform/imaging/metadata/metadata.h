@@ -134,6 +134,16 @@ public:
     virtual HRESULT Commit() = 0;
 };
 
+// Gives a JPEG file whose primary directory has no Orientation one, without touching its
+// compressed picture: the EXIF block gets a copy of its first directory with the entry added
+// (the copy at the block's end, so nothing else moves), and a file without an EXIF block gets
+// one holding only the Orientation, after its JFIF segment. The file is written anew beside
+// itself and renamed over (a failure leaves it as it was). WINCODEC_ERR_TOOMUCHMETADATA when
+// the directory has an Orientation already or the block would outgrow its segment,
+// WINCODEC_ERR_BADHEADER for a file that is not a readable JPEG, an access error when it
+// cannot be read or replaced.
+HRESULT AddJpegOrientation(const std::filesystem::path& path, std::uint16_t orientation);
+
 // An encoder for the file `path` that `frame` was decoded from (JPEG or TIFF; others give
 // WINCODEC_ERR_UNSUPPORTEDOPERATION).
 HRESULT CreateFastMetadataEncoder(const std::filesystem::path& path, const codecs::FrameDecoder& frame,

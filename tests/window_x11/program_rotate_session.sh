@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Inside a virtual X screen: Morvane on a copy of the astronaut's photo, saved once (Ctrl+S),
+# then retouched again in the make-over (E, the red-eye tool), turned right from its thumbnail's
+# context menu in the photo browser. The open's question comes up (kept as
+# screens/program-rotate-question.png) and Cancel keeps the document; Ctrl+S then says why the
+# photo goes to a new file (screens/program-rotate-save-elsewhere.png) and the save options
+# are cancelled: the turned file keeps its bytes. Turned left again, No lets the retouch go and
+# the document is read from the file (no "*" in the caption, the thumbnail turned back, kept
+# as screens/program-rotate-reopened.png); Ctrl+S then writes over it with no question, and
+# a close request ends the program with status 0.
+set -euo pipefail
+program=$1
+photo=$2
+closer=$3
+markers=$4
+source "$(dirname "$0")/screens.sh"
+source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/program.sh"
+
+use_data_folder
+printf '<settings><save_dont_ask_overwrite>1</save_dont_ask_overwrite></settings>\n' >"$MORVANE_DATA_DIR/settings.xml"
+
+# Keys go to the window under the pointer (there is no window manager): rest it on the window.
+focus() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + 12))
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    sleep 0.3
+}
+# find_window <name pattern>: the first visible window of that name.
+find_window() {
+    local found=
+    for _ in $(seq 1 150); do
+        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+        [ -n "$found" ] && break
+        sleep 0.2
+    done
+    [ -n "$found" ] || { save_screen program-rotate-failed; echo "no window named '$1'" >&2; exit 1; }
+    echo "$found"
+}
+# wait_caption <pattern>: the main window's caption comes to match it.
+wait_caption() {
+    for _ in $(seq 1 150); do
+        xdotool getwindowname "$window" 2>/dev/null | grep -q -- "$1" && return 0
+        sleep 0.2
+    done
+    save_screen program-rotate-failed
+    echo "the caption '$(xdotool getwindowname "$window")' never matched '$1'"
+    exit 1
+}
+# wait_change <md5 before>: the photo's bytes change.
+wait_change() {
+    for _ in $(seq 1 150); do
+        [ "$(md5sum <"$photo")" != "$1" ] && return 0
+        sleep 0.2
+    done
+    save_screen program-rotate-failed
+    echo "the photo was not written: $2"
+    exit 1
+}
+# turn <rows above the pointer>: the context menu of the photo's thumbnail (it opens upwards
+# from the pointer), then the row that far above it.
+turn() {
+    xdotool mousemove "$thumb_x" "$thumb_y" click 3
+    sleep 0.8
+    xdotool mousemove "$((thumb_x + 60))" "$((thumb_y - $1))" click 1
+}
+
+# The photo in a folder of its own, so that its cell is the strip's second.
+mkdir -p "$work/photos"
+cp "$photo" "$work/photos/portrait.png" && chmod u+w "$work/photos/portrait.png"
+photo=$work/photos/portrait.png
+"$program" "$photo" &
+pid=$!
+window=$(find_window ' - portrait.png$')
+title=$(xdotool getwindowname "$window")
+wait_for_face_points "$markers" "$work/screen.xwd"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+# The photo's cell is the second of the browser's strip along the bottom (the first goes up a
+# level); the make-over's Next button sits at the right panel's foot.
+thumb_x=$((X + 133))
+thumb_y=$((Y + HEIGHT - 80))
+next_x=$((X + WIDTH - 103))
+next_y=$((Y + HEIGHT - 161))
+# From the top: batch, separator, rotate left, rotate right, separator, show, delete, rename,
+# open; the pointer below the last.
+rotate_left=135
+rotate_right=113
+
+original=$(md5sum <"$photo")
+focus "$window"
+xdotool key --clearmodifiers ctrl+s
+wait_change "$original" "the first Ctrl+S"
+saved=$(md5sum <"$photo")
+
+xdotool mousemove "$next_x" "$next_y" click 1
+sleep 2
+focus "$window"
+xdotool key e
+wait_caption '\*$'
+
+turn "$rotate_right"
+box=$(find_window 'Morvane$')
+sleep 0.5
+save_screen program-rotate-question
+wait_change "$saved" "turned right"
+turned=$(md5sum <"$photo")
+focus "$box"
+xdotool key Escape # Cancel
+sleep 1
+wait_caption '\*$'
+
+focus "$window"
+xdotool key --clearmodifiers ctrl+s
+box=$(find_window 'Morvane$')
+sleep 0.5
+save_screen program-rotate-save-elsewhere
+focus "$box"
+xdotool key Return
+options=$(find_window '^Save Options$')
+sleep 0.5
+focus "$options"
+xdotool key Escape
+sleep 1
+[ "$(md5sum <"$photo")" = "$turned" ] || { echo "the turned photo was written over"; exit 1; }
+
+turn "$rotate_left"
+box=$(find_window 'Morvane$')
+sleep 0.5
+focus "$box"
+xdotool key Tab Return # No
+wait_caption ' - portrait.png$'
+sleep 2
+save_screen program-rotate-reopened
+back=$(md5sum <"$photo")
+[ "$back" != "$turned" ] || { echo "the photo was not turned back"; exit 1; }
+
+focus "$window"
+xdotool key --clearmodifiers ctrl+s
+wait_change "$back" "Ctrl+S after reading the file again"
+
+"$closer" close "$title"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" = 0 ] || { echo "the program ended with status $status, not 0"; exit 1; }
+echo "X11 program rotate check passed"
