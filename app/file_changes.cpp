@@ -19,7 +19,7 @@ bool SameFile(const std::string& a, const std::string& b)
 
 } // namespace
 
-void CMVMorvaneApp::OnFilesChanged(const std::vector<std::string>& paths, bool settled)
+void CMVMorvaneApp::OnFilesChanged(const std::vector<std::string>& paths, bool readAgain)
 {
     if (m_step == 0 || m_filterMode == kFilterRun || m_fileData.path.empty())
         return;
@@ -32,8 +32,9 @@ void CMVMorvaneApp::OnFilesChanged(const std::vector<std::string>& paths, bool s
     // document does (a Cancel of the question, or a failed read that leaves it); a new
     // document or a Save As to another file clears it with the record.
     m_fileData.holdsMore |= ImageFile::FILE_CHANGED_SINCE_READ;
-    // A work that has not settled still holds the work thread the open would need.
-    if (!settled)
+    // A work that has not settled still holds the work thread the open would need; under a
+    // dialog the document waits for the user's next Save.
+    if (!readAgain)
         return;
     const std::string path = m_fileData.path;
     OpenImage(path, true);

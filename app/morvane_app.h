@@ -115,7 +115,7 @@ public:
     // The open photo's file among them: the document is read again from the file (the open's
     // question first when it has unsaved changes). A document that stays (Cancel, a work
     // that has not settled) is never written over that file: Save goes to a new file.
-    void OnFilesChanged(const std::vector<std::string>& paths, bool settled) override;
+    void OnFilesChanged(const std::vector<std::string>& paths, bool readAgain) override;
 
     // The filter run's pixels: the host's layer into the imported image (in the working
     // profile, from the host's profile or sRGB), and the retouched result back into the output

@@ -167,9 +167,10 @@ public:
     // A file or folder was renamed from inside the program (the photo browser): the open
     // document, when it is that file or lies in that folder, follows it to its new name.
     virtual void OnFileRenamed(const std::string& /*from*/, const std::string& /*to*/) {}
-    // Files were changed from inside the program (turned in the photo browser). `settled`
-    // false: the work may still be changing them.
-    virtual void OnFilesChanged(const std::vector<std::string>& /*paths*/, bool /*settled*/) {}
+    // Files were changed from inside the program (turned in the photo browser or the batch
+    // list). `readAgain` false: the open document is only marked as no longer its file's (the
+    // work may still be changing them, or a dialog is up over the document).
+    virtual void OnFilesChanged(const std::vector<std::string>& /*paths*/, bool /*readAgain*/) {}
 
     // Settings file (settings.xml in the data folder).
     bool LoadSettings();

@@ -25,6 +25,7 @@
 #include "platform/window/message_box_flags.h"
 #include "platform/window/sound.h"
 #include "platform/window/window.h"
+#include "uiframework/calvero_app.h"
 #include "uiframework/file_types.h"
 #include "uiframework/message_box.h"
 #include "uiframework/multi_task_progress_dlg.h"
@@ -778,6 +779,7 @@ void CFileThumbList::RotateSelected(bool right)
         return;
     ScopedWaitCursor wait;
     const std::int32_t g = NextGeneration();
+    std::vector<std::string> turned;
     {
         life_lock work(workerLock);
         life_lock hold(itemsLock);
@@ -788,6 +790,7 @@ void CFileThumbList::RotateSelected(bool right)
             if (ImageFile::LosslessTransform(item->path, right ? ImageFile::TurnRight : ImageFile::TurnLeft, nullptr) !=
                 0)
                 continue;
+            turned.push_back(item->path);
             if (item->thumbnail.IsValid())
                 item->ClearThumbnails();
             // A rotated photo's size changes: its description is read again.
@@ -802,6 +805,10 @@ void CFileThumbList::RotateSelected(bool right)
         PostRequest(firstVisible, g);
     if (IsWindow())
         Invalidate(false);
+    // The open photo may be among them. The list's dialog is up over the document, so it is
+    // not read again under it: a later Save goes to a new file.
+    if (CCalveroApp* app = GetCalveroApp(); app && !turned.empty())
+        app->OnFilesChanged(turned, false);
 }
 
 std::string CFileThumbList::FormatFileSize(std::uint64_t size)

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <functional>
+#include <iterator>
 
 #include "app/app_dialogs.h"
 #include "app_run_fixture.h"
@@ -11,6 +13,7 @@
 #include "imagefile/lossless_transform.h"
 #include "imagefile/photo_reader.h"
 #include "platform/appkit/file_dialog.h"
+#include "uiframework/file_thumb_list.h"
 #include "tests/support/photo_files.h"
 
 namespace {
@@ -66,8 +69,15 @@ int MaxDifference(const CImageDataInfo& a, const CImageDataInfo& b)
 
 class TurnedPhoto : public AppRun {
 protected:
+    void SetUp() override
+    {
+        MORVANE_SKIP_WITHOUT_FIXTURES();
+        AppRun::SetUp();
+    }
     void TearDown() override
     {
+        if (IsSkipped())
+            return;
         platform::appkit::ClearDialogAnswersForTesting();
         SetSaveOptionsRunner({});
         AppRun::TearDown();
@@ -176,28 +186,40 @@ TEST_F(TurnedPhoto, TheDocumentIsReadAgainFromTheTurnedFileAfterTheOpensQuestion
     app->ExitInstance();
 }
 
-// A turn whose work did not settle (the work thread never answered) only keeps Save off the
-// file: nothing is read while the work may still hold the thread.
-TEST_F(TurnedPhoto, AnUnsettledTurnKeepsSaveOffTheFileWithoutReadingIt)
+// A turn whose work did not settle (the work thread never answered), or one made in the batch
+// dialog's list over the document, only keeps Save off the file: nothing is read under them.
+TEST_F(TurnedPhoto, ATurnTheDocumentIsNotReadAgainAfterKeepsSaveOffTheFile)
 {
     const fs::path astronaut = fs::absolute(testsupport::PhotoFixture("astronaut.png"));
-    auto app = std::make_unique<TurnApp>();
-    app->SetProgramFolder(programFolder());
-    ASSERT_TRUE(app->InitInstance());
     const fs::path photo = dir / "portrait.png";
-    fs::copy_file(astronaut, photo, fs::copy_options::overwrite_existing);
-    fs::permissions(photo, fs::perms::owner_write, fs::perm_options::add);
-    ASSERT_TRUE(app->OpenImage(photo.string(), true));
-    const std::vector<std::uint8_t> before = testsupport::ReadBytes(photo);
-    app->OnFilesChanged({photo.string()}, false);
-    EXPECT_TRUE(app->messages.empty());
-    EXPECT_EQ(app->m_step, 2);
-    platform::appkit::SetFileDialogAnswerForTesting(std::nullopt); // Save As cancelled
-    app->answers = {CVCTRL::kIdOk};
-    app->OnAppCommand(102);
-    EXPECT_EQ(app->messages, std::vector<std::string>{Text("IDS_MSG_SAVE_AS_FILE_CHANGED")});
-    EXPECT_EQ(testsupport::ReadBytes(photo), before);
-    app->ExitInstance();
+    const std::function<void(CMVMorvaneApp&)> turns[] = {
+        [&](CMVMorvaneApp& app) { app.OnFilesChanged({photo.string()}, false); },
+        [&](CMVMorvaneApp&) {
+            CVCTRL::CFileThumbList list;
+            ASSERT_EQ(list.AddFiles({photo.string()}), 1);
+            list.SelectAll();
+            list.RotateSelected(true);
+        },
+    };
+    for (std::size_t road = 0; road < std::size(turns); ++road) {
+        SCOPED_TRACE(road);
+        auto app = std::make_unique<TurnApp>();
+        app->SetProgramFolder(programFolder());
+        ASSERT_TRUE(app->InitInstance());
+        fs::copy_file(astronaut, photo, fs::copy_options::overwrite_existing);
+        fs::permissions(photo, fs::perms::owner_write, fs::perm_options::add);
+        ASSERT_TRUE(app->OpenImage(photo.string(), true));
+        turns[road](*app);
+        const std::vector<std::uint8_t> before = testsupport::ReadBytes(photo);
+        EXPECT_TRUE(app->messages.empty());
+        EXPECT_EQ(app->m_step, 2);
+        platform::appkit::SetFileDialogAnswerForTesting(std::nullopt); // Save As cancelled
+        app->answers = {CVCTRL::kIdOk};
+        app->OnAppCommand(102);
+        EXPECT_EQ(app->messages, std::vector<std::string>{Text("IDS_MSG_SAVE_AS_FILE_CHANGED")});
+        EXPECT_EQ(testsupport::ReadBytes(photo), before);
+        app->ExitInstance();
+    }
 }
 
 } // namespace
