@@ -210,6 +210,7 @@ TEST_F(Commands, SaveAsProposesTheNameAndTheDocumentTakesTheNewFileUnlessACopy)
 // then clears it.
 TEST_F(Commands, ASaveAsCopyKeepsTheChangesUnsavedAndTheCloseRequestAsks)
 {
+    MORVANE_SKIP_WITHOUT_FIXTURES();
     auto app = StartApp();
     const fs::path photo = OpenAstronaut(*app, "portrait.png");
     Retouch(*app);
@@ -250,6 +251,7 @@ TEST_F(Commands, ASaveAsCopyKeepsTheChangesUnsavedAndTheCloseRequestAsks)
 // File > Close asks what opening another photo asks, with the same outcomes.
 TEST_F(Commands, FileCloseAsksAboutUnsavedChangesAndKeepsThePhotoUnlessLetGo)
 {
+    MORVANE_SKIP_WITHOUT_FIXTURES();
     enum class Save { none, written, declined, fails };
     struct Case {
         const char* what;
