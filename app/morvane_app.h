@@ -389,6 +389,9 @@ private:
     void AddFaceRecord();
     void ReplaceMakeoverInStep4();
     void UpdateViewCopy(std::int32_t index, double factor);
+    // Undo (-1) and redo (1): the current face's history of the step moved, the live record
+    // and the step page following it.
+    void MoveHistory(int delta);
 
     std::unique_ptr<IMainWindow> m_mainWindow;
     std::unique_ptr<CVCTRL::CProgressWnd> m_progressWnd;

@@ -1,6 +1,7 @@
 // The per-face undo histories as the application uses them: snapshots of the live records,
 // and undo and redo back into them.
 #include "app/morvane_app.h"
+#include "imageview/image_wnd.h"
 
 void CMVMorvaneApp::PushHistory(std::int32_t step)
 {
@@ -79,29 +80,26 @@ void MoveInHistory(HISTORY_LIST& history, int delta, ADJUST_PARAM& live, std::in
 
 void CMVMorvaneApp::Undo()
 {
-    if (!CanUndo())
-        return;
-    FACEDATA* data = GetCurrentFaceData();
-    if (m_step == 3)
-        MoveInHistory(data->makeoverHistory, -1, m_makeover, m_makeoverControl);
-    else
-        MoveInHistory(data->reshapeHistory, -1, m_reshape, m_reshapeControl);
-    if (m_mainWindow) {
-        m_mainWindow->RefreshStepPanel();
-        m_mainWindow->UpdateButtons();
-    }
-    SetModified();
+    if (CanUndo())
+        MoveHistory(-1);
 }
 
 void CMVMorvaneApp::Redo()
 {
-    if (!CanRedo())
-        return;
+    if (CanRedo())
+        MoveHistory(1);
+}
+
+void CMVMorvaneApp::MoveHistory(int delta)
+{
     FACEDATA* data = GetCurrentFaceData();
     if (m_step == 3)
-        MoveInHistory(data->makeoverHistory, 1, m_makeover, m_makeoverControl);
+        MoveInHistory(data->makeoverHistory, delta, m_makeover, m_makeoverControl);
     else
-        MoveInHistory(data->reshapeHistory, 1, m_reshape, m_reshapeControl);
+        MoveInHistory(data->reshapeHistory, delta, m_reshape, m_reshapeControl);
+    // The view shows the settings it leaves until the step page's preview repaints it.
+    if (CVCTRL::CImageWnd* view = GetMainImageView())
+        view->RepaintWholeOnNextPreview();
     if (m_mainWindow) {
         m_mainWindow->RefreshStepPanel();
         m_mainWindow->UpdateButtons();

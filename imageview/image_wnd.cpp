@@ -232,6 +232,7 @@ bool CImageWnd::UpdateImage(CImageDataInfo* image, const CImageDataInfo* preview
     m_previewSource = SameSize(previewSource, image) ? previewSource : nullptr;
     m_original = SameSize(unprocessed, image) ? unprocessed : nullptr;
     PrepareSmallCopies();
+    RepaintWholeOnNextPreview();
     if (m_zoomedOut)
         RequestZoomedCache();
     else if (m_previewSource)
@@ -341,12 +342,15 @@ void CImageWnd::ShowOriginal(int on)
         if (m_hWnd)
             platform::KillTimer(m_hWnd, kImgWndPreviewTimer);
         m_showOriginal = 1;
+        RepaintWholeOnNextPreview();
         NotifyNavigators(kNaviOriginalShown);
         Redraw(true, false);
     } else if (!on && m_showOriginal) {
         m_showOriginal = 0;
         m_showOriginalByKey = 0;
         NotifyNavigators(kNaviOriginalHidden);
+        // The screen shows the original; the retouch the view holds may equal this preview's.
+        RepaintWholeOnNextPreview();
         RunPreviewPass();
     }
 }

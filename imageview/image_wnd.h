@@ -201,6 +201,11 @@ public:
     void EndPreview();
     // One whole preview: begin, update, end.
     void RunPreviewPass();
+    // What the view shows changed (its zoom, place or size, its images, the original shown or
+    // hidden, zoomed copies made anew, another record of retouch settings): the screen may
+    // show pixels other than those of the image the preview writes into, so the next preview
+    // repaints the whole view. A preview that follows another repaints only what it changed.
+    void RepaintWholeOnNextPreview() { m_repaintWhole = true; }
     void ProcessPreview();
     void RequestZoomedCache();
     // The cursor a tool shows over the view, taken at once while the pointer is inside.
@@ -397,6 +402,9 @@ public:
     // it is in ({left, top, right, bottom}; empty when nothing); under m_imageLock.
     RECT m_previewChanged{0, 0, 0, 0};
     const CImageDataInfo* m_previewChangedIn = nullptr;
+    // Set by RepaintWholeOnNextPreview (also on the zoom-cache thread), taken by the window
+    // thread's repaint of the next preview result.
+    std::atomic<bool> m_repaintWhole{false};
     // The rectangle the paint under way updates, and what of the client area RenderImage
     // covered with opaque pixels in it (client pixels).
     RECT m_paintUpdate{0, 0, 0, 0};
@@ -449,8 +457,8 @@ private:
     bool AnyAutoScroll() const;
 
     // The image under a transparency mask: the chain's output multiplied by the mask and laid
-    // over the chequered pattern, drawn once.
-    void RenderMasked(platform::gfx::RenderTarget* dc, const RENDER_PLAN& plan, const platform::gfx::RectF& df,
+    // over the chequered pattern, drawn once; false when it could not be drawn.
+    bool RenderMasked(platform::gfx::RenderTarget* dc, const RENDER_PLAN& plan, const platform::gfx::RectF& df,
                       const int part[4], const UI_METRICS* metrics, const COLOR_SCHEME* scheme);
     void PrepareSmallCopies();
     void FreeSmallCopies();
@@ -469,7 +477,8 @@ private:
     // Ends the preview thread and lets it go.
     void StopPreviewThread();
     // The window thread's side of kMsgPreviewShown (and of a preview pass on it): invalidates
-    // the client rectangle over m_previewChanged and empties it.
+    // the client rectangle over m_previewChanged and empties it; the whole view after
+    // RepaintWholeOnNextPreview, changed pixels or not.
     void InvalidatePreviewChange();
     int MeasureTag(const TAGINFO& tag);
     void EndDrag(bool left, WPARAM flags, POINT point);

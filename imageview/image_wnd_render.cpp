@@ -507,19 +507,26 @@ void CImageWnd::RenderImage(platform::gfx::RenderTarget* dc, int /*width*/, int 
         // The bitmap is at least the region's size, so its scaled picture reaches past the
         // destination on every side, and raw exposure makes it opaque.
         m_paintCovered = {d[0], d[1], d[0] + d[2], d[1] + d[3]};
+    } else if (!RenderMasked(dc, plan, df, part, metrics, scheme)) {
         return;
     }
-    RenderMasked(dc, plan, df, part, metrics, scheme);
+    // The whole image drawn from the pixels the preview writes into: the screen shows them,
+    // and the next preview need only repaint what it changes.
+    RECT shown, updated;
+    if (source == (m_zoomedOut ? &m_zoomedImage : m_image) &&
+        IntersectRect(shown, m_paintCovered, {0, 0, clientSize.cx, clientSize.cy}) &&
+        IntersectRect(updated, shown, m_paintUpdate) && updated == shown)
+        m_repaintWhole = false;
 }
 
-void CImageWnd::RenderMasked(platform::gfx::RenderTarget* dc, const RENDER_PLAN& plan, const platform::gfx::RectF& df,
+bool CImageWnd::RenderMasked(platform::gfx::RenderTarget* dc, const RENDER_PLAN& plan, const platform::gfx::RectF& df,
                              const int part[4], const UI_METRICS* metrics, const COLOR_SCHEME* scheme)
 {
     using namespace platform::gfx;
     const int* r = plan.region;
     const int* d = plan.destination;
     if (!m_maskScale || !m_maskEffect || !m_blocksEffect || Failed(PrepareTransMask(plan.mask, r, part)))
-        return;
+        return false;
     PrepareTransBlocks(metrics, scheme);
     // The mask is scaled exactly as the image, so that each drawn pixel takes the mask of the
     // image pixel it shows.
@@ -540,6 +547,7 @@ void CImageWnd::RenderMasked(platform::gfx::RenderTarget* dc, const RENDER_PLAN&
     dc->DrawImage(*m_blocksEffect, {df.left, df.top}, InterpolationMode::NearestNeighbor);
     dc->PopAxisAlignedClip();
     m_paintCovered = {d[0], d[1], d[0] + d[2], d[1] + d[3]};
+    return true;
 }
 
 HRESULT CImageWnd::PrepareTransMask(const CImageDataInfo* mask, const int region[4], const int part[4])

@@ -264,6 +264,8 @@ std::uint32_t CImageWnd::thdZoomedCaching(CImageWnd* view)
         buildLockHeld = false;
         view->m_zoomCacheFailed = false;
         ++view->m_zoomBuilds;
+        // Until now the view drew its small copy (or the copies of another size).
+        view->RepaintWholeOnNextPreview();
         view->AcknowledgeZoomCache(sequence);
         if (withPreview && !view->m_showOriginal) {
             // The deferred preview processes the visible region again at the new size.
@@ -457,10 +459,13 @@ void CImageWnd::InvalidatePreviewChange()
         m_previewChanged = {0, 0, 0, 0};
         m_previewChangedIn = nullptr;
     }
-    if (IsRectEmpty(pixels) || !m_hWnd || !platform::IsWindowVisible(m_hWnd))
+    // The mark goes with this result even when nothing shows it: a view shown later is
+    // painted whole.
+    const bool whole = m_repaintWhole.exchange(false);
+    if ((!whole && IsRectEmpty(pixels)) || !m_hWnd || !platform::IsWindowVisible(m_hWnd))
         return;
     RECT client;
-    if (ClientRectOf(PlanRender(ZoomedCopiesReady()), image, pixels, client))
+    if (!whole && ClientRectOf(PlanRender(ZoomedCopiesReady()), image, pixels, client))
         platform::InvalidateRect(m_hWnd, &client, false);
     else
         platform::InvalidateRect(m_hWnd, nullptr, false);

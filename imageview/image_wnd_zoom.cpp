@@ -110,6 +110,7 @@ void CImageWnd::UpdateView()
         m_cacheOffsetX = std::max(m_scrollX, 0);
         m_cacheOffsetY = std::max(m_scrollY, 0);
     }
+    RepaintWholeOnNextPreview();
     WalkTools(kToolEventViewChanged, Walk::Broadcast, [](IImageWndTool* tool) {
         tool->OnViewChanged();
         return 0;

@@ -222,6 +222,17 @@ void InvertOneBlock(CImageWnd*, CImageDataInfo* destination, const CImageDataInf
             destination->GetPixelPtr(0, row)[i] = static_cast<unsigned char>(~destination->GetPixelPtr(0, row)[i]);
 }
 
+// The same with the block at (100, 60) of the region.
+void InvertAnotherBlock(CImageWnd*, CImageDataInfo* destination, const CImageDataInfo* source, double, int x, int y,
+                        const CImageDataInfo*)
+{
+    CImageWnd::CopySourceRegion(*destination, *source, x, y);
+    const int bytes = destination->channels * destination->bytesPerChannel;
+    for (int row = 60; row < 76; ++row)
+        for (int i = 100 * bytes; i < 124 * bytes; ++i)
+            destination->GetPixelPtr(0, row)[i] = static_cast<unsigned char>(~destination->GetPixelPtr(0, row)[i]);
+}
+
 // A preview that changes a small part of the image repaints that part alone, and what the
 // view then shows equals, bit for bit, a repaint of the whole view: through colour
 // management and dither, one to one, zoomed out onto the zoomed copy, zoomed in (scaled) and
@@ -285,6 +296,92 @@ TEST_F(Render, APartialRepaintAfterAPreviewEqualsAWholeOne)
 
         Paint();
         EXPECT_TRUE(partial == shown()) << "a whole repaint shows the same pixels";
+        view->m_previewCallback = nullptr;
+        view->RemoveTool(&watch);
+        view->ClearImage(false);
+    }
+}
+
+// After a change of what the view shows, the screen may hold other pixels than the image the
+// preview writes into (the small copy stretched while the zoomed copies were made, the
+// original while "Show before" was held), and a preview may change nothing in that image:
+// its paint covers the whole view, and shows what a whole repaint shows. The preview after it
+// repaints only the block it changed.
+TEST_F(Render, AfterAChangeOfWhatItShowsTheNextPreviewRepaintsTheWholeView)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        bool showBefore; // held and let go; else the zoomed copies just made
+    };
+    const Case cases[] = {
+        {"zoomed copies made at fit", CVCTRL::kZoomFit, false},
+        {"show before let go at fit", CVCTRL::kZoomFit, true},
+        {"show before let go at 1:1", CVCTRL::kZoomOneToOne, true},
+    };
+    constexpr int kWidth = 320, kHeight = 240;
+    MakeView(kWidth, kHeight);
+    CImageDataInfo* image = Blocks16(700, 500);
+    CImageDataInfo* source = Blocks16(700, 500);
+    CImageDataInfo* original = Blocks16(700, 500);
+    // The original differs from the preview source everywhere.
+    for (int y = 0; y < original->height; ++y)
+        for (int x = 0; x < original->width; ++x)
+            reinterpret_cast<std::uint16_t*>(original->GetPixelPtr(x, y))[1] ^= 0x8000;
+    PaintWatch watch;
+    const auto shown = [&] {
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    const auto wholeView = [&](const RECT& update) {
+        return update.left <= 0 && update.top <= 0 && update.right >= kWidth && update.bottom >= kHeight;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        source->CopyRect(*image, 0, 0, 0, 0, image->width, image->height);
+        ASSERT_TRUE(view->SetImage(image, source, original, nullptr));
+        view->SetColorProfile(&ImageProcess::ColorProfile::CameraRGBProfile);
+        view->SetZoom(c.mode == CVCTRL::kZoomFit ? CVCTRL::kZoomOneToOne : CVCTRL::kZoomFit, nullptr, nullptr);
+        Settle();
+        view->AddTool(&watch);
+        view->m_previewCallback = &InvertOneBlock;
+        view->RunPreviewPass();
+        Pump();
+        // The block inverted by this preview: the next one of the same settings changes nothing.
+        watch.updates.clear();
+        if (c.showBefore) {
+            view->SetZoom(c.mode, nullptr, nullptr);
+            Settle();
+            view->RunPreviewPass();
+            Pump();
+            view->ShowOriginal(1);
+            Pump();
+            watch.updates.clear();
+            view->ShowOriginal(0);
+        } else {
+            // Painted from the small copy at once; the copies are ready after it.
+            view->SetZoom(c.mode, nullptr, nullptr);
+            Settle();
+            watch.updates.clear();
+            view->RunPreviewPass();
+        }
+        Pump();
+        ASSERT_FALSE(watch.updates.empty()) << "the preview was shown";
+        EXPECT_TRUE(wholeView(watch.updates.back())) << "the repaint covers the view";
+        const std::vector<std::uint32_t> previewed = shown();
+        Paint();
+        EXPECT_TRUE(previewed == shown()) << "a whole repaint shows the same pixels";
+
+        // The block moved: the next preview repaints its old and new place alone.
+        view->m_previewCallback = &InvertAnotherBlock;
+        watch.updates.clear();
+        view->RunPreviewPass();
+        Pump();
+        ASSERT_FALSE(watch.updates.empty()) << "the second preview was shown";
+        EXPECT_FALSE(wholeView(watch.updates.back())) << "the second repaint covers the changed blocks";
         view->m_previewCallback = nullptr;
         view->RemoveTool(&watch);
         view->ClearImage(false);
