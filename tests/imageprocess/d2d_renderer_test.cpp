@@ -15,6 +15,7 @@
 #include "imageprocess/d2d_renderer.h"
 #include "platform/color/builtin_profiles.h"
 #include "tests/support/photo_files.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ std::shared_ptr<platform::Bitmap> Blank(std::uint32_t width, std::uint32_t heigh
 std::shared_ptr<platform::Bitmap> Astronaut()
 {
     std::shared_ptr<platform::BitmapSource> frame =
-        testsupport::DecodePhoto("../shared/fixtures/photos/astronaut.png", platform::codecs::Container::Png);
+        testsupport::DecodePhoto(testsupport::PhotoFixture("astronaut.png"), platform::codecs::Container::Png);
     EXPECT_NE(frame, nullptr);
     CWICBitmap bitmap;
     EXPECT_EQ(bitmap.CreateConverted(frame), S_OK);

@@ -15,7 +15,12 @@ std::filesystem::path SourceDir()
 {
     if (const char* dir = std::getenv("MORVANE_SOURCE_DIR"))
         return dir;
-    return std::filesystem::current_path();
+    // Run from another folder, a test program finds the tree it was built from.
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    if (!error && std::filesystem::is_directory(here / "tests", error))
+        return here;
+    return MORVANE_BUILT_FROM;
 }
 
 std::filesystem::path PhotoFixture(const std::string& name)

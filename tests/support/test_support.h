@@ -9,14 +9,15 @@
 
 namespace testsupport {
 
-// The project's root (tests run there) and the shared photo fixtures beside it.
+// The project's root (tests run there; MORVANE_SOURCE_DIR, or the tree the program was built
+// from, when they run elsewhere) and the shared photo fixtures beside it.
 std::filesystem::path SourceDir();
 std::filesystem::path PhotoFixture(const std::string& name);
 // The damaged inputs beside the photos, and one of them whole (empty when it cannot be read).
 std::filesystem::path DamagedFixture(const std::string& name);
 std::vector<unsigned char> ReadDamagedFixture(const std::string& name);
 // Why the shared fixtures (or the sources) cannot be found from here, in words; empty when
-// they can. A test program run from another folder finds them through MORVANE_SOURCE_DIR.
+// they can (the tree was moved, or MORVANE_SOURCE_DIR names another folder).
 std::string FixturesMissingReason();
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
