@@ -95,9 +95,9 @@ bool WritePhotos(const char* portrait, const fs::path& work)
            ImageFile::saveImageDataToTiffFile(group, (work / "group.tif").string().c_str()) == 0;
 }
 
-// Runs the window thread's messages for `time`, and on while zoomed copies are being built:
-// the deferred preview (a quarter of a second after a change) and the paint of its result
-// come in that time. Some windows of the program tick all the while, so the thread is never
+// Runs the window thread's messages for `time`, and on while zoomed copies are being built or
+// a preview runs: the deferred preview (a quarter of a second after a change) and the paint of
+// its result come in that time. Some windows of the program tick all the while, so the thread is never
 // quiet for long.
 void Settle(CVCTRL::CImageWnd* view, std::chrono::milliseconds time = std::chrono::milliseconds(1500))
 {
@@ -109,7 +109,7 @@ void Settle(CVCTRL::CImageWnd* view, std::chrono::milliseconds time = std::chron
         while (platform::PeekMessage(m, 0, 0, 0, PM_REMOVE))
             if (!platform::appkit::PreTranslateInput(m))
                 platform::DispatchMessage(m);
-        if (view && view->HasImage() && !view->m_zoomCacheReady.IsSet())
+        if (view && view->HasImage() && (!view->m_zoomCacheReady.IsSet() || !view->m_previewIdle.IsSet()))
             end = std::max(end, Clock::now() + time);
         platform::WaitForMessage(10);
     }
