@@ -9,7 +9,10 @@
 #       waits up to 20 s for face-point fitting: the face's markers and outlines drawn over the
 #       photo (at least 400 green pixels spanning 300 x 300, say the marker check of the screen
 #       dump left in <dump>); sets $count and the box $left $top $right $bottom, and fails the
-#       test when they do not show.
+#       test when they do not show;
+#   find_window <name pattern> [--class]
+#       prints the first visible window of that name (or class) within 30 s; when none shows,
+#       keeps the screen as screens/$failed_screen.png and fails the test.
 use_data_folder() {
     export MORVANE_DATA_DIR=$work/data XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
     mkdir -p "$XDG_RUNTIME_DIR" "$MORVANE_DATA_DIR"
@@ -45,4 +48,16 @@ wait_for_face_points() {
     done
     echo "no face points over the photo: $count green pixels in ($left, $top)-($right, $bottom)"
     exit 1
+}
+
+find_window() {
+    local found= by=--name
+    [ $# -gt 1 ] && by=$2
+    for _ in $(seq 1 150); do
+        found=$(xdotool search --onlyvisible "$by" "$1" 2>/dev/null | head -1) || true
+        [ -n "$found" ] && break
+        sleep 0.2
+    done
+    [ -n "$found" ] || { save_screen "${failed_screen:-program-failed}"; echo "no window named '$1'" >&2; exit 1; }
+    echo "$found"
 }

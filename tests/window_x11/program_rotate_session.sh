@@ -16,6 +16,7 @@ markers=$4
 source "$(dirname "$0")/screens.sh"
 source "$(dirname "$0")/session.sh"
 source "$(dirname "$0")/program.sh"
+failed_screen=program-rotate-failed
 
 use_data_folder
 printf '<settings><save_dont_ask_overwrite>1</save_dont_ask_overwrite></settings>\n' >"$MORVANE_DATA_DIR/settings.xml"
@@ -26,17 +27,6 @@ focus() {
     xdotool mousemove $((X + WIDTH / 2)) $((Y + 12))
     xdotool windowfocus --sync "$1" 2>/dev/null || true
     sleep 0.3
-}
-# find_window <name pattern>: the first visible window of that name.
-find_window() {
-    local found=
-    for _ in $(seq 1 150); do
-        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
-        [ -n "$found" ] && break
-        sleep 0.2
-    done
-    [ -n "$found" ] || { save_screen program-rotate-failed; echo "no window named '$1'" >&2; exit 1; }
-    echo "$found"
 }
 # wait_caption <pattern>: the main window's caption comes to match it.
 wait_caption() {

@@ -12,6 +12,7 @@ program=$1
 source "$(dirname "$0")/screens.sh"
 source "$(dirname "$0")/session.sh"
 source "$(dirname "$0")/program.sh"
+failed_screen=save-as-failed
 
 use_data_folder
 mkdir -p "$work/photos" "$work/running" "$work/no-zenity"
@@ -40,18 +41,6 @@ focus() {
     xdotool mousemove $((X + WIDTH / 2)) $((Y + 12))
     xdotool windowfocus --sync "$1" 2>/dev/null || true
     sleep 0.3
-}
-# find_window <name pattern> [--class]: the first visible window of that name (or class).
-find_window() {
-    local found= by=--name
-    [ $# -gt 1 ] && by=$2
-    for _ in $(seq 1 150); do
-        found=$(xdotool search --onlyvisible "$by" "$1" 2>/dev/null | head -1) || true
-        [ -n "$found" ] && break
-        sleep 0.2
-    done
-    [ -n "$found" ] || { save_screen save-as-failed; echo "no window named '$1'" >&2; exit 1; }
-    echo "$found"
 }
 keep() {
     eval "$(xdotool getwindowgeometry --shell "$2")"

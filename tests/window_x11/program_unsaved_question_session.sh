@@ -14,6 +14,7 @@ markers=$4
 source "$(dirname "$0")/screens.sh"
 source "$(dirname "$0")/session.sh"
 source "$(dirname "$0")/program.sh"
+failed_screen=unsaved-question-failed
 
 use_data_folder
 mkdir -p "$work/no-zenity"
@@ -30,17 +31,6 @@ wait_title() {
     save_screen unsaved-question-failed
     echo "the title is '$(title_now)', not '...$1'"
     exit 1
-}
-# find_window <name pattern>: the first visible window of that name.
-find_window() {
-    local found=
-    for _ in $(seq 1 150); do
-        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
-        [ -n "$found" ] && break
-        sleep 0.2
-    done
-    [ -n "$found" ] || { save_screen unsaved-question-failed; echo "no window named '$1'" >&2; exit 1; }
-    echo "$found"
 }
 # Keys go to the window under the pointer (there is no window manager): rest it on the window.
 point_at() {
