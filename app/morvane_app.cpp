@@ -114,6 +114,13 @@ CMVMorvaneApp::CMVMorvaneApp()
 
 CMVMorvaneApp::~CMVMorvaneApp()
 {
+    // A window left by a run that never reached ExitInstance goes first, as there: its views'
+    // tools point into the faces. The pictures' caches are this object's and are let go with it.
+    if (m_mainWindow) {
+        SetMainWnd(nullptr);
+        m_mainWindow.reset();
+    }
+    ReleaseImageCaches();
     m_workThread.Stop();
     SetStepImageHook(nullptr);
     CloseDocumentForExit();
