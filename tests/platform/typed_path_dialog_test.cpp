@@ -59,12 +59,17 @@ protected:
             }
             std::int64_t time = 1000;
             for (const Key& k : keys) {
+                const HWND focus = platform::GetFocus();
                 if (k.key) {
                     platform::InputKey(k.key, true, ++time);
                     platform::InputKey(k.key, false, ++time);
                 }
                 for (char c : k.text)
                     platform::InputChar(static_cast<unsigned char>(c), ++time);
+                // Keys go where the focus is when they are typed, and Enter may bring up a
+                // question: the keys after it wait a moment for the question to take the focus.
+                for (int i = 0; k.key == VK_RETURN && i < 50 && platform::GetFocus() == focus; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             // A dialog the keys did not end is closed, so a failing test does not hang.
             for (int i = 0; i < 500 && dialog && platform::IsWindow(dialog); ++i)
