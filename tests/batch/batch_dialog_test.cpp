@@ -74,6 +74,18 @@ protected:
         platform::appkit::SetModalIdleHook({});
         ASSERT_TRUE(done);
     }
+    // Shows the dialog and ends, in it, a run whose one photo had no face.
+    void FinishARunWithoutAFaceIn(CBatchDlg& dialog, const fs::path& photo)
+    {
+        Show<CBatchDlg>(dialog, [&](CBatchDlg& d) {
+            BATCH_PHOTO p;
+            p.path = photo.string();
+            d.params->output.filename = "*";
+            BuildBatchItems(*d.params, {p}, d.run.inputs, d.run.outputs);
+            d.run.noFaceInputs[photo.string()] = 0;
+            d.OnBatchFinished();
+        });
+    }
     fs::path Photo(const std::string& name)
     {
         const fs::path path = dir / "in" / name;
@@ -613,14 +625,7 @@ TEST_F(BatchDialog, MissingNoFaceFolderIsCreatedWithItsParentsOnYes)
     };
     std::vector<std::string> shown;
     dialog.showFolder = [&](const std::string& folder) { shown.push_back(folder); };
-    Show<CBatchDlg>(dialog, [&](CBatchDlg& d) {
-        BATCH_PHOTO p;
-        p.path = photo.string();
-        d.params->output.filename = "*";
-        BuildBatchItems(*d.params, {p}, d.run.inputs, d.run.outputs);
-        d.run.noFaceInputs[photo.string()] = 0;
-        d.OnBatchFinished();
-    });
+    FinishARunWithoutAFaceIn(dialog, photo);
     EXPECT_EQ(questions.size(), 1u);
     EXPECT_TRUE(fs::exists(none / "a.png"));
     EXPECT_EQ(shown, (std::vector<std::string>{none.string()}));
@@ -642,14 +647,7 @@ TEST_F(BatchDialog, NoFaceFolderThatCannotBeMadeSaysWhyAndCopiesNothing)
     };
     bool shown = false;
     dialog.showFolder = [&](const std::string&) { shown = true; };
-    Show<CBatchDlg>(dialog, [&](CBatchDlg& d) {
-        BATCH_PHOTO p;
-        p.path = photo.string();
-        d.params->output.filename = "*";
-        BuildBatchItems(*d.params, {p}, d.run.inputs, d.run.outputs);
-        d.run.noFaceInputs[photo.string()] = 0;
-        d.OnBatchFinished();
-    });
+    FinishARunWithoutAFaceIn(dialog, photo);
     localization::GetDictionary().erase("IDS_BATCHDLG_CREATE_FOLDER_FAIL_CHOOSE_ANOTHER");
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[1], "failed (" + std::make_error_code(std::errc::not_a_directory).message() + ")");

@@ -210,28 +210,20 @@ public:
     std::vector<RECT> updates;
 };
 
-// The preview function of the partial-repaint test: the region as it is, with one block of
-// 24 × 16 pixels inverted at (40, 30) of the region.
-void InvertOneBlock(CImageWnd*, CImageDataInfo* destination, const CImageDataInfo* source, double, int x, int y,
-                    const CImageDataInfo*)
+// The preview functions of the partial-repaint test: the region as it is, with one block of
+// 24 × 16 pixels inverted at (X, Y) of the region.
+template <int X, int Y>
+void InvertBlockAt(CImageWnd*, CImageDataInfo* destination, const CImageDataInfo* source, double, int x, int y,
+                   const CImageDataInfo*)
 {
     CImageWnd::CopySourceRegion(*destination, *source, x, y);
     const int bytes = destination->channels * destination->bytesPerChannel;
-    for (int row = 30; row < 46; ++row)
-        for (int i = 40 * bytes; i < 64 * bytes; ++i)
+    for (int row = Y; row < Y + 16; ++row)
+        for (int i = X * bytes; i < (X + 24) * bytes; ++i)
             destination->GetPixelPtr(0, row)[i] = static_cast<unsigned char>(~destination->GetPixelPtr(0, row)[i]);
 }
-
-// The same with the block at (100, 60) of the region.
-void InvertAnotherBlock(CImageWnd*, CImageDataInfo* destination, const CImageDataInfo* source, double, int x, int y,
-                        const CImageDataInfo*)
-{
-    CImageWnd::CopySourceRegion(*destination, *source, x, y);
-    const int bytes = destination->channels * destination->bytesPerChannel;
-    for (int row = 60; row < 76; ++row)
-        for (int i = 100 * bytes; i < 124 * bytes; ++i)
-            destination->GetPixelPtr(0, row)[i] = static_cast<unsigned char>(~destination->GetPixelPtr(0, row)[i]);
-}
+constexpr auto InvertOneBlock = &InvertBlockAt<40, 30>;
+constexpr auto InvertAnotherBlock = &InvertBlockAt<100, 60>;
 
 // A preview that changes a small part of the image repaints that part alone, and what the
 // view then shows equals, bit for bit, a repaint of the whole view: through colour
@@ -280,7 +272,7 @@ TEST_F(Render, APartialRepaintAfterAPreviewEqualsAWholeOne)
         view->SetZoom(c.mode, c.mode == CVCTRL::kZoomStepMode ? &step : nullptr, nullptr);
         Settle();
         view->AddTool(&watch);
-        view->m_previewCallback = &InvertOneBlock;
+        view->m_previewCallback = InvertOneBlock;
         Paint();
         const std::vector<std::uint32_t> before = shown();
 
@@ -347,7 +339,7 @@ TEST_F(Render, AfterAChangeOfWhatItShowsTheNextPreviewRepaintsTheWholeView)
         view->SetZoom(c.mode == CVCTRL::kZoomFit ? CVCTRL::kZoomOneToOne : CVCTRL::kZoomFit, nullptr, nullptr);
         Settle();
         view->AddTool(&watch);
-        view->m_previewCallback = &InvertOneBlock;
+        view->m_previewCallback = InvertOneBlock;
         view->RunPreviewPass();
         Pump();
         // The block inverted by this preview: the next one of the same settings changes nothing.
@@ -376,7 +368,7 @@ TEST_F(Render, AfterAChangeOfWhatItShowsTheNextPreviewRepaintsTheWholeView)
         EXPECT_TRUE(previewed == shown()) << "a whole repaint shows the same pixels";
 
         // The block moved: the next preview repaints its old and new place alone.
-        view->m_previewCallback = &InvertAnotherBlock;
+        view->m_previewCallback = InvertAnotherBlock;
         watch.updates.clear();
         view->RunPreviewPass();
         Pump();

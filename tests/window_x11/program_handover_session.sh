@@ -15,6 +15,7 @@ markers=$5
 source "$(dirname "$0")/screens.sh"
 source "$(dirname "$0")/session.sh"
 source "$(dirname "$0")/program.sh"
+failed_screen=handover-failed
 
 use_data_folder
 start_on_portrait "$program" "$photo"
@@ -45,13 +46,7 @@ second=0
 [ "$second" = 0 ] || { echo "the second start ended with status $second"; cat "$work/second.log"; exit 1; }
 
 # The question of the running program, alone: no box says that the program already runs.
-box=
-for _ in $(seq 1 300); do
-    box=$(xdotool search --onlyvisible --name '^MV Morvane$' 2>/dev/null | head -1) || true
-    [ -n "$box" ] && break
-    sleep 0.1
-done
-[ -n "$box" ] || { save_screen handover-failed; echo "no question about the unsaved changes"; exit 1; }
+box=$(find_window '^MV Morvane$') # the question about the unsaved changes
 boxes=$(xdotool search --onlyvisible --name '^MV Morvane$' | wc -l)
 [ "$boxes" = 1 ] || { echo "$boxes boxes are up, not the question alone"; exit 1; }
 sleep 0.5
@@ -76,13 +71,7 @@ done
 second=0
 (cd "$work/shoot" && exec "$program" "$work/shoot/it's \"not\" here.jpg") >"$work/second.log" 2>&1 || second=$?
 [ "$second" = 0 ] || { echo "the second start naming no file ended with status $second"; exit 1; }
-box=
-for _ in $(seq 1 300); do
-    box=$(xdotool search --onlyvisible --name '^MV Morvane$' 2>/dev/null | head -1) || true
-    [ -n "$box" ] && break
-    sleep 0.1
-done
-[ -n "$box" ] || { save_screen handover-failed; echo "nothing said of the missing file"; exit 1; }
+box=$(find_window '^MV Morvane$') # what is said of the missing file
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$box")"
 save_screen handover-no-file "$X" "$Y" "$WIDTH" "$HEIGHT"

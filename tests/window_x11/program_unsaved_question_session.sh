@@ -80,19 +80,7 @@ for _ in $(seq 1 150); do
     sleep 0.2
 done
 [ -s "$work/portrait-small.jpg" ] || { save_screen unsaved-question-failed; echo "no portrait-small.jpg"; exit 1; }
-size=$(python3 - "$work/portrait-small.jpg" <<'PY'
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-i = 2
-while i < len(data):
-    marker, length = data[i + 1], struct.unpack('>H', data[i + 2:i + 4])[0]
-    if marker in (0xC0, 0xC1, 0xC2):
-        h, w = struct.unpack('>HH', data[i + 5:i + 9])
-        print(w, h)
-        break
-    i += 2 + length
-PY
-)
+size=$(jpeg_size "$work/portrait-small.jpg")
 [ "$size" = "200 200" ] || { echo "the copy is $size, not 200 200"; exit 1; }
 sleep 0.5
 title=$(title_now)

@@ -29,19 +29,7 @@ wait_for "^saved\|^not saved"
 grep -q "^saved" "$status" || { echo "the copy was not written"; exit 1; }
 wait "$pid"
 pid=
-size=$(python3 - "$work/astronaut-copy.jpg" <<'PY'
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-i = 2
-while i < len(data):
-    marker, length = data[i + 1], struct.unpack('>H', data[i + 2:i + 4])[0]
-    if marker in (0xC0, 0xC1, 0xC2):
-        h, w = struct.unpack('>HH', data[i + 5:i + 9])
-        print(w, h)
-        break
-    i += 2 + length
-PY
-)
+size=$(jpeg_size "$work/astronaut-copy.jpg")
 read -r _ photo_height < <(python3 -c "import struct,sys; d=open(sys.argv[1],'rb').read(); print(*struct.unpack('>II', d[16:24]))" "$work/astronaut.png")
 [ "$size" = "256 $((photo_height / 2))" ] || { echo "the copy is $size"; exit 1; }
 echo "X11 save options check passed"
