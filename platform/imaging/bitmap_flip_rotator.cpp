@@ -26,7 +26,8 @@ HRESULT BitmapFlipRotator::Initialize(const std::shared_ptr<BitmapSource>& sourc
         hr = GetPixelFormatInfo(format, bits, channels);
     if (Failed(hr))
         return hr;
-    if (bits % 8 != 0)
+    // Whole bytes, or 1, 2 or 4 bits a pixel packed from each byte's high bit down.
+    if (bits % 8 != 0 && bits != 1 && bits != 2 && bits != 4)
         return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
     const HRESULT adopted = Adopt(source);
     if (Succeeded(adopted))
@@ -59,8 +60,13 @@ HRESULT BitmapFlipRotator::CopyPixels(const PixelRect* rect, std::uint32_t strid
         return hr;
     const std::size_t pixelBytes = sourceBits_ / 8;
     const std::uint32_t rotation = options_ & 3u;
+    const std::uint32_t bits = sourceBits_;
+    const std::uint32_t mask = (1u << (bits % 8)) - 1; // sub-byte pixels only
+    const std::size_t rowBytes = (static_cast<std::size_t>(bits) * static_cast<std::size_t>(area.width) + 7) / 8;
     for (std::int32_t j = 0; j < area.height; ++j) {
         std::uint8_t* out = buffer + static_cast<std::size_t>(j) * stride;
+        if (pixelBytes == 0)
+            std::memset(out, 0, rowBytes);
         for (std::int32_t i = 0; i < area.width; ++i) {
             // Undo the mirror, then the turn, to find the source pixel.
             std::int64_t ox = area.x + i;
@@ -85,10 +91,17 @@ HRESULT BitmapFlipRotator::CopyPixels(const PixelRect* rect, std::uint32_t strid
                 break;
             default: break;
             }
-            std::memcpy(out + static_cast<std::size_t>(i) * pixelBytes,
-                        sourcePixels_.data() + static_cast<std::size_t>(sy) * sourceStride_ +
-                            static_cast<std::size_t>(sx) * pixelBytes,
-                        pixelBytes);
+            const std::uint8_t* row = sourcePixels_.data() + static_cast<std::size_t>(sy) * sourceStride_;
+            if (pixelBytes != 0) {
+                std::memcpy(out + static_cast<std::size_t>(i) * pixelBytes,
+                            row + static_cast<std::size_t>(sx) * pixelBytes, pixelBytes);
+                continue;
+            }
+            // The first pixel of a row sits in the high bits of its first byte.
+            const std::size_t from = static_cast<std::size_t>(sx) * bits;
+            const std::size_t to = static_cast<std::size_t>(i) * bits;
+            const std::uint32_t value = (row[from / 8] >> (8 - bits - from % 8)) & mask;
+            out[to / 8] = static_cast<std::uint8_t>(out[to / 8] | (value << (8 - bits - to % 8)));
         }
     }
     return S_OK;

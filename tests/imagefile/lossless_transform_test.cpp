@@ -2,6 +2,8 @@
 // the tag added to a JPEG without one, and the re-encoding road for the other files.
 #include "imagefile/lossless_transform.h"
 
+#include <cstring>
+
 #include "imagefile/frame_decoding.h"
 #include "imagefile/photo_reader.h"
 #include "imagefile/photo_writer.h"
@@ -68,6 +70,25 @@ TEST_F(Lossless, TiffFilesTurnByTheirTagToo)
     auto frame = testsupport::DecodePhoto(Path("photo.tif"), Container::Tiff);
     ASSERT_TRUE(frame);
     EXPECT_EQ(ReadFrameOrientation(frame.get()), 2u);
+}
+
+TEST_F(Lossless, ABilevelTiffTurnedRightStillReadsAndStandsTurned)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    std::filesystem::copy_file(testsupport::PhotoFixture("bilevel-g4.tif"), Path("fax.tif"));
+    IMAGE_FILE_DATA data;
+    CImageDataInfo before;
+    ASSERT_EQ(LoadPhotoByKind(data, before, Path("fax.tif"), nullptr), ERR_OK);
+    ASSERT_EQ(LosslessTransform(Path("fax.tif"), TurnRight, nullptr), ERR_OK);
+    CImageDataInfo after;
+    ASSERT_EQ(LoadPhotoByKind(data, after, Path("fax.tif"), nullptr), ERR_OK);
+    ASSERT_EQ(after.width, before.height);
+    ASSERT_EQ(after.height, before.width);
+    int wrong = 0;
+    for (int y = 0; y < after.height; ++y)
+        for (int x = 0; x < after.width; ++x)
+            wrong += std::memcmp(after.GetPixelPtr(x, y), before.GetPixelPtr(y, before.height - 1 - x), 3) != 0;
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(Lossless, PngFilesAreReencodedTurned)

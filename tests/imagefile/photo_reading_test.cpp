@@ -1,5 +1,9 @@
 // Reading photos, their thumbnails and their descriptions: the rule by kind, the roads that
 // avoid decoding the photo (their files here cannot be decoded at all), and the fitting rule.
+#include <tiffio.h>
+
+#include <cstring>
+
 #include "imagefile/description_reader.h"
 #include "imagefile/photo_reader.h"
 #include "imagefile/photo_writer.h"
@@ -131,6 +135,100 @@ TEST_F(PhotoReading, OrientationTurnsThePhotoAndItsDescription)
     EXPECT_EQ(data.path, Path("turned.jpg"));
     EXPECT_NE(data.lastWriteTime, 0u);
     EXPECT_EQ(data.texts.tagTexts[282], "96.0 dpi");
+}
+
+// A TIFF of `bits` bits a pixel whose stored pixels hold indexes scattered without symmetry;
+// with `palette` the index picks a colour of a palette whose entries all differ, else it is a
+// grey level (black is 0, white the largest index).
+bool WriteLowBitTiff(const std::string& path, std::uint16_t bits, bool palette, std::uint32_t width,
+                     std::uint32_t height, std::uint16_t orientation)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (tif == nullptr)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, palette ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, orientation);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    const std::uint32_t levels = 1u << bits;
+    std::vector<std::uint16_t> red(levels), green(levels), blue(levels);
+    for (std::uint32_t i = 0; i < levels; ++i) {
+        red[i] = static_cast<std::uint16_t>(i * 0x1111 * 15 / (levels - 1));
+        green[i] = static_cast<std::uint16_t>(0xFFFF - red[i]);
+        blue[i] = static_cast<std::uint16_t>((i % 2) * 0xFFFF);
+    }
+    if (palette)
+        TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    bool ok = true;
+    for (std::uint32_t y = 0; y < height && ok; ++y) {
+        std::vector<std::uint8_t> row((width * bits + 7) / 8, 0);
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint32_t index = (((x + 1) * 2654435761u) ^ ((y + 1) * 40503u)) >> 13 & (levels - 1);
+            const std::uint32_t bit = x * bits;
+            row[bit / 8] = static_cast<std::uint8_t>(row[bit / 8] | index << (8 - bits - bit % 8));
+        }
+        ok = TIFFWriteScanline(tif, row.data(), y, 0) == 1;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+// Where the upright pixel (x, y) lies in the stored w × h picture, by Orientation.
+void StoredPixel(int orientation, int w, int h, int x, int y, int& sx, int& sy)
+{
+    switch (orientation) {
+    case 2: sx = w - 1 - x; sy = y; break;
+    case 3: sx = w - 1 - x; sy = h - 1 - y; break;
+    case 4: sx = x; sy = h - 1 - y; break;
+    case 5: sx = y; sy = x; break;
+    case 6: sx = y; sy = h - 1 - x; break;
+    case 7: sx = w - 1 - y; sy = h - 1 - x; break;
+    case 8: sx = w - 1 - y; sy = x; break;
+    default: sx = x; sy = y; break;
+    }
+}
+
+TEST_F(PhotoReading, PhotosOfFewerThanEightBitsReadUprightAtEveryOrientation)
+{
+    struct Kind {
+        std::uint16_t bits;
+        bool palette;
+    } kinds[] = {{1, false}, {1, true}, {2, true}, {4, true}, {2, false}, {4, false}};
+    // Odd sizes, so that rows end inside a byte and turned rows start inside one.
+    const int w = 11, h = 5;
+    for (const Kind& kind : kinds) {
+        // The picture at Orientation 1 gives each index's colour.
+        ASSERT_TRUE(WriteLowBitTiff(Path("plain.tif"), kind.bits, kind.palette, w, h, 1));
+        IMAGE_FILE_DATA plainData;
+        CImageDataInfo plain;
+        ASSERT_EQ(LoadPhotoByKind(plainData, plain, Path("plain.tif"), nullptr), ERR_OK) << kind.bits;
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            SCOPED_TRACE(testing::Message() << kind.bits << " bits" << (kind.palette ? ", palette" : "")
+                                            << ", Orientation " << orientation);
+            ASSERT_TRUE(WriteLowBitTiff(Path("turned.tif"), kind.bits, kind.palette, w, h,
+                                        static_cast<std::uint16_t>(orientation)));
+            IMAGE_FILE_DATA data;
+            CImageDataInfo image;
+            ASSERT_EQ(LoadPhotoByKind(data, image, Path("turned.tif"), nullptr), ERR_OK);
+            const bool swapped = orientation >= 5;
+            ASSERT_EQ(image.width, swapped ? h : w);
+            ASSERT_EQ(image.height, swapped ? w : h);
+            int wrong = 0;
+            for (int y = 0; y < image.height; ++y) {
+                for (int x = 0; x < image.width; ++x) {
+                    int sx = 0, sy = 0;
+                    StoredPixel(orientation, w, h, x, y, sx, sy);
+                    wrong += std::memcmp(image.GetPixelPtr(x, y), plain.GetPixelPtr(sx, sy), 3) != 0;
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
 }
 
 TEST_F(PhotoReading, DescriptionIsReadWithoutDecodingThePixels)
