@@ -165,8 +165,10 @@ ERR_CODE WriteRows(platform::codecs::FrameEncoder& frame, const CImageDataInfo& 
             }
             source = row.data();
         }
-        if (Failed(frame.WritePixels(1, static_cast<std::uint32_t>(rowBytes), rowBytes, source)))
-            return ERR_WRITE_IMAGE_DATA;
+        if (const HRESULT hr = frame.WritePixels(1, static_cast<std::uint32_t>(rowBytes), rowBytes, source); Failed(hr))
+            // The first row starts the file: a metadata block the container has no room for
+            // fails it there.
+            return hr == WINCODEC_ERR_TOOMUCHMETADATA ? ERR_WRITE_METADATA : ERR_WRITE_IMAGE_DATA;
     }
     return ERR_OK;
 }

@@ -91,6 +91,40 @@ TEST_F(Lossless, ABilevelTiffTurnedRightStillReadsAndStandsTurned)
     EXPECT_EQ(wrong, 0);
 }
 
+TEST_F(Lossless, AJpegWhoseExifBlockHasNoRoomForTheTagIsTurnedWithItsWholeBlockOrNotAtAll)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    std::filesystem::copy_file(testsupport::PhotoFixture("exif-block-full-no-orientation.jpg"), Path("full.jpg"));
+    IMAGE_FILE_DATA before;
+    CImageDataInfo picture;
+    ASSERT_EQ(LoadImageFile(before, picture, Path("full.jpg"), 1, nullptr), ERR_OK);
+    ASSERT_TRUE(before.metadata.ifd);
+    // No room for the tag: the photo is written again turned, its block without the room
+    // a save reserves.
+    ASSERT_EQ(LosslessTransform(Path("full.jpg"), TurnRight, nullptr), ERR_OK);
+    IMAGE_FILE_DATA after;
+    CImageDataInfo turned;
+    ASSERT_EQ(LoadImageFile(after, turned, Path("full.jpg"), 1, nullptr), ERR_OK);
+    ASSERT_TRUE(after.metadata.ifd);
+    for (std::uint16_t tag : {270, 271, 272})
+        EXPECT_EQ((*after.metadata.ifd)[tag].AsText(), (*before.metadata.ifd)[tag].AsText()) << tag;
+    ASSERT_TRUE(after.metadata.exif);
+    EXPECT_EQ((*after.metadata.exif)[36867].AsText(), (*before.metadata.exif)[36867].AsText());
+    EXPECT_EQ(turned.width, picture.height);
+    EXPECT_EQ(turned.height, picture.width);
+
+    // With a long Software text added the block no longer fits at all: the turn fails and
+    // the file keeps every byte.
+    std::filesystem::copy_file(testsupport::PhotoFixture("exif-block-full-no-orientation.jpg"), Path("fuller.jpg"));
+    const std::vector<std::uint8_t> original = testsupport::ReadBytes(Path("fuller.jpg"));
+    SetSoftwareText(std::string(98, 's'));
+    const ERR_CODE result = LosslessTransform(Path("fuller.jpg"), TurnRight, nullptr);
+    SetSoftwareText({});
+    EXPECT_EQ(result, ERR_WRITE_METADATA);
+    EXPECT_EQ(testsupport::ReadBytes(Path("fuller.jpg")), original);
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
 TEST_F(Lossless, PngFilesAreReencodedTurned)
 {
     const testsupport::PixelPattern smooth = [](std::uint32_t x, std::uint32_t y, std::uint8_t bgr[3]) {

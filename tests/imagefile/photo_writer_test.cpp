@@ -196,6 +196,73 @@ TEST_F(PhotoWriter, AFailedSaveLeavesTheOldPhotoAsItWas)
     EXPECT_TRUE(TempLeftovers().empty());
 }
 
+// A flat image larger than the thumbnail box: its thumbnail is a few hundred bytes.
+CImageDataInfo FlatImage(std::int32_t width, std::int32_t height)
+{
+    CImageDataInfo image;
+    EXPECT_TRUE(image.New(width, height, 3, 1));
+    for (std::int32_t y = 0; y < height; ++y)
+        std::memset(image.GetPixelPtr(0, y), 0x80, static_cast<std::size_t>(width) * 3);
+    return image;
+}
+
+TEST_F(PhotoWriter, AnExifBlockNearASegmentsSizeGivesUpItsPaddingAndThumbnailButNeverItsTags)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    IMAGE_FILE_DATA source;
+    CImageDataInfo photo;
+    ASSERT_EQ(LoadImageFile(source, photo, testsupport::PhotoFixture("exif-block-near-segment-size.jpg").string(), 1,
+                            nullptr),
+              ERR_OK);
+    ASSERT_TRUE(source.metadata.ifd && source.metadata.exif);
+    const std::optional<std::string> description = (*source.metadata.ifd)[270].AsText();
+    ASSERT_TRUE(description && description->size() > 50000);
+
+    const CImageDataInfo large = FlatImage(600, 400);
+    const struct {
+        const char* name;
+        const CImageDataInfo* image;
+        bool padding;
+        bool thumbnail; // kept: the block without its padding leaves room for a small one
+    } cases[] = {
+        {"padded.jpg", &photo, true, false},
+        {"unpadded.jpg", &photo, false, false},
+        {"with-thumbnail.jpg", &large, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVCTRL::SAVE_OPTIONS options;
+        options.metadataPadding = c.padding;
+        ASSERT_EQ(SaveImageFile(*c.image, source.metadata, options, Path(c.name), {}), ERR_OK);
+        IMAGE_FILE_DATA copy;
+        CImageDataInfo back;
+        ASSERT_EQ(LoadImageFile(copy, back, Path(c.name), 1, nullptr), ERR_OK);
+        ASSERT_TRUE(copy.metadata.ifd);
+        ASSERT_TRUE(copy.metadata.exif);
+        EXPECT_EQ((*copy.metadata.ifd)[270].AsText(), description);
+        EXPECT_EQ((*copy.metadata.ifd)[271].AsText(), std::optional<std::string>("Acme"));
+        EXPECT_EQ((*copy.metadata.ifd)[315].AsText(), std::optional<std::string>("Zoe"));
+        EXPECT_EQ((*copy.metadata.exif)[36867].AsText(), std::optional<std::string>("2024:05:06 07:08:09"));
+        EXPECT_EQ(copy.metadata.ifd->count(0xEA1C), 0u); // no room reserved: it did not fit
+        auto frame = testsupport::DecodePhoto(Path(c.name), Container::Jpeg);
+        ASSERT_TRUE(frame);
+        std::unique_ptr<platform::codecs::FrameDecoder> thumbnail;
+        EXPECT_EQ(frame->GetThumbnail(thumbnail), c.thumbnail ? S_OK : WINCODEC_ERR_CODECNOTHUMBNAIL);
+    }
+
+    // A block larger than a segment even alone fails the save and leaves the old file.
+    METADATA longer;
+    CopyMetadataForSave(0, source.metadata, longer);
+    (*longer.ifd)[270] = platform::PropVariant::Text(platform::VT_LPSTR, std::string(66000, 'd'));
+    const std::vector<std::uint8_t> old = testsupport::ReadBytes(Path("padded.jpg"));
+    CVCTRL::SAVE_OPTIONS options;
+    EXPECT_EQ(SaveImageFile(photo, longer, options, Path("padded.jpg"), {}), ERR_WRITE_METADATA);
+    EXPECT_EQ(testsupport::ReadBytes(Path("padded.jpg")), old);
+    EXPECT_EQ(SaveImageFile(photo, longer, options, Path("new.jpg"), {}), ERR_WRITE_METADATA);
+    EXPECT_FALSE(std::filesystem::exists(Path("new.jpg")));
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
 TEST_F(PhotoWriter, SavesAreReproducible)
 {
     CVCTRL::SAVE_OPTIONS options;

@@ -79,8 +79,13 @@ struct ColorDescription {
 // text, IPTC as the Photoshop image-resource block of a JPEG APP13 or the IPTC record of
 // a TIFF. Empty when absent. A TIFF's own directory is its EXIF carrier and is not copied
 // into `exif`; the metadata layer reads it from the file.
+//
+// A block for a frame encoder may reserve room (zeros under the padding tag) for later edits
+// in place; `exifUnpadded` is then the same block without that room, which a JPEG writes
+// instead when the padded block and its thumbnail do not fit one segment.
 struct MetadataBlocks {
     std::vector<std::uint8_t> exif;
+    std::vector<std::uint8_t> exifUnpadded;
     std::vector<std::uint8_t> xmp;
     std::vector<std::uint8_t> iptc;
     bool Empty() const { return exif.empty() && xmp.empty() && iptc.empty(); }

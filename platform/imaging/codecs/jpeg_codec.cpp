@@ -18,7 +18,8 @@ namespace platform::codecs {
 namespace {
 
 constexpr std::uint8_t kJpegSignature[] = {0xFF, 0xD8, 0xFF};
-constexpr char kExifId[] = "Exif\0\0";              // 6 bytes
+constexpr char kExifId[] = "Exif\0\0";
+constexpr std::size_t kExifIdSize = 6;
 constexpr char kXmpId[] = "http://ns.adobe.com/xap/1.0/"; // then a NUL: 29 bytes
 constexpr char kPhotoshopId[] = "Photoshop 3.0";     // then a NUL: 14 bytes
 constexpr std::size_t kMaxMarkerData = 65533;
@@ -95,8 +96,8 @@ void CollectHeader(jpeg_decompress_struct& info, HeaderFacts& facts)
     }
     for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
         const std::uint8_t* data = m->data;
-        if (m->marker == JPEG_APP0 + 1 && StartsWith(m, kExifId, 6) && facts.metadata.exif.empty()) {
-            facts.metadata.exif.assign(data + 6, data + m->data_length);
+        if (m->marker == JPEG_APP0 + 1 && StartsWith(m, kExifId, kExifIdSize) && facts.metadata.exif.empty()) {
+            facts.metadata.exif.assign(data + kExifIdSize, data + m->data_length);
         } else if (m->marker == JPEG_APP0 + 1 && StartsWith(m, kXmpId, sizeof(kXmpId)) &&
                    facts.metadata.xmp.empty()) {
             facts.metadata.xmp.assign(data + sizeof(kXmpId), data + m->data_length);
@@ -279,11 +280,43 @@ protected:
     bool TakesThumbnail() const override { return true; }
     bool TakesMetadata() const override { return true; }
 
+    // Every block goes whole into one segment: the EXIF block's reserved room gives way
+    // first, then its thumbnail. A block that still does not fit fails the frame, so that a
+    // file is never written without what its metadata holds.
     HRESULT BeginRows() override
     {
-        std::vector<std::uint8_t> exif = metadata_.exif;
-        if (!thumbnailPixels_.empty() && !AddThumbnail(exif))
-            ReportCodecError(Container::Jpeg, "the thumbnail does not fit; written without it");
+        std::vector<const std::vector<std::uint8_t>*> forms = {&metadata_.exif};
+        if (!metadata_.exifUnpadded.empty())
+            forms.push_back(&metadata_.exifUnpadded);
+        std::vector<std::uint8_t> exif;
+        bool placed = false;
+        if (!thumbnailPixels_.empty()) {
+            // The caller's own thumbnail JPEG, else (or when it is too large) the pixels
+            // encoded here.
+            std::vector<std::uint8_t> encoded;
+            bool encodedHere = false;
+            const std::size_t room = kMaxMarkerData - kExifIdSize;
+            for (std::size_t i = 0; i < forms.size() && !placed; ++i) {
+                placed = !thumbnailJpeg_.empty() && AttachExifThumbnail(*forms[i], thumbnailJpeg_, room, exif);
+                if (!placed && !encodedHere) {
+                    encoded = EncodeThumbnail();
+                    encodedHere = true;
+                }
+                placed = placed || (!encoded.empty() && AttachExifThumbnail(*forms[i], encoded, room, exif));
+            }
+            if (!placed)
+                ReportCodecError(Container::Jpeg, "the thumbnail does not fit; written without it");
+        }
+        for (std::size_t i = 0; i < forms.size() && !placed; ++i) {
+            if (Fits(*forms[i], kExifIdSize)) {
+                exif = *forms[i];
+                placed = true;
+            }
+        }
+        if (!placed || !Fits(metadata_.xmp, sizeof(kXmpId)) || !Fits(metadata_.iptc, sizeof(kPhotoshopId))) {
+            ReportCodecError(Container::Jpeg, "a metadata block does not fit a segment");
+            return WINCODEC_ERR_TOOMUCHMETADATA;
+        }
         if (!Start(exif))
             return Fail(WINCODEC_ERR_GENERIC_ERROR);
         return S_OK;
@@ -319,16 +352,14 @@ private:
         return hr;
     }
 
-    // The thumbnail goes into the EXIF block: the caller's own JPEG when it has one that
-    // fits, otherwise the pixels encoded here.
-    bool AddThumbnail(std::vector<std::uint8_t>& exif)
+    static bool Fits(const std::vector<std::uint8_t>& block, std::size_t idSize)
     {
-        const std::size_t room = kMaxMarkerData - 6;
-        std::vector<std::uint8_t> with;
-        if (!thumbnailJpeg_.empty() && AttachExifThumbnail(exif, thumbnailJpeg_, room, with)) {
-            exif = std::move(with);
-            return true;
-        }
+        return idSize + block.size() <= kMaxMarkerData;
+    }
+
+    // The thumbnail's pixels as a JPEG; empty when they cannot be encoded.
+    std::vector<std::uint8_t> EncodeThumbnail()
+    {
         auto encoded = std::make_shared<std::vector<std::uint8_t>>();
         std::unique_ptr<OutputStream> memory = CreateMemoryStream(encoded);
         JpegFrameEncoder small(*memory);
@@ -340,12 +371,9 @@ private:
             Failed(small.WritePixels(thumbnailHeight_, stride, thumbnailPixels_.size(),
                                      thumbnailPixels_.data())) ||
             Failed(small.Commit()))
-            return false;
+            return {};
         small.Close();
-        if (!AttachExifThumbnail(exif, *encoded, room, with))
-            return false;
-        exif = std::move(with);
-        return true;
+        return std::move(*encoded);
     }
 
     void Close()
@@ -384,7 +412,7 @@ private:
         info_.X_density = static_cast<UINT16>(std::clamp(std::lround(dpiX_), 1L, 65535L));
         info_.Y_density = static_cast<UINT16>(std::clamp(std::lround(dpiY_), 1L, 65535L));
         jpeg_start_compress(&info_, TRUE);
-        WriteBlock(JPEG_APP0 + 1, kExifId, 6, exif);
+        WriteBlock(JPEG_APP0 + 1, kExifId, kExifIdSize, exif);
         WriteBlock(JPEG_APP0 + 1, kXmpId, sizeof(kXmpId), metadata_.xmp);
         if (!icc_.empty())
             jpeg_write_icc_profile(&info_, icc_.data(), static_cast<unsigned int>(icc_.size()));
@@ -392,16 +420,12 @@ private:
         return !dest_->failed;
     }
 
+    // The block in a segment of its own; BeginRows has made sure it fits.
     void WriteBlock(int marker, const char* id, std::size_t idSize,
                     const std::vector<std::uint8_t>& block)
     {
         if (block.empty())
             return;
-        if (idSize + block.size() > kMaxMarkerData) {
-            ReportCodecError(Container::Jpeg, "a %zu-byte metadata block does not fit a segment; "
-                             "left out", block.size());
-            return;
-        }
         jpeg_write_m_header(&info_, marker, static_cast<unsigned int>(idSize + block.size()));
         for (std::size_t i = 0; i < idSize; ++i)
             jpeg_write_m_byte(&info_, static_cast<std::uint8_t>(id[i]));

@@ -4,13 +4,15 @@ namespace platform::metadata {
 
 namespace {
 
-TiffDirectory ToDirectory(const DirectoryContent& content)
+// The directory as stored; without `padded`, any room reserved in it, asked for or carried
+// over from the file it was read from, is left out: it holds zeros, nothing of the photo.
+TiffDirectory ToDirectory(const DirectoryContent& content, bool padded)
 {
     TiffDirectory directory;
     for (const auto& [tag, field] : content.fields)
-        if (tag != kTagPadding || content.padding == 0)
+        if (tag != kTagPadding || (padded && content.padding == 0))
             directory.fields.push_back(field);
-    if (content.padding) {
+    if (padded && content.padding) {
         TiffField padding;
         padding.tag = kTagPadding;
         padding.type = kTiffUndefined;
@@ -42,14 +44,22 @@ codecs::MetadataBlocks EncodeBlocks(const MetadataContent& content, codecs::Cont
 {
     codecs::MetadataBlocks blocks;
     const bool anyDirectory = content.hasIfd || content.exif || content.gps;
-    if (anyDirectory) {
-        TiffDirectory ifd = ToDirectory(content.ifd);
+    const auto structure = [&](bool padded) {
+        TiffDirectory ifd = ToDirectory(content.ifd, padded);
         if (content.exif)
-            ifd.subDirectories.emplace_back(kTagExifPointer, ToDirectory(*content.exif));
+            ifd.subDirectories.emplace_back(kTagExifPointer, ToDirectory(*content.exif, padded));
         if (content.gps)
-            ifd.subDirectories.emplace_back(kTagGpsPointer, ToDirectory(*content.gps));
-        if (!ifd.Empty())
-            blocks.exif = TiffWriter(ByteOrder::Little).WriteStructure(ifd);
+            ifd.subDirectories.emplace_back(kTagGpsPointer, ToDirectory(*content.gps, padded));
+        return ifd.Empty() ? std::vector<std::uint8_t>() : TiffWriter(ByteOrder::Little).WriteStructure(ifd);
+    };
+    if (anyDirectory) {
+        blocks.exif = structure(true);
+        // Only a JPEG's segment limits the block's size.
+        if (container == codecs::Container::Jpeg) {
+            std::vector<std::uint8_t> unpadded = structure(false);
+            if (unpadded != blocks.exif)
+                blocks.exifUnpadded = std::move(unpadded);
+        }
     }
     if (content.iptc) {
         std::vector<std::uint8_t> record = WriteIptcRecord(*content.iptc);
