@@ -75,6 +75,16 @@ TagItems& Block(std::unique_ptr<TagItems>& block)
     return *block;
 }
 
+// The resolution every block of the file receives, in pixels per inch: a per-centimetre value
+// times 2.54, and 96 for none.
+double FileDpi(const CVCTRL::SAVE_OPTIONS& options)
+{
+    double dpi = std::max(options.resolution, 0.0);
+    if (options.resolutionUnit == 4)
+        dpi *= 2.54;
+    return dpi > 0.0 ? dpi : 96.0;
+}
+
 // The source metadata as the save writes it: filtered, with this file's own facts.
 void PrepareMetadata(const METADATA& source, const CVCTRL::SAVE_OPTIONS& options, const CImageDataInfo& image,
                      bool srgb, METADATA& local)
@@ -84,11 +94,11 @@ void PrepareMetadata(const METADATA& source, const CVCTRL::SAVE_OPTIONS& options
     const std::string software = GetSoftwareText();
     if (!software.empty())
         ifd[305] = PropVariant::Text(platform::VT_LPSTR, software);
-    const double resolution = std::max(options.resolution, 0.0);
-    const auto numerator = static_cast<std::uint32_t>(std::min(std::rint(resolution * 10000.0), 4294967295.0));
+    // Per inch, as the frame's own resolution says it.
+    const auto numerator = static_cast<std::uint32_t>(std::min(std::rint(FileDpi(options) * 10000.0), 4294967295.0));
     ifd[282] = PropVariant::UInt(platform::VT_UI8, Rational(numerator, 10000));
     ifd[283] = PropVariant::UInt(platform::VT_UI8, Rational(numerator, 10000));
-    ifd[296] = PropVariant::UInt(platform::VT_UI2, options.resolutionUnit == 4 ? 3 : 2);
+    ifd[296] = PropVariant::UInt(platform::VT_UI2, 2);
     ifd[256] = PropVariant::UInt(platform::VT_UI4, static_cast<std::uint32_t>(image.width));
     ifd[257] = PropVariant::UInt(platform::VT_UI4, static_cast<std::uint32_t>(image.height));
     TagItems& exif = Block(local.exif);
@@ -227,11 +237,7 @@ ERR_CODE Encode(const CImageDataInfo& image, const METADATA& metadata, const CVC
     if (Failed(frame->Initialize(bag.get())))
         return ERR_FORMAT_NOT_SUPPORTED;
 
-    double dpi = std::max(options.resolution, 0.0);
-    if (options.resolutionUnit == 4)
-        dpi *= 2.54;
-    if (!(dpi > 0.0))
-        dpi = 96.0;
+    const double dpi = FileDpi(options);
     frame->SetResolution(dpi, dpi);
 
     const ImageProcess::ColorProfile::Profile& srgb = ImageProcess::ColorProfile::GetStandardProfile(kStandardSrgb);

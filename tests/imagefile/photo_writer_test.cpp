@@ -36,7 +36,7 @@ TEST_F(PhotoWriter, EachContainerKeepsSizeDepthProfileAndResolution)
         bool sixteen;
         int bytesBack;
         bool profileKept;
-        bool tagged; // resolution in the tags, in the option's own unit
+        bool tagged; // resolution in the tags too, per inch
     } cases[] = {
         {GUID_ContainerFormatJpeg, "a.jpg", false, 1, true, true},
         {GUID_ContainerFormatJpeg, "b.jpg", true, 1, true, true},
@@ -67,11 +67,11 @@ TEST_F(PhotoWriter, EachContainerKeepsSizeDepthProfileAndResolution)
         EXPECT_EQ(back.bytesPerChannel, c.bytesBack);
         EXPECT_STREQ(data.profile.GetDescription(), c.profileKept ? "Adobe RGB (1998)" : "sRGB IEC61966-2.1");
         if (c.tagged) {
-            EXPECT_EQ(data.resolution, 300.0);
-            EXPECT_EQ(data.resolutionUnit, 4u);
+            EXPECT_EQ(data.resolution, 762.0);
+            EXPECT_EQ(data.resolutionUnit, 8u);
             ASSERT_TRUE(data.metadata.ifd);
-            EXPECT_EQ((*data.metadata.ifd)[282].AsUInt(), Rational(3000000, 10000));
-            EXPECT_EQ((*data.metadata.ifd)[296].AsUInt(), 3u);
+            EXPECT_EQ((*data.metadata.ifd)[282].AsUInt(), Rational(7620000, 10000));
+            EXPECT_EQ((*data.metadata.ifd)[296].AsUInt(), 2u);
             ASSERT_TRUE(data.metadata.exif);
             EXPECT_EQ((*data.metadata.exif)[40961].AsUInt(), 65535u);
         } else {
