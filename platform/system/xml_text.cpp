@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -69,6 +70,104 @@ bool NestingWithinLimit(std::string_view text)
         }
     }
     return true;
+}
+
+// XML has no character reference to a surrogate or past U+10FFFF. TinyXML writes such a
+// number's bits out as bytes that are not UTF-8 (a surrogate, U+110000), nothing at all (from
+// U+200000) or, its arithmetic wrapping past eight hexadecimal or ten decimal digits, another
+// character; each is read as U+FFFD instead, as a stray byte is. This is the length of such a
+// reference at text[at], in the forms TinyXML reads ("&#x" hexadecimal digits ";" and "&#"
+// decimal digits ";", lower-case x only), and 0 for anything else.
+std::size_t ForbiddenReferenceAt(std::string_view text, std::size_t at)
+{
+    if (text.compare(at, 2, "&#") != 0)
+        return 0;
+    std::size_t i = at + 2;
+    const bool hex = i < text.size() && text[i] == 'x';
+    if (hex)
+        ++i;
+    const std::size_t digits = i;
+    std::uint32_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        std::uint32_t digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<std::uint32_t>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        else
+            break;
+        // Held at U+110000 once past the last character, so that no number of digits overflows.
+        value = std::min<std::uint32_t>(value * (hex ? 16 : 10) + digit, 0x110000);
+    }
+    if (i == digits || i >= text.size() || text[i] != ';')
+        return 0;
+    const bool forbidden = value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF);
+    return forbidden ? i + 1 - at : 0;
+}
+
+// Copies text[i] up to and including the end mark (or to the end of the text) into out.
+void CopyPast(std::string& out, std::string_view text, std::size_t& i, std::string_view end)
+{
+    const std::size_t at = text.find(end, i);
+    const std::size_t stop = at == std::string_view::npos ? text.size() : at + end.size();
+    out.append(text.substr(i, stop - i));
+    i = stop;
+}
+
+// The text with every forbidden reference (above) that TinyXML would read replaced by U+FFFD:
+// in character data and in the quoted attribute values of a start tag, and nowhere else.
+// Comments and CDATA sections run to their end marks; declarations, processing instructions,
+// end tags and whatever else TinyXML keeps as an unknown node run to the next '>', as TinyXML
+// reads them.
+std::string ReplaceForbiddenReferences(std::string_view text)
+{
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(text.size());
+    char quote = 0;
+    bool inTag = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '&' && (!inTag || quote)) {
+            if (const std::size_t length = ForbiddenReferenceAt(text, i)) {
+                out += kReplacement;
+                i += length;
+                continue;
+            }
+        } else if (inTag) {
+            if (quote && c == quote)
+                quote = 0;
+            else if (!quote && (c == '"' || c == '\''))
+                quote = c;
+            else if (!quote && c == '>')
+                inTag = false;
+        } else if (c == '<') {
+            const std::string_view rest = text.substr(i);
+            const auto next = rest.size() > 1 ? static_cast<unsigned char>(rest[1]) : 0;
+            if (rest.starts_with("<!--")) {
+                CopyPast(out, text, i, "-->");
+                continue;
+            }
+            if (rest.starts_with("<![CDATA[")) {
+                CopyPast(out, text, i, "]]>");
+                continue;
+            }
+            // TinyXML takes any byte from 0x7F up for a letter that may begin a name.
+            const bool startTag = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '_' ||
+                                  next >= 0x7F;
+            if (!startTag) {
+                CopyPast(out, text, i, ">");
+                continue;
+            }
+            inTag = true;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -217,6 +316,8 @@ XmlTextResult ParseXmlText(TiXmlDocument& document, std::string_view text)
             normal += text[i];
         }
     }
+    if (normal.find("&#") != std::string::npos)
+        normal = ReplaceForbiddenReferences(normal);
     if (!NestingWithinLimit(normal))
         return XmlTextResult::TooDeep;
     // Four zero bytes: the longest step a lead byte announces.
