@@ -72,40 +72,54 @@ bool NestingWithinLimit(std::string_view text)
     return true;
 }
 
+// A numeric character reference as TinyXML reads it at text[at]: from "&#x" (or "&#") to the
+// first ';' after it, wherever that is, its number the hexadecimal (decimal) digits between
+// that ';' and the last 'x' ('#') before it. So "&#xE9 boxD800;" is one reference, to U+D800,
+// and one may run on through markup into a CDATA section or past a closing quote.
+struct NumericReference {
+    std::size_t length = 0; // 0: no reference
+    bool forbidden = false;
+    // "&#" that TinyXML cannot read as a reference: it reads nothing after it (an error in an
+    // element's text or a value, the end of the document outside the root).
+    bool unreadable = false;
+};
+
 // XML has no character reference to a surrogate or past U+10FFFF. TinyXML writes such a
 // number's bits out as bytes that are not UTF-8 (a surrogate, U+110000), nothing at all (from
 // U+200000) or, its arithmetic wrapping past eight hexadecimal or ten decimal digits, another
-// character; each is read as U+FFFD instead, as a stray byte is. This is the length of such a
-// reference at text[at], in the forms TinyXML reads ("&#x" hexadecimal digits ";" and "&#"
-// decimal digits ";", lower-case x only), and 0 for anything else.
-std::size_t ForbiddenReferenceAt(std::string_view text, std::size_t at)
+// character: each is read as U+FFFD instead, as a stray byte is.
+NumericReference NumericReferenceAt(std::string_view text, std::size_t at)
 {
-    if (text.compare(at, 2, "&#") != 0)
-        return 0;
-    std::size_t i = at + 2;
-    const bool hex = i < text.size() && text[i] == 'x';
-    if (hex)
-        ++i;
-    const std::size_t digits = i;
-    std::uint32_t value = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        std::uint32_t digit = 0;
+    if (text.compare(at, 2, "&#") != 0 || at + 2 >= text.size())
+        return {};
+    const bool hex = text[at + 2] == 'x';
+    if (hex && at + 3 >= text.size())
+        return {0, false, true};
+    const auto digitOf = [hex](char c) -> int {
         if (c >= '0' && c <= '9')
-            digit = static_cast<std::uint32_t>(c - '0');
-        else if (hex && c >= 'a' && c <= 'f')
-            digit = static_cast<std::uint32_t>(c - 'a' + 10);
-        else if (hex && c >= 'A' && c <= 'F')
-            digit = static_cast<std::uint32_t>(c - 'A' + 10);
-        else
-            break;
+            return c - '0';
+        if (hex && c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (hex && c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    const std::size_t end = text.find(';', at + (hex ? 3 : 2));
+    if (end == std::string_view::npos)
+        return {0, false, true};
+    // Back over the digits; the "&#x" ("&#") the reference began with stops it at the latest.
+    std::size_t first = end;
+    while (digitOf(text[first - 1]) >= 0)
+        --first;
+    if (text[first - 1] != (hex ? 'x' : '#'))
+        return {0, false, true};
+    std::uint32_t value = 0;
+    for (std::size_t i = first; i < end; ++i) {
         // Held at U+110000 once past the last character, so that no number of digits overflows.
-        value = std::min<std::uint32_t>(value * (hex ? 16 : 10) + digit, 0x110000);
+        value = std::min<std::uint32_t>(value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digitOf(text[i])),
+                                        0x110000);
     }
-    if (i == digits || i >= text.size() || text[i] != ';')
-        return 0;
-    const bool forbidden = value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF);
-    return forbidden ? i + 1 - at : 0;
+    return {end + 1 - at, value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF), false};
 }
 
 // Copies text[i] up to and including the end mark (or to the end of the text) into out.
@@ -117,8 +131,8 @@ void CopyPast(std::string& out, std::string_view text, std::size_t& i, std::stri
     i = stop;
 }
 
-// The text with every forbidden reference (above) that TinyXML would read replaced by U+FFFD:
-// in character data and in the quoted attribute values of a start tag, and nowhere else.
+// The text with every forbidden reference (above) replaced by U+FFFD where TinyXML reads
+// references: in character data and in the quoted attribute values of a start tag.
 // Comments and CDATA sections run to their end marks; declarations, processing instructions,
 // end tags and whatever else TinyXML keeps as an unknown node run to the next '>', as TinyXML
 // reads them.
@@ -132,9 +146,16 @@ std::string ReplaceForbiddenReferences(std::string_view text)
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
         if (c == '&' && (!inTag || quote)) {
-            if (const std::size_t length = ForbiddenReferenceAt(text, i)) {
-                out += kReplacement;
-                i += length;
+            // Taken whole, as TinyXML takes it, whatever it runs through. The pass goes on after
+            // each reference and stops at one TinyXML cannot read, so no text is searched twice.
+            const NumericReference reference = NumericReferenceAt(text, i);
+            if (reference.unreadable) {
+                out.append(text.substr(i));
+                break;
+            }
+            if (reference.length) {
+                out += reference.forbidden ? kReplacement : text.substr(i, reference.length);
+                i += reference.length;
                 continue;
             }
         } else if (inTag) {

@@ -155,6 +155,35 @@ TEST(XmlText, AReferenceToASurrogateOrPastTheLastCharacterReadsAsAReplacementCha
     }
 }
 
+TEST(XmlText, AReferenceIsTakenWholeAsTinyXmlFindsItEvenWhereItRunsThroughMarkup)
+{
+    // TinyXML ends a reference at the first ';' after "&#x" and reads the hexadecimal digits
+    // after the last 'x' before it (decimal digits after the last '#'), whatever lies between.
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Case {
+        std::string text;
+        std::string read; // the text of <t>, or with an attribute "a", its value
+    };
+    const Case cases[] = {
+        {"<t>&#xE9 boxD800;</t>", replacement},
+        {"<t>&#12 &#55296;</t>", replacement},
+        {"<t>Caf&#xE9<![CDATA[&#xD800;]]>; x</t>", "Caf" + replacement + "]]>; x"},
+        {"<t>Caf&#xE<!--&#xD800;-->9; x</t>", "Caf" + replacement + "-->9; x"},
+        {"<t a=\"&#xE9\" b=\"&#xD800;\">x</t>", replacement},
+        // A reference TinyXML reads into a comment leaves the text after it in the element.
+        {"<t>&#xE9 <!--x41;&#xD800;--></t>", "A" + replacement + "-->"},
+    };
+    for (const Case& c : cases) {
+        TiXmlDocument document;
+        ASSERT_EQ(ParseExact(document, c.text), XmlTextResult::Parsed) << c.text;
+        const TiXmlElement* t = document.FirstChildElement("t");
+        ASSERT_NE(t, nullptr) << c.text;
+        const char* read = t->Attribute("a") ? t->Attribute("a") : t->GetText();
+        ASSERT_NE(read, nullptr) << c.text;
+        EXPECT_EQ(std::string(read), c.read) << c.text;
+    }
+}
+
 TEST(XmlText, AReferenceWhereNoReferenceIsReadIsLeftAsWritten)
 {
     TiXmlDocument document;
