@@ -47,5 +47,6 @@ void FilterCommandLine(const std::uint8_t* data, std::size_t size);
 void FilterBlocks(const std::uint8_t* data, std::size_t size);
 void FilterImageOut(const std::uint8_t* data, std::size_t size);
 void AppInfo(const std::uint8_t* data, std::size_t size);
+void KeyStore(const std::uint8_t* data, std::size_t size);
 
 } // namespace fuzz

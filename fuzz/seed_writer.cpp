@@ -25,6 +25,7 @@
 #include "platform/imaging/codecs/exif_block.h"
 #include "platform/imaging/metadata/iptc_record.h"
 #include "platform/imaging/metadata/tiff_structure.h"
+#include "platform/registry/registry.h"
 #include "imageprocess/color_profile.h"
 #include "tests/face/synthetic_face.h"
 #include "tools/datapack/datapack_writer.h"
@@ -490,6 +491,30 @@ void SettingsSeeds()
     Seed("settings_file", "every-key-scrambled", scrambled);
 }
 
+// The key store: a recent file whose name ends in a Latin-1 letter (stored escaped), nested keys
+// of both roots' kinds, and a store an earlier build wrote with that letter raw.
+void KeyStoreSeeds()
+{
+    using platform::RegistryStoreKey;
+    RegistryStoreKey recent{"Recent File List",
+                            {{"File1", "string", "/photos/Caf\xE9.jpg"}, {"File2", "string", "/photos/b.jpg"}},
+                            {}};
+    RegistryStoreKey latin1{{}, {}, {{"Software", {}, {{"Orvessa", {}, {{"MV Morvane", {}, {recent}}}}}}}};
+    Seed("key_store", "latin1-value", Text(platform::WriteRegistryStore(latin1)));
+
+    RegistryStoreKey settings{"Settings", {{"Launches", "dword", "3"}, {"Skin", "string", "dark \"one\" & 'two'"}}, {}};
+    RegistryStoreKey host{"Host", {}, {{"12.0", {{"PluginPath", "string", "/opt/host/Plug-ins/"}}, {}},
+                                       {"11.0", {{"PluginPath", "string", "/opt/host 11/Plug-ins/"}}, {}}}};
+    RegistryStoreKey nested{{}, {}, {{"Software", {}, {{"Orvessa", {}, {{"MV Morvane", {}, {settings}}}}, host}},
+                                     {"SOFTWARE", {}, {{"Policies", {}, {{"System", {{"EnableLUA", "dword", "0"}}, {}}}}}}}};
+    Seed("key_store", "nested-keys", Text(platform::WriteRegistryStore(nested)));
+
+    Seed("key_store", "raw-latin1-earlier-build",
+         Text("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<registry>\n    <key name=\"Recent File List\">\n"
+              "        <value name=\"File1\" type=\"string\" data=\"/photos/Caf\xE9\" />\n"
+              "        <value name=\"File2\" type=\"string\" data=\"/photos/b.jpg\" />\n    </key>\n</registry>\n"));
+}
+
 // A second start's argument: a path with blanks, a relative name, quotes (one, both, inside a
 // path), a leading blank, the program's own text beyond ASCII, a byte that is not UTF-8, and a
 // line in the filter plug-in's form.
@@ -656,5 +681,6 @@ int main(int argc, char** argv)
     FilterBlockSeeds();
     FilterImageOutSeeds();
     AppInfoSeeds();
+    KeyStoreSeeds();
     return gOk ? 0 : 1;
 }

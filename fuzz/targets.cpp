@@ -18,7 +18,7 @@ const std::vector<Target>& Targets()
         {"settings_file", SettingsFile},     {"handover", HandOver},
         {"filter_command_line", FilterCommandLine},
         {"filter_blocks", FilterBlocks},     {"filter_image_out", FilterImageOut},
-        {"app_info", AppInfo},
+        {"app_info", AppInfo},               {"key_store", KeyStore},
     };
     return targets;
 }

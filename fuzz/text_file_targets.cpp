@@ -1,7 +1,10 @@
 // The readers of the program's own text files: the data pack, the language dictionary, XML
-// (plain and scrambled) with the configuration sections read from it, and the effect
-// registry's description of an effect.
+// (plain and scrambled) with the configuration sections read from it, the effect registry's
+// description of an effect, and the key store.
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/data_pack.h"
@@ -12,6 +15,7 @@
 #include "platform/gfx/effect_impl.h"
 #include "platform/gfx/effects.h"
 #include "platform/gfx/factory.h"
+#include "platform/registry/registry.h"
 #include "imagefile/if_configs.h"
 #include "imageprocess/ip_configs.h"
 #include "tools/datapack/datapack_writer.h"
@@ -130,6 +134,22 @@ void EffectDescription(const std::uint8_t* data, std::size_t size)
     Check(gfx::UnregisterEffect(factory, id) == S_OK, "a registered effect unregisters");
     if (gfx::RegisterEffectFromString(factory, id, xml, bindings, NoEffectImpl) == S_OK)
         gfx::UnregisterEffect(factory, id);
+}
+
+void KeyStore(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::optional<platform::RegistryStoreKey> store = platform::ReadRegistryStore(text);
+    if (!store)
+        return;
+    // What was read writes and reads again the same, and so does a value holding the input's
+    // own bytes, whatever they are.
+    store->values.push_back({"Input", "string", std::string(text)});
+    const std::string written = platform::WriteRegistryStore(*store);
+    const std::optional<platform::RegistryStoreKey> again = platform::ReadRegistryStore(written);
+    Check(again.has_value(), "a written store reads");
+    Check(*again == *store, "a written store reads back the same keys and values");
+    Check(platform::WriteRegistryStore(*again) == written, "a store read back writes the same text");
 }
 
 } // namespace fuzz

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -13,7 +14,9 @@
 #include <sstream>
 
 #include "platform/file/private_file.h"
+#include "platform/system/code_pages.h"
 #include "platform/system/file_io.h"
+#include "platform/system/xml_text.h"
 
 // The store file:
 //   <registry>
@@ -22,7 +25,10 @@
 //       <key name="...">...</key>
 //     </key>
 //   </registry>
-// Value data sit in attributes, which keep every blank and line break as written.
+// Value data sit in attributes, which keep every blank and line break as written. A value
+// that is not UTF-8 text of characters XML can carry (a byte of another encoding, a control
+// character, a zero byte) has "escaped" in place of "data": its bytes with '%' and each such
+// byte written as '%' and two hexadecimal digits, e.g. escaped="/photos/Caf%E9".
 
 namespace platform {
 namespace {
@@ -31,6 +37,8 @@ constexpr const char* kStoreName = "registry.xml";
 constexpr const char* kRootElement = "registry";
 constexpr const char* kKeyElement = "key";
 constexpr const char* kValueElement = "value";
+constexpr const char* kDataAttribute = "data";
+constexpr const char* kEscapedAttribute = "escaped";
 
 std::mutex g_folderLock;
 std::filesystem::path g_folders[2];
@@ -76,21 +84,129 @@ std::vector<std::string> SplitPath(std::string_view path)
     return names;
 }
 
-TiXmlElement* FindChild(TiXmlElement* parent, const char* element, std::string_view name)
+// Tab, line feed, carriage return and every character from U+0020 up but U+FFFE and U+FFFF
+// (surrogates are no UTF-8): what an XML attribute can hold, as itself or as a reference.
+bool XmlCarries(char32_t c)
 {
-    for (TiXmlElement* child = parent->FirstChildElement(element); child; child = child->NextSiblingElement(element)) {
-        const char* childName = child->Attribute("name");
-        if (childName && SameName(childName, name))
-            return child;
+    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c != 0xFFFE && c != 0xFFFF);
+}
+
+// UTF-8 of characters XML carries (no zero byte), kept as it is in the file.
+bool IsPlainText(std::string_view text)
+{
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t c = 0;
+        if (!DecodeUtf8Strict(text, pos, c) || !XmlCarries(c))
+            return false;
     }
+    return true;
+}
+
+std::string Escaped(std::string_view bytes)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t start = pos;
+        char32_t c = 0;
+        if (DecodeUtf8Strict(bytes, pos, c) && c >= 0x20 && c != '%' && XmlCarries(c)) {
+            out.append(bytes.substr(start, pos - start));
+            continue;
+        }
+        for (std::size_t i = start; i < pos; ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            out += '%';
+            out += kDigits[byte >> 4];
+            out += kDigits[byte & 15];
+        }
+    }
+    return out;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// A '%' without two hexadecimal digits after it (written by hand) stands for itself.
+std::string Unescaped(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int high = text[i] == '%' && i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
+        if (low >= 0) {
+            out += static_cast<char>(high << 4 | low);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+void ReadKey(const TiXmlElement& element, RegistryStoreKey& key)
+{
+    for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement()) {
+        const char* name = child->Attribute("name");
+        if (!name)
+            continue;
+        const std::string_view tag = child->Value();
+        if (tag == kKeyElement) {
+            RegistryStoreKey& sub = key.subKeys.emplace_back();
+            sub.name = name;
+            ReadKey(*child, sub);
+        } else if (tag == kValueElement) {
+            const char* type = child->Attribute("type");
+            const char* escaped = child->Attribute(kEscapedAttribute);
+            const char* data = child->Attribute(kDataAttribute);
+            if (type && (escaped || data))
+                key.values.push_back({name, type, escaped ? Unescaped(escaped) : std::string(data)});
+        }
+    }
+}
+
+void WriteKey(TiXmlElement& element, const RegistryStoreKey& key)
+{
+    for (const RegistryStoreValue& value : key.values) {
+        auto child = std::make_unique<TiXmlElement>(kValueElement);
+        child->SetAttribute("name", value.name.c_str());
+        child->SetAttribute("type", value.type.c_str());
+        if (IsPlainText(value.data))
+            child->SetAttribute(kDataAttribute, value.data.c_str());
+        else
+            child->SetAttribute(kEscapedAttribute, Escaped(value.data).c_str());
+        element.LinkEndChild(child.release());
+    }
+    for (const RegistryStoreKey& sub : key.subKeys) {
+        auto child = std::make_unique<TiXmlElement>(kKeyElement);
+        child->SetAttribute("name", sub.name.c_str());
+        WriteKey(*child, sub);
+        element.LinkEndChild(child.release());
+    }
+}
+
+template <class Item>
+Item* FindNamed(std::vector<Item>& items, std::string_view name)
+{
+    for (Item& item : items)
+        if (SameName(item.name, name))
+            return &item;
     return nullptr;
 }
 
 // One look at a store file. A file that exists but cannot be read as a store is kept as it is:
 // writes to it are refused rather than replacing what someone may still need.
 struct Store {
-    TiXmlDocument document;
-    TiXmlElement* root = nullptr;
+    RegistryStoreKey root;
     bool damaged = false;
 
     explicit Store(const std::filesystem::path& file)
@@ -98,46 +214,26 @@ struct Store {
         std::ifstream in(file, std::ios::binary);
         if (!in) {
             damaged = std::filesystem::exists(file);
-            root = AddRoot();
             return;
         }
         std::ostringstream text;
         text << in.rdbuf();
-        document.Parse(text.str().c_str(), nullptr, TIXML_ENCODING_UTF8);
-        root = document.RootElement();
-        if (document.Error() || !root || std::string_view(root->Value()) != kRootElement) {
-            damaged = true;
-            document.Clear();
-            root = AddRoot();
-            return;
-        }
-        // The writer puts the one declaration in front of the store; the read ones go, or
-        // every write would add another (earlier writes left files with several).
-        for (TiXmlNode* node = document.FirstChild(); node;) {
-            TiXmlNode* next = node->NextSibling();
-            if (node->ToDeclaration())
-                document.RemoveChild(node);
-            node = next;
-        }
+        std::optional<RegistryStoreKey> read = ReadRegistryStore(text.str());
+        damaged = !read;
+        if (read)
+            root = std::move(*read);
     }
 
-    TiXmlElement* AddRoot()
+    RegistryStoreKey* Find(const std::vector<std::string>& path, bool create)
     {
-        document.Clear();
-        return document.LinkEndChild(new TiXmlElement(kRootElement))->ToElement();
-    }
-
-    TiXmlElement* Find(const std::vector<std::string>& path, bool create)
-    {
-        TiXmlElement* key = root;
+        RegistryStoreKey* key = &root;
         for (const auto& name : path) {
-            TiXmlElement* child = FindChild(key, kKeyElement, name);
+            RegistryStoreKey* child = FindNamed(key->subKeys, name);
             if (!child) {
                 if (!create)
                     return nullptr;
-                auto element = std::make_unique<TiXmlElement>(kKeyElement);
-                element->SetAttribute("name", name.c_str());
-                child = key->LinkEndChild(element.release())->ToElement();
+                child = &key->subKeys.emplace_back();
+                child->name = name;
             }
             key = child;
         }
@@ -146,13 +242,9 @@ struct Store {
 };
 
 // Replaces the file in one step, so a reader sees the old store or the new one.
-bool WriteStore(const std::filesystem::path& file, const TiXmlDocument& document)
+bool WriteStore(const std::filesystem::path& file, const RegistryStoreKey& root)
 {
-    TiXmlPrinter printer;
-    printer.SetIndent("    ");
-    document.Accept(&printer);
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
-    text += printer.CStr();
+    const std::string text = WriteRegistryStore(root);
     return WriteFileAtomically(file, text.data(), text.size());
 }
 
@@ -182,28 +274,25 @@ bool ChangeStore(RegistryRoot root, Change&& change)
     {
         Store store(file);
         if (!store.damaged && change(store))
-            ok = WriteStore(file, store.document);
+            ok = WriteStore(file, store.root);
     }
     close(lock); // lets go of the lock
     return ok;
 }
 
-TiXmlElement* FindValue(TiXmlElement* key, std::string_view name)
+void SetValue(RegistryStoreKey& key, std::string_view name, const char* type, std::string data)
 {
-    return FindChild(key, kValueElement, name);
+    RegistryStoreValue* value = FindNamed(key.values, name);
+    if (!value) {
+        value = &key.values.emplace_back();
+        value->name = name;
+    }
+    value->type = type;
+    value->data = std::move(data);
 }
 
-void SetValue(TiXmlElement* key, std::string_view name, const char* type, const std::string& data)
-{
-    TiXmlElement* value = FindValue(key, name);
-    if (!value) {
-        auto element = std::make_unique<TiXmlElement>(kValueElement);
-        element->SetAttribute("name", std::string(name).c_str());
-        value = key->LinkEndChild(element.release())->ToElement();
-    }
-    value->SetAttribute("type", type);
-    value->SetAttribute("data", data.c_str());
-}
+// A name the file keeps as it is: the store would not find any other again.
+bool IsStorableName(std::string_view name) { return IsPlainText(name); }
 
 } // namespace
 
@@ -223,6 +312,29 @@ void SetRegistryFolder(RegistryRoot root, const std::filesystem::path& folder)
 {
     std::lock_guard guard(g_folderLock);
     g_folders[static_cast<int>(root)] = folder.empty() ? folder : std::filesystem::absolute(folder);
+}
+
+std::optional<RegistryStoreKey> ReadRegistryStore(std::string_view text)
+{
+    TiXmlDocument document;
+    if (ParseXmlText(document, text) != XmlTextResult::Parsed)
+        return std::nullopt;
+    const TiXmlElement* root = document.RootElement();
+    if (!root || std::string_view(root->Value()) != kRootElement)
+        return std::nullopt;
+    RegistryStoreKey store;
+    ReadKey(*root, store);
+    return store;
+}
+
+std::string WriteRegistryStore(const RegistryStoreKey& root)
+{
+    TiXmlElement element(kRootElement);
+    WriteKey(element, root);
+    TiXmlPrinter printer;
+    printer.SetIndent("    ");
+    element.Accept(&printer);
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n") + printer.CStr();
 }
 
 bool RegistryKey::Open(RegistryRoot root, std::string_view path)
@@ -251,6 +363,9 @@ bool RegistryKey::Create(RegistryRoot root, std::string_view path)
             return true;
         }
     }
+    for (const std::string& name : names)
+        if (!IsStorableName(name))
+            return false;
     if (!ChangeStore(root, [&](Store& store) { return store.Find(names, true) != nullptr; }))
         return false;
     root_ = root;
@@ -273,13 +388,9 @@ std::vector<std::string> RegistryKey::SubKeyNames() const
     if (!open_)
         return names;
     Store store(RegistryStoreFile(root_));
-    TiXmlElement* key = store.Find(path_, false);
-    if (!key)
-        return names;
-    for (TiXmlElement* child = key->FirstChildElement(kKeyElement); child; child = child->NextSiblingElement(kKeyElement)) {
-        if (const char* name = child->Attribute("name"))
-            names.emplace_back(name);
-    }
+    if (const RegistryStoreKey* key = store.Find(path_, false))
+        for (const RegistryStoreKey& sub : key->subKeys)
+            names.push_back(sub.name);
     return names;
 }
 
@@ -288,13 +399,11 @@ std::optional<std::string> RegistryKey::ReadValue(std::string_view name, std::st
     if (!open_)
         return std::nullopt;
     Store store(RegistryStoreFile(root_));
-    TiXmlElement* key = store.Find(path_, false);
-    TiXmlElement* value = key ? FindValue(key, name) : nullptr;
-    const char* stored = value ? value->Attribute("type") : nullptr;
-    const char* data = value ? value->Attribute("data") : nullptr;
-    if (!stored || !data || std::string_view(stored) != type)
+    RegistryStoreKey* key = store.Find(path_, false);
+    const RegistryStoreValue* value = key ? FindNamed(key->values, name) : nullptr;
+    if (!value || value->type != type)
         return std::nullopt;
-    return std::string(data);
+    return value->data;
 }
 
 std::optional<std::string> RegistryKey::GetString(std::string_view name) const
@@ -311,7 +420,7 @@ std::optional<std::uint32_t> RegistryKey::GetDword(std::string_view name) const
     char* end = nullptr;
     errno = 0;
     const unsigned long number = std::strtoul(data, &end, 10);
-    if (end == data || *end != '\0' || errno != 0 || number > 0xFFFFFFFFul || data[0] == '-')
+    if (end == data || end != data + text->size() || errno != 0 || number > 0xFFFFFFFFul || data[0] == '-')
         return std::nullopt;
     return static_cast<std::uint32_t>(number);
 }
@@ -322,48 +431,45 @@ std::vector<std::pair<std::string, std::string>> RegistryKey::GetStrings() const
     if (!open_)
         return values;
     Store store(RegistryStoreFile(root_));
-    TiXmlElement* key = store.Find(path_, false);
-    for (TiXmlElement* value = key ? key->FirstChildElement(kValueElement) : nullptr; value;
-         value = value->NextSiblingElement(kValueElement)) {
-        const char* name = value->Attribute("name");
-        const char* type = value->Attribute("type");
-        const char* data = value->Attribute("data");
-        if (name && type && data && std::string_view(type) == "string")
-            values.emplace_back(name, data);
-    }
+    if (const RegistryStoreKey* key = store.Find(path_, false))
+        for (const RegistryStoreValue& value : key->values)
+            if (value.type == "string")
+                values.emplace_back(value.name, value.data);
     return values;
 }
 
 bool RegistryKey::SetString(std::string_view name, std::string_view value)
 {
-    return open_ && ChangeStore(root_, [&](Store& store) {
-        TiXmlElement* key = store.Find(path_, false);
+    return open_ && IsStorableName(name) && ChangeStore(root_, [&](Store& store) {
+        RegistryStoreKey* key = store.Find(path_, false);
         if (key)
-            SetValue(key, name, "string", std::string(value));
+            SetValue(*key, name, "string", std::string(value));
         return key != nullptr;
     });
 }
 
 bool RegistryKey::SetDword(std::string_view name, std::uint32_t value)
 {
-    return open_ && ChangeStore(root_, [&](Store& store) {
-        TiXmlElement* key = store.Find(path_, false);
+    return open_ && IsStorableName(name) && ChangeStore(root_, [&](Store& store) {
+        RegistryStoreKey* key = store.Find(path_, false);
         if (key)
-            SetValue(key, name, "dword", std::to_string(value));
+            SetValue(*key, name, "dword", std::to_string(value));
         return key != nullptr;
     });
 }
 
 bool RegistryKey::ReplaceStrings(const std::vector<std::pair<std::string, std::string>>& values)
 {
+    for (const auto& [name, data] : values)
+        if (!IsStorableName(name))
+            return false;
     return open_ && ChangeStore(root_, [&](Store& store) {
-        TiXmlElement* key = store.Find(path_, false);
+        RegistryStoreKey* key = store.Find(path_, false);
         if (!key)
             return false;
-        while (TiXmlElement* old = key->FirstChildElement(kValueElement))
-            key->RemoveChild(old);
+        key->values.clear();
         for (const auto& [name, data] : values)
-            SetValue(key, name, "string", data);
+            SetValue(*key, name, "string", data);
         return true;
     });
 }
@@ -372,16 +478,23 @@ bool RegistryKey::DeleteValue(std::string_view name)
 {
     if (!open_)
         return false;
+    const auto remove = [&](RegistryStoreKey& key) {
+        const auto value = std::find_if(key.values.begin(), key.values.end(),
+                                        [&](const RegistryStoreValue& v) { return SameName(v.name, name); });
+        if (value == key.values.end())
+            return false;
+        key.values.erase(value);
+        return true;
+    };
     {
         Store store(RegistryStoreFile(root_));
-        TiXmlElement* key = store.Find(path_, false);
-        if (!key || !FindValue(key, name))
+        RegistryStoreKey* key = store.Find(path_, false);
+        if (!key || !remove(*key))
             return true; // nothing to write
     }
     return ChangeStore(root_, [&](Store& store) {
-        TiXmlElement* key = store.Find(path_, false);
-        if (TiXmlElement* value = key ? FindValue(key, name) : nullptr)
-            key->RemoveChild(value);
+        if (RegistryStoreKey* key = store.Find(path_, false))
+            remove(*key);
         return true;
     });
 }
@@ -390,16 +503,23 @@ bool RegistryKey::DeleteSubKey(std::string_view name)
 {
     if (!open_)
         return false;
+    const auto remove = [&](RegistryStoreKey& key) {
+        const auto sub = std::find_if(key.subKeys.begin(), key.subKeys.end(),
+                                      [&](const RegistryStoreKey& k) { return SameName(k.name, name); });
+        if (sub == key.subKeys.end())
+            return false;
+        key.subKeys.erase(sub);
+        return true;
+    };
     {
         Store store(RegistryStoreFile(root_));
-        TiXmlElement* key = store.Find(path_, false);
-        if (!key || !FindChild(key, kKeyElement, name))
+        RegistryStoreKey* key = store.Find(path_, false);
+        if (!key || !remove(*key))
             return true; // nothing to write
     }
     return ChangeStore(root_, [&](Store& store) {
-        TiXmlElement* key = store.Find(path_, false);
-        if (TiXmlElement* child = key ? FindChild(key, kKeyElement, name) : nullptr)
-            key->RemoveChild(child);
+        if (RegistryStoreKey* key = store.Find(path_, false))
+            remove(*key);
         return true;
     });
 }

@@ -11,7 +11,11 @@
 // - sub-keys enumerate in the order they were created; values are strings or 32-bit numbers;
 // - every call reads the file afresh, and a change is written at once, the whole file replaced
 //   in one step under a lock, so other processes see it and a failed write loses nothing;
-// - a missing or unreadable store reads as empty; a key that is not there cannot be opened.
+// - a missing store reads as empty, and one that cannot be read as a store is kept as it is:
+//   every key is missing and every write is refused; a key that is not there cannot be opened;
+// - a value comes back byte for byte, whatever its bytes (a file name in another encoding, a
+//   control character, a zero byte); a name is UTF-8 text without control characters other
+//   than tab and line breaks, and a write under any other name is refused.
 #pragma once
 
 #include <cstddef>
@@ -68,6 +72,30 @@ private:
     std::vector<std::string> path_;
     bool open_ = false;
 };
+
+// A store as its file holds it: a key's name as first written, its values and its sub-keys,
+// each in the order written; the root has no name. A value's type is "string" or "dword" as
+// RegistryKey writes them, or whatever else the file says, kept for the next write.
+struct RegistryStoreValue {
+    std::string name;
+    std::string type;
+    std::string data;
+    bool operator==(const RegistryStoreValue&) const = default;
+};
+
+struct RegistryStoreKey {
+    std::string name;
+    std::vector<RegistryStoreValue> values;
+    std::vector<RegistryStoreKey> subKeys;
+    bool operator==(const RegistryStoreKey&) const = default;
+};
+
+// The one reader and the one writer of a store file's text, which RegistryKey reads and
+// writes through. Reading gives nothing for a text that is no store (not XML, or its root is
+// not "registry"); it never reads past the text. What is written reads back to the same keys
+// and values, whatever bytes a value holds.
+std::optional<RegistryStoreKey> ReadRegistryStore(std::string_view text);
+std::string WriteRegistryStore(const RegistryStoreKey& root);
 
 // The machine's elevation policy: the value "EnableLUA" of "SOFTWARE\Policies\System" in the
 // machine store; 1 (on) when it is not set.

@@ -1,17 +1,7 @@
 #include "platform/system/code_pages.h"
 
 namespace platform {
-namespace {
 
-constexpr char32_t Replacement = 0xFFFD;
-
-// The lone low surrogates that stand for the bytes 0x80 to 0xFF outside valid UTF-8.
-constexpr char16_t kEscapedByteFirst = 0xDC80;
-constexpr char16_t kEscapedByteLast = 0xDCFF;
-
-// Decodes one code point at text[pos] into `code` and moves pos past it; false for a
-// malformed sequence, which moves pos by one byte only, so decoding resynchronises at the
-// next byte.
 bool DecodeUtf8Strict(std::string_view text, std::size_t& pos, char32_t& code)
 {
     const auto lead = static_cast<unsigned char>(text[pos]);
@@ -52,6 +42,14 @@ bool DecodeUtf8Strict(std::string_view text, std::size_t& pos, char32_t& code)
     pos += length;
     return true;
 }
+
+namespace {
+
+constexpr char32_t Replacement = 0xFFFD;
+
+// The lone low surrogates that stand for the bytes 0x80 to 0xFF outside valid UTF-8.
+constexpr char16_t kEscapedByteFirst = 0xDC80;
+constexpr char16_t kEscapedByteLast = 0xDCFF;
 
 // The same, with U+FFFD for a malformed sequence.
 char32_t DecodeUtf8(std::string_view text, std::size_t& pos)

@@ -17,6 +17,11 @@ std::string RepairUtf8(std::string_view text);
 
 void AppendUtf8(std::string& out, char32_t codePoint);
 
+// Decodes the character at text[pos] (pos < size) into `code` and moves pos past it; false for
+// a byte that begins no valid UTF-8 character (the same ones RepairUtf8 replaces), which moves
+// pos by that byte only.
+bool DecodeUtf8Strict(std::string_view text, std::size_t& pos, char32_t& code);
+
 // Bytes that may not all be UTF-8 (a file name written in another encoding) carried through
 // UTF-16 without loss: valid UTF-8 becomes its UTF-16, and every byte outside it (0x80 to
 // 0xFF) the lone low surrogate U+DC80 + (byte - 0x80), which no valid UTF-8 gives. The

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -69,6 +70,125 @@ bool NestingWithinLimit(std::string_view text)
         }
     }
     return true;
+}
+
+// A numeric character reference as TinyXML reads it at text[at]: from "&#x" (or "&#") to the
+// first ';' after it, wherever that is, its number the hexadecimal (decimal) digits between
+// that ';' and the last 'x' ('#') before it. So "&#xE9 boxD800;" is one reference, to U+D800,
+// and one may run on through markup into a CDATA section or past a closing quote.
+struct NumericReference {
+    std::size_t length = 0; // 0: no reference
+    bool forbidden = false;
+    // "&#" that TinyXML cannot read as a reference: it reads nothing after it (an error in an
+    // element's text or a value, the end of the document outside the root).
+    bool unreadable = false;
+};
+
+// XML has no character reference to a surrogate or past U+10FFFF. TinyXML writes such a
+// number's bits out as bytes that are not UTF-8 (a surrogate, U+110000), nothing at all (from
+// U+200000) or, its arithmetic wrapping past eight hexadecimal or ten decimal digits, another
+// character: each is read as U+FFFD instead, as a stray byte is.
+NumericReference NumericReferenceAt(std::string_view text, std::size_t at)
+{
+    if (text.compare(at, 2, "&#") != 0 || at + 2 >= text.size())
+        return {};
+    const bool hex = text[at + 2] == 'x';
+    if (hex && at + 3 >= text.size())
+        return {0, false, true};
+    const auto digitOf = [hex](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (hex && c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (hex && c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    const std::size_t end = text.find(';', at + (hex ? 3 : 2));
+    if (end == std::string_view::npos)
+        return {0, false, true};
+    // Back over the digits; the "&#x" ("&#") the reference began with stops it at the latest.
+    std::size_t first = end;
+    while (digitOf(text[first - 1]) >= 0)
+        --first;
+    if (text[first - 1] != (hex ? 'x' : '#'))
+        return {0, false, true};
+    std::uint32_t value = 0;
+    for (std::size_t i = first; i < end; ++i) {
+        // Held at U+110000 once past the last character, so that no number of digits overflows.
+        value = std::min<std::uint32_t>(value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digitOf(text[i])),
+                                        0x110000);
+    }
+    return {end + 1 - at, value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF), false};
+}
+
+// Copies text[i] up to and including the end mark (or to the end of the text) into out.
+void CopyPast(std::string& out, std::string_view text, std::size_t& i, std::string_view end)
+{
+    const std::size_t at = text.find(end, i);
+    const std::size_t stop = at == std::string_view::npos ? text.size() : at + end.size();
+    out.append(text.substr(i, stop - i));
+    i = stop;
+}
+
+// The text with every forbidden reference (above) replaced by U+FFFD where TinyXML reads
+// references: in character data and in the quoted attribute values of a start tag.
+// Comments and CDATA sections run to their end marks; declarations, processing instructions,
+// end tags and whatever else TinyXML keeps as an unknown node run to the next '>', as TinyXML
+// reads them.
+std::string ReplaceForbiddenReferences(std::string_view text)
+{
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(text.size());
+    char quote = 0;
+    bool inTag = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '&' && (!inTag || quote)) {
+            // Taken whole, as TinyXML takes it, whatever it runs through. The pass goes on after
+            // each reference and stops at one TinyXML cannot read, so no text is searched twice.
+            const NumericReference reference = NumericReferenceAt(text, i);
+            if (reference.unreadable) {
+                out.append(text.substr(i));
+                break;
+            }
+            if (reference.length) {
+                out += reference.forbidden ? kReplacement : text.substr(i, reference.length);
+                i += reference.length;
+                continue;
+            }
+        } else if (inTag) {
+            if (quote && c == quote)
+                quote = 0;
+            else if (!quote && (c == '"' || c == '\''))
+                quote = c;
+            else if (!quote && c == '>')
+                inTag = false;
+        } else if (c == '<') {
+            const std::string_view rest = text.substr(i);
+            const auto next = rest.size() > 1 ? static_cast<unsigned char>(rest[1]) : 0;
+            if (rest.starts_with("<!--")) {
+                CopyPast(out, text, i, "-->");
+                continue;
+            }
+            if (rest.starts_with("<![CDATA[")) {
+                CopyPast(out, text, i, "]]>");
+                continue;
+            }
+            // TinyXML takes any byte from 0x7F up for a letter that may begin a name.
+            const bool startTag = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '_' ||
+                                  next >= 0x7F;
+            if (!startTag) {
+                CopyPast(out, text, i, ">");
+                continue;
+            }
+            inTag = true;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -217,6 +337,8 @@ XmlTextResult ParseXmlText(TiXmlDocument& document, std::string_view text)
             normal += text[i];
         }
     }
+    if (normal.find("&#") != std::string::npos)
+        normal = ReplaceForbiddenReferences(normal);
     if (!NestingWithinLimit(normal))
         return XmlTextResult::TooDeep;
     // Four zero bytes: the longest step a lead byte announces.

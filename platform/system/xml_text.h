@@ -10,7 +10,8 @@
 // refused. A document without a declared encoding, or declared UTF-8 or ASCII, is read as UTF-8
 // (what the program writes), each byte that is not UTF-8 replaced by U+FFFD first, so that
 // character references beyond ASCII come out as whole UTF-8 characters and a stray byte takes
-// no markup with it.
+// no markup with it. A character reference to a surrogate or past U+10FFFF, which XML forbids,
+// reads as U+FFFD too (in text and attribute values; comments and CDATA sections keep it).
 //
 // Texts keep every blank as written: TinyXML's condensing of white space (leading, trailing and
 // repeated blanks, and a leading U+FEFF taken for a byte-order mark) is switched off for the

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 
 #include "platform/registry/user_profile.h"
@@ -34,6 +36,28 @@ std::string StrictXmlError(const std::string& text)
                 std::to_string(XML_GetCurrentLineNumber(parser));
     XML_ParserFree(parser);
     return error;
+}
+
+// The attributes of the value element of that name, as a strict XML reader reads them.
+std::map<std::string, std::string> StoredAttributes(const std::string& text, const std::string& valueName)
+{
+    struct Search {
+        std::string name;
+        std::map<std::string, std::string> found;
+    } search{valueName, {}};
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, &search);
+    XML_SetStartElementHandler(parser, [](void* data, const XML_Char* element, const XML_Char** attributes) {
+        auto& search = *static_cast<Search*>(data);
+        std::map<std::string, std::string> all;
+        for (const XML_Char** a = attributes; *a; a += 2)
+            all[a[0]] = a[1];
+        if (std::string_view(element) == "value" && all["name"] == search.name)
+            search.found = all;
+    });
+    XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1);
+    XML_ParserFree(parser);
+    return search.found;
 }
 
 class RegistryTest : public ::testing::Test {
@@ -113,6 +137,117 @@ TEST_F(RegistryTest, ADamagedStoreReadsEmptyAndIsNeverOverwritten)
     EXPECT_FALSE(key.Create(RegistryRoot::LocalMachine, "SOFTWARE\\Other"));
     EXPECT_EQ(ReadAll(file), before);
     EXPECT_EQ(platform::ElevationPolicy(), 1u);
+}
+
+TEST_F(RegistryTest, AValueComesBackByteForByteWhateverItsBytesAndTheStoreStaysWritable)
+{
+    struct Case {
+        const char* what;
+        std::string value;
+        bool plain; // stored as it is in "data", as every earlier build stored it
+    };
+    const Case cases[] = {
+        {"a Latin-1 letter last", "/photos/Caf\xE9", false},
+        {"a lone lead byte", "\xC3", false},
+        {"a sequence cut short", "x\xE2\x82", false},
+        {"an encoded surrogate", "\xED\xA0\x80", false},
+        {"control characters", "\x01\x1B[0m\x7F", false},
+        {"a zero byte", std::string("a\0b", 3), false},
+        {"a noncharacter XML has no place for", "\xEF\xBF\xBE", false},
+        {"a percent sign beside a stray byte", "100%\xE9", false},
+        {"line ends and a tab", "a\r\nb\rc\n\td", true},
+        {"quotes, ampersands and references", "\"'&amp;&#x41;&#xD800;<>", true},
+        {"a percent sign", "100% %E9", true},
+        {"multi-byte UTF-8", "/home/\xC3\xBC" "ber/\xE2\x82\xAC/\xF0\x9F\x98\x80.jpg", true},
+        {"empty", "", true},
+    };
+    const fs::path file = dir / "user" / "registry.xml";
+    RegistryKey key;
+    ASSERT_TRUE(key.Create(RegistryRoot::CurrentUser, "Software\\Orvessa\\Recent File List"));
+    ASSERT_TRUE(key.SetString("Kept", "/photos/a.jpg"));
+    std::uint32_t count = 0;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(key.SetString("File1", c.value)) << c.what;
+        ASSERT_TRUE(key.SetDword("Count", ++count)) << c.what << ": the store takes the next write";
+
+        RegistryKey fresh;
+        ASSERT_TRUE(fresh.Open(RegistryRoot::CurrentUser, "Software\\Orvessa\\Recent File List")) << c.what;
+        EXPECT_EQ(fresh.GetString("File1"), c.value) << c.what;
+        EXPECT_EQ(fresh.GetString("Kept"), "/photos/a.jpg") << c.what;
+        EXPECT_EQ(fresh.GetDword("Count"), count) << c.what;
+        EXPECT_EQ(fresh.GetStrings(), (std::vector<std::pair<std::string, std::string>>{{"Kept", "/photos/a.jpg"},
+                                                                                        {"File1", c.value}}))
+            << c.what;
+
+        const std::string text = ReadAll(file);
+        EXPECT_EQ(StrictXmlError(text), "") << c.what << "\n" << text;
+        const auto stored = StoredAttributes(text, "File1");
+        if (c.plain)
+            EXPECT_EQ(stored.count("data") ? stored.at("data") : "(none)", c.value) << c.what;
+        else
+            EXPECT_EQ(stored.count("data"), 0u) << c.what << ": an older build would read another text";
+    }
+}
+
+TEST_F(RegistryTest, AStoreCutAfterALeadByteReadsAsDamagedNoFurtherThanItsEndAndIsKept)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    const std::vector<unsigned char> bytes = testsupport::ReadDamagedFixture("key-store-cut-after-lead-byte.xml");
+    ASSERT_FALSE(bytes.empty());
+    // From a heap copy of exactly its size, so that reading past it is caught.
+    const auto exact = std::make_unique<char[]>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), exact.get());
+    EXPECT_FALSE(platform::ReadRegistryStore(std::string_view(exact.get(), bytes.size())));
+
+    const fs::path file = dir / "user" / "registry.xml";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    RegistryKey key;
+    EXPECT_FALSE(key.Open(RegistryRoot::CurrentUser, "x"));
+    EXPECT_FALSE(key.Create(RegistryRoot::CurrentUser, "y"));
+    EXPECT_EQ(ReadAll(file), std::string(bytes.begin(), bytes.end()));
+}
+
+TEST_F(RegistryTest, AStoreAnEarlierBuildWroteWithARawLatin1ByteReadsItsOtherValuesAndTakesWrites)
+{
+    // The byte E9 last in an attribute, as it was written raw: read as a UTF-8 lead byte it
+    // took the closing quote with it and the whole store read as damaged.
+    const fs::path file = dir / "user" / "registry.xml";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<registry>\n    <key name=\"Software\">\n"
+           "        <value name=\"File1\" type=\"string\" data=\"/photos/Caf\xE9\" />\n"
+           "        <value name=\"File2\" type=\"string\" data=\"/photos/b.jpg\" />\n"
+           "        <value name=\"Count\" type=\"dword\" data=\"2\" />\n    </key>\n</registry>\n";
+    RegistryKey key;
+    ASSERT_TRUE(key.Open(RegistryRoot::CurrentUser, "Software"));
+    EXPECT_EQ(key.GetString("File1"), "/photos/Caf\xEF\xBF\xBD") << "the stray byte reads as U+FFFD";
+    EXPECT_EQ(key.GetString("File2"), "/photos/b.jpg");
+    EXPECT_EQ(key.GetDword("Count"), 2u);
+
+    ASSERT_TRUE(key.SetString("File1", "/photos/Caf\xE9"));
+    EXPECT_EQ(key.GetString("File1"), "/photos/Caf\xE9");
+    EXPECT_EQ(key.GetString("File2"), "/photos/b.jpg");
+    EXPECT_EQ(key.GetDword("Count"), 2u);
+}
+
+TEST_F(RegistryTest, AWriteUnderANameTheStoreCannotKeepIsRefusedAndChangesNothing)
+{
+    RegistryKey key;
+    ASSERT_TRUE(key.Create(RegistryRoot::CurrentUser, "Software"));
+    ASSERT_TRUE(key.SetString("Kept", "yes"));
+    const fs::path file = dir / "user" / "registry.xml";
+    const std::string before = ReadAll(file);
+    for (const std::string& name : {std::string("Caf\xE9"), std::string("a\0b", 3), std::string("\x01")}) {
+        EXPECT_FALSE(key.SetString(name, "x"));
+        EXPECT_FALSE(key.SetDword(name, 1));
+        EXPECT_FALSE(key.ReplaceStrings({{"Other", "x"}, {name, "x"}}));
+        RegistryKey sub;
+        EXPECT_FALSE(sub.Create(RegistryRoot::CurrentUser, "Software\\" + name));
+    }
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_EQ(key.GetString("Kept"), "yes");
 }
 
 TEST_F(RegistryTest, TheStoreStaysOneXmlDocumentThroughWritesAndMendsOneWithManyDeclarations)

@@ -113,4 +113,97 @@ TEST(XmlText, AByteThatIsNotUtf8BecomesAReplacementCharacterAndCostsNothingElse)
     EXPECT_STREQ(root->FirstChildElement("v")->GetText(), "Caf\xC3\xA9 \xE2\x98\xBA");
 }
 
+TEST(XmlText, AReferenceToASurrogateOrPastTheLastCharacterReadsAsAReplacementCharacter)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Case {
+        const char* reference;
+        std::string read; // in an element's text and in an attribute value alike
+    };
+    const Case cases[] = {
+        {"A&#xDEFF;B", "A" + replacement + "B"},
+        {"&#xD800;", replacement},
+        {"&#xDBFF;", replacement}, // the last high surrogate
+        {"&#xdc00;", replacement}, // the first low one, in lower-case digits
+        {"&#xDFFF;", replacement},
+        {"&#55296;", replacement}, // U+D800 in decimal
+        {"&#x0000D800;", replacement},
+        {"&#x110000;", replacement},
+        {"&#1114112;", replacement},
+        {"&#x200000;", replacement},
+        {"&#xFFFFFFFF;", replacement},
+        // Past eight hexadecimal digits TinyXML's sum wraps: this one would read as "A".
+        {"&#x100000041;", replacement},
+        {"&#99999999999999999999999999999999;", replacement},
+        {"&#xD800;&#xDC00;", replacement + replacement}, // a pair is no character either
+        // Their neighbours stay themselves.
+        {"&#xD7FF;", "\xED\x9F\xBF"},
+        {"&#xE000;", "\xEE\x80\x80"},
+        {"&#x10FFFF;", "\xF4\x8F\xBF\xBF"},
+        {"&#1114111;", "\xF4\x8F\xBF\xBF"},
+        {"&#x263A;&#65;", "\xE2\x98\xBA" "A"},
+    };
+    for (const Case& c : cases) {
+        TiXmlDocument document;
+        const std::string text = std::string("<t a=\"") + c.reference + "\" b='" + c.reference + "'>" + c.reference + "</t>";
+        ASSERT_EQ(ParseExact(document, text), XmlTextResult::Parsed) << c.reference;
+        const TiXmlElement* t = document.FirstChildElement("t");
+        ASSERT_NE(t, nullptr) << c.reference;
+        EXPECT_EQ(std::string(t->GetText()), c.read) << c.reference;
+        EXPECT_EQ(std::string(t->Attribute("a")), c.read) << c.reference;
+        EXPECT_EQ(std::string(t->Attribute("b")), c.read) << c.reference;
+    }
+}
+
+TEST(XmlText, AReferenceIsTakenWholeAsTinyXmlFindsItEvenWhereItRunsThroughMarkup)
+{
+    // TinyXML ends a reference at the first ';' after "&#x" and reads the hexadecimal digits
+    // after the last 'x' before it (decimal digits after the last '#'), whatever lies between.
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Case {
+        std::string text;
+        std::string read; // the text of <t>, or with an attribute "a", its value
+    };
+    const Case cases[] = {
+        {"<t>&#xE9 boxD800;</t>", replacement},
+        {"<t>&#12 &#55296;</t>", replacement},
+        {"<t>Caf&#xE9<![CDATA[&#xD800;]]>; x</t>", "Caf" + replacement + "]]>; x"},
+        {"<t>Caf&#xE<!--&#xD800;-->9; x</t>", "Caf" + replacement + "-->9; x"},
+        {"<t a=\"&#xE9\" b=\"&#xD800;\">x</t>", replacement},
+        // A reference TinyXML reads into a comment leaves the text after it in the element.
+        {"<t>&#xE9 <!--x41;&#xD800;--></t>", "A" + replacement + "-->"},
+    };
+    for (const Case& c : cases) {
+        TiXmlDocument document;
+        ASSERT_EQ(ParseExact(document, c.text), XmlTextResult::Parsed) << c.text;
+        const TiXmlElement* t = document.FirstChildElement("t");
+        ASSERT_NE(t, nullptr) << c.text;
+        const char* read = t->Attribute("a") ? t->Attribute("a") : t->GetText();
+        ASSERT_NE(read, nullptr) << c.text;
+        EXPECT_EQ(std::string(read), c.read) << c.text;
+    }
+}
+
+TEST(XmlText, AReferenceWhereNoReferenceIsReadIsLeftAsWritten)
+{
+    TiXmlDocument document;
+    ASSERT_EQ(ParseExact(document, "<!DOCTYPE t [&#xD800;]><?note &#xD800;?><t><![CDATA[&#xD800;]]><!--&#x110000;--></t>"),
+              XmlTextResult::Parsed);
+    const TiXmlNode* doctype = document.FirstChild();
+    ASSERT_NE(doctype, nullptr);
+    ASSERT_NE(doctype->ToUnknown(), nullptr);
+    EXPECT_STREQ(doctype->Value(), "!DOCTYPE t [&#xD800;]");
+    ASSERT_NE(doctype->NextSibling(), nullptr);
+    EXPECT_STREQ(doctype->NextSibling()->Value(), "?note &#xD800;?");
+    const TiXmlElement* t = document.FirstChildElement("t");
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->FirstChild(), nullptr);
+    ASSERT_NE(t->FirstChild()->ToText(), nullptr);
+    EXPECT_TRUE(t->FirstChild()->ToText()->CDATA());
+    EXPECT_STREQ(t->FirstChild()->Value(), "&#xD800;");
+    ASSERT_NE(t->FirstChild()->NextSibling(), nullptr);
+    ASSERT_NE(t->FirstChild()->NextSibling()->ToComment(), nullptr);
+    EXPECT_STREQ(t->FirstChild()->NextSibling()->Value(), "&#x110000;");
+}
+
 } // namespace
