@@ -112,9 +112,15 @@ public:
     // over the user's photo unasked), so the close that ends the program asks nothing.
     void DropUnsavedChanges() override { ClearModified(); }
     void OnFileRenamed(const std::string& from, const std::string& to) override;
+    // The open photo's file among the files to be turned: the question about its unsaved
+    // changes, before the file changes. Yes saves them over the file as it still is (false when
+    // that save did not happen), No lets them go, Cancel keeps document and files as they are
+    // (false). Either way the read after the turn asks nothing again.
+    bool OnFilesChanging(const std::vector<std::string>& paths) override;
     // The open photo's file among them: the document is read again from the file (the open's
-    // question first when it has unsaved changes). A document that stays (Cancel, a work
-    // that has not settled) is never written over that file: Save goes to a new file.
+    // question first when it has unsaved changes not asked about before the change). A
+    // document that stays (Cancel, a work that has not settled) is never written over that
+    // file: Save goes to a new file.
     void OnFilesChanged(const std::vector<std::string>& paths, bool readAgain) override;
 
     // The filter run's pixels: the host's layer into the imported image (in the working
@@ -229,6 +235,8 @@ public:
     // ---- processing ----
 
     bool OpenImage(const std::string& path, bool fromBrowser);
+    // The open without its question about unsaved changes: the document goes, whatever it holds.
+    bool ReadImage(const std::string& path, bool fromBrowser);
     // Whether the name ends in an extension the program opens.
     static bool IsOpenableName(const std::string& path);
     bool ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* options);
@@ -352,6 +360,9 @@ public:
     CSelectedRegion m_skinMaskRegion;
     // Set by the first save of the document; Save then no longer asks before overwriting.
     std::int32_t m_savedOnce = 0;
+    // The document's path when its unsaved changes were asked about before its file was
+    // changed (OnFilesChanging); the read that follows the change does not ask again.
+    std::string m_askedBeforeChange;
 
     // Steps.
     std::int32_t m_previousStep = -1;

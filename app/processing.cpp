@@ -76,10 +76,13 @@ bool CMVMorvaneApp::IsOpenableName(const std::string& path)
     return !extension.empty() && std::find(supported.begin(), supported.end(), extension) != supported.end();
 }
 
-bool CMVMorvaneApp::OpenImage(const std::string& givenPath, bool fromBrowser)
+bool CMVMorvaneApp::OpenImage(const std::string& path, bool fromBrowser)
 {
-    if (!AskToSaveChanges())
-        return false;
+    return AskToSaveChanges() && ReadImage(path, fromBrowser);
+}
+
+bool CMVMorvaneApp::ReadImage(const std::string& givenPath, bool fromBrowser)
+{
     std::string path = givenPath;
     if (!path.empty()) {
         // A name that names no file is told as such, whatever its extension.

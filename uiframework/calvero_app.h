@@ -167,6 +167,11 @@ public:
     // A file or folder was renamed from inside the program (the photo browser): the open
     // document, when it is that file or lies in that folder, follows it to its new name.
     virtual void OnFileRenamed(const std::string& /*from*/, const std::string& /*to*/) {}
+    // Files are about to be changed from inside the program (turned in the photo browser), on
+    // the user's command: the program may ask about the open document's unsaved changes while
+    // its file is still the one it was read from. False: none of the files is to be changed
+    // (the user cancelled, or a save the user chose did not happen).
+    virtual bool OnFilesChanging(const std::vector<std::string>& /*paths*/) { return true; }
     // Files were changed from inside the program (turned in the photo browser or the batch
     // list). `readAgain` false: the open document is only marked as no longer its file's (the
     // work may still be changing them, or a dialog is up over the document).

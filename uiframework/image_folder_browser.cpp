@@ -451,6 +451,18 @@ void CImageFolderBrowser::Rotate(const std::vector<std::string>& requested, bool
         list.RequestVisibleThumbnails();
         return;
     }
+    // The open photo may be among them: the application asks about its unsaved changes while
+    // the files are still as they were, and a Cancel there turns none of them.
+    if (CCalveroApp* app = GetCalveroApp()) {
+        std::vector<std::string> paths;
+        paths.reserve(job->names.size());
+        for (const std::string& name : job->names)
+            paths.push_back(EntryPath(name));
+        if (!app->OnFilesChanging(paths)) {
+            list.RequestVisibleThumbnails();
+            return;
+        }
+    }
     job->request.direction = clockwise ? 1 : 0;
     job->request.folder = list.GetCurrentFolder();
     job->request.names = &job->names;

@@ -1,6 +1,6 @@
-// The open photo's file turned from the photo browser: the document is read again from the
-// turned file, after the open's question when it has unsaved changes, and a document that
-// stays is never saved over the turned file.
+// The open photo's file turned from the photo browser: its unsaved changes are asked about
+// before the file turns, the document is read again from the turned file, and a document that
+// stays over a changed file is never saved over it.
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
@@ -14,6 +14,7 @@
 #include "imagefile/photo_reader.h"
 #include "platform/appkit/file_dialog.h"
 #include "uiframework/file_thumb_list.h"
+#include "uiframework/image_folder_browser.h"
 #include "tests/support/photo_files.h"
 
 namespace {
@@ -34,9 +35,20 @@ public:
         answers.pop_front();
         return answer;
     }
-    int AskWithCheckBox(const std::string&, UINT, std::int32_t*) override { return CVCTRL::kIdYes; }
+    int AskWithCheckBox(const std::string&, UINT, std::int32_t*) override { return overwrite; }
+    // The files' bytes once the question before a turn was answered, as the turn finds them.
+    bool OnFilesChanging(const std::vector<std::string>& paths) override
+    {
+        const bool allowed = CMVMorvaneApp::OnFilesChanging(paths);
+        bytesBeforeTurn.clear();
+        for (const std::string& path : paths)
+            bytesBeforeTurn.push_back(testsupport::ReadBytes(path));
+        return allowed;
+    }
     std::vector<std::string> messages;
     std::deque<int> answers;
+    int overwrite = CVCTRL::kIdYes;
+    std::vector<std::vector<std::uint8_t>> bytesBeforeTurn;
 };
 
 std::string Text(const char* key) { return localization::GetDictionary().GetText(key); }
@@ -220,6 +232,101 @@ TEST_F(TurnedPhoto, ATurnTheDocumentIsNotReadAgainAfterKeepsSaveOffTheFile)
         EXPECT_EQ(testsupport::ReadBytes(photo), before);
         app->ExitInstance();
     }
+}
+
+// The turn from the photo browser itself, on the program's work thread: the question comes
+// while the file is as it was. Cancel (also a Yes whose save did not happen) turns nothing and
+// keeps the retouch; No turns the file and reads it; Yes saves the retouch over the file first,
+// then turns it and reads it, asking nothing more; without changes nothing is asked.
+TEST_F(TurnedPhoto, TheBrowsersTurnAsksBeforeTheFileChanges)
+{
+    const struct {
+        const char* name;
+        bool retouched;    // unsaved changes when the turn is chosen
+        int answer;        // to the unsaved-changes question
+        int overwrite;     // to the question before Save first writes over the photo
+        bool turned;       // the file turned, and the document read from it
+        bool savedFirst;   // the retouch was in the file when it turned
+    } cases[] = {
+        {"no unsaved changes: turned and read again, nothing asked", false, 0, CVCTRL::kIdYes, true, false},
+        {"Cancel: nothing turns, the retouch stays", true, kIdCancel, CVCTRL::kIdYes, false, false},
+        {"No: the retouch goes, the turned file is read", true, CVCTRL::kIdNo, CVCTRL::kIdYes, true, false},
+        {"Yes: the retouch saved over the file, then turned and read", true, CVCTRL::kIdYes, CVCTRL::kIdYes, true,
+         true},
+        {"Yes, the overwrite declined: as Cancel", true, CVCTRL::kIdYes, CVCTRL::kIdNo, false, false},
+    };
+    const fs::path astronaut = fs::absolute(testsupport::PhotoFixture("astronaut.png"));
+    fs::create_directories(dir / "photos");
+    const fs::path photo = dir / "photos" / "portrait.png";
+    auto app = std::make_unique<TurnApp>();
+    app->SetProgramFolder(programFolder());
+    ASSERT_TRUE(app->InitInstance());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::copy_file(astronaut, photo, fs::copy_options::overwrite_existing);
+        fs::permissions(photo, fs::perms::owner_write, fs::perm_options::add);
+        ASSERT_TRUE(app->OpenImage(photo.string(), true));
+        app->OnAppCommand(207); // the make-over
+        ASSERT_EQ(app->m_step, 3);
+        if (c.retouched) {
+            app->m_makeover.values.smoothing = 80;
+            app->PushHistory(0);
+            ASSERT_TRUE(app->m_modified);
+        }
+        const std::vector<std::uint8_t> before = testsupport::ReadBytes(photo);
+        app->messages.clear();
+        app->answers.clear();
+        if (c.answer)
+            app->answers = {c.answer};
+        app->overwrite = c.overwrite;
+        app->bytesBeforeTurn.clear();
+
+        CVCTRL::CImageFolderBrowser browser([](const std::string&, CWICBitmap&) { return false; });
+        ASSERT_TRUE(browser.list.BrowseTo((dir / "photos").string()));
+        browser.workThread = &app->GetWorkThread();
+        CVCTRL::CFolderPhotoList::COMMAND_NOTIFY turn;
+        turn.command = CVCTRL::kBrowserRotateRight;
+        turn.names = {"portrait.png"};
+        browser.OnItemCommand(&turn);
+
+        EXPECT_EQ(app->messages, c.retouched ? std::vector<std::string>{Text("IDS_MSG_UNSAVE_WARNING")}
+                                             : std::vector<std::string>{})
+            << "one question at most";
+        if (!c.turned) {
+            EXPECT_EQ(testsupport::ReadBytes(photo), before) << "the file keeps its bytes";
+            EXPECT_TRUE(app->m_modified);
+            EXPECT_EQ(app->m_step, 3) << "the document stays as it was";
+            EXPECT_FALSE(app->m_fileData.holdsMore & ImageFile::FILE_CHANGED_SINCE_READ) << "still its file's";
+            app->CloseImage();
+            continue;
+        }
+        // The turn found the file as the answer left it: the retouch in it after Yes, as it was
+        // otherwise; and the file is that, turned.
+        ASSERT_EQ(app->bytesBeforeTurn.size(), 1u);
+        EXPECT_EQ(app->bytesBeforeTurn[0] != before, c.savedFirst);
+        const fs::path expected = dir / "expected.png";
+        {
+            std::ofstream out(expected, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(app->bytesBeforeTurn[0].data()),
+                      std::streamsize(app->bytesBeforeTurn[0].size()));
+        }
+        ASSERT_EQ(ImageFile::LosslessTransform(expected.string(), ImageFile::TurnRight, nullptr), ImageFile::ERR_OK);
+        const CImageDataInfo turnedPixels = ReadPhoto(photo);
+        EXPECT_EQ(MaxDifference(turnedPixels, ReadPhoto(expected)), 0);
+        EXPECT_GT(MaxDifference(turnedPixels, ReadPhoto(astronaut)), 2) << "the file turned";
+        // Read again from the turned file.
+        EXPECT_EQ(app->m_fileData.path, photo.string());
+        EXPECT_FALSE(app->m_modified);
+        EXPECT_TRUE(app->m_step == 1 || app->m_step == 2) << "opened again, in the first steps";
+        EXPECT_FALSE(app->m_fileData.holdsMore & ImageFile::FILE_CHANGED_SINCE_READ);
+        // Its Save writes the turned picture back, asking nothing.
+        app->messages.clear();
+        app->OnAppCommand(102);
+        EXPECT_TRUE(app->messages.empty());
+        EXPECT_LE(MaxDifference(ReadPhoto(photo), turnedPixels), 2);
+        app->CloseImage();
+    }
+    app->ExitInstance();
 }
 
 } // namespace

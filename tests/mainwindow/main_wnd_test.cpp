@@ -2,7 +2,8 @@
 // commands it hands the application, the File and Edit popups by step, the question before a
 // modified photo goes, the photo browser's folders kept across runs, the plug-in mode, the
 // preview function while a photo is shown, a whole run that opens the photo named on the
-// command line, and the photo browser's mark after Save As.
+// command line, the photo browser's mark after Save As, and the zoom box after a photo turned
+// in the browser is read again.
 #include "mainwindow/main_wnd.h"
 
 #include <gtest/gtest.h>
@@ -535,6 +536,53 @@ TEST_F(MainWindowRun, AfterSaveAsThePhotoBrowserMarksTheNewFileAsTheOpenOne)
     }
     SetSaveOptionsRunner({});
     platform::appkit::ClearDialogAnswersForTesting();
+
+    platform::PostMessage(app.GetMainHwnd(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(app.Run() & 0xFF, 0);
+}
+
+// The photo turned in the photo browser is read again at fit (no face: key points): the
+// display area's step box reads the fit's scale of the turned photo, not the step the view was
+// left at before.
+TEST_F(MainWindowRun, AfterTheTurnedPhotoIsReadAgainTheZoomBoxReadsTheFitInForce)
+{
+    fs::create_directories(dir / "photos");
+    const fs::path photos = fs::canonical(dir / "photos");
+    fs::copy_file(testsupport::PhotoFixture("coffee.png"), photos / "coffee.png");
+    fs::permissions(photos / "coffee.png", fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_TRUE(app.InitInstance());
+    auto* window = dynamic_cast<CMainWnd*>(app.GetMainWindow());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(app.OpenImage((photos / "coffee.png").string(), false));
+    auto& browser = window->m_bottomPanel.m_photoBrowser;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (browser.list.GetCurrentFolder() != photos.string() && std::chrono::steady_clock::now() < until) {
+        platform::DispatchPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(browser.list.GetCurrentFolder(), photos.string());
+    ASSERT_EQ(app.m_step, 1);
+    CVCTRL::CImageWnd& view = *window->GetAfterView();
+    CVCTRL::CIDAPanel& bar = window->GetDisplayArea().m_bar;
+    ASSERT_EQ(view.m_imageWidth, 600);
+    // Left at the largest step, as a zoom onto a face may leave it.
+    const int tenToOne = 12;
+    view.SetZoom(CVCTRL::kZoomStepMode, &tenToOne, nullptr);
+    ASSERT_EQ(bar.m_stepButton.GetWindowText(), "10:1");
+
+    CVCTRL::CFolderPhotoList::COMMAND_NOTIFY turn;
+    turn.command = CVCTRL::kBrowserRotateRight;
+    turn.names = {"coffee.png"};
+    browser.OnItemCommand(&turn);
+    platform::DispatchPendingMessages();
+
+    EXPECT_TRUE(app.messages.empty()) << "nothing unsaved, nothing asked";
+    ASSERT_EQ(view.m_imageWidth, 400) << "read again from the turned file";
+    EXPECT_EQ(view.m_zoomMode, CVCTRL::kZoomFit);
+    EXPECT_LT(view.m_scale, 1.0) << "the photo is larger than the view";
+    EXPECT_TRUE(bar.m_fitButton.GetCheck());
+    EXPECT_FALSE(bar.m_stepButton.GetCheck());
+    EXPECT_EQ(bar.m_stepButton.GetWindowText(), CVCTRL::CImageWnd::GetZoomInForceText(CVCTRL::kZoomFit, 0, view.m_scale));
 
     platform::PostMessage(app.GetMainHwnd(), WM_CLOSE, 0, 0);
     EXPECT_EQ(app.Run() & 0xFF, 0);

@@ -24,6 +24,7 @@
 #include "platform/shell/folders.h"
 #include "platform/system/error_text.h"
 #include "platform/window/message_box_flags.h"
+#include "uiframework/calvero_app.h"
 #include "tests/support/photo_files.h"
 #include "tests/support/test_support.h"
 #include "tests/uiframework/panel_fixture.h"
@@ -461,6 +462,67 @@ TEST_F(FolderBrowser, RotationSkipsRawFilesAndListsTheFilesThatFailed)
     EXPECT_TRUE(browser.shown.empty()) << browser.shown[0].text;
     EXPECT_TRUE(platform::IsWindowEnabled(host.m_hWnd));
     EXPECT_NE(fs::last_write_time(photos / "slow.jpg"), slowBefore);
+    browser.workThread = nullptr;
+}
+
+// The program's application as the turn reaches it: asked with the paths about to turn and
+// the bytes each file had then, told of the files changed after.
+class TurnWatchingApp : public CCalveroApp {
+public:
+    TurnWatchingApp() : CCalveroApp("Maker", "Browser", "Test", "1.0", 0x1000000, "browser_test", 2024) {}
+    bool CreateMainWindow() override { return false; }
+    int DestroyMainWindow() override { return 0; }
+    bool OnFilesChanging(const std::vector<std::string>& paths) override
+    {
+        asked.push_back(paths);
+        for (const std::string& path : paths)
+            bytesWhenAsked.push_back(testsupport::ReadBytes(path));
+        return allow;
+    }
+    void OnFilesChanged(const std::vector<std::string>& paths, bool readAgain) override
+    {
+        changed.push_back(paths);
+        settled.push_back(readAgain);
+    }
+    bool allow = false;
+    std::vector<std::vector<std::string>> asked, changed;
+    std::vector<std::vector<std::uint8_t>> bytesWhenAsked;
+    std::vector<bool> settled;
+};
+
+TEST_F(FolderBrowser, RotationAsksTheApplicationBeforeAnyFileTurnsAndItsRefusalTurnsNone)
+{
+    testsupport::WritePhoto(photos / "a.jpg", platform::codecs::Container::Jpeg, 32, 16);
+    testsupport::WritePhoto(photos / "b.jpg", platform::codecs::Container::Jpeg, 24, 16);
+    std::ofstream(photos / "raw.nef") << "x";
+    const std::vector<std::uint8_t> a = testsupport::ReadBytes(photos / "a.jpg");
+    const std::vector<std::uint8_t> b = testsupport::ReadBytes(photos / "b.jpg");
+    OpenBrowser();
+    TurningThread thread;
+    ASSERT_TRUE(thread.CreateThread());
+    browser.workThread = &thread;
+    TurnWatchingApp app;
+    const std::vector<std::string> turning{(photos / "a.jpg").string(), (photos / "b.jpg").string()};
+
+    // Refused: the RAW file's question came first, then the application's, and nothing turned.
+    Command(kBrowserRotateRight, {"raw.nef", "a.jpg", "b.jpg"});
+    ASSERT_EQ(app.asked, std::vector<std::vector<std::string>>{turning}) << "the RAW file is left out";
+    EXPECT_EQ(browser.shown.size(), 1u) << "the RAW question only, no failures";
+    EXPECT_EQ(testsupport::ReadBytes(photos / "a.jpg"), a);
+    EXPECT_EQ(testsupport::ReadBytes(photos / "b.jpg"), b);
+    EXPECT_TRUE(app.changed.empty());
+
+    // Allowed: asked while both files were as they were, then both turned and told.
+    app.allow = true;
+    app.asked.clear();
+    app.bytesWhenAsked.clear();
+    Command(kBrowserRotateLeft, {"a.jpg", "b.jpg"});
+    ASSERT_EQ(app.asked, std::vector<std::vector<std::string>>{turning});
+    EXPECT_EQ(app.bytesWhenAsked, (std::vector<std::vector<std::uint8_t>>{a, b}));
+    EXPECT_NE(testsupport::ReadBytes(photos / "a.jpg"), a);
+    EXPECT_NE(testsupport::ReadBytes(photos / "b.jpg"), b);
+    EXPECT_EQ(app.changed, std::vector<std::vector<std::string>>{turning});
+    EXPECT_EQ(app.settled, std::vector<bool>{true});
     browser.workThread = nullptr;
 }
 

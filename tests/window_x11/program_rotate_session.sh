@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Inside a virtual X screen: Morvane on a copy of the astronaut's photo, saved once (Ctrl+S),
 # then retouched again in the make-over (E, the red-eye tool), turned right from its thumbnail's
-# context menu in the photo browser. The open's question comes up (kept as
-# screens/program-rotate-question.png) and Cancel keeps the document; Ctrl+S then says why the
-# photo goes to a new file (screens/program-rotate-save-elsewhere.png) and the save options
-# are cancelled: the turned file keeps its bytes. Turned left again, No lets the retouch go and
-# the document is read from the file (no "*" in the caption, the thumbnail turned back, kept
-# as screens/program-rotate-reopened.png); Ctrl+S then writes over it with no question, and
-# a close request ends the program with status 0.
+# context menu in the photo browser. The open's question comes up while the file is still as it
+# was (kept as screens/program-rotate-question.png), and Cancel keeps both: the document with
+# its "*" and the file with its bytes. Turned right again, No lets the retouch go, the file turns
+# and the document is read from it (no "*" in the caption, kept as
+# screens/program-rotate-reopened.png); its face lies on its side, so the photo shows at fit for
+# key points, and the display area's zoom box reads the fit's scale (kept as
+# screens/zoom-box-after-turn.png). Turned left without changes, nothing is asked and the face
+# is found again; retouched and turned right once more, Yes saves the retouch over the file
+# before it turns and reads it, asking nothing more. Ctrl+S then writes over it with no
+# question, and a close request ends the program with status 0.
 set -euo pipefail
 program=$1
 photo=$2
 closer=$3
 markers=$4
+compare=$5
 source "$(dirname "$0")/screens.sh"
 source "$(dirname "$0")/session.sh"
 source "$(dirname "$0")/program.sh"
@@ -89,41 +93,74 @@ focus "$window"
 xdotool key e
 wait_caption '\*$'
 
-turn "$rotate_right"
-box=$(find_window 'Morvane$')
+# ask <rows above the pointer>: the turn chosen from the menu brings up the question about the
+# unsaved changes while the photo is as it was ($box is the question).
+ask() {
+    local before
+    before=$(md5sum <"$photo")
+    turn "$1"
+    box=$(find_window 'Morvane$')
+    [ "$(md5sum <"$photo")" = "$before" ] || { save_screen "$failed_screen"; echo "the photo turned before the question"; exit 1; }
+}
+# no_question: no message box comes up within a while.
+no_question() {
+    sleep 1.5
+    if xdotool search --onlyvisible --name 'Morvane$' >/dev/null 2>&1; then
+        save_screen "$failed_screen"
+        echo "a question came up: $1"
+        exit 1
+    fi
+}
+
+ask "$rotate_right"
 sleep 0.5
 save_screen program-rotate-question
-wait_change "$saved" "turned right"
-turned=$(md5sum <"$photo")
 focus "$box"
 xdotool key Escape # Cancel
 sleep 1
 wait_caption '\*$'
+[ "$(md5sum <"$photo")" = "$saved" ] || { echo "Cancel left the photo turned"; exit 1; }
 
-focus "$window"
-xdotool key --clearmodifiers ctrl+s
-box=$(find_window 'Morvane$')
-sleep 0.5
-save_screen program-rotate-save-elsewhere
-focus "$box"
-xdotool key Return
-options=$(find_window '^Save Options$')
-sleep 0.5
-focus "$options"
-xdotool key Escape
-sleep 1
-[ "$(md5sum <"$photo")" = "$turned" ] || { echo "the turned photo was written over"; exit 1; }
-
-turn "$rotate_left"
-box=$(find_window 'Morvane$')
+ask "$rotate_right"
 sleep 0.5
 focus "$box"
 xdotool key Tab Return # No
+wait_change "$saved" "turned right after No"
 wait_caption ' - portrait.png$'
-sleep 2
+no_question "after No"
 save_screen program-rotate-reopened
+save_screen zoom-box-after-turn
+turned=$(md5sum <"$photo")
+
+# Back upright without changes: nothing asked, the face found again.
+turn "$rotate_left"
+wait_change "$turned" "turned left without changes"
+no_question "turning a photo without changes"
+wait_for_face_points "$markers" "$work/screen.xwd"
+upright=$(md5sum <"$photo")
+xdotool mousemove "$next_x" "$next_y" click 1
+sleep 2
+focus "$window"
+xdotool key e
+wait_caption '\*$'
+
+cp "$photo" "$work/upright.png"
+ask "$rotate_right"
+sleep 0.5
+focus "$box"
+xdotool key Return # Yes
+# Saved (the retouch differs only round the face), then turned (the whole photo differs).
+for _ in $(seq 1 150); do
+    read -r _ _ _ _ _ _ _ _ left top right bottom < <("$compare" "$work/upright.png" "$photo" || true) || true
+    [ "${left:-x}" != x ] && [ "$left" != none ] && [ "$left" -le 8 ] && [ "$top" -le 8 ] &&
+        [ "$right" -ge 503 ] && [ "$bottom" -ge 503 ] && break
+    left=x
+    sleep 0.2
+done
+[ "$left" != x ] || { save_screen "$failed_screen"; echo "the photo was not turned after Yes"; exit 1; }
+wait_caption ' - portrait.png$'
+no_question "after Yes"
 back=$(md5sum <"$photo")
-[ "$back" != "$turned" ] || { echo "the photo was not turned back"; exit 1; }
 
 focus "$window"
 xdotool key --clearmodifiers ctrl+s
