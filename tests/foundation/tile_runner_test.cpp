@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -330,8 +331,14 @@ TEST_F(TileRunnerTest, StripThreadsAreReusedAndTakeTheCallersPriority)
     ASSERT_TRUE(RunTiled(RecordOne, true, image, &first, nullptr, nullptr));
     ASSERT_TRUE(RunTiled(RecordOne, true, image, &second, nullptr, nullptr));
     ASSERT_EQ(second.calls.load(), 4);
+    // A strip thread that finished early may have taken a second strip in the first run, which
+    // then started fewer threads; the second run starts no more than the first left unstarted.
+    const std::set<platform::ThreadId> before(first.threads.begin(), first.threads.end());
+    std::set<platform::ThreadId> fresh;
     for (platform::ThreadId id : second.threads)
-        EXPECT_NE(std::find(first.threads.begin(), first.threads.end(), id), first.threads.end());
+        if (!before.count(id))
+            fresh.insert(id);
+    EXPECT_LE(fresh.size() + before.size(), 4u);
 
     std::atomic<int> seen{99};
     platform::Thread caller;
