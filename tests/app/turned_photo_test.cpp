@@ -154,11 +154,9 @@ TEST_F(TurnedPhoto, TheDocumentIsReadAgainFromTheTurnedFileAfterTheOpensQuestion
         EXPECT_TRUE(app->messages.empty()) << "another file leaves the document alone";
         app->OnFilesChanged({photo.string()}, true);
 
-        std::vector<std::string> expected;
-        if (c.retouched)
-            expected.push_back(Text("IDS_MSG_UNSAVE_WARNING"));
+        std::vector<std::string> expected(c.retouched ? 1 : 0, Text("IDS_MSG_UNSAVE_WARNING"));
         if (c.answer == CVCTRL::kIdYes)
-            expected.push_back(Text("IDS_MSG_SAVE_AS_FILE_CHANGED"));
+            expected.insert(expected.end(), Text("IDS_MSG_SAVE_AS_FILE_CHANGED"));
         EXPECT_EQ(app->messages, expected);
         EXPECT_EQ(testsupport::ReadBytes(photo), turned) << "the turned file keeps its bytes";
         if (c.reread) {

@@ -278,7 +278,9 @@ TEST_F(PhotoWriter, SoftwareTextIsWrittenOnlyOnceSet)
     options.container = GUID_ContainerFormatTiff;
     const CImageDataInfo image = PatternImage(20, 10, 1);
     ASSERT_EQ(SaveImageFile(image, METADATA{}, options, Path("plain.tif"), {}), ERR_OK);
-    SetSoftwareText(std::string(98, 'x') + "\u00e9"); // the cut falls inside the last character
+    std::string software(98, 'x');
+    software += "\u00e9"; // the cut falls inside the last character
+    SetSoftwareText(software);
     ASSERT_EQ(SaveImageFile(image, METADATA{}, options, Path("named.tif"), {}), ERR_OK);
     SetSoftwareText({});
     IMAGE_FILE_DATA plain, named;
