@@ -1,6 +1,7 @@
 #include "platform/ipc/ipc_folder.h"
 
 #include "platform/file/private_file.h"
+#include "platform/system/hex.h"
 
 namespace platform {
 namespace {
@@ -24,7 +25,6 @@ std::string IpcFileName(std::string_view name, std::string_view suffix)
 {
     if (name.empty())
         return {};
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string file;
     file.reserve(name.size() + suffix.size());
     for (const char ch : name) {
@@ -32,9 +32,7 @@ std::string IpcFileName(std::string_view name, std::string_view suffix)
         if (IsSafe(c)) {
             file += ch;
         } else {
-            file += '%';
-            file += kHex[c >> 4];
-            file += kHex[c & 15];
+            AppendPercentByte(file, c);
         }
     }
     file += suffix;

@@ -16,6 +16,7 @@
 #include "platform/file/private_file.h"
 #include "platform/system/code_pages.h"
 #include "platform/system/file_io.h"
+#include "platform/system/hex.h"
 #include "platform/system/xml_text.h"
 
 // The store file:
@@ -104,7 +105,6 @@ bool IsPlainText(std::string_view text)
 
 std::string Escaped(std::string_view bytes)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 2);
     for (std::size_t pos = 0; pos < bytes.size();) {
@@ -114,25 +114,10 @@ std::string Escaped(std::string_view bytes)
             out.append(bytes.substr(start, pos - start));
             continue;
         }
-        for (std::size_t i = start; i < pos; ++i) {
-            const auto byte = static_cast<unsigned char>(bytes[i]);
-            out += '%';
-            out += kDigits[byte >> 4];
-            out += kDigits[byte & 15];
-        }
+        for (std::size_t i = start; i < pos; ++i)
+            AppendPercentByte(out, static_cast<unsigned char>(bytes[i]));
     }
     return out;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 // A '%' without two hexadecimal digits after it (written by hand) stands for itself.
@@ -141,8 +126,8 @@ std::string Unescaped(std::string_view text)
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const int high = text[i] == '%' && i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
-        const int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
+        const int high = text[i] == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
         if (low >= 0) {
             out += static_cast<char>(high << 4 | low);
             i += 2;
@@ -289,6 +274,35 @@ void SetValue(RegistryStoreKey& key, std::string_view name, const char* type, st
     }
     value->type = type;
     value->data = std::move(data);
+}
+
+// Erases the first item of that name; false when there is none.
+template <class Item>
+bool EraseNamed(std::vector<Item>& items, std::string_view name)
+{
+    const auto found =
+        std::find_if(items.begin(), items.end(), [&](const Item& item) { return SameName(item.name, name); });
+    if (found == items.end())
+        return false;
+    items.erase(found);
+    return true;
+}
+
+// Takes something out of the key; a store that does not hold it is not written at all.
+template <class Remove>
+bool RemoveFromKey(RegistryRoot root, const std::vector<std::string>& path, Remove remove)
+{
+    {
+        Store store(RegistryStoreFile(root));
+        RegistryStoreKey* key = store.Find(path, false);
+        if (!key || !remove(*key))
+            return true; // nothing to write
+    }
+    return ChangeStore(root, [&](Store& store) {
+        if (RegistryStoreKey* key = store.Find(path, false))
+            remove(*key);
+        return true;
+    });
 }
 
 // A name the file keeps as it is: the store would not find any other again.
@@ -476,52 +490,12 @@ bool RegistryKey::ReplaceStrings(const std::vector<std::pair<std::string, std::s
 
 bool RegistryKey::DeleteValue(std::string_view name)
 {
-    if (!open_)
-        return false;
-    const auto remove = [&](RegistryStoreKey& key) {
-        const auto value = std::find_if(key.values.begin(), key.values.end(),
-                                        [&](const RegistryStoreValue& v) { return SameName(v.name, name); });
-        if (value == key.values.end())
-            return false;
-        key.values.erase(value);
-        return true;
-    };
-    {
-        Store store(RegistryStoreFile(root_));
-        RegistryStoreKey* key = store.Find(path_, false);
-        if (!key || !remove(*key))
-            return true; // nothing to write
-    }
-    return ChangeStore(root_, [&](Store& store) {
-        if (RegistryStoreKey* key = store.Find(path_, false))
-            remove(*key);
-        return true;
-    });
+    return open_ && RemoveFromKey(root_, path_, [&](RegistryStoreKey& key) { return EraseNamed(key.values, name); });
 }
 
 bool RegistryKey::DeleteSubKey(std::string_view name)
 {
-    if (!open_)
-        return false;
-    const auto remove = [&](RegistryStoreKey& key) {
-        const auto sub = std::find_if(key.subKeys.begin(), key.subKeys.end(),
-                                      [&](const RegistryStoreKey& k) { return SameName(k.name, name); });
-        if (sub == key.subKeys.end())
-            return false;
-        key.subKeys.erase(sub);
-        return true;
-    };
-    {
-        Store store(RegistryStoreFile(root_));
-        RegistryStoreKey* key = store.Find(path_, false);
-        if (!key || !remove(*key))
-            return true; // nothing to write
-    }
-    return ChangeStore(root_, [&](Store& store) {
-        if (RegistryStoreKey* key = store.Find(path_, false))
-            remove(*key);
-        return true;
-    });
+    return open_ && RemoveFromKey(root_, path_, [&](RegistryStoreKey& key) { return EraseNamed(key.subKeys, name); });
 }
 
 std::uint32_t ElevationPolicy()

@@ -1,5 +1,8 @@
-// The value of one hexadecimal digit, as texts of numbers and escapes spell them.
+// Hexadecimal digits as texts of numbers and escapes spell them: one digit's value, and a
+// byte written as '%' and two upper-case digits.
 #pragma once
+
+#include <string>
 
 namespace platform {
 
@@ -13,6 +16,14 @@ constexpr int HexValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+inline void AppendPercentByte(std::string& out, unsigned char byte)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out += '%';
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 15];
 }
 
 } // namespace platform

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/system/code_pages.h"
+#include "platform/system/hex.h"
 
 namespace platform {
 
@@ -95,15 +96,7 @@ NumericReference NumericReferenceAt(std::string_view text, std::size_t at)
     const bool hex = text[at + 2] == 'x';
     if (hex && at + 3 >= text.size())
         return {0, false, true};
-    const auto digitOf = [hex](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (hex && c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (hex && c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
+    const auto digitOf = [hex](char c) { return hex ? HexValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1); };
     const std::size_t end = text.find(';', at + (hex ? 3 : 2));
     if (end == std::string_view::npos)
         return {0, false, true};

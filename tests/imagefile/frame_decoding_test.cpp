@@ -6,6 +6,7 @@
 
 #include "imagefile/frame_decoding.h"
 #include "imagefile/image_file.h"
+#include "tests/imagefile/photo_test_support.h"
 #include "tests/support/photo_files.h"
 #include "tests/support/test_support.h"
 
@@ -112,21 +113,6 @@ TEST_F(OpenDecoder, FailuresGiveTheirCodes)
 
 // ---- Orientation --------------------------------------------------------------------------
 
-// Where the upright pixel (x, y) comes from in the stored w × h picture, per orientation.
-void StoredPosition(int orientation, int w, int h, int x, int y, int& sx, int& sy)
-{
-    switch (orientation) {
-    case 2: sx = w - 1 - x; sy = y; break;
-    case 3: sx = w - 1 - x; sy = h - 1 - y; break;
-    case 4: sx = x; sy = h - 1 - y; break;
-    case 5: sx = y; sy = x; break;
-    case 6: sx = y; sy = h - 1 - x; break;
-    case 7: sx = w - 1 - y; sy = h - 1 - x; break;
-    case 8: sx = w - 1 - y; sy = x; break;
-    default: sx = x; sy = y; break;
-    }
-}
-
 std::shared_ptr<platform::Bitmap> NumberedBitmap(int w, int h)
 {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 3);
@@ -172,7 +158,7 @@ TEST(ExifOrientation, EveryOrientationTurnsThePictureUpright)
         for (int y = 0; y < static_cast<int>(uh); ++y) {
             for (int x = 0; x < static_cast<int>(uw); ++x) {
                 int sx = 0, sy = 0;
-                StoredPosition(orientation, w, h, x, y, sx, sy);
+                phototest::StoredPosition(orientation, w, h, x, y, sx, sy);
                 EXPECT_EQ(pixels[3 * (y * uw + x)], sy * w + sx) << x << "," << y;
             }
         }

@@ -178,21 +178,6 @@ bool WriteLowBitTiff(const std::string& path, std::uint16_t bits, bool palette, 
     return ok;
 }
 
-// Where the upright pixel (x, y) lies in the stored w × h picture, by Orientation.
-void StoredPixel(int orientation, int w, int h, int x, int y, int& sx, int& sy)
-{
-    switch (orientation) {
-    case 2: sx = w - 1 - x; sy = y; break;
-    case 3: sx = w - 1 - x; sy = h - 1 - y; break;
-    case 4: sx = x; sy = h - 1 - y; break;
-    case 5: sx = y; sy = x; break;
-    case 6: sx = y; sy = h - 1 - x; break;
-    case 7: sx = w - 1 - y; sy = h - 1 - x; break;
-    case 8: sx = w - 1 - y; sy = x; break;
-    default: sx = x; sy = y; break;
-    }
-}
-
 TEST_F(PhotoReading, PhotosOfFewerThanEightBitsReadUprightAtEveryOrientation)
 {
     struct Kind {
@@ -222,7 +207,7 @@ TEST_F(PhotoReading, PhotosOfFewerThanEightBitsReadUprightAtEveryOrientation)
             for (int y = 0; y < image.height; ++y) {
                 for (int x = 0; x < image.width; ++x) {
                     int sx = 0, sy = 0;
-                    StoredPixel(orientation, w, h, x, y, sx, sy);
+                    phototest::StoredPosition(orientation, w, h, x, y, sx, sy);
                     wrong += std::memcmp(image.GetPixelPtr(x, y), plain.GetPixelPtr(sx, sy), 3) != 0;
                 }
             }

@@ -105,4 +105,18 @@ std::vector<std::uint8_t> UndecodableJpeg(std::uint32_t width, std::uint32_t hei
     return {};
 }
 
+void StoredPosition(int orientation, int w, int h, int x, int y, int& sx, int& sy)
+{
+    switch (orientation) {
+    case 2: sx = w - 1 - x; sy = y; break;
+    case 3: sx = w - 1 - x; sy = h - 1 - y; break;
+    case 4: sx = x; sy = h - 1 - y; break;
+    case 5: sx = y; sy = x; break;
+    case 6: sx = y; sy = h - 1 - x; break;
+    case 7: sx = w - 1 - y; sy = h - 1 - x; break;
+    case 8: sx = w - 1 - y; sy = x; break;
+    default: sx = x; sy = y; break;
+    }
+}
+
 } // namespace phototest

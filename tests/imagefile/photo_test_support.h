@@ -39,4 +39,7 @@ CImageDataInfo PatternImage(std::int32_t width, std::int32_t height, std::int32_
 std::vector<std::uint8_t> UndecodableJpeg(std::uint32_t width, std::uint32_t height,
                                           const std::vector<std::uint8_t>& thumbnail, std::uint16_t orientation);
 
+// Where the upright pixel (x, y) comes from in the stored w × h picture, by EXIF Orientation.
+void StoredPosition(int orientation, int w, int h, int x, int y, int& sx, int& sy);
+
 } // namespace phototest

@@ -37,6 +37,15 @@ protected:
         EXPECT_TRUE(platform::ReadBackBufferPixel(host.m_hWnd, 20 + x, 20 + y, bgra));
         return bgra & 0xFFFFFF;
     }
+    // The view's client pixels of the top-left width × height, row by row.
+    std::vector<std::uint32_t> Pixels(int width, int height)
+    {
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.push_back(Pixel(x, y));
+        return pixels;
+    }
     // A 16-bit image with one colour per 8 × 8 block, from a small table.
     CImageDataInfo* Blocks16(int width, int height)
     {
@@ -253,13 +262,7 @@ TEST_F(Render, APartialRepaintAfterAPreviewEqualsAWholeOne)
         for (int x = 0; x < mask.width; ++x)
             mask.GetPixelPtr(x, y)[0] = static_cast<unsigned char>((x * 3 + y) % 256);
     PaintWatch watch;
-    const auto shown = [&] {
-        std::vector<std::uint32_t> pixels;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                pixels.push_back(Pixel(x, y));
-        return pixels;
-    };
+    const auto shown = [&] { return Pixels(kWidth, kHeight); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         source->CopyRect(*image, 0, 0, 0, 0, image->width, image->height);
@@ -321,13 +324,7 @@ TEST_F(Render, AfterAChangeOfWhatItShowsTheNextPreviewRepaintsTheWholeView)
         for (int x = 0; x < original->width; ++x)
             reinterpret_cast<std::uint16_t*>(original->GetPixelPtr(x, y))[1] ^= 0x8000;
     PaintWatch watch;
-    const auto shown = [&] {
-        std::vector<std::uint32_t> pixels;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                pixels.push_back(Pixel(x, y));
-        return pixels;
-    };
+    const auto shown = [&] { return Pixels(kWidth, kHeight); };
     const auto wholeView = [&](const RECT& update) {
         return update.left <= 0 && update.top <= 0 && update.right >= kWidth && update.bottom >= kHeight;
     };

@@ -431,6 +431,25 @@ protected:
         MainWindow::TearDown();
         ImageProcess::Release();
     }
+    // A writable copy of the fixture as `name` in the folder "photos" (canonical, as the photo
+    // browser names it); the copy's path.
+    fs::path PhotoInFolder(const std::string& fixture, const std::string& name)
+    {
+        fs::create_directories(dir / "photos");
+        const fs::path photo = fs::canonical(dir / "photos") / name;
+        fs::copy_file(testsupport::PhotoFixture(fixture), photo);
+        fs::permissions(photo, fs::perms::owner_write, fs::perm_options::add);
+        return photo;
+    }
+    // The messages of the window and of the folder monitor, until `done` or 10 s.
+    static void PumpUntil(const std::function<bool()>& done)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            platform::DispatchPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
     ImageProcess::IPConfigs configs;
 };
 
@@ -491,25 +510,14 @@ TEST_F(MainWindowRun, TheFirstFileOfTheCommandLineIsShownOnceTheWindowIsMade)
 // there leaves the mark where it is.
 TEST_F(MainWindowRun, AfterSaveAsThePhotoBrowserMarksTheNewFileAsTheOpenOne)
 {
-    fs::create_directories(dir / "photos");
-    const fs::path photos = fs::canonical(dir / "photos");
-    fs::copy_file(testsupport::PhotoFixture("astronaut.png"), photos / "portrait.png");
-    fs::permissions(photos / "portrait.png", fs::perms::owner_write, fs::perm_options::add);
+    const fs::path photos = PhotoInFolder("astronaut.png", "portrait.png").parent_path();
     ASSERT_TRUE(app.InitInstance());
     auto* window = dynamic_cast<CMainWnd*>(app.GetMainWindow());
     ASSERT_NE(window, nullptr);
     const auto& list = window->m_bottomPanel.m_photoBrowser.list;
     const auto current = [&] { return list.currentFileItem ? list.currentFileItem->name : std::string(); };
-    // The messages of the window and of the folder monitor, until `done` or 10 s.
-    const auto pumpUntil = [](const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < until) {
-            platform::DispatchPendingMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    };
     ASSERT_TRUE(app.OpenImage((photos / "portrait.png").string(), false));
-    pumpUntil([&] { return current() == "portrait.png"; });
+    PumpUntil([&] { return current() == "portrait.png"; });
     ASSERT_EQ(list.GetCurrentFolder(), photos.string());
     ASSERT_EQ(current(), "portrait.png");
 
@@ -530,7 +538,7 @@ TEST_F(MainWindowRun, AfterSaveAsThePhotoBrowserMarksTheNewFileAsTheOpenOne)
         platform::appkit::SetFileDialogAnswerForTesting(std::vector<std::string>{(photos / c.file).string()});
         app.OnAppCommand(103);
         ASSERT_TRUE(fs::is_regular_file(photos / c.file));
-        pumpUntil([&] { return list.FindItem(c.file) >= 1 && current() == c.marked; });
+        PumpUntil([&] { return list.FindItem(c.file) >= 1 && current() == c.marked; });
         EXPECT_GE(list.FindItem(c.file), 1) << "the folder monitor listed the new file";
         EXPECT_EQ(current(), c.marked);
     }
@@ -546,20 +554,13 @@ TEST_F(MainWindowRun, AfterSaveAsThePhotoBrowserMarksTheNewFileAsTheOpenOne)
 // left at before.
 TEST_F(MainWindowRun, AfterTheTurnedPhotoIsReadAgainTheZoomBoxReadsTheFitInForce)
 {
-    fs::create_directories(dir / "photos");
-    const fs::path photos = fs::canonical(dir / "photos");
-    fs::copy_file(testsupport::PhotoFixture("coffee.png"), photos / "coffee.png");
-    fs::permissions(photos / "coffee.png", fs::perms::owner_write, fs::perm_options::add);
+    const fs::path photos = PhotoInFolder("coffee.png", "coffee.png").parent_path();
     ASSERT_TRUE(app.InitInstance());
     auto* window = dynamic_cast<CMainWnd*>(app.GetMainWindow());
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(app.OpenImage((photos / "coffee.png").string(), false));
     auto& browser = window->m_bottomPanel.m_photoBrowser;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (browser.list.GetCurrentFolder() != photos.string() && std::chrono::steady_clock::now() < until) {
-        platform::DispatchPendingMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    PumpUntil([&] { return browser.list.GetCurrentFolder() == photos.string(); });
     ASSERT_EQ(browser.list.GetCurrentFolder(), photos.string());
     ASSERT_EQ(app.m_step, 1);
     CVCTRL::CImageWnd& view = *window->GetAfterView();

@@ -23,6 +23,11 @@ TiffDirectory ToDirectory(const DirectoryContent& content, bool padded)
     return directory;
 }
 
+bool HoldsPadding(const DirectoryContent* content)
+{
+    return content && (content->padding != 0 || content->fields.count(kTagPadding) != 0);
+}
+
 } // namespace
 
 bool IsLayoutTag(std::uint16_t tag)
@@ -55,11 +60,9 @@ codecs::MetadataBlocks EncodeBlocks(const MetadataContent& content, codecs::Cont
     if (anyDirectory) {
         blocks.exif = structure(true);
         // Only a JPEG's segment limits the block's size.
-        if (container == codecs::Container::Jpeg) {
-            std::vector<std::uint8_t> unpadded = structure(false);
-            if (unpadded != blocks.exif)
-                blocks.exifUnpadded = std::move(unpadded);
-        }
+        if (container == codecs::Container::Jpeg &&
+            (HoldsPadding(&content.ifd) || HoldsPadding(content.exif.get()) || HoldsPadding(content.gps.get())))
+            blocks.exifUnpadded = structure(false);
     }
     if (content.iptc) {
         std::vector<std::uint8_t> record = WriteIptcRecord(*content.iptc);
