@@ -175,6 +175,7 @@ bool CMVMorvaneApp::ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* op
         return false;
     }
     int code = ImageFile::ERR_OK;
+    ImageFile::SaveNotes notes;
     {
         WaitCursor wait;
         const ImageProcess::ColorProfile::Profile& target = options->profile && options->profile->IsValid()
@@ -190,7 +191,8 @@ bool CMVMorvaneApp::ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* op
             code = ImageFile::ERR_UNEXPECTED;
         } else {
             try {
-                code = ImageFile::SaveImageFile(m_convertedOutput, m_fileData.metadata, *options, path, m_fileData.path);
+                code = ImageFile::SaveImageFile(m_convertedOutput, m_fileData.metadata, *options, path, m_fileData.path,
+                                                &notes);
             } catch (int thrown) {
                 code = thrown != 0 ? thrown : ImageFile::ERR_UNEXPECTED;
             } catch (...) {
@@ -202,6 +204,11 @@ bool CMVMorvaneApp::ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* op
     if (code != ImageFile::ERR_OK) {
         ShowMessage(CVCTRL::GetErrorText(code, false), CVCTRL::kMbIconHand);
         return false;
+    }
+    // Once for the photo, not at every save of it.
+    if (notes.makerNotesLeftOut && m_makerNotesToldFor != m_fileData.path) {
+        m_makerNotesToldFor = m_fileData.path;
+        ShowMessage(Text("IDS_MSG_MAKER_NOTES_LEFT_OUT"), CVCTRL::kMbIconInformation);
     }
     // The modified flag is the save commands' to clear: a copy written elsewhere leaves the
     // document's changes unsaved.

@@ -399,11 +399,17 @@ private:
     void Save(const CImageDataInfo& image, const ImageFile::IMAGE_FILE_DATA& data, const SAVE_OPTIONS& options,
               ITEM_STATE& item)
     {
+        ImageFile::SaveNotes notes;
         const ImageFile::ERR_CODE result =
-            ImageFile::SaveImageFile(image, data.metadata, options, item.outputPath, data.path);
+            ImageFile::SaveImageFile(image, data.metadata, options, item.outputPath, data.path, &notes);
         if (result != ImageFile::ERR_OK) {
             item.Fail(GetBatchErrorText(result, false), item.outputPath);
             return;
+        }
+        // Said once in a run, at the first photo it happened to.
+        if (notes.makerNotesLeftOut && !makerNotesTold) {
+            makerNotesTold = true;
+            progress.AddError(item.outputPath + ": " + Text("IDS_BATCHDLG_MAKER_NOTES_LEFT_OUT"));
         }
         item.saved = true;
         this->options = options;
@@ -498,6 +504,7 @@ private:
     IBatchProgress& progress;
     std::set<FileId> inputIds;
     SAVE_OPTIONS options; // of the last save, for the metadata step
+    bool makerNotesTold = false;
 };
 
 } // namespace
@@ -551,6 +558,8 @@ std::string GetBatchErrorText(std::int32_t code, bool reading)
         return Text("IDS_MSG_NOT_ENOUGH_MEMORY");
     case 10:
         return Text("IDS_MSG_DISK_FULL");
+    case 11:
+        return Text("IDS_MSG_METADATA_TOO_LARGE_FOR_JPEG");
     default:
         return Text("IDS_MSG_UNKNOWN_ERROR");
     }

@@ -43,6 +43,7 @@ enum ERR_CODE : int {
     ERR_WRITE_METADATA = 8,
     ERR_OUT_OF_MEMORY = 9,
     ERR_DISK_FULL = 10,               // for writers: no free space (or quota) left on the target's disk
+    ERR_METADATA_TOO_LARGE = 11,      // for JPEG writers: a metadata block larger than a JPEG segment holds
 };
 
 using FILETIME = platform::FileTime;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include "imagefile/metadata_blocks.h"
 #include "imagefile/program_paths.h"
 #include "imageprocess/resize.h"
+#include "platform/imaging/codecs/jpeg_segments.h"
 
 namespace ImageFile {
 
@@ -178,15 +181,38 @@ ERR_CODE WriteRows(platform::codecs::FrameEncoder& frame, const CImageDataInfo& 
         if (const HRESULT hr = frame.WritePixels(1, static_cast<std::uint32_t>(rowBytes), rowBytes, source); Failed(hr))
             // The first row starts the file: a metadata block the container has no room for
             // fails it there.
-            return hr == WINCODEC_ERR_TOOMUCHMETADATA ? ERR_WRITE_METADATA : ERR_WRITE_IMAGE_DATA;
+            return hr == WINCODEC_ERR_TOOMUCHMETADATA ? ERR_METADATA_TOO_LARGE : ERR_WRITE_IMAGE_DATA;
     }
     return ERR_OK;
 }
 
+// Whether the JPEG file's EXIF block lies in more than one segment.
+bool ExifSplit(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<platform::codecs::JpegSegment> segments;
+    platform::codecs::ReadJpegHeaderSegments(bytes.data(), bytes.size(), segments);
+    return platform::codecs::FindJpegExifRun(bytes.data(), segments).count > 1;
+}
+
+bool RunTool(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty())
+        return false;
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments)
+        pointers.push_back(argument.c_str());
+    ExecuteExifTool(static_cast<int>(pointers.size()), pointers.data(), nullptr);
+    return true;
+}
+
 // The metadata tool copies the source photo's XMP and maker notes into the finished file. Its
-// failure costs the file only those tags.
+// failure costs the file only those tags. A JPEG keeps its EXIF block in one segment: where the
+// maker notes would split it, the file goes back to the program's own block without them
+// (the XMP copied again on its own) and `notes` says so.
 void CopyToolTags(const METADATA& metadata, std::uint32_t removeFlags, const std::string& sourcePath,
-                  const std::filesystem::path& file)
+                  const std::filesystem::path& folder, const std::filesystem::path& file, bool jpeg, SaveNotes& notes)
 {
     std::error_code ec;
     const std::filesystem::path source = std::filesystem::absolute(sourcePath, ec);
@@ -194,12 +220,17 @@ void CopyToolTags(const METADATA& metadata, std::uint32_t removeFlags, const std
         return;
     const std::vector<std::string> arguments = BuildSaveToolArguments(metadata, removeFlags, source.string(),
                                                                       file.string());
-    if (arguments.empty())
+    const std::vector<std::string> withoutNotes =
+        BuildSaveToolArguments(metadata, removeFlags, source.string(), file.string(), false);
+    TempFilePath own;
+    const bool guarded = jpeg && arguments != withoutNotes && MakeTempFile(folder, ".jpg", own) &&
+                         CopyFileData(file, own.path(), true);
+    if (!RunTool(arguments) || !guarded || !ExifSplit(file))
         return;
-    std::vector<const char*> pointers;
-    for (const std::string& argument : arguments)
-        pointers.push_back(argument.c_str());
-    ExecuteExifTool(static_cast<int>(pointers.size()), pointers.data(), nullptr);
+    if (!CopyFileData(own.path(), file, true))
+        return;
+    notes.makerNotesLeftOut = true;
+    RunTool(withoutNotes);
 }
 
 // The encoders say only that a write failed; a disk left with less room than a few of their
@@ -302,7 +333,7 @@ ERR_CODE Encode(const CImageDataInfo& image, const METADATA& metadata, const CVC
 } // namespace
 
 ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, const CVCTRL::SAVE_OPTIONS& options,
-                       const std::string& target, const std::string& sourcePath)
+                       const std::string& target, const std::string& sourcePath, SaveNotes* notes)
 {
     const std::filesystem::path folder = std::filesystem::absolute(RequireTempFolder());
 
@@ -327,12 +358,17 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
         return result == ERR_WRITE_IMAGE_DATA && NoRoomLeft(folder) ? ERR_DISK_FULL : result;
 
     const bool tagged = container == Container::Jpeg || container == Container::Tiff;
+    SaveNotes made;
     if (tagged && !options.removeAllMetadata && !sourcePath.empty())
-        CopyToolTags(metadata, static_cast<std::uint32_t>(options.removeMetadata), sourcePath, temp.path());
+        CopyToolTags(metadata, static_cast<std::uint32_t>(options.removeMetadata), sourcePath, folder, temp.path(),
+                     container == Container::Jpeg, made);
 
     int writeError = 0;
-    if (CopyFileData(temp.path(), target, true, &writeError))
+    if (CopyFileData(temp.path(), target, true, &writeError)) {
+        if (notes)
+            *notes = made;
         return ERR_OK;
+    }
     return writeError == ENOSPC || writeError == EDQUOT ? ERR_DISK_FULL : ERR_FILE_NOT_ACCESSIBLE;
 }
 

@@ -18,20 +18,29 @@
 
 namespace ImageFile {
 
+// What a save that succeeded left out of the file, for the caller to tell the user.
+struct SaveNotes {
+    // The camera's maker notes would have split the JPEG's EXIF block over two segments, which
+    // many readers take only the first of: the file keeps the program's own block without them.
+    bool makerNotesLeftOut = false;
+};
+
 // Writes `image` to `target`. `metadata` is what the source photo carried; `sourcePath` (empty:
 // none) names the photo whose XMP and maker notes the metadata tool copies. Throws NoTempFolder
-// without a usable temp folder.
+// without a usable temp folder. `notes`, when given, says what a successful save left out.
 ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, const CVCTRL::SAVE_OPTIONS& options,
-                       const std::string& target, const std::string& sourcePath);
+                       const std::string& target, const std::string& sourcePath, SaveNotes* notes = nullptr);
 
 // A TIFF of the image's rows as they are (red first), without options, metadata or profile;
 // 3 or 4 channels of 1 or 2 bytes. S_OK, or the HRESULT of the step that failed (reported).
 HRESULT saveImageDataToTiffFile(const CImageDataInfo& image, const std::string& path);
 
 // The metadata tool's arguments that copy what the imaging layer does not write (XMP, maker
-// notes) from `sourcePath` into `targetPath`, less what the removal flags leave out. Empty when
-// the source has neither, so the tool need not run. Both paths must be absolute.
+// notes) from `sourcePath` into `targetPath`, less what the removal flags leave out, and without
+// the maker notes when `makerNotes` is false. Empty when nothing is left to copy, so the tool
+// need not run. Both paths must be absolute.
 std::vector<std::string> BuildSaveToolArguments(const METADATA& source, std::uint32_t removeFlags,
-                                                const std::string& sourcePath, const std::string& targetPath);
+                                                const std::string& sourcePath, const std::string& targetPath,
+                                                bool makerNotes = true);
 
 } // namespace ImageFile

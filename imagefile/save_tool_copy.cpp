@@ -15,9 +15,10 @@ void Add(std::vector<std::string>& arguments, std::initializer_list<const char*>
 } // namespace
 
 std::vector<std::string> BuildSaveToolArguments(const METADATA& source, std::uint32_t removeFlags,
-                                                const std::string& sourcePath, const std::string& targetPath)
+                                                const std::string& sourcePath, const std::string& targetPath,
+                                                bool withMakerNotes)
 {
-    const bool makerNotes = source.exif && source.exif->count(kTagMakerNote) != 0 &&
+    const bool makerNotes = withMakerNotes && source.exif && source.exif->count(kTagMakerNote) != 0 &&
                             !(removeFlags & RemoveCameraAndDate);
     const bool xmp = source.xmp != nullptr;
     if (!makerNotes && !xmp)

@@ -43,6 +43,7 @@ struct ROTATE_JOB {
     ROTATE_FILES_REQUEST request;
     std::vector<std::string> names;
     std::vector<std::string> turned;
+    std::vector<std::string> metadataTooLarge;
 };
 
 // Turns given up before the work thread came to their end. The thread runs its requests one
@@ -97,19 +98,33 @@ void SplitNameForRename(const std::string& name, bool folder, std::string& edite
     kept = dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
-std::string FormatRotateFailures(const std::vector<std::string>& failed)
+std::string FormatRotateFailures(const std::vector<std::string>& failed, std::size_t metadataTooLarge)
 {
     if (failed.empty())
         return {};
+    std::string text;
+    if (failed.size() == 1) {
+        text = localization::FormatText(Text("IDS_FOLDERBROWSER_MSG_ROTATE_FAILED"), {failed[0]});
+    } else {
+        std::string list;
+        for (std::size_t i = 0; i < failed.size() && i < kListedFailures; ++i)
+            list += "\n" + failed[i];
+        if (failed.size() > kListedFailures)
+            list += "\n......";
+        text = localization::FormatText(Text("IDS_FOLDERBROWSER_MSG_ROTATE_FAILED_MULTI"),
+                                        {std::to_string(failed.size()), list});
+    }
+    if (metadataTooLarge == 0)
+        return text;
+    std::string why;
     if (failed.size() == 1)
-        return localization::FormatText(Text("IDS_FOLDERBROWSER_MSG_ROTATE_FAILED"), {failed[0]});
-    std::string list;
-    for (std::size_t i = 0; i < failed.size() && i < kListedFailures; ++i)
-        list += "\n" + failed[i];
-    if (failed.size() > kListedFailures)
-        list += "\n......";
-    return localization::FormatText(Text("IDS_FOLDERBROWSER_MSG_ROTATE_FAILED_MULTI"),
-                                    {std::to_string(failed.size()), list});
+        why = Text("IDS_FOLDERBROWSER_MSG_ROTATE_METADATA_TOO_LARGE");
+    else if (metadataTooLarge >= failed.size())
+        why = Text("IDS_FOLDERBROWSER_MSG_ROTATE_METADATA_TOO_LARGE_ALL");
+    else
+        why = localization::FormatText(Text("IDS_FOLDERBROWSER_MSG_ROTATE_METADATA_TOO_LARGE_SOME"),
+                                       {std::to_string(metadataTooLarge)});
+    return text + "\n\n" + why;
 }
 
 void InsertMenuItemAtTop(BrowserMenuItems& items, UINT id, const std::string& text)
@@ -467,6 +482,7 @@ void CImageFolderBrowser::Rotate(const std::vector<std::string>& requested, bool
     job->request.folder = list.GetCurrentFolder();
     job->request.names = &job->names;
     job->request.done = &job->turned;
+    job->request.metadataTooLarge = &job->metadataTooLarge;
     BeginProgress(static_cast<std::int32_t>(std::min<std::size_t>(job->names.size(), INT32_MAX)));
     const bool posted = workThread && workThread->PostThreadMessage(kRotateFilesMessage, job->names.size(),
                                                                     reinterpret_cast<std::intptr_t>(&job->request));
@@ -495,7 +511,7 @@ void CImageFolderBrowser::Rotate(const std::vector<std::string>& requested, bool
     }
     list.RequestVisibleThumbnails();
     if (!failed.empty())
-        ShowMessage(FormatRotateFailures(failed), MB_ICONEXCLAMATION);
+        ShowMessage(FormatRotateFailures(failed, settled ? job->metadataTooLarge.size() : 0), MB_ICONEXCLAMATION);
     // The application's open photo may be among them.
     if (CCalveroApp* app = GetCalveroApp(); app && !changed.empty())
         app->OnFilesChanged(changed, settled);

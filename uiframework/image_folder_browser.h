@@ -71,8 +71,9 @@ std::string FormatBrowserStatus(std::int32_t folders, std::int32_t files, std::i
 void SplitNameForRename(const std::string& name, bool folder, std::string& edited, std::string& kept);
 
 // The warning of turns that failed: one name, or the count and the first ten names, one a
-// line, and a line of six dots when there are more.
-std::string FormatRotateFailures(const std::vector<std::string>& failed);
+// line, and a line of six dots when there are more; then, when `metadataTooLarge` of them
+// failed because their metadata does not fit a JPEG file, why and what works instead.
+std::string FormatRotateFailures(const std::vector<std::string>& failed, std::size_t metadataTooLarge = 0);
 
 // The context menu's entries from the top, built as the browser inserts them at the top.
 using BrowserMenuItems = std::vector<platform::appkit::PopupMenuItem>;

@@ -132,8 +132,11 @@ void CImageProcessThread::OnRotateFiles(std::uintptr_t count, ROTATE_FILES_REQUE
             SetProgressStage(static_cast<std::int32_t>(std::min<std::size_t>(i + 1, INT32_MAX)));
             const std::string& name = (*request->names)[i];
             const std::string path = request->folder + "/" + name;
-            if (TransformFile(path, type) == ImageFile::ERR_OK && request->done != nullptr)
+            const ImageFile::ERR_CODE result = TransformFile(path, type);
+            if (result == ImageFile::ERR_OK && request->done != nullptr)
                 request->done->push_back(name);
+            else if (result == ImageFile::ERR_METADATA_TOO_LARGE && request->metadataTooLarge != nullptr)
+                request->metadataTooLarge->push_back(name);
         }
     }
     // Set even for a malformed request, so the poster's wait always ends.

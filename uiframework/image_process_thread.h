@@ -32,6 +32,9 @@ struct ROTATE_FILES_REQUEST {
     std::string folder;                               // without a trailing separator
     const std::vector<std::string>* names = nullptr;  // inside the folder, in processing order
     std::vector<std::string>* done = nullptr;         // receives the names that were turned
+    // Receives the names not turned because their metadata is too big for the JPEG file a turn
+    // writes again; may be null.
+    std::vector<std::string>* metadataTooLarge = nullptr;
 };
 
 class CImageProcessThread {

@@ -37,6 +37,7 @@
 #include "platform/window/backend.h"
 #include "tests/foundation/test_helpers.h"
 #include "tests/support/cmyk_files.h"
+#include "tests/support/photo_files.h"
 #include "tests/support/test_support.h"
 #include "uiframework/ui_texts.h"
 
@@ -958,6 +959,31 @@ TEST_F(Document, AFailedSaveOverTheOpenedFileKeepsThePhoto)
     CImageDataInfo back;
     EXPECT_EQ(ImageFile::LoadPhotoByKind(saved, back, copy.string(), nullptr), ImageFile::ERR_OK);
     EXPECT_EQ(back.width, 512);
+}
+
+// A camera JPEG whose maker notes would split the saved file's EXIF: the saves keep the rest and
+// say so once for the photo, however often it is saved.
+TEST_F(Document, MakerNotesLeftOutOfAJpegAreToldOnceForThePhoto)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    if (!testsupport::HaveExifTool())
+        GTEST_SKIP() << "the metadata tool is not installed";
+    const fs::path camera = dir / "camera.jpg";
+    fs::copy_file(Photo("exif-maker-notes-near-segment-size.jpg"), camera);
+    ASSERT_TRUE(app->OpenImage(camera.string(), false));
+    CVCTRL::SAVE_OPTIONS options;
+    options.width = app->GetStepImage(0)->width;
+    options.height = app->GetStepImage(0)->height;
+    app->messages.clear();
+    for (const char* name : {"one.jpg", "two.jpg", "one.jpg"})
+        ASSERT_TRUE(app->ExportImage((dir / name).c_str(), &options)) << name;
+    ASSERT_EQ(app->messages.size(), 1u);
+    EXPECT_EQ(app->messages[0], Text("IDS_MSG_MAKER_NOTES_LEFT_OUT"));
+    ImageFile::IMAGE_FILE_DATA saved;
+    CImageDataInfo back;
+    ASSERT_EQ(ImageFile::LoadPhotoByKind(saved, back, (dir / "two.jpg").string(), nullptr), ImageFile::ERR_OK);
+    ASSERT_TRUE(saved.metadata.gps && saved.metadata.exif);
+    EXPECT_EQ(saved.metadata.exif->count(37510), 1u) << "UserComment";
 }
 
 // The photo browser renames the open photo, or the folder it lies in: the document follows,

@@ -446,6 +446,32 @@ TEST_F(BatchWorker, ConvertModeReencodesEachPhoto)
     EXPECT_EQ(image.bytesPerChannel, 2);
 }
 
+// Camera JPEGs whose maker notes would split the saved EXIF: each is saved without them, and
+// the run says so once.
+TEST_F(BatchWorker, MakerNotesLeftOutOfJpegsAreSaidOnceInARun)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    if (!testsupport::HaveExifTool())
+        GTEST_SKIP() << "the metadata tool is not installed";
+    params.mode = BATCH_MODE_CONVERT;
+    params.output.format.file_type = BATCH_FILE_JPEG;
+    std::vector<std::string> photos;
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        fs::copy_file(testsupport::PhotoFixture("exif-maker-notes-near-segment-size.jpg"), in / name);
+        photos.push_back((in / name).string());
+    }
+    Prepare(photos, 48, 32);
+    RunBatchWorker(run);
+    const std::vector<std::string> errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], (out / "a.jpg").string() + ": IDS_BATCHDLG_MAKER_NOTES_LEFT_OUT");
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        ImageFile::IMAGE_FILE_DATA data;
+        Load(out / name, data);
+        ASSERT_TRUE(data.metadata.gps) << name;
+    }
+}
+
 TEST_F(BatchWorker, RenameModeCopiesTheFileUnchanged)
 {
     params.mode = BATCH_MODE_RENAME;

@@ -120,7 +120,7 @@ TEST_F(Lossless, AJpegWhoseExifBlockHasNoRoomForTheTagIsTurnedWithItsWholeBlockO
     SetSoftwareText(std::string(98, 's'));
     const ERR_CODE result = LosslessTransform(Path("fuller.jpg"), TurnRight, nullptr);
     SetSoftwareText({});
-    EXPECT_EQ(result, ERR_WRITE_METADATA);
+    EXPECT_EQ(result, ERR_METADATA_TOO_LARGE);
     EXPECT_EQ(testsupport::ReadBytes(Path("fuller.jpg")), original);
     EXPECT_TRUE(TempLeftovers().empty());
 }

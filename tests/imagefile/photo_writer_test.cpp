@@ -11,6 +11,7 @@
 
 #include "imagefile/frame_decoding.h"
 #include "imagefile/photo_reader.h"
+#include "platform/imaging/codecs/jpeg_segments.h"
 #include "tests/imagefile/photo_test_support.h"
 #include "tests/support/photo_files.h"
 
@@ -256,10 +257,77 @@ TEST_F(PhotoWriter, AnExifBlockNearASegmentsSizeGivesUpItsPaddingAndThumbnailBut
     (*longer.ifd)[270] = platform::PropVariant::Text(platform::VT_LPSTR, std::string(66000, 'd'));
     const std::vector<std::uint8_t> old = testsupport::ReadBytes(Path("padded.jpg"));
     CVCTRL::SAVE_OPTIONS options;
-    EXPECT_EQ(SaveImageFile(photo, longer, options, Path("padded.jpg"), {}), ERR_WRITE_METADATA);
+    EXPECT_EQ(SaveImageFile(photo, longer, options, Path("padded.jpg"), {}), ERR_METADATA_TOO_LARGE);
     EXPECT_EQ(testsupport::ReadBytes(Path("padded.jpg")), old);
-    EXPECT_EQ(SaveImageFile(photo, longer, options, Path("new.jpg"), {}), ERR_WRITE_METADATA);
+    EXPECT_EQ(SaveImageFile(photo, longer, options, Path("new.jpg"), {}), ERR_METADATA_TOO_LARGE);
     EXPECT_FALSE(std::filesystem::exists(Path("new.jpg")));
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
+// The tags both EXIF fixtures hold besides their long description.
+void ExpectFixtureTags(const METADATA& metadata, std::size_t descriptionSize)
+{
+    ASSERT_TRUE(metadata.ifd && metadata.exif);
+    const std::optional<std::string> description = (*metadata.ifd)[270].AsText();
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->size(), descriptionSize);
+    EXPECT_EQ((*metadata.ifd)[315].AsText(), std::optional<std::string>("A. Walker"));
+    EXPECT_EQ((*metadata.exif)[36867].AsText(), std::optional<std::string>("2024:05:01 10:11:12"));
+    EXPECT_EQ(metadata.exif->count(37510), 1u) << "UserComment";
+    ASSERT_TRUE(metadata.gps);
+    EXPECT_EQ(metadata.gps->count(2), 1u) << "GPSLatitude";
+}
+
+// A TIFF save with the metadata tool's copy from `source`, read back; a TIFF leaves nothing out.
+METADATA SavedAsTiff(const CImageDataInfo& photo, const METADATA& metadata, const std::string& source,
+                            const std::string& target)
+{
+    CVCTRL::SAVE_OPTIONS tiff;
+    tiff.container = GUID_ContainerFormatTiff;
+    SaveNotes notes;
+    EXPECT_EQ(SaveImageFile(photo, metadata, tiff, target, source, &notes), ERR_OK);
+    EXPECT_FALSE(notes.makerNotesLeftOut);
+    IMAGE_FILE_DATA copy;
+    CImageDataInfo back;
+    EXPECT_EQ(LoadImageFile(copy, back, target, 1, nullptr), ERR_OK);
+    return std::move(copy.metadata);
+}
+
+std::size_t ExifSegments(const std::string& path)
+{
+    const std::vector<std::uint8_t> bytes = testsupport::ReadBytes(path);
+    std::vector<platform::codecs::JpegSegment> segments;
+    platform::codecs::ReadJpegHeaderSegments(bytes.data(), bytes.size(), segments);
+    return platform::codecs::FindJpegExifRun(bytes.data(), segments).count;
+}
+
+// The metadata tool writes a block too large for one segment as two APP1 segments. The photo
+// reads whole; a TIFF keeps every tag; a JPEG cannot hold the block and is refused, twice in a
+// row, with the file as it was.
+TEST_F(PhotoWriter, AnExifBlockInTwoSegmentsReadsWholeAndIsKeptOrRefused)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    std::filesystem::copy_file(testsupport::PhotoFixture("exif-two-segments.jpg"), Path("split.jpg"));
+    std::filesystem::permissions(Path("split.jpg"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    ASSERT_EQ(ExifSegments(Path("split.jpg")), 2u);
+    IMAGE_FILE_DATA source;
+    CImageDataInfo photo;
+    ASSERT_EQ(LoadImageFile(source, photo, Path("split.jpg"), 1, nullptr), ERR_OK);
+    ExpectFixtureTags(source.metadata, 65400);
+    EXPECT_EQ((*source.metadata.ifd)[272].AsText(), std::optional<std::string>("Field 7"));
+    EXPECT_EQ((*source.metadata.ifd)[33432].AsText(), std::optional<std::string>("(c) A. Walker"));
+
+    const METADATA copy = SavedAsTiff(photo, source.metadata, Path("split.jpg"), Path("split.tif"));
+    ExpectFixtureTags(copy, 65400);
+    EXPECT_EQ((*copy.ifd)[33432].AsText(), std::optional<std::string>("(c) A. Walker"));
+
+    const std::vector<std::uint8_t> original = testsupport::ReadBytes(Path("split.jpg"));
+    CVCTRL::SAVE_OPTIONS jpeg;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(SaveImageFile(photo, source.metadata, jpeg, Path("split.jpg"), Path("split.jpg")), ERR_METADATA_TOO_LARGE);
+        EXPECT_EQ(testsupport::ReadBytes(Path("split.jpg")), original);
+    }
     EXPECT_TRUE(TempLeftovers().empty());
 }
 
@@ -395,6 +463,41 @@ TEST_F(ToolCopy, EachFlagTakesItsFieldsOutOfEveryBlock)
     for (const char* tag : {"IFD0:Artist", "IFD0:Copyright", "XMP-dc:Creator", "XMP-dc:Rights"})
         EXPECT_FALSE(Has(author, tag)) << tag;
     EXPECT_TRUE(Has(author, "XMP-dc:Subject"));
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
+// The save's own block fits one segment; the camera's maker notes the tool copies back would
+// not. The JPEG keeps the program's block without them, in one segment, and says so; the next
+// save of that file keeps every tag again. A TIFF takes the maker notes.
+TEST_F(ToolCopy, MakerNotesThatWouldSplitAJpegsExifAreLeftOutAndSaid)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    std::filesystem::copy_file(testsupport::PhotoFixture("exif-maker-notes-near-segment-size.jpg"), Path("camera.jpg"));
+    std::string previous = Path("camera.jpg");
+    for (const char* name : {"first.jpg", "second.jpg"}) {
+        SCOPED_TRACE(name);
+        IMAGE_FILE_DATA source;
+        CImageDataInfo photo;
+        ASSERT_EQ(LoadImageFile(source, photo, previous, 1, nullptr), ERR_OK);
+        SaveNotes notes;
+        ASSERT_EQ(SaveImageFile(photo, source.metadata, CVCTRL::SAVE_OPTIONS{}, Path(name), previous, &notes), ERR_OK);
+        EXPECT_EQ(notes.makerNotesLeftOut, previous == Path("camera.jpg")) << "only the camera's file has them";
+        EXPECT_EQ(ExifSegments(Path(name)), 1u);
+        IMAGE_FILE_DATA copy;
+        CImageDataInfo back;
+        ASSERT_EQ(LoadImageFile(copy, back, Path(name), 1, nullptr), ERR_OK);
+        ExpectFixtureTags(copy.metadata, 60200);
+        EXPECT_EQ(copy.metadata.exif->count(37500), 0u) << "no maker notes";
+        previous = Path(name);
+    }
+
+    IMAGE_FILE_DATA source;
+    CImageDataInfo photo;
+    ASSERT_EQ(LoadImageFile(source, photo, Path("camera.jpg"), 1, nullptr), ERR_OK);
+    const METADATA copy = SavedAsTiff(photo, source.metadata, Path("camera.jpg"), Path("camera.tif"));
+    ExpectFixtureTags(copy, 60200);
+    ASSERT_TRUE(copy.exif);
+    EXPECT_EQ(copy.exif->count(37500), 1u) << "the maker notes";
     EXPECT_TRUE(TempLeftovers().empty());
 }
 

@@ -1,4 +1,5 @@
 #include "platform/imaging/codecs/codec.h"
+#include "platform/imaging/codecs/jpeg_segments.h"
 
 #include <cmath>
 #include <cstring>
@@ -294,6 +295,61 @@ TEST(JpegCodec, MetadataBlocksAndThumbnailTravel)
 
     auto plain = DecodeFrame(Container::Jpeg, thumbFile);
     EXPECT_EQ(plain->GetThumbnail(thumbnail), WINCODEC_ERR_CODECNOTHUMBNAIL);
+}
+
+// An APP1 segment of the EXIF block or of its continuation.
+ByteVector ExifSegment(const ByteVector& part)
+{
+    const std::size_t length = 2 + sizeof(kJpegExifId) + part.size();
+    ByteVector segment = {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
+    segment.insert(segment.end(), std::begin(kJpegExifId), std::end(kJpegExifId));
+    segment.insert(segment.end(), part.begin(), part.end());
+    return segment;
+}
+
+// A block too large for one segment comes as consecutive APP1 "Exif" segments: they read as one
+// block. A segment of another kind between two of them ends the run.
+TEST(JpegCodec, ConsecutiveExifSegmentsReadAsOneBlock)
+{
+    const std::uint32_t w = 16, h = 8;
+    ByteVector pixels = Smooth(3, w, h);
+    ByteVector plain;
+    Encode(EncodeArgs(Container::Jpeg, PixelFormat::Format24bppBGR, w, h, &pixels, w * 3), plain);
+    // ColorSpace 2 in the EXIF directory, which lies in the second half.
+    const ByteVector block = {'I', 'I', 42, 0, 8, 0, 0, 0,
+                              1, 0, 0x69, 0x87, 4, 0, 1, 0, 0, 0, 26, 0, 0, 0, 0, 0, 0, 0,
+                              1, 0, 0x01, 0xA0, 3, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
+    const ByteVector head(block.begin(), block.begin() + 20), tail(block.begin() + 20, block.end());
+    const ByteVector xmp = {0xFF, 0xE1, 0, 8, 'h', 't', 't', 'p', ':', '/'};
+    const struct {
+        const char* name;
+        std::vector<ByteVector> segments;
+        ByteVector exif;
+        std::size_t run;
+    } cases[] = {
+        {"one segment", {ExifSegment(block)}, block, 1},
+        {"two in a row", {ExifSegment(head), ExifSegment(tail)}, block, 2},
+        {"after fill bytes", {ExifSegment(head), {0xFF, 0xFF}, ExifSegment(tail)}, block, 2},
+        {"another segment between", {ExifSegment(head), xmp, ExifSegment(tail)}, head, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteVector file(plain.begin(), plain.begin() + 2);
+        for (const ByteVector& segment : c.segments)
+            file.insert(file.end(), segment.begin(), segment.end());
+        file.insert(file.end(), plain.begin() + 2, plain.end());
+        std::vector<JpegSegment> segments;
+        ASSERT_TRUE(ReadJpegHeaderSegments(file.data(), file.size(), segments));
+        EXPECT_EQ(FindJpegExifRun(file.data(), segments).count, c.run);
+        auto frame = DecodeFrame(Container::Jpeg, file);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->Metadata().exif, c.exif);
+        EXPECT_EQ(frame->Color().exifColorSpace, c.exif == block ? 2u : 0u);
+    }
+
+    // A header that breaks off inside a segment is no header to walk.
+    std::vector<JpegSegment> segments;
+    EXPECT_FALSE(ReadJpegHeaderSegments(plain.data(), 30, segments));
 }
 
 TEST(TiffCodec, ThumbnailIsAReducedDirectoryNotAFrame)

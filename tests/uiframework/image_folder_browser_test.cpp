@@ -104,6 +104,23 @@ TEST_F(BrowserTexts, StatusNamesRenamesAndRotationFailures)
     EXPECT_EQ(many.rfind("11 photos could not be rotated:\np0.jpg\np1.jpg", 0), 0u) << many;
     EXPECT_NE(many.find("\np9.jpg\n......"), std::string::npos) << many;
     EXPECT_EQ(many.find("p10.jpg"), std::string::npos) << "ten names at most";
+
+    // A turn refused because the metadata does not fit a JPEG says so, and what works.
+    const struct {
+        std::vector<std::string> failed;
+        std::size_t tooLarge;
+        const char* why;
+    } refused[] = {
+        {{"a.jpg"}, 1, "Its metadata is too big for a JPEG file"},
+        {{"a.jpg", "b.jpg"}, 2, "Their metadata is too big for a JPEG file"},
+        {{"a.jpg", "b.jpg", "c.tif"}, 1, "The metadata of 1 of them is too big for a JPEG file"},
+    };
+    for (const auto& r : refused) {
+        const std::string text = FormatRotateFailures(r.failed, r.tooLarge);
+        EXPECT_EQ(text.rfind(FormatRotateFailures(r.failed) + "\n\n" + r.why, 0), 0u) << text;
+        for (const char* part : {"TIFF", "PNG", "save options"})
+            EXPECT_NE(text.find(part), std::string::npos) << text;
+    }
 }
 
 TEST(SystemErrorText, IsTheLibraryTextCutToTheLimit)
@@ -455,6 +472,19 @@ TEST_F(FolderBrowser, RotationSkipsRawFilesAndListsTheFilesThatFailed)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(raw), {}), "x");
     // Turned: the file was written again.
     EXPECT_NE(fs::last_write_time(photos / "wide.jpg"), before);
+
+    // A JPEG whose metadata is too big for the file a turn writes again: the warning says so and
+    // what works instead, and the file keeps every byte.
+    if (testsupport::FixturesMissingReason().empty()) {
+        fs::copy_file(testsupport::PhotoFixture("exif-two-segments.jpg"), photos / "split.jpg");
+        fs::permissions(photos / "split.jpg", fs::perms::owner_write, fs::perm_options::add);
+        const std::vector<std::uint8_t> split = testsupport::ReadBytes(photos / "split.jpg");
+        browser.shown.clear();
+        Command(kBrowserRotateRight, {"split.jpg"});
+        ASSERT_EQ(browser.shown.size(), 1u);
+        EXPECT_EQ(browser.shown[0].text, FormatRotateFailures({"split.jpg"}, 1));
+        EXPECT_EQ(testsupport::ReadBytes(photos / "split.jpg"), split);
+    }
 
     // A long turn shows the progress bar and disables the window meanwhile; both end with it.
     browser.shown.clear();

@@ -12,6 +12,7 @@
 
 #include "platform/imaging/codecs/codec_internal.h"
 #include "platform/imaging/codecs/exif_block.h"
+#include "platform/imaging/codecs/jpeg_segments.h"
 
 namespace platform::codecs {
 
@@ -22,7 +23,7 @@ constexpr char kExifId[] = "Exif\0\0";
 constexpr std::size_t kExifIdSize = 6;
 constexpr char kXmpId[] = "http://ns.adobe.com/xap/1.0/"; // then a NUL: 29 bytes
 constexpr char kPhotoshopId[] = "Photoshop 3.0";     // then a NUL: 14 bytes
-constexpr std::size_t kMaxMarkerData = 65533;
+constexpr std::size_t kMaxMarkerData = kMaxJpegSegmentData;
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -79,7 +80,17 @@ struct HeaderFacts {
     MetadataBlocks metadata;
 };
 
-void CollectHeader(jpeg_decompress_struct& info, HeaderFacts& facts)
+// The EXIF block of the file's bytes: a run of segments joined (jpeg_segments.h). Empty when the
+// segments cannot be walked to it; the decoder's first EXIF segment stands then.
+std::vector<std::uint8_t> JoinedExif(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<JpegSegment> segments;
+    ReadJpegHeaderSegments(bytes.data(), bytes.size(), segments);
+    const JpegExifRun run = FindJpegExifRun(bytes.data(), segments);
+    return run.count > 1 ? JoinJpegExifRun(bytes.data(), segments, run) : std::vector<std::uint8_t>();
+}
+
+void CollectHeader(jpeg_decompress_struct& info, const std::vector<std::uint8_t>& bytes, HeaderFacts& facts)
 {
     facts.width = info.image_width;
     facts.height = info.image_height;
@@ -106,6 +117,8 @@ void CollectHeader(jpeg_decompress_struct& info, HeaderFacts& facts)
                                        data + m->data_length);
         }
     }
+    if (std::vector<std::uint8_t> joined = JoinedExif(bytes); !joined.empty())
+        facts.metadata.exif = std::move(joined);
 }
 
 // Reads the header into `facts`, or, without facts, decodes every row into the caller's
@@ -130,7 +143,7 @@ bool ReadJpeg(const std::vector<std::uint8_t>& bytes, ErrorManager& err, HeaderF
     jpeg_read_header(&info, TRUE);
     if (facts) {
         if (!err.damaged)
-            CollectHeader(info, *facts);
+            CollectHeader(info, bytes, *facts);
         jpeg_destroy_decompress(&info);
         return !err.damaged;
     }

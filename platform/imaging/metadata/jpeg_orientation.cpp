@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/imaging/codecs/jpeg_segments.h"
 #include "platform/imaging/metadata/metadata.h"
 #include "platform/imaging/metadata/tiff_values.h"
 #include "platform/system/file_io.h"
@@ -13,8 +14,6 @@ namespace platform::metadata {
 
 namespace {
 
-constexpr std::size_t kLargestSegment = 0xFFFF; // the length field counts itself
-constexpr std::uint8_t kExifName[6] = {'E', 'x', 'i', 'f', 0, 0};
 
 struct Order {
     bool big = false;
@@ -117,58 +116,37 @@ HRESULT AddJpegOrientation(const std::filesystem::path& path, std::uint16_t orie
     const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         return E_ACCESSDENIED;
-    if (file.size() < 4 || file[0] != 0xFF || file[1] != 0xD8)
-        return WINCODEC_ERR_BADHEADER;
 
     // The segments before the first scan: where a new block goes (after SOI and the JFIF
-    // segment) and where an EXIF block lies.
-    std::size_t insertAt = 2, exifAt = 0, exifLength = 0, pos = 2;
-    bool leading = true;
-    for (;;) {
-        if (pos + 4 > file.size() || file[pos] != 0xFF)
-            return WINCODEC_ERR_BADHEADER;
-        const std::uint8_t code = file[pos + 1];
-        if (code == 0xFF) { // fill byte
-            ++pos;
-            continue;
-        }
-        if (code == 0xDA)
-            break;
-        if (code == 0xD9 || (code >= 0xD0 && code <= 0xD8) || code == 0x01)
-            return WINCODEC_ERR_BADHEADER;
-        const std::size_t length = std::size_t(file[pos + 2]) << 8 | file[pos + 3];
-        if (length < 2 || pos + 2 + length > file.size())
-            return WINCODEC_ERR_BADHEADER;
-        if (code == 0xE1 && exifLength == 0 && length >= 8 && std::equal(kExifName, kExifName + 6, &file[pos + 4])) {
-            exifAt = pos;
-            exifLength = length;
-        }
-        leading = leading && code == 0xE0;
-        pos += 2 + length;
-        if (leading)
-            insertAt = pos;
-    }
+    // segment) and where the EXIF block lies, in one segment or a run of them.
+    std::vector<codecs::JpegSegment> segments;
+    if (!codecs::ReadJpegHeaderSegments(file.data(), file.size(), segments))
+        return WINCODEC_ERR_BADHEADER;
+    std::size_t insertAt = 2;
+    for (std::size_t i = 0; i < segments.size() && segments[i].marker == 0xE0; ++i)
+        insertAt = segments[i].offset + segments[i].size;
+    const codecs::JpegExifRun run = codecs::FindJpegExifRun(file.data(), segments);
 
     std::vector<std::uint8_t> block;
     std::size_t replaceFrom = insertAt, replaceTo = insertAt;
-    if (exifLength != 0) {
-        const std::vector<std::uint8_t> old(file.begin() + static_cast<std::ptrdiff_t>(exifAt + 10),
-                                            file.begin() + static_cast<std::ptrdiff_t>(exifAt + 2 + exifLength));
+    if (run.count != 0) {
         HRESULT why = S_OK;
-        if (!BlockWithOrientation(old, orientation, block, why))
+        if (!BlockWithOrientation(codecs::JoinJpegExifRun(file.data(), segments, run), orientation, block, why))
             return why;
-        replaceFrom = exifAt;
-        replaceTo = exifAt + 2 + exifLength;
+        const codecs::JpegSegment& last = segments[run.first + run.count - 1];
+        replaceFrom = segments[run.first].offset;
+        replaceTo = last.offset + last.size;
     } else {
         block = OrientationOnlyBlock(orientation);
     }
-    const std::size_t length = 2 + 6 + block.size();
-    if (length > kLargestSegment)
+    // Written in one segment, as every block the program writes.
+    if (sizeof(codecs::kJpegExifId) + block.size() > codecs::kMaxJpegSegmentData)
         return WINCODEC_ERR_TOOMUCHMETADATA;
+    const std::size_t length = 2 + sizeof(codecs::kJpegExifId) + block.size();
 
     std::vector<std::uint8_t> segment = {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8),
                                          static_cast<std::uint8_t>(length)};
-    segment.insert(segment.end(), kExifName, kExifName + 6);
+    segment.insert(segment.end(), std::begin(codecs::kJpegExifId), std::end(codecs::kJpegExifId));
     segment.insert(segment.end(), block.begin(), block.end());
     AtomicFileWriter writer(path);
     const bool written = writer.IsOpen() && writer.Write(file.data(), replaceFrom) &&
