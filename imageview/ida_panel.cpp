@@ -540,29 +540,12 @@ void CIDAPanel::OnViewChanged(const float* /*viewRect*/, int /*imageWidth*/, int
     case kZoomFill: m_fillButton.SetCheck(true); break;
     case kZoomOneToOne: m_oneToOneButton.SetCheck(true); break;
     case kZoomStepMode:
+        // The button keeps its width until the next layout.
         m_selectedStep = zoomStep;
+        platform::SetWindowText(m_stepButton.m_hWnd, CImageWnd::GetZoomText(kZoomStepMode, zoomStep));
         m_stepButton.SetCheck(true);
         break;
-    default: return;
-    }
-    // The step box reads the zoom in force in every mode: a step's text kept from an earlier
-    // zoom (the photo before it was read again, say) would read as the zoom of the photo shown.
-    ShowZoomInForce(CImageWnd::GetZoomInForceText(zoomMode, zoomStep, m_view ? m_view->m_scale : 1.0));
-}
-
-void CIDAPanel::ShowZoomInForce(const std::string& text)
-{
-    if (!IsLive(m_stepButton) || m_stepButton.GetWindowText() == text)
-        return;
-    platform::SetWindowText(m_stepButton.m_hWnd, text);
-    // The box keeps its width while the text fits, so that the row does not shift at every
-    // zoom; a text it cannot hold lays the row out again.
-    RECT box{};
-    platform::GetWindowRect(m_stepButton.m_hWnd, box);
-    if (m_stepButton.CalcTextWidth(GetMetrics(), nullptr) > box.right - box.left) {
-        RECT client{};
-        platform::GetClientRect(m_hWnd, client);
-        OnLayout(client.right - client.left, client.bottom - client.top, GetMetrics());
+    default: break;
     }
 }
 

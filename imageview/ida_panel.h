@@ -166,8 +166,6 @@ protected:
 
 private:
     void OnCommand(int id);
-    // The step box's text for the zoom in force.
-    void ShowZoomInForce(const std::string& text);
     CImageDisplayArea* ParentArea();
     bool ViewIsWindow();
 };

@@ -175,10 +175,6 @@ public:
     void CenterOnImagePoint(int x, int y);
     bool SetScrollOffset(int x, int y);
     static std::string GetZoomText(int mode, int step);
-    // What the zoom boxes read for the zoom in force: the step's ratio in the step mode, else
-    // the scale as a percentage ("92%", below 10 % with one decimal: "6.3%"), since fit and
-    // fill follow the view's size and land between the steps.
-    static std::string GetZoomInForceText(int mode, int step, double scale);
     int Margin();
 
     // Tags.

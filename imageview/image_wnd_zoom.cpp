@@ -2,7 +2,6 @@
 // linked second view.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "foundation/dictionary.h"
 #include "imageview/image_wnd.h"
@@ -326,19 +325,6 @@ std::string CImageWnd::GetZoomText(int mode, int step)
     case kZoomStepMode: return step >= 0 && step < kZoomStepCount ? kStepTexts[step] : "";
     default: return "";
     }
-}
-
-std::string CImageWnd::GetZoomInForceText(int mode, int step, double scale)
-{
-    if (mode == kZoomStepMode)
-        return GetZoomText(mode, step);
-    const double percent = std::max(scale, 0.0) * 100.0;
-    char text[32];
-    if (percent < 9.95)
-        std::snprintf(text, sizeof text, "%.1f%%", percent);
-    else
-        std::snprintf(text, sizeof text, "%.0f%%", percent);
-    return text;
 }
 
 } // namespace CVCTRL

@@ -173,13 +173,11 @@ void CNaviPanel::OnViewChanged(const float viewRect[4], int imageWidth, int imag
                 stepList.selIndex = zoomStep;
                 stepList.UpdateText();
             }
+            platform::SetWindowText(stepButton.m_hWnd, stepList.GetSelectedString());
             stepButton.SetCheck(true);
             break;
         default: break;
         }
-        // The step button reads the zoom in force in every mode, as the display area's bar does.
-        if (zoomMode >= kZoomFit && zoomMode <= kZoomStepMode)
-            ShowZoomInForce(CImageWnd::GetZoomInForceText(zoomMode, zoomStep, m_view ? m_view->m_scale : 1.0));
     }
     if (imageWidth > 0 && imageHeight > 0) {
         const float w = float(imageWidth), h = float(imageHeight);
@@ -190,19 +188,6 @@ void CNaviPanel::OnViewChanged(const float viewRect[4], int imageWidth, int imag
         rectTool.UpdateFrame();
     }
     --updating;
-}
-
-void CNaviPanel::ShowZoomInForce(const std::string& text)
-{
-    if (!stepButton.m_hWnd || stepButton.GetWindowText() == text)
-        return;
-    platform::SetWindowText(stepButton.m_hWnd, text);
-    // The button keeps its width while the text fits; a text it cannot hold lays the title
-    // bar out again.
-    RECT box{};
-    platform::GetWindowRect(stepButton.m_hWnd, box);
-    if (stepButton.CalcTextWidth(GetMetrics(), nullptr) > box.right - box.left)
-        RecalcLayout(true);
 }
 
 void CNaviPanel::SetNavigationLocked(int locked)

@@ -96,8 +96,6 @@ protected:
 private:
     void OnCommand(int id, int code);
     void ZoomToSelectedStep();
-    // The step button's text for the zoom in force.
-    void ShowZoomInForce(const std::string& text);
 };
 
 } // namespace CVCTRL

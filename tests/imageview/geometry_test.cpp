@@ -262,16 +262,6 @@ TEST_F(Geometry, ZoomTexts)
                  {3, 12, "10:1"}, {3, 13, ""},  {4, 0, ""},     {0, 0, "IDS_IMGWND_FIT"}, {1, 0, "IDS_IMGWND_FILL"}};
     for (const auto& c : cases)
         EXPECT_EQ(CImageWnd::GetZoomText(c.mode, c.step), c.text) << c.mode << "," << c.step;
-
-    // The zoom boxes: the step's ratio in the step mode whatever the scale, else the scale.
-    const struct {
-        int mode, step;
-        double scale;
-        const char* text;
-    } inForce[] = {{3, 12, 0.3, "10:1"}, {3, 6, 0.5, "1:2"},  {0, 7, 0.918, "92%"}, {0, 7, 1.0, "100%"},
-                   {1, 0, 0.875, "88%"}, {2, 0, 1.0, "100%"}, {0, 0, 0.063, "6.3%"}, {0, 0, 0.0996, "10%"}};
-    for (const auto& c : inForce)
-        EXPECT_EQ(CImageWnd::GetZoomInForceText(c.mode, c.step, c.scale), c.text) << c.mode << "," << c.scale;
 }
 
 TEST_F(Geometry, TagsLineUpFromBothSides)

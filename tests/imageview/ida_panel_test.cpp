@@ -1,10 +1,10 @@
 // The display-area bar: its row at two widths, the glyphs of its buttons, the step menu, the
 // zoom buttons following the view, the enabled states, and the before button held, lost and
 // double-clicked.
-#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "display_area_fixture.h"
 #include "platform/appkit/menu.h"
@@ -196,6 +196,7 @@ TEST_F(IdaPanel, TheStepMenuZoomsTheViewToTheChosenStep)
                 return item.id;
         return 0u;
     });
+    const int stepWidth = Placement(Bar().m_stepButton)[2];
     Click(Bar().m_selectScaleButton);
     platform::appkit::SetPopupMenuChooserForTesting({});
 
@@ -214,17 +215,17 @@ TEST_F(IdaPanel, TheStepMenuZoomsTheViewToTheChosenStep)
     EXPECT_EQ(Bar().m_stepButton.GetWindowText(), "4:1");
     EXPECT_EQ(After().m_zoomMode, CVCTRL::kZoomStepMode);
     EXPECT_EQ(After().m_zoomStep, 9);
-    // Laid out again for the new text (it read the fit's percentage before).
-    const int stepWidth = Placement(Bar().m_stepButton)[2];
-    EXPECT_EQ(stepWidth, Bar().m_stepButton.CalcTextWidth(Bar().GetMetrics(), nullptr));
+    // Laid out again for the new text ("4:1" and "1:2" need the same room here).
+    EXPECT_EQ(Placement(Bar().m_stepButton)[2], stepWidth);
 
-    // A zoom that starts elsewhere: the step button follows, wider only when its text needs it.
+    // A zoom that starts elsewhere: the step button follows without a new layout, though
+    // "10:1" needs more room than the button has.
     const int step = 12;
     After().SetZoom(CVCTRL::kZoomStepMode, &step, nullptr);
     EXPECT_EQ(Bar().m_stepButton.GetWindowText(), CVCTRL::CImageWnd::GetZoomText(CVCTRL::kZoomStepMode, 12));
     EXPECT_EQ(Bar().m_selectedStep, 12);
-    EXPECT_EQ(Placement(Bar().m_stepButton)[2],
-              std::max(stepWidth, Bar().m_stepButton.CalcTextWidth(Bar().GetMetrics(), nullptr)));
+    EXPECT_GT(Bar().m_stepButton.CalcTextWidth(Bar().GetMetrics(), nullptr), stepWidth);
+    EXPECT_EQ(Placement(Bar().m_stepButton)[2], stepWidth);
     // A menu closed without a choice changes nothing.
     platform::appkit::SetPopupMenuChooserForTesting([](const platform::appkit::PopupMenuRequest&) { return 0u; });
     Click(Bar().m_selectScaleButton);
@@ -232,31 +233,30 @@ TEST_F(IdaPanel, TheStepMenuZoomsTheViewToTheChosenStep)
     EXPECT_EQ(After().m_zoomStep, 12);
 }
 
-// The step box reads the zoom in force after every change the bar did not make: a step kept
-// from an earlier zoom never stays beside fit, fill or one to one, nor after a new picture or
-// a new size at fit. The step it stands for stays, for its click and its menu.
-TEST_F(IdaPanel, TheStepBoxReadsTheZoomInForceWhateverChangedIt)
+// Only a step sets the step button's text: beside fit, fill or one to one, after a new size or
+// a new picture at fit, it is unchecked and still names the step a click selects, which the
+// step menu checks.
+TEST_F(IdaPanel, TheStepButtonKeepsNamingItsStepWhateverElseTheViewZoomsTo)
 {
     MakeArea(900, 400);
     ShowWithSource();
     const int tenToOne = 12;
-    const std::string stepText = CVCTRL::CImageWnd::GetZoomText(CVCTRL::kZoomStepMode, tenToOne);
+    After().SetZoom(CVCTRL::kZoomStepMode, &tenToOne, nullptr);
+    ASSERT_EQ(Bar().m_stepButton.GetWindowText(), "10:1");
     struct Case {
         const char* name;
         std::function<void()> change;
         int mode;
-        const char* text; // null: the percentage of the view's scale
+        CVCTRL::CCheckButton* checked;
     };
     const Case cases[] = {
-        {"a step", [&] { After().SetZoom(CVCTRL::kZoomStepMode, &tenToOne, nullptr); }, CVCTRL::kZoomStepMode,
-         "10:1"},
-        {"fit", [&] { After().SetZoom(CVCTRL::kZoomFit, nullptr, nullptr); }, CVCTRL::kZoomFit, nullptr},
+        {"fit", [&] { After().SetZoom(CVCTRL::kZoomFit, nullptr, nullptr); }, CVCTRL::kZoomFit, &Bar().m_fitButton},
         {"the area made smaller at fit",
          [&] {
              platform::MoveWindow(area->m_hWnd, 0, 0, 700, 300, true);
              Pump();
          },
-         CVCTRL::kZoomFit, nullptr},
+         CVCTRL::kZoomFit, &Bar().m_fitButton},
         {"a picture of another size at fit",
          [&] {
              ASSERT_EQ(area->SetImages(Image(800, 3000, 1), Image(800, 3000, 2), nullptr, nullptr), 1);
@@ -264,34 +264,37 @@ TEST_F(IdaPanel, TheStepBoxReadsTheZoomInForceWhateverChangedIt)
              area->m_beforeView.m_zoomCacheReady.Wait(-1);
              Pump();
          },
-         CVCTRL::kZoomFit, nullptr},
-        {"fill", [&] { After().SetZoom(CVCTRL::kZoomFill, nullptr, nullptr); }, CVCTRL::kZoomFill, nullptr},
+         CVCTRL::kZoomFit, &Bar().m_fitButton},
+        {"fill", [&] { After().SetZoom(CVCTRL::kZoomFill, nullptr, nullptr); }, CVCTRL::kZoomFill,
+         &Bar().m_fillButton},
         {"one to one", [&] { After().SetZoom(CVCTRL::kZoomOneToOne, nullptr, nullptr); }, CVCTRL::kZoomOneToOne,
-         "100%"},
+         &Bar().m_oneToOneButton},
     };
-    std::string previous;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.change();
         ASSERT_EQ(After().m_zoomMode, c.mode);
-        const std::string text = c.text ? c.text
-                                        : CVCTRL::CImageWnd::GetZoomInForceText(c.mode, 0, After().m_scale);
-        EXPECT_EQ(Bar().m_stepButton.GetWindowText(), text);
-        if (!c.text) {
-            EXPECT_LT(After().m_scale, 1.0) << "the photo is larger than the view";
-            EXPECT_NE(text, previous) << "the scale in force changed";
-        }
-        EXPECT_EQ(Bar().m_stepButton.GetCheck(), c.mode == CVCTRL::kZoomStepMode);
-        EXPECT_GE(Placement(Bar().m_stepButton)[2], Bar().m_stepButton.CalcTextWidth(Bar().GetMetrics(), nullptr))
-            << "the box holds its text";
+        EXPECT_TRUE(c.checked->GetCheck());
+        EXPECT_FALSE(Bar().m_stepButton.GetCheck());
+        EXPECT_EQ(Bar().m_stepButton.GetWindowText(), "10:1");
         EXPECT_EQ(Bar().m_selectedStep, tenToOne);
-        previous = text;
     }
-    // A click on the box goes back to the step it stands for.
+    // The step menu checks the step the button names, and a click on the button goes to it.
+    std::vector<unsigned> checkedItems;
+    platform::appkit::SetPopupMenuChooserForTesting([&](const platform::appkit::PopupMenuRequest& request) {
+        for (const auto& item : request.items)
+            if (item.checked)
+                checkedItems.push_back(item.id);
+        return 0u;
+    });
+    Click(Bar().m_selectScaleButton);
+    platform::appkit::SetPopupMenuChooserForTesting({});
+    EXPECT_EQ(checkedItems, std::vector<unsigned>{100u + tenToOne});
     Click(Bar().m_stepButton);
     EXPECT_EQ(After().m_zoomMode, CVCTRL::kZoomStepMode);
     EXPECT_EQ(After().m_zoomStep, tenToOne);
-    EXPECT_EQ(Bar().m_stepButton.GetWindowText(), stepText);
+    EXPECT_TRUE(Bar().m_stepButton.GetCheck());
+    EXPECT_EQ(Bar().m_stepButton.GetWindowText(), "10:1");
 }
 
 TEST_F(IdaPanel, ButtonsZoomTheViewAndChangeTheLayout)

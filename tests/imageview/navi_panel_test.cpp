@@ -120,21 +120,24 @@ TEST_F(NaviPanel, TheViewsZoomReachesTheControlsWithoutZoomingBack)
     // The frame of the visible part, in fractions of the image.
     for (int i = 0; i < 4; ++i)
         EXPECT_FLOAT_EQ(panel->rectTool.m_frame[i], view->m_viewRect[i] / (i % 2 ? 1600.0f : 2000.0f)) << i;
-    // Back at fit the step button reads the fit's scale, not the step left from before.
+    // Back at fit the step button, unchecked, still names the step a click goes back to.
     view->SetZoom(CVCTRL::kZoomFit, nullptr, nullptr);
     Settle();
     EXPECT_EQ(checked(), "fit ");
-    EXPECT_EQ(panel->stepButton.GetWindowText(),
-              CVCTRL::CImageWnd::GetZoomInForceText(CVCTRL::kZoomFit, 0, view->m_scale));
-    EXPECT_EQ(panel->stepList.selIndex, 3) << "the step it goes back to";
-    const RECT box = CVCTRL::RectInParent(panel->stepButton.m_hWnd);
-    EXPECT_GE(box.right - box.left, panel->stepButton.CalcTextWidth(panel->GetMetrics(), nullptr));
+    EXPECT_EQ(panel->stepList.selIndex, 3);
+    EXPECT_EQ(panel->stepButton.GetWindowText(), CVCTRL::CImageWnd::GetZoomText(CVCTRL::kZoomStepMode, 3));
+    Click(panel->stepButton);
+    EXPECT_EQ(view->m_zoomMode, CVCTRL::kZoomStepMode);
+    EXPECT_EQ(view->m_zoomStep, 3);
+    view->SetZoom(CVCTRL::kZoomFit, nullptr, nullptr);
+    Settle();
     // A view change the list follows never zooms the view back: with the view at fit, a report
-    // of step 11 moves the list only.
+    // of step 11 moves the list and the step button's text, not the view.
     const float rect[4] = {0, 0, 2000, 1600};
     panel->OnViewChanged(rect, 2000, 1600, CVCTRL::kZoomStepMode, 11);
     Settle();
     EXPECT_EQ(panel->stepList.selIndex, 11);
+    EXPECT_EQ(panel->stepButton.GetWindowText(), CVCTRL::CImageWnd::GetZoomText(CVCTRL::kZoomStepMode, 11));
     EXPECT_EQ(view->m_zoomMode, CVCTRL::kZoomFit);
 }
 

@@ -2,8 +2,8 @@
 // commands it hands the application, the File and Edit popups by step, the question before a
 // modified photo goes, the photo browser's folders kept across runs, the plug-in mode, the
 // preview function while a photo is shown, a whole run that opens the photo named on the
-// command line, the photo browser's mark after Save As, and the zoom box after a photo turned
-// in the browser is read again.
+// command line, the photo browser's mark after Save As, and the zoom buttons after a photo
+// turned in the browser is read again.
 #include "mainwindow/main_wnd.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "imagefile/image_file.h"
 #include "imageprocess/library_startup.h"
 #include "platform/appkit/file_dialog.h"
+#include "platform/appkit/menu.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/folders.h"
 #include "platform/window/backend.h"
@@ -550,9 +551,9 @@ TEST_F(MainWindowRun, AfterSaveAsThePhotoBrowserMarksTheNewFileAsTheOpenOne)
 }
 
 // The photo turned in the photo browser is read again at fit (no face: key points): the
-// display area's step box reads the fit's scale of the turned photo, not the step the view was
-// left at before.
-TEST_F(MainWindowRun, AfterTheTurnedPhotoIsReadAgainTheZoomBoxReadsTheFitInForce)
+// display area's bar checks Fit, and its step button, unchecked, still names the step the view
+// was left at, which a click on it and the step menu go back to.
+TEST_F(MainWindowRun, AfterTheTurnedPhotoIsReadAgainAtFitTheStepButtonStillNamesItsStep)
 {
     const fs::path photos = PhotoInFolder("coffee.png", "coffee.png").parent_path();
     ASSERT_TRUE(app.InitInstance());
@@ -583,7 +584,26 @@ TEST_F(MainWindowRun, AfterTheTurnedPhotoIsReadAgainTheZoomBoxReadsTheFitInForce
     EXPECT_LT(view.m_scale, 1.0) << "the photo is larger than the view";
     EXPECT_TRUE(bar.m_fitButton.GetCheck());
     EXPECT_FALSE(bar.m_stepButton.GetCheck());
-    EXPECT_EQ(bar.m_stepButton.GetWindowText(), CVCTRL::CImageWnd::GetZoomInForceText(CVCTRL::kZoomFit, 0, view.m_scale));
+    EXPECT_EQ(bar.m_stepButton.GetWindowText(), "10:1");
+    const auto press = [](const platform::appkit::CWnd& control) {
+        platform::SendMessage(control.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        platform::SendMessage(control.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+        platform::DispatchPendingMessages();
+    };
+    std::vector<UINT> checkedSteps;
+    platform::appkit::SetPopupMenuChooserForTesting([&](const platform::appkit::PopupMenuRequest& request) {
+        for (const auto& item : request.items)
+            if (item.checked)
+                checkedSteps.push_back(item.id);
+        return 0u;
+    });
+    press(bar.m_selectScaleButton);
+    platform::appkit::SetPopupMenuChooserForTesting({});
+    EXPECT_EQ(checkedSteps, std::vector<UINT>{CVCTRL::kIdaStepMenuFirst + tenToOne}) << "the step menu checks 10:1";
+    press(bar.m_stepButton);
+    EXPECT_EQ(view.m_zoomMode, CVCTRL::kZoomStepMode);
+    EXPECT_EQ(view.m_zoomStep, tenToOne);
+    EXPECT_TRUE(bar.m_stepButton.GetCheck());
 
     platform::PostMessage(app.GetMainHwnd(), WM_CLOSE, 0, 0);
     EXPECT_EQ(app.Run() & 0xFF, 0);

@@ -6,11 +6,12 @@
 # its "*" and the file with its bytes. Turned right again, No lets the retouch go, the file turns
 # and the document is read from it (no "*" in the caption, kept as
 # screens/program-rotate-reopened.png); its face lies on its side, so the photo shows at fit for
-# key points, and the display area's zoom box reads the fit's scale (kept as
-# screens/zoom-box-after-turn.png). Turned left without changes, nothing is asked and the face
-# is found again; retouched and turned right once more, Yes saves the retouch over the file
-# before it turns and reads it, asking nothing more. Ctrl+S then writes over it with no
-# question, and a close request ends the program with status 0.
+# key points: the display area's bar checks Fit and its step button, unchecked, still names
+# the step a click goes to (kept as screens/zoom-box-after-turn.png). Turned left without
+# changes, nothing is asked and the face is found again; retouched and turned right once more,
+# Yes saves the retouch over the file before it turns and reads it, asking nothing more.
+# Ctrl+S then writes over it with no question, and a close request ends the program with
+# status 0.
 set -euo pipefail
 program=$1
 photo=$2
