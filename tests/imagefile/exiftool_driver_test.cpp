@@ -217,7 +217,7 @@ TEST_F(ExifToolDriver, ARequestHandedAheadStartsTheToolAndItsAnswerReachesNoCall
     const auto ahead = waitForExchanges(2);
     ASSERT_EQ(ahead.size(), 2u);
     EXPECT_TRUE(ahead[1].starts_with("exec -charset|filename=UTF8|-S|-j|")) << ahead[1];
-    EXPECT_TRUE(ahead[1].ends_with("|" + photo.string())) << ahead[1];
+    EXPECT_TRUE(ahead[1].ends_with(std::string("|").append(photo.string()))) << ahead[1];
 
     ImageFile::IMAGE_FILE_DATA data;
     data.path = photo.string();

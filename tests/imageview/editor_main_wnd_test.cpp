@@ -71,7 +71,7 @@ protected:
         const unsigned dpis[2] = {96, 144};
         for (int i = 0; i < 2; ++i) {
             const RECT r{i * 3000, 0, i * 3000 + 3000, 2000};
-            monitors.push_back({"M" + std::to_string(dpis[i]), r, r, i == 0, dpis[i], ""});
+            monitors.push_back({std::string("M").append(std::to_string(dpis[i])), r, r, i == 0, dpis[i], ""});
         }
         platform::SetMonitors(monitors);
         CVCTRL::SetRecentFileStore({[](const std::string&, const std::string&) { return std::vector<std::string>(); },

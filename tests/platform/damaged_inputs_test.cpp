@@ -50,6 +50,7 @@ ByteVector Bmp(std::int32_t width, std::int32_t height, std::uint32_t compressio
     out[28] = 8;
     put32(30, compression);
     put32(46, 1);
+    out.reserve(out.size() + data.size());
     out.insert(out.end(), data.begin(), data.end());
     put32(2, static_cast<std::uint32_t>(out.size()));
     return out;

@@ -384,7 +384,7 @@ protected:
     void SetUp() override
     {
         for (int i = 0; i < 3; ++i) {
-            const fs::path path = dir / ("p" + std::to_string(i) + ".png");
+            const fs::path path = dir / std::string("p").append(std::to_string(i)).append(".png");
             Photo(path, 30, 20);
             ASSERT_EQ(h.list.AddFiles({path.string()}), 1);
         }
@@ -596,7 +596,7 @@ TEST_F(FileThumbWindow, MoreThanAHundredFilesAddThroughTheProgressDialog)
     Photo(dir / "one.png");
     std::vector<std::string> paths;
     for (int i = 0; i < 101; ++i) {
-        const fs::path copy = dir / ("c" + std::to_string(i) + ".png");
+        const fs::path copy = dir / std::string("c").append(std::to_string(i)).append(".png");
         fs::copy_file(dir / "one.png", copy);
         paths.push_back(copy.string());
     }

@@ -108,7 +108,7 @@ TEST_F(FolderComboBoxTest, SetFolderKeepsEachFolderOnceNewestFirst)
 TEST_F(FolderComboBoxTest, TheHistoryKeepsItsNewestHundredFolders)
 {
     for (int i = 0; i < 101; ++i)
-        ASSERT_TRUE(box.SetFolder(Folder("f" + std::to_string(i))));
+        ASSERT_TRUE(box.SetFolder(Folder(std::string("f").append(std::to_string(i)))));
     ASSERT_EQ(box.groups[0].size(), 100u);
     EXPECT_EQ(box.groups[0].front(), (dir / "f100").string());
     EXPECT_EQ(box.groups[0].back(), (dir / "f1").string());

@@ -190,7 +190,7 @@ TEST_F(FolderThumbnailWorker, CancelDropsTheQueueAndReportsIdle)
 {
     std::vector<std::string> names;
     for (int i = 0; i < 300; ++i) {
-        names.push_back("p" + std::to_string(i) + ".jpg");
+        names.push_back(std::string("p").append(std::to_string(i)).append(".jpg"));
         Touch(dir / names.back());
     }
     worker.PostFolderRequest(Request(dir.path().string(), names));

@@ -173,7 +173,10 @@ inline void ReportWhenShown(std::function<std::string()> more = {})
 {
     platform::appkit::SetModalIdleHook([more](HWND modal) {
         platform::appkit::SetModalIdleHook({});
-        Say("shown " + Text(WindowRect(modal)) + (more ? " " + more() : ""));
+        std::string line = std::string("shown ").append(Text(WindowRect(modal)));
+        if (more)
+            line.append(" ").append(more());
+        Say(line);
     });
 }
 

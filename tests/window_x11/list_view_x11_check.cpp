@@ -38,7 +38,7 @@ protected:
             if (header->code == LVN_ITEMCHANGED) {
                 std::string line = "selected";
                 for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED))
-                    line += " " + std::to_string(i);
+                    line.append(" ").append(std::to_string(i));
                 Say(line);
             }
             return 0;
