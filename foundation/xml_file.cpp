@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "foundation/scrambled_codec.h"
-#include "foundation/strings.h"
 #include "platform/system/debug_output.h"
 #include "platform/system/file_io.h"
+#include "platform/system/xml_escape.h"
 #include "platform/system/xml_text.h"
 
 namespace {
+
+// Marks a text written in its escaped form (NewXmlTextElementW).
+constexpr const char* kEscapedAttribute = "escaped";
 
 // Settings and presets are small; anything bigger is not one of ours.
 constexpr std::size_t MaxXmlFileBytes = 64u << 20;
@@ -178,11 +181,12 @@ XmlElementPtr NewXmlTextElement(const char* text, const char* name)
 
 XmlElementPtr NewXmlTextElementW(const char* text, const char* name)
 {
-    if (!text)
-        return nullptr;
-    std::string utf8;
-    WideToUTF8(text, utf8);
-    return NewXmlTextElement(utf8.c_str(), name);
+    if (!text || platform::IsPlainXmlText(text))
+        return NewXmlTextElement(text, name);
+    XmlElementPtr element = NewXmlTextElement(platform::EscapedXmlText(text).c_str(), name);
+    if (element)
+        element->SetAttribute(kEscapedAttribute, "1");
+    return element;
 }
 
 XmlElementPtr NewXmlIntElement(std::int32_t value, const char* name)
@@ -200,7 +204,8 @@ bool GetXmlElementText(std::string& out, const TiXmlElement* element)
     const TiXmlText* text = element->FirstChild()->ToText();
     if (!text)
         return false;
-    out = text->Value();
+    const char* escaped = element->Attribute(kEscapedAttribute);
+    out = escaped && std::strcmp(escaped, "1") == 0 ? platform::UnescapedXmlText(text->ValueStr()) : text->ValueStr();
     return true;
 }
 

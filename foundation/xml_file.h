@@ -8,6 +8,12 @@
 // encoding, gives null and a line on the debug output. Elements handed out are new objects
 // owned by the caller. A text reads back exactly as it was written, blanks and all (a text of
 // blanks only is written as a CDATA section, which the reader keeps).
+//
+// The program's texts (names of files and folders above all, which are bytes and need not be
+// UTF-8) go in through NewXmlTextElementW and come back byte for byte from GetXmlElementText:
+// a text that is not plain (platform/system/xml_escape.h) is written in its escaped form with
+// the mark escaped="1", e.g. <folder escaped="1">/photos/%C9t%E9</folder>; a plain text is
+// written as itself, as earlier builds wrote every text, and their files read as before.
 #pragma once
 
 #include <tinyxml.h>
@@ -29,14 +35,15 @@ XmlElementPtr LoadXmlRootElement(const std::filesystem::path& path);
 XmlElementPtr LoadXmlRootElementEx(const std::filesystem::path& path, bool scrambled);
 
 // An element holding one text child (an empty text gives an empty text child); null for a
-// null text or a null or empty name. The W form takes the program's text and repairs
-// malformed UTF-8 before it goes into the document.
+// null text or a null or empty name. The first takes UTF-8 of characters XML carries; the W
+// form takes any of the program's texts and escapes one that is not plain (above).
 XmlElementPtr NewXmlTextElement(const char* text, const char* name);
 XmlElementPtr NewXmlTextElementW(const char* text, const char* name);
 XmlElementPtr NewXmlIntElement(std::int32_t value, const char* name);
 XmlElementPtr NewXmlBoolElement(bool value, const char* name);
 
-// The element's text when its first child is a text; else false with the string empty.
+// The element's text when its first child is a text, the escaped form (above) given back as
+// the bytes it stands for; else false with the string empty.
 bool GetXmlElementText(std::string& out, const TiXmlElement* element);
 // The text read as a decimal integer (leading blanks and a sign allowed, reading stops at
 // the first other character, no digits read as 0), or the default without a text; then

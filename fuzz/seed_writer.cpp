@@ -130,6 +130,13 @@ void TextFileSeeds()
     Seed("xml", "latin1-edits",
          Text("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<metadataEdit><keywords>Caf\xE9, Caf\xE8</keywords>"
               "<title>Caf\xE9</title></metadataEdit>\n"));
+    // Declarations with a '>' in a quoted value, at the top and inside an element, and a
+    // reference to U+0000.
+    Seed("xml", "declaration-with-quoted-gt-before-a-surrogate-reference",
+         Text("<?xml version=\"><!--\"?><r>&#xD800;</r><!-- -->"));
+    Seed("xml", "declaration-with-quoted-gt-inside-an-element",
+         Text("<r><?xml version=\">\" &#x</r><s>x110000;</s></r>"));
+    Seed("xml", "character-reference-to-zero", Text("<r>a&#0;b</r>"));
 
     // Effect descriptions as the effects write them: inputs, typed properties with defaults
     // and limits, a declared single-byte encoding.

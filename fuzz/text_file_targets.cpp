@@ -1,6 +1,8 @@
 // The readers of the program's own text files: the data pack, the language dictionary, XML
-// (plain and scrambled) with the configuration sections read from it, the effect registry's
-// description of an effect, and the key store.
+// (plain and scrambled, and the XML entry point's promises) with the configuration sections
+// read from it, the effect registry's description of an effect, and the key store.
+#include <tinyxml.h>
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -16,6 +18,8 @@
 #include "platform/gfx/effects.h"
 #include "platform/gfx/factory.h"
 #include "platform/registry/registry.h"
+#include "platform/system/code_pages.h"
+#include "platform/system/xml_text.h"
 #include "imagefile/if_configs.h"
 #include "imageprocess/ip_configs.h"
 #include "tools/datapack/datapack_writer.h"
@@ -81,9 +85,90 @@ void Dictionary(const std::uint8_t* data, std::size_t size)
     }
 }
 
+namespace {
+
+bool IsUtf8WithoutZero(const std::string& text)
+{
+    return text.find('\0') == std::string::npos && platform::RepairUtf8(text) == text;
+}
+
+// Every name, text and value of the node and the nodes below it.
+void CheckTexts(const TiXmlNode& node)
+{
+    constexpr const char* kWhat = "every text TinyXML hands out is UTF-8 without a zero byte";
+    Check(IsUtf8WithoutZero(node.ValueStr()), kWhat);
+    if (const TiXmlElement* element = node.ToElement()) {
+        for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
+            Check(IsUtf8WithoutZero(a->NameTStr()) && IsUtf8WithoutZero(a->ValueStr()), kWhat);
+    } else if (const TiXmlDeclaration* declaration = node.ToDeclaration()) {
+        for (const char* value : {declaration->Version(), declaration->Encoding(), declaration->Standalone()})
+            Check(IsUtf8WithoutZero(value), kWhat);
+    }
+    for (const TiXmlNode* child = node.FirstChild(); child; child = child->NextSibling())
+        CheckTexts(*child);
+}
+
+// Whether the two have the same nodes: kinds, element and attribute names, comments, unknown
+// nodes and CDATA sections alike. Other texts and values may differ where a reference was
+// replaced, and a text TinyXML reads as blanks or nothing (a reference from U+200000 up gives
+// no bytes) is no node: they are left out.
+bool SameNodes(const TiXmlNode& a, const TiXmlNode& b)
+{
+    if (a.Type() != b.Type())
+        return false;
+    if (a.ToComment() || a.ToUnknown() || a.ToElement() || (a.ToText() && a.ToText()->CDATA())) {
+        if (a.ValueStr() != b.ValueStr())
+            return false;
+    }
+    if (a.ToElement()) {
+        const TiXmlAttribute* x = a.ToElement()->FirstAttribute();
+        const TiXmlAttribute* y = b.ToElement()->FirstAttribute();
+        for (; x && y; x = x->Next(), y = y->Next())
+            if (x->NameTStr() != y->NameTStr())
+                return false;
+        if (x || y)
+            return false;
+    }
+    const auto next = [](const TiXmlNode* node) {
+        while (node && node->ToText() && !node->ToText()->CDATA())
+            node = node->NextSibling();
+        return node;
+    };
+    const TiXmlNode* x = next(a.FirstChild());
+    const TiXmlNode* y = next(b.FirstChild());
+    for (; x && y; x = next(x->NextSibling()), y = next(y->NextSibling()))
+        if (!SameNodes(*x, *y))
+            return false;
+    return !x && !y;
+}
+
+// What the entry point promises of any text: clean texts, and for a text it hands TinyXML as
+// it stands but for the references it replaces (UTF-8 with LF line ends, no declared encoding),
+// the nodes TinyXML itself makes of it, and its error if any.
+void CheckXmlText(std::string_view input)
+{
+    TiXmlDocument document;
+    const platform::XmlTextResult result = platform::ParseXmlText(document, input);
+    if (result != platform::XmlTextResult::Parsed && result != platform::XmlTextResult::Malformed)
+        return;
+    CheckTexts(document);
+    std::string text(input.substr(0, input.find('\0')));
+    if (platform::RepairUtf8(text) != text || text.find('\r') != std::string::npos ||
+        text.find("encoding") != std::string::npos)
+        return;
+    text.append(4, '\0'); // as the entry point pads it
+    TiXmlDocument direct;
+    direct.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    Check(direct.Error() == document.Error(), "replacing references changes no error");
+    Check(SameNodes(direct, document), "replacing references changes no node TinyXML makes");
+}
+
+} // namespace
+
 void Xml(const std::uint8_t* data, std::size_t size)
 {
     QuietDiagnostics();
+    CheckXmlText(std::string_view(reinterpret_cast<const char*>(data), size));
     MemoryFile file(data, size);
     if (!file.ok())
         return;
@@ -93,6 +178,7 @@ void Xml(const std::uint8_t* data, std::size_t size)
         root = LoadXmlRootElement(file.path());
     if (!root)
         return;
+    CheckTexts(*root);
     ImageFile::IFConfigs imageFile;
     imageFile.Load(root.get());
     ImageProcess::IPConfigs imageProcess;

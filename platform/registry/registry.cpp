@@ -16,7 +16,7 @@
 #include "platform/file/private_file.h"
 #include "platform/system/code_pages.h"
 #include "platform/system/file_io.h"
-#include "platform/system/hex.h"
+#include "platform/system/xml_escape.h"
 #include "platform/system/xml_text.h"
 
 // The store file:
@@ -27,9 +27,9 @@
 //     </key>
 //   </registry>
 // Value data sit in attributes, which keep every blank and line break as written. A value
-// that is not UTF-8 text of characters XML can carry (a byte of another encoding, a control
-// character, a zero byte) has "escaped" in place of "data": its bytes with '%' and each such
-// byte written as '%' and two hexadecimal digits, e.g. escaped="/photos/Caf%E9".
+// that is not plain text (xml_escape.h: a byte of another encoding, a control character, a
+// zero byte) has "escaped" in place of "data", e.g. escaped="/photos/Caf%E9". Earlier builds
+// wrote such a value raw in "data", which reads back byte for byte all the same.
 
 namespace platform {
 namespace {
@@ -85,76 +85,30 @@ std::vector<std::string> SplitPath(std::string_view path)
     return names;
 }
 
-// Tab, line feed, carriage return and every character from U+0020 up but U+FFFE and U+FFFF
-// (surrogates are no UTF-8): what an XML attribute can hold, as itself or as a reference.
-bool XmlCarries(char32_t c)
+// An attribute's value with the bytes the reader carried (StrayBytes::Carried) given back.
+std::string AttributeBytes(const TiXmlElement& element, const char* name)
 {
-    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c != 0xFFFE && c != 0xFFFF);
-}
-
-// UTF-8 of characters XML carries (no zero byte), kept as it is in the file.
-bool IsPlainText(std::string_view text)
-{
-    for (std::size_t pos = 0; pos < text.size();) {
-        char32_t c = 0;
-        if (!DecodeUtf8Strict(text, pos, c) || !XmlCarries(c))
-            return false;
-    }
-    return true;
-}
-
-std::string Escaped(std::string_view bytes)
-{
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 2);
-    for (std::size_t pos = 0; pos < bytes.size();) {
-        const std::size_t start = pos;
-        char32_t c = 0;
-        if (DecodeUtf8Strict(bytes, pos, c) && c >= 0x20 && c != '%' && XmlCarries(c)) {
-            out.append(bytes.substr(start, pos - start));
-            continue;
-        }
-        for (std::size_t i = start; i < pos; ++i)
-            AppendPercentByte(out, static_cast<unsigned char>(bytes[i]));
-    }
-    return out;
-}
-
-// A '%' without two hexadecimal digits after it (written by hand) stands for itself.
-std::string Unescaped(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const int high = text[i] == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
-        if (low >= 0) {
-            out += static_cast<char>(high << 4 | low);
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+    const char* value = element.Attribute(name);
+    return value ? Utf8EscapedToBytes(value) : std::string();
 }
 
 void ReadKey(const TiXmlElement& element, RegistryStoreKey& key)
 {
     for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement()) {
-        const char* name = child->Attribute("name");
-        if (!name)
+        if (!child->Attribute("name"))
             continue;
         const std::string_view tag = child->Value();
         if (tag == kKeyElement) {
             RegistryStoreKey& sub = key.subKeys.emplace_back();
-            sub.name = name;
+            sub.name = AttributeBytes(*child, "name");
             ReadKey(*child, sub);
         } else if (tag == kValueElement) {
-            const char* type = child->Attribute("type");
-            const char* escaped = child->Attribute(kEscapedAttribute);
-            const char* data = child->Attribute(kDataAttribute);
-            if (type && (escaped || data))
-                key.values.push_back({name, type, escaped ? Unescaped(escaped) : std::string(data)});
+            const bool escaped = child->Attribute(kEscapedAttribute) != nullptr;
+            if (child->Attribute("type") && (escaped || child->Attribute(kDataAttribute))) {
+                std::string data = AttributeBytes(*child, escaped ? kEscapedAttribute : kDataAttribute);
+                key.values.push_back({AttributeBytes(*child, "name"), AttributeBytes(*child, "type"),
+                                      escaped ? UnescapedXmlText(data) : std::move(data)});
+            }
         }
     }
 }
@@ -165,10 +119,10 @@ void WriteKey(TiXmlElement& element, const RegistryStoreKey& key)
         auto child = std::make_unique<TiXmlElement>(kValueElement);
         child->SetAttribute("name", value.name.c_str());
         child->SetAttribute("type", value.type.c_str());
-        if (IsPlainText(value.data))
+        if (IsPlainXmlText(value.data))
             child->SetAttribute(kDataAttribute, value.data.c_str());
         else
-            child->SetAttribute(kEscapedAttribute, Escaped(value.data).c_str());
+            child->SetAttribute(kEscapedAttribute, EscapedXmlText(value.data).c_str());
         element.LinkEndChild(child.release());
     }
     for (const RegistryStoreKey& sub : key.subKeys) {
@@ -306,7 +260,7 @@ bool RemoveFromKey(RegistryRoot root, const std::vector<std::string>& path, Remo
 }
 
 // A name the file keeps as it is: the store would not find any other again.
-bool IsStorableName(std::string_view name) { return IsPlainText(name); }
+bool IsStorableName(std::string_view name) { return IsPlainXmlText(name); }
 
 } // namespace
 
@@ -330,8 +284,10 @@ void SetRegistryFolder(RegistryRoot root, const std::filesystem::path& folder)
 
 std::optional<RegistryStoreKey> ReadRegistryStore(std::string_view text)
 {
+    // A store of an earlier build may hold a name in another encoding raw in a value: its bytes
+    // are read as they are.
     TiXmlDocument document;
-    if (ParseXmlText(document, text) != XmlTextResult::Parsed)
+    if (ParseXmlText(document, text, StrayBytes::Carried) != XmlTextResult::Parsed)
         return std::nullopt;
     const TiXmlElement* root = document.RootElement();
     if (!root || std::string_view(root->Value()) != kRootElement)

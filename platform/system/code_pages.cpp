@@ -150,6 +150,43 @@ std::string Utf16EscapedToBytes(std::u16string_view text)
     return out;
 }
 
+std::string BytesToUtf8Escaped(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t at = pos;
+        char32_t c = 0;
+        if (DecodeUtf8Strict(bytes, pos, c)) {
+            out.append(bytes.substr(at, pos - at));
+        } else {
+            // The UTF-8 form of the lone surrogate, which AppendUtf8 would not write.
+            const auto byte = static_cast<unsigned char>(bytes[at]);
+            out += '\xED';
+            out += static_cast<char>(0xB2 | ((byte >> 6) & 1));
+            out += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string Utf8EscapedToBytes(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto second = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        const auto third = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0;
+        if (text[i] == '\xED' && (second == 0xB2 || second == 0xB3) && (third & 0xC0) == 0x80) {
+            out += static_cast<char>(((second & 1) << 6) | 0x80 | (third & 0x3F));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 std::string RepairUtf8(std::string_view text)
 {
     std::string out;

@@ -30,4 +30,11 @@ bool DecodeUtf8Strict(std::string_view text, std::size_t& pos, char32_t& code);
 std::u16string BytesToUtf16Escaped(std::string_view bytes);
 std::string Utf16EscapedToBytes(std::u16string_view text);
 
+// The same escape kept in UTF-8, for a reader that takes valid UTF-8 only: each byte outside
+// valid UTF-8 becomes the three bytes U+DC80 + (byte - 0x80) would be (ED B2 80 to ED B3 BF),
+// which are no valid UTF-8 themselves. The reverse gives back those bytes and leaves all else
+// as it is.
+std::string BytesToUtf8Escaped(std::string_view bytes);
+std::string Utf8EscapedToBytes(std::string_view text);
+
 } // namespace platform

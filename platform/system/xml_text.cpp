@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/system/code_pages.h"
 #include "platform/system/hex.h"
@@ -15,63 +16,6 @@
 namespace platform {
 
 namespace {
-
-// Skips to just past `end`; false when it never comes.
-bool SkipPast(std::string_view text, std::size_t& i, std::string_view end)
-{
-    const std::size_t at = text.find(end, i);
-    if (at == std::string_view::npos)
-        return false;
-    i = at + end.size();
-    return true;
-}
-
-// A conservative count of element nesting, without parsing: comments, sections and
-// declarations are skipped, quoted attribute values may hold '>'.
-bool NestingWithinLimit(std::string_view text)
-{
-    int depth = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] != '<') {
-            ++i;
-            continue;
-        }
-        const std::string_view rest = text.substr(i);
-        if (rest.starts_with("<!--")) {
-            if (!SkipPast(text, i, "-->"))
-                return true;
-        } else if (rest.starts_with("<![CDATA[")) {
-            if (!SkipPast(text, i, "]]>"))
-                return true;
-        } else if (rest.starts_with("<?") || rest.starts_with("<!")) {
-            if (!SkipPast(text, i, ">"))
-                return true;
-        } else if (rest.starts_with("</")) {
-            depth = depth > 0 ? depth - 1 : 0;
-            if (!SkipPast(text, i, ">"))
-                return true;
-        } else {
-            char quote = 0;
-            std::size_t j = i + 1;
-            for (; j < text.size(); ++j) {
-                if (quote) {
-                    if (text[j] == quote)
-                        quote = 0;
-                } else if (text[j] == '"' || text[j] == '\'') {
-                    quote = text[j];
-                } else if (text[j] == '>') {
-                    break;
-                }
-            }
-            if (j >= text.size())
-                return true;
-            if (text[j - 1] != '/' && ++depth > MaxXmlElementDepth)
-                return false;
-            i = j + 1;
-        }
-    }
-    return true;
-}
 
 // A numeric character reference as TinyXML reads it at text[at]: from "&#x" (or "&#") to the
 // first ';' after it, wherever that is, its number the hexadecimal (decimal) digits between
@@ -85,10 +29,11 @@ struct NumericReference {
     bool unreadable = false;
 };
 
-// XML has no character reference to a surrogate or past U+10FFFF. TinyXML writes such a
-// number's bits out as bytes that are not UTF-8 (a surrogate, U+110000), nothing at all (from
-// U+200000) or, its arithmetic wrapping past eight hexadecimal or ten decimal digits, another
-// character: each is read as U+FFFD instead, as a stray byte is.
+// XML has no character reference to U+0000, a surrogate or past U+10FFFF. TinyXML writes such a
+// number's bits out as a zero byte (which ends the text for every reader), bytes that are not
+// UTF-8 (a surrogate, U+110000), nothing at all (from U+200000) or, its arithmetic wrapping past
+// eight hexadecimal or ten decimal digits, another character: each is read as U+FFFD instead,
+// as a stray byte is. TinyXML reads a reference without digits ("&#;", "&#x;") as U+0000.
 NumericReference NumericReferenceAt(std::string_view text, std::size_t at)
 {
     if (text.compare(at, 2, "&#") != 0 || at + 2 >= text.size())
@@ -112,75 +57,228 @@ NumericReference NumericReferenceAt(std::string_view text, std::size_t at)
         value = std::min<std::uint32_t>(value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digitOf(text[i])),
                                         0x110000);
     }
-    return {end + 1 - at, value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF), false};
+    return {end + 1 - at, value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF), false};
 }
 
-// Copies text[i] up to and including the end mark (or to the end of the text) into out.
-void CopyPast(std::string& out, std::string_view text, std::size_t& i, std::string_view end)
+// TinyXML's blanks, as the C library's isspace gives them for ASCII.
+bool IsReaderBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Past the blanks TinyXML skips between the parts of a tag: in UTF-8 the three characters it
+// takes for byte-order marks (U+FEFF, U+FFFE, U+FFFF) with them.
+std::size_t PastReaderBlanks(std::string_view text, std::size_t i)
 {
-    const std::size_t at = text.find(end, i);
-    const std::size_t stop = at == std::string_view::npos ? text.size() : at + end.size();
-    out.append(text.substr(i, stop - i));
-    i = stop;
+    while (i < text.size()) {
+        const std::string_view mark = text.substr(i, 3);
+        if (IsReaderBlank(text[i]))
+            ++i;
+        else if (mark == "\xEF\xBB\xBF" || mark == "\xEF\xBF\xBE" || mark == "\xEF\xBF\xBF")
+            i += 3;
+        else
+            break;
+    }
+    return i;
 }
 
-// The text with every forbidden reference (above) replaced by U+FFFD where TinyXML reads
-// references: in character data and in the quoted attribute values of a start tag.
-// Comments and CDATA sections run to their end marks; declarations, processing instructions,
-// end tags and whatever else TinyXML keeps as an unknown node run to the next '>', as TinyXML
-// reads them.
-std::string ReplaceForbiddenReferences(std::string_view text)
+// TinyXML takes any byte from 0x7F up for a letter.
+bool IsReaderLetter(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte >= 0x7F;
+}
+
+bool IsReaderNameCharacter(char c)
+{
+    return IsReaderLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == ':';
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether the text begins with the prefix (in lower case) in any case.
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (AsciiLower(text[i]) != prefix[i])
+            return false;
+    return true;
+}
+
+// What TinyXML reads of a text that matters before it is handed the text: the references XML
+// forbids, where TinyXML reads them, and how deep its elements nest.
+struct Reading {
+    std::vector<std::pair<std::size_t, std::size_t>> forbidden; // where each begins, its length
+    int deepest = 0;
+};
+
+// Follows the text as TinyXML reads it. References are read in character data and in the
+// quoted attribute values of start tags and declarations; comments and CDATA sections run to
+// their end marks; a declaration ("<?xml" in any case, anywhere) runs as TinyXML's declaration
+// reader takes it, so a '>' in a quoted value does not end it; end tags and whatever else
+// TinyXML keeps as an unknown node run to the next '>'. The walk stops where TinyXML reads no
+// further: at an "&#" it cannot read and in a declaration it cannot finish. Where TinyXML would
+// report an error the walk may go its own way, as the document is refused anyway.
+class ReadingWalk {
+public:
+    explicit ReadingWalk(std::string_view text) : text_(text) {}
+
+    Reading Walk()
+    {
+        while (i_ < text_.size()) {
+            const char c = text_[i_];
+            if (c == '&') {
+                if (!Reference())
+                    break;
+            } else if (c != '<') {
+                ++i_;
+            } else if (!Markup()) {
+                break;
+            }
+        }
+        return std::move(reading_);
+    }
+
+private:
+    bool Markup()
+    {
+        const std::string_view rest = text_.substr(i_);
+        if (StartsWithNoCase(rest, "<?xml"))
+            return Declaration();
+        if (rest.size() > 1 && (IsReaderLetter(rest[1]) || rest[1] == '_'))
+            return StartTag();
+        if (rest.starts_with("<!--")) {
+            PastMark(4, "-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            PastMark(9, "]]>");
+        } else if (rest.starts_with("</")) {
+            depth_ = depth_ > 0 ? depth_ - 1 : 0;
+            PastMark(2, ">");
+        } else {
+            PastMark(1, ">");
+        }
+        return true;
+    }
+
+    // Past the end mark, searched from `skip` characters on, or to the end of the text.
+    void PastMark(std::size_t skip, std::string_view mark)
+    {
+        const std::size_t at = text_.find(mark, i_ + skip);
+        i_ = at == std::string_view::npos ? text_.size() : at + mark.size();
+    }
+
+    // At a '&' TinyXML reads as the start of a reference, taken whole as it takes it.
+    bool Reference()
+    {
+        const NumericReference reference = NumericReferenceAt(text_, i_);
+        if (reference.unreadable)
+            return false;
+        if (reference.forbidden)
+            reading_.forbidden.emplace_back(i_, reference.length);
+        i_ += reference.length ? reference.length : 1;
+        return true;
+    }
+
+    // At the opening quote: past the closing one.
+    bool QuotedValue()
+    {
+        const char quote = text_[i_++];
+        while (i_ < text_.size() && text_[i_] != quote) {
+            if (text_[i_] != '&')
+                ++i_;
+            else if (!Reference())
+                return false;
+        }
+        if (i_ >= text_.size())
+            return false;
+        ++i_;
+        return true;
+    }
+
+    bool StartTag()
+    {
+        for (++i_; i_ < text_.size();) {
+            const char c = text_[i_];
+            if (c == '"' || c == '\'') {
+                if (!QuotedValue())
+                    return false;
+            } else if (c == '>') {
+                if (text_[i_ - 1] != '/')
+                    reading_.deepest = std::max(reading_.deepest, ++depth_);
+                ++i_;
+                return true;
+            } else {
+                ++i_;
+            }
+        }
+        return false;
+    }
+
+    // After "<?xml": a '>' ends it; blanks are skipped; a name that begins "version",
+    // "encoding" or "standalone" is read as an attribute; anything else is stepped over to the
+    // next blank or '>'.
+    bool Declaration()
+    {
+        for (i_ += 5; i_ < text_.size();) {
+            if (text_[i_] == '>') {
+                ++i_;
+                return true;
+            }
+            i_ = PastReaderBlanks(text_, i_);
+            const std::string_view rest = text_.substr(i_);
+            if (StartsWithNoCase(rest, "version") || StartsWithNoCase(rest, "encoding") ||
+                StartsWithNoCase(rest, "standalone")) {
+                if (!DeclarationAttribute())
+                    return false;
+            } else {
+                while (i_ < text_.size() && text_[i_] != '>' && !IsReaderBlank(text_[i_]))
+                    ++i_;
+            }
+        }
+        return false;
+    }
+
+    // The name, '=' and a value, quoted or running to a blank, '/' or '>'.
+    bool DeclarationAttribute()
+    {
+        while (i_ < text_.size() && IsReaderNameCharacter(text_[i_]))
+            ++i_;
+        i_ = PastReaderBlanks(text_, i_);
+        if (i_ >= text_.size() || text_[i_] != '=')
+            return false;
+        i_ = PastReaderBlanks(text_, i_ + 1);
+        if (i_ >= text_.size())
+            return false;
+        if (text_[i_] == '"' || text_[i_] == '\'')
+            return QuotedValue();
+        for (; i_ < text_.size(); ++i_) {
+            const char c = text_[i_];
+            if (IsReaderBlank(c) || c == '/' || c == '>')
+                break;
+            if (c == '"' || c == '\'')
+                return false;
+        }
+        return true;
+    }
+
+    std::string_view text_;
+    std::size_t i_ = 0;
+    int depth_ = 0;
+    Reading reading_;
+};
+
+// The text with each forbidden reference replaced by U+FFFD.
+std::string WithReplacements(std::string_view text, const std::vector<std::pair<std::size_t, std::size_t>>& forbidden)
 {
     static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
     std::string out;
     out.reserve(text.size());
-    char quote = 0;
-    bool inTag = false;
-    for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        if (c == '&' && (!inTag || quote)) {
-            // Taken whole, as TinyXML takes it, whatever it runs through. The pass goes on after
-            // each reference and stops at one TinyXML cannot read, so no text is searched twice.
-            const NumericReference reference = NumericReferenceAt(text, i);
-            if (reference.unreadable) {
-                out.append(text.substr(i));
-                break;
-            }
-            if (reference.length) {
-                out += reference.forbidden ? kReplacement : text.substr(i, reference.length);
-                i += reference.length;
-                continue;
-            }
-        } else if (inTag) {
-            if (quote && c == quote)
-                quote = 0;
-            else if (!quote && (c == '"' || c == '\''))
-                quote = c;
-            else if (!quote && c == '>')
-                inTag = false;
-        } else if (c == '<') {
-            const std::string_view rest = text.substr(i);
-            const auto next = rest.size() > 1 ? static_cast<unsigned char>(rest[1]) : 0;
-            if (rest.starts_with("<!--")) {
-                CopyPast(out, text, i, "-->");
-                continue;
-            }
-            if (rest.starts_with("<![CDATA[")) {
-                CopyPast(out, text, i, "]]>");
-                continue;
-            }
-            // TinyXML takes any byte from 0x7F up for a letter that may begin a name.
-            const bool startTag = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '_' ||
-                                  next >= 0x7F;
-            if (!startTag) {
-                CopyPast(out, text, i, ">");
-                continue;
-            }
-            inTag = true;
-        }
-        out += c;
-        ++i;
+    std::size_t from = 0;
+    for (const auto& [at, length] : forbidden) {
+        out.append(text.substr(from, at - from));
+        out += kReplacement;
+        from = at + length;
     }
+    out.append(text.substr(from));
     return out;
 }
 
@@ -228,11 +326,9 @@ bool SameName(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
             return false;
-    }
     return true;
 }
 
@@ -292,7 +388,7 @@ bool KeepWhiteSpace()
 
 } // namespace
 
-XmlTextResult ParseXmlText(TiXmlDocument& document, std::string_view text)
+XmlTextResult ParseXmlText(TiXmlDocument& document, std::string_view text, StrayBytes strayBytes)
 {
     KeepWhiteSpace();
     text = text.substr(0, std::min(text.size(), text.find('\0')));
@@ -310,8 +406,10 @@ XmlTextResult ParseXmlText(TiXmlDocument& document, std::string_view text)
         converted += "UTF-8";
         AppendConverted(converted, text.substr(declared.end), encoding);
         text = converted;
-    } else if (std::string repaired = RepairUtf8(text); repaired != text) {
-        // A byte that is not UTF-8 becomes U+FFFD, as a save would write it. Left in, it would
+    } else if (std::string repaired = strayBytes == StrayBytes::Carried ? BytesToUtf8Escaped(text) : RepairUtf8(text);
+               repaired != text) {
+        // A byte that is not UTF-8 becomes U+FFFD, as a save would write it, or its escape,
+        // which TinyXML takes for a character of three bytes just as well. Left in, it would
         // send TinyXML to its legacy mode, which keeps only the low byte of every character
         // reference ("&#x263A;" becomes ":"), or, read as UTF-8, let a lead byte swallow the
         // markup after it.
@@ -330,10 +428,11 @@ XmlTextResult ParseXmlText(TiXmlDocument& document, std::string_view text)
             normal += text[i];
         }
     }
-    if (normal.find("&#") != std::string::npos)
-        normal = ReplaceForbiddenReferences(normal);
-    if (!NestingWithinLimit(normal))
+    const Reading reading = ReadingWalk(normal).Walk();
+    if (reading.deepest > MaxXmlElementDepth)
         return XmlTextResult::TooDeep;
+    if (!reading.forbidden.empty())
+        normal = WithReplacements(normal, reading.forbidden);
     // Four zero bytes: the longest step a lead byte announces.
     normal.append(4, '\0');
     // TinyXML reads a text without a declaration (or one declared ASCII) in its legacy mode unless

@@ -1,6 +1,7 @@
 // The program's batch as the application object runs it, on the headless display: the
 // application hides the batch's mode choice, basic edits and metadata edits, so the dialog
-// shows none of them, a stored mode is not taken, and "batch.xml" is written without them.
+// shows none of them, a stored mode is not taken, and "batch.xml" is written without them;
+// the output folder chosen is kept in "batch.xml" whatever the bytes of its name.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -13,6 +14,7 @@
 #include "batch/batch_worker.h"
 #include "foundation/xml_file.h"
 #include "platform/appkit/dialog.h"
+#include "platform/appkit/file_dialog.h"
 #include "platform/appkit/message_loop.h"
 #include "platform/window/backend.h"
 #include "platform/window/monitor.h"
@@ -91,6 +93,45 @@ TEST_F(AppBatch, TheApplicationHidesTheModeAndTheEditSections)
     ASSERT_NE(written->FirstChildElement("output"), nullptr);
     for (const char* hidden : {"mode", "basic_edit", "metadata"})
         EXPECT_EQ(written->FirstChildElement(hidden), nullptr) << hidden;
+}
+
+// The output folder the user chose, named in Latin-1 bytes, is the dialog's output folder
+// again after batch.xml is written and read at the next start.
+TEST_F(AppBatch, AnOutputFolderNamedInLatin1IsKeptInTheBatchSettingsAcrossRuns)
+{
+    const std::filesystem::path folder = dir / "\xC9t\xE9 2024";
+    std::filesystem::create_directories(folder);
+    CMVMorvaneApp app;
+    app.m_batchSettingsPath = dir / "batch.xml";
+    SetBatchRunner([](HWND, const std::vector<std::string>& files, const TiXmlElement* loaded, TiXmlElement& settings) {
+        if (loaded)
+            for (const TiXmlNode* child = loaded->FirstChild(); child; child = child->NextSibling())
+                settings.LinkEndChild(child->Clone());
+        return static_cast<int>(RunBatchDialog(files, nullptr, settings));
+    });
+    std::vector<std::string> shown;
+    platform::appkit::SetModalIdleHook([&](HWND modal) {
+        auto* dialog = dynamic_cast<CBatchDlg*>(platform::appkit::CWnd::FromHandlePermanent(modal));
+        if (!dialog)
+            return;
+        shown.push_back(dialog->params->output.folder);
+        if (shown.size() == 1) {
+            platform::appkit::SetFolderDialogAnswerForTesting(folder.string());
+            dialog->SendMessage(WM_COMMAND, CBatchDlg::kBrowse | (static_cast<WPARAM>(BN_CLICKED) << 16), 0);
+            platform::appkit::SetFolderDialogAnswerForTesting(std::nullopt);
+            ASSERT_EQ(dialog->params->output.folder, folder.string());
+        }
+        dialog->EndDialog(IDCANCEL);
+    });
+    app.LoadConfig(nullptr);
+    app.RunBatch(nullptr);
+    DestroyBatchDialog();
+
+    app.LoadConfig(nullptr);
+    ASSERT_NE(app.m_batchSettings, nullptr);
+    app.RunBatch(nullptr);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], folder.string());
 }
 
 } // namespace

@@ -156,6 +156,53 @@ TEST(XmlFile, TextsReadBackExactlyAsWritten)
     }
 }
 
+// The program's texts are bytes, names of folders in another encoding among them: they come back
+// byte for byte in both stored forms. A plain text is written as it always was; any other is
+// written escaped and marked so.
+TEST(XmlFile, TheProgramsTextsComeBackByteForByteWhateverTheirBytes)
+{
+    struct Case {
+        std::string text;
+        const char* stored; // the element as the plain form holds it; null: not looked at
+    };
+    const Case cases[] = {
+        {"/photos/\xC9t\xE9 2024", "<folder escaped=\"1\">/photos/%C9t%E9 2024</folder>"},
+        {"/photos/Caf\xE9", "<folder escaped=\"1\">/photos/Caf%E9</folder>"},
+        {"100% of \xE9", "<folder escaped=\"1\">100%25 of %E9</folder>"},
+        {"\xC3", nullptr},                   // a lone lead byte
+        {"x\xE2\x82", nullptr},             // a sequence cut short
+        {"\xED\xA0\x80", nullptr},         // an encoded surrogate
+        {"\x01\x1B[0m", nullptr},           // control characters
+        {"\xEF\xBF\xBE", nullptr},         // a noncharacter XML has no place for
+        {" \xE9 ", nullptr},                 // blanks around a stray byte
+        {"100% %E9 &amp; <\xC3\xA9>", "<folder>100% %E9 &amp;amp; &lt;\xC3\xA9&gt;</folder>"},
+    };
+    testsupport::TempDir dir;
+    auto root = std::make_unique<TiXmlElement>("settings");
+    for (const Case& c : cases)
+        root->LinkEndChild(NewXmlTextElementW(c.text.c_str(), "folder").release());
+    for (const bool scrambled : {false, true}) {
+        ASSERT_TRUE(SaveXmlElementToFileEx(dir / "settings.xml", root.get(), scrambled));
+        const auto loaded = LoadXmlRootElementEx(dir / "settings.xml", scrambled);
+        ASSERT_TRUE(loaded);
+        const TiXmlElement* element = loaded->FirstChildElement("folder");
+        for (const Case& c : cases) {
+            ASSERT_TRUE(element);
+            std::string read;
+            EXPECT_TRUE(GetXmlElementText(read, element)) << testing::PrintToString(c.text);
+            EXPECT_EQ(read, c.text) << (scrambled ? "scrambled" : "plain");
+            element = element->NextSiblingElement("folder");
+        }
+    }
+    ASSERT_TRUE(SaveXmlElementToFile(root.get(), dir / "settings.xml"));
+    const std::string stored = ReadText(dir / "settings.xml");
+    for (const Case& c : cases) {
+        if (c.stored) {
+            EXPECT_NE(stored.find(c.stored), std::string::npos) << c.stored << "\n" << stored;
+        }
+    }
+}
+
 // What the writers have always written, indented, still reads to the same texts; the layout
 // between elements is no text.
 TEST(XmlFile, FilesWrittenBeforeStillRead)
@@ -164,6 +211,7 @@ TEST(XmlFile, FilesWrittenBeforeStillRead)
     WriteText(dir / "settings.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
                                     "<settings>\n"
                                     "    <folder>/home/u/Exports 2024</folder>\n"
+                                    "    <percent>100%25 %E9</percent>\n"
                                     "    <window state=\"max\">\n"
                                     "        <visible>1</visible>\n"
                                     "    </window>\n"
@@ -176,6 +224,8 @@ TEST(XmlFile, FilesWrittenBeforeStillRead)
     std::string text;
     EXPECT_TRUE(GetXmlElementText(text, loaded->FirstChildElement("folder")));
     EXPECT_EQ(text, "/home/u/Exports 2024");
+    EXPECT_TRUE(GetXmlElementText(text, loaded->FirstChildElement("percent")));
+    EXPECT_EQ(text, "100%25 %E9") << "a text without the mark is no escaped form";
     const TiXmlElement* window = loaded->FirstChildElement("window");
     ASSERT_TRUE(window);
     EXPECT_EQ(window->FirstChild(), window->FirstChildElement("visible"));
@@ -248,9 +298,6 @@ TEST(XmlElements, BoolsAndTexts)
     nested->LinkEndChild(new TiXmlElement("inner"));
     EXPECT_FALSE(GetXmlElementText(text, nested.get()));
     EXPECT_FALSE(GetXmlElementText(text, nullptr));
-
-    const auto repaired = NewXmlTextElementW("Caf\xE9", "n");
-    EXPECT_STREQ(repaired->GetText(), "Caf\xEF\xBF\xBD");
 }
 
 TEST(ScrambledCodec, RoundTripsEveryByteAtEveryLength)

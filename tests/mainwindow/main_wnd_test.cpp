@@ -282,6 +282,34 @@ TEST_F(MainWindow, TheBrowserFolderHistoryIsRestoredAndWrittenBackOnClose)
     EXPECT_FALSE(platform::GetWindowLongPtr(window->m_bottomPanel.m_hWnd, GWL_STYLE) & WS_VISIBLE);
 }
 
+// Folder names are bytes and need not be UTF-8: a folder named in Latin-1 stays in the photo
+// browser's history and stays the last open folder through a save of the settings and their
+// reading at the next start.
+TEST_F(MainWindow, AFolderNamedInLatin1IsKeptInTheBrowserHistoryAndAsTheLastOpenFolderAcrossRuns)
+{
+    const fs::path latin1 = dir / "\xC9t\xE9 2024";
+    fs::create_directories(latin1);
+    fs::create_directories(dir / "b");
+    const std::string a = latin1.string(), b = (dir / "b").string();
+    app.m_settingsPath = dir / "settings.dat";
+    app.m_browserFolders = {a, b};
+    app.m_lastOpenFolder = latin1;
+    auto window = MakeWindow();
+    platform::SendMessage(window->m_hWnd, WM_CLOSE, 0, 0);
+    ASSERT_EQ(app.m_browserFolders, (std::vector<std::string>{a, b}));
+    ASSERT_TRUE(app.SaveSettings());
+
+    app.m_browserFolders.clear();
+    app.m_lastOpenFolder.clear();
+    ASSERT_TRUE(app.LoadSettings());
+    EXPECT_EQ(app.m_lastOpenFolder, latin1);
+    window = MakeWindow();
+    CPhotoBrowser& browser = window->m_bottomPanel.m_photoBrowser;
+    ASSERT_FALSE(browser.folderBox.groups.empty());
+    EXPECT_EQ(browser.folderBox.groups[0], (CVCTRL::CComboBoxStringGroup{a, b}));
+    EXPECT_EQ(browser.list.GetCurrentFolder(), a);
+}
+
 // The file of an opened photo reaches the photo browser after the messages already waiting
 // (its faces are drawn first); a browse in between, as a close makes, takes its place.
 TEST_F(MainWindow, ThePhotoBrowserTakesAnOpenedFileAfterTheMessagesWaiting)

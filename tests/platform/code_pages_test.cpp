@@ -1,5 +1,6 @@
 // Bytes that are not all UTF-8 carried through UTF-16 and back without loss, while UTF-8
-// comes through as its plain UTF-16 and a reader of plain UTF-16 sees U+FFFD for a byte.
+// comes through as its plain UTF-16 and a reader of plain UTF-16 sees U+FFFD for a byte; the
+// same escape kept in UTF-8.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,13 +15,16 @@ TEST(EscapedUtf16, EveryByteStringComesBackExactly)
     for (int a = 0; a < 256; ++a) {
         const std::string one(1, static_cast<char>(a));
         ASSERT_EQ(platform::Utf16EscapedToBytes(platform::BytesToUtf16Escaped(one)), one) << a;
+        ASSERT_EQ(platform::Utf8EscapedToBytes(platform::BytesToUtf8Escaped(one)), one) << a;
         for (int b = 0; b < 256; ++b) {
             const std::string two{static_cast<char>(a), static_cast<char>(b)};
             ASSERT_EQ(platform::Utf16EscapedToBytes(platform::BytesToUtf16Escaped(two)), two) << a << " " << b;
+            ASSERT_EQ(platform::Utf8EscapedToBytes(platform::BytesToUtf8Escaped(two)), two) << a << " " << b;
         }
     }
-    for (const std::string three : {"\xF0\x9F\x98", "\xE2\x82\xC3", "\xED\xA0\x80", "\xC3\xA9\xE9"}) {
+    for (const std::string three : {"\xF0\x9F\x98", "\xE2\x82\xC3", "\xED\xA0\x80", "\xC3\xA9\xE9", "\xED\xB3\xA9"}) {
         EXPECT_EQ(platform::Utf16EscapedToBytes(platform::BytesToUtf16Escaped(three)), three);
+        EXPECT_EQ(platform::Utf8EscapedToBytes(platform::BytesToUtf8Escaped(three)), three);
     }
 }
 
@@ -46,6 +50,7 @@ TEST(EscapedUtf16, Utf8IsPlainUtf16AndOtherBytesAreLoneSurrogates)
         EXPECT_EQ(platform::Utf16EscapedToBytes(c.text), c.bytes) << c.name;
         EXPECT_EQ(platform::Utf16ToUtf8(c.text), c.plainReading) << c.name;
     }
+    EXPECT_EQ(platform::BytesToUtf8Escaped("/tmp/Caf\xE9 \xC3\xA9\x80"), "/tmp/Caf\xED\xB3\xA9 \xC3\xA9\xED\xB2\x80");
     // Lone surrogates that no escape makes stay U+FFFD.
     EXPECT_EQ(platform::Utf16EscapedToBytes(u"\xD800-\xDC41"), "\xEF\xBF\xBD-\xEF\xBF\xBD");
 }

@@ -209,27 +209,44 @@ TEST_F(RegistryTest, AStoreCutAfterALeadByteReadsAsDamagedNoFurtherThanItsEndAnd
     EXPECT_EQ(ReadAll(file), std::string(bytes.begin(), bytes.end()));
 }
 
-TEST_F(RegistryTest, AStoreAnEarlierBuildWroteWithARawLatin1ByteReadsItsOtherValuesAndTakesWrites)
+// Earlier builds wrote a name in another encoding raw: it reads byte for byte, '%' and
+// references beside it as they always read, and the next write keeps it escaped. Read as a UTF-8
+// lead byte, the E9 last in a value took the closing quote with it; replaced, it named no file.
+TEST_F(RegistryTest, AStoreAnEarlierBuildWroteWithRawLatin1BytesReadsThemByteForByteAndTakesWrites)
 {
-    // The byte E9 last in an attribute, as it was written raw: read as a UTF-8 lead byte it
-    // took the closing quote with it and the whole store read as damaged.
+    struct Case {
+        const char* name;
+        const char* stored; // as the earlier build wrote it into "data"
+        std::string read;
+    };
+    const Case cases[] = {
+        {"File1", "/photos/Caf\xE9", "/photos/Caf\xE9"},
+        {"File2", "/photos/\xC9t\xE9 2024.jpg", "/photos/\xC9t\xE9 2024.jpg"},
+        {"File3", "100% &amp; &#x25;41 &#xE9; \xE9", "100% & %41 \xC3\xA9 \xE9"},
+        {"File4", "/photos/b.jpg", "/photos/b.jpg"},
+    };
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<registry>\n    <key name=\"Software\">\n";
+    for (const Case& c : cases)
+        text += std::string("        <value name=\"") + c.name + "\" type=\"string\" data=\"" + c.stored + "\" />\n";
+    text += "        <value name=\"Count\" type=\"dword\" data=\"2\" />\n    </key>\n</registry>\n";
     const fs::path file = dir / "user" / "registry.xml";
     fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary)
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<registry>\n    <key name=\"Software\">\n"
-           "        <value name=\"File1\" type=\"string\" data=\"/photos/Caf\xE9\" />\n"
-           "        <value name=\"File2\" type=\"string\" data=\"/photos/b.jpg\" />\n"
-           "        <value name=\"Count\" type=\"dword\" data=\"2\" />\n    </key>\n</registry>\n";
-    RegistryKey key;
-    ASSERT_TRUE(key.Open(RegistryRoot::CurrentUser, "Software"));
-    EXPECT_EQ(key.GetString("File1"), "/photos/Caf\xEF\xBF\xBD") << "the stray byte reads as U+FFFD";
-    EXPECT_EQ(key.GetString("File2"), "/photos/b.jpg");
-    EXPECT_EQ(key.GetDword("Count"), 2u);
+    std::ofstream(file, std::ios::binary) << text;
 
-    ASSERT_TRUE(key.SetString("File1", "/photos/Caf\xE9"));
-    EXPECT_EQ(key.GetString("File1"), "/photos/Caf\xE9");
-    EXPECT_EQ(key.GetString("File2"), "/photos/b.jpg");
-    EXPECT_EQ(key.GetDword("Count"), 2u);
+    for (const bool written : {false, true}) {
+        RegistryKey key;
+        ASSERT_TRUE(key.Open(RegistryRoot::CurrentUser, "Software"));
+        for (const Case& c : cases)
+            EXPECT_EQ(key.GetString(c.name), c.read) << c.name << (written ? " after a write" : "");
+        EXPECT_EQ(key.GetDword("Count"), written ? 3u : 2u);
+        if (!written) {
+            ASSERT_TRUE(key.SetDword("Count", 3));
+        }
+    }
+    const std::string stored = ReadAll(file);
+    EXPECT_EQ(StrictXmlError(stored), "") << stored;
+    EXPECT_EQ(StoredAttributes(stored, "File2").count("data"), 0u) << stored;
+    EXPECT_EQ(StoredAttributes(stored, "File2")["escaped"], "/photos/%C9t%E9 2024.jpg");
 }
 
 TEST_F(RegistryTest, AWriteUnderANameTheStoreCannotKeepIsRefusedAndChangesNothing)

@@ -1,5 +1,6 @@
 // The one entry point of XML text: padded so that a text ending in a lead byte is read no
-// further than its end, nesting limited, and the encodings it converts or refuses.
+// further than its end, nesting limited as TinyXML nests, the encodings it converts or refuses,
+// forbidden references replaced where TinyXML reads references, and stray bytes carried.
 #include "platform/system/xml_text.h"
 
 #include <tinyxml.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/code_pages.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -113,7 +115,7 @@ TEST(XmlText, AByteThatIsNotUtf8BecomesAReplacementCharacterAndCostsNothingElse)
     EXPECT_STREQ(root->FirstChildElement("v")->GetText(), "Caf\xC3\xA9 \xE2\x98\xBA");
 }
 
-TEST(XmlText, AReferenceToASurrogateOrPastTheLastCharacterReadsAsAReplacementCharacter)
+TEST(XmlText, AReferenceToZeroASurrogateOrPastTheLastCharacterReadsAsAReplacementCharacter)
 {
     const std::string replacement = "\xEF\xBF\xBD";
     struct Case {
@@ -136,6 +138,14 @@ TEST(XmlText, AReferenceToASurrogateOrPastTheLastCharacterReadsAsAReplacementCha
         {"&#x100000041;", replacement},
         {"&#99999999999999999999999999999999;", replacement},
         {"&#xD800;&#xDC00;", replacement + replacement}, // a pair is no character either
+        // A zero byte would end the text there: "a&#0;b" would read as "a".
+        {"a&#0;b", "a" + replacement + "b"},
+        {"&#x0;", replacement},
+        {"&#x00000000000;", replacement},
+        {"&#;", replacement}, // no digits: zero to TinyXML
+        {"&#x;", replacement},
+        {"&#xax;", replacement}, // the digits after the last 'x': none
+        {"&#x100000000;", replacement}, // TinyXML's sum wraps to zero
         // Their neighbours stay themselves.
         {"&#xD7FF;", "\xED\x9F\xBF"},
         {"&#xE000;", "\xEE\x80\x80"},
@@ -204,6 +214,126 @@ TEST(XmlText, AReferenceWhereNoReferenceIsReadIsLeftAsWritten)
     ASSERT_NE(t->FirstChild()->NextSibling(), nullptr);
     ASSERT_NE(t->FirstChild()->NextSibling()->ToComment(), nullptr);
     EXPECT_STREQ(t->FirstChild()->NextSibling()->Value(), "&#x110000;");
+}
+
+// TinyXML reads "<?xml" (in any case, and as the start of a longer name) as a declaration,
+// also inside an element, and reads its quoted version, encoding and standalone values to
+// their closing quotes, a '>' in them and all: references beyond the declaration are read, and
+// replaced, where TinyXML reads them.
+TEST(XmlText, ADeclarationIsReadToItsEndAsTinyXmlReadsItAtTheTopAndInsideAnElement)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    const std::string replacement = "\xEF\xBF\xBD";
+    const auto text = [](const char* name) {
+        const std::vector<unsigned char> bytes = testsupport::ReadDamagedFixture(name);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    {
+        // <?xml version="><!--"?><r>&#xD800;</r><!-- -->
+        TiXmlDocument document;
+        ASSERT_EQ(ParseExact(document, text("xml-declaration-with-quoted-gt-before-a-surrogate-reference.xml")),
+                  XmlTextResult::Parsed);
+        ASSERT_NE(document.FirstChild(), nullptr);
+        ASSERT_NE(document.FirstChild()->ToDeclaration(), nullptr);
+        EXPECT_STREQ(document.FirstChild()->ToDeclaration()->Version(), "><!--");
+        const TiXmlElement* r = document.FirstChildElement("r");
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->FirstChild()->ValueStr(), replacement);
+        ASSERT_NE(r->NextSibling(), nullptr);
+        EXPECT_NE(r->NextSibling()->ToComment(), nullptr);
+    }
+    {
+        // <r><?xml version=">" &#x</r><s>x110000;</s></r>: the declaration ends at the '>' of
+        // </r>, and what looked like a reference to U+110000 is none.
+        TiXmlDocument document;
+        ASSERT_EQ(ParseExact(document, text("xml-declaration-with-quoted-gt-inside-an-element.xml")),
+                  XmlTextResult::Parsed);
+        const TiXmlElement* r = document.FirstChildElement("r");
+        ASSERT_NE(r, nullptr);
+        ASSERT_NE(r->FirstChild(), nullptr);
+        ASSERT_NE(r->FirstChild()->ToDeclaration(), nullptr);
+        EXPECT_STREQ(r->FirstChild()->ToDeclaration()->Version(), ">");
+        const TiXmlElement* s = r->FirstChildElement("s");
+        ASSERT_NE(s, nullptr) << "the element after the declaration is kept";
+        EXPECT_STREQ(s->GetText(), "x110000;");
+    }
+
+    struct Case {
+        std::string text;
+        std::string read; // the text of <r>
+    };
+    const Case cases[] = {
+        {"<?XML version='>'?><r>&#xD800;</r>", replacement},
+        {"<?xmlish encoding='>'?><r>&#xD800;</r>", replacement},
+        {"<?xml version='1.0' standalone = \">\"?><r>&#xD800;</r>", replacement},
+        {"<?xml\v\xEF\xBB\xBFVersionNumber=\xEF\xBF\xBF'>'?><r>&#xD800;</r>", replacement},
+        // Another attribute's value is stepped over to its first '>', as TinyXML does.
+        {"<r><?xml other='>'&#xD800;</r>", "'" + replacement},
+        // An unquoted value ends at the '>'.
+        {"<r><?xml version=1>&#xD800;</r>", replacement},
+        // A reference in a quoted value is read, to its ';' past the closing quote.
+        {"<r><?xml version='&#xa'?>x41;'?>&#xD800;</r>", replacement},
+    };
+    for (const Case& c : cases) {
+        TiXmlDocument document;
+        ASSERT_EQ(ParseExact(document, c.text), XmlTextResult::Parsed) << c.text;
+        const TiXmlElement* r = document.FirstChildElement("r");
+        ASSERT_NE(r, nullptr) << c.text;
+        const TiXmlNode* last = r->LastChild();
+        ASSERT_NE(last, nullptr) << c.text;
+        ASSERT_NE(last->ToText(), nullptr) << c.text;
+        EXPECT_EQ(last->ValueStr(), c.read) << c.text;
+    }
+
+    TiXmlDocument document;
+    ASSERT_EQ(ParseExact(document, "<r><?xml version='&#xD800;' encoding=\"&#0;\"?></r>"), XmlTextResult::Parsed);
+    ASSERT_NE(document.RootElement(), nullptr);
+    ASSERT_NE(document.RootElement()->FirstChild(), nullptr);
+    const TiXmlDeclaration* declaration = document.RootElement()->FirstChild()->ToDeclaration();
+    ASSERT_NE(declaration, nullptr);
+    EXPECT_EQ(std::string(declaration->Version()), replacement);
+    EXPECT_EQ(std::string(declaration->Encoding()), replacement);
+}
+
+TEST(XmlText, AReferenceToZeroKeepsTheTextAfterIt)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    const std::vector<unsigned char> bytes = testsupport::ReadDamagedFixture("xml-character-reference-to-zero.xml");
+    TiXmlDocument document;
+    ASSERT_EQ(ParseExact(document, std::string(bytes.begin(), bytes.end())), XmlTextResult::Parsed);
+    ASSERT_NE(document.RootElement(), nullptr);
+    ASSERT_NE(document.RootElement()->FirstChild(), nullptr);
+    EXPECT_EQ(document.RootElement()->FirstChild()->ValueStr(), "a\xEF\xBF\xBD" "b");
+}
+
+// The limit counts elements where TinyXML reads them: an end tag inside a declaration's quoted
+// value, inside a comment that begins "<!-->", or behind a reference that runs past a closing
+// quote ends no element.
+TEST(XmlText, TheNestingLimitCountsTheElementsTinyXmlReads)
+{
+    for (const std::string open : {"<a><?xml version='> </a>'?>", "<a><!--></a>-->", "<a b='&#x4'></a>x1;'>"}) {
+        TiXmlDocument deep;
+        EXPECT_EQ(ParseExact(deep, Repeated(open, 300)), XmlTextResult::TooDeep) << open;
+        TiXmlDocument within;
+        EXPECT_EQ(ParseExact(within, Repeated(open, 200) + Repeated("</a>", 200)), XmlTextResult::Parsed) << open;
+    }
+}
+
+// A reader that wants the bytes of a name in another encoding has them carried through the
+// parse, in texts and values alike, and takes them back; markup, '%' and references read as ever.
+TEST(XmlText, StrayBytesCanBeCarriedThroughAndTakenBack)
+{
+    const std::string text = "<r a=\"/photos/Caf\xE9\" b='&#x25;E9\xC9'>\xC9t\xE9 2024 &amp; 100%</r>";
+    TiXmlDocument carried;
+    TiXmlDocument replaced;
+    ASSERT_EQ(platform::ParseXmlText(carried, text, platform::StrayBytes::Carried), XmlTextResult::Parsed);
+    ASSERT_EQ(platform::ParseXmlText(replaced, text), XmlTextResult::Parsed);
+    const TiXmlElement* r = carried.RootElement();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(platform::Utf8EscapedToBytes(r->Attribute("a")), "/photos/Caf\xE9");
+    EXPECT_EQ(platform::Utf8EscapedToBytes(r->Attribute("b")), "%E9\xC9");
+    EXPECT_EQ(platform::Utf8EscapedToBytes(r->GetText()), "\xC9t\xE9 2024 & 100%");
+    EXPECT_STREQ(replaced.RootElement()->GetText(), "\xEF\xBF\xBDt\xEF\xBF\xBD 2024 & 100%");
 }
 
 } // namespace
