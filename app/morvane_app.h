@@ -288,7 +288,13 @@ public:
     // before the last soften or recalculate change places.
     void SwapSkinMaskUndo();
     // The save options, then the file; the document takes the new file unless saved as a copy.
-    void SaveImageAs();
+    // toNewFile (Save of a file that cannot take the retouched photo): the file dialog opens in
+    // the photo's folder with a name not taken there.
+    void SaveImageAs(bool toNewFile = false);
+    // Whether Save As may write to the chosen path: always, unless it is the opened file and that
+    // file would lose what it holds beyond the picture; then the question saying what, with No
+    // as the default, answered Yes.
+    bool MayWriteOverOpenedFile(const std::string& path);
     // The local help page ("skin_mask": the skin-mask page), else the online help.
     void ShowHelp(const char* topic);
     // The batch dialog, with the files as its input list (null: none); its settings are

@@ -4,6 +4,7 @@
 
 #include <tinyxml.h>
 
+#include "app/free_file_name.h"
 #include "app/preset_questions.h"
 #include "foundation/dictionary.h"
 #include "foundation/files.h"
@@ -15,39 +16,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Numbered names ("name-1", "name-2", ...) are tried this far before giving up.
-constexpr int MaxNameNumber = 100000;
-
 const char* Text(const char* key)
 {
     return localization::GetDictionary().GetText(key);
-}
-
-// Anything at the path, a dangling link included; a path that cannot be looked at counts as
-// taken.
-bool Taken(const fs::path& path)
-{
-    std::error_code ec;
-    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
 }
 
 bool IsFolder(const fs::path& path)
 {
     std::error_code ec;
     return !path.empty() && fs::is_directory(path, ec);
-}
-
-// folder / (base + extension), or the first free "base-N" + extension; empty when every
-// number is taken.
-fs::path FreeTarget(const fs::path& folder, const std::string& base, const std::string& extension)
-{
-    fs::path target = folder / (base + extension);
-    for (int n = 1; Taken(target); ++n) {
-        if (n > MaxNameNumber)
-            return {};
-        target = folder / (base + "-" + std::to_string(n) + extension);
-    }
-    return target;
 }
 
 // A file name without its last extension.
@@ -104,7 +81,7 @@ int CAdjustmentPresetsManager::ImportPresets()
             continue;
         const UniqueID freshId = preset->id;
         // The copy always carries the kind's extension, so that it loads at the next start.
-        const fs::path target = FreeTarget(folder, BaseName(file), extension);
+        const fs::path target = FreeFileName(folder, BaseName(file), extension);
         if (target.empty() || target.native().size() > MaxPresetPathLength || !IsFolder(folder) ||
             !CopyFileData(file, target, false))
             continue;
@@ -166,7 +143,7 @@ void CAdjustmentPresetsManager::NewPreset()
         return;
     const std::string base = Text("IDS_NEW_PRESET");
     std::string proposal = base;
-    for (int n = 1; !(presets->FindByName(proposal) == ZeroUniqueID()) && n <= MaxNameNumber; ++n)
+    for (int n = 1; !(presets->FindByName(proposal) == ZeroUniqueID()) && n <= kMaxNameNumber; ++n)
         proposal = base + "-" + std::to_string(n);
 
     PRESET_NAME_REQUEST request;
@@ -286,7 +263,7 @@ int CAdjustmentPresetsManager::ExportPresets(const std::vector<UniqueID>& ids)
             const CAdjustmentPreset* preset = FindPreset(id);
             if (!preset || preset->path.empty())
                 continue;
-            const fs::path target = FreeTarget(chosen, preset->name, extension);
+            const fs::path target = FreeFileName(chosen, preset->name, extension);
             UniqueID copyId;
             if (!target.empty() && CopyFileData(preset->path, target, false) && NewIdentifier(copyId)) {
                 RewritePresetFileId(target, copyId);

@@ -6,11 +6,14 @@
 #include <mutex>
 
 #include "app/app_dialogs.h"
+#include "app/free_file_name.h"
 #include "app/morvane_app.h"
 #include "foundation/dictionary.h"
 #include "foundation/xml_file.h"
+#include "imagefile/frame_decoding.h"
 #include "imagefile/image_file.h"
 #include "imageview/image_wnd.h"
+#include "platform/appkit/file_dialog.h"
 #include "platform/shell/folders.h"
 #include "platform/shell/launch.h"
 #include "platform/system/debug_output.h"
@@ -62,16 +65,54 @@ std::string SaveAsStartFolder(const std::string& lastSaveFolder, const std::stri
     return platform::GetUserFolder(platform::UserFolder::Home).string();
 }
 
-// The dictionary key saying why the file cannot be written over, or null when it can be.
-const char* KeptOnlyByANewFile(std::uint32_t holdsMore)
+// Why the opened file cannot take the retouched photo: what writing over it would lose, the
+// notice that sends Save to a new file, and the question when that new file is the opened
+// one after all.
+struct KeptReason {
+    std::uint32_t holds; // an ImageFile::FILE_HOLDS_* or FILE_CHANGED_SINCE_READ bit
+    const char* notice;
+    const char* question;
+};
+
+constexpr KeptReason kKeptReasons[] = {
+    {ImageFile::FILE_HOLDS_PAGES, "IDS_MSG_SAVE_AS_OTHER_PAGES", "IDS_MSG_SAVE_OVER_OTHER_PAGES"},
+    {ImageFile::FILE_HOLDS_TRANSPARENCY, "IDS_MSG_SAVE_AS_TRANSPARENCY", "IDS_MSG_SAVE_OVER_TRANSPARENCY"},
+    {ImageFile::FILE_CHANGED_SINCE_READ, "IDS_MSG_SAVE_AS_FILE_CHANGED", "IDS_MSG_SAVE_OVER_FILE_CHANGED"},
+};
+
+// The first reason the file holds, or null when it may be written over.
+const KeptReason* KeptOnlyByANewFile(std::uint32_t holdsMore)
 {
-    if (holdsMore & ImageFile::FILE_HOLDS_PAGES)
-        return "IDS_MSG_SAVE_AS_OTHER_PAGES";
-    if (holdsMore & ImageFile::FILE_HOLDS_TRANSPARENCY)
-        return "IDS_MSG_SAVE_AS_TRANSPARENCY";
-    if (holdsMore & ImageFile::FILE_CHANGED_SINCE_READ)
-        return "IDS_MSG_SAVE_AS_FILE_CHANGED";
+    for (const KeptReason& reason : kKeptReasons)
+        if (holdsMore & reason.holds)
+            return &reason;
     return nullptr;
+}
+
+const char* Text(const char* key) { return localization::GetDictionary().GetText(key); }
+
+// The pages the file holds as it is now; 0 when it cannot be read.
+std::uint32_t PageCount(const std::string& path)
+{
+    ImageFile::OPENED_FRAME opened;
+    if (ImageFile::OpenPhotoFrame(path, &platform::ImagingFactory::Instance(), opened) != ImageFile::ERR_OK ||
+        !opened.decoder)
+        return 0;
+    return opened.decoder->FrameCount();
+}
+
+// The question before the retouched photo is written over the opened file at `path`.
+std::string WriteOverQuestion(const KeptReason& why, const std::string& path)
+{
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (why.holds != ImageFile::FILE_HOLDS_PAGES)
+        return localization::FormatText(Text(why.question), {name});
+    const std::uint32_t pages = PageCount(path);
+    if (pages == 2)
+        return localization::FormatText(Text("IDS_MSG_SAVE_OVER_SECOND_PAGE"), {name});
+    if (pages < 2)
+        return localization::FormatText(Text("IDS_MSG_SAVE_OVER_LATER_PAGES"), {name});
+    return localization::FormatText(Text(why.question), {name, std::to_string(pages)});
 }
 
 const ImageProcess::ColorProfile::Profile& Srgb() { return ImageProcess::ColorProfile::GetStandardProfile(0); }
@@ -81,6 +122,19 @@ std::string WithoutExtension(const std::string& name)
 {
     const auto dot = name.find_last_of('.');
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The proposal as the save dialog of the kind shows it (with the kind's extension), made a
+// name nothing in the folder has yet: "name-1.png", "name-2.png", ... once "name.png" is taken.
+std::string FreeProposal(const std::string& proposed, int kind, const std::string& folder)
+{
+    std::string filter;
+    CVCTRL::GetFileFilter(filter, kind);
+    const std::string named =
+        platform::appkit::WithFilterExtension(proposed, platform::appkit::ParseFileFilter(filter));
+    const std::string base = WithoutExtension(named);
+    const std::filesystem::path free = FreeFileName(folder, base, named.substr(base.size()));
+    return free.empty() ? named : free.filename().string();
 }
 
 } // namespace
@@ -172,9 +226,9 @@ void CMVMorvaneApp::SaveImage()
     // The working image is one picture of three channels: a file that holds more (pages after
     // the first, transparency) or was changed since it was read is never written over, it goes
     // to a new file.
-    if (const char* why = KeptOnlyByANewFile(m_fileData.holdsMore)) {
-        ShowMessage(localization::GetDictionary().GetText(why), CVCTRL::kMbIconInformation);
-        SaveImageAs();
+    if (const KeptReason* why = KeptOnlyByANewFile(m_fileData.holdsMore)) {
+        ShowMessage(Text(why->notice), CVCTRL::kMbIconInformation);
+        SaveImageAs(true);
         return;
     }
     CVCTRL::SAVE_OPTIONS options;
@@ -217,7 +271,7 @@ bool CMVMorvaneApp::AskToSaveChanges()
     return !IsModified();
 }
 
-void CMVMorvaneApp::SaveImageAs()
+void CMVMorvaneApp::SaveImageAs(bool toNewFile)
 {
     if (m_step == 0)
         return;
@@ -239,10 +293,18 @@ void CMVMorvaneApp::SaveImageAs()
         m_saveOptions = options;
         m_saveColorSpace = options.profile ? options.profile->GetDescription() : Srgb().GetDescription();
 
+        const int kind = SaveDialogKind(options.container);
+        std::string proposed = ProposeSaveName(m_fileData.path, options.prefix, options.suffix);
+        // The new file that Save was sent to goes beside the photo, under a name not taken there.
+        const std::string folder = SaveAsStartFolder(toNewFile ? std::string() : m_lastSaveFolder, m_fileData.path);
+        if (toNewFile)
+            proposed = FreeProposal(proposed, kind, folder);
         std::string path;
-        const std::string proposed = ProposeSaveName(m_fileData.path, options.prefix, options.suffix);
-        const std::string folder = SaveAsStartFolder(m_lastSaveFolder, m_fileData.path);
-        if (!CVCTRL::ShowSaveImageDialog(path, SaveDialogKind(options.container), proposed, folder.c_str())) {
+        bool chosen = false;
+        do
+            chosen = CVCTRL::ShowSaveImageDialog(path, kind, proposed, folder.c_str());
+        while (chosen && !MayWriteOverOpenedFile(path));
+        if (!chosen) {
             if (!runner)
                 return; // no dialog to go back to
             continue;
@@ -274,6 +336,16 @@ void CMVMorvaneApp::SaveImageAs()
         m_documentName = WithoutExtension(slash == std::string::npos ? path : path.substr(slash + 1));
         return;
     }
+}
+
+bool CMVMorvaneApp::MayWriteOverOpenedFile(const std::string& path)
+{
+    const KeptReason* why = KeptOnlyByANewFile(m_fileData.holdsMore);
+    std::error_code error;
+    if (!why || !std::filesystem::equivalent(path, m_fileData.path, error))
+        return true;
+    return ShowMessage(WriteOverQuestion(*why, path),
+                       CVCTRL::kMbYesNo | CVCTRL::kMbIconQuestion | CVCTRL::kMbDefButton2) == CVCTRL::kIdYes;
 }
 
 void CMVMorvaneApp::ShowHelp(const char* topic)

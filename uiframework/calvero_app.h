@@ -55,6 +55,7 @@ constexpr UINT kMbYesNo = 0x00000004;
 constexpr UINT kMbIconHand = 0x00000010;
 constexpr UINT kMbIconQuestion = 0x00000020;
 constexpr UINT kMbIconInformation = 0x00000040;
+constexpr UINT kMbDefButton2 = 0x00000100; // the second button is the default, not the first
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
 constexpr int kIdYes = 6;

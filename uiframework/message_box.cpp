@@ -128,6 +128,8 @@ std::intptr_t CMessageBox::Show(UINT flags)
     }
     platform::PlaySound(picture.sound, SND_ALIAS_ID | SND_ASYNC);
     shownButtons = ButtonsOf(flags);
+    const std::size_t chosen = (flags & MB_DEFMASK) >> 8;
+    defaultButton = chosen < shownButtons.size() ? shownButtons[chosen] : 0;
     return DoModal();
 }
 
@@ -230,9 +232,9 @@ void CMessageBox::OnLayout(int cx, int cy, const UI_METRICS* m)
         x += buttonWidth + margin;
     }
     if (!shownButtons.empty()) {
-        const int first = shownButtons.front();
-        platform::SetFocus(buttons[first - 1].m_hWnd);
-        SendMessage(DM_SETDEFID, static_cast<WPARAM>(first));
+        const int focused = IsShown(defaultButton) ? defaultButton : shownButtons.front();
+        platform::SetFocus(buttons[focused - 1].m_hWnd);
+        SendMessage(DM_SETDEFID, static_cast<WPARAM>(focused));
     }
 }
 

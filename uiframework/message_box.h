@@ -1,5 +1,6 @@
 // The program's message box: a modal dialog drawn by the framework from the flags of the
-// system message box (buttons in the low four bits, picture in the next four), returning the
+// system message box (buttons in the low four bits, picture in the next four, the default
+// button in the four after: the first unless they name another shown one), returning the
 // system's result ids. Its sizes come from the UI metrics of its monitor's DPI, its button
 // captions from the language dictionary (IDS_OK ... IDS_CONTINUE, IDS_MSG_DONT_ASK_AGAIN),
 // its picture from the desktop's stock icons, and it plays the matching event sound. With a
@@ -46,6 +47,7 @@ public:
     std::vector<std::string> lines;
     std::unique_ptr<platform::gdiplus::Bitmap> iconBitmap;
     std::vector<int> shownButtons; // left to right
+    int defaultButton = 0;         // the id the flags make default (focus and Enter); else the first
     int iconX = 0, iconY = 0, iconWidth = 0, iconHeight = 0;
     RECT textRect;
     std::vector<std::uint8_t> iconPixels;

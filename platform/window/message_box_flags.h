@@ -1,5 +1,6 @@
 // The flags of a message box (its buttons in the low four bits, its picture in the next
-// four) and the ids of the commands that end a dialog, with the system's values.
+// four, which of its buttons is the default in the four after) and the ids of the commands
+// that end a dialog, with the system's values.
 #pragma once
 
 #include "platform/window/messages.h"
@@ -20,6 +21,10 @@ constexpr UINT MB_ICONWARNING = MB_ICONEXCLAMATION;
 constexpr UINT MB_ICONASTERISK = 0x00000040;
 constexpr UINT MB_ICONINFORMATION = MB_ICONASTERISK;
 constexpr UINT MB_ICONMASK = 0x000000F0;
+constexpr UINT MB_DEFBUTTON1 = 0x00000000;
+constexpr UINT MB_DEFBUTTON2 = 0x00000100;
+constexpr UINT MB_DEFBUTTON3 = 0x00000200;
+constexpr UINT MB_DEFMASK = 0x00000F00;
 
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;

@@ -29,9 +29,12 @@ using namespace apprun;
 // question answered from a list.
 class DocumentApp : public CMVMorvaneApp {
 public:
-    int ShowMessage(const std::string& text, UINT) override
+    int ShowMessage(const std::string& text, UINT flags) override
     {
         messages.push_back(text);
+        messageFlags.push_back(flags);
+        if (whileAsking && (flags & 0x0F) == CVCTRL::kMbYesNo)
+            whileAsking();
         if (replies.empty())
             return CVCTRL::kIdOk;
         const int reply = replies.front();
@@ -49,9 +52,12 @@ public:
         return answer;
     }
     std::vector<std::string> messages, questions;
+    std::vector<UINT> messageFlags;
     // The answers of the message boxes, then OK; and of the overwrite question, then No.
     std::deque<int> replies;
     std::deque<std::pair<int, bool>> answers;
+    // Run while a Yes/No message box is up: answers the file dialog that comes after it.
+    std::function<void()> whileAsking;
 };
 
 std::string Text(const char* key) { return localization::GetDictionary().GetText(key); }
@@ -372,6 +378,112 @@ TEST_F(Commands, SaveNeverWritesOverAFileThatHoldsMoreThanThePicture)
         EXPECT_TRUE(app->messages.empty());
         EXPECT_EQ(testsupport::ReadBytes(photo), before);
         EXPECT_GE(fs::last_write_time(written), saved);
+    }
+    app->ExitInstance();
+}
+
+// The photo's own file picked as the new file anyway: the question says what the file would
+// lose, with No as the default. No writes nothing and goes back to the file dialog (cancelled
+// here, then the options dialog), the changes stay unsaved; Yes writes over the file as asked.
+// Save sent there proposes a name not taken beside the photo, wherever the last save went.
+TEST_F(Commands, ThePhotosOwnFileAsTheNewFileIsWrittenOnlyAfterTheQuestionOfWhatItLoses)
+{
+    using platform::codecs::Container;
+    const auto pages = [](int count) {
+        return [count](const fs::path& p) { testsupport::WriteTiffPages(p, count, 64, 48); };
+    };
+    const auto withAlpha = [](bool clear) {
+        return [clear](const fs::path& p) {
+            testsupport::WriteAlphaPhoto(p, Container::Png, 64, 48, [clear](std::uint32_t x, std::uint32_t) {
+                return static_cast<std::uint8_t>(clear && x < 32 ? 0 : 255);
+            });
+        };
+    };
+    struct Case {
+        const char* file;
+        std::function<void(const fs::path&)> write;
+        bool turnedInBrowser;
+        GUID container;
+        UINT command;                  // 102 Save, 103 Save As
+        const char* taken;             // already beside the photo, or null
+        const char* proposed;          // the file dialog's proposal
+        std::vector<std::string> says; // in the question
+    };
+    const Case cases[] = {
+        {"scan.tif", pages(3), false, GUID_ContainerFormatTiff, 102, nullptr, "scan-1.tif",
+         {"\"scan.tif\"", "its pages 2 to 3 would be lost"}},
+        {"pair.tif", pages(2), false, GUID_ContainerFormatTiff, 102, "pair-1.tif", "pair-2.tif",
+         {"\"pair.tif\"", "its second page would be lost"}},
+        {"cutout.png", withAlpha(true), false, GUID_ContainerFormatPng, 102, "cutout-1.png", "cutout-2.png",
+         {"\"cutout.png\"", "the file's transparent areas opaque"}},
+        {"turned.png", withAlpha(false), true, GUID_ContainerFormatPng, 102, nullptr, "turned-1.png",
+         {"\"turned.png\"", "made to the file in the photo browser"}},
+        {"clear.png", withAlpha(true), false, GUID_ContainerFormatPng, 103, nullptr, "clear.png",
+         {"\"clear.png\"", "the file's transparent areas opaque"}},
+    };
+    auto app = StartApp();
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directories(elsewhere);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path photo = dir / c.file;
+        c.write(photo);
+        if (c.taken)
+            WriteText(dir / c.taken, "taken");
+        const std::vector<std::uint8_t> before = testsupport::ReadBytes(photo);
+        ASSERT_TRUE(app->OpenImage(photo.string(), false));
+        if (c.turnedInBrowser)
+            app->OnFilesChanged({photo.string()}, false);
+        app->SetModified();
+        app->m_lastSaveFolder = elsewhere.string();
+        int optionsShown = 0;
+        SetSaveOptionsRunner([&](HWND, CVCTRL::SAVE_OPTIONS& options, std::string&) {
+            options.container = c.container;
+            return ++optionsShown == 1 ? kSaveOptionsSave : CVCTRL::kIdCancel;
+        });
+
+        // No: back to the file dialog, which is cancelled this time.
+        app->messages.clear();
+        app->messageFlags.clear();
+        app->replies = {CVCTRL::kIdOk, CVCTRL::kIdNo};
+        if (c.command == 103)
+            app->replies.pop_front(); // Save As itself shows no notice
+        app->whileAsking = [] { platform::appkit::SetFileDialogAnswerForTesting(std::nullopt); };
+        platform::appkit::SetFileDialogAnswerForTesting(std::vector<std::string>{photo.string()});
+        app->OnAppCommand(c.command);
+        const auto asked = platform::appkit::LastFileDialogRequestForTesting();
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(asked->fileName, c.proposed);
+        EXPECT_EQ(asked->initialFolder, c.command == 102 ? dir.path() : elsewhere);
+        ASSERT_EQ(app->messages.size(), c.command == 102 ? 2u : 1u);
+        const std::string& question = app->messages.back();
+        for (const std::string& part : c.says)
+            EXPECT_NE(question.find(part), std::string::npos) << question;
+        EXPECT_EQ(app->messageFlags.back() & 0x0F, CVCTRL::kMbYesNo);
+        EXPECT_EQ(app->messageFlags.back() & 0xF00, CVCTRL::kMbDefButton2) << "No is the default";
+        EXPECT_EQ(optionsShown, 2) << "the file dialog came back, and its Cancel brought the options";
+        EXPECT_EQ(testsupport::ReadBytes(photo), before) << "No wrote nothing";
+        EXPECT_EQ(app->m_modified, 1);
+        EXPECT_TRUE(Caption(*app).ends_with(std::string(" - ") + c.file + "*")) << Caption(*app);
+        if (c.taken) {
+            const std::string kept = "taken";
+            EXPECT_EQ(testsupport::ReadBytes(dir / c.taken), std::vector<std::uint8_t>(kept.begin(), kept.end()));
+        }
+
+        // Yes: written over, as asked; read again, the file holds the one opaque picture.
+        optionsShown = 0;
+        app->replies = {CVCTRL::kIdOk, CVCTRL::kIdYes};
+        if (c.command == 103)
+            app->replies.pop_front();
+        app->whileAsking = {};
+        platform::appkit::SetFileDialogAnswerForTesting(std::vector<std::string>{photo.string()});
+        app->OnAppCommand(c.command);
+        EXPECT_NE(testsupport::ReadBytes(photo), before);
+        EXPECT_EQ(app->m_modified, 0);
+        EXPECT_TRUE(Caption(*app).ends_with(std::string(" - ") + c.file)) << Caption(*app);
+        EXPECT_EQ(app->m_fileData.path, photo.string());
+        ASSERT_TRUE(app->OpenImage(photo.string(), false));
+        EXPECT_EQ(app->m_fileData.holdsMore, 0u);
     }
     app->ExitInstance();
 }

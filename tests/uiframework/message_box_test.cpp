@@ -1,5 +1,5 @@
-// The message box: buttons, picture, sound and result of each kind of flags, its keyboard
-// and close rules, the don't-ask-again flag, and its layout at two DPIs.
+// The message box: buttons, picture, sound, default button and result of each kind of flags,
+// its keyboard and close rules, the don't-ask-again flag, and its layout at two DPIs.
 #include "uiframework/message_box.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +95,7 @@ struct FlagCase {
     int picture;
     std::vector<Step> steps;
     std::intptr_t result;
+    int focused = 0; // the default button, with the focus; 0: the first
 };
 
 TEST_F(MessageBox, EachKindShowsItsButtonsPictureAndSoundAndEndsAsTheKeyboardSays)
@@ -115,6 +116,14 @@ TEST_F(MessageBox, EachKindShowsItsButtonsPictureAndSoundAndEndsAsTheKeyboardSay
         {"0x05: Retry first", 0x05, {IDRETRY, IDCANCEL}, "bell", IDI_ASTERISK, {kReturn}, IDRETRY},
         {"0x10: the close box answers OK", 0x10, {IDOK}, "dialog-error", IDI_HAND, {kClose}, IDOK},
         {"type 9: no buttons, the close box does nothing", 0x09, {}, "bell", IDI_ASTERISK, {kClose, kReturn}, -99},
+        {"0x124: No is the default, so Enter answers No", 0x124, {IDYES, IDNO}, "dialog-question", IDI_QUESTION,
+         {kReturn}, IDNO, IDNO},
+        {"0x124: Tab from No moves to Yes", 0x124, {IDYES, IDNO}, "dialog-question", IDI_QUESTION, {kTab, kReturn},
+         IDYES, IDNO},
+        {"0x203: the third, Cancel, is the default", 0x203, {IDYES, IDNO, IDCANCEL}, "bell", IDI_ASTERISK,
+         {kReturn}, IDCANCEL, IDCANCEL},
+        {"0x200 names no shown button: the first is the default", 0x200, {IDOK}, "bell", IDI_ASTERISK, {kReturn},
+         IDOK},
     };
     for (const FlagCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,8 +147,9 @@ TEST_F(MessageBox, EachKindShowsItsButtonsPictureAndSoundAndEndsAsTheKeyboardSay
         EXPECT_EQ(shown, sorted);
         EXPECT_EQ(box.shownButtons, c.buttons);
         if (!c.buttons.empty()) {
-            EXPECT_EQ(focus, c.buttons.front()) << "the first button has the focus";
-            EXPECT_EQ(LOWORD(static_cast<std::uintptr_t>(defId)), c.buttons.front()) << "and is the default";
+            const int focused = c.focused ? c.focused : c.buttons.front();
+            EXPECT_EQ(focus, focused) << "the default button has the focus";
+            EXPECT_EQ(LOWORD(static_cast<std::uintptr_t>(defId)), focused) << "and is the default";
         }
         EXPECT_EQ(platform::TakePlayedSoundsForTesting(), std::vector<std::string>{c.sound});
         platform::ICONBITS expected;

@@ -7,6 +7,8 @@
 # screens/save-as-proposal-zenity.png (zenity's, when installed). A bare name typed into ours
 # writes "<name>.jpg" beside the photo; the photo keeps its bytes and nothing is written in the
 # folder the program runs in.
+# Saved as PNG, the proposal is "portrait_hat-1.png"; the photo's own name typed anyway
+# brings the question of what it would lose, whose default No writes nothing.
 set -euo pipefail
 program=$1
 source "$(dirname "$0")/screens.sh"
@@ -108,4 +110,52 @@ if command -v zenity >/dev/null 2>&1; then
     pid=
 fi
 [ "$(md5sum <"$photo")" = "$before" ] || { echo "the photo with transparency was written over"; exit 1; }
+
+# Saving as PNG, the photo's own kind: the proposal is a name not taken beside the photo,
+# "portrait_hat-1.png" (kept as screens/save-as-free-name.png). The photo's own name typed
+# anyway, and its replacing confirmed in the dialog, brings the question of what the file would
+# lose (screens/save-as-over-transparency.png); Enter answers its default, No: nothing is
+# written, the dialog comes back with its proposal, and Enter there writes the new file.
+printf '<settings><save_format>png</save_format></settings>\n' >"$MORVANE_DATA_DIR/settings.xml"
+(cd "$work/running" && PATH="$work/no-zenity" exec "$program" "$photo") &
+pid=$!
+main=$(find_window ' - portrait_hat.png$')
+sleep 1
+focus "$main"
+xdotool key --clearmodifiers ctrl+s
+box=$(find_window 'Morvane$')
+sleep 0.5
+focus "$box"
+xdotool key Return
+options=$(find_window '^Save Options$')
+sleep 0.5
+focus "$options"
+xdotool key Return
+dialog=$(find_window '^Save As$')
+sleep 0.5
+keep save-as-free-name "$dialog"
+focus "$dialog"
+xdotool type --delay 20 "portrait_hat"
+xdotool key Return
+sleep 0.5
+xdotool key Return # the dialog's own question: the file exists, OK again replaces it
+question=$(find_window 'Morvane$')
+sleep 0.5
+keep save-as-over-transparency "$question"
+focus "$question"
+xdotool key Return
+dialog=$(find_window '^Save As$')
+sleep 0.5
+focus "$dialog"
+xdotool key Return
+for _ in $(seq 1 150); do
+    [ -s "$work/photos/portrait_hat-1.png" ] && break
+    sleep 0.2
+done
+[ -s "$work/photos/portrait_hat-1.png" ] ||
+    { save_screen save-as-failed; echo "no portrait_hat-1.png beside the photo"; ls -la "$work/photos"; exit 1; }
+[ "$(md5sum <"$photo")" = "$before" ] || { echo "No to the question wrote over the photo"; exit 1; }
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=
 echo "X11 save as check passed"
