@@ -48,68 +48,78 @@ keep() {
     eval "$(xdotool getwindowgeometry --shell "$2")"
     save_screen "$1" "$X" "$Y" "$WIDTH" "$HEIGHT"
 }
+# start [ours]: the program on the photo, run from its own folder ($pid), its window focused;
+# "ours" keeps zenity off the PATH, so that the file dialog is our own.
+start() {
+    if [ "${1:-}" = ours ]; then
+        (cd "$work/running" && PATH="$work/no-zenity" exec "$program" "$photo") &
+    else
+        (cd "$work/running" && exec "$program" "$photo") &
+    fi
+    pid=$!
+    local main
+    main=$(find_window ' - portrait_hat.png$')
+    sleep 1
+    focus "$main"
+}
+stop() {
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    pid=
+}
+# focus_window <name pattern> [screen name]: waits for the window ($shown), keeps its screen
+# when named, and focuses it.
+focus_window() {
+    shown=$(find_window "$1")
+    sleep 0.5
+    [ -n "${2:-}" ] && keep "$2" "$shown"
+    focus "$shown"
+}
+# wait_for_file <file>: up to 30 s for it to be written beside the photo, else the test fails.
+wait_for_file() {
+    for _ in $(seq 1 150); do
+        [ -s "$work/photos/$1" ] && return 0
+        sleep 0.2
+    done
+    save_screen save-as-failed
+    echo "no $1 beside the photo"
+    ls -la "$work/photos"
+    exit 1
+}
+unchanged() {
+    [ "$(md5sum <"$photo")" = "$before" ] || { echo "$1"; exit 1; }
+}
 
-# Run from its own folder, with our own file dialog (no zenity on the PATH).
-(cd "$work/running" && PATH="$work/no-zenity" exec "$program" "$photo") &
-pid=$!
-main=$(find_window ' - portrait_hat.png$')
-sleep 1
-focus "$main"
+start ours
 xdotool key --clearmodifiers ctrl+s
-
-box=$(find_window 'Morvane$')
-sleep 0.5
-keep save-as-transparency "$box"
-focus "$box"
+focus_window 'Morvane$' save-as-transparency
 xdotool key Return
-
-options=$(find_window '^Save Options$')
-sleep 0.5
-focus "$options"
+focus_window '^Save Options$'
 xdotool key Return
-
-dialog=$(find_window '^Save As$')
-sleep 0.5
-keep save-as-proposal "$dialog"
-focus "$dialog"
+focus_window '^Save As$' save-as-proposal
 # The proposal is selected: a bare name typed over it lands beside the photo, with ".jpg".
 xdotool type --delay 20 "portrait_hat-retouched"
 xdotool key Return
-for _ in $(seq 1 150); do
-    [ -s "$work/photos/portrait_hat-retouched.jpg" ] && break
-    sleep 0.2
-done
-[ -s "$work/photos/portrait_hat-retouched.jpg" ] ||
-    { save_screen save-as-failed; echo "no portrait_hat-retouched.jpg beside the photo"; ls -la "$work/photos"; exit 1; }
-[ "$(md5sum <"$photo")" = "$before" ] || { echo "the photo with transparency was written over"; exit 1; }
+wait_for_file portrait_hat-retouched.jpg
+unchanged "the photo with transparency was written over"
 [ -z "$(ls -A "$work/running")" ] || { echo "written where the program runs:"; ls -la "$work/running"; exit 1; }
-kill "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
-pid=
+stop
 
 # zenity's dialog, when it is installed: the same first proposal, then cancelled.
 if command -v zenity >/dev/null 2>&1; then
     rm -f "$work/photos/portrait_hat-retouched.jpg"
-    (cd "$work/running" && exec "$program" "$photo") &
-    pid=$!
-    main=$(find_window ' - portrait_hat.png$')
-    sleep 1
-    focus "$main"
+    start
     xdotool key --clearmodifiers ctrl+shift+s
-    options=$(find_window '^Save Options$')
-    sleep 0.5
-    focus "$options"
+    focus_window '^Save Options$'
     xdotool key Return
-    chooser=$(find_window '^zenity$' --class)
+    shown=$(find_window '^zenity$' --class)
     sleep 2
-    keep save-as-proposal-zenity "$chooser"
-    focus "$chooser"
+    keep save-as-proposal-zenity "$shown"
+    focus "$shown"
     xdotool key Escape
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    pid=
+    stop
 fi
-[ "$(md5sum <"$photo")" = "$before" ] || { echo "the photo with transparency was written over"; exit 1; }
+unchanged "the photo with transparency was written over"
 
 # Saving as PNG, the photo's own kind: the proposal is a name not taken beside the photo,
 # "portrait_hat-1.png" (kept as screens/save-as-free-name.png). The photo's own name typed
@@ -117,45 +127,22 @@ fi
 # lose (screens/save-as-over-transparency.png); Enter answers its default, No: nothing is
 # written, the dialog comes back with its proposal, and Enter there writes the new file.
 printf '<settings><save_format>png</save_format></settings>\n' >"$MORVANE_DATA_DIR/settings.xml"
-(cd "$work/running" && PATH="$work/no-zenity" exec "$program" "$photo") &
-pid=$!
-main=$(find_window ' - portrait_hat.png$')
-sleep 1
-focus "$main"
+start ours
 xdotool key --clearmodifiers ctrl+s
-box=$(find_window 'Morvane$')
-sleep 0.5
-focus "$box"
+focus_window 'Morvane$'
 xdotool key Return
-options=$(find_window '^Save Options$')
-sleep 0.5
-focus "$options"
+focus_window '^Save Options$'
 xdotool key Return
-dialog=$(find_window '^Save As$')
-sleep 0.5
-keep save-as-free-name "$dialog"
-focus "$dialog"
+focus_window '^Save As$' save-as-free-name
 xdotool type --delay 20 "portrait_hat"
 xdotool key Return
 sleep 0.5
 xdotool key Return # the dialog's own question: the file exists, OK again replaces it
-question=$(find_window 'Morvane$')
-sleep 0.5
-keep save-as-over-transparency "$question"
-focus "$question"
+focus_window 'Morvane$' save-as-over-transparency
 xdotool key Return
-dialog=$(find_window '^Save As$')
-sleep 0.5
-focus "$dialog"
+focus_window '^Save As$'
 xdotool key Return
-for _ in $(seq 1 150); do
-    [ -s "$work/photos/portrait_hat-1.png" ] && break
-    sleep 0.2
-done
-[ -s "$work/photos/portrait_hat-1.png" ] ||
-    { save_screen save-as-failed; echo "no portrait_hat-1.png beside the photo"; ls -la "$work/photos"; exit 1; }
-[ "$(md5sum <"$photo")" = "$before" ] || { echo "No to the question wrote over the photo"; exit 1; }
-kill "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
-pid=
+wait_for_file portrait_hat-1.png
+unchanged "No to the question wrote over the photo"
+stop
 echo "X11 save as check passed"

@@ -19,11 +19,8 @@ namespace platform::codecs {
 namespace {
 
 constexpr std::uint8_t kJpegSignature[] = {0xFF, 0xD8, 0xFF};
-constexpr char kExifId[] = "Exif\0\0";
-constexpr std::size_t kExifIdSize = 6;
 constexpr char kXmpId[] = "http://ns.adobe.com/xap/1.0/"; // then a NUL: 29 bytes
 constexpr char kPhotoshopId[] = "Photoshop 3.0";     // then a NUL: 14 bytes
-constexpr std::size_t kMaxMarkerData = kMaxJpegSegmentData;
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -107,8 +104,9 @@ void CollectHeader(jpeg_decompress_struct& info, const std::vector<std::uint8_t>
     }
     for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
         const std::uint8_t* data = m->data;
-        if (m->marker == JPEG_APP0 + 1 && StartsWith(m, kExifId, kExifIdSize) && facts.metadata.exif.empty()) {
-            facts.metadata.exif.assign(data + kExifIdSize, data + m->data_length);
+        if (m->marker == JPEG_APP0 + 1 && StartsWith(m, kJpegExifId, sizeof(kJpegExifId)) &&
+            facts.metadata.exif.empty()) {
+            facts.metadata.exif.assign(data + sizeof(kJpegExifId), data + m->data_length);
         } else if (m->marker == JPEG_APP0 + 1 && StartsWith(m, kXmpId, sizeof(kXmpId)) &&
                    facts.metadata.xmp.empty()) {
             facts.metadata.xmp.assign(data + sizeof(kXmpId), data + m->data_length);
@@ -308,7 +306,7 @@ protected:
             // encoded here.
             std::vector<std::uint8_t> encoded;
             bool encodedHere = false;
-            const std::size_t room = kMaxMarkerData - kExifIdSize;
+            const std::size_t room = kMaxJpegSegmentData - sizeof(kJpegExifId);
             for (std::size_t i = 0; i < forms.size() && !placed; ++i) {
                 placed = !thumbnailJpeg_.empty() && AttachExifThumbnail(*forms[i], thumbnailJpeg_, room, exif);
                 if (!placed && !encodedHere) {
@@ -321,7 +319,7 @@ protected:
                 ReportCodecError(Container::Jpeg, "the thumbnail does not fit; written without it");
         }
         for (std::size_t i = 0; i < forms.size() && !placed; ++i) {
-            if (Fits(*forms[i], kExifIdSize)) {
+            if (Fits(*forms[i], sizeof(kJpegExifId))) {
                 exif = *forms[i];
                 placed = true;
             }
@@ -367,7 +365,7 @@ private:
 
     static bool Fits(const std::vector<std::uint8_t>& block, std::size_t idSize)
     {
-        return idSize + block.size() <= kMaxMarkerData;
+        return idSize + block.size() <= kMaxJpegSegmentData;
     }
 
     // The thumbnail's pixels as a JPEG; empty when they cannot be encoded.
@@ -425,7 +423,7 @@ private:
         info_.X_density = static_cast<UINT16>(std::clamp(std::lround(dpiX_), 1L, 65535L));
         info_.Y_density = static_cast<UINT16>(std::clamp(std::lround(dpiY_), 1L, 65535L));
         jpeg_start_compress(&info_, TRUE);
-        WriteBlock(JPEG_APP0 + 1, kExifId, kExifIdSize, exif);
+        WriteBlock(JPEG_APP0 + 1, kJpegExifId, sizeof(kJpegExifId), exif);
         WriteBlock(JPEG_APP0 + 1, kXmpId, sizeof(kXmpId), metadata_.xmp);
         if (!icc_.empty())
             jpeg_write_icc_profile(&info_, icc_.data(), static_cast<unsigned int>(icc_.size()));

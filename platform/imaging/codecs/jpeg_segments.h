@@ -12,7 +12,7 @@ namespace platform::codecs {
 
 // The largest a segment's data can be: its length field counts itself.
 inline constexpr std::size_t kMaxJpegSegmentData = 0xFFFF - 2;
-inline constexpr std::uint8_t kJpegExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
+inline constexpr char kJpegExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
 
 struct JpegSegment {
     std::uint8_t marker = 0; // the byte after 0xFF: 0xE1 for APP1
