@@ -302,6 +302,7 @@ ByteVector ExifSegment(const ByteVector& part)
 {
     const std::size_t length = 2 + sizeof(kJpegExifId) + part.size();
     ByteVector segment = {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
+    segment.reserve(2 + length);
     segment.insert(segment.end(), std::begin(kJpegExifId), std::end(kJpegExifId));
     segment.insert(segment.end(), part.begin(), part.end());
     return segment;
