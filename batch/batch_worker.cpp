@@ -459,8 +459,9 @@ private:
                 data.path = copyPath.string();
                 result = ImageFile::WriteMetadataWithExifTool(data, params.metadataItems, 0, false);
             }
+            // The private copy is gone when the error is read: the error is the output's.
             if (result != ImageFile::ERR_OK) {
-                item.Fail(GetBatchErrorText(result, false), copyPath.string());
+                item.Fail(GetBatchErrorText(result, false), item.outputPath);
                 return;
             }
         }

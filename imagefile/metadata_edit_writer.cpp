@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <list>
 #include <map>
+#include <memory>
 #include <system_error>
 
 #include <unistd.h>
@@ -13,6 +15,8 @@
 #include "imagefile/exiftool_protocol.h"
 #include "imagefile/program_paths.h"
 #include "platform/file/private_file.h"
+#include "platform/imaging/codecs/codec.h"
+#include "platform/imaging/codecs/jpeg_segments.h"
 
 namespace ImageFile {
 namespace {
@@ -114,6 +118,28 @@ bool RunTool(const std::vector<std::string>& arguments, bool writes)
         return false;
     return !writes || answer.find("1 image files updated") != std::string::npos ||
            answer.find("1 image files unchanged") != std::string::npos;
+}
+
+bool StartsAsJpeg(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    char start[2] = {};
+    return in.read(start, sizeof start) && start[0] == '\xFF' && start[1] == '\xD8';
+}
+
+// Whether the edited work file may replace the photo: a JPEG's EXIF block must lie in one
+// segment, as every JPEG this program writes has it. The tool spreads a block that outgrows a
+// segment over several, and many readers take only the first of them.
+ERR_CODE CheckExifSegments(const std::filesystem::path& file)
+{
+    if (!StartsAsJpeg(file))
+        return ERR_OK; // other containers have no segments to split
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    if (Failed(platform::codecs::ReadFileBytes(file, bytes)))
+        return ERR_WRITE_METADATA;
+    std::vector<platform::codecs::JpegSegment> segments;
+    platform::codecs::ReadJpegHeaderSegments(bytes->data(), bytes->size(), segments);
+    return platform::codecs::FindJpegExifRun(bytes->data(), segments).count > 1 ? ERR_METADATA_TOO_LARGE : ERR_OK;
 }
 
 } // namespace
@@ -224,6 +250,8 @@ ERR_CODE WriteMetadataWithExifTool(const IMAGE_FILE_DATA& data, const MetadataMo
         return ERR_WRITE_METADATA;
     next();
 
+    if (const ERR_CODE layout = CheckExifSegments(work.path()); layout != ERR_OK)
+        return layout;
     if (!CopyFileData(work.path(), photo, true))
         return ERR_FILE_NOT_ACCESSIBLE;
     next();

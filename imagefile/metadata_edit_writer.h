@@ -1,7 +1,8 @@
 // Applies a metadata edit to a photo on disk through the metadata tool: each edited field goes
 // into every place photo software looks for it (EXIF, the XP tags, IPTC and XMP). The tool
 // works on a private copy of the photo, which replaces the photo only when every run has
-// succeeded, so a failed edit leaves the photo as it was.
+// succeeded and a JPEG's EXIF block still lies in one segment, so a failed or refused edit
+// leaves the photo as it was.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,8 @@ using MetadataEditProgress = std::function<void(int step, int total)>;
 // temporary copy; `temporaryCopy` is accepted for the callers' sake. ERR_OK (also when nothing
 // is to change), ERR_FILE_NOT_ACCESSIBLE (photo not readable and writable, or the copy could not
 // be put back), ERR_READ_METADATA (no capture time), ERR_WRITE_METADATA (the tool failed),
-// ERR_UNEXPECTED (no temporary copy, or the changed capture time is no valid time).
+// ERR_METADATA_TOO_LARGE (the edited EXIF block of a JPEG outgrows one segment), ERR_UNEXPECTED
+// (no temporary copy, or the changed capture time is no valid time).
 ERR_CODE WriteMetadataWithExifTool(const IMAGE_FILE_DATA& data, const MetadataModifyItems& items,
                                    std::uint32_t removeFlags, bool temporaryCopy,
                                    const MetadataEditProgress& progress = {});

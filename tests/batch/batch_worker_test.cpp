@@ -514,6 +514,41 @@ TEST_F(BatchWorker, MetadataEditsAreWrittenIntoTheResults)
 
 namespace {
 
+// A metadata edit that would split a JPEG's EXIF over two segments is refused as that photo's
+// error with the too-big text, after a save (whose output stays as saved) and after a rename
+// (which writes no output).
+TEST_F(BatchWorker, AMetadataEditThatWouldSplitTheExifIsThatPhotosError)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    if (!testsupport::HaveExifTool())
+        GTEST_SKIP() << "no metadata tool";
+    PatientExifTool();
+    params.metadataEnabled = true;
+    auto& creators = static_cast<ImageFile::MetadataModifyString&>(*params.metadataItems[ImageFile::ModifyCreators]);
+    creators.enabled = true;
+    creators.value->SetText(std::string(9000, 'a'));
+    const fs::path photo = in / "p.jpg";
+    fs::copy_file(testsupport::PhotoFixture("exif-block-near-segment-size.jpg"), photo);
+    for (const BatchMode mode : {BATCH_MODE_CONVERT, BATCH_MODE_RENAME}) {
+        const fs::path folder = out / std::to_string(mode);
+        params.mode = mode;
+        params.output.folder = folder.string();
+        Prepare({photo.string()}, 40, 40);
+        progress.ResetForPass();
+        RunBatchWorker(run);
+        EXPECT_EQ(Errors(), std::vector<std::string>{(folder / "p.jpg").string() + ": IDS_MSG_METADATA_TOO_LARGE_FOR_JPEG"})
+            << mode;
+        if (mode == BATCH_MODE_RENAME) {
+            EXPECT_FALSE(fs::exists(folder / "p.jpg"));
+        } else {
+            const std::string artist = testsupport::RunExifTool({"-s3", "-IFD0:Artist", (folder / "p.jpg").string()});
+            EXPECT_LT(artist.size(), 9000u);
+        }
+    }
+    EXPECT_TRUE(Names(dir / "cache").empty());
+    EXPECT_TRUE(Names(dir / "temp").empty());
+}
+
 TEST_F(BatchWorker, ACaptureTimeShiftStartsFromThePhotosOwnTime)
 {
     if (!testsupport::HaveExifTool())

@@ -193,6 +193,44 @@ TEST_F(EditWriterRealTool, CaptureTimeChangeWritesItsFiveTagsIntoAnyPhotoName)
     EXPECT_EQ(Value(json, "IPTC:Keywords"), "old");
 }
 
+// A JPEG keeps its EXIF block in one segment: an edit after which the tool would spread it over
+// two is refused, text or capture time, and the photo stays as it was.
+TEST_F(EditWriterRealTool, AnEditThatWouldSplitTheExifIsRefused)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    struct Case {
+        const char* fixture;
+        std::string artist; // empty: a capture-time shift instead
+        ERR_CODE expected;
+    } cases[] = {
+        {"exif-block-near-segment-size.jpg", std::string(9000, 'a'), ERR_METADATA_TOO_LARGE},
+        {"exif-block-near-segment-size.jpg", "Ann", ERR_OK},
+        {"exif-two-segments.jpg", "", ERR_METADATA_TOO_LARGE}, // split already: no edit leaves it whole
+    };
+    for (const auto& c : cases) {
+        const auto photo = std::filesystem::absolute(dir / c.fixture);
+        std::filesystem::copy_file(testsupport::PhotoFixture(c.fixture), photo,
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::permissions(photo, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+        const auto before = testsupport::ReadBytes(photo);
+        CreateMetadataModifyItems(items);
+        data.path = photo.string();
+        data.texts.tagTexts[36867] = "2020:01:02 03:04:05";
+        if (c.artist.empty()) {
+            CapTime().flags = CapTimeModify::SetTime;
+            CapTime().shiftMinutes = 60;
+        } else {
+            Set(ModifyCreators, c.artist);
+        }
+        EXPECT_EQ(Write(), c.expected) << c.fixture << " " << c.artist.size();
+        if (c.expected != ERR_OK)
+            EXPECT_EQ(testsupport::ReadBytes(photo), before) << c.fixture;
+        else
+            EXPECT_EQ(Value(ReadBack(photo), "IFD0:Artist"), c.artist);
+        EXPECT_TRUE(TempLeftovers().empty()) << c.fixture;
+    }
+}
+
 // ---- with the scripted stand-in ----
 
 class EditWriterFakeTool : public EditWriter {
