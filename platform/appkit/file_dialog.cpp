@@ -25,6 +25,10 @@ namespace fs = std::filesystem;
 // give files, and zenity prints the separator as it is given.
 constexpr const char* kZenitySeparator = "\x1e\x1f\x1e";
 
+// Above the typed path when zenity could not name the choice.
+constexpr const char* kUnnamedNote = "The desktop's file dialog could not name what you chose: its name is not "
+                                     "UTF-8 text. Type the name, or the full path, here.";
+
 struct TestAnswers {
     std::mutex mutex;
     bool filePending = false;
@@ -123,28 +127,32 @@ std::vector<std::string> ZenityArguments(const FileDialogRequest& request)
     return arguments;
 }
 
-std::vector<std::string> ParseZenityOutput(std::string output)
+ZenityAnswer ParseZenityOutput(std::string output)
 {
     // zenity ends its answer with one line feed; any other line feed belongs to a name.
     if (!output.empty() && output.back() == '\n')
         output.pop_back();
-    std::vector<std::string> paths;
+    ZenityAnswer answer;
     if (output.empty())
-        return paths;
+        return answer;
     const std::string separator = kZenitySeparator;
     for (std::size_t start = 0;;) {
         const std::size_t end = output.find(separator, start);
         std::string name = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!name.empty()) {
-            std::error_code error;
-            const fs::path absolute = fs::absolute(name, error);
-            paths.push_back(error ? name : absolute.string());
-        }
+        if (!name.empty() && name.front() == '/')
+            answer.paths.push_back(std::move(name));
+        else if (!name.empty())
+            answer.unnamed = true;
         if (end == std::string::npos)
             break;
         start = end + separator.size();
     }
-    return paths;
+    if (answer.unnamed) {
+        if (!answer.paths.empty())
+            answer.folder = fs::path(answer.paths.front()).parent_path().string();
+        answer.paths.clear();
+    }
+    return answer;
 }
 
 namespace {
@@ -196,7 +204,17 @@ std::optional<std::vector<std::string>> RunZenity(const fs::path& zenity, const 
             WriteDebugOutput("[FileDialog] zenity ended with " + std::to_string(process.ExitCode()) + "\r\n");
         return std::nullopt;
     }
-    std::vector<std::string> paths = ParseZenityOutput(std::move(output));
+    ZenityAnswer answer = ParseZenityOutput(std::move(output));
+    if (answer.unnamed) {
+        // What was chosen has no name we could use: our own dialog takes the choice instead,
+        // in the folder it was made in when that is known, and never elsewhere.
+        WriteDebugOutput("[FileDialog] zenity gave no usable name\r\n");
+        FileDialogRequest typed = request;
+        if (!answer.folder.empty())
+            typed.initialFolder = answer.folder;
+        return RunTypedPathDialog(typed, kUnnamedNote);
+    }
+    std::vector<std::string> paths = std::move(answer.paths);
     if (paths.empty())
         return std::nullopt;
     if (request.kind != FileDialogKind::OpenMultiple)

@@ -3,7 +3,9 @@
 // from an argument vector, never a shell), else a small dialog of ours where the path is
 // typed. While one runs, its owner is disabled and the calling thread keeps dispatching
 // messages, so the program's windows still paint. The chosen paths come back absolute and
-// whole, whatever characters they hold. User-interface thread only.
+// whole, whatever characters they hold; a choice zenity cannot name (it has no UTF-8 form of
+// names in Latin-1 bytes) is never handed on, and the typed-path dialog comes in its place,
+// in the folder the dialog opened in. User-interface thread only.
 //
 // Tests answer dialogs without showing them (SetFileDialogAnswerForTesting) and read what
 // the program asked for (LastFileDialogRequestForTesting).

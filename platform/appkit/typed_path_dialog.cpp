@@ -1,7 +1,9 @@
-// The file dialog of desktops without zenity: a small window where the path is typed, with
-// OK and Cancel. Enter answers OK, Escape and the close box Cancel. The typed path is checked
-// as the request asks (an existing file to open, an existing folder, a folder to save into);
-// replacing an existing file when saving needs a second OK.
+// The file dialog of desktops without zenity, and of choices zenity could not name: a small
+// window where the path is typed, with OK and Cancel. Enter answers OK, Escape and the close
+// box Cancel. The typed path is checked as the request asks (an existing file to open, an
+// existing folder, a folder to save into); replacing an existing file when saving needs a
+// second OK. A name is read in the folder the dialog opened in, and nowhere else: without an
+// absolute folder only a full path is taken. Paths keep their bytes, UTF-8 or not.
 #include <filesystem>
 
 #include "platform/appkit/button.h"
@@ -22,6 +24,7 @@ constexpr std::intptr_t kOkId = 1;
 constexpr std::intptr_t kCancelId = 2;
 constexpr int kWidth = 520;
 constexpr int kHeight = 136;
+constexpr int kNoteHeight = 44; // the note's two lines above the prompt, when there is one
 
 const char* Prompt(FileDialogKind kind)
 {
@@ -45,26 +48,32 @@ const char* Title(FileDialogKind kind)
 
 class TypedPathDialog : public CWnd {
 public:
-    explicit TypedPathDialog(const FileDialogRequest& request) : request_(request) {}
+    TypedPathDialog(const FileDialogRequest& request, const std::string& note) : request_(request), why_(note) {}
 
     std::optional<std::vector<std::string>> Run()
     {
         if (!RegisterWndClass("MorvaneTypedPathDialog", 0, IDC_ARROW))
             return std::nullopt;
-        RECT place{100, 100, 100 + kWidth, 100 + kHeight};
+        const int top = why_.empty() ? 0 : kNoteHeight, height = kHeight + top;
+        RECT place{100, 100, 100 + kWidth, 100 + height};
         if (RECT owner; request_.owner && GetWindowRect(request_.owner, owner)) {
-            const int x = (owner.left + owner.right - kWidth) / 2, y = (owner.top + owner.bottom - kHeight) / 2;
-            place = {x, y, x + kWidth, y + kHeight};
+            const int x = (owner.left + owner.right - kWidth) / 2, y = (owner.top + owner.bottom - height) / 2;
+            place = {x, y, x + kWidth, y + height};
         }
         if (!CreateEx(0, "MorvaneTypedPathDialog",
                       request_.title.empty() ? std::string(Title(request_.kind)) : request_.title, WS_POPUP | WS_CAPTION | WS_SYSMENU, place, 0, 0))
             return std::nullopt;
-        prompt_.Create(Prompt(request_.kind), SS_LEFT | SS_NOPREFIX | WS_CHILD | WS_VISIBLE, {12, 12, kWidth - 12, 32}, this);
-        edit_.Create(ES_AUTOHSCROLL | WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, {12, 36, kWidth - 12, 62}, this, 100);
-        note_.Create("", SS_LEFT | SS_NOPREFIX | WS_CHILD | WS_VISIBLE, {12, 68, kWidth - 12, 88}, this);
-        ok_.Create("OK", BS_DEFPUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, {kWidth - 188, 96, kWidth - 104, 124}, this, kOkId);
-        cancel_.Create("Cancel", BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, {kWidth - 96, 96, kWidth - 12, 124}, this,
-                       kCancelId);
+        if (top)
+            whyLabel_.Create(why_, SS_LEFT | SS_NOPREFIX | WS_CHILD | WS_VISIBLE, {12, 12, kWidth - 12, 12 + top - 4}, this);
+        prompt_.Create(Prompt(request_.kind), SS_LEFT | SS_NOPREFIX | WS_CHILD | WS_VISIBLE,
+                       {12, top + 12, kWidth - 12, top + 32}, this);
+        edit_.Create(ES_AUTOHSCROLL | WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER,
+                     {12, top + 36, kWidth - 12, top + 62}, this, 100);
+        note_.Create("", SS_LEFT | SS_NOPREFIX | WS_CHILD | WS_VISIBLE, {12, top + 68, kWidth - 12, top + 88}, this);
+        ok_.Create("OK", BS_DEFPUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                   {kWidth - 188, top + 96, kWidth - 104, top + 124}, this, kOkId);
+        cancel_.Create("Cancel", BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                       {kWidth - 96, top + 96, kWidth - 12, top + 124}, this, kCancelId);
         std::string start = request_.initialFolder.empty() ? std::string() : request_.initialFolder.string();
         if (!start.empty() && start.back() != '/')
             start += '/';
@@ -121,20 +130,20 @@ private:
     void Accept()
     {
         std::string typed = edit_.GetWindowText();
-        while (typed.size() > 1 && typed.back() == '/' && request_.kind != FileDialogKind::Folder)
+        // A folder comes back as zenity gives it, without a closing "/".
+        while (typed.size() > 1 && typed.back() == '/')
             typed.pop_back();
         if (typed.empty())
             return;
         std::error_code error;
-        // A typed name belongs in the folder the dialog opened in, not the process's own.
+        // A typed name belongs in the folder the dialog opened in, never the process's own.
         fs::path path = fs::path(typed);
-        if (path.is_relative() && !request_.initialFolder.empty())
+        if (path.is_relative() && request_.initialFolder.is_absolute())
             path = request_.initialFolder / path;
+        if (path.is_relative())
+            return Refuse("Type the full path, starting with /.");
         if (request_.kind == FileDialogKind::Save)
             path = WithFilterExtension(path.string(), request_.filters);
-        path = fs::absolute(path, error);
-        if (error)
-            return Refuse("That is not a path.");
         switch (request_.kind) {
         case FileDialogKind::Open:
         case FileDialogKind::OpenMultiple:
@@ -167,7 +176,8 @@ private:
     }
 
     FileDialogRequest request_;
-    CStatic prompt_, note_;
+    std::string why_;
+    CStatic whyLabel_, prompt_, note_;
     CEdit edit_;
     CButton ok_, cancel_;
     bool done_ = false;
@@ -177,9 +187,9 @@ private:
 
 } // namespace
 
-std::optional<std::vector<std::string>> RunTypedPathDialog(const FileDialogRequest& request)
+std::optional<std::vector<std::string>> RunTypedPathDialog(const FileDialogRequest& request, const std::string& note)
 {
-    TypedPathDialog dialog(request);
+    TypedPathDialog dialog(request, note);
     return dialog.Run();
 }
 

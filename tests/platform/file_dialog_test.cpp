@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/appkit/file_dialog_internal.h"
 #include "platform/appkit/message_loop.h"
 #include "platform/window/backend.h"
 #include "platform/window/monitor.h"
@@ -254,12 +255,39 @@ TEST_F(ZenityRoad, ThousandsOfNamesComeBackWithoutALimit)
     EXPECT_EQ(*chosen, names);
 }
 
-TEST_F(ZenityRoad, ARelativeAnswerIsMadeAbsolute)
+TEST(ZenityAnswer, OnlyAbsolutePathsAreNamesAndOneLineWithoutOneLeavesNoChoice)
 {
-    Answer({"relative/name.jpg"});
-    const auto chosen = platform::appkit::ShowFileDialog(FileDialogRequest{});
-    ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(chosen->front(), (fs::current_path() / "relative/name.jpg").string());
+    const std::string sep = "\x1e\x1f\x1e";
+    const struct {
+        std::string output;
+        std::vector<std::string> paths;
+        bool unnamed;
+        std::string folder = {};
+    } cases[] = {
+        {"/photos/a.jpg\n", {"/photos/a.jpg"}, false},
+        {"/photos/a.jpg" + sep + "/photos/b c.jpg\n", {"/photos/a.jpg", "/photos/b c.jpg"}, false},
+        {"/photos/caf\xe9/a.jpg\n", {"/photos/caf\xe9/a.jpg"}, false},
+        {"/photos/two\nlines.jpg\n", {"/photos/two\nlines.jpg"}, false},
+        {"/photos/ends in a line feed\n\n", {"/photos/ends in a line feed\n"}, false},
+        {"/photos/no closing line feed", {"/photos/no closing line feed"}, false},
+        {"", {}, false},
+        {"\n", {}, false},
+        // zenity's word for a name it has no UTF-8 form of, and names that are not absolute.
+        {"(null)\n", {}, true},
+        {"(null)" + sep + "(null)\n", {}, true},
+        {"relative/name.jpg\n", {}, true},
+        {"name.jpg\n", {}, true},
+        {" /photos/a.jpg\n", {}, true},
+        // A mix gives nothing, but tells the folder the choice was made in.
+        {"/photos/caf\xe9/a.jpg" + sep + "(null)" + sep + "/photos/caf\xe9/b.jpg\n", {}, true, "/photos/caf\xe9"},
+        {"(null)" + sep + "/photos/b.jpg\n", {}, true, "/photos"},
+    };
+    for (const auto& c : cases) {
+        const platform::appkit::ZenityAnswer answer = platform::appkit::ParseZenityOutput(c.output);
+        EXPECT_EQ(answer.paths, c.paths) << c.output;
+        EXPECT_EQ(answer.unnamed, c.unnamed) << c.output;
+        EXPECT_EQ(answer.folder, c.folder) << c.output;
+    }
 }
 
 TEST_F(ZenityRoad, CancelGivesNothingAndTheClassDialogAnEmptyList)

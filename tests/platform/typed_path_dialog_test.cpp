@@ -84,6 +84,15 @@ protected:
         return chosen;
     }
 
+    // A zenity on PATH that answers with these bytes, as zenity ends a run it was not cancelled in.
+    void FakeZenity(const std::string& answer)
+    {
+        const fs::path script = dir / "zenity";
+        std::ofstream(script) << "#!/bin/sh\nexec /bin/cat \"$0.answer\"\n";
+        fs::permissions(script, fs::perms::owner_all);
+        std::ofstream(dir / "zenity.answer", std::ios::binary) << answer;
+    }
+
     testsupport::TempDir dir;
     std::string savedPath;
 };
@@ -131,6 +140,71 @@ TEST_F(TypedPathDialog, ReplacingAFileOnSaveTakesASecondOk)
     request.fileName.clear();
     request.initialFolder.clear();
     EXPECT_FALSE(Run(request, {{0, (dir / "missing/new.jpg").string()}, {VK_RETURN}, {VK_ESCAPE}}).has_value());
+}
+
+
+TEST_F(TypedPathDialog, ANameIsNeverReadInTheProcesssCurrentFolder)
+{
+    // A file of the current folder that a relative name would reach.
+    const fs::path savedFolder = fs::current_path();
+    fs::current_path(dir.path());
+    std::ofstream(dir / "here.jpg") << "x";
+    const struct {
+        FileDialogKind kind;
+        fs::path initialFolder;
+        std::string typed;
+    } cases[] = {
+        {FileDialogKind::Open, {}, "here.jpg"},
+        {FileDialogKind::OpenMultiple, ".", "here.jpg"},
+        {FileDialogKind::Folder, {}, "."},
+    };
+    for (const auto& c : cases) {
+        FileDialogRequest request;
+        request.kind = c.kind;
+        request.initialFolder = c.initialFolder;
+        // Refused: the dialog stays for Escape.
+        EXPECT_FALSE(Run(request, {{0, c.typed}, {VK_RETURN}, {VK_ESCAPE}}).has_value()) << c.typed;
+    }
+    fs::current_path(savedFolder);
+}
+
+TEST_F(TypedPathDialog, AChoiceZenityCannotNameIsTypedHereInTheFolderItWasMadeIn)
+{
+    const fs::path latin1 = dir / "caf\xe9";
+    fs::create_directories(latin1);
+    std::ofstream(latin1 / "a.jpg") << "x";
+    const std::string sep = "\x1e\x1f\x1e";
+    const struct {
+        FileDialogKind kind;
+        std::string zenity;
+        fs::path initialFolder;
+        std::vector<Key> keys;
+        std::optional<std::vector<std::string>> chosen;
+    } cases[] = {
+        // The proposed name in the folder the dialog opened in, its bytes kept.
+        {FileDialogKind::Save, "(null)\n", latin1, {{VK_RETURN}}, std::vector<std::string>{(latin1 / "portrait.jpg").string()}},
+        {FileDialogKind::Save, "(null)\n", latin1, {{VK_ESCAPE}}, std::nullopt},
+        {FileDialogKind::Save, "portrait.jpg\n", latin1, {{0, "b"}, {VK_RETURN}},
+         std::vector<std::string>{(latin1 / "b.jpg").string()}},
+        {FileDialogKind::Open, "(null)\n", latin1, {{0, "a.jpg"}, {VK_RETURN}}, std::vector<std::string>{(latin1 / "a.jpg").string()}},
+        {FileDialogKind::Folder, "(null)\n", latin1, {{VK_RETURN}}, std::vector<std::string>{latin1.string()}},
+        // Some names of a selection given, one not: none is taken, and the folder they came
+        // from is where the name is typed.
+        {FileDialogKind::OpenMultiple, (latin1 / "b.jpg").string() + sep + "(null)\n", dir.path(), {{0, "a.jpg"}, {VK_RETURN}},
+         std::vector<std::string>{(latin1 / "a.jpg").string()}},
+    };
+    for (const auto& c : cases) {
+        FakeZenity(c.zenity);
+        FileDialogRequest request;
+        request.kind = c.kind;
+        request.flags = OFN_OVERWRITEPROMPT;
+        request.initialFolder = c.initialFolder;
+        if (c.kind == FileDialogKind::Save) {
+            request.fileName = "portrait";
+            request.filters = {{"JPEG (*.jpg)", {"*.jpg"}}};
+        }
+        EXPECT_EQ(Run(request, c.keys), c.chosen) << c.zenity;
+    }
 }
 
 } // namespace

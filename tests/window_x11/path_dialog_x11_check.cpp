@@ -1,6 +1,7 @@
 // The file dialog of desktops without zenity on an X display. "run <status file> <folder>"
-// asks for a photo to open from the folder and writes "chosen <path>" or "cancelled" to the
-// status file.
+// asks for a photo to open from the folder, "run <status file> <folder> <name>" for a name to
+// save a JPEG under there, proposing the name; either writes "chosen <path>" or "cancelled"
+// to the status file.
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-int Run(const char* statusPath, const char* folder)
+int Run(const char* statusPath, const char* folder, const char* saveName)
 {
     if (!x11check::StartX11(statusPath))
         return 2;
@@ -17,6 +18,12 @@ int Run(const char* statusPath, const char* folder)
     request.kind = platform::appkit::FileDialogKind::Open;
     request.initialFolder = folder;
     request.flags = OFN_FILEMUSTEXIST;
+    if (saveName) {
+        request.kind = platform::appkit::FileDialogKind::Save;
+        request.flags = OFN_OVERWRITEPROMPT;
+        request.fileName = saveName;
+        request.filters = {{"JPEG (*.jpg;*.jpeg)", {"*.jpg", "*.jpeg"}}};
+    }
     x11check::Say("asking");
     const auto chosen = platform::appkit::ShowFileDialog(request);
     x11check::Say(chosen ? "chosen " + chosen->front() : std::string("cancelled"));
@@ -27,5 +34,7 @@ int Run(const char* statusPath, const char* folder)
 
 int main(int argc, char** argv)
 {
-    return x11check::IsRun(argc, argv, 1, "<folder>") ? Run(argv[2], argv[3]) : 1;
+    if (argc == 5 && std::string(argv[1]) == "run")
+        return Run(argv[2], argv[3], argv[4]);
+    return x11check::IsRun(argc, argv, 1, "<folder> [<name to save as>]") ? Run(argv[2], argv[3], nullptr) : 1;
 }
