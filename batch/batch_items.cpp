@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "foundation/strings.h"
 #include "imagefile/date_time.h"
@@ -221,13 +222,18 @@ std::string OutputPath(const BATCH_OUTPUT_ITEM& item)
 std::vector<std::string> ListExistingTargets(const std::vector<BATCH_OUTPUT_ITEM>& outputs)
 {
     std::vector<std::string> existing;
+    std::set<std::string> listed;
     for (const BATCH_OUTPUT_ITEM& item : outputs) {
         if (item.name.empty())
             continue;
         const std::string path = OutputPath(item);
+        if (listed.count(path) != 0)
+            continue;
         std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
+        if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
             existing.push_back(path);
+            listed.insert(path);
+        }
     }
     return existing;
 }

@@ -87,7 +87,8 @@ void BuildBatchItems(const CBatchParams& params, const std::vector<BATCH_PHOTO>&
 std::string InputPath(const BATCH_INPUT_ITEM& item);
 std::string OutputPath(const BATCH_OUTPUT_ITEM& item);
 
-// The output paths of the items that exist now, in item order (for the overwrite question).
+// The output paths of the items that exist now, each once (where two photos map to one
+// output), in item order (for the overwrite question).
 std::vector<std::string> ListExistingTargets(const std::vector<BATCH_OUTPUT_ITEM>& outputs);
 
 } // namespace CVCTRL

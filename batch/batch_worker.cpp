@@ -561,6 +561,8 @@ std::string GetBatchErrorText(std::int32_t code, bool reading)
         return Text("IDS_MSG_DISK_FULL");
     case 11:
         return Text("IDS_MSG_METADATA_TOO_LARGE_FOR_JPEG");
+    case 12:
+        return Text("IDS_MSG_FILE_NAME_TOO_LONG");
     default:
         return Text("IDS_MSG_UNKNOWN_ERROR");
     }

@@ -28,11 +28,16 @@ bool GetUniqueFileName(std::filesystem::path& out, const std::filesystem::path& 
     if (tail.find('/') != std::string::npos)
         return false;
 
+    const std::size_t limit = platform::NameLimit(folder);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::uint64_t number = 0;
         if (!platform::RandomBytes(&number, sizeof number))
             return false;
-        const auto candidate = folder / (std::to_string(number) + tail);
+        // The number keeps every digit, which is what makes the name new; a suffix too long
+        // for the folder's names loses its end.
+        const std::string digits = std::to_string(number);
+        const auto candidate =
+            folder / (digits + platform::ShortenName(tail, limit > digits.size() ? limit - digits.size() : 0));
         const int fd = platform::CreateNewFile(candidate);
         if (fd < 0) {
             if (errno == EEXIST)

@@ -8,8 +8,10 @@
 // Creates a new, empty file in the folder named by a random number and the suffix, readable
 // by the owner only, and returns its path. The file is made exclusively (never an existing
 // name, never through a link), so the name is the caller's alone. With `file` the created
-// file is also handed back open for writing; the caller closes it. False when the folder does
-// not exist, the suffix would leave the folder, or no file could be made.
+// file is also handed back open for writing; the caller closes it. A suffix that would make
+// the name longer than the folder's file system takes is shortened (at a character's start).
+// False when the folder does not exist, the suffix would leave the folder, or no file could be
+// made.
 bool GetUniqueFileName(std::filesystem::path& out, const std::filesystem::path& folder, const char* suffix,
                        std::FILE** file = nullptr);
 

@@ -44,6 +44,7 @@ enum ERR_CODE : int {
     ERR_OUT_OF_MEMORY = 9,
     ERR_DISK_FULL = 10,               // for writers: no free space (or quota) left on the target's disk
     ERR_METADATA_TOO_LARGE = 11,      // for JPEG writers: a metadata block larger than a JPEG segment holds
+    ERR_NAME_TOO_LONG = 12,           // for writers: a file name longer than the target's file system takes
 };
 
 using FILETIME = platform::FileTime;

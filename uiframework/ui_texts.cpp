@@ -106,6 +106,7 @@ std::string GetErrorText(int code, bool reading)
     case ImageFile::ERR_OUT_OF_MEMORY: return Text("IDS_MSG_NOT_ENOUGH_MEMORY");
     case ImageFile::ERR_DISK_FULL: return Text("IDS_MSG_DISK_FULL");
     case ImageFile::ERR_METADATA_TOO_LARGE: return Text("IDS_MSG_METADATA_TOO_LARGE_FOR_JPEG");
+    case ImageFile::ERR_NAME_TOO_LONG: return Text("IDS_MSG_FILE_NAME_TOO_LONG");
     default: return Text("IDS_MSG_UNKNOWN_ERROR");
     }
 }

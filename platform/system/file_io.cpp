@@ -12,6 +12,11 @@
 namespace platform {
 namespace {
 
+// What a file system that does not say takes, and what a temporary name adds to the target's
+// name: "." before it, "." and the 16-digit random part and ".tmp" after it.
+constexpr std::size_t kDefaultNameLimit = 255;
+constexpr std::size_t kTemporaryNameExtra = 1 + 1 + 16 + 4;
+
 // Empties the folder open at dirFd; the descriptor stays the caller's.
 void RemoveContentsAt(int dirFd)
 {
@@ -87,36 +92,71 @@ bool IsReadableFile(const std::filesystem::path& path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), R_OK) == 0;
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target) : target(target)
+std::size_t NameLimit(const std::filesystem::path& folder)
+{
+    const long limit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : kDefaultNameLimit;
+}
+
+std::string ShortenName(const std::string& name, std::size_t bytes)
+{
+    if (name.size() <= bytes)
+        return name;
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return name.substr(0, end);
+}
+
+AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target)
 {
     if (target.empty() || !target.has_filename())
         return;
+    targetName = target.filename().string();
+    // Both names are looked up in the folder opened once, so neither path's length counts,
+    // only the names'.
+    const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    folderFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
+        error = errno;
+        return;
+    }
+    const long said = fpathconf(folderFd, _PC_NAME_MAX);
+    const std::size_t limit = said > 0 ? static_cast<std::size_t>(said) : kDefaultNameLimit;
+    if (targetName.size() > limit) {
+        error = ENAMETOOLONG;
+        return;
+    }
+    const std::string kept = ShortenName(targetName, limit > kTemporaryNameExtra ? limit - kTemporaryNameExtra : 0);
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         const std::string token = RandomNameToken();
-        if (token.empty())
+        if (token.empty()) {
+            error = errno != 0 ? errno : EIO;
             return;
-        std::string name = ".";
-        name += target.filename().string();
-        name += '.';
-        name += token;
-        name += ".tmp";
-        temporary = target.parent_path() / name;
+        }
+        const std::string name = "." + kept + "." + token + ".tmp";
         // 0666 lets the umask decide, as for any new file; a replaced file's mode is copied below.
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+        fd = openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            temporary = name;
+        else if (errno != EEXIST)
             break;
     }
     if (fd < 0) {
         error = errno;
-        temporary.clear();
         return;
     }
     struct stat existing {};
-    if (stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+    if (fstatat(folderFd, targetName.c_str(), &existing, 0) == 0 && S_ISREG(existing.st_mode))
         fchmod(fd, existing.st_mode & 07777);
 }
 
-AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+AtomicFileWriter::~AtomicFileWriter()
+{
+    Discard();
+    if (folderFd >= 0)
+        close(folderFd);
+}
 
 void AtomicFileWriter::Discard()
 {
@@ -124,7 +164,7 @@ void AtomicFileWriter::Discard()
         close(fd);
     fd = -1;
     if (!temporary.empty())
-        unlink(temporary.c_str());
+        unlinkat(folderFd, temporary.c_str(), 0);
     temporary.clear();
 }
 
@@ -166,22 +206,23 @@ bool AtomicFileWriter::Commit(bool replace)
         Discard();
         return false;
     }
-    bool moved = renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), replace ? 0 : RENAME_NOREPLACE) == 0;
+    bool linked = false;
+    bool moved =
+        renameat2(folderFd, temporary.c_str(), folderFd, targetName.c_str(), replace ? 0 : RENAME_NOREPLACE) == 0;
     if (!moved && !replace && errno == EINVAL) {
         // A file system without the no-replace rename: a hard link also refuses an existing name.
-        moved = link(temporary.c_str(), target.c_str()) == 0;
-        if (moved)
-            unlink(temporary.c_str());
+        moved = linked = linkat(folderFd, temporary.c_str(), folderFd, targetName.c_str(), 0) == 0;
     }
     if (!moved) {
         error = errno;
         Discard();
         return false;
     }
+    if (linked)
+        unlinkat(folderFd, temporary.c_str(), 0);
     temporary.clear();
     // The new name is durable once its folder is; a failure here cannot undo the rename.
-    const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
-    if (const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
+    if (const int dirFd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
         fsync(dirFd);
         close(dirFd);
     }

@@ -22,10 +22,22 @@ int CreateNewFile(const std::filesystem::path& path);
 
 bool IsReadableFile(const std::filesystem::path& path);
 
+// The longest file name, in bytes, that the file system holding `folder` takes (255 when it
+// does not say).
+std::size_t NameLimit(const std::filesystem::path& folder);
+
+// The longest start of `name` of at most `bytes` bytes that does not end inside a UTF-8
+// sequence, so a shortened name stays valid text where the name was.
+std::string ShortenName(const std::string& name, std::size_t bytes);
+
 // Writes a file's new content into a temporary file beside it and renames that over the
 // target only at Commit, after every write, the flush to disk and the close succeeded. The
 // old file stays untouched by any failure; an uncommitted writer removes its temporary file.
 // A replaced file keeps its permissions.
+//
+// The temporary name is the target's (shortened where needed) with a random part, and always
+// fits the folder's name limit, so any name the folder takes can be written. A target whose
+// own name is longer than the limit is refused before anything is made (ENAMETOOLONG).
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(const std::filesystem::path& target);
@@ -44,8 +56,9 @@ public:
 private:
     void Discard();
 
-    std::filesystem::path target;
-    std::filesystem::path temporary;
+    std::string targetName;
+    std::string temporary; // the temporary file's name in the folder; empty when there is none
+    int folderFd = -1;     // the target's folder, where both names are looked up
     int fd = -1;
     bool failed = false;
     int error = 0;

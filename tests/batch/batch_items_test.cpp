@@ -181,6 +181,24 @@ TEST(BatchItems, ExistingTargetsAreListedInItemOrder)
     EXPECT_EQ(ListExistingTargets(outputs), expected);
 }
 
+TEST(BatchItems, ATargetThatSeveralPhotosMapToIsListedOnce)
+{
+    testsupport::TempDir dir;
+    std::ofstream(dir / "portrait.tif") << "x";
+    std::ofstream(dir / "other.tif") << "x";
+    CBatchParams params;
+    params.output.folder = dir.path().string();
+    params.output.format.file_type = BATCH_FILE_TIFF;
+    std::vector<BATCH_INPUT_ITEM> inputs;
+    std::vector<BATCH_OUTPUT_ITEM> outputs;
+    BuildBatchItems(params,
+                    {Photo("/in/portrait.heic", 1), Photo("/in/other.png", 1), Photo("/in/portrait.png", 1),
+                     Photo("/b/other.jpg", 1)},
+                    inputs, outputs);
+    const std::vector<std::string> expected = {(dir / "portrait.tif").string(), (dir / "other.tif").string()};
+    EXPECT_EQ(ListExistingTargets(outputs), expected);
+}
+
 TEST(BatchItems, APhotoRecordsItsShownSizeAndADate)
 {
     BATCH_PHOTO photo;

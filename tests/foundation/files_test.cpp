@@ -7,7 +7,9 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "platform/system/code_pages.h"
 #include "tests/foundation/test_helpers.h"
 #include "tests/support/test_support.h"
 
@@ -51,6 +53,31 @@ TEST(UniqueFileName, RefusesMissingFoldersAndSuffixesThatLeaveTheFolder)
     EXPECT_FALSE(GetUniqueFileName(out, fs::path(), ".tmp"));
     EXPECT_FALSE(GetUniqueFileName(out, dir.path(), "/../escape"));
     EXPECT_EQ(CountEntries(dir.path()), 0u);
+}
+
+TEST(UniqueFileName, ASuffixTooLongForTheFolderLosesItsEndOnly)
+{
+    testsupport::TempDir dir;
+    std::string plain(251, 'x');
+    plain[0] = '.';
+    std::string accented = ".";
+    while (accented.size() < 250)
+        accented += "\u00e9";
+    for (const std::string& suffix : std::vector<std::string>{plain, accented}) {
+        fs::path out;
+        ASSERT_TRUE(GetUniqueFileName(out, dir.path(), suffix.c_str()));
+        EXPECT_TRUE(fs::is_regular_file(out));
+        const std::string name = out.filename().string();
+        EXPECT_LE(name.size(), 255u);
+        EXPECT_EQ(platform::RepairUtf8(name), name) << "cut between characters";
+        const std::size_t digits = name.find('.');
+        ASSERT_NE(digits, std::string::npos);
+        EXPECT_EQ(name.substr(0, digits).find_first_not_of("0123456789"), std::string::npos) << name;
+        const std::string kept = name.substr(digits);
+        EXPECT_EQ(suffix.rfind(kept, 0), 0u) << "the suffix's start is kept";
+        EXPECT_GE(name.size(), 254u) << "cut no more than needed";
+    }
+    EXPECT_EQ(CountEntries(dir.path()), 2u);
 }
 
 TEST(CopyFileData, CopiesAcrossBlockBoundariesAndOntoItself)

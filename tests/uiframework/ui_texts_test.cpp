@@ -167,13 +167,15 @@ TEST_F(InstalledTexts, EachResultCodeHasItsMessage)
         {ImageFile::ERR_UNEXPECTED, true, "IDS_MSG_UNKNOWN_ERROR"},
         {ImageFile::ERR_DISK_FULL, false, "IDS_MSG_DISK_FULL"},
         {ImageFile::ERR_METADATA_TOO_LARGE, false, "IDS_MSG_METADATA_TOO_LARGE_FOR_JPEG"},
-        {12, false, "IDS_MSG_UNKNOWN_ERROR"},
+        {ImageFile::ERR_NAME_TOO_LONG, false, "IDS_MSG_FILE_NAME_TOO_LONG"},
+        {13, false, "IDS_MSG_UNKNOWN_ERROR"},
         {-12345, true, "IDS_MSG_UNKNOWN_ERROR"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetErrorText(c.code, c.reading), c.key ? Text(c.key) : "") << "code " << c.code;
     EXPECT_EQ(GetErrorText(ImageFile::ERR_OUT_OF_MEMORY, true).rfind("There is not enough memory", 0), 0u);
     EXPECT_NE(GetErrorText(ImageFile::ERR_DISK_FULL, false).find("not enough free space"), std::string::npos);
+    EXPECT_NE(GetErrorText(ImageFile::ERR_NAME_TOO_LONG, false).find("name is too long"), std::string::npos);
     // A block too big for a JPEG says why and what works instead.
     const std::string tooLarge = GetErrorText(ImageFile::ERR_METADATA_TOO_LARGE, false);
     for (const char* part : {"too big for a JPEG", "TIFF", "PNG", "save options"})
