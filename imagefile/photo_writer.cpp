@@ -18,6 +18,7 @@
 #include "imagefile/frame_decoding.h"
 #include "imagefile/metadata_blocks.h"
 #include "imagefile/program_paths.h"
+#include "imagefile/write_failure.h"
 #include "imageprocess/resize.h"
 #include "platform/imaging/codecs/jpeg_segments.h"
 
@@ -348,7 +349,7 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
         !platform::codecs::ContainerFromId(options.container, container))
         return ERR_FORMAT_NOT_SUPPORTED;
     if (FileExists(target) && ::access(target.c_str(), W_OK) != 0)
-        return ERR_FILE_NOT_ACCESSIBLE;
+        return WriteFailureCode(errno);
 
     TempFilePath temp;
     if (!MakeTempFile(folder, ".tmp", temp))
@@ -369,7 +370,7 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
             *notes = made;
         return ERR_OK;
     }
-    return writeError == ENOSPC || writeError == EDQUOT ? ERR_DISK_FULL : ERR_FILE_NOT_ACCESSIBLE;
+    return WriteFailureCode(writeError);
 }
 
 } // namespace ImageFile

@@ -70,7 +70,7 @@ TEST_F(LongName, EveryNameTheFolderTakesSaves)
 TEST_F(LongName, ALongerNameWritesNothing)
 {
     for (const std::string& name : {NameOf(256, "p"), NameOf(258, "\u6f22")}) {
-        EXPECT_NE(SaveImageFile(PatternImage(40, 30, 1), METADATA{}, options, (out / name).string(), {}), ERR_OK);
+        EXPECT_EQ(SaveImageFile(PatternImage(40, 30, 1), METADATA{}, options, (out / name).string(), {}), ERR_NAME_TOO_LONG);
         EXPECT_TRUE(Saved().empty());
         EXPECT_TRUE(TempLeftovers().empty());
     }
