@@ -1,6 +1,6 @@
 // Turning photo files in place: the orientation table, the tag road that changes two bytes,
-// the tag added to a JPEG without one, the re-encoding road for the other files, and a second
-// EXIF block kept as it is.
+// the tag added to a JPEG without one, the re-encoding road for the other files, and what a
+// turn keeps of a camera's maker notes and of a second EXIF block.
 #include "imagefile/lossless_transform.h"
 
 #include <cstring>
@@ -269,6 +269,44 @@ TEST_F(Lossless, TwoWholeExifBlocksStayTwo)
         EXPECT_EQ(ReadFrameOrientation(frame.get()), 6u);
         if (testsupport::HaveExifTool()) {
             EXPECT_EQ(testsupport::RunExifTool({"-a", "-s3", "-Make", Path("two.jpg")}), "FirstMaker\nSecondMaker\n");
+        }
+    }
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
+// A camera's maker notes, which only the metadata tool copies, are kept by a turn; where they
+// would no longer fit the JPEG written again, the turn is refused and the file keeps every byte.
+TEST_F(Lossless, ACameraJpegTurnsWithItsMakerNotesOrNotAtAll)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    if (!testsupport::HaveExifTool())
+        GTEST_SKIP() << "the metadata tool is not installed";
+    phototest::PatientExifTool();
+    const struct {
+        const char* fixture;
+        ERR_CODE result;
+    } cases[] = {
+        {"exif-maker-notes-with-room.jpg", ERR_OK},
+        {"exif-maker-notes-near-segment-size.jpg", ERR_METADATA_TOO_LARGE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        std::filesystem::remove(Path("camera.jpg"));
+        std::filesystem::copy_file(testsupport::PhotoFixture(c.fixture), Path("camera.jpg"));
+        std::filesystem::permissions(Path("camera.jpg"), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+        const std::vector<std::uint8_t> original = testsupport::ReadBytes(Path("camera.jpg"));
+        const std::size_t notes = phototest::MakerNoteTags(Path("camera.jpg"));
+        ASSERT_GT(notes, 100u);
+
+        EXPECT_EQ(LosslessTransform(Path("camera.jpg"), TurnRight, nullptr), c.result);
+        EXPECT_EQ(phototest::MakerNoteTags(Path("camera.jpg")), notes);
+        if (c.result == ERR_OK) {
+            auto frame = testsupport::DecodePhoto(Path("camera.jpg"), Container::Jpeg);
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(ReadFrameOrientation(frame.get()), 6u);
+        } else {
+            EXPECT_EQ(testsupport::ReadBytes(Path("camera.jpg")), original);
         }
     }
     EXPECT_TRUE(TempLeftovers().empty());
