@@ -477,6 +477,10 @@ TEST_F(ToolCopy, MakerNotesThatWouldSplitAJpegsExifAreLeftOutAndSaid)
 {
     MORVANE_SKIP_WITHOUT_FIXTURES();
     std::filesystem::copy_file(testsupport::PhotoFixture("exif-maker-notes-near-segment-size.jpg"), Path("camera.jpg"));
+    std::filesystem::permissions(Path("camera.jpg"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    // XMP, which the tool copies again on its own once the maker notes are left out.
+    testsupport::RunExifTool({"-overwrite_original", "-XMP-dc:Subject=harbour", Path("camera.jpg")});
     std::string previous = Path("camera.jpg");
     for (const char* name : {"first.jpg", "second.jpg"}) {
         SCOPED_TRACE(name);
@@ -492,6 +496,7 @@ TEST_F(ToolCopy, MakerNotesThatWouldSplitAJpegsExifAreLeftOutAndSaid)
         ASSERT_EQ(LoadImageFile(copy, back, Path(name), 1, nullptr), ERR_OK);
         ExpectFixtureTags(copy.metadata, 60200);
         EXPECT_EQ(copy.metadata.exif->count(37500), 0u) << "no maker notes";
+        EXPECT_EQ(testsupport::RunExifTool({"-s3", "-XMP-dc:Subject", Path(name)}), "harbour\n");
         previous = Path(name);
     }
 
