@@ -78,6 +78,8 @@ ERR_CODE Reencode(const std::string& path, int type, TileProgressCallback progre
     options.metadataPadding = true;
     options.embedThumbnail = true;
     options.profile = data.profile.IsValid() ? &data.profile : nullptr;
+    // Without notes to pass on: a photo whose maker notes would no longer fit its JPEG is
+    // refused, never turned without them.
     return SaveImageFile(image, data.metadata, options, path, path);
 }
 

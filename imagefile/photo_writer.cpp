@@ -197,6 +197,7 @@ bool ExifSplit(const std::filesystem::path& file)
     return platform::codecs::FindJpegExifRun(bytes.data(), segments).count > 1;
 }
 
+// Runs the metadata tool; whether it ran and answered that it succeeded.
 bool RunTool(const std::vector<std::string>& arguments)
 {
     if (arguments.empty())
@@ -204,34 +205,57 @@ bool RunTool(const std::vector<std::string>& arguments)
     std::vector<const char*> pointers;
     for (const std::string& argument : arguments)
         pointers.push_back(argument.c_str());
-    ExecuteExifTool(static_cast<int>(pointers.size()), pointers.data(), nullptr);
-    return true;
+    return ExecuteExifTool(static_cast<int>(pointers.size()), pointers.data(), nullptr);
+}
+
+// The same copy with the room the save reserved in the EXIF block (zeros for later edits in
+// place) taken out again; the target path stays last.
+std::vector<std::string> WithoutPadding(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.end() - 1, {"-IFD0:Padding=", "-ExifIFD:Padding="});
+    return arguments;
 }
 
 // The metadata tool copies the source photo's XMP and maker notes into the finished file. Its
 // failure costs the file only those tags. A JPEG keeps its EXIF block in one segment: where the
-// maker notes would split it, the file goes back to the program's own block without them
-// (the XMP copied again on its own) and `notes` says so.
-void CopyToolTags(const METADATA& metadata, std::uint32_t removeFlags, const std::string& sourcePath,
-                  const std::filesystem::path& folder, const std::filesystem::path& file, bool jpeg, SaveNotes& notes)
+// maker notes would split it, the reserved room gives way first; where they still do not fit,
+// the file goes back to the program's own block without them (the XMP copied again on its
+// own) and `notes` says so. A caller without `notes` could not tell the user: its save fails
+// with ERR_METADATA_TOO_LARGE instead. A split that cannot be undone fails the save.
+ERR_CODE CopyToolTags(const METADATA& metadata, std::uint32_t removeFlags, const std::string& sourcePath,
+                      const std::filesystem::path& folder, const std::filesystem::path& file, bool jpeg,
+                      SaveNotes* notes)
 {
     std::error_code ec;
     const std::filesystem::path source = std::filesystem::absolute(sourcePath, ec);
     if (ec || !std::filesystem::is_regular_file(source, ec) || IsExifToolNamePattern(source.string()))
-        return;
+        return ERR_OK;
     const std::vector<std::string> arguments = BuildSaveToolArguments(metadata, removeFlags, source.string(),
                                                                       file.string());
     const std::vector<std::string> withoutNotes =
         BuildSaveToolArguments(metadata, removeFlags, source.string(), file.string(), false);
+    if (!jpeg || arguments == withoutNotes) {
+        RunTool(arguments);
+        return ERR_OK;
+    }
+    // Only the maker notes enter the EXIF block; the program's own file is kept to go back to.
     TempFilePath own;
-    const bool guarded = jpeg && arguments != withoutNotes && MakeTempFile(folder, ".jpg", own) &&
-                         CopyFileData(file, own.path(), true);
-    if (!RunTool(arguments) || !guarded || !ExifSplit(file))
-        return;
+    const bool kept = MakeTempFile(folder, ".jpg", own) && CopyFileData(file, own.path(), true);
+    RunTool(arguments);
+    if (!ExifSplit(file))
+        return ERR_OK;
+    if (!kept || !CopyFileData(own.path(), file, true))
+        return ERR_WRITE_METADATA;
+    RunTool(WithoutPadding(arguments));
+    if (!ExifSplit(file))
+        return ERR_OK;
     if (!CopyFileData(own.path(), file, true))
-        return;
-    notes.makerNotesLeftOut = true;
+        return ERR_WRITE_METADATA;
+    if (!notes)
+        return ERR_METADATA_TOO_LARGE;
+    notes->makerNotesLeftOut = true;
     RunTool(withoutNotes);
+    return ExifSplit(file) ? ERR_WRITE_METADATA : ERR_OK;
 }
 
 // The encoders say only that a write failed; a disk left with less room than a few of their
@@ -360,9 +384,13 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
 
     const bool tagged = container == Container::Jpeg || container == Container::Tiff;
     SaveNotes made;
-    if (tagged && !options.removeAllMetadata && !sourcePath.empty())
-        CopyToolTags(metadata, static_cast<std::uint32_t>(options.removeMetadata), sourcePath, folder, temp.path(),
-                     container == Container::Jpeg, made);
+    if (tagged && !options.removeAllMetadata && !sourcePath.empty()) {
+        if (const ERR_CODE result = CopyToolTags(metadata, static_cast<std::uint32_t>(options.removeMetadata),
+                                                 sourcePath, folder, temp.path(), container == Container::Jpeg,
+                                                 notes ? &made : nullptr);
+            result != ERR_OK)
+            return result;
+    }
 
     int writeError = 0;
     if (CopyFileData(temp.path(), target, true, &writeError)) {

@@ -27,7 +27,9 @@ struct SaveNotes {
 
 // Writes `image` to `target`. `metadata` is what the source photo carried; `sourcePath` (empty:
 // none) names the photo whose XMP and maker notes the metadata tool copies. Throws NoTempFolder
-// without a usable temp folder. `notes`, when given, says what a successful save left out.
+// without a usable temp folder. `notes`, when given, says what a successful save left out;
+// without it, a JPEG save that would have to leave the camera's maker notes out fails with
+// ERR_METADATA_TOO_LARGE instead, the target as it was.
 ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, const CVCTRL::SAVE_OPTIONS& options,
                        const std::string& target, const std::string& sourcePath, SaveNotes* notes = nullptr);
 

@@ -10,7 +10,10 @@
 #   -tagsFromFile SOURCE ... TARGET
 #                 appends "copied" to TARGET and reports one file updated; with "-Broken" among
 #                 the arguments it moves TARGET to TARGET_original, writes "broken" into TARGET
-#                 and reports no file updated
+#                 and reports no file updated. With "-MakerNotes" among the arguments and
+#                 FAKE_EXIFTOOL_SPLIT_EXIF set in its environment, it splits TARGET's first EXIF
+#                 segment in two instead, as the tool writes a block too large for one; when
+#                 that is "lose-jpegs", the other ".jpg" files beside TARGET go as well
 #   -overwrite_original ... -sep SEP ... TARGET
 #                 a tag write: reports one file updated, or, when FAKE_EXIFTOOL_FAIL_WRITES is
 #                 set in its environment, prints an error line (TARGET is not touched)
@@ -30,6 +33,36 @@ sub Log {
 }
 
 sub Pause { select(undef, undef, undef, shift); }
+
+# The JPEG's first APP1 "Exif" segment as two, each with its own "Exif\0\0", the second
+# holding the continuation of the first's block.
+sub SplitExif {
+    my $target = shift;
+    open(my $fh, '<:raw', $target) or die;
+    local $/;
+    my $jpeg = <$fh>;
+    close $fh;
+    my $pos = 2;
+    while ($pos + 4 <= length $jpeg) {
+        my ($marker, $length) = unpack('x C n', substr($jpeg, $pos, 4));
+        last if $marker == 0xDA;
+        my $data = substr($jpeg, $pos + 4, $length - 2);
+        if ($marker == 0xE1 and substr($data, 0, 6) eq "Exif\0\0") {
+            my $block = substr($data, 6);
+            my $half = int(length($block) / 2);
+            my $segments = '';
+            for my $part (substr($block, 0, $half), substr($block, $half)) {
+                $segments .= pack('C C n', 0xFF, 0xE1, 2 + 6 + length $part) . "Exif\0\0" . $part;
+            }
+            substr($jpeg, $pos, 2 + $length) = $segments;
+            open($fh, '>:raw', $target) or die;
+            print $fh $jpeg;
+            close $fh;
+            return;
+        }
+        $pos += 2 + $length;
+    }
+}
 
 if (@ARGV == 1 and $ARGV[0] eq '-ver') {
     print "99.0\n";
@@ -77,6 +110,13 @@ sub Run {
                 print $fh "broken";
                 close $fh;
                 print "    0 image files updated\n";
+            } elsif ((my $split = $ENV{FAKE_EXIFTOOL_SPLIT_EXIF}) and grep { $_ eq '-MakerNotes' } @args) {
+                SplitExif($target);
+                if ($split eq 'lose-jpegs') {
+                    (my $folder = $target) =~ s{/[^/]*$}{};
+                    unlink grep { $_ ne $target } glob("$folder/*.jpg");
+                }
+                print "    1 image files updated\n";
             } else {
                 open(my $fh, '>>', $target) or die;
                 print $fh "copied";

@@ -1,5 +1,6 @@
 // Turning photo files in place: the orientation table, the tag road that changes two bytes,
-// the tag added to a JPEG without one, and the re-encoding road for the other files.
+// the tag added to a JPEG without one, the re-encoding road for the other files, and what a
+// turn keeps of a camera's maker notes and of a second EXIF block.
 #include "imagefile/lossless_transform.h"
 
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "imagefile/frame_decoding.h"
 #include "imagefile/photo_reader.h"
 #include "imagefile/photo_writer.h"
+#include "platform/imaging/codecs/jpeg_segments.h"
 #include "tests/imagefile/photo_test_support.h"
 #include "tests/support/photo_files.h"
 
@@ -221,6 +223,91 @@ TEST_F(Lossless, JpegsWithoutTheTagGetItAndKeepTheirPicture)
         frame = testsupport::DecodePhoto(Path("plain.jpg"), Container::Jpeg);
         ASSERT_TRUE(frame);
         EXPECT_EQ(ReadFrameOrientation(frame.get()), 1u);
+    }
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
+// The APP1 "Exif" segments before the first scan, each as its bytes.
+std::vector<std::vector<std::uint8_t>> ExifSegmentBytes(const std::vector<std::uint8_t>& jpeg)
+{
+    std::vector<platform::codecs::JpegSegment> segments;
+    platform::codecs::ReadJpegHeaderSegments(jpeg.data(), jpeg.size(), segments);
+    std::vector<std::vector<std::uint8_t>> exif;
+    const auto& id = platform::codecs::kJpegExifId;
+    for (const auto& segment : segments)
+        if (segment.marker == 0xE1 && segment.DataSize() >= sizeof(id) &&
+            std::memcmp(segment.Data(jpeg.data()), id, sizeof(id)) == 0)
+            exif.emplace_back(jpeg.begin() + static_cast<std::ptrdiff_t>(segment.offset),
+                              jpeg.begin() + static_cast<std::ptrdiff_t>(segment.offset + segment.size));
+    return exif;
+}
+
+// Two Exif segments that each start a TIFF block of their own are two blocks, as the metadata
+// tool reads them: the turn by the tag changes the first, keeps the second byte for byte and
+// never encodes the picture again.
+TEST_F(Lossless, TwoWholeExifBlocksStayTwo)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    for (const char* fixture : {"exif-two-whole-blocks.jpg", "exif-two-whole-blocks-70k.jpg"}) {
+        SCOPED_TRACE(fixture);
+        std::filesystem::remove(Path("two.jpg"));
+        std::filesystem::copy_file(testsupport::PhotoFixture(fixture), Path("two.jpg"));
+        std::filesystem::permissions(Path("two.jpg"), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+        const std::vector<std::uint8_t> before = testsupport::ReadBytes(Path("two.jpg"));
+        const auto blocks = ExifSegmentBytes(before);
+        ASSERT_EQ(blocks.size(), 2u);
+
+        ASSERT_EQ(LosslessTransform(Path("two.jpg"), TurnRight, nullptr), ERR_OK);
+        const std::vector<std::uint8_t> after = testsupport::ReadBytes(Path("two.jpg"));
+        EXPECT_EQ(ScanBytes(after), ScanBytes(before)) << "turned by the tag";
+        const auto turned = ExifSegmentBytes(after);
+        ASSERT_EQ(turned.size(), 2u);
+        EXPECT_EQ(turned[1], blocks[1]);
+        auto frame = testsupport::DecodePhoto(Path("two.jpg"), Container::Jpeg);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(ReadFrameOrientation(frame.get()), 6u);
+        if (testsupport::HaveExifTool()) {
+            EXPECT_EQ(testsupport::RunExifTool({"-a", "-s3", "-Make", Path("two.jpg")}), "FirstMaker\nSecondMaker\n");
+        }
+    }
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
+// A camera's maker notes, which only the metadata tool copies, are kept by a turn; where they
+// would no longer fit the JPEG written again, the turn is refused and the file keeps every byte.
+TEST_F(Lossless, ACameraJpegTurnsWithItsMakerNotesOrNotAtAll)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    if (!testsupport::HaveExifTool())
+        GTEST_SKIP() << "the metadata tool is not installed";
+    phototest::PatientExifTool();
+    const struct {
+        const char* fixture;
+        ERR_CODE result;
+    } cases[] = {
+        {"exif-maker-notes-with-room.jpg", ERR_OK},
+        {"exif-maker-notes-near-segment-size.jpg", ERR_METADATA_TOO_LARGE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        std::filesystem::remove(Path("camera.jpg"));
+        std::filesystem::copy_file(testsupport::PhotoFixture(c.fixture), Path("camera.jpg"));
+        std::filesystem::permissions(Path("camera.jpg"), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+        const std::vector<std::uint8_t> original = testsupport::ReadBytes(Path("camera.jpg"));
+        const std::size_t notes = phototest::MakerNoteTags(Path("camera.jpg"));
+        ASSERT_GT(notes, 100u);
+
+        EXPECT_EQ(LosslessTransform(Path("camera.jpg"), TurnRight, nullptr), c.result);
+        EXPECT_EQ(phototest::MakerNoteTags(Path("camera.jpg")), notes);
+        if (c.result == ERR_OK) {
+            auto frame = testsupport::DecodePhoto(Path("camera.jpg"), Container::Jpeg);
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(ReadFrameOrientation(frame.get()), 6u);
+        } else {
+            EXPECT_EQ(testsupport::ReadBytes(Path("camera.jpg")), original);
+        }
     }
     EXPECT_TRUE(TempLeftovers().empty());
 }

@@ -29,6 +29,12 @@ void PatientExifTool()
     ImageFile::ExifTool::Configure(settings);
 }
 
+std::size_t MakerNoteTags(const std::string& path)
+{
+    const std::string said = testsupport::RunExifTool({"-a", "-G0", "-s", "-MakerNotes:all", path});
+    return static_cast<std::size_t>(std::count(said.begin(), said.end(), '\n'));
+}
+
 CImageDataInfo PatternImage(std::int32_t width, std::int32_t height, std::int32_t bytes)
 {
     CImageDataInfo image(width, height, 3, bytes);

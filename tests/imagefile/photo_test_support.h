@@ -30,6 +30,9 @@ protected:
 // test where this is used. Ends a running driver first, so the next request starts one with them.
 void PatientExifTool();
 
+// How many maker-note tags the metadata tool reads in the file.
+std::size_t MakerNoteTags(const std::string& path);
+
 // A 3-channel image with a smooth pattern; 16-bit samples when bytes is 2.
 CImageDataInfo PatternImage(std::int32_t width, std::int32_t height, std::int32_t bytes);
 

@@ -1,14 +1,18 @@
 // Saving photos: what each container keeps, the embedded thumbnail, refused images, a save
 // that fails part-way over an existing photo, the metadata tool's copy with each removal flag,
-// and the plain TIFF writer.
+// the camera's maker notes a JPEG's one EXIF segment keeps or leaves out, and the plain TIFF
+// writer.
 #include "imagefile/photo_writer.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
 
 #include <sys/resource.h>
 
 #include <rapidjson/document.h>
 
+#include "imagefile/exiftool_driver.h"
 #include "imagefile/frame_decoding.h"
 #include "imagefile/photo_reader.h"
 #include "platform/imaging/codecs/jpeg_segments.h"
@@ -473,6 +477,10 @@ TEST_F(ToolCopy, MakerNotesThatWouldSplitAJpegsExifAreLeftOutAndSaid)
 {
     MORVANE_SKIP_WITHOUT_FIXTURES();
     std::filesystem::copy_file(testsupport::PhotoFixture("exif-maker-notes-near-segment-size.jpg"), Path("camera.jpg"));
+    std::filesystem::permissions(Path("camera.jpg"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    // XMP, which the tool copies again on its own once the maker notes are left out.
+    testsupport::RunExifTool({"-overwrite_original", "-XMP-dc:Subject=harbour", Path("camera.jpg")});
     std::string previous = Path("camera.jpg");
     for (const char* name : {"first.jpg", "second.jpg"}) {
         SCOPED_TRACE(name);
@@ -488,6 +496,7 @@ TEST_F(ToolCopy, MakerNotesThatWouldSplitAJpegsExifAreLeftOutAndSaid)
         ASSERT_EQ(LoadImageFile(copy, back, Path(name), 1, nullptr), ERR_OK);
         ExpectFixtureTags(copy.metadata, 60200);
         EXPECT_EQ(copy.metadata.exif->count(37500), 0u) << "no maker notes";
+        EXPECT_EQ(testsupport::RunExifTool({"-s3", "-XMP-dc:Subject", Path(name)}), "harbour\n");
         previous = Path(name);
     }
 
@@ -499,6 +508,112 @@ TEST_F(ToolCopy, MakerNotesThatWouldSplitAJpegsExifAreLeftOutAndSaid)
     ASSERT_TRUE(copy.exif);
     EXPECT_EQ(copy.exif->count(37500), 1u) << "the maker notes";
     EXPECT_TRUE(TempLeftovers().empty());
+}
+
+// The room a JPEG save reserves for later edits gives way to the camera's maker notes: where
+// they fit only without it, the file keeps them, in one segment, and nothing is said.
+TEST_F(ToolCopy, MakerNotesThatFitWithoutThePaddingAreKept)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    std::filesystem::copy_file(testsupport::PhotoFixture("exif-maker-notes-with-room.jpg"), Path("camera.jpg"));
+    IMAGE_FILE_DATA source;
+    CImageDataInfo photo;
+    ASSERT_EQ(LoadImageFile(source, photo, Path("camera.jpg"), 1, nullptr), ERR_OK);
+    CVCTRL::SAVE_OPTIONS options;
+    ASSERT_TRUE(options.metadataPadding);
+    SaveNotes notes;
+    ASSERT_EQ(SaveImageFile(photo, source.metadata, options, Path("saved.jpg"), Path("camera.jpg"), &notes), ERR_OK);
+    EXPECT_FALSE(notes.makerNotesLeftOut);
+    EXPECT_EQ(ExifSegments(Path("saved.jpg")), 1u);
+    EXPECT_EQ(phototest::MakerNoteTags(Path("saved.jpg")), phototest::MakerNoteTags(Path("camera.jpg")));
+    IMAGE_FILE_DATA copy;
+    CImageDataInfo back;
+    ASSERT_EQ(LoadImageFile(copy, back, Path("saved.jpg"), 1, nullptr), ERR_OK);
+    ExpectFixtureTags(copy.metadata, 56100);
+    EXPECT_EQ(copy.metadata.exif->count(37500), 1u) << "the maker notes";
+    EXPECT_EQ(copy.metadata.ifd->count(0xEA1C), 0u) << "no room reserved";
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
+// The guard against a split block, with a stand-in tool (fake_exiftool.pl beside this file)
+// that splits the EXIF segment of every file it copies maker notes into.
+class ToolCopySplit : public phototest::PhotoFolder {
+protected:
+    void SetUp() override
+    {
+        PhotoFolder::SetUp();
+        setenv("FAKE_EXIFTOOL_LOG", (dir / "tool.log").c_str(), 1);
+        ExifTool::Release();
+        ExifToolSettings settings;
+        settings.toolPath = testsupport::SourceDir() / "tests" / "imagefile" / "fake_exiftool.pl";
+        settings.argumentFolder = dir / "args";
+        settings.silenceLimit = 30000;
+        settings.answerWait = 60000;
+        ExifTool::Configure(settings);
+    }
+    void TearDown() override
+    {
+        ExifTool::Release();
+        ExifTool::Configure(ExifToolSettings{});
+        unsetenv("FAKE_EXIFTOOL_LOG");
+        unsetenv("FAKE_EXIFTOOL_SPLIT_EXIF");
+        PhotoFolder::TearDown();
+    }
+    // The tool's runs that copied maker notes, each as its logged argument line.
+    std::vector<std::string> MakerNoteRuns() const
+    {
+        std::ifstream in(dir / "tool.log");
+        std::vector<std::string> runs;
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with("exec") && line.find("|-MakerNotes|") != std::string::npos)
+                runs.push_back(line);
+        return runs;
+    }
+};
+
+// Without the padding the notes still split the block: they are left out and said, or, for a
+// caller that cannot say so, the save is refused. When the program's own file is gone, the
+// split cannot be undone and the save fails. A failed save leaves the old photo as it was.
+TEST_F(ToolCopySplit, NoSaveAnswersSuccessWithASplitBlock)
+{
+    METADATA camera;
+    camera.exif = std::make_unique<TagItems>();
+    (*camera.exif)[37500] = platform::PropVariant::Bytes(platform::VT_BLOB, {1, 2, 3});
+    testsupport::WriteBytes(Path("source.jpg"), {0xFF, 0xD8, 0xFF, 0xD9});
+    const std::vector<std::uint8_t> old = {0xFF, 0xD8, 'o', 'l', 'd', 0xFF, 0xD9};
+    const struct {
+        const char* split;
+        bool told;
+        ERR_CODE result;
+        std::size_t runs;
+    } cases[] = {
+        {"1", true, ERR_OK, 2},
+        {"1", false, ERR_METADATA_TOO_LARGE, 2},
+        {"lose-jpegs", true, ERR_WRITE_METADATA, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.split) + (c.told ? ", told" : ""));
+        testsupport::WriteBytes(Path("photo.jpg"), old);
+        std::filesystem::remove(dir / "tool.log");
+        setenv("FAKE_EXIFTOOL_SPLIT_EXIF", c.split, 1);
+        ExifTool::Release(); // the next request starts the tool with it
+        SaveNotes notes;
+        EXPECT_EQ(SaveImageFile(PatternImage(40, 30, 1), camera, CVCTRL::SAVE_OPTIONS{}, Path("photo.jpg"),
+                                Path("source.jpg"), c.told ? &notes : nullptr),
+                  c.result);
+        const std::vector<std::string> runs = MakerNoteRuns();
+        ASSERT_EQ(runs.size(), c.runs);
+        if (c.runs == 2) {
+            EXPECT_NE(runs[1].find("|-IFD0:Padding=|-ExifIFD:Padding=|"), std::string::npos) << runs[1];
+        }
+        if (c.result == ERR_OK) {
+            EXPECT_TRUE(notes.makerNotesLeftOut);
+            EXPECT_EQ(ExifSegments(Path("photo.jpg")), 1u);
+        } else {
+            EXPECT_EQ(testsupport::ReadBytes(Path("photo.jpg")), old);
+        }
+        EXPECT_TRUE(TempLeftovers().empty());
+    }
 }
 
 TEST_F(PhotoWriter, PlainTiffKeepsTheRowsAsTheyAre)

@@ -309,7 +309,8 @@ ByteVector ExifSegment(const ByteVector& part)
 }
 
 // A block too large for one segment comes as consecutive APP1 "Exif" segments: they read as one
-// block. A segment of another kind between two of them ends the run.
+// block. A segment of another kind between two of them ends the run, and so does one that
+// starts a TIFF header, a whole block of its own, as the metadata tool reads it.
 TEST(JpegCodec, ConsecutiveExifSegmentsReadAsOneBlock)
 {
     const std::uint32_t w = 16, h = 8;
@@ -322,6 +323,7 @@ TEST(JpegCodec, ConsecutiveExifSegmentsReadAsOneBlock)
                               1, 0, 0x01, 0xA0, 3, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
     const ByteVector head(block.begin(), block.begin() + 20), tail(block.begin() + 20, block.end());
     const ByteVector xmp = {0xFF, 0xE1, 0, 8, 'h', 't', 't', 'p', ':', '/'};
+    const ByteVector bigEndian = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0};
     const struct {
         const char* name;
         std::vector<ByteVector> segments;
@@ -332,6 +334,8 @@ TEST(JpegCodec, ConsecutiveExifSegmentsReadAsOneBlock)
         {"two in a row", {ExifSegment(head), ExifSegment(tail)}, block, 2},
         {"after fill bytes", {ExifSegment(head), {0xFF, 0xFF}, ExifSegment(tail)}, block, 2},
         {"another segment between", {ExifSegment(head), xmp, ExifSegment(tail)}, head, 1},
+        {"a whole block after it", {ExifSegment(block), ExifSegment(block)}, block, 1},
+        {"a big-endian block after it", {ExifSegment(block), ExifSegment(bigEndian)}, block, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

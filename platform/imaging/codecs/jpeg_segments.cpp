@@ -15,6 +15,17 @@ bool IsExifSegment(const std::uint8_t* file, const JpegSegment& segment)
            std::memcmp(segment.Data(file), kJpegExifId, sizeof(kJpegExifId)) == 0;
 }
 
+// Whether an EXIF segment's data starts a TIFF structure of its own ("II*\0" or "MM\0*")
+// rather than continue the one before it.
+bool StartsTiffHeader(const std::uint8_t* file, const JpegSegment& segment)
+{
+    static constexpr std::uint8_t kIntel[4] = {'I', 'I', 42, 0}, kMotorola[4] = {'M', 'M', 0, 42};
+    if (segment.DataSize() < sizeof(kJpegExifId) + 4)
+        return false;
+    const std::uint8_t* data = segment.Data(file) + sizeof(kJpegExifId);
+    return std::memcmp(data, kIntel, 4) == 0 || std::memcmp(data, kMotorola, 4) == 0;
+}
+
 } // namespace
 
 bool ReadJpegHeaderSegments(const std::uint8_t* file, std::size_t size, std::vector<JpegSegment>& segments)
@@ -51,7 +62,7 @@ JpegExifRun FindJpegExifRun(const std::uint8_t* file, const std::vector<JpegSegm
         if (!IsExifSegment(file, segments[i]))
             continue;
         std::size_t end = i + 1;
-        while (end < segments.size() && IsExifSegment(file, segments[end]))
+        while (end < segments.size() && IsExifSegment(file, segments[end]) && !StartsTiffHeader(file, segments[end]))
             ++end;
         return {i, end - i};
     }

@@ -1,7 +1,8 @@
 // The segments of a JPEG file before its first scan, read from its bytes, and the EXIF block
 // they hold. A block too large for one segment is written by the metadata tool as APP1 "Exif"
 // segments one right after the other, the first with the block's start and each next one
-// with its continuation behind its own "Exif\0\0"; such a run is one block.
+// with its continuation behind its own "Exif\0\0"; such a run is one block. A following
+// segment whose data starts with a TIFF header holds a block of its own and is not joined.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +28,8 @@ struct JpegSegment {
 bool ReadJpegHeaderSegments(const std::uint8_t* file, std::size_t size, std::vector<JpegSegment>& segments);
 
 // Where the EXIF block lies: the first APP1 segment that starts with "Exif\0\0" and the
-// APP1 "Exif\0\0" segments that follow it directly. count 0: there is none.
+// APP1 "Exif\0\0" segments that follow it directly, up to one that starts a TIFF header of
+// its own. count 0: there is none.
 struct JpegExifRun {
     std::size_t first = 0;
     std::size_t count = 0;
