@@ -137,9 +137,7 @@ ERR_CODE CheckExifSegments(const std::filesystem::path& file)
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;
     if (Failed(platform::codecs::ReadFileBytes(file, bytes)))
         return ERR_WRITE_METADATA;
-    std::vector<platform::codecs::JpegSegment> segments;
-    platform::codecs::ReadJpegHeaderSegments(bytes->data(), bytes->size(), segments);
-    return platform::codecs::FindJpegExifRun(bytes->data(), segments).count > 1 ? ERR_METADATA_TOO_LARGE : ERR_OK;
+    return platform::codecs::JpegExifSplit(bytes->data(), bytes->size()) ? ERR_METADATA_TOO_LARGE : ERR_OK;
 }
 
 } // namespace

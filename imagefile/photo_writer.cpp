@@ -192,9 +192,7 @@ bool ExifSplit(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<platform::codecs::JpegSegment> segments;
-    platform::codecs::ReadJpegHeaderSegments(bytes.data(), bytes.size(), segments);
-    return platform::codecs::FindJpegExifRun(bytes.data(), segments).count > 1;
+    return platform::codecs::JpegExifSplit(bytes.data(), bytes.size());
 }
 
 // Runs the metadata tool; whether it ran and answered that it succeeded.

@@ -69,6 +69,13 @@ JpegExifRun FindJpegExifRun(const std::uint8_t* file, const std::vector<JpegSegm
     return {};
 }
 
+bool JpegExifSplit(const std::uint8_t* file, std::size_t size)
+{
+    std::vector<JpegSegment> segments;
+    ReadJpegHeaderSegments(file, size, segments);
+    return FindJpegExifRun(file, segments).count > 1;
+}
+
 std::vector<std::uint8_t> JoinJpegExifRun(const std::uint8_t* file, const std::vector<JpegSegment>& segments,
                                           const JpegExifRun& run)
 {

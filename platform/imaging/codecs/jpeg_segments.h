@@ -36,6 +36,10 @@ struct JpegExifRun {
 };
 JpegExifRun FindJpegExifRun(const std::uint8_t* file, const std::vector<JpegSegment>& segments);
 
+// Whether the file's EXIF block lies in more than one segment: every JPEG this program writes
+// has it in one, while many readers take only a run's first segment.
+bool JpegExifSplit(const std::uint8_t* file, std::size_t size);
+
 // The run's segments' data behind their "Exif\0\0", joined.
 std::vector<std::uint8_t> JoinJpegExifRun(const std::uint8_t* file, const std::vector<JpegSegment>& segments,
                                           const JpegExifRun& run);
