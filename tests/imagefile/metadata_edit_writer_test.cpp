@@ -238,14 +238,7 @@ protected:
     void SetUp() override
     {
         EditWriter::SetUp();
-        setenv("FAKE_EXIFTOOL_LOG", (dir / "tool.log").c_str(), 1);
-        ExifTool::Release();
-        ExifToolSettings settings;
-        settings.toolPath = testsupport::SourceDir() / "tests" / "imagefile" / "fake_exiftool.pl";
-        settings.argumentFolder = dir / "args";
-        settings.silenceLimit = 30000;
-        settings.answerWait = 60000;
-        ExifTool::Configure(settings);
+        phototest::UseFakeExifTool(dir.path());
         photo = dir / "photo.jpg";
         testsupport::WriteBytes(photo, {0xFF, 0xD8, 'p', 'h', 'o', 't', 'o', 0xFF, 0xD9});
         data.path = photo.string();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <stdlib.h>
+
 #include "imagefile/exiftool_driver.h"
 #include "platform/imaging/codecs/codec.h"
 #include "platform/imaging/metadata/metadata.h"
@@ -26,6 +28,18 @@ void PatientExifTool()
     settings.silenceLimit = 60000;
     settings.answerWait = 120000;
     settings.readyWait = 60000;
+    ImageFile::ExifTool::Configure(settings);
+}
+
+void UseFakeExifTool(const std::filesystem::path& folder)
+{
+    setenv("FAKE_EXIFTOOL_LOG", (folder / "tool.log").c_str(), 1);
+    ImageFile::ExifTool::Release();
+    ImageFile::ExifToolSettings settings;
+    settings.toolPath = testsupport::SourceDir() / "tests" / "imagefile" / "fake_exiftool.pl";
+    settings.argumentFolder = folder / "args";
+    settings.silenceLimit = 30000;
+    settings.answerWait = 60000;
     ImageFile::ExifTool::Configure(settings);
 }
 

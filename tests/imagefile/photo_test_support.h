@@ -30,6 +30,10 @@ protected:
 // test where this is used. Ends a running driver first, so the next request starts one with them.
 void PatientExifTool();
 
+// The scripted stand-in for the metadata tool (fake_exiftool.pl beside this file), logging its
+// runs to `folder`/tool.log and patient as PatientExifTool. Ends a running driver first.
+void UseFakeExifTool(const std::filesystem::path& folder);
+
 // How many maker-note tags the metadata tool reads in the file.
 std::size_t MakerNoteTags(const std::string& path);
 

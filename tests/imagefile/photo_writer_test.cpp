@@ -542,14 +542,7 @@ protected:
     void SetUp() override
     {
         PhotoFolder::SetUp();
-        setenv("FAKE_EXIFTOOL_LOG", (dir / "tool.log").c_str(), 1);
-        ExifTool::Release();
-        ExifToolSettings settings;
-        settings.toolPath = testsupport::SourceDir() / "tests" / "imagefile" / "fake_exiftool.pl";
-        settings.argumentFolder = dir / "args";
-        settings.silenceLimit = 30000;
-        settings.answerWait = 60000;
-        ExifTool::Configure(settings);
+        phototest::UseFakeExifTool(dir.path());
     }
     void TearDown() override
     {
