@@ -227,4 +227,17 @@ bool RequestWindowCloseForTesting(const std::string& title, std::string& error)
     return true;
 }
 
+std::uint32_t MapMissingWindowForTesting()
+{
+    Connection connection;
+    Display* display = connection.get();
+    if (!display)
+        return 0;
+    const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(display, gone);
+    XMapWindow(display, gone);
+    XSync(display, False);
+    return static_cast<std::uint32_t>(gone);
+}
+
 } // namespace platform
