@@ -352,8 +352,9 @@ bool CCalveroApp::InitInstance()
 
 int CCalveroApp::ExitInstance()
 {
-    // The display went away (its server ended): the loops ended on its quit message, and the
-    // program ends as on a close request, without questions, with a status that says why.
+    // The display went away (its server ended, or another program destroyed one of our
+    // windows): the loops ended on its quit message, and the program ends as on a close
+    // request, without questions, with a status that says why.
     const bool displayLost = platform::DisplayLost();
     if (displayLost)
         CloseForLostDisplay();

@@ -227,6 +227,25 @@ bool RequestWindowCloseForTesting(const std::string& title, std::string& error)
     return true;
 }
 
+bool DestroyWindowForTesting(const std::string& title, std::string& error)
+{
+    Connection connection;
+    Display* display = connection.get();
+    if (!display) {
+        error = "cannot open the X display";
+        return false;
+    }
+    const Window target = FindByTitle(display, title);
+    if (!target) {
+        error = "no window titled " + title;
+        return false;
+    }
+    XDestroyWindow(display, target);
+    XSync(display, False);
+    error.clear();
+    return true;
+}
+
 std::uint32_t MapMissingWindowForTesting()
 {
     Connection connection;
