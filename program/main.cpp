@@ -3,7 +3,8 @@
 //
 // The process's exit status is the application's exit code's low eight bits: a desktop run
 // that ends in order, or hands its files to the running instance, ends with 0; a filter run
-// the exchange did not confirm with 128 (its cancelled result); a lost display with 3.
+// the exchange did not confirm with 128 (its cancelled result); a lost display, or a window
+// another program destroyed, with 3.
 #include <cstdio>
 #include <filesystem>
 #include <memory>

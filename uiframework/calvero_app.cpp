@@ -7,6 +7,7 @@
 #include <cctype>
 #include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -101,15 +102,24 @@ struct NoticeProgram {
 };
 NoticeProgram g_noticeProgram;
 
+// Runs inside the signal handler of a crash, on the thread that crashed, which may hold any
+// lock of the process (the allocator's, when the fault was in it). fork() would take those
+// locks and run the fork handlers, and wait for ever on a lock this thread holds: _Fork makes
+// the child without them. The child only lets the signals through again (the crash's own is
+// blocked while its handler runs, and a blocked mask outlives exec) and becomes the notice
+// program.
 void StartExceptionNotice(const char* /*exceptionName*/, const char* /*dumpPath*/)
 {
     if (!g_noticeProgram.set.load())
         return;
-    const pid_t child = fork();
+    const pid_t child = _Fork();
     if (child == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         char* const arguments[] = {g_noticeProgram.path, const_cast<char*>(CCalveroApp::kExceptionNoticeArgument),
                                    nullptr};
-        execv(g_noticeProgram.path, arguments);
+        execve(g_noticeProgram.path, arguments, environ);
         _exit(127);
     }
 }
@@ -352,8 +362,9 @@ bool CCalveroApp::InitInstance()
 
 int CCalveroApp::ExitInstance()
 {
-    // The display went away (its server ended): the loops ended on its quit message, and the
-    // program ends as on a close request, without questions, with a status that says why.
+    // The display went away (its server ended, or another program destroyed one of our
+    // windows): the loops ended on its quit message, and the program ends as on a close
+    // request, without questions, with a status that says why.
     const bool displayLost = platform::DisplayLost();
     if (displayLost)
         CloseForLostDisplay();

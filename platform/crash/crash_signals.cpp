@@ -53,9 +53,25 @@ std::uintptr_t InstructionAddress(const void* context)
 #endif
 }
 
+// The alarm that ends the process should the filter not return: by default action, on this
+// thread if no other takes it.
+void ArmGraceAlarm()
+{
+    struct sigaction byDefault{};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(SIGALRM, &byDefault, nullptr);
+    sigset_t alarmOnly;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+    alarm(kCrashGraceSeconds);
+}
+
 void Handler(int signal, siginfo_t* info, void* context)
 {
     const int savedErrno = errno;
+    ArmGraceAlarm();
     CrashReport report;
     report.signal = signal;
     report.signalCode = info ? info->si_code : 0;

@@ -14,6 +14,9 @@
 //   point. Anything else has code 0, which no table names.
 // - Every thread started through platform::Thread gets an alternate signal stack; other
 //   threads get one by calling PrepareThreadForCrashes.
+// - The process ends however the filter fares: should the filter not have returned
+//   kCrashGraceSeconds after the fault (it waits on a lock the faulting thread holds, say),
+//   SIGALRM ends the process by its default action.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +44,8 @@ constexpr std::uint32_t kExceptionIntegerDivideByZero = 0xC0000094;
 constexpr std::uint32_t kExceptionIntegerOverflow = 0xC0000095;
 constexpr std::uint32_t kExceptionPrivilegedInstruction = 0xC0000096;
 constexpr std::uint32_t kExceptionStackOverflow = 0xC00000FD;
+
+constexpr unsigned kCrashGraceSeconds = 10;
 
 struct CrashReport {
     std::uint32_t exceptionCode = 0;

@@ -62,7 +62,8 @@ bool UseX11Backend(std::string& error);
 // The backend in use; the headless one when none was chosen before the first window.
 WindowBackend& Backend();
 
-// Losing the display: its X server ended (a logout, a crashed session). From then on
+// Losing the display: its X server ended (a logout, a crashed session), or another program
+// destroyed one of the program's X windows, which no request brings back. From then on
 // DisplayLost() is true and nothing reaches a screen; windows go on in memory. The display's
 // loop thread, the thread that chose the backend, gets a quit message with the code
 // kDisplayLostExitCode, which ends every message loop it runs, modal ones too; the program

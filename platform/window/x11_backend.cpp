@@ -3,10 +3,13 @@
 // a URI list) turned into WM_DROPFILES, layered alpha as the window's opacity, the screen as
 // the one monitor with its DPI and display profile. When the server goes away the display is
 // marked lost (x11_connection.h) and left alone: the event thread ends and nothing more is
-// drawn.
+// drawn. So it is when another program destroys one of our X windows (xdotool windowclose,
+// say): the window cannot come back, the program's session on that screen is over, and it
+// ends on the same road.
 #include "platform/window/x11_backend.h"
 
 #include "platform/file/private_file.h"
+#include "platform/system/debug_output.h"
 #include "platform/window/frame.h"
 #include "platform/window/image_cursor_x11.h"
 #include "platform/window/input.h"
@@ -36,6 +39,7 @@ constexpr platform::PointerButton kNoButton = platform::PointerButton::None;
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -171,7 +175,9 @@ constexpr std::size_t kRequestsKept = 32;
 
 // What the event thread hands on once it has let go of the display.
 struct Pending {
-    enum Kind { kPointer, kWheel, kKey, kChar, kExpose, kClose, kConfigure, kFrame, kDndPosition, kDndDrop, kDndData } kind;
+    enum Kind {
+        kPointer, kWheel, kKey, kChar, kExpose, kClose, kConfigure, kFrame, kDndPosition, kDndDrop, kDndData, kDestroyed
+    } kind;
     HWND window = 0;
     PointerButton button = kNoButton;
     bool down = false;
@@ -722,6 +728,17 @@ private:
                            {x, y, x + e.xconfigure.width, y + e.xconfigure.height}, 0});
             break;
         }
+        case DestroyNotify: {
+            // Our own windows leave the maps before their X window goes, so a window still
+            // there was destroyed by another program. Nothing more is asked of it.
+            const Window x = Find(window, true);
+            if (const auto gc = gc_.find(x); gc != gc_.end()) {
+                XFreeGC(display_, gc->second);
+                gc_.erase(gc);
+            }
+            out.push_back({Pending::kDestroyed, window, kNoButton, false, {}, static_cast<int>(x), {}, 0});
+            break;
+        }
         case ClientMessage:
             if (e.xclient.message_type == xdndEnter_ || e.xclient.message_type == xdndPosition_ ||
                 e.xclient.message_type == xdndLeave_ || e.xclient.message_type == xdndDrop_)
@@ -925,6 +942,15 @@ private:
             break;
         }
         case Pending::kClose: InputCloseRequest(p.window); break;
+        case Pending::kDestroyed: {
+            char line[160];
+            std::snprintf(line, sizeof line,
+                          "[display] X window 0x%x of window %zu was destroyed by another program: the program ends\r\n",
+                          static_cast<unsigned>(p.value), static_cast<std::size_t>(p.window));
+            WriteDebugOutput(line);
+            MarkDisplayLost();
+            break;
+        }
         case Pending::kFrame: window_internal::SetTopLevelFrame(p.window, p.rect); break;
         case Pending::kConfigure: {
             {

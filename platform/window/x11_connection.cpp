@@ -4,9 +4,13 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "platform/system/debug_output.h"
 #include "platform/window/backend.h"
 
 namespace platform {
@@ -37,6 +41,36 @@ int OnIOError(Display*)
 
 void LetThreadGoOn(Display*, void*) {}
 
+// A program that keeps failing one request would write a line a frame; the first ones tell.
+constexpr int kErrorsWritten = 50;
+std::atomic<int> g_errors{0};
+
+// Every connection of the process: a request failed. Called by Xlib on the thread that read
+// the error, which holds the connection meanwhile; it names the error from Xlib's tables and
+// makes no request.
+int OnProtocolError(Display* display, XErrorEvent* error)
+{
+    const int count = ++g_errors;
+    if (count > kErrorsWritten + 1)
+        return 0;
+    if (count == kErrorsWritten + 1) {
+        WriteDebugOutput("[display] further X errors are not written\r\n");
+        return 0;
+    }
+    char what[160] = {};
+    XGetErrorText(display, error->error_code, what, sizeof what);
+    char request[80] = {};
+    if (error->request_code < 128) { // a core request: Xlib knows its name
+        const std::string number = std::to_string(error->request_code);
+        XGetErrorDatabaseText(display, "XRequest", number.c_str(), "", request, sizeof request);
+    }
+    char line[400];
+    std::snprintf(line, sizeof line, "[display] X error %s: request %d.%d %s, resource 0x%lx, serial %lu\r\n", what,
+                  error->request_code, error->minor_code, request, error->resourceid, error->serial);
+    WriteDebugOutput(line);
+    return 0;
+}
+
 struct Kept {
     std::mutex mutex;
     std::vector<Display*> connections;
@@ -54,7 +88,10 @@ void KeepLostX11Connection(Display* display)
 Display* OpenX11Connection()
 {
     static std::once_flag installed;
-    std::call_once(installed, [] { XSetIOErrorHandler(OnIOError); });
+    std::call_once(installed, [] {
+        XSetIOErrorHandler(OnIOError);
+        XSetErrorHandler(OnProtocolError);
+    });
     Display* display = XOpenDisplay(nullptr);
     if (display && FindSetExitHandler())
         FindSetExitHandler()(display, LetThreadGoOn, nullptr);

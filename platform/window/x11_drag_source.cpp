@@ -227,4 +227,36 @@ bool RequestWindowCloseForTesting(const std::string& title, std::string& error)
     return true;
 }
 
+bool DestroyWindowForTesting(const std::string& title, std::string& error)
+{
+    Connection connection;
+    Display* display = connection.get();
+    if (!display) {
+        error = "cannot open the X display";
+        return false;
+    }
+    const Window target = FindByTitle(display, title);
+    if (!target) {
+        error = "no window titled " + title;
+        return false;
+    }
+    XDestroyWindow(display, target);
+    XSync(display, False);
+    error.clear();
+    return true;
+}
+
+std::uint32_t MapMissingWindowForTesting()
+{
+    Connection connection;
+    Display* display = connection.get();
+    if (!display)
+        return 0;
+    const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(display, gone);
+    XMapWindow(display, gone);
+    XSync(display, False);
+    return static_cast<std::uint32_t>(gone);
+}
+
 } // namespace platform

@@ -1,11 +1,13 @@
 #include "foundation/crash_handler.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +36,14 @@ void PrintNotice(const char* name, const char* path)
     [[maybe_unused]] ssize_t n = write(STDERR_FILENO, line.Text(), line.Length());
 }
 
+// A notice that never returns (it waits on something that never comes).
+void PrintNoticeAndStay(const char* name, const char* path)
+{
+    PrintNotice(name, path);
+    for (;;)
+        pause();
+}
+
 __attribute__((noinline, no_sanitize("address", "undefined"))) void WriteThroughNull()
 {
     volatile int* volatile nowhere = nullptr;
@@ -53,7 +63,7 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) long Recurse(long
 
 [[noreturn]] void RunCrashChild(const std::string& crashCase)
 {
-    SetCrashNotification(PrintNotice);
+    SetCrashNotification(crashCase == "stuck" ? PrintNoticeAndStay : PrintNotice);
     const char* path = std::getenv("MORVANE_CRASH_PATH");
     InstallCrashHandler(path);
     if (crashCase == "overflow") {
@@ -78,7 +88,11 @@ const bool g_isChild = [] {
 struct ChildResult {
     int status = 0;
     std::string errorOutput;
+    bool killed = false; // it had not ended a minute on
 };
+
+// How long a crashed child may take to end before it is killed: the test fails, not hangs.
+constexpr int kChildEndMilliseconds = 60'000;
 
 // Starts this program again with the case, the dump path and the debug switch; the
 // sanitizers are told to leave the fault signals to the program's own handler.
@@ -116,10 +130,21 @@ ChildResult RunChild(const std::string& crashCase, const std::filesystem::path& 
     close(pipeFds[1]);
     ChildResult result;
     if (spawned == 0) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChildEndMilliseconds);
         char block[4096];
-        ssize_t n;
-        while ((n = read(pipeFds[0], block, sizeof(block))) > 0)
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            pollfd readable{pipeFds[0], POLLIN, 0};
+            if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) == 0) {
+                result.killed = true;
+                kill(child, SIGKILL);
+                break;
+            }
+            const ssize_t n = read(pipeFds[0], block, sizeof(block));
+            if (n <= 0)
+                break;
             result.errorOutput.append(block, static_cast<std::size_t>(n));
+        }
         waitpid(child, &result.status, 0);
     }
     close(pipeFds[0]);
@@ -179,6 +204,18 @@ TEST(CrashHandler, ADumpThatCannotBeCreatedGivesANullPathButStillTheLine)
     EXPECT_NE(child.errorOutput.find("notice: Access Violation | (null)\n"), std::string::npos) << child.errorOutput;
     EXPECT_NE(child.errorOutput.find(", Dump: " + dump.string() + "\n"), std::string::npos) << child.errorOutput;
     EXPECT_FALSE(std::filesystem::exists(dump));
+}
+
+TEST(CrashHandler, ANoticeThatNeverReturnsStillLetsTheProcessEnd)
+{
+    testsupport::TempDir dir;
+    const ChildResult child = RunChild("stuck", dir / "crash.dmp");
+
+    ASSERT_FALSE(child.killed) << "the crashed process still ran a minute on:\n" << child.errorOutput;
+    ASSERT_TRUE(WIFSIGNALED(child.status)) << child.errorOutput;
+    EXPECT_EQ(WTERMSIG(child.status), SIGALRM) << "the end the handler's grace makes";
+    EXPECT_NE(child.errorOutput.find("notice: Access Violation | "), std::string::npos) << child.errorOutput;
+    EXPECT_NE(ReadText(dir / "crash.dmp").find("exception: Access Violation (0xC0000005)"), std::string::npos);
 }
 
 TEST(CrashHandler, ExceptionNamesByCode)
