@@ -559,7 +559,7 @@ std::string GetBatchErrorText(std::int32_t code, bool reading)
     case 10:
         return Text("IDS_MSG_DISK_FULL");
     case 11:
-        return Text("IDS_MSG_METADATA_TOO_LARGE_FOR_JPEG");
+        return Text("IDS_BATCHDLG_METADATA_TOO_LARGE_FOR_JPEG");
     default:
         return Text("IDS_MSG_UNKNOWN_ERROR");
     }
