@@ -406,10 +406,10 @@ private:
             item.Fail(GetBatchErrorText(result, false), item.outputPath);
             return;
         }
-        // Said once in a run, at the first photo it happened to.
-        if (notes.makerNotesLeftOut && !makerNotesTold) {
-            makerNotesTold = true;
-            progress.AddError(item.outputPath + ": " + Text("IDS_BATCHDLG_MAKER_NOTES_LEFT_OUT"));
+        // Said once in a run, at the first photo it happened to; the photo is saved all the same.
+        if (notes.makerNotesLeftOut && !run.makerNotesTold) {
+            run.makerNotesTold = true;
+            progress.AddNotice(item.outputPath + ": " + Text("IDS_BATCHDLG_MAKER_NOTES_LEFT_OUT"));
         }
         item.saved = true;
         this->options = options;
@@ -504,7 +504,6 @@ private:
     IBatchProgress& progress;
     std::set<FileId> inputIds;
     SAVE_OPTIONS options; // of the last save, for the metadata step
-    bool makerNotesTold = false;
 };
 
 } // namespace
