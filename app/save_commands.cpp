@@ -66,12 +66,12 @@ std::string SaveAsStartFolder(const std::string& lastSaveFolder, const std::stri
 }
 
 // Why the opened file cannot take the retouched photo: what writing over it would lose, the
-// notice that sends Save to a new file, and the question when that new file is the opened
-// one after all.
+// notice that sends Save to a new file, and the loss as the question names it when that new
+// file is the opened one after all.
 struct KeptReason {
     std::uint32_t holds; // an ImageFile::FILE_HOLDS_* or FILE_CHANGED_SINCE_READ bit
     const char* notice;
-    const char* question;
+    const char* loss;
 };
 
 constexpr KeptReason kKeptReasons[] = {
@@ -101,18 +101,31 @@ std::uint32_t PageCount(const std::string& path)
     return opened.decoder->FrameCount();
 }
 
-// The question before the retouched photo is written over the opened file at `path`.
-std::string WriteOverQuestion(const KeptReason& why, const std::string& path)
+// The loss of the file's pages after the first, counted in the file as it is now.
+std::string PagesLoss(const std::string& path)
 {
-    const std::string name = std::filesystem::path(path).filename().string();
-    if (why.holds != ImageFile::FILE_HOLDS_PAGES)
-        return localization::FormatText(Text(why.question), {name});
     const std::uint32_t pages = PageCount(path);
     if (pages == 2)
-        return localization::FormatText(Text("IDS_MSG_SAVE_OVER_SECOND_PAGE"), {name});
+        return Text("IDS_MSG_SAVE_OVER_SECOND_PAGE");
     if (pages < 2)
-        return localization::FormatText(Text("IDS_MSG_SAVE_OVER_LATER_PAGES"), {name});
-    return localization::FormatText(Text(why.question), {name, std::to_string(pages)});
+        return Text("IDS_MSG_SAVE_OVER_LATER_PAGES");
+    return localization::FormatText(Text("IDS_MSG_SAVE_OVER_OTHER_PAGES"), {std::to_string(pages)});
+}
+
+// The question before the retouched photo is written over the opened file at `path`: every
+// loss the file holds, one a line.
+std::string WriteOverQuestion(std::uint32_t holdsMore, const std::string& path)
+{
+    std::string losses;
+    for (const KeptReason& reason : kKeptReasons) {
+        if (!(holdsMore & reason.holds))
+            continue;
+        if (!losses.empty())
+            losses += '\n';
+        losses += reason.holds == ImageFile::FILE_HOLDS_PAGES ? PagesLoss(path) : Text(reason.loss);
+    }
+    const std::string name = std::filesystem::path(path).filename().string();
+    return localization::FormatText(Text("IDS_MSG_SAVE_OVER"), {name, losses});
 }
 
 const ImageProcess::ColorProfile::Profile& Srgb() { return ImageProcess::ColorProfile::GetStandardProfile(0); }
@@ -344,7 +357,7 @@ bool CMVMorvaneApp::MayWriteOverOpenedFile(const std::string& path)
     std::error_code error;
     if (!why || !std::filesystem::equivalent(path, m_fileData.path, error))
         return true;
-    return ShowMessage(WriteOverQuestion(*why, path),
+    return ShowMessage(WriteOverQuestion(m_fileData.holdsMore, path),
                        CVCTRL::kMbYesNo | CVCTRL::kMbIconQuestion | CVCTRL::kMbDefButton2) == CVCTRL::kIdYes;
 }
 

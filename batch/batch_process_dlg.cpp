@@ -902,7 +902,8 @@ void CBatchProcessDlg::OnStartBatch()
         }
     }
 
-    // 7. The passes.
+    // 7. The passes, then what the user should know of photos written all the same.
+    std::vector<std::string> notices;
     {
         CMultiTaskProgressDlg progress(params->mode != BATCH_MODE_RENAME, true, true, this);
         CProgressDlgAdapter adapter(progress);
@@ -918,6 +919,13 @@ void CBatchProcessDlg::OnStartBatch()
         while (progress.Run(Text("IDS_BATCHDLG_PROCESSING"), &BatchWorker, &run) == CMultiTaskProgressDlg::kRetry) {
         }
         run.progress = nullptr;
+        notices = adapter.Notices();
+    }
+    if (!notices.empty()) {
+        std::string text;
+        for (const std::string& notice : notices)
+            text += (text.empty() ? "" : "\n\n") + notice;
+        ask(text, MB_OK | MB_ICONINFORMATION);
     }
     // 8. The stored setting keeps "ask".
     params->overwrite_option = storedOverwrite;

@@ -35,6 +35,18 @@ void CProgressDlgAdapter::StepProgress(std::int32_t position, std::int32_t range
 
 void CProgressDlgAdapter::AddError(const std::string& line) { dialog_.AddError(line); }
 
+void CProgressDlgAdapter::AddNotice(const std::string& line)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    notices.push_back(line);
+}
+
+std::vector<std::string> CProgressDlgAdapter::Notices() const
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return notices;
+}
+
 bool CProgressDlgAdapter::StopRequested() { return dialog_.IsStopRequested(); }
 
 void CBatchProgressState::BeginTask(std::int32_t task, std::int32_t taskCount, std::int32_t stepCount,
@@ -81,6 +93,12 @@ void CBatchProgressState::AddError(const std::string& line)
 {
     std::lock_guard<std::mutex> hold(lock);
     state.errors.push_back(line);
+}
+
+void CBatchProgressState::AddNotice(const std::string& line)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    state.notices.push_back(line);
 }
 
 bool CBatchProgressState::StopRequested()

@@ -1,6 +1,6 @@
 // How a batch run reports: the progress interface the worker drives (one task per photo, a
-// number of steps per task, a position inside the current step, the error list and the stop
-// request), the progress dialog behind that interface, a thread-safe record that keeps those
+// number of steps per task, a position inside the current step, the error list, the notices
+// and the stop request), the progress dialog behind that interface, a thread-safe record that keeps those
 // values by the progress dialog's rules, and the process-wide callbacks through which
 // processors and image kernels reach the progress of the run being shown. The callbacks find
 // the current progress through one pointer that is set only while a run (or the copy of photos
@@ -30,13 +30,18 @@ public:
     virtual void StepProgress(std::int32_t position, std::int32_t range) = 0;
     // One line of the error list: the path concerned, ": " and the message.
     virtual void AddError(const std::string& line) = 0;
+    // One line the user is told when the run has ended, in the same form: something to know
+    // about a photo that was written all the same. It is no failure: the run's result, the
+    // taskbar's error state and Retry follow the error list alone.
+    virtual void AddNotice(const std::string& line) = 0;
     // Read by the worker between photos only.
     virtual bool StopRequested() = 0;
 };
 
 class CMultiTaskProgressDlg;
 
-// The progress dialog as the worker's progress: every report goes straight to the dialog.
+// The progress dialog as the worker's progress: every report goes straight to the dialog but
+// the notices, which it keeps for the batch dialog to show once the run has ended.
 class CProgressDlgAdapter : public IBatchProgress {
 public:
     explicit CProgressDlgAdapter(CMultiTaskProgressDlg& dialog) : dialog_(dialog) {}
@@ -46,10 +51,15 @@ public:
     void NextStep() override;
     void StepProgress(std::int32_t position, std::int32_t range) override;
     void AddError(const std::string& line) override;
+    void AddNotice(const std::string& line) override;
     bool StopRequested() override;
+
+    std::vector<std::string> Notices() const;
 
 private:
     CMultiTaskProgressDlg& dialog_;
+    mutable std::mutex lock;
+    std::vector<std::string> notices;
 };
 
 // The values of a run's progress under one lock, kept by the rules above. The progress dialog
@@ -65,6 +75,7 @@ public:
         std::int32_t range = 1;
         std::string text;
         std::vector<std::string> errors;
+        std::vector<std::string> notices;
         bool stop = false;
     };
 
@@ -74,11 +85,13 @@ public:
     void NextStep() override;
     void StepProgress(std::int32_t position, std::int32_t range) override;
     void AddError(const std::string& line) override;
+    void AddNotice(const std::string& line) override;
     bool StopRequested() override;
 
     // What the dialog's Stop button does.
     void RequestStop(bool stop = true);
-    // A new pass of the same run: stop cleared, the error list emptied.
+    // A new pass of the same run: stop cleared, the error list emptied (the notices are the
+    // run's and stay).
     void ResetForPass();
     Snapshot Get() const;
 

@@ -406,10 +406,10 @@ private:
             item.Fail(GetBatchErrorText(result, false), item.outputPath);
             return;
         }
-        // Said once in a run, at the first photo it happened to.
-        if (notes.makerNotesLeftOut && !makerNotesTold) {
-            makerNotesTold = true;
-            progress.AddError(item.outputPath + ": " + Text("IDS_BATCHDLG_MAKER_NOTES_LEFT_OUT"));
+        // Said once in a run, at the first photo it happened to; the photo is saved all the same.
+        if (notes.makerNotesLeftOut && !run.makerNotesTold) {
+            run.makerNotesTold = true;
+            progress.AddNotice(item.outputPath + ": " + Text("IDS_BATCHDLG_MAKER_NOTES_LEFT_OUT"));
         }
         item.saved = true;
         this->options = options;
@@ -505,7 +505,6 @@ private:
     IBatchProgress& progress;
     std::set<FileId> inputIds;
     SAVE_OPTIONS options; // of the last save, for the metadata step
-    bool makerNotesTold = false;
 };
 
 } // namespace
@@ -560,7 +559,7 @@ std::string GetBatchErrorText(std::int32_t code, bool reading)
     case 10:
         return Text("IDS_MSG_DISK_FULL");
     case 11:
-        return Text("IDS_MSG_METADATA_TOO_LARGE_FOR_JPEG");
+        return Text("IDS_BATCHDLG_METADATA_TOO_LARGE_FOR_JPEG");
     case 12:
         return Text("IDS_MSG_FILE_NAME_TOO_LONG");
     default:

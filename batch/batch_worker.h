@@ -2,7 +2,8 @@
 // file, lets the processor retouch it, applies the optional basic edits, writes the result in
 // the chosen format under the prepared name, applies the optional metadata edits and records
 // what happened. Every failure becomes one line of the progress's error list (the path
-// concerned, ": " and the message) and the run goes on with the next photo.
+// concerned, ": " and the message) and the run goes on with the next photo; what the user
+// should know of a photo written all the same is a notice of the same form, told once a run.
 //
 // Existing files. A target that existed before the run is renamed around ("name(1).ext",
 // "name(2).ext", ...), replaced or skipped as the overwrite option says; a file this run wrote
@@ -45,6 +46,8 @@ struct BATCH_RUN {
     std::function<void(const std::string& inputPath)> itemProcessed;
     // The files this run has written, over all its passes.
     std::set<std::string> written;
+    // Maker notes left out of a JPEG were told, in this or an earlier pass.
+    bool makerNotesTold = false;
 };
 
 // Runs one pass; 0. While it runs the run's progress is the current batch progress (and the

@@ -1,6 +1,7 @@
 #include "batch/save_options_dlg.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "imageprocess/color_profile.h"
 #include "platform/window/message_box_flags.h"
@@ -311,18 +312,14 @@ void CSaveOptionsDlgEx::UpdateFormatGroup(int cause)
     if (cause == kFormatId)
         UpdateExample();
     const bool metadata = model.MetadataEnabled();
-    if (format == SaveOptionsModel::Jpeg || format == SaveOptionsModel::Tiff)
-        qualityRowShown_ = format == SaveOptionsModel::Jpeg;
-    const bool qualityOn = format == SaveOptionsModel::Jpeg;
-    Enable(qualitySlider, qualityOn);
-    Enable(qualityEdit, qualityOn);
-    Enable(compressionList, format == SaveOptionsModel::Tiff);
-    // PNG and BMP keep the row of the format before them.
-    Show(qualityLabel, qualityRowShown_);
-    Show(qualitySlider, qualityRowShown_);
-    Show(qualityEdit, qualityRowShown_);
-    Show(compressionLabel, !qualityRowShown_);
-    Show(compressionList, !qualityRowShown_);
+    const bool quality = model.QualityRowShown(), compression = model.CompressionRowShown();
+    Enable(qualitySlider, quality);
+    Enable(qualityEdit, quality);
+    Enable(compressionList, compression);
+    for (CWnd* control : std::initializer_list<CWnd*>{&qualityLabel, &qualitySlider, &qualityEdit})
+        Show(*control, quality);
+    Show(compressionLabel, compression);
+    Show(compressionList, compression);
     for (int i = 0; i < 3; ++i)
         Enable(removeBoxes[std::size_t(i)], metadata && !model.options.removeAllMetadata);
     Enable(removeBoxes[3], metadata);

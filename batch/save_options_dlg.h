@@ -84,7 +84,6 @@ private:
     bool prefixGuard_ = false;
     bool suffixGuard_ = false;
     bool metadataGuard_ = false;
-    bool qualityRowShown_ = true;
 };
 
 // Runs the save options dialog over `parent` (may be null) on `options` and its colour-space

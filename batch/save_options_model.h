@@ -62,6 +62,10 @@ public:
     bool TypeQuality(const std::string& text);
     void SetQuality(int quality);
     void SetCompression(int compression);
+    // The row under the format is the format's own: the quality for JPEG, the compression for
+    // TIFF, and neither for PNG and BMP, which have no such setting.
+    bool QualityRowShown() const { return FormatIndex() == Jpeg; }
+    bool CompressionRowShown() const { return FormatIndex() == Tiff; }
     bool ColorSpaceEnabled() const { return FormatIndex() != Bmp; }
     bool BitDepthEnabled() const { return FormatIndex() == Png || FormatIndex() == Tiff; }
     // Metadata is written into JPEG and TIFF files only.

@@ -75,8 +75,8 @@ bool IsBlankToReader(const std::string& text)
     return !text.empty();
 }
 
-// A text the reader would drop is written as a CDATA section, which it reads back as it is (a
-// carriage return in it reads as a line feed, as everywhere in XML).
+// A text the reader would drop is written as a CDATA section, which it reads back as it is but
+// for a carriage return, which reads as a line feed (NewXmlTextElementW escapes such a text).
 void KeepBlankTexts(TiXmlNode& top)
 {
     std::vector<TiXmlNode*> pending{&top};
@@ -181,7 +181,9 @@ XmlElementPtr NewXmlTextElement(const char* text, const char* name)
 
 XmlElementPtr NewXmlTextElementW(const char* text, const char* name)
 {
-    if (!text || platform::IsPlainXmlText(text))
+    // A text of blanks goes out as a CDATA section, whose carriage returns the reader takes for
+    // line feeds: one that holds any is escaped instead.
+    if (!text || (platform::IsPlainXmlText(text) && !(IsBlankToReader(text) && std::strchr(text, '\r'))))
         return NewXmlTextElement(text, name);
     XmlElementPtr element = NewXmlTextElement(platform::EscapedXmlText(text).c_str(), name);
     if (element)

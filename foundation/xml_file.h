@@ -7,13 +7,15 @@
 // throws on bad input: an unreadable, malformed or absurdly nested file, or one in another
 // encoding, gives null and a line on the debug output. Elements handed out are new objects
 // owned by the caller. A text reads back exactly as it was written, blanks and all (a text of
-// blanks only is written as a CDATA section, which the reader keeps).
+// blanks only is written as a CDATA section, which the reader keeps, but for a carriage return
+// in it, which reads as a line feed).
 //
 // The program's texts (names of files and folders above all, which are bytes and need not be
 // UTF-8) go in through NewXmlTextElementW and come back byte for byte from GetXmlElementText:
-// a text that is not plain (platform/system/xml_escape.h) is written in its escaped form with
-// the mark escaped="1", e.g. <folder escaped="1">/photos/%C9t%E9</folder>; a plain text is
-// written as itself, as earlier builds wrote every text, and their files read as before.
+// a text that is not plain (platform/system/xml_escape.h), or one of blanks holding a carriage
+// return, is written in its escaped form with the mark escaped="1", e.g.
+// <folder escaped="1">/photos/%C9t%E9</folder>; any other text is written as itself, as earlier
+// builds wrote every text, and their files read as before.
 #pragma once
 
 #include <tinyxml.h>

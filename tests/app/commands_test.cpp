@@ -399,6 +399,10 @@ TEST_F(Commands, ThePhotosOwnFileAsTheNewFileIsWrittenOnlyAfterTheQuestionOfWhat
             });
         };
     };
+    const auto layers = [](const fs::path& p) {
+        testsupport::WriteTiffPages(p, 3, 64, 48,
+                                    [](std::uint32_t x, std::uint32_t) { return std::uint8_t(x < 32 ? 0 : 255); });
+    };
     struct Case {
         const char* file;
         std::function<void(const fs::path&)> write;
@@ -420,6 +424,14 @@ TEST_F(Commands, ThePhotosOwnFileAsTheNewFileIsWrittenOnlyAfterTheQuestionOfWhat
          {"\"turned.png\"", "made to the file in the photo browser"}},
         {"clear.png", withAlpha(true), false, GUID_ContainerFormatPng, 103, nullptr, "clear.png",
          {"\"clear.png\"", "the file's transparent areas opaque"}},
+        // More than one loss: each is named.
+        {"layers.tif", layers, false, GUID_ContainerFormatTiff, 102, nullptr, "layers-1.tif",
+         {"\"layers.tif\"", "its pages 2 to 3 would be lost", "the file's transparent areas opaque"}},
+        {"cut-turned.png", withAlpha(true), true, GUID_ContainerFormatPng, 102, nullptr, "cut-turned-1.png",
+         {"the file's transparent areas opaque", "made to the file in the photo browser"}},
+        {"all.tif", layers, true, GUID_ContainerFormatTiff, 103, nullptr, "all.tif",
+         {"its pages 2 to 3 would be lost", "the file's transparent areas opaque",
+          "made to the file in the photo browser"}},
     };
     auto app = StartApp();
     const fs::path elsewhere = dir / "elsewhere";

@@ -20,6 +20,7 @@
 #include "platform/appkit/dialog.h"
 #include "platform/appkit/file_dialog.h"
 #include "platform/appkit/message_loop.h"
+#include "platform/shell/taskbar.h"
 #include "platform/window/backend.h"
 #include "platform/window/message_box_flags.h"
 #include "platform/window/monitor.h"
@@ -403,6 +404,54 @@ TEST_F(BatchStart, RetryRunsOnlyThePhotoThatFailed)
     EXPECT_EQ(passes, 1); // the second pass had no errors: its dialog closed by itself
     EXPECT_TRUE(fs::is_regular_file(out / "b.jpg"));
     EXPECT_EQ(fs::last_write_time(out / "a.jpg"), firstWrite);
+}
+
+// Camera JPEGs saved without their maker notes: a notice, no failure. The progress dialog
+// closes by itself as after a run without errors (no error list kept open, no Retry, no error
+// on the taskbar), and the notice is told once the run has ended, once.
+TEST_F(BatchStart, MakerNotesLeftOutAreToldAtTheEndAndFailNothing)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    if (!testsupport::HaveExifTool())
+        GTEST_SKIP() << "the metadata tool is not installed";
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    dialog.params->output.folder = out.string();
+    dialog.params->output.format.file_type = BATCH_FILE_JPEG;
+    for (fs::path* photo : {&a, &b}) {
+        *photo = dir / "in" / (photo->stem().string() + ".jpg");
+        fs::copy_file(testsupport::PhotoFixture("exif-maker-notes-near-segment-size.jpg"), *photo);
+        fs::permissions(*photo, fs::perms::owner_write, fs::perm_options::add);
+    }
+    bool started = false, keptOpen = false, taskbarError = false;
+    platform::appkit::SetModalIdleHook({});
+    platform::appkit::SetModalIdleHook([&](HWND modal) {
+        if (!started) {
+            started = true;
+            dialog.inputList.RemoveAll();
+            ASSERT_EQ(dialog.inputList.AddFiles({a.string(), b.string()}), 2);
+            dialog.OnStartBatch();
+            dialog.EndDialog(IDCANCEL);
+            return;
+        }
+        auto* progress = dynamic_cast<CMultiTaskProgressDlg*>(platform::appkit::CWnd::FromHandlePermanent(modal));
+        if (progress) {
+            taskbarError |= platform::LastTaskbarProgressForTesting().state == platform::TaskbarProgressState::Error;
+            if (!progress->workerRunning && progress->updatePasses > 0) {
+                keptOpen = true;
+                progress->EndDialog(CMultiTaskProgressDlg::kClosed);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    dialog.RunModal(nullptr);
+    platform::appkit::SetModalIdleHook({});
+    EXPECT_FALSE(keptOpen) << "the progress dialog waited to show an error";
+    EXPECT_FALSE(taskbarError);
+    EXPECT_EQ(questions, std::vector<std::string>{(out / "a.jpg").string() + ": IDS_BATCHDLG_MAKER_NOTES_LEFT_OUT"});
+    EXPECT_TRUE(fs::is_regular_file(out / "a.jpg"));
+    EXPECT_TRUE(fs::is_regular_file(out / "b.jpg"));
+    EXPECT_EQ(shown, (std::vector<std::string>{out.string()}));
 }
 
 TEST_F(BatchDialog, APresetAppliesItsSettingsButNotTheDialogState)

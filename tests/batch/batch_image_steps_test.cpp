@@ -97,7 +97,7 @@ TEST(BatchImageSteps, ResultCodesAsTexts)
     EXPECT_EQ(GetBatchErrorText(2, false), "IDS_MSG_FILE_NOT_WRITABLE");
     EXPECT_EQ(GetBatchErrorText(9, false), "IDS_MSG_NOT_ENOUGH_MEMORY");
     EXPECT_EQ(GetBatchErrorText(10, false), "IDS_MSG_DISK_FULL");
-    EXPECT_EQ(GetBatchErrorText(11, false), "IDS_MSG_METADATA_TOO_LARGE_FOR_JPEG");
+    EXPECT_EQ(GetBatchErrorText(11, false), "IDS_BATCHDLG_METADATA_TOO_LARGE_FOR_JPEG");
     EXPECT_EQ(GetBatchErrorText(12, false), "IDS_MSG_FILE_NAME_TOO_LONG");
     EXPECT_EQ(GetBatchErrorText(1, true), "IDS_MSG_UNKNOWN_ERROR");
     EXPECT_EQ(GetBatchErrorText(-1, false), "IDS_MSG_UNKNOWN_ERROR");

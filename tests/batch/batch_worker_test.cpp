@@ -447,8 +447,9 @@ TEST_F(BatchWorker, ConvertModeReencodesEachPhoto)
 }
 
 // Camera JPEGs whose maker notes would split the saved EXIF: each is saved without them, and
-// the run says so once.
-TEST_F(BatchWorker, MakerNotesLeftOutOfJpegsAreSaidOnceInARun)
+// the run says so once, as a notice: the photos are done, the error list stays empty, and a
+// further pass of the same run says it no more.
+TEST_F(BatchWorker, MakerNotesLeftOutOfJpegsAreANoticeSaidOnceInARun)
 {
     MORVANE_SKIP_WITHOUT_FIXTURES();
     if (!testsupport::HaveExifTool())
@@ -462,14 +463,23 @@ TEST_F(BatchWorker, MakerNotesLeftOutOfJpegsAreSaidOnceInARun)
     }
     Prepare(photos, 48, 32);
     RunBatchWorker(run);
-    const std::vector<std::string> errors = Errors();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], (out / "a.jpg").string() + ": IDS_BATCHDLG_MAKER_NOTES_LEFT_OUT");
+    EXPECT_TRUE(Errors().empty()) << testing::PrintToString(Errors());
+    const std::vector<std::string> told = {(out / "a.jpg").string() + ": IDS_BATCHDLG_MAKER_NOTES_LEFT_OUT"};
+    EXPECT_EQ(progress.Get().notices, told);
+    for (const auto& item : run.inputs)
+        EXPECT_TRUE(item.done);
     for (const char* name : {"a.jpg", "b.jpg"}) {
         ImageFile::IMAGE_FILE_DATA data;
         Load(out / name, data);
         ASSERT_TRUE(data.metadata.gps) << name;
     }
+
+    run.inputs[1].done = false;
+    progress.ResetForPass();
+    RunBatchWorker(run);
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(progress.Get().notices, told);
+    EXPECT_EQ(Names(out), (std::vector<std::string>{"a.jpg", "b(1).jpg", "b.jpg"}));
 }
 
 TEST_F(BatchWorker, RenameModeCopiesTheFileUnchanged)
@@ -536,7 +546,7 @@ TEST_F(BatchWorker, AMetadataEditThatWouldSplitTheExifIsThatPhotosError)
         Prepare({photo.string()}, 40, 40);
         progress.ResetForPass();
         RunBatchWorker(run);
-        EXPECT_EQ(Errors(), std::vector<std::string>{(folder / "p.jpg").string() + ": IDS_MSG_METADATA_TOO_LARGE_FOR_JPEG"})
+        EXPECT_EQ(Errors(), std::vector<std::string>{(folder / "p.jpg").string() + ": IDS_BATCHDLG_METADATA_TOO_LARGE_FOR_JPEG"})
             << mode;
         if (mode == BATCH_MODE_RENAME) {
             EXPECT_FALSE(fs::exists(folder / "p.jpg"));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -440,23 +441,36 @@ TEST_F(SaveOptionsDlg, FormatDecidesTheRowsDepthAndMetadataBoxes)
     options.container = GUID_ContainerFormatPng;
     options.removeMetadata = 4;
     dialog.SetOptions(options);
-    const int result = Run(dialog, [](Dlg& d) {
-        // PNG on opening: the quality row shows, disabled; no metadata.
-        EXPECT_TRUE(Visible(d.qualitySlider));
+    // Each format shows its own row under the format list: PNG and BMP have neither a quality
+    // nor a compression, so they show neither row, whichever format came before, also when the
+    // dialog opens with PNG, as Save As brings it back after a cancelled file dialog.
+    const auto rows = [](Dlg& d) {
+        return std::array<bool, 5>{Visible(d.qualityLabel), Visible(d.qualitySlider), Visible(d.qualityEdit),
+                                   Visible(d.compressionLabel), Visible(d.compressionList)};
+    };
+    constexpr std::array<bool, 5> kNeither{}, kQuality{true, true, true, false, false},
+        kCompression{false, false, false, true, true};
+    const int result = Run(dialog, [&](Dlg& d) {
+        // PNG on opening: no quality, no compression, no metadata.
+        EXPECT_EQ(rows(d), kNeither);
         EXPECT_FALSE(Enabled(d.qualityEdit));
         EXPECT_TRUE(Enabled(d.bitDepthList));
         EXPECT_FALSE(Enabled(d.removeBoxes[1]));
         EXPECT_EQ(d.removeBoxes[1].GetCheck(), BST_CHECKED);
         EXPECT_EQ(d.bitDepthList.GetCurSel(), 1);
         Select(d.formatList, SaveOptionsModel::Tiff);
-        EXPECT_FALSE(Visible(d.qualitySlider));
-        EXPECT_TRUE(Visible(d.compressionList));
+        EXPECT_EQ(rows(d), kCompression);
+        EXPECT_TRUE(Enabled(d.compressionList));
         EXPECT_TRUE(Enabled(d.removeBoxes[0]));
         EXPECT_EQ(d.example.GetWindowText(), "[file name].tif");
-        Select(d.formatList, SaveOptionsModel::Bmp); // keeps TIFF's row
-        EXPECT_TRUE(Visible(d.compressionList));
-        EXPECT_FALSE(Enabled(d.compressionList));
+        Select(d.formatList, SaveOptionsModel::Bmp);
+        EXPECT_EQ(rows(d), kNeither);
         EXPECT_FALSE(Enabled(d.colorSpaceList));
+        Select(d.formatList, SaveOptionsModel::Jpeg);
+        EXPECT_EQ(rows(d), kQuality);
+        EXPECT_TRUE(Enabled(d.qualityEdit));
+        Select(d.formatList, SaveOptionsModel::Png);
+        EXPECT_EQ(rows(d), kNeither);
         Select(d.formatList, SaveOptionsModel::Jpeg);
         EXPECT_FALSE(Enabled(d.bitDepthList));
         d.qualityEdit.SetWindowText("42");

@@ -8,8 +8,8 @@
 // for the name pattern, start number, format, date folders, overwrite and no-face settings;
 // the options given on the command line win. Without --settings photos without a face are
 // copied only when --no-face names a folder. A folder adds its photos (not hidden, of the
-// batch's input types, in natural order). Prints "i/n path" per photo and every error line;
-// exits 0 without errors, 1 with any, 2 for a usage error.
+// batch's input types, in natural order). Prints "i/n path" per photo, every error line and
+// every notice (which is no error); exits 0 without errors, 1 with any, 2 for a usage error.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -49,7 +49,7 @@ int Usage(const char* problem)
     return 2;
 }
 
-// Prints each photo as its task begins and every error line as it comes.
+// Prints each photo as its task begins and every error and notice line as it comes.
 class PrintingProgress : public CBatchProgressState {
 public:
     void BeginTask(std::int32_t task, std::int32_t taskCount, std::int32_t stepCount,
@@ -65,6 +65,12 @@ public:
     void AddError(const std::string& line) override
     {
         CBatchProgressState::AddError(line);
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+    void AddNotice(const std::string& line) override
+    {
+        CBatchProgressState::AddNotice(line);
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # batch_run on the fixture photos: the astronaut retouched, the coffee cup set aside into the
 # no-face folder, one error line for the cut JPEG and exit 1; with a preset that changes
-# nothing every readable photo is only converted; a usage error exits 2.
+# nothing every readable photo is only converted; a usage error exits 2; camera JPEGs saved
+# without their maker notes are told once and exit 0.
 set -u
 program=$1
 photos=$2
@@ -43,6 +44,23 @@ cmp -s "$work/out/astronaut.jpg" "$work/plain/astronaut.jpg" && fail "the retouc
 [ $? -eq 2 ] || fail "a run without a preset is not a usage error"
 "$program" --preset "$presets/unchanged.mvqp" --out "$work/x" --overwrite sometimes "$work/in" >/dev/null 2>&1
 [ $? -eq 2 ] || fail "an unknown overwrite word is not a usage error"
+
+# Two camera JPEGs whose maker notes would not fit the JPEG saved: both are written, the run
+# tells it once, as a notice, and ends as a run without errors.
+if command -v exiftool >/dev/null 2>&1; then
+    mkdir "$work/camera"
+    cp "$photos/exif-maker-notes-near-segment-size.jpg" "$work/camera/a.jpg"
+    cp "$photos/exif-maker-notes-near-segment-size.jpg" "$work/camera/b.jpg"
+    chmod u+w "$work/camera/a.jpg" "$work/camera/b.jpg"
+    "$program" --preset "$presets/unchanged.mvqp" --out "$work/camera-out" "$work/camera" >"$work/run3.txt" 2>&1
+    rc=$?
+    cat "$work/run3.txt"
+    [ $rc -eq 0 ] || fail "a run whose only notice is of maker notes left out exited $rc, not 0"
+    [ "$(grep -c "Saved without the camera's maker notes" "$work/run3.txt")" -eq 1 ] || fail "not one notice in the run"
+    grep -q "^$work/camera-out/a.jpg: Saved without the camera's maker notes" "$work/run3.txt" ||
+        fail "the notice does not name the first photo"
+    [ "$(ls "$work/camera-out" | tr '\n' ' ')" = "a.jpg b.jpg " ] || fail "written: $(ls "$work/camera-out")"
+fi
 
 [ $failures -eq 0 ] && echo "batch_run: all checks passed"
 exit $failures

@@ -176,6 +176,12 @@ TEST(XmlFile, TheProgramsTextsComeBackByteForByteWhateverTheirBytes)
         {"\xEF\xBF\xBE", nullptr},         // a noncharacter XML has no place for
         {" \xE9 ", nullptr},                 // blanks around a stray byte
         {"100% %E9 &amp; <\xC3\xA9>", "<folder>100% %E9 &amp;amp; &lt;\xC3\xA9&gt;</folder>"},
+        // Blanks holding a carriage return, which a CDATA section would give back as a line feed.
+        {" \r\n\t", "<folder escaped=\"1\"> %0D%0A%09</folder>"},
+        {"\r", nullptr},
+        {"\xEF\xBB\xBF\r", nullptr},
+        {"\r\r\n ", nullptr},
+        {" \n ", "<![CDATA[ \n ]]>"}, // no carriage return: as earlier builds wrote it
     };
     testsupport::TempDir dir;
     auto root = std::make_unique<TiXmlElement>("settings");

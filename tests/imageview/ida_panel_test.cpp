@@ -192,11 +192,12 @@ TEST_F(IdaPanel, TheStepMenuZoomsTheViewToTheChosenStep)
     platform::appkit::SetPopupMenuChooserForTesting([&](const platform::appkit::PopupMenuRequest& request) {
         asked = request;
         for (const auto& item : request.items)
-            if (item.text == "4:1")
+            if (item.text == "10:1")
                 return item.id;
         return 0u;
     });
     const int stepWidth = Placement(Bar().m_stepButton)[2];
+    ASSERT_EQ(Bar().m_stepButton.GetWindowText(), "1:2");
     Click(Bar().m_selectScaleButton);
     platform::appkit::SetPopupMenuChooserForTesting({});
 
@@ -209,28 +210,30 @@ TEST_F(IdaPanel, TheStepMenuZoomsTheViewToTheChosenStep)
     EXPECT_EQ(asked.point.x, button.left);
     EXPECT_EQ(asked.point.y, button.top);
 
-    EXPECT_EQ(Bar().m_selectedStep, 9);
+    EXPECT_EQ(Bar().m_selectedStep, 12);
     EXPECT_TRUE(Bar().m_stepButton.GetCheck());
     EXPECT_FALSE(Bar().m_fitButton.GetCheck());
-    EXPECT_EQ(Bar().m_stepButton.GetWindowText(), "4:1");
+    EXPECT_EQ(Bar().m_stepButton.GetWindowText(), "10:1");
     EXPECT_EQ(After().m_zoomMode, CVCTRL::kZoomStepMode);
-    EXPECT_EQ(After().m_zoomStep, 9);
-    // Laid out again for the new text ("4:1" and "1:2" need the same room here).
-    EXPECT_EQ(Placement(Bar().m_stepButton)[2], stepWidth);
+    EXPECT_EQ(After().m_zoomStep, 12);
+    // Laid out again for the new text, which needs more room than "1:2".
+    const int wideWidth = Placement(Bar().m_stepButton)[2];
+    EXPECT_GT(wideWidth, stepWidth);
+    EXPECT_GE(wideWidth, Bar().m_stepButton.CalcTextWidth(Bar().GetMetrics(), nullptr));
 
     // A zoom that starts elsewhere: the step button follows without a new layout, though
-    // "10:1" needs more room than the button has.
-    const int step = 12;
+    // "1:2" needs less room than the button has now.
+    const int step = 6;
     After().SetZoom(CVCTRL::kZoomStepMode, &step, nullptr);
-    EXPECT_EQ(Bar().m_stepButton.GetWindowText(), CVCTRL::CImageWnd::GetZoomText(CVCTRL::kZoomStepMode, 12));
-    EXPECT_EQ(Bar().m_selectedStep, 12);
-    EXPECT_GT(Bar().m_stepButton.CalcTextWidth(Bar().GetMetrics(), nullptr), stepWidth);
-    EXPECT_EQ(Placement(Bar().m_stepButton)[2], stepWidth);
+    EXPECT_EQ(Bar().m_stepButton.GetWindowText(), CVCTRL::CImageWnd::GetZoomText(CVCTRL::kZoomStepMode, 6));
+    EXPECT_EQ(Bar().m_selectedStep, 6);
+    EXPECT_LT(Bar().m_stepButton.CalcTextWidth(Bar().GetMetrics(), nullptr), wideWidth);
+    EXPECT_EQ(Placement(Bar().m_stepButton)[2], wideWidth);
     // A menu closed without a choice changes nothing.
     platform::appkit::SetPopupMenuChooserForTesting([](const platform::appkit::PopupMenuRequest&) { return 0u; });
     Click(Bar().m_selectScaleButton);
     platform::appkit::SetPopupMenuChooserForTesting({});
-    EXPECT_EQ(After().m_zoomStep, 12);
+    EXPECT_EQ(After().m_zoomStep, 6);
 }
 
 // Only a step sets the step button's text: beside fit, fill or one to one, after a new size or

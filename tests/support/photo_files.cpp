@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -173,7 +174,8 @@ void WritePalettePng(const std::filesystem::path& path, std::uint32_t width, std
     WriteBytes(path, png);
 }
 
-void WriteTiffPages(const std::filesystem::path& path, int pages, std::uint32_t width, std::uint32_t height)
+void WriteTiffPages(const std::filesystem::path& path, int pages, std::uint32_t width, std::uint32_t height,
+                    const std::function<std::uint8_t(std::uint32_t x, std::uint32_t y)>& alphaAt)
 {
     std::vector<std::uint8_t> file = {'I', 'I', 42, 0, 0, 0, 0, 0};
     const auto put16 = [&](std::size_t at, std::uint32_t v) {
@@ -184,26 +186,34 @@ void WriteTiffPages(const std::filesystem::path& path, int pages, std::uint32_t 
         put16(at, v & 0xFFFF);
         put16(at + 2, v >> 16);
     };
+    const std::uint32_t samples = alphaAt ? 4 : 3;
     std::size_t link = 4; // where the offset of the next directory goes
-    const std::uint32_t pixelBytes = width * height * 3;
+    const std::uint32_t pixelBytes = width * height * samples;
     for (int page = 0; page < pages; ++page) {
         const auto pixels = static_cast<std::uint32_t>(file.size());
-        for (std::uint32_t i = 0; i < pixelBytes; ++i)
-            file.push_back(static_cast<std::uint8_t>(i * 5 + page * 90));
+        for (std::uint32_t i = 0; i < pixelBytes; ++i) {
+            const std::uint32_t pixel = i / samples;
+            file.push_back(alphaAt && i % samples == 3 ? alphaAt(pixel % width, pixel / width)
+                                                       : static_cast<std::uint8_t>(i * 5 + page * 90));
+        }
         if (file.size() % 2)
             file.push_back(0);
         const auto bits = static_cast<std::uint32_t>(file.size());
-        file.insert(file.end(), {8, 0, 8, 0, 8, 0});
+        for (std::uint32_t i = 0; i < samples; ++i)
+            file.insert(file.end(), {8, 0});
         const auto directory = static_cast<std::uint32_t>(file.size());
         put32(link, directory);
-        // Tag, type (3 SHORT, 4 LONG), count, value.
-        const std::uint32_t entries[][4] = {{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 3, bits},
-                                            {259, 3, 1, 1},     {262, 3, 1, 2},      {273, 4, 1, pixels},
-                                            {277, 3, 1, 3},     {278, 4, 1, height}, {279, 4, 1, pixelBytes},
-                                            {284, 3, 1, 1}};
-        file.resize(file.size() + 2 + std::size(entries) * 12 + 4, 0);
-        put16(directory, static_cast<std::uint32_t>(std::size(entries)));
-        for (std::size_t e = 0; e < std::size(entries); ++e) {
+        // Tag, type (3 SHORT, 4 LONG), count, value; the extra sample, when there, is
+        // unassociated alpha.
+        std::vector<std::array<std::uint32_t, 4>> entries = {
+            {256, 4, 1, width},  {257, 4, 1, height},  {258, 3, samples, bits}, {259, 3, 1, 1},
+            {262, 3, 1, 2},      {273, 4, 1, pixels},  {277, 3, 1, samples},    {278, 4, 1, height},
+            {279, 4, 1, pixelBytes}, {284, 3, 1, 1}};
+        if (alphaAt)
+            entries.push_back({338, 3, 1, 2});
+        file.resize(file.size() + 2 + entries.size() * 12 + 4, 0);
+        put16(directory, static_cast<std::uint32_t>(entries.size()));
+        for (std::size_t e = 0; e < entries.size(); ++e) {
             const std::size_t at = directory + 2 + e * 12;
             put16(at, entries[e][0]);
             put16(at + 2, entries[e][1]);
@@ -213,7 +223,7 @@ void WriteTiffPages(const std::filesystem::path& path, int pages, std::uint32_t 
             else
                 put32(at + 8, entries[e][3]);
         }
-        link = directory + 2 + std::size(entries) * 12;
+        link = directory + 2 + entries.size() * 12;
     }
     WriteBytes(path, file);
 }

@@ -33,8 +33,10 @@ void WriteAlphaPhoto(const std::filesystem::path& path, platform::codecs::Contai
 // palettes. Entry i is red 37i, green 91i, blue 255 - i (each mod 256).
 void WritePalettePng(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height,
                      std::uint32_t colours);
-// An uncompressed RGB TIFF of `pages` full-size pages (as a scanner or fax program writes).
-void WriteTiffPages(const std::filesystem::path& path, int pages, std::uint32_t width, std::uint32_t height);
+// An uncompressed RGB TIFF of `pages` full-size pages (as a scanner or fax program writes);
+// with `alphaAt`, RGBA pages whose unassociated alpha it gives.
+void WriteTiffPages(const std::filesystem::path& path, int pages, std::uint32_t width, std::uint32_t height,
+                    const std::function<std::uint8_t(std::uint32_t x, std::uint32_t y)>& alphaAt = {});
 
 // A preparation that adds metadata through the frame's metadata writer.
 FramePreparation WithMetadata(std::function<void(platform::metadata::MetadataQueryWriter&)> fill);

@@ -105,7 +105,11 @@ TEST_F(BrowserTexts, StatusNamesRenamesAndRotationFailures)
     EXPECT_NE(many.find("\np9.jpg\n......"), std::string::npos) << many;
     EXPECT_EQ(many.find("p10.jpg"), std::string::npos) << "ten names at most";
 
-    // A turn refused because the metadata does not fit a JPEG says so, and what works.
+    // A turn refused because the metadata does not fit a JPEG says so, and what works: TIFF, or
+    // the metadata left out by the box named as it reads; not PNG, which keeps none.
+    const std::string removeAll = std::string("\"") +
+                                  localization::GetDictionary().GetText("IDS_SAVEOPTIONSDLG_REMOVE_ALL") +
+                                  "\" in the save options";
     const struct {
         std::vector<std::string> failed;
         std::size_t tooLarge;
@@ -118,8 +122,9 @@ TEST_F(BrowserTexts, StatusNamesRenamesAndRotationFailures)
     for (const auto& r : refused) {
         const std::string text = FormatRotateFailures(r.failed, r.tooLarge);
         EXPECT_EQ(text.rfind(FormatRotateFailures(r.failed) + "\n\n" + r.why, 0), 0u) << text;
-        for (const char* part : {"TIFF", "PNG", "save options"})
-            EXPECT_NE(text.find(part), std::string::npos) << text;
+        EXPECT_NE(text.find("TIFF, which keeps all of it"), std::string::npos) << text;
+        EXPECT_NE(text.find(removeAll), std::string::npos) << text;
+        EXPECT_EQ(text.find("PNG"), std::string::npos) << text;
     }
 }
 

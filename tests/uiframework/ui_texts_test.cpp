@@ -178,8 +178,24 @@ TEST_F(InstalledTexts, EachResultCodeHasItsMessage)
     EXPECT_NE(GetErrorText(ImageFile::ERR_NAME_TOO_LONG, false).find("name is too long"), std::string::npos);
     // A block too big for a JPEG says why and what works instead.
     const std::string tooLarge = GetErrorText(ImageFile::ERR_METADATA_TOO_LARGE, false);
-    for (const char* part : {"too big for a JPEG", "TIFF", "PNG", "save options"})
+    for (const char* part : {"too big for a JPEG", "save options"})
         EXPECT_NE(tooLarge.find(part), std::string::npos) << part;
+}
+
+// What a metadata block too big for a JPEG leaves the user: TIFF, which keeps all of it, or the
+// metadata left out by the box the text names as it reads. PNG is not offered, as it keeps none.
+TEST_F(InstalledTexts, TooBigForAJpegOffersOnlyWhatKeepsTheMetadataOrLeavesItOutKnowingly)
+{
+    const std::string removeAll = std::string("\"") + Text("IDS_SAVEOPTIONSDLG_REMOVE_ALL") + "\"";
+    for (const char* key : {"IDS_MSG_METADATA_TOO_LARGE_FOR_JPEG", "IDS_BATCHDLG_METADATA_TOO_LARGE_FOR_JPEG"}) {
+        const std::string text = Text(key);
+        for (const char* part : {"TIFF", "which keeps all of it"})
+            EXPECT_NE(text.find(part), std::string::npos) << key << ": " << text;
+        EXPECT_NE(text.find(removeAll), std::string::npos) << key << ": " << text;
+        EXPECT_EQ(text.find("PNG"), std::string::npos) << key << ": " << text;
+    }
+    // The batch's names where its own output is chosen.
+    EXPECT_NE(std::string(Text("IDS_BATCHDLG_METADATA_TOO_LARGE_FOR_JPEG")).find("output format"), std::string::npos);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 //   finished                                the run is over and the dialog is back
 //   overwrite <left> <top> <right> <bottom> the overwrite question is up
 //   skip <x> <y>                            its Skip button
+//   message <left> <top> <right> <bottom>   a message box is up (one line for each)
+//   ok <x> <y>                              its OK button
 //   result <code>                           the dialog was closed
 // The key Escape on the dialog closes it. With MORVANE_CHECK_OWNER set, a main window of that
 // title owns the dialog, as the program's does: "owner <left> <top> <right> <bottom>" once it
@@ -37,6 +39,7 @@
 #include "platform/window/window.h"
 #include "tests/window_x11/check_window.h"
 #include "uiframework/dpi_aware_image.h"
+#include "uiframework/message_box.h"
 #include "uiframework/multi_task_progress_dlg.h"
 #include "uiframework/ui_texts.h"
 
@@ -151,6 +154,13 @@ int Run(const char* statusPath, const std::string& presetFile, const std::string
             if (told != modal) {
                 told = modal;
                 Say("format " + Text(WindowRect(modal)));
+            }
+        } else if (auto* box = dynamic_cast<CVCTRL::CMessageBox*>(object)) {
+            static HWND told = 0;
+            if (told != modal) {
+                told = modal;
+                Say("message " + Text(WindowRect(modal)));
+                Say("ok " + Centre(box->buttons[IDOK - 1]));
             }
         } else if (auto* question = dynamic_cast<CVCTRL::CBatchOverwriteOptionDlg*>(object)) {
             static HWND told = 0;
