@@ -53,6 +53,14 @@ std::string SystemErrorText(int error)
     return text;
 }
 
+// A refused metadata edit: edits that would make the block too big for a JPEG were not made,
+// which is another thing than a photo that could not be saved.
+std::string MetadataEditErrorText(ImageFile::ERR_CODE result)
+{
+    return result == ImageFile::ERR_METADATA_TOO_LARGE ? Text("IDS_BATCHDLG_METADATA_EDIT_TOO_LARGE_FOR_JPEG")
+                                                       : GetBatchErrorText(result, false);
+}
+
 // The extensions whose files take metadata edits: JPEG, TIFF, HEIF and camera RAW.
 bool TakesMetadata(const std::string& extension)
 {
@@ -429,7 +437,7 @@ private:
         const ImageFile::ERR_CODE result = ImageFile::WriteMetadataWithExifTool(
             data, params.metadataItems, removal, true, [](int step, int total) { BatchStepProgress(step, total); });
         if (result != ImageFile::ERR_OK)
-            item.Fail(GetBatchErrorText(result, false), item.outputPath);
+            item.Fail(MetadataEditErrorText(result), item.outputPath);
     }
 
     // The file copied unchanged under its new name: through a private copy (where the metadata
@@ -461,7 +469,7 @@ private:
             }
             // The private copy is gone when the error is read: the error is the output's.
             if (result != ImageFile::ERR_OK) {
-                item.Fail(GetBatchErrorText(result, false), item.outputPath);
+                item.Fail(MetadataEditErrorText(result), item.outputPath);
                 return;
             }
         }

@@ -546,7 +546,7 @@ TEST_F(BatchWorker, AMetadataEditThatWouldSplitTheExifIsThatPhotosError)
         Prepare({photo.string()}, 40, 40);
         progress.ResetForPass();
         RunBatchWorker(run);
-        EXPECT_EQ(Errors(), std::vector<std::string>{(folder / "p.jpg").string() + ": IDS_BATCHDLG_METADATA_TOO_LARGE_FOR_JPEG"})
+        EXPECT_EQ(Errors(), std::vector<std::string>{(folder / "p.jpg").string() + ": IDS_BATCHDLG_METADATA_EDIT_TOO_LARGE_FOR_JPEG"})
             << mode;
         if (mode == BATCH_MODE_RENAME) {
             EXPECT_FALSE(fs::exists(folder / "p.jpg"));
