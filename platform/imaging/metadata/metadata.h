@@ -127,7 +127,8 @@ public:
 // WINCODEC_ERR_COMPONENTNOTFOUND for other formats.
 HRESULT CreateQueryWriter(const GUID& format, std::shared_ptr<MetadataQueryWriter>& writer);
 
-// The writer of a JPEG or TIFF frame encoder; WINCODEC_ERR_UNSUPPORTEDOPERATION for others.
+// The writer of a JPEG or TIFF frame encoder, the same one at every call for the frame;
+// WINCODEC_ERR_UNSUPPORTEDOPERATION for others.
 HRESULT GetMetadataQueryWriter(codecs::FrameEncoder& frame, std::shared_ptr<MetadataQueryWriter>& writer);
 
 class FastMetadataEncoder {

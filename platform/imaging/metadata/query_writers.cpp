@@ -360,7 +360,14 @@ HRESULT GetMetadataQueryWriter(codecs::FrameEncoder& frame, std::shared_ptr<Meta
     const codecs::Container container = frame.GetContainer();
     if (container != codecs::Container::Jpeg && container != codecs::Container::Tiff)
         return WINCODEC_ERR_UNSUPPORTEDOPERATION;
-    writer = std::make_shared<FrameWriter>(frame, container);
+    // The frame's one writer: what one caller set stays when another adds to it.
+    if (frame.MetadataWriter()) {
+        writer = std::static_pointer_cast<FrameWriter>(frame.MetadataWriter());
+        return S_OK;
+    }
+    auto created = std::make_shared<FrameWriter>(frame, container);
+    frame.KeepMetadataWriter(created);
+    writer = std::move(created);
     return S_OK;
 }
 
