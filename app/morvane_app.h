@@ -292,9 +292,12 @@ public:
     // the photo's folder with a name not taken there.
     void SaveImageAs(bool toNewFile = false);
     // Whether Save As may write to the chosen path: always, unless it is the opened file and that
-    // file would lose what it holds beyond the picture; then the question saying what, with No
-    // as the default, answered Yes.
+    // file would lose what it holds beyond the picture, or was changed on disk since it was
+    // read; then the question saying what, with No as the default, answered Yes.
     bool MayWriteOverOpenedFile(const std::string& path);
+    // The question before the photo is written to its file at `path` that changed on disk or is
+    // gone since the photo was read; true when answered Yes.
+    bool AskAboutFileSinceRead(ImageFile::FileSinceRead since, const std::string& path);
     // The local help page ("skin_mask": the skin-mask page), else the online help.
     void ShowHelp(const char* topic);
     // The batch dialog, with the files as its input list (null: none); its settings are

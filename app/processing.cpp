@@ -174,6 +174,11 @@ bool CMVMorvaneApp::ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* op
         ShowMessage(CVCTRL::GetErrorText(ImageFile::ERR_OUT_OF_MEMORY, false), CVCTRL::kMbIconHand);
         return false;
     }
+    // The metadata tool copies from the photo's file only while it is the file that was read: one
+    // changed or gone since gives the metadata the photo was read with, never a mix of the two.
+    const bool fileAsRead = !m_fileData.path.empty() &&
+                            ImageFile::CompareWithFileAsRead(m_fileData) == ImageFile::FileSinceRead::Unchanged;
+    const std::string source = fileAsRead ? m_fileData.path : std::string();
     int code = ImageFile::ERR_OK;
     ImageFile::SaveNotes notes;
     {
@@ -191,8 +196,7 @@ bool CMVMorvaneApp::ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* op
             code = ImageFile::ERR_UNEXPECTED;
         } else {
             try {
-                code = ImageFile::SaveImageFile(m_convertedOutput, m_fileData.metadata, *options, path, m_fileData.path,
-                                                &notes);
+                code = ImageFile::SaveImageFile(m_convertedOutput, m_fileData.metadata, *options, path, source, &notes);
             } catch (int thrown) {
                 code = thrown != 0 ? thrown : ImageFile::ERR_UNEXPECTED;
             } catch (...) {
@@ -205,10 +209,16 @@ bool CMVMorvaneApp::ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* op
         ShowMessage(CVCTRL::GetErrorText(code, false), CVCTRL::kMbIconHand);
         return false;
     }
+    // The photo's own file written: the record describes that file as it now is, so that the
+    // next save copies from it again.
+    std::error_code error;
+    if (!m_fileData.path.empty() && std::filesystem::equivalent(path, m_fileData.path, error))
+        ImageFile::GetFileLastWriteTime(m_fileData.lastWriteTime, m_fileData.path, &m_fileData.fileSize);
     // Once for the photo, not at every save of it.
-    if (notes.makerNotesLeftOut && m_makerNotesToldFor != m_fileData.path) {
+    if ((notes.makerNotesLeftOut || notes.makerNotesNotCopied) && m_makerNotesToldFor != m_fileData.path) {
         m_makerNotesToldFor = m_fileData.path;
-        ShowMessage(Text("IDS_MSG_MAKER_NOTES_LEFT_OUT"), CVCTRL::kMbIconInformation);
+        ShowMessage(Text(notes.makerNotesLeftOut ? "IDS_MSG_MAKER_NOTES_LEFT_OUT" : "IDS_MSG_MAKER_NOTES_NOT_COPIED"),
+                    CVCTRL::kMbIconInformation);
     }
     // The modified flag is the save commands' to clear: a copy written elsewhere leaves the
     // document's changes unsaved.

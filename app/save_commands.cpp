@@ -256,7 +256,13 @@ void CMVMorvaneApp::SaveImage()
 
     const std::string path = m_fileData.path;
     std::error_code error;
-    if (!m_savedOnce && !m_dontAskOverwrite && std::filesystem::exists(path, error)) {
+    if (const ImageFile::FileSinceRead since = ImageFile::CompareWithFileAsRead(m_fileData);
+        since != ImageFile::FileSinceRead::Unchanged) {
+        // Asked at every save, whatever was answered before: the file is not the one the photo
+        // was read from.
+        if (!AskAboutFileSinceRead(since, path))
+            return;
+    } else if (!m_savedOnce && !m_dontAskOverwrite && std::filesystem::exists(path, error)) {
         const std::string text =
             std::string(localization::GetDictionary().GetText("IDS_MSG_OVERWRITE_FILE")) + "\n\"" + path + "\"";
         if (AskWithCheckBox(text, CVCTRL::kMbYesNo | CVCTRL::kMbIconQuestion, &m_dontAskOverwrite) != CVCTRL::kIdYes)
@@ -336,6 +342,7 @@ void CMVMorvaneApp::SaveImageAs(bool toNewFile)
             m_fileData.resolutionUnit = static_cast<std::uint32_t>(options.resolutionUnit);
             m_fileData.profile.Assign(options.profile ? *options.profile : Srgb());
             m_fileData.path = path;
+            ImageFile::GetFileLastWriteTime(m_fileData.lastWriteTime, path, &m_fileData.fileSize);
             m_savedOnce = 1;
             if (m_modified)
                 ClearModified();
@@ -353,12 +360,28 @@ void CMVMorvaneApp::SaveImageAs(bool toNewFile)
 
 bool CMVMorvaneApp::MayWriteOverOpenedFile(const std::string& path)
 {
-    const KeptReason* why = KeptOnlyByANewFile(m_fileData.holdsMore);
     std::error_code error;
-    if (!why || !std::filesystem::equivalent(path, m_fileData.path, error))
+    if (!std::filesystem::equivalent(path, m_fileData.path, error))
         return true;
-    return ShowMessage(WriteOverQuestion(m_fileData.holdsMore, path),
-                       CVCTRL::kMbYesNo | CVCTRL::kMbIconQuestion | CVCTRL::kMbDefButton2) == CVCTRL::kIdYes;
+    if (KeptOnlyByANewFile(m_fileData.holdsMore) &&
+        ShowMessage(WriteOverQuestion(m_fileData.holdsMore, path),
+                    CVCTRL::kMbYesNo | CVCTRL::kMbIconQuestion | CVCTRL::kMbDefButton2) != CVCTRL::kIdYes)
+        return false;
+    // A change made in the photo browser was asked about above.
+    const ImageFile::FileSinceRead since = ImageFile::CompareWithFileAsRead(m_fileData);
+    return since == ImageFile::FileSinceRead::Unchanged || (m_fileData.holdsMore & ImageFile::FILE_CHANGED_SINCE_READ) ||
+           AskAboutFileSinceRead(since, path);
+}
+
+bool CMVMorvaneApp::AskAboutFileSinceRead(ImageFile::FileSinceRead since, const std::string& path)
+{
+    // Writing over a file that changed loses the change: No is the default then. A file that is
+    // gone loses nothing by being written again.
+    const bool gone = since == ImageFile::FileSinceRead::Gone;
+    const std::string text =
+        localization::FormatText(Text(gone ? "IDS_MSG_SAVE_FILE_GONE" : "IDS_MSG_OVERWRITE_CHANGED_FILE"), {path});
+    const UINT flags = CVCTRL::kMbYesNo | CVCTRL::kMbIconQuestion | (gone ? 0 : CVCTRL::kMbDefButton2);
+    return ShowMessage(text, flags) == CVCTRL::kIdYes;
 }
 
 void CMVMorvaneApp::ShowHelp(const char* topic)

@@ -71,7 +71,7 @@ ERR_CODE ReadTagsWithExifTool(IMAGE_FILE_DATA& data, const std::string& path)
     data.Reset();
     if (path.empty())
         return ERR_BAD_ARGUMENT;
-    if (!IsReadableFile(path, data.lastWriteTime))
+    if (!IsReadableFile(path, data.lastWriteTime, &data.fileSize))
         return ERR_FILE_NOT_ACCESSIBLE;
     data.path = path;
     if (!IsRawFileName(path))
@@ -93,6 +93,7 @@ ERR_CODE ReadTagsWithExifTool(IMAGE_FILE_DATA& data, const std::string& path)
         made != ERR_OK)
         return made;
     const FILETIME rawTime = data.lastWriteTime;
+    const std::uint64_t rawSize = data.fileSize;
     if (const ERR_CODE result = DescribeFrame(data, carrier.path().string(), true); result != ERR_OK)
         return result;
     data.containerFormat = GUID_ContainerFormatCameraRaw;
@@ -100,6 +101,7 @@ ERR_CODE ReadTagsWithExifTool(IMAGE_FILE_DATA& data, const std::string& path)
     data.profile.Close();
     data.path = path;
     data.lastWriteTime = rawTime;
+    data.fileSize = rawSize;
     return ERR_OK;
 }
 

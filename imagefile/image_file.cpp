@@ -1,6 +1,8 @@
 #include "imagefile/image_file.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include <unistd.h>
@@ -72,14 +74,29 @@ int GetPixelFormatChannelOrder(WICPixelFormatGUID format)
     }
 }
 
-bool GetFileLastWriteTime(FILETIME& time, const std::string& path)
+bool GetFileLastWriteTime(FILETIME& time, const std::string& path, std::uint64_t* size)
 {
-    return !path.empty() && platform::GetFileLastWriteTime(path, time);
+    return !path.empty() && platform::GetFileLastWriteTime(path, time, size);
 }
 
-bool IsReadableFile(const std::string& path, FILETIME& time)
+bool IsReadableFile(const std::string& path, FILETIME& time, std::uint64_t* size)
 {
-    return !path.empty() && ::access(path.c_str(), R_OK) == 0 && GetFileLastWriteTime(time, path);
+    return !path.empty() && ::access(path.c_str(), R_OK) == 0 && GetFileLastWriteTime(time, path, size);
+}
+
+FileSinceRead CompareWithFileAsRead(const IMAGE_FILE_DATA& data)
+{
+    if (data.path.empty())
+        return FileSinceRead::Gone;
+    FILETIME time = 0;
+    std::uint64_t size = 0;
+    if (!GetFileLastWriteTime(time, data.path, &size)) {
+        std::error_code error;
+        const bool gone = std::filesystem::symlink_status(data.path, error).type() ==
+                          std::filesystem::file_type::not_found;
+        return gone ? FileSinceRead::Gone : FileSinceRead::Changed;
+    }
+    return time == data.lastWriteTime && size == data.fileSize ? FileSinceRead::Unchanged : FileSinceRead::Changed;
 }
 
 void METADATA_TEXTS::Clear()
@@ -104,6 +121,7 @@ void IMAGE_FILE_DATA::Reset()
     profile.Close();
     path.clear();
     lastWriteTime = 0;
+    fileSize = 0;
     hdrTransfer = 0;
     isRaw = 0;
     holdsMore = 0;
@@ -124,6 +142,7 @@ void IMAGE_FILE_DATA::Swap(IMAGE_FILE_DATA& other)
     profile.Swap(other.profile);
     path.swap(other.path);
     std::swap(lastWriteTime, other.lastWriteTime);
+    std::swap(fileSize, other.fileSize);
     std::swap(hdrTransfer, other.hdrTransfer);
     std::swap(isRaw, other.isRaw);
     std::swap(holdsMore, other.holdsMore);

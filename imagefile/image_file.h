@@ -66,10 +66,12 @@ bool IsSupportedPixelFormat(WICPixelFormatGUID format);
 std::uint32_t GetPixelFormatBits(WICPixelFormatGUID format);
 // 0 red first, 1 blue first, -1 for grey, indexed and black-and-white formats.
 int GetPixelFormatChannelOrder(WICPixelFormatGUID format);
-// The file's last write time; false when the file cannot be opened or its time read.
-bool GetFileLastWriteTime(FILETIME& time, const std::string& path);
-// The file exists, may be read and its last write time can be read (into `time`).
-bool IsReadableFile(const std::string& path, FILETIME& time);
+// The file's last write time (and, when asked, its size); false when the file cannot be
+// opened or its time read.
+bool GetFileLastWriteTime(FILETIME& time, const std::string& path, std::uint64_t* size = nullptr);
+// The file exists, may be read and its last write time can be read (into `time`, its size
+// into `size` when asked).
+bool IsReadableFile(const std::string& path, FILETIME& time, std::uint64_t* size = nullptr);
 
 // Display texts built from a photo's metadata.
 struct METADATA_TEXTS {
@@ -128,6 +130,7 @@ struct IMAGE_FILE_DATA {
     ImageProcess::ColorProfile::Profile profile;
     std::string path;
     FILETIME lastWriteTime = 0;
+    std::uint64_t fileSize = 0;        // in bytes, taken with lastWriteTime
     std::uint32_t hdrTransfer = 0;
     std::uint8_t isRaw = 0;
     // What the file holds beyond the one picture the program reads (FILE_HOLDS_* bits):
@@ -137,5 +140,11 @@ struct IMAGE_FILE_DATA {
     CImageDataInfo preview;
     ImageProcess::ColorProfile::Profile previewProfile;
 };
+
+// What became of the file a record was read from: the file at its path now, against the
+// write time and size taken when it was read. A file that cannot be opened for reading any
+// more counts as changed; none at all, or a record without a path, as gone.
+enum class FileSinceRead { Unchanged, Changed, Gone };
+FileSinceRead CompareWithFileAsRead(const IMAGE_FILE_DATA& data);
 
 } // namespace ImageFile

@@ -1,7 +1,7 @@
 // Metadata between photo files and the metadata model (metadata.h): the readers that fill an
 // ImageFile::METADATA from a decoded JPEG or TIFF frame, and the writers that put its primary
-// directory, EXIF, GPS and IPTC blocks into a frame being encoded. The XMP tree is read, never
-// written here (the metadata tool carries it over).
+// directory, EXIF, GPS and IPTC blocks into a frame being encoded. The XMP tree is read, and
+// written only where the metadata tool cannot carry it over from the photo's file.
 //
 // Nothing here shows a message: the readers log what they find to the debugger output and keep
 // whatever they could read; a damaged block stays null. Writers count what was written and
@@ -52,3 +52,7 @@ bool WriteMetadataToJpegFrame(platform::ImagingFactory* factory, platform::codec
                               const ImageFile::METADATA& metadata, bool padding);
 bool WriteMetadataToTiffFrame(platform::ImagingFactory* factory, platform::codecs::FrameEncoder* frame,
                               const ImageFile::METADATA& metadata, bool padding);
+// The XMP tree (its root's name aside) as the JPEG or TIFF frame's XMP packet. Write it after
+// the other blocks: the frame then stores the tree once. False as the writers above are.
+bool WriteXmpToFrame(platform::ImagingFactory* factory, platform::codecs::FrameEncoder* frame,
+                     const ImageFile::METADATA_XMP_NODE& xmp);

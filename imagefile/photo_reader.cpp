@@ -59,7 +59,7 @@ ERR_CODE LoadImageFile(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::
         alpha->Empty();
     if (path.empty())
         return ERR_BAD_ARGUMENT;
-    if (!IsReadableFile(path, data.lastWriteTime))
+    if (!IsReadableFile(path, data.lastWriteTime, &data.fileSize))
         return ERR_FILE_NOT_ACCESSIBLE;
 
     GS_COM::CComAutoInit apartment;
@@ -119,7 +119,8 @@ ERR_CODE LoadRawFile(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::st
     if (!IsRawFileName(path))
         return ERR_FORMAT_NOT_SUPPORTED;
     FILETIME rawTime = 0;
-    if (!IsReadableFile(path, rawTime))
+    std::uint64_t rawSize = 0;
+    if (!IsReadableFile(path, rawTime, &rawSize))
         return ERR_FILE_NOT_ACCESSIBLE;
 
     RAW_BASE_INFO info;
@@ -135,6 +136,7 @@ ERR_CODE LoadRawFile(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::st
     data.containerFormat = GUID_ContainerFormatCameraRaw;
     data.path = path;
     data.lastWriteTime = rawTime;
+    data.fileSize = rawSize;
     data.profile.Assign(ImageProcess::ColorProfile::CameraRGBProfile);
     data.isRaw = 1;
     std::copy(info.multipliers, info.multipliers + 4, data.rawNumbers);

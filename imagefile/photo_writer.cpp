@@ -256,6 +256,41 @@ ERR_CODE CopyToolTags(const METADATA& metadata, std::uint32_t removeFlags, const
     return ExifSplit(file) ? ERR_WRITE_METADATA : ERR_OK;
 }
 
+// Whether the metadata tool can copy from the file: one that is there, under a name the tool
+// takes as it stands.
+bool ToolCanCopyFrom(const std::string& sourcePath)
+{
+    if (sourcePath.empty())
+        return false;
+    std::error_code ec;
+    const std::filesystem::path source = std::filesystem::absolute(sourcePath, ec);
+    return !ec && std::filesystem::is_regular_file(source, ec) && !IsExifToolNamePattern(source.string());
+}
+
+// Whether the save's tool copy carries the camera's maker notes.
+bool CopiesMakerNotes(const METADATA& metadata, std::uint32_t removeFlags)
+{
+    return BuildSaveToolArguments(metadata, removeFlags, "/", "/") !=
+           BuildSaveToolArguments(metadata, removeFlags, "/", "/", false);
+}
+
+// Whether anything of the tool's copy reached the file: XMP or the camera's maker notes. A tool
+// that is missing, fails or takes nothing from the source leaves the file as it was encoded.
+bool ToolCopyArrived(const std::filesystem::path& file)
+{
+    std::shared_ptr<DECODER_STREAM> stream;
+    std::unique_ptr<platform::codecs::ImageDecoder> decoder;
+    std::shared_ptr<platform::codecs::FrameDecoder> frame;
+    GUID container{};
+    if (OpenFrameDecoder(file.string(), &platform::ImagingFactory::Instance(), stream, decoder, frame, container) !=
+        ERR_OK)
+        return false;
+    METADATA arrived;
+    const bool read = container == GUID_ContainerFormatTiff ? ReadMetadataFromTiffFrame(frame.get(), arrived)
+                                                             : ReadMetadataFromJpegFrame(frame.get(), arrived);
+    return read && (arrived.xmp || (arrived.exif && arrived.exif->count(37500) != 0));
+}
+
 // The encoders say only that a write failed; a disk left with less room than a few of their
 // blocks is why.
 bool NoRoomLeft(const std::filesystem::path& folder)
@@ -266,9 +301,11 @@ bool NoRoomLeft(const std::filesystem::path& folder)
     return !ec && space.available < kFewBlocks;
 }
 
-// Encodes the image into `file` (steps up to the committed encoder).
+// Encodes the image into `file` (steps up to the committed encoder), with `xmp` (null: none) as
+// its XMP.
 ERR_CODE Encode(const CImageDataInfo& image, const METADATA& metadata, const CVCTRL::SAVE_OPTIONS& options,
-                Container container, const std::filesystem::path& folder, const std::filesystem::path& file)
+                Container container, const std::filesystem::path& folder, const std::filesystem::path& file,
+                const METADATA_XMP_NODE* xmp)
 {
     platform::ImagingFactory* factory = &platform::ImagingFactory::Instance();
     std::unique_ptr<platform::codecs::OutputStream> stream;
@@ -315,7 +352,7 @@ ERR_CODE Encode(const CImageDataInfo& image, const METADATA& metadata, const CVC
             const bool written = container == Container::Jpeg
                                      ? WriteMetadataToJpegFrame(factory, frame.get(), local, options.metadataPadding)
                                      : WriteMetadataToTiffFrame(factory, frame.get(), local, options.metadataPadding);
-            if (!written)
+            if (!written || (xmp && !WriteXmpToFrame(factory, frame.get(), *xmp)))
                 return ERR_WRITE_METADATA;
         } catch (...) {
             return ERR_WRITE_METADATA;
@@ -377,18 +414,40 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
     if (!MakeTempFile(folder, ".tmp", temp))
         return ERR_FILE_NOT_ACCESSIBLE;
     GS_COM::CComAutoInit apartment;
-    if (const ERR_CODE result = Encode(image, metadata, options, container, folder, temp.path()); result != ERR_OK)
-        return result == ERR_WRITE_IMAGE_DATA && NoRoomLeft(folder) ? ERR_DISK_FULL : result;
 
-    const bool tagged = container == Container::Jpeg || container == Container::Tiff;
+    // The metadata tool copies from the photo's file as it was opened; without that file the
+    // record's XMP is written with the rest, so that none of it is lost.
+    const bool carried = (container == Container::Jpeg || container == Container::Tiff) && !options.removeAllMetadata;
+    const auto removeFlags = static_cast<std::uint32_t>(options.removeMetadata);
+    const bool toolCopies = carried && !BuildSaveToolArguments(metadata, removeFlags, "/", "/").empty();
+    const bool fromFile = toolCopies && ToolCanCopyFrom(sourcePath);
+    METADATA_XMP_NODE recordXmp;
+    const bool withRecordXmp = carried && metadata.xmp && KeepXmpForSave(*metadata.xmp, removeFlags, recordXmp);
+    auto encode = [&](bool xmp) {
+        const ERR_CODE result = Encode(image, metadata, options, container, folder, temp.path(),
+                                       xmp && withRecordXmp ? &recordXmp : nullptr);
+        return result == ERR_WRITE_IMAGE_DATA && NoRoomLeft(folder) ? ERR_DISK_FULL : result;
+    };
+    if (const ERR_CODE result = encode(!fromFile); result != ERR_OK)
+        return result;
+
     SaveNotes made;
-    if (tagged && !options.removeAllMetadata && !sourcePath.empty()) {
-        if (const ERR_CODE result = CopyToolTags(metadata, static_cast<std::uint32_t>(options.removeMetadata),
-                                                 sourcePath, folder, temp.path(), container == Container::Jpeg,
-                                                 notes ? &made : nullptr);
+    bool copied = false;
+    if (fromFile) {
+        if (const ERR_CODE result = CopyToolTags(metadata, removeFlags, sourcePath, folder, temp.path(),
+                                                 container == Container::Jpeg, notes ? &made : nullptr);
             result != ERR_OK)
             return result;
+        copied = ToolCopyArrived(temp.path());
+        // Nothing came across: the file again, with the record's XMP.
+        if (!copied && withRecordXmp)
+            if (const ERR_CODE result = encode(true); result != ERR_OK)
+                return result;
     }
+    made.makerNotesNotCopied = toolCopies && !copied && !made.makerNotesLeftOut && CopiesMakerNotes(metadata, removeFlags);
+    // A caller that cannot tell the user (a turn in place) keeps the file as it was instead.
+    if (made.makerNotesNotCopied && !notes)
+        return ERR_WRITE_METADATA;
 
     int writeError = 0;
     if (CopyFileData(temp.path(), target, true, &writeError)) {

@@ -23,13 +23,19 @@ struct SaveNotes {
     // The camera's maker notes would have split the JPEG's EXIF block over two segments, which
     // many readers take only the first of: the file keeps the program's own block without them.
     bool makerNotesLeftOut = false;
+    // The camera's maker notes, which only the metadata tool carries over from the photo's file,
+    // could not be: there was no file to copy them from (none named, gone) or the tool copied
+    // nothing. The file has everything else the metadata record held, its XMP included.
+    bool makerNotesNotCopied = false;
 };
 
 // Writes `image` to `target`. `metadata` is what the source photo carried; `sourcePath` (empty:
-// none) names the photo whose XMP and maker notes the metadata tool copies. Throws NoTempFolder
-// without a usable temp folder. `notes`, when given, says what a successful save left out;
-// without it, a JPEG save that would have to leave the camera's maker notes out fails with
-// ERR_METADATA_TOO_LARGE instead, the target as it was.
+// none) names the photo whose XMP and maker notes the metadata tool copies: name it only while
+// it is the file `metadata` was read from. Without a file to copy from (none named, or gone),
+// or when the tool copies nothing, the XMP is written from `metadata`, and only the maker notes
+// are missing. Throws NoTempFolder without a usable temp folder. `notes`, when given, says what
+// a successful save left out; without it, a JPEG save that would have to leave the camera's
+// maker notes out fails with ERR_METADATA_TOO_LARGE instead, the target as it was.
 ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, const CVCTRL::SAVE_OPTIONS& options,
                        const std::string& target, const std::string& sourcePath, SaveNotes* notes = nullptr);
 
@@ -44,5 +50,9 @@ HRESULT saveImageDataToTiffFile(const CImageDataInfo& image, const std::string& 
 std::vector<std::string> BuildSaveToolArguments(const METADATA& source, std::uint32_t removeFlags,
                                                 const std::string& sourcePath, const std::string& targetPath,
                                                 bool makerNotes = true);
+
+// The record's XMP as a save writes it without the metadata tool: its properties less those the
+// removal flags leave out, the same the tool's arguments leave out. False when none is left.
+bool KeepXmpForSave(const METADATA_XMP_NODE& source, std::uint32_t removeFlags, METADATA_XMP_NODE& kept);
 
 } // namespace ImageFile

@@ -1,4 +1,8 @@
-// The metadata tool's part of a save: which tags it copies from the source photo.
+// The metadata tool's part of a save: which tags it copies from the source photo, and the same
+// removals applied to the XMP a save writes from the metadata record instead.
+#include <cctype>
+#include <string_view>
+
 #include "imagefile/photo_writer.h"
 
 namespace ImageFile {
@@ -10,6 +14,73 @@ constexpr std::uint16_t kTagMakerNote = 37500;
 void Add(std::vector<std::string>& arguments, std::initializer_list<const char*> items)
 {
     arguments.insert(arguments.end(), items.begin(), items.end());
+}
+
+// What each removal flag leaves out of the XMP, by the tool's group and tag names ("all": the
+// whole group; a trailing "*": every tag that starts so). Each flag leaves out its fields in
+// every form the XMP holds them: the Photoshop and IPTC-core fields, and the XMP copies of the
+// EXIF and TIFF tags.
+struct XmpExclusion {
+    std::uint32_t flag;
+    const char* group; // after "XMP-"
+    const char* tag;
+};
+
+constexpr XmpExclusion kXmpExclusions[] = {
+    {RemoveCameraAndDate, "photoshop", "DateCreated"}, {RemoveCameraAndDate, "tiff", "all"},
+    {RemoveCameraAndDate, "exif", "all"},              {RemoveCameraAndDate, "exifEX", "all"},
+    {RemoveCameraAndDate, "aux", "all"},               {RemoveCameraAndDate, "xmp", "CreateDate"},
+    {RemoveCameraAndDate, "xmp", "ModifyDate"},
+
+    {RemoveAuthorAndCopyright, "dc", "Creator"},          {RemoveAuthorAndCopyright, "photoshop", "AuthorsPosition"},
+    {RemoveAuthorAndCopyright, "photoshop", "Credit"},    {RemoveAuthorAndCopyright, "dc", "Rights"},
+    {RemoveAuthorAndCopyright, "photoshop", "CaptionWriter"}, {RemoveAuthorAndCopyright, "iptcCore", "Creator*"},
+    {RemoveAuthorAndCopyright, "xmpRights", "UsageTerms"}, {RemoveAuthorAndCopyright, "xmpRights", "WebStatement"},
+    {RemoveAuthorAndCopyright, "xmpRights", "all"},       {RemoveAuthorAndCopyright, "plus", "all"},
+    {RemoveAuthorAndCopyright, "dc", "Contributor"},      {RemoveAuthorAndCopyright, "dc", "Publisher"},
+
+    {RemoveLocation, "photoshop", "Country"}, {RemoveLocation, "iptcCore", "CountryCode"},
+    {RemoveLocation, "photoshop", "State"},   {RemoveLocation, "photoshop", "City"},
+    {RemoveLocation, "iptcCore", "Location"}, {RemoveLocation, "exif", "GPS*"},
+    {RemoveLocation, "iptcExt", "Location*"},
+};
+
+// The prefix a photo's XMP uses for the tool's group.
+std::string_view GroupPrefix(std::string_view group)
+{
+    if (group == "iptcCore")
+        return "Iptc4xmpCore";
+    if (group == "iptcExt")
+        return "Iptc4xmpExt";
+    return group;
+}
+
+bool SameLetters(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// Whether the exclusion takes the property named "/prefix:name" (the tool's tag names are the
+// properties' names, whatever their case).
+bool Takes(const XmpExclusion& exclusion, std::string_view property)
+{
+    const auto colon = property.find(':');
+    if (property.empty() || property[0] != '/' || colon == std::string_view::npos)
+        return false;
+    if (property.substr(1, colon - 1) != GroupPrefix(exclusion.group))
+        return false;
+    const std::string_view name = property.substr(colon + 1);
+    const std::string_view tag = exclusion.tag;
+    if (tag == "all")
+        return true;
+    if (tag.back() == '*')
+        return name.size() >= tag.size() - 1 && SameLetters(name.substr(0, tag.size() - 1), tag.substr(0, tag.size() - 1));
+    return SameLetters(name, tag);
 }
 
 } // namespace
@@ -30,22 +101,28 @@ std::vector<std::string> BuildSaveToolArguments(const METADATA& source, std::uin
     if (xmp)
         arguments.emplace_back("-XMP:all");
     arguments.emplace_back("--photoshop:all");
-    // Each removal flag leaves out its fields in every form the tool copies: the Photoshop and
-    // IPTC-core XMP fields, and the XMP copies of the EXIF and TIFF tags.
-    if (removeFlags & RemoveCameraAndDate)
-        Add(arguments, {"--XMP-photoshop:DateCreated", "--XMP-tiff:all", "--XMP-exif:all", "--XMP-exifEX:all",
-                        "--XMP-aux:all", "--XMP-xmp:CreateDate", "--XMP-xmp:ModifyDate"});
-    if (removeFlags & RemoveAuthorAndCopyright)
-        Add(arguments, {"--XMP-dc:Creator", "--XMP-photoshop:AuthorsPosition", "--XMP-photoshop:Credit",
-                        "--XMP-dc:Rights", "--XMP-photoshop:CaptionWriter", "--XMP-iptcCore:Creator*",
-                        "--XMP-xmpRights:UsageTerms", "--XMP-xmpRights:WebStatement", "--XMP-xmpRights:all",
-                        "--XMP-plus:all", "--XMP-dc:Contributor", "--XMP-dc:Publisher"});
-    if (removeFlags & RemoveLocation)
-        Add(arguments, {"--XMP-photoshop:Country", "--XMP-iptcCore:CountryCode", "--XMP-photoshop:State",
-                        "--XMP-photoshop:City", "--XMP-iptcCore:Location", "--XMP-exif:GPS*",
-                        "--XMP-iptcExt:Location*"});
+    for (const XmpExclusion& exclusion : kXmpExclusions)
+        if (removeFlags & exclusion.flag)
+            arguments.push_back(std::string("--XMP-") + exclusion.group + ":" + exclusion.tag);
     arguments.push_back(targetPath);
     return arguments;
+}
+
+bool KeepXmpForSave(const METADATA_XMP_NODE& source, std::uint32_t removeFlags, METADATA_XMP_NODE& kept)
+{
+    kept.kind = source.kind;
+    kept.name = source.name;
+    kept.value = source.value;
+    kept.children.clear();
+    for (const METADATA_XMP_NODE& property : source.children) {
+        bool keep = true;
+        for (const XmpExclusion& exclusion : kXmpExclusions)
+            if ((removeFlags & exclusion.flag) && Takes(exclusion, property.name))
+                keep = false;
+        if (keep)
+            kept.children.push_back(property);
+    }
+    return !kept.children.empty();
 }
 
 } // namespace ImageFile

@@ -117,7 +117,7 @@ ERR_CODE LoadImageFileThumbnail(IMAGE_FILE_DATA& data, CImageDataInfo& image, co
     image.Empty();
     if (path.empty())
         return ERR_BAD_ARGUMENT;
-    if (!IsReadableFile(path, data.lastWriteTime))
+    if (!IsReadableFile(path, data.lastWriteTime, &data.fileSize))
         return ERR_FILE_NOT_ACCESSIBLE;
     boxWidth = std::max(boxWidth, kSmallestBox);
     boxHeight = std::max(boxHeight, kSmallestBox);
@@ -193,7 +193,8 @@ ERR_CODE LoadRawPreview(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std:
     if (!IsRawFileName(path))
         return ERR_FORMAT_NOT_SUPPORTED;
     FILETIME rawTime = 0;
-    if (!IsReadableFile(path, rawTime))
+    std::uint64_t rawSize = 0;
+    if (!IsReadableFile(path, rawTime, &rawSize))
         return ERR_FILE_NOT_ACCESSIBLE;
     boxWidth = std::max(boxWidth, kSmallestBox);
     boxHeight = std::max(boxHeight, kSmallestBox);
@@ -208,6 +209,7 @@ ERR_CODE LoadRawPreview(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std:
     data.containerFormat = GUID_ContainerFormatCameraRaw;
     data.path = path;
     data.lastWriteTime = rawTime;
+    data.fileSize = rawSize;
     data.isRaw = 1;
     return ERR_OK;
 }

@@ -17,7 +17,7 @@ FileTime FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds)
     return static_cast<FileTime>((seconds + kEpochDifference) * 10000000 + nanoseconds / 100);
 }
 
-bool GetFileLastWriteTime(const std::filesystem::path& path, FileTime& time)
+bool GetFileLastWriteTime(const std::filesystem::path& path, FileTime& time, std::uint64_t* size)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -25,8 +25,11 @@ bool GetFileLastWriteTime(const std::filesystem::path& path, FileTime& time)
     struct stat info;
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     ::close(fd);
-    if (ok)
+    if (ok) {
         time = FileTimeFromUnix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+        if (size)
+            *size = static_cast<std::uint64_t>(info.st_size);
+    }
     return ok;
 }
 

@@ -10,9 +10,10 @@ namespace platform {
 
 using FileTime = std::uint64_t;
 
-// Opens the file for reading and takes its last write time. False when the file cannot be
-// opened (missing, not readable, a folder) or its time cannot be read.
-bool GetFileLastWriteTime(const std::filesystem::path& path, FileTime& time);
+// Opens the file for reading and takes its last write time (and, when asked, its size in
+// bytes, at the same moment). False when the file cannot be opened (missing, not readable, a
+// folder) or its time cannot be read.
+bool GetFileLastWriteTime(const std::filesystem::path& path, FileTime& time, std::uint64_t* size = nullptr);
 
 // Seconds and nanoseconds since 1970 as a file time.
 FileTime FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds);

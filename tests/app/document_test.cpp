@@ -986,6 +986,82 @@ TEST_F(Document, MakerNotesLeftOutOfAJpegAreToldOnceForThePhoto)
     EXPECT_EQ(saved.metadata.exif->count(37510), 1u) << "UserComment";
 }
 
+// A camera JPEG with EXIF, IPTC, XMP and maker notes, opened; then another program rewrites
+// its file with other metadata, or the file is deleted. Ctrl+S (and Save As onto the file) asks
+// first, saying what became of the file, and No writes nothing. Yes writes the photo with the
+// metadata it was opened with, all of it but the maker notes, which the notice names, never the
+// other program's; the next Ctrl+S asks nothing more and keeps the same tags.
+TEST_F(Document, SavingOverAFileChangedOrGoneSinceItWasOpenedAsksAndKeepsTheMetadataItWasOpenedWith)
+{
+    if (!testsupport::HaveExifTool())
+        GTEST_SKIP() << "the metadata tool is not installed";
+    fs::path photo; // a file of its own for each case
+    // The tags read back, one line each, "-" for a missing one.
+    const auto tags = [&photo] {
+        return testsupport::RunExifTool({"-s3", "-f", "-IFD0:Artist", "-IFD0:Model", "-IPTC:By-line",
+                                         "-XMP-dc:Creator", "-XMP-dc:Subject", "-XMP-photoshop:City",
+                                         "-Canon:CanonModelID", photo.string()});
+    };
+    const std::string opened = "Ann\nEOS\nAnn\nAnn\ncat\nParis\n";
+    const struct {
+        const char* what;
+        const char* question;
+        std::function<void()> change;
+    } cases[] = {
+        {"rewritten by another program", "IDS_MSG_OVERWRITE_CHANGED_FILE",
+         [&] {
+             testsupport::RunExifTool({"-overwrite_original", "-EXIF:Artist=Bob", "-EXIF:Model=Other", "-IPTC:By-line=Bob",
+                                       "-XMP-dc:Creator=Bob", "-XMP-dc:Subject=dog", photo.string()});
+         }},
+        {"deleted", "IDS_MSG_SAVE_FILE_GONE", [&] { fs::remove(photo); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        photo = dir / (std::string(c.question) + ".jpg");
+        testsupport::WritePhoto(photo, platform::codecs::Container::Jpeg, 64, 48, {},
+                                testsupport::WithMetadata([](platform::metadata::MetadataQueryWriter& w) {
+                                    w.SetMetadataByName("/app1/ifd/{ushort=271}",
+                                                        platform::PropVariant::Text(platform::VT_LPSTR, "Canon"));
+                                    // One entry, CanonModelID (0x10) as a LONG, little-endian.
+                                    w.SetMetadataByName("/app1/ifd/exif/{ushort=37500}",
+                                                        platform::PropVariant::Bytes(
+                                                            platform::VT_BLOB, {1, 0, 0x10, 0, 4, 0, 1, 0, 0, 0, 0x81,
+                                                                                0x02, 0x00, 0x80, 0, 0, 0, 0}));
+                                }));
+        testsupport::RunExifTool({"-overwrite_original", "-EXIF:Artist=Ann", "-EXIF:Model=EOS", "-IPTC:By-line=Ann",
+                                  "-XMP-dc:Creator=Ann", "-XMP-dc:Subject=cat", "-XMP-photoshop:City=Paris",
+                                  photo.string()});
+        ASSERT_EQ(tags(), opened + "EOS-1D Mark IV\n") << "the maker notes are there";
+        ASSERT_TRUE(app->OpenImage(photo.string(), false));
+        app->m_dontAskOverwrite = 1; // not even the plain question of replacing the file
+        c.change();
+        const std::string changed = fs::exists(photo) ? ReadBytes(photo) : std::string();
+        const std::string question = localization::FormatText(Text(c.question).c_str(), {photo.string()});
+
+        app->messages.clear();
+        app->SaveImage(); // answered No
+        ASSERT_EQ(app->messages, std::vector<std::string>{question});
+        EXPECT_EQ(fs::exists(photo) ? ReadBytes(photo) : std::string(), changed) << "No writes nothing";
+        if (fs::exists(photo)) {
+            app->messages.clear();
+            EXPECT_FALSE(app->MayWriteOverOpenedFile(photo.string())) << "Save As onto the file asks the same";
+            EXPECT_EQ(app->messages, std::vector<std::string>{question});
+        }
+
+        app->messages.clear();
+        app->answers = {CVCTRL::kIdYes};
+        app->SaveImage();
+        EXPECT_EQ(app->messages, (std::vector<std::string>{question, Text("IDS_MSG_MAKER_NOTES_NOT_COPIED")}));
+        EXPECT_EQ(tags(), opened + "-\n") << "the metadata the photo was opened with, but its maker notes";
+
+        app->messages.clear();
+        app->SaveImage();
+        EXPECT_TRUE(app->messages.empty()) << "the file is the one the last save wrote";
+        EXPECT_EQ(tags(), opened + "-\n");
+        app->CloseImage();
+    }
+}
+
 // The photo browser renames the open photo, or the folder it lies in: the document follows,
 // so that Ctrl+S writes the renamed file and brings back no file of the old name. A rename of
 // another file leaves the document where it was.

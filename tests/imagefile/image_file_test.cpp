@@ -1,12 +1,17 @@
 #include "imagefile/image_file.h"
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "imagefile/photo_reader.h"
+#include "imagefile/program_paths.h"
+#include "tests/support/photo_files.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -28,6 +33,7 @@ TEST(IMAGE_FILE_DATA, ResetEmptiesAllButThePreview)
     record.width = record.height = 10;
     record.path = "/a.png";
     record.lastWriteTime = 5;
+    record.fileSize = 7;
     record.isRaw = 1;
     record.rawNumbers[15] = 1.5;
     record.metadata.interopIndex = "R98";
@@ -46,6 +52,7 @@ TEST(IMAGE_FILE_DATA, ResetEmptiesAllButThePreview)
     EXPECT_EQ(record.width, 0);
     EXPECT_EQ(record.path, "");
     EXPECT_EQ(record.lastWriteTime, 0u);
+    EXPECT_EQ(record.fileSize, 0u);
     EXPECT_EQ(record.isRaw, 0);
     EXPECT_EQ(record.rawNumbers[15], 0.0);
     EXPECT_EQ(record.metadata.interopIndex, "");
@@ -97,6 +104,47 @@ TEST(GetFileLastWriteTime, CountsHundredNanosecondsSince1601)
     EXPECT_FALSE(GetFileLastWriteTime(time, (dir / "missing").string()));
     EXPECT_FALSE(GetFileLastWriteTime(time, dir.path().string()));
     EXPECT_FALSE(GetFileLastWriteTime(time, ""));
+}
+
+// A photo read, and what happened to its file afterwards: the record's write time and size
+// tell a file that is not the one read, whichever of the two changed.
+TEST(CompareWithFileAsRead, TellsTheFileReadFromOneChangedOrGone)
+{
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    ImageFile::SetTempFolder(dir / "temp");
+    const fs::path photo = dir / "photo.png";
+    const auto keepTime = [&photo](const std::function<void()>& change) {
+        const fs::file_time_type written = fs::last_write_time(photo);
+        change();
+        fs::last_write_time(photo, written);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        FileSinceRead expected;
+    } cases[] = {
+        {"left as it was", [] {}, FileSinceRead::Unchanged},
+        {"written again later", [&] { fs::last_write_time(photo, fs::last_write_time(photo) + std::chrono::seconds(2)); },
+         FileSinceRead::Changed},
+        {"grown, its time put back", [&] { keepTime([&] { std::ofstream(photo, std::ios::app) << "more"; }); },
+         FileSinceRead::Changed},
+        {"deleted", [&] { fs::remove(photo); }, FileSinceRead::Gone},
+        {"a folder in its place", [&] { fs::remove(photo); fs::create_directory(photo); }, FileSinceRead::Changed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(photo);
+        testsupport::WritePhoto(photo, platform::codecs::Container::Png);
+        IMAGE_FILE_DATA record;
+        CImageDataInfo image;
+        ASSERT_EQ(LoadPhotoByKind(record, image, photo.string(), nullptr), ERR_OK);
+        EXPECT_EQ(record.fileSize, fs::file_size(photo));
+        c.change();
+        EXPECT_EQ(CompareWithFileAsRead(record), c.expected);
+    }
+    EXPECT_EQ(CompareWithFileAsRead(IMAGE_FILE_DATA{}), FileSinceRead::Gone) << "a record of no file";
+    ImageFile::SetTempFolder({});
 }
 
 } // namespace

@@ -427,13 +427,37 @@ protected:
         options.removeMetadata = flags;
         const std::string target = Path("saved" + std::to_string(flags) + ".jpg");
         EXPECT_EQ(SaveImageFile(image, data.metadata, options, target, Path("source.jpg")), ERR_OK);
-        const std::string answer = testsupport::RunExifTool({"-j", "-G1", "-n", target});
+        return Tags(target);
+    }
+    static rapidjson::Document Tags(const std::string& path)
+    {
+        const std::string answer = testsupport::RunExifTool({"-j", "-G1", "-n", path});
         rapidjson::Document json;
         json.Parse(answer.c_str());
         EXPECT_TRUE(json.IsArray() && json.Size() == 1) << answer;
         rapidjson::Document object;
-        object.CopyFrom(json[0], object.GetAllocator());
+        if (json.IsArray() && json.Size() == 1)
+            object.CopyFrom(json[0], object.GetAllocator());
         return object;
+    }
+    // The save of source.jpg as read, by the removal flags, when the tool's copy cannot be made:
+    // the tags of what was written, and what the notes said.
+    rapidjson::Document SavedWithoutCopy(std::int32_t flags, const char* road, const std::string& container, SaveNotes& notes)
+    {
+        IMAGE_FILE_DATA data;
+        CImageDataInfo image;
+        EXPECT_EQ(LoadImageFile(data, image, Path("source.jpg"), 1, nullptr), ERR_OK);
+        std::string source = Path("source.jpg");
+        if (std::string(road) == "no source named")
+            source.clear();
+        else if (std::string(road) == "the source deleted")
+            source = Path("deleted.jpg"); // read from source.jpg, but no longer there
+        CVCTRL::SAVE_OPTIONS options;
+        options.removeMetadata = flags;
+        options.container = container == "tif" ? GUID_ContainerFormatTiff : GUID_ContainerFormatJpeg;
+        const std::string target = Path(std::string("record-") + road[4] + std::to_string(flags) + "." + container);
+        EXPECT_EQ(SaveImageFile(image, data.metadata, options, target, source, &notes), ERR_OK);
+        return Tags(target);
     }
     static bool Has(const rapidjson::Document& json, const char* tag) { return json.HasMember(tag); }
     static bool HasMakerNotes(const rapidjson::Document& json) { return json.HasMember("Canon:CanonModelID"); }
@@ -467,6 +491,67 @@ TEST_F(ToolCopy, EachFlagTakesItsFieldsOutOfEveryBlock)
     for (const char* tag : {"IFD0:Artist", "IFD0:Copyright", "XMP-dc:Creator", "XMP-dc:Rights"})
         EXPECT_FALSE(Has(author, tag)) << tag;
     EXPECT_TRUE(Has(author, "XMP-dc:Subject"));
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
+// Without the photo's file to copy from (none named, or gone since it was read) or with a
+// tool that copies nothing, the XMP the record holds is written with the rest, less what each
+// removal flag takes out; only the camera's maker notes are missing, and the notes say so.
+TEST_F(ToolCopy, WithoutACopyFromTheFileTheRecordsXmpIsWrittenAndOnlyTheMakerNotesMissing)
+{
+    const struct {
+        std::int32_t flags;
+        std::vector<const char*> kept;
+        std::vector<const char*> gone;
+    } cases[] = {
+        {0,
+         {"XMP-dc:Subject", "XMP-dc:Creator", "XMP-dc:Rights", "XMP-photoshop:City", "XMP-exif:GPSLatitude",
+          "XMP-xmp:CreateDate", "IFD0:Artist", "IPTC:Keywords", "IPTC:City"},
+         {}},
+        {RemoveLocation, {"XMP-dc:Subject", "XMP-dc:Creator", "XMP-xmp:CreateDate"},
+         {"XMP-photoshop:City", "XMP-exif:GPSLatitude", "IPTC:City", "GPS:GPSLatitude"}},
+        {RemoveAuthorAndCopyright, {"XMP-dc:Subject", "XMP-photoshop:City"},
+         {"XMP-dc:Creator", "XMP-dc:Rights", "IFD0:Artist"}},
+        {RemoveCameraAndDate, {"XMP-dc:Subject", "XMP-dc:Creator", "XMP-photoshop:City"},
+         {"XMP-xmp:CreateDate", "XMP-exif:GPSLatitude", "ExifIFD:DateTimeOriginal"}},
+    };
+    for (const char* road : {"no source named", "the source deleted"}) {
+        for (const char* container : {"jpg", "tif"}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(road) + ", " + container + ", flags " + std::to_string(c.flags));
+                SaveNotes notes;
+                const auto json = SavedWithoutCopy(c.flags, road, container, notes);
+                for (const char* tag : c.kept)
+                    EXPECT_TRUE(Has(json, tag)) << tag;
+                for (const char* tag : c.gone)
+                    EXPECT_FALSE(Has(json, tag)) << tag;
+                EXPECT_FALSE(HasMakerNotes(json));
+                EXPECT_EQ(notes.makerNotesNotCopied, !(c.flags & RemoveCameraAndDate)) << "the maker notes are named";
+                EXPECT_FALSE(notes.makerNotesLeftOut);
+            }
+        }
+    }
+
+    // A tool that cannot be run copies nothing from the file that is there.
+    struct ToolBack {
+        ~ToolBack() { phototest::PatientExifTool(); }
+    } back;
+    ExifTool::Release();
+    ExifToolSettings missing;
+    missing.toolPath = dir / "no-such-tool";
+    ExifTool::Configure(missing);
+    SaveNotes notes;
+    const auto json = SavedWithoutCopy(0, "with the file there", "jpg", notes);
+    for (const char* tag : {"XMP-dc:Subject", "XMP-dc:Creator", "XMP-photoshop:City", "IFD0:Artist"})
+        EXPECT_TRUE(Has(json, tag)) << tag;
+    EXPECT_TRUE(notes.makerNotesNotCopied);
+    // A caller that could not tell the user (a turn in place) gets a refusal, nothing written.
+    IMAGE_FILE_DATA data;
+    CImageDataInfo image;
+    ASSERT_EQ(LoadImageFile(data, image, Path("source.jpg"), 1, nullptr), ERR_OK);
+    EXPECT_EQ(SaveImageFile(image, data.metadata, CVCTRL::SAVE_OPTIONS{}, Path("untold.jpg"), Path("source.jpg")),
+              ERR_WRITE_METADATA);
+    EXPECT_FALSE(std::filesystem::exists(Path("untold.jpg")));
     EXPECT_TRUE(TempLeftovers().empty());
 }
 

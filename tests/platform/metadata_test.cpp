@@ -2,6 +2,7 @@
 // writers (read back by our readers and by ExifTool), and the in-place Orientation change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <thread>
@@ -684,7 +685,7 @@ TEST(MetadataWriters, TiffFrameMergesTheDirectoriesIntoItsOwnAndKeepsItsPixels)
 TEST(MetadataWriters, WritersRefuseNamesAndFormatsTheyHaveNoPlaceFor)
 {
     std::shared_ptr<MetadataQueryWriter> writer;
-    EXPECT_EQ(CreateQueryWriter(kMetadataFormatXMP, writer), WINCODEC_ERR_COMPONENTNOTFOUND);
+    EXPECT_EQ(CreateQueryWriter(kMetadataFormatApp1, writer), WINCODEC_ERR_COMPONENTNOTFOUND);
     ASSERT_TRUE(Succeeded(CreateQueryWriter(kMetadataFormatGps, writer)));
     EXPECT_EQ(writer->SetMetadataByName("/exif", PropVariant::UInt(VT_UI2, 1)), WINCODEC_ERR_INVALIDQUERYREQUEST);
     EXPECT_EQ(writer->SetMetadataByName("/{ushort=70000}", PropVariant::UInt(VT_UI2, 1)), WINCODEC_ERR_INVALIDQUERYREQUEST);
@@ -698,6 +699,135 @@ TEST(MetadataWriters, WritersRefuseNamesAndFormatsTheyHaveNoPlaceFor)
     std::unique_ptr<codecs::EncoderOptions> options;
     ASSERT_TRUE(Succeeded(png->CreateNewFrame(frame, options)));
     EXPECT_EQ(GetMetadataQueryWriter(*frame, writer), WINCODEC_ERR_UNSUPPORTEDOPERATION);
+}
+
+// Every item below the reader's level, one line each: its path, the format of a container or
+// the text of a value.
+void DescribeXmp(const MetadataQueryReader& reader, const std::string& path, std::vector<std::string>& lines)
+{
+    std::vector<std::string> names;
+    reader.GetEnumerator(names);
+    for (const std::string& name : names) {
+        PropVariant value;
+        if (Failed(reader.GetMetadataByName(name, value))) {
+            lines.push_back(path + name + " unreadable");
+        } else if (auto nested = AsMetadataQueryReader(value)) {
+            const GUID& format = nested->GetContainerFormat();
+            lines.push_back(path + name + (format == kMetadataFormatXMPBag   ? " bag"
+                                           : format == kMetadataFormatXMPSeq ? " seq"
+                                           : format == kMetadataFormatXMPAlt ? " alt"
+                                                                             : " struct"));
+            DescribeXmp(*nested, path + name, lines);
+        } else {
+            lines.push_back(path + name + " = " + value.AsText().value_or("(no text)"));
+        }
+    }
+}
+
+std::vector<std::string> XmpLines(const codecs::FrameDecoder& frame, const std::string& root)
+{
+    std::shared_ptr<MetadataQueryReader> query;
+    PropVariant value;
+    std::vector<std::string> lines;
+    if (Succeeded(GetMetadataQueryReader(frame, query)) && Succeeded(query->GetMetadataByName(root, value)))
+        if (auto xmp = AsMetadataQueryReader(value))
+            DescribeXmp(*xmp, "", lines);
+    return lines;
+}
+
+// A writer of the reader's level holding everything below it.
+std::shared_ptr<MetadataQueryWriter> CopyXmpLevel(const MetadataQueryReader& reader)
+{
+    std::shared_ptr<MetadataQueryWriter> writer;
+    if (Failed(CreateQueryWriter(reader.GetContainerFormat(), writer)))
+        return nullptr;
+    std::vector<std::string> names;
+    reader.GetEnumerator(names);
+    for (const std::string& name : names) {
+        PropVariant value;
+        reader.GetMetadataByName(name, value);
+        if (auto nested = AsMetadataQueryReader(value))
+            value = PropVariant::Object(CopyXmpLevel(*nested));
+        EXPECT_TRUE(Succeeded(writer->SetMetadataByName(name, value))) << name;
+    }
+    return writer;
+}
+
+// The tree a file's XMP reads as, written into another photo through the writers, reads back
+// the same there and in ExifTool: struct fields, bags, sequences, language alternatives and
+// arrays of structs, in their order.
+class XmpWriters : public ::testing::TestWithParam<Container> {};
+
+TEST_P(XmpWriters, ATreeWrittenThroughTheWritersReadsBackTheSame)
+{
+    if (!HaveExifTool())
+        GTEST_SKIP() << "ExifTool is not installed";
+    testsupport::TempDir dir;
+    const auto source = dir / "source.jpg";
+    WritePhoto(source, Container::Jpeg);
+    RunExifTool({"-q", "-overwrite_original", "-XMP-dc:Subject=red", "-XMP-dc:Subject=green", "-XMP-dc:Creator=Ann",
+                 "-XMP-dc:Creator=Bob", "-XMP-dc:Title=Hello", "-XMP-dc:Title-de=Hallo",
+                 "-XMP-photoshop:City=Paris", "-XMP-iptcCore:CreatorContactInfo={CiAdrCity=Lyon,CiAdrCtry=France}",
+                 "-XMP-iptcExt:LocationShown={City=Nice,Sublocation=Port}", "-XMP-iptcExt:LocationShown+={City=Caen}",
+                 source.string()});
+    auto frame = DecodePhoto(source, Container::Jpeg);
+    ASSERT_TRUE(frame);
+    const std::vector<std::string> lines = XmpLines(*frame, "/xmp");
+    ASSERT_EQ(lines.size(), 19u); // every level and value above
+
+    std::shared_ptr<MetadataQueryReader> query;
+    PropVariant tree;
+    ASSERT_TRUE(Succeeded(GetMetadataQueryReader(*frame, query)) && Succeeded(query->GetMetadataByName("/xmp", tree)));
+    const Container container = GetParam();
+    const bool jpeg = container == Container::Jpeg;
+    const auto copy = dir / (jpeg ? "copy.jpg" : "copy.tif");
+    WritePhoto(copy, container, [&](MetadataQueryWriter& root) {
+        auto writer = CopyXmpLevel(*AsMetadataQueryReader(tree));
+        ASSERT_TRUE(writer);
+        EXPECT_TRUE(Succeeded(root.SetMetadataByName(jpeg ? "/xmp" : "/ifd/xmp", PropVariant::Object(writer))));
+        // Still live once set: a later item reaches the file.
+        EXPECT_TRUE(Succeeded(writer->SetMetadataByName("/xmp:Label", PropVariant::Text(VT_LPWSTR, std::string("red")))));
+    });
+    auto written = DecodePhoto(copy, container);
+    ASSERT_TRUE(written);
+    std::vector<std::string> expected = lines;
+    expected.push_back("/xmp:Label = red");
+    std::vector<std::string> back = XmpLines(*written, jpeg ? "/xmp" : "/ifd/xmp");
+    std::sort(expected.begin(), expected.end());
+    std::sort(back.begin(), back.end());
+    EXPECT_EQ(back, expected);
+    // Each level keeps its order.
+    std::shared_ptr<MetadataQueryReader> writtenQuery;
+    ASSERT_TRUE(Succeeded(GetMetadataQueryReader(*written, writtenQuery)));
+    const std::string root = jpeg ? "/xmp" : "/ifd/xmp";
+    EXPECT_EQ(ItemsOf(*writtenQuery, root + "/dc:title", kMetadataFormatXMPAlt),
+              (std::vector<std::string>{"/x-default", "/de"}));
+    PropVariant second;
+    ASSERT_TRUE(Succeeded(writtenQuery->GetMetadataByName(root + "/dc:creator/{ulong=1}", second)));
+    EXPECT_EQ(second, PropVariant::Text(VT_LPWSTR, std::string("Bob")));
+    const std::string out = RunExifTool({"-s", "-s", "-XMP:all", "-struct", copy.string()});
+    for (const char* line : {"Title-de: Hallo", "Creator: [Ann,Bob]", "City: Paris", "Label: red",
+                             "LocationShown: [{City=Nice,Sublocation=Port},{City=Caen}]",
+                             "CreatorContactInfo: {CiAdrCity=Lyon,CiAdrCtry=France}"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, XmpWriters, ::testing::Values(Container::Jpeg, Container::Tiff),
+                         [](const auto& info) { return info.param == Container::Jpeg ? "Jpeg" : "Tiff"; });
+
+TEST(MetadataWriters, XmpWritersTakeOneStepOfTextOrALevelBelow)
+{
+    std::shared_ptr<MetadataQueryWriter> packet, bag;
+    ASSERT_TRUE(Succeeded(CreateQueryWriter(kMetadataFormatXMP, packet)));
+    ASSERT_TRUE(Succeeded(CreateQueryWriter(kMetadataFormatXMPBag, bag)));
+    EXPECT_EQ(packet->SetMetadataByName("/dc:subject/{ulong=0}", PropVariant::Text(VT_LPWSTR, std::string("a"))),
+              WINCODEC_ERR_INVALIDQUERYREQUEST);
+    EXPECT_EQ(packet->SetMetadataByName("/xmp:Rating", PropVariant::UInt(VT_UI4, 3)),
+              WINCODEC_ERR_UNEXPECTEDMETADATATYPE);
+    EXPECT_TRUE(Succeeded(packet->SetMetadataByName("/dc:subject", PropVariant::Object(bag))));
+    // A level is never set below itself, nor the packet below anything.
+    EXPECT_EQ(bag->SetMetadataByName("/{ulong=0}", PropVariant::Object(bag)), WINCODEC_ERR_UNEXPECTEDMETADATATYPE);
+    EXPECT_EQ(bag->SetMetadataByName("/{ulong=0}", PropVariant::Object(packet)), WINCODEC_ERR_UNEXPECTEDMETADATATYPE);
 }
 
 // ---- The fast encoder ---------------------------------------------------------------------

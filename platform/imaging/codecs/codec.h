@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/com/propvariant.h"
@@ -245,6 +246,14 @@ public:
                                 std::size_t bufferSize, const std::uint8_t* pixels) = 0;
     // Fails with WINCODEC_ERR_WRONGSTATE unless every row was written.
     virtual HRESULT Commit() = 0;
+
+    // Where the metadata layer keeps the frame's query writer (metadata.h) for as long as the
+    // frame lives, so that every call for it finds the same one.
+    const std::shared_ptr<void>& MetadataWriter() const { return metadataWriter_; }
+    void KeepMetadataWriter(std::shared_ptr<void> writer) { metadataWriter_ = std::move(writer); }
+
+private:
+    std::shared_ptr<void> metadataWriter_;
 };
 
 class ImageEncoder {

@@ -71,6 +71,8 @@ codecs::MetadataBlocks EncodeBlocks(const MetadataContent& content, codecs::Cont
         else
             blocks.iptc = std::move(record);
     }
+    if (content.xmp)
+        blocks.xmp = WriteXmpPacket(*content.xmp);
     return blocks;
 }
 

@@ -1,6 +1,7 @@
 // What the metadata writers hold, turned into the blocks a frame encoder stores: the
 // directories as one TIFF structure (EXIF block of a JPEG, or directories to merge into a
-// TIFF file's first directory) and the IPTC record (inside image resources for a JPEG).
+// TIFF file's first directory), the IPTC record (inside image resources for a JPEG) and the
+// XMP packet.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "platform/imaging/metadata/iptc_record.h"
 #include "platform/imaging/metadata/tiff_structure.h"
 #include "platform/imaging/metadata/tiff_values.h"
+#include "platform/imaging/metadata/xmp_tree.h"
 
 namespace platform::metadata {
 
@@ -29,6 +31,7 @@ struct MetadataContent {
     std::unique_ptr<DirectoryContent> exif;
     std::unique_ptr<DirectoryContent> gps;
     std::unique_ptr<std::vector<IptcItem>> iptc;
+    std::shared_ptr<const XmpNode> xmp;
     bool hasIfd = false;
 };
 

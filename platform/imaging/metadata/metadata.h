@@ -30,6 +30,10 @@
 //   "/app1/ifd/gps", "/app13/irb/8bimiptc/iptc" (JPEG) or "/ifd", "/ifd/exif", "/ifd/gps",
 //   "/ifd/iptc" (TIFF); items "/{ushort=N}" in directories and "/{str=NAME}" in IPTC;
 //   "PaddingSchema:padding" (VT_UI4) in the IFD or EXIF directory reserves that many bytes.
+//   The XMP tree goes under "/xmp" (JPEG) or "/ifd/xmp" (TIFF) as a writer made by
+//   CreateQueryWriter (XMP) holding writers of the levels below (XMPSTRUCT, XMPBAG, XMPSEQ,
+//   XMPALT), with the item names and VT_LPWSTR texts the query reader answers; it is stored as
+//   a packet that reads back as the same tree (xmp_tree.h).
 //   A nested writer stays live after it is set: later items reach the file. What the writers
 //   hold is stored when the frame writes its first row (JPEG) or finishes (TIFF). A writer
 //   must not outlive its frame encoder.
@@ -118,11 +122,13 @@ public:
     virtual HRESULT SetMetadataByName(const std::string& name, const PropVariant& value) = 0;
 };
 
-// A writer of one block (IFD, EXIF, GPS or IPTC), to be set into a frame's writer.
+// A writer of one block (IFD, EXIF, GPS or IPTC) or of one level of an XMP tree, to be set
+// into a frame's writer or, for XMP levels, into the level above.
 // WINCODEC_ERR_COMPONENTNOTFOUND for other formats.
 HRESULT CreateQueryWriter(const GUID& format, std::shared_ptr<MetadataQueryWriter>& writer);
 
-// The writer of a JPEG or TIFF frame encoder; WINCODEC_ERR_UNSUPPORTEDOPERATION for others.
+// The writer of a JPEG or TIFF frame encoder, the same one at every call for the frame;
+// WINCODEC_ERR_UNSUPPORTEDOPERATION for others.
 HRESULT GetMetadataQueryWriter(codecs::FrameEncoder& frame, std::shared_ptr<MetadataQueryWriter>& writer);
 
 class FastMetadataEncoder {

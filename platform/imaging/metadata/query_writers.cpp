@@ -1,5 +1,7 @@
-// The query writers: one per directory or IPTC block, and the frame encoder's root writer that
-// holds them and hands what they hold to the frame as metadata blocks after every change.
+// The query writers: one per directory or IPTC block, one per level of an XMP tree, and the
+// frame encoder's root writer that holds them and hands what they hold to the frame as
+// metadata blocks after every change.
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -8,6 +10,7 @@
 #include "platform/imaging/metadata/metadata.h"
 #include "platform/imaging/metadata/query_names.h"
 #include "platform/imaging/metadata/tiff_values.h"
+#include "platform/imaging/metadata/xmp_tree.h"
 
 namespace platform::metadata {
 
@@ -170,6 +173,71 @@ private:
     std::shared_ptr<DirectoryWriter> gps_;
 };
 
+bool IsXmpFormat(const GUID& format)
+{
+    return format == kMetadataFormatXMP || format == kMetadataFormatXMPStruct || format == kMetadataFormatXMPBag ||
+           format == kMetadataFormatXMPSeq || format == kMetadataFormatXMPAlt;
+}
+
+bool Holds(const XmpNode& node, const XmpNode* wanted)
+{
+    if (&node == wanted)
+        return true;
+    for (const auto& child : node.children)
+        if (Holds(*child, wanted))
+            return true;
+    return false;
+}
+
+// One level of an XMP tree: the whole packet (XMP), a struct, or an array. Its items are one
+// step each: "/dc:subject" in the packet and in structs, "/{ulong=N}" in arrays, "/x-default"
+// and other languages in a language alternative; a text, or a writer of the level below,
+// which stays live once set.
+class XmpWriter : public WriterNode {
+public:
+    explicit XmpWriter(const GUID& format) : node_(std::make_shared<XmpNode>())
+    {
+        node_->format = format;
+    }
+
+    const GUID& GetContainerFormat() const override { return node_->format; }
+
+    HRESULT SetMetadataByName(const std::string& query, const PropVariant& value) override
+    {
+        std::vector<std::string> steps;
+        if (!SplitQueryName(query, steps, true) || steps.size() != 1 || steps[0].size() < 2)
+            return WINCODEC_ERR_INVALIDQUERYREQUEST;
+        std::shared_ptr<XmpNode> child;
+        if (value.Type() == VT_UNKNOWN) {
+            auto writer = std::dynamic_pointer_cast<XmpWriter>(value.AsObject());
+            // A level of its own, never the packet itself nor a level that holds this one.
+            if (!writer || writer->node_->format == kMetadataFormatXMP || Holds(*writer->node_, node_.get()))
+                return WINCODEC_ERR_UNEXPECTEDMETADATATYPE;
+            writer->AttachTo(shared_from_this());
+            child = writer->node_;
+        } else if ((value.Type() == VT_LPWSTR || value.Type() == VT_LPSTR) && value.AsText()) {
+            child = std::make_shared<XmpNode>();
+            child->value = PropVariant::Text(VT_LPWSTR, *value.AsText());
+        } else {
+            return WINCODEC_ERR_UNEXPECTEDMETADATATYPE;
+        }
+        child->name = steps[0];
+        auto same = std::find_if(node_->children.begin(), node_->children.end(),
+                                 [&](const auto& existing) { return existing->name == child->name; });
+        if (same != node_->children.end())
+            *same = std::move(child);
+        else
+            node_->children.push_back(std::move(child));
+        Changed();
+        return S_OK;
+    }
+
+    std::shared_ptr<const XmpNode> Tree() const { return node_; }
+
+private:
+    std::shared_ptr<XmpNode> node_;
+};
+
 // The root writer of a JPEG or TIFF frame encoder.
 class FrameWriter : public WriterNode {
 public:
@@ -187,6 +255,21 @@ public:
                                                       : std::vector<std::string>{"/ifd"};
         const std::vector<std::string> iptcPath = jpeg ? std::vector<std::string>{"/app13", "/irb", "/8bimiptc", "/iptc"}
                                                        : std::vector<std::string>{"/ifd", "/iptc"};
+        const std::vector<std::string> xmpPath = jpeg ? std::vector<std::string>{"/xmp"}
+                                                      : std::vector<std::string>{"/ifd", "/xmp"};
+        if (StartsWith(steps, xmpPath)) {
+            if (steps.size() == xmpPath.size()) {
+                auto writer = value.Type() == VT_UNKNOWN ? std::dynamic_pointer_cast<XmpWriter>(value.AsObject()) : nullptr;
+                if (!writer || writer->GetContainerFormat() != kMetadataFormatXMP)
+                    return WINCODEC_ERR_UNEXPECTEDMETADATATYPE;
+                Adopt(xmp_, std::move(writer));
+                Changed();
+                return S_OK;
+            }
+            if (!xmp_)
+                Adopt(xmp_, std::make_shared<XmpWriter>(kMetadataFormatXMP));
+            return xmp_->SetMetadataByName(Join(steps, xmpPath.size()), value);
+        }
         if (StartsWith(steps, iptcPath)) {
             if (steps.size() == iptcPath.size()) {
                 auto writer = value.Type() == VT_UNKNOWN ? std::dynamic_pointer_cast<IptcWriter>(value.AsObject()) : nullptr;
@@ -225,6 +308,8 @@ public:
             ifd_->Collect(content);
         if (iptc_)
             content.iptc = std::make_unique<std::vector<IptcItem>>(iptc_->Items());
+        if (xmp_)
+            content.xmp = xmp_->Tree();
         frame_.SetMetadata(EncodeBlocks(content, container_));
     }
 
@@ -250,6 +335,7 @@ private:
     codecs::Container container_;
     std::shared_ptr<DirectoryWriter> ifd_;
     std::shared_ptr<IptcWriter> iptc_;
+    std::shared_ptr<XmpWriter> xmp_;
 };
 
 } // namespace
@@ -261,6 +347,8 @@ HRESULT CreateQueryWriter(const GUID& format, std::shared_ptr<MetadataQueryWrite
         writer = std::make_shared<DirectoryWriter>(format);
     else if (format == kMetadataFormatIPTC)
         writer = std::make_shared<IptcWriter>();
+    else if (IsXmpFormat(format))
+        writer = std::make_shared<XmpWriter>(format);
     else
         return WINCODEC_ERR_COMPONENTNOTFOUND;
     return S_OK;
@@ -272,7 +360,14 @@ HRESULT GetMetadataQueryWriter(codecs::FrameEncoder& frame, std::shared_ptr<Meta
     const codecs::Container container = frame.GetContainer();
     if (container != codecs::Container::Jpeg && container != codecs::Container::Tiff)
         return WINCODEC_ERR_UNSUPPORTEDOPERATION;
-    writer = std::make_shared<FrameWriter>(frame, container);
+    // The frame's one writer: what one caller set stays when another adds to it.
+    if (frame.MetadataWriter()) {
+        writer = std::static_pointer_cast<FrameWriter>(frame.MetadataWriter());
+        return S_OK;
+    }
+    auto created = std::make_shared<FrameWriter>(frame, container);
+    frame.KeepMetadataWriter(created);
+    writer = std::move(created);
     return S_OK;
 }
 

@@ -5,6 +5,8 @@
 #include <exiv2/xmp_exiv2.hpp>
 
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -56,6 +58,16 @@ std::string DocumentPrefix(const std::string& exivPrefix)
     if (exivPrefix == "iptcExt")
         return "Iptc4xmpExt";
     return exivPrefix;
+}
+
+// And back: the prefix exiv2 knows a namespace by, for the prefix a file uses.
+std::string ExivPrefix(const std::string& documentPrefix)
+{
+    if (documentPrefix == "Iptc4xmpCore")
+        return "iptc";
+    if (documentPrefix == "Iptc4xmpExt")
+        return "iptcExt";
+    return documentPrefix;
 }
 
 std::shared_ptr<XmpNode> NewNode(std::string name, const GUID& format)
@@ -197,6 +209,104 @@ void AddDatum(XmpNode& root, const Exiv2::Xmpdatum& datum)
     }
 }
 
+// Deeper than this is no photo's description (the reader follows no further either).
+constexpr int kMaxWriteDepth = 32;
+
+bool IsItemName(const std::string& name)
+{
+    return name.rfind("/{ulong=", 0) == 0;
+}
+
+bool IsArrayFormat(const GUID& format)
+{
+    return format == kMetadataFormatXMPBag || format == kMetadataFormatXMPSeq || format == kMetadataFormatXMPAlt;
+}
+
+// An alternative whose items are named by their languages.
+bool IsLanguageAlternative(const XmpNode& node)
+{
+    if (!(node.format == kMetadataFormatXMPAlt) || node.children.empty())
+        return false;
+    for (const auto& child : node.children)
+        if (child->IsContainer() || IsItemName(child->name))
+            return false;
+    return true;
+}
+
+bool HoldsOnlyValues(const XmpNode& node)
+{
+    for (const auto& child : node.children)
+        if (child->IsContainer())
+            return false;
+    return true;
+}
+
+std::string NodeText(const XmpNode& node)
+{
+    const auto& text = node.value.AsText();
+    return text ? *text : std::string();
+}
+
+Exiv2::XmpArrayValue::XmpArrayType ArrayType(const GUID& format)
+{
+    if (format == kMetadataFormatXMPBag)
+        return Exiv2::XmpValue::xaBag;
+    if (format == kMetadataFormatXMPSeq)
+        return Exiv2::XmpValue::xaSeq;
+    return Exiv2::XmpValue::xaAlt;
+}
+
+Exiv2::TypeId ArrayTypeId(const GUID& format)
+{
+    if (format == kMetadataFormatXMPBag)
+        return Exiv2::xmpBag;
+    if (format == kMetadataFormatXMPSeq)
+        return Exiv2::xmpSeq;
+    return Exiv2::xmpAlt;
+}
+
+// Adds the node under `key` ("Xmp.dc.subject", "Xmp.iptcExt.LocationCreated[1]/Iptc4xmpExt:City"),
+// and what hangs below it under the paths the toolkit reads them back from.
+void AddNode(Exiv2::XmpData& data, const std::string& key, const XmpNode& node, int depth)
+{
+    if (depth > kMaxWriteDepth)
+        throw std::runtime_error("deeper than a photo's description");
+    const Exiv2::XmpKey xmpKey(key);
+    if (!node.IsContainer()) {
+        const Exiv2::XmpTextValue value(NodeText(node));
+        data.add(xmpKey, &value);
+        return;
+    }
+    if (IsLanguageAlternative(node)) {
+        Exiv2::LangAltValue value;
+        for (const auto& child : node.children)
+            value.value_[child->name.substr(1)] = NodeText(*child);
+        data.add(xmpKey, &value);
+        return;
+    }
+    if (IsArrayFormat(node.format) && HoldsOnlyValues(node)) {
+        Exiv2::XmpArrayValue value(ArrayTypeId(node.format));
+        for (const auto& child : node.children)
+            value.read(NodeText(*child));
+        data.add(xmpKey, &value);
+        return;
+    }
+    // A struct, or an array of structs and arrays: the container first, then its members.
+    Exiv2::XmpTextValue container;
+    if (IsArrayFormat(node.format))
+        container.setXmpArrayType(ArrayType(node.format));
+    else
+        container.setXmpStruct();
+    data.add(xmpKey, &container);
+    long index = 0;
+    for (const auto& child : node.children) {
+        if (IsArrayFormat(node.format))
+            AddNode(data, key + "[" + std::to_string(++index) + "]", *child, depth + 1);
+        else if (child->name.size() > 1 && !IsItemName(child->name))
+            AddNode(data, key + child->name, *child, depth + 1);
+    }
+}
+
 } // namespace
 
 const XmpNode* XmpNode::Child(const std::string& childName) const
@@ -229,6 +339,44 @@ std::shared_ptr<const XmpNode> ParseXmpPacket(const std::vector<std::uint8_t>& p
         return nullptr;
     }
     return root;
+}
+
+std::vector<std::uint8_t> WriteXmpPacket(const XmpNode& root)
+{
+    SetUpExiv2();
+    Exiv2::XmpData data;
+    for (const auto& property : root.children) {
+        // "/dc:subject": the namespace's prefix and the property's name.
+        const std::string& name = property->name;
+        const auto colon = name.find(':');
+        if (name.size() < 4 || name[0] != '/' || colon == std::string::npos || colon < 2 || colon + 1 == name.size())
+            continue;
+        const std::string key =
+            "Xmp." + ExivPrefix(name.substr(1, colon - 1)) + "." + name.substr(colon + 1);
+        // One property at a time: what cannot be written of it goes, the rest stays.
+        Exiv2::XmpData one;
+        try {
+            AddNode(one, key, *property, 0);
+        } catch (const std::exception& e) {
+            WriteDebugOutput("[platform::metadata] the XMP property " + name + " is not written: " + e.what() + "\n");
+            continue;
+        }
+        for (const Exiv2::Xmpdatum& datum : one)
+            data.add(datum);
+    }
+    if (data.empty())
+        return {};
+    std::string packet;
+    try {
+        if (Exiv2::XmpParser::encode(packet, data) != 0) {
+            WriteDebugOutput("[platform::metadata] the XMP tree could not be written\n");
+            return {};
+        }
+    } catch (const std::exception& e) {
+        WriteDebugOutput(std::string("[platform::metadata] the XMP tree could not be written: ") + e.what() + "\n");
+        return {};
+    }
+    return std::vector<std::uint8_t>(packet.begin(), packet.end());
 }
 
 } // namespace platform::metadata
