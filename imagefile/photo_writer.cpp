@@ -214,37 +214,47 @@ std::vector<std::string> WithoutPadding(std::vector<std::string> arguments)
     return arguments;
 }
 
-// The metadata tool copies the source photo's XMP and maker notes into the finished file. Its
-// failure costs the file only those tags. A JPEG keeps its EXIF block in one segment: where the
-// maker notes would split it, the reserved room gives way first; where they still do not fit,
-// the file goes back to the program's own block without them (the XMP copied again on its
-// own) and `notes` says so. A caller without `notes` could not tell the user: its save fails
-// with ERR_METADATA_TOO_LARGE instead. A split that cannot be undone fails the save.
-ERR_CODE CopyToolTags(const METADATA& metadata, std::uint32_t removeFlags, const std::string& sourcePath,
-                      const std::filesystem::path& folder, const std::filesystem::path& file, bool jpeg,
-                      SaveNotes* notes)
+// The photo's file as the metadata tool takes it: one that is there, under a name the tool
+// takes as it stands; empty where the tool cannot copy from it.
+std::filesystem::path ToolSource(const std::string& sourcePath)
 {
+    if (sourcePath.empty())
+        return {};
     std::error_code ec;
-    const std::filesystem::path source = std::filesystem::absolute(sourcePath, ec);
+    std::filesystem::path source = std::filesystem::absolute(sourcePath, ec);
     if (ec || !std::filesystem::is_regular_file(source, ec) || IsExifToolNamePattern(source.string()))
-        return ERR_OK;
+        return {};
+    return source;
+}
+
+// The metadata tool copies the source photo's XMP and maker notes into the finished file;
+// `copied` says whether the run that stands in the file succeeded. A JPEG keeps its EXIF block
+// in one segment: where the maker notes would split it, the reserved room gives way first;
+// where they still do not fit, the file goes back to the program's own block without them (the
+// XMP copied again on its own) and `notes` says so. A caller without `notes` could not tell the
+// user: its save fails with ERR_METADATA_TOO_LARGE instead. A split that cannot be undone fails
+// the save.
+ERR_CODE CopyToolTags(const METADATA& metadata, std::uint32_t removeFlags, const std::filesystem::path& source,
+                      const std::filesystem::path& folder, const std::filesystem::path& file, bool jpeg,
+                      SaveNotes* notes, bool& copied)
+{
     const std::vector<std::string> arguments = BuildSaveToolArguments(metadata, removeFlags, source.string(),
                                                                       file.string());
     const std::vector<std::string> withoutNotes =
         BuildSaveToolArguments(metadata, removeFlags, source.string(), file.string(), false);
     if (!jpeg || arguments == withoutNotes) {
-        RunTool(arguments);
+        copied = RunTool(arguments);
         return ERR_OK;
     }
     // Only the maker notes enter the EXIF block; the program's own file is kept to go back to.
     TempFilePath own;
     const bool kept = MakeTempFile(folder, ".jpg", own) && CopyFileData(file, own.path(), true);
-    RunTool(arguments);
+    copied = RunTool(arguments);
     if (!ExifSplit(file))
         return ERR_OK;
     if (!kept || !CopyFileData(own.path(), file, true))
         return ERR_WRITE_METADATA;
-    RunTool(WithoutPadding(arguments));
+    copied = RunTool(WithoutPadding(arguments));
     if (!ExifSplit(file))
         return ERR_OK;
     if (!CopyFileData(own.path(), file, true))
@@ -252,19 +262,8 @@ ERR_CODE CopyToolTags(const METADATA& metadata, std::uint32_t removeFlags, const
     if (!notes)
         return ERR_METADATA_TOO_LARGE;
     notes->makerNotesLeftOut = true;
-    RunTool(withoutNotes);
+    copied = RunTool(withoutNotes);
     return ExifSplit(file) ? ERR_WRITE_METADATA : ERR_OK;
-}
-
-// Whether the metadata tool can copy from the file: one that is there, under a name the tool
-// takes as it stands.
-bool ToolCanCopyFrom(const std::string& sourcePath)
-{
-    if (sourcePath.empty())
-        return false;
-    std::error_code ec;
-    const std::filesystem::path source = std::filesystem::absolute(sourcePath, ec);
-    return !ec && std::filesystem::is_regular_file(source, ec) && !IsExifToolNamePattern(source.string());
 }
 
 // Whether the save's tool copy carries the camera's maker notes.
@@ -272,23 +271,6 @@ bool CopiesMakerNotes(const METADATA& metadata, std::uint32_t removeFlags)
 {
     return BuildSaveToolArguments(metadata, removeFlags, "/", "/") !=
            BuildSaveToolArguments(metadata, removeFlags, "/", "/", false);
-}
-
-// Whether anything of the tool's copy reached the file: XMP or the camera's maker notes. A tool
-// that is missing, fails or takes nothing from the source leaves the file as it was encoded.
-bool ToolCopyArrived(const std::filesystem::path& file)
-{
-    std::shared_ptr<DECODER_STREAM> stream;
-    std::unique_ptr<platform::codecs::ImageDecoder> decoder;
-    std::shared_ptr<platform::codecs::FrameDecoder> frame;
-    GUID container{};
-    if (OpenFrameDecoder(file.string(), &platform::ImagingFactory::Instance(), stream, decoder, frame, container) !=
-        ERR_OK)
-        return false;
-    METADATA arrived;
-    const bool read = container == GUID_ContainerFormatTiff ? ReadMetadataFromTiffFrame(frame.get(), arrived)
-                                                             : ReadMetadataFromJpegFrame(frame.get(), arrived);
-    return read && (arrived.xmp || (arrived.exif && arrived.exif->count(37500) != 0));
 }
 
 // The encoders say only that a write failed; a disk left with less room than a few of their
@@ -420,7 +402,8 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
     const bool carried = (container == Container::Jpeg || container == Container::Tiff) && !options.removeAllMetadata;
     const auto removeFlags = static_cast<std::uint32_t>(options.removeMetadata);
     const bool toolCopies = carried && !BuildSaveToolArguments(metadata, removeFlags, "/", "/").empty();
-    const bool fromFile = toolCopies && ToolCanCopyFrom(sourcePath);
+    const std::filesystem::path source = toolCopies ? ToolSource(sourcePath) : std::filesystem::path();
+    const bool fromFile = !source.empty();
     METADATA_XMP_NODE recordXmp;
     const bool withRecordXmp = carried && metadata.xmp && KeepXmpForSave(*metadata.xmp, removeFlags, recordXmp);
     auto encode = [&](bool xmp) {
@@ -434,12 +417,11 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
     SaveNotes made;
     bool copied = false;
     if (fromFile) {
-        if (const ERR_CODE result = CopyToolTags(metadata, removeFlags, sourcePath, folder, temp.path(),
-                                                 container == Container::Jpeg, notes ? &made : nullptr);
+        if (const ERR_CODE result = CopyToolTags(metadata, removeFlags, source, folder, temp.path(),
+                                                 container == Container::Jpeg, notes ? &made : nullptr, copied);
             result != ERR_OK)
             return result;
-        copied = ToolCopyArrived(temp.path());
-        // Nothing came across: the file again, with the record's XMP.
+        // The tool failed: the file again, with the record's XMP.
         if (!copied && withRecordXmp)
             if (const ERR_CODE result = encode(true); result != ERR_OK)
                 return result;

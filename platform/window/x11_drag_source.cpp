@@ -89,6 +89,19 @@ bool NextEvent(Display* display, XEvent& e, std::chrono::steady_clock::time_poin
     return true;
 }
 
+// The window titled `title` on `display`; 0, with `error` saying why, without one.
+Window FindTarget(Display* display, const std::string& title, std::string& error)
+{
+    if (!display) {
+        error = "cannot open the X display";
+        return 0;
+    }
+    const Window target = FindByTitle(display, title);
+    if (!target)
+        error = "no window titled " + title;
+    return target;
+}
+
 } // namespace
 
 bool DragUrisOntoWindowForTesting(const std::string& title, POINT screen, const std::string& uriList,
@@ -96,15 +109,9 @@ bool DragUrisOntoWindowForTesting(const std::string& title, POINT screen, const 
 {
     Connection connection;
     Display* display = connection.get();
-    if (!display) {
-        error = "cannot open the X display";
+    const Window target = FindTarget(display, title, error);
+    if (!target)
         return false;
-    }
-    const Window target = FindByTitle(display, title);
-    if (!target) {
-        error = "no window titled " + title;
-        return false;
-    }
     const Atom aware = XInternAtom(display, "XdndAware", False);
     const Atom selection = XInternAtom(display, "XdndSelection", False);
     const Atom uriType = XInternAtom(display, "text/uri-list", False);
@@ -210,15 +217,9 @@ bool RequestWindowCloseForTesting(const std::string& title, std::string& error)
 {
     Connection connection;
     Display* display = connection.get();
-    if (!display) {
-        error = "cannot open the X display";
+    const Window target = FindTarget(display, title, error);
+    if (!target)
         return false;
-    }
-    const Window target = FindByTitle(display, title);
-    if (!target) {
-        error = "no window titled " + title;
-        return false;
-    }
     const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     Send(display, target, protocols, static_cast<long>(deleteWindow), CurrentTime, 0, 0, 0);
@@ -231,15 +232,9 @@ bool DestroyWindowForTesting(const std::string& title, std::string& error)
 {
     Connection connection;
     Display* display = connection.get();
-    if (!display) {
-        error = "cannot open the X display";
+    const Window target = FindTarget(display, title, error);
+    if (!target)
         return false;
-    }
-    const Window target = FindByTitle(display, title);
-    if (!target) {
-        error = "no window titled " + title;
-        return false;
-    }
     XDestroyWindow(display, target);
     XSync(display, False);
     error.clear();
