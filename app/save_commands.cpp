@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 #include "app/app_dialogs.h"
 #include "app/free_file_name.h"

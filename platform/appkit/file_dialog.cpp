@@ -29,8 +29,8 @@ constexpr const char* kZenitySeparator = "\x1e\x1f\x1e";
 
 // Above the typed path when zenity could not name the choice, one line each.
 constexpr const char* kUnnamedNote = "The desktop's file dialog could not name what you chose: a name\n"
-                                     "in its path is not UTF-8 text. Below is the folder it opened in;\n"
-                                     "type a name to use that folder, or the full path of another place.";
+                                     "in its path is not UTF-8 text. Type a name for the folder below,\n"
+                                     "or the full path of another place.";
 // Above the typed path that comes instead of zenity, which is given its start as UTF-8 text only.
 constexpr const char* kFolderNotUtf8Note = "The desktop's file dialog cannot show this folder: its name is not\n"
                                            "UTF-8 text. Type the file's name here; the folder is kept as it is.";
