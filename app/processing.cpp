@@ -62,6 +62,13 @@ std::string FileStem(const std::string& path)
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+// Why the file at `path` was not opened, naming it: several files may have been handed over
+// at once, and the reason alone would not tell which one it was.
+std::string NotOpened(const std::string& path, const std::string& reason)
+{
+    return localization::FormatText(Text("IDS_MSG_OPEN_FAILED").c_str(), {path, reason});
+}
+
 } // namespace
 
 // Opening -----------------------------------------------------------------------------------
@@ -88,11 +95,11 @@ bool CMVMorvaneApp::ReadImage(const std::string& givenPath, bool fromBrowser)
         // A name that names no file is told as such, whatever its extension.
         std::error_code error;
         if (!std::filesystem::is_regular_file(path, error)) {
-            ShowMessage(Text("IDS_MSG_FILE_NOT_EXIST_OR_NOT_READABLE"), CVCTRL::kMbIconHand);
+            ShowMessage(NotOpened(path, Text("IDS_MSG_FILE_NOT_EXIST_OR_NOT_READABLE")), CVCTRL::kMbIconHand);
             return false;
         }
         if (!IsOpenableName(path)) {
-            ShowMessage(Text("IDS_MSG_FILE_FORMAT_NOT_SUPPORT"), CVCTRL::kMbIconInformation);
+            ShowMessage(NotOpened(path, Text("IDS_MSG_FILE_FORMAT_NOT_SUPPORT")), CVCTRL::kMbIconInformation);
             return false;
         }
     } else {
@@ -115,7 +122,7 @@ bool CMVMorvaneApp::ReadImage(const std::string& givenPath, bool fromBrowser)
         m_fileData.Reset();
         const std::string text = CVCTRL::GetErrorText(request.result, true);
         if (!text.empty())
-            ShowMessage(text, CVCTRL::kMbIconHand);
+            ShowMessage(NotOpened(path, text), CVCTRL::kMbIconHand);
         if (m_mainWindow)
             m_mainWindow->SetEmpty(true);
         return false;

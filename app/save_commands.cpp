@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 #include "app/app_dialogs.h"
 #include "app/free_file_name.h"
@@ -128,6 +129,25 @@ std::string WriteOverQuestion(std::uint32_t holdsMore, const std::string& path)
     return localization::FormatText(Text("IDS_MSG_SAVE_OVER"), {name, losses});
 }
 
+// Why Save sends the retouched photo to a new file: the notice of the one reason the file
+// holds, or every loss writing over it would bring, one a line, when it holds more than one.
+std::string NewFileNotice(std::uint32_t holdsMore, const std::string& path)
+{
+    std::vector<const KeptReason*> held;
+    for (const KeptReason& reason : kKeptReasons)
+        if (holdsMore & reason.holds)
+            held.push_back(&reason);
+    if (held.size() == 1)
+        return Text(held.front()->notice);
+    std::string losses;
+    for (const KeptReason* reason : held) {
+        if (!losses.empty())
+            losses += '\n';
+        losses += reason->holds == ImageFile::FILE_HOLDS_PAGES ? PagesLoss(path) : Text(reason->loss);
+    }
+    return localization::FormatText(Text("IDS_MSG_SAVE_AS_LOSSES"), {losses});
+}
+
 const ImageProcess::ColorProfile::Profile& Srgb() { return ImageProcess::ColorProfile::GetStandardProfile(0); }
 
 // The name without its extension: the text before the last dot, unless that dot comes first.
@@ -239,8 +259,8 @@ void CMVMorvaneApp::SaveImage()
     // The working image is one picture of three channels: a file that holds more (pages after
     // the first, transparency) or was changed since it was read is never written over, it goes
     // to a new file.
-    if (const KeptReason* why = KeptOnlyByANewFile(m_fileData.holdsMore)) {
-        ShowMessage(Text(why->notice), CVCTRL::kMbIconInformation);
+    if (KeptOnlyByANewFile(m_fileData.holdsMore)) {
+        ShowMessage(NewFileNotice(m_fileData.holdsMore, m_fileData.path), CVCTRL::kMbIconInformation);
         SaveImageAs(true);
         return;
     }
@@ -258,6 +278,14 @@ void CMVMorvaneApp::SaveImage()
     std::error_code error;
     if (const ImageFile::FileSinceRead since = ImageFile::CompareWithFileAsRead(m_fileData);
         since != ImageFile::FileSinceRead::Unchanged) {
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        if (since == ImageFile::FileSinceRead::Gone && !std::filesystem::is_directory(folder, error)) {
+            // The file's folder went with it: nothing can be written there, Save As can.
+            const std::string text = localization::FormatText(Text("IDS_MSG_SAVE_FOLDER_GONE"), {folder.string()});
+            if (ShowMessage(text, CVCTRL::kMbYesNo | CVCTRL::kMbIconQuestion) == CVCTRL::kIdYes)
+                SaveImageAs();
+            return;
+        }
         // Asked at every save, whatever was answered before: the file is not the one the photo
         // was read from.
         if (!AskAboutFileSinceRead(since, path))

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "platform/appkit/app.h"
@@ -11,6 +12,7 @@
 #include "platform/appkit/message_loop.h"
 #include "platform/process/process.h"
 #include "platform/shell/folders.h"
+#include "platform/system/code_pages.h"
 #include "platform/system/debug_output.h"
 #include "platform/window/window.h"
 
@@ -25,9 +27,21 @@ namespace fs = std::filesystem;
 // give files, and zenity prints the separator as it is given.
 constexpr const char* kZenitySeparator = "\x1e\x1f\x1e";
 
-// Above the typed path when zenity could not name the choice.
-constexpr const char* kUnnamedNote = "The desktop's file dialog could not name what you chose: its name is not "
-                                     "UTF-8 text. Type the name, or the full path, here.";
+// Above the typed path when zenity could not name the choice, one line each.
+constexpr const char* kUnnamedNote = "The desktop's file dialog could not name what you chose: a name\n"
+                                     "in its path is not UTF-8 text. Type a name for the folder below,\n"
+                                     "or the full path of another place.";
+// Above the typed path that comes instead of zenity, which is given its start as UTF-8 text only.
+constexpr const char* kFolderNotUtf8Note = "The desktop's file dialog cannot show this folder: its name is not\n"
+                                           "UTF-8 text. Type the file's name here; the folder is kept as it is.";
+constexpr const char* kChosenFolderNotUtf8Note = "The desktop's file dialog cannot show this folder: its name is not\n"
+                                                 "UTF-8 text. OK takes the folder as it is; or type another's path.";
+constexpr const char* kNameNotUtf8Note = "The desktop's file dialog cannot show the proposed name: it is not\n"
+                                         "UTF-8 text. OK saves under it as it is; or type another name.";
+
+// What zenity shows for a name it has no UTF-8 form of: U+FFFD for the bytes, and this after it.
+constexpr const char* kReplacementCharacter = "\xEF\xBF\xBD";
+constexpr std::string_view kInvalidEncoding = " (invalid encoding)";
 
 struct TestAnswers {
     std::mutex mutex;
@@ -94,6 +108,35 @@ std::string ZenityFilter(const FileFilter& filter)
     return text;
 }
 
+bool IsUtf8(const std::string& text) { return RepairUtf8(text) == text; }
+
+// An absolute path with no part that zenity made up for a name it could not show.
+bool NamesAPlace(const std::string& name)
+{
+    if (name.empty() || name.front() != '/' || name.find(kReplacementCharacter) != std::string::npos)
+        return false;
+    for (std::size_t start = 0; start < name.size();) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (std::string_view(name).substr(start, end - start).ends_with(kInvalidEncoding))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// Why zenity cannot be given the request's start (its folder or proposed name is not UTF-8
+// text), as the typed-path dialog's note; null when it can.
+const char* WhyZenityCannotStart(const FileDialogRequest& request)
+{
+    if (!IsUtf8(request.initialFolder.string()))
+        return request.kind == FileDialogKind::Folder ? kChosenFolderNotUtf8Note : kFolderNotUtf8Note;
+    if (!IsUtf8(request.fileName))
+        return kNameNotUtf8Note;
+    return nullptr;
+}
+
 } // namespace
 
 std::vector<std::string> ZenityArguments(const FileDialogRequest& request)
@@ -139,7 +182,7 @@ ZenityAnswer ParseZenityOutput(std::string output)
     for (std::size_t start = 0;;) {
         const std::size_t end = output.find(separator, start);
         std::string name = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!name.empty() && name.front() == '/')
+        if (NamesAPlace(name))
             answer.paths.push_back(std::move(name));
         else if (!name.empty())
             answer.unnamed = true;
@@ -281,8 +324,13 @@ std::optional<std::vector<std::string>> Show(FileDialogRequest request)
     }
 
     OwnerDisabled disabled(request.owner);
-    if (const fs::path zenity = FindZenity(); !zenity.empty())
+    if (const fs::path zenity = FindZenity(); !zenity.empty()) {
+        // zenity would open elsewhere (the folder above, say) with the name selected: ours
+        // opens in the folder itself, its bytes kept.
+        if (const char* why = WhyZenityCannotStart(request))
+            return RunTypedPathDialog(request, why);
         return save ? RunZenitySave(zenity, request) : RunZenity(zenity, request);
+    }
     return RunTypedPathDialog(request);
 }
 

@@ -5,7 +5,9 @@
 // messages, so the program's windows still paint. The chosen paths come back absolute and
 // whole, whatever characters they hold; a choice zenity cannot name (it has no UTF-8 form of
 // names in Latin-1 bytes) is never handed on, and the typed-path dialog comes in its place,
-// in the folder the dialog opened in. User-interface thread only.
+// in the folder the dialog opened in. A start zenity cannot be given (a folder or proposed
+// name that is not UTF-8) opens the typed-path dialog there instead, saying why. User-interface
+// thread only.
 //
 // Tests answer dialogs without showing them (SetFileDialogAnswerForTesting) and read what
 // the program asked for (LastFileDialogRequestForTesting).

@@ -4,6 +4,7 @@
 // existing folder, a folder to save into); replacing an existing file when saving needs a
 // second OK. A name is read in the folder the dialog opened in, and nowhere else: without an
 // absolute folder only a full path is taken. Paths keep their bytes, UTF-8 or not.
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/appkit/button.h"
@@ -24,7 +25,7 @@ constexpr std::intptr_t kOkId = 1;
 constexpr std::intptr_t kCancelId = 2;
 constexpr int kWidth = 520;
 constexpr int kHeight = 136;
-constexpr int kNoteHeight = 44; // the note's two lines above the prompt, when there is one
+constexpr int kNoteLineHeight = 20; // a line of the note above the prompt, when there is one
 
 const char* Prompt(FileDialogKind kind)
 {
@@ -54,7 +55,9 @@ public:
     {
         if (!RegisterWndClass("MorvaneTypedPathDialog", 0, IDC_ARROW))
             return std::nullopt;
-        const int top = why_.empty() ? 0 : kNoteHeight, height = kHeight + top;
+        // The note's lines as given; a note of one line may wrap to two.
+        const int lines = std::max(2, static_cast<int>(std::count(why_.begin(), why_.end(), '\n')) + 1);
+        const int top = why_.empty() ? 0 : lines * kNoteLineHeight + 4, height = kHeight + top;
         RECT place{100, 100, 100 + kWidth, 100 + height};
         if (RECT owner; request_.owner && GetWindowRect(request_.owner, owner)) {
             const int x = (owner.left + owner.right - kWidth) / 2, y = (owner.top + owner.bottom - height) / 2;

@@ -329,19 +329,25 @@ TEST_F(Commands, SaveNeverWritesOverAFileThatHoldsMoreThanThePicture)
     struct Case {
         const char* file;
         std::function<void(const fs::path&)> write;
-        const char* why; // null: the file may be written over
+        std::string why; // the notice; empty: the file may be written over
     };
+    auto app = StartApp(); // with the program's texts
+    // More than one thing held: the notice names each, as the question of writing over does.
+    const std::string pagesAndTransparency = localization::FormatText(
+        Text("IDS_MSG_SAVE_AS_LOSSES").c_str(),
+        {localization::FormatText(Text("IDS_MSG_SAVE_OVER_OTHER_PAGES").c_str(), {"3"}) + "\n" +
+         Text("IDS_MSG_SAVE_OVER_TRANSPARENCY")});
     const Case cases[] = {
-        {"scan.tif", [](const fs::path& p) { testsupport::WriteTiffPages(p, 2, 64, 48); }, "IDS_MSG_SAVE_AS_OTHER_PAGES"},
+        {"scan.tif", [](const fs::path& p) { testsupport::WriteTiffPages(p, 2, 64, 48); }, Text("IDS_MSG_SAVE_AS_OTHER_PAGES")},
         {"cutout.tif", [&](const fs::path& p) { testsupport::WriteAlphaPhoto(p, Container::Tiff, 64, 48, halfClear); },
-         "IDS_MSG_SAVE_AS_TRANSPARENCY"},
+         Text("IDS_MSG_SAVE_AS_TRANSPARENCY")},
         {"cutout.png", [&](const fs::path& p) { testsupport::WriteAlphaPhoto(p, Container::Png, 64, 48, halfClear); },
-         "IDS_MSG_SAVE_AS_TRANSPARENCY"},
-        {"opaque.png", [&](const fs::path& p) { testsupport::WriteAlphaPhoto(p, Container::Png, 64, 48, opaque); },
-         nullptr},
-        {"page.tif", [](const fs::path& p) { testsupport::WriteTiffPages(p, 1, 64, 48); }, nullptr},
+         Text("IDS_MSG_SAVE_AS_TRANSPARENCY")},
+        {"layers.tif", [&](const fs::path& p) { testsupport::WriteTiffPages(p, 3, 64, 48, halfClear); },
+         pagesAndTransparency},
+        {"opaque.png", [&](const fs::path& p) { testsupport::WriteAlphaPhoto(p, Container::Png, 64, 48, opaque); }, ""},
+        {"page.tif", [](const fs::path& p) { testsupport::WriteTiffPages(p, 1, 64, 48); }, ""},
     };
-    auto app = StartApp();
     SetSaveOptionsRunner([](HWND, CVCTRL::SAVE_OPTIONS&, std::string&) { return kSaveOptionsSave; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -357,7 +363,7 @@ TEST_F(Commands, SaveNeverWritesOverAFileThatHoldsMoreThanThePicture)
         platform::appkit::SetFileDialogAnswerForTesting(std::vector<std::string>{copy.string()});
 
         app->OnAppCommand(102);
-        if (!c.why) {
+        if (c.why.empty()) {
             EXPECT_EQ(app->questions.size(), 1u) << "the usual question";
             EXPECT_NE(testsupport::ReadBytes(photo), before);
             EXPECT_FALSE(platform::appkit::LastFileDialogRequestForTesting());
@@ -365,7 +371,7 @@ TEST_F(Commands, SaveNeverWritesOverAFileThatHoldsMoreThanThePicture)
         }
         EXPECT_EQ(testsupport::ReadBytes(photo), before) << "the file keeps its bytes";
         EXPECT_TRUE(app->questions.empty()) << "no question about replacing it";
-        EXPECT_EQ(app->messages, std::vector<std::string>{localization::GetDictionary().GetText(c.why)});
+        EXPECT_EQ(app->messages, std::vector<std::string>{c.why});
         ASSERT_TRUE(platform::appkit::LastFileDialogRequestForTesting()) << "Save As was asked instead";
         const fs::path written = copy.string() + ".jpg"; // the default kind, JPEG
         EXPECT_TRUE(fs::is_regular_file(written));
@@ -541,6 +547,73 @@ TEST_F(Commands, SaveAsStartsInTheSaveFolderOrThePhotosAndWritesTheKindsExtensio
     }
     EXPECT_TRUE(fs::is_empty(dir / "running")) << "nothing was written where the program runs";
     EXPECT_FALSE(fs::exists(dir / "portrait_hat")) << "no file without an extension";
+    EXPECT_TRUE(fs::exists(photo));
+    app->ExitInstance();
+}
+
+// Ctrl+S after the photo's whole folder was moved away: the question says the folder is gone,
+// not the file alone, and offers Save As (Yes, the default); No writes nothing anywhere, and
+// the folder is never made again.
+TEST_F(Commands, SaveAfterThePhotosFolderIsGoneOffersSaveAs)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    fs::create_directories(dir / "shoot");
+    fs::create_directories(dir / "elsewhere");
+    auto app = StartApp();
+    const fs::path photo = OpenAstronaut(*app, "shoot/portrait.png");
+    app->SetModified();
+    fs::rename(dir / "shoot", dir / "moved");
+    SetSaveOptionsRunner([](HWND, CVCTRL::SAVE_OPTIONS& options, std::string&) {
+        options.container = GUID_ContainerFormatPng;
+        return kSaveOptionsSave;
+    });
+    const std::string question =
+        localization::FormatText(Text("IDS_MSG_SAVE_FOLDER_GONE").c_str(), {(dir / "shoot").string()});
+    const fs::path saved = dir / "elsewhere" / "portrait.png";
+    for (const int reply : {CVCTRL::kIdNo, CVCTRL::kIdYes}) {
+        SCOPED_TRACE(reply);
+        platform::appkit::ClearDialogAnswersForTesting();
+        platform::appkit::SetFileDialogAnswerForTesting(std::vector<std::string>{saved.string()});
+        app->messages.clear();
+        app->messageFlags.clear();
+        app->replies = {reply};
+        app->OnAppCommand(102);
+        ASSERT_EQ(app->messages, std::vector<std::string>{question});
+        EXPECT_EQ(app->messageFlags[0] & 0x0F, CVCTRL::kMbYesNo);
+        EXPECT_EQ(app->messageFlags[0] & 0xF00, 0u) << "Yes, Save As, is the default";
+        EXPECT_FALSE(fs::exists(dir / "shoot")) << "the folder is not made again";
+        EXPECT_EQ(fs::exists(saved), reply == CVCTRL::kIdYes);
+        EXPECT_EQ(platform::appkit::LastFileDialogRequestForTesting().has_value(), reply == CVCTRL::kIdYes);
+        EXPECT_EQ(app->m_modified, reply == CVCTRL::kIdYes ? 0 : 1);
+    }
+    EXPECT_EQ(app->m_fileData.path, saved.string()) << "the photo is the file Save As wrote";
+    EXPECT_TRUE(fs::exists(dir / "moved" / "portrait.png"));
+    app->ExitInstance();
+}
+
+// A folder named in bytes that are not UTF-8 (Latin-1, say) is where Save As starts for a photo
+// opened from it, its bytes kept: first as the photo's folder, then as the last save folder.
+TEST_F(Commands, SaveAsStartsInThePhotosFolderWhoseNameIsNotUtf8)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    const fs::path latin1 = dir / "\xe9t\xe9";
+    fs::create_directories(latin1);
+    auto app = StartApp();
+    const fs::path photo = OpenAstronaut(*app, "\xe9t\xe9/portrait.png");
+    SetSaveOptionsRunner([](HWND, CVCTRL::SAVE_OPTIONS& options, std::string&) {
+        options.container = GUID_ContainerFormatJpeg;
+        return kSaveOptionsSaveCopy;
+    });
+    for (const char* typed : {"first", "second"}) {
+        platform::appkit::SetFileDialogAnswerForTesting(std::vector<std::string>{(latin1 / typed).string()});
+        app->OnAppCommand(103);
+        const auto asked = platform::appkit::LastFileDialogRequestForTesting();
+        ASSERT_TRUE(asked) << typed;
+        EXPECT_EQ(asked->initialFolder.string(), latin1.string()) << typed;
+        EXPECT_EQ(asked->fileName, "portrait.jpg") << typed;
+        EXPECT_TRUE(fs::is_regular_file(latin1 / (std::string(typed) + ".jpg"))) << typed;
+        EXPECT_EQ(app->m_lastSaveFolder, latin1.string()) << typed;
+    }
     EXPECT_TRUE(fs::exists(photo));
     app->ExitInstance();
 }

@@ -368,13 +368,17 @@ TEST_F(Document, FailedOpensLeaveTheDocumentEmptyAndARefusedNameLeavesItOpen)
         app->messages.clear();
         EXPECT_FALSE(app->OpenImage(c.path.string(), false)) << c.path;
         ASSERT_EQ(app->messages.size(), 1u) << c.path;
+        // The message names the file: several may have been handed over at once.
+        const auto named = [&](const std::string& reason) {
+            return localization::FormatText(Text("IDS_MSG_OPEN_FAILED").c_str(), {c.path.string(), reason});
+        };
         if (c.refusal) {
-            EXPECT_EQ(app->messages[0], Text(c.refusal)) << c.path;
+            EXPECT_EQ(app->messages[0], named(Text(c.refusal))) << c.path;
             EXPECT_EQ(app->m_step, 2) << c.path;
             EXPECT_EQ(app->m_faces.GetCount(), 1) << c.path;
             continue;
         }
-        EXPECT_EQ(app->messages[0], CVCTRL::GetErrorText(c.code, true)) << c.path;
+        EXPECT_EQ(app->messages[0], named(CVCTRL::GetErrorText(c.code, true))) << c.path;
         EXPECT_EQ(app->m_step, 0) << c.path;
         EXPECT_EQ(app->m_faces.GetCount(), 0) << c.path;
         EXPECT_TRUE(app->m_faceData.empty()) << c.path;

@@ -346,7 +346,9 @@ TEST_F(HandOver, APathThatNamesNoFileIsToldSoWhateverItsName)
     for (const Case& c : cases) {
         app->messages.clear();
         EXPECT_FALSE(app->OpenImage(c.path, false)) << c.path;
-        EXPECT_EQ(app->messages, std::vector<std::string>{c.message}) << c.path;
+        const std::string named =
+            localization::FormatText(localization::GetDictionary().GetText("IDS_MSG_OPEN_FAILED"), {c.path, c.message});
+        EXPECT_EQ(app->messages, std::vector<std::string>{named}) << c.path;
     }
     app->ExitInstance();
 }

@@ -526,7 +526,9 @@ TEST_F(MainWindowRun, TheFirstFileOfTheCommandLineIsShownOnceTheWindowIsMade)
     // The view shows the picture that invites opening a photo, not the photo.
     EXPECT_EQ(window->GetAfterView()->m_imageWidth, kEmptyPictureWidth);
     ASSERT_EQ(app.messages.size(), 1u);
-    EXPECT_EQ(app.messages[0], Text("IDS_MSG_FILE_FORMAT_NOT_IDENTIFIED"));
+    EXPECT_EQ(app.messages[0], localization::FormatText(Text("IDS_MSG_OPEN_FAILED").c_str(),
+                                                        {(dir / "not-a-photo.png").string(),
+                                                         Text("IDS_MSG_FILE_FORMAT_NOT_IDENTIFIED")}));
 
     platform::PostMessage(app.GetMainHwnd(), WM_CLOSE, 0, 0);
     EXPECT_EQ(app.Run() & 0xFF, 0);

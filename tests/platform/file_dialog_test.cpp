@@ -278,6 +278,18 @@ TEST(ZenityAnswer, OnlyAbsolutePathsAreNamesAndOneLineWithoutOneLeavesNoChoice)
         {"relative/name.jpg\n", {}, true},
         {"name.jpg\n", {}, true},
         {" /photos/a.jpg\n", {}, true},
+        // A name as zenity shows one it has no UTF-8 form of: U+FFFD for the bytes, and
+        // " (invalid encoding)" after it, in any part of the path. It names no place, not even
+        // the folders above it.
+        {"/photos/\xEF\xBF\xBDt\xEF\xBF\xBD (invalid encoding)/portrait.jpg\n", {}, true},
+        {"/photos/\xEF\xBF\xBDt\xEF\xBF\xBD (invalid encoding)\n", {}, true},
+        {"/photos/caf\xEF\xBF\xBD.jpg\n", {}, true},
+        {"/photos/shoot (invalid encoding)/a.jpg\n", {}, true},
+        {"/photos/a.jpg (invalid encoding)\n", {}, true},
+        {"/photos/\xEF\xBF\xBD (invalid encoding)/a.jpg" + sep + "/photos/b.jpg\n", {}, true, "/photos"},
+        // ... but the words alone inside a name, or not at its end, are a name's own.
+        {"/photos/(invalid encoding)/a.jpg\n", {"/photos/(invalid encoding)/a.jpg"}, false},
+        {"/photos/x (invalid encoding) y.jpg\n", {"/photos/x (invalid encoding) y.jpg"}, false},
         // A mix gives nothing, but tells the folder the choice was made in.
         {"/photos/caf\xe9/a.jpg" + sep + "(null)" + sep + "/photos/caf\xe9/b.jpg\n", {}, true, "/photos/caf\xe9"},
         {"(null)" + sep + "/photos/b.jpg\n", {}, true, "/photos"},

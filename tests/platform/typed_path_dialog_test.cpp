@@ -171,27 +171,47 @@ TEST_F(TypedPathDialog, ANameIsNeverReadInTheProcesssCurrentFolder)
 TEST_F(TypedPathDialog, AChoiceZenityCannotNameIsTypedHereInTheFolderItWasMadeIn)
 {
     const fs::path latin1 = dir / "caf\xe9";
+    const fs::path shoot = dir / "shoot";
     fs::create_directories(latin1);
+    fs::create_directories(shoot);
     std::ofstream(latin1 / "a.jpg") << "x";
+    std::ofstream(shoot / "a.jpg") << "x";
     const std::string sep = "\x1e\x1f\x1e";
+    // What zenity shows for the Latin-1 folder, taken as a path.
+    const std::string shown = (dir / "caf\xEF\xBF\xBD (invalid encoding)").string();
+    // A choice zenity would hand back if it were asked.
+    const std::string zenitys = (shoot / "a.jpg").string() + "\n";
     const struct {
         FileDialogKind kind;
         std::string zenity;
         fs::path initialFolder;
         std::vector<Key> keys;
         std::optional<std::vector<std::string>> chosen;
+        std::string fileName = "portrait";
     } cases[] = {
-        // The proposed name in the folder the dialog opened in, its bytes kept.
-        {FileDialogKind::Save, "(null)\n", latin1, {{VK_RETURN}}, std::vector<std::string>{(latin1 / "portrait.jpg").string()}},
-        {FileDialogKind::Save, "(null)\n", latin1, {{VK_ESCAPE}}, std::nullopt},
-        {FileDialogKind::Save, "portrait.jpg\n", latin1, {{0, "b"}, {VK_RETURN}},
-         std::vector<std::string>{(latin1 / "b.jpg").string()}},
-        {FileDialogKind::Open, "(null)\n", latin1, {{0, "a.jpg"}, {VK_RETURN}}, std::vector<std::string>{(latin1 / "a.jpg").string()}},
-        {FileDialogKind::Folder, "(null)\n", latin1, {{VK_RETURN}}, std::vector<std::string>{latin1.string()}},
+        // The proposed name in the folder the dialog opened in.
+        {FileDialogKind::Save, "(null)\n", shoot, {{VK_RETURN}}, std::vector<std::string>{(shoot / "portrait.jpg").string()}},
+        {FileDialogKind::Save, "(null)\n", shoot, {{VK_ESCAPE}}, std::nullopt},
+        {FileDialogKind::Save, "portrait.jpg\n", shoot, {{0, "b"}, {VK_RETURN}},
+         std::vector<std::string>{(shoot / "b.jpg").string()}},
+        {FileDialogKind::Open, "(null)\n", shoot, {{0, "a.jpg"}, {VK_RETURN}}, std::vector<std::string>{(shoot / "a.jpg").string()}},
+        {FileDialogKind::Folder, "(null)\n", shoot, {{VK_RETURN}}, std::vector<std::string>{shoot.string()}},
+        // zenity's shown name of a folder it went into: neither that made-up folder nor the
+        // one above it, but the folder the dialog opened in.
+        {FileDialogKind::Save, shown + "/portrait.jpg\n", shoot, {{VK_RETURN}},
+         std::vector<std::string>{(shoot / "portrait.jpg").string()}},
+        {FileDialogKind::Folder, shown + "\n", shoot, {{VK_RETURN}}, std::vector<std::string>{shoot.string()}},
         // Some names of a selection given, one not: none is taken, and the folder they came
         // from is where the name is typed.
         {FileDialogKind::OpenMultiple, (latin1 / "b.jpg").string() + sep + "(null)\n", dir.path(), {{0, "a.jpg"}, {VK_RETURN}},
          std::vector<std::string>{(latin1 / "a.jpg").string()}},
+        // A start zenity cannot be given, a folder or name that is not UTF-8: zenity is never
+        // asked, and the typed path starts there, its bytes kept.
+        {FileDialogKind::Save, zenitys, latin1, {{VK_RETURN}}, std::vector<std::string>{(latin1 / "portrait.jpg").string()}},
+        {FileDialogKind::Open, zenitys, latin1, {{0, "a.jpg"}, {VK_RETURN}}, std::vector<std::string>{(latin1 / "a.jpg").string()}},
+        {FileDialogKind::Folder, zenitys, latin1, {{VK_RETURN}}, std::vector<std::string>{latin1.string()}},
+        {FileDialogKind::Save, zenitys, shoot, {{VK_RETURN}}, std::vector<std::string>{(shoot / "caf\xe9.jpg").string()},
+         "caf\xe9"},
     };
     for (const auto& c : cases) {
         FakeZenity(c.zenity);
@@ -200,10 +220,10 @@ TEST_F(TypedPathDialog, AChoiceZenityCannotNameIsTypedHereInTheFolderItWasMadeIn
         request.flags = OFN_OVERWRITEPROMPT;
         request.initialFolder = c.initialFolder;
         if (c.kind == FileDialogKind::Save) {
-            request.fileName = "portrait";
+            request.fileName = c.fileName;
             request.filters = {{"JPEG (*.jpg)", {"*.jpg"}}};
         }
-        EXPECT_EQ(Run(request, c.keys), c.chosen) << c.zenity;
+        EXPECT_EQ(Run(request, c.keys), c.chosen) << c.zenity << " from " << c.initialFolder;
     }
 }
 
