@@ -239,7 +239,7 @@ TEST_F(NoFaceCopy, AFailedCopyIsAnErrorLineOfTheTargetAndTheRestGoOn)
     EXPECT_EQ(CopyNoFaceFilesWorker(run, folder.string(), progress), 1);
     const auto errors = progress.Get().errors;
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(errors[0].starts_with((folder / "gone.png").string() + ": ")) << errors[0];
+    EXPECT_TRUE(errors[0].ends_with(CVCTRL::BatchErrorLine("", (folder / "gone.png").string()))) << errors[0];
     EXPECT_FALSE(fs::exists(folder / "gone.png"));
     EXPECT_TRUE(fs::exists(folder / "kept.png"));
 
