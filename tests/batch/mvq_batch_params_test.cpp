@@ -221,8 +221,13 @@ TEST_F(NoFaceCopy, ATakenNameGetsANumberAndNothingIsOverwritten)
     Add("a/cat.png", "party");
     Add("b/cat.png", "party");
     Add("dog.png", "dog");
-    EXPECT_EQ(CopyNoFaceFilesWorker(run, folder.string(), progress), 3);
-    EXPECT_TRUE(progress.Get().errors.empty());
+    // A taken name as long as the folder takes: the number fits in place of its end.
+    const std::string longest(251, 'n');
+    presettest::WriteBytes(folder / (longest + ".png"), "the user's long one");
+    Add("long.png", longest);
+    EXPECT_EQ(CopyNoFaceFilesWorker(run, folder.string(), progress), 4);
+    EXPECT_TRUE(progress.Get().errors.empty()) << testing::PrintToString(progress.Get().errors);
+    EXPECT_EQ(presettest::ReadBytes(folder / (longest.substr(0, 248) + "(1).png")), "bytes of long.png");
     EXPECT_EQ(presettest::ReadBytes(folder / "party.png"), "the user's own file");
     EXPECT_EQ(presettest::ReadBytes(folder / "party(1).png"), "bytes of a/cat.png");
     EXPECT_EQ(presettest::ReadBytes(folder / "party(2).png"), "bytes of b/cat.png");
