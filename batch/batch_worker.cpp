@@ -25,6 +25,7 @@
 #include "imageprocess/resize.h"
 #include "imageprocess/rotate_flip.h"
 #include "platform/file/private_file.h"
+#include "platform/system/file_io.h"
 #include "platform/shell/folders.h"
 
 namespace CVCTRL {
@@ -524,6 +525,24 @@ int RunBatchWorker(BATCH_RUN& run)
     return 0;
 }
 
+namespace {
+
+// A photo's file name as a notice lists it: a name longer than a line of the message box
+// (which does not wrap) keeps its start and its end, cut between characters, "…" between.
+std::string NoticeName(const std::string& path)
+{
+    constexpr std::size_t kStart = 48, kEnd = 24;
+    const std::string name = fs::path(path).filename().string();
+    if (name.size() <= kStart + kEnd + 3)
+        return name;
+    std::size_t end = name.size() - kEnd;
+    while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        ++end;
+    return platform::ShortenName(name, kStart) + "\u2026" + name.substr(end);
+}
+
+} // namespace
+
 void TellBatchNotices(BATCH_RUN& run)
 {
     if (run.progress == nullptr)
@@ -536,7 +555,7 @@ void TellBatchNotices(BATCH_RUN& run)
                              localization::FormatText(Text("IDS_BATCHDLG_NOTICE_PHOTOS").c_str(), {count});
         const std::size_t shown = std::min(photos.size(), kNoticeNamesShown);
         for (std::size_t i = 0; i < shown; ++i)
-            notice += "\n    " + fs::path(photos[i]).filename().string();
+            notice += "\n    " + NoticeName(photos[i]);
         if (shown < photos.size())
             notice += "\n    " + localization::FormatText(Text("IDS_BATCHDLG_NOTICE_MORE_PHOTOS").c_str(),
                                                           {std::to_string(photos.size() - shown)});

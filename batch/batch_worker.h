@@ -58,7 +58,8 @@ int RunBatchWorker(BATCH_RUN& run);
 
 // Once the run's passes are over: tells the run's progress, as notices, what the user should
 // know of photos written all the same, one notice per kind that happened, each naming the
-// photos concerned (at most kNoticeNamesShown names, then how many more).
+// photos concerned by their file names (at most kNoticeNamesShown, then how many more; a long
+// name cut in its middle, so that no line is too wide for a message box).
 inline constexpr std::size_t kNoticeNamesShown = 5;
 void TellBatchNotices(BATCH_RUN& run);
 

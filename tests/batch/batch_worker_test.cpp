@@ -517,7 +517,8 @@ TEST_F(BatchWorker, MakerNotesNotCopiedAreToldAndAPatternNameKeepsThem)
     EXPECT_EQ(makerNoteTags(out / "%d.tif"), makerNoteTags(camera));
     EXPECT_TRUE(Names(dir / "temp").empty()) << testing::PrintToString(Names(dir / "temp"));
 
-    // A tool that cannot run copies nothing: seven photos, five named and two counted.
+    // A tool that cannot run copies nothing: seven photos, five named and two counted, a long
+    // name by its start and end.
     struct ToolBack {
         ~ToolBack() { PatientExifTool(); }
     } back;
@@ -527,7 +528,7 @@ TEST_F(BatchWorker, MakerNotesNotCopiedAreToldAndAPatternNameKeepsThem)
     ImageFile::ExifTool::Configure(missing);
     std::vector<std::string> photos;
     for (int i = 1; i <= 7; ++i) {
-        const fs::path photo = in / ("p" + std::to_string(i) + ".jpg");
+        const fs::path photo = in / ("p" + std::to_string(i) + (i == 1 ? std::string(200, 'x') : "") + ".jpg");
         fs::copy_file(camera, photo);
         photos.push_back(photo.string());
     }
@@ -537,7 +538,8 @@ TEST_F(BatchWorker, MakerNotesNotCopiedAreToldAndAPatternNameKeepsThem)
     TellBatchNotices(run);
     EXPECT_TRUE(Errors().empty()) << testing::PrintToString(Errors());
     const std::vector<std::string> told = {
-        "IDS_BATCHDLG_MAKER_NOTES_NOT_COPIED\nIDS_BATCHDLG_NOTICE_PHOTOS\n    p1.tif\n    p2.tif\n    p3.tif\n"
+        "IDS_BATCHDLG_MAKER_NOTES_NOT_COPIED\nIDS_BATCHDLG_NOTICE_PHOTOS\n    p1" + std::string(46, 'x') + "\u2026" +
+        std::string(20, 'x') + ".tif\n    p2.tif\n    p3.tif\n"
         "    p4.tif\n    p5.tif\n    IDS_BATCHDLG_NOTICE_MORE_PHOTOS"};
     EXPECT_EQ(progress.Get().notices, told);
 }
