@@ -145,7 +145,8 @@ std::string JoinPath(const std::string& folder, const std::string& name)
 std::string NumberedPath(const std::string& folder, const std::string& name, std::int32_t number,
                          const std::string& extension)
 {
-    const std::string tail = "(" + std::to_string(number) + ")" + extension;
+    std::string tail = "(";
+    tail.append(std::to_string(number)).append(")").append(extension);
     const std::size_t limit = platform::NameLimit(folder.empty() ? std::string(".") : folder);
     const std::size_t room = limit > tail.size() ? limit - tail.size() : 0;
     return JoinPath(folder, platform::ShortenName(name, room) + tail);

@@ -25,8 +25,8 @@
 #include "imageprocess/resize.h"
 #include "imageprocess/rotate_flip.h"
 #include "platform/file/private_file.h"
-#include "platform/system/file_io.h"
 #include "platform/shell/folders.h"
+#include "platform/system/file_io.h"
 
 namespace CVCTRL {
 

@@ -195,9 +195,8 @@ void CLrCmdLine::CheckBatchOptions(const std::string& files, const std::string& 
         DIR* folder = ::opendir(photos.c_str());
         if (folder == nullptr)
             Refuse(kExitPhotosUnread, "cannot read the folder " + photos.string() + ": " + std::strerror(errno));
-        while (const dirent* entry = ::readdir(folder))
-            if (!anyPhoto && IsPhotoName(entry->d_name) && IsReadableFile(photos / entry->d_name))
-                anyPhoto = true;
+        for (const dirent* entry = ::readdir(folder); entry != nullptr && !anyPhoto; entry = ::readdir(folder))
+            anyPhoto = IsPhotoName(entry->d_name) && IsReadableFile(photos / entry->d_name);
         ::closedir(folder);
     } else if (::access(photos.c_str(), R_OK) != 0) {
         Refuse(kExitPhotosUnread, "cannot read " + photos.string() + ": " + std::strerror(errno));
