@@ -9,6 +9,7 @@
 #include "foundation/strings.h"
 #include "imagefile/date_time.h"
 #include "imagefile/description_reader.h"
+#include "platform/system/file_io.h"
 
 namespace CVCTRL {
 
@@ -139,6 +140,16 @@ std::string JoinPath(const std::string& folder, const std::string& name)
     if (folder.back() == '/')
         return folder + name;
     return folder + "/" + name;
+}
+
+std::string NumberedPath(const std::string& folder, const std::string& name, std::int32_t number,
+                         const std::string& extension)
+{
+    std::string tail = "(";
+    tail.append(std::to_string(number)).append(")").append(extension);
+    const std::size_t limit = platform::NameLimit(folder.empty() ? std::string(".") : folder);
+    const std::size_t room = limit > tail.size() ? limit - tail.size() : 0;
+    return JoinPath(folder, platform::ShortenName(name, room) + tail);
 }
 
 std::string DateSubfolder(std::int32_t year, std::int32_t month, std::int32_t day, bool yearFirst,

@@ -67,6 +67,12 @@ std::string TrimFolder(const std::string& folder);
 // "folder/name" without doubling a separator.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
+// "folder/name(n).ext", the name the batch gives a photo whose own name is taken. Where the
+// whole would be longer than the folder's file system takes, the name part is shortened,
+// between characters, so that the number and the extension fit.
+std::string NumberedPath(const std::string& folder, const std::string& name, std::int32_t number,
+                         const std::string& extension);
+
 // The date sub-folder appended to a folder: "/2024-05-07" (year first) or "/05-07-2024",
 // with "-", "_" or no separator (date_sep 1, 2, 0).
 std::string DateSubfolder(std::int32_t year, std::int32_t month, std::int32_t day, bool yearFirst,

@@ -918,6 +918,7 @@ void CBatchProcessDlg::OnStartBatch()
         }
         while (progress.Run(Text("IDS_BATCHDLG_PROCESSING"), &BatchWorker, &run) == CMultiTaskProgressDlg::kRetry) {
         }
+        TellBatchNotices(run);
         run.progress = nullptr;
         notices = adapter.Notices();
     }

@@ -9,6 +9,11 @@
 
 namespace CVCTRL {
 
+std::string BatchErrorLine(const std::string& message, const std::string& path)
+{
+    return message + " \u2014 " + path;
+}
+
 namespace {
 
 std::atomic<IBatchProgress*> currentProgress{nullptr};

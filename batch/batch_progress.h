@@ -28,15 +28,19 @@ public:
     virtual void NextStep() = 0;
     // The position inside the current step (range at least 1, position clamped).
     virtual void StepProgress(std::int32_t position, std::int32_t range) = 0;
-    // One line of the error list: the path concerned, ": " and the message.
+    // One line of the error list, as BatchErrorLine makes it.
     virtual void AddError(const std::string& line) = 0;
-    // One line the user is told when the run has ended, in the same form: something to know
-    // about a photo that was written all the same. It is no failure: the run's result, the
-    // taskbar's error state and Retry follow the error list alone.
+    // A text the user is told when the run has ended: something to know about photos that
+    // were written all the same. It is no failure: the run's result, the taskbar's error state
+    // and Retry follow the error list alone.
     virtual void AddNotice(const std::string& line) = 0;
     // Read by the worker between photos only.
     virtual bool StopRequested() = 0;
 };
+
+// A line of the error list: the message first, then the path concerned, so that the reason
+// stays in sight however long the path ("The file cannot be written. — /photos/a.jpg").
+std::string BatchErrorLine(const std::string& message, const std::string& path);
 
 class CMultiTaskProgressDlg;
 

@@ -26,6 +26,7 @@
 #include "imageprocess/rotate_flip.h"
 #include "platform/file/private_file.h"
 #include "platform/shell/folders.h"
+#include "platform/system/file_io.h"
 
 namespace CVCTRL {
 
@@ -229,7 +230,7 @@ private:
             run.written.insert(item.outputPath);
 
         if (item.Failed()) {
-            progress.AddError(item.context + ": " + item.error);
+            progress.AddError(BatchErrorLine(item.error, item.context));
             return;
         }
         input.done = true;
@@ -253,9 +254,7 @@ private:
             const std::int32_t option = params.overwrite_option;
             if (ownOutput || option == BATCH_OVERWRITE_ASK || option == BATCH_OVERWRITE_RENAME) {
                 for (std::int32_t n = 1;; ++n) {
-                    char number[16];
-                    std::snprintf(number, sizeof number, "(%d)", n);
-                    item.outputPath = JoinPath(output.folder, output.name + number + output.extension);
+                    item.outputPath = NumberedPath(output.folder, output.name, n, output.extension);
                     if (!PathExists(item.outputPath))
                         break;
                 }
@@ -414,11 +413,11 @@ private:
             item.Fail(GetBatchErrorText(result, false), item.outputPath);
             return;
         }
-        // Said once in a run, at the first photo it happened to; the photo is saved all the same.
-        if (notes.makerNotesLeftOut && !run.makerNotesTold) {
-            run.makerNotesTold = true;
-            progress.AddNotice(item.outputPath + ": " + Text("IDS_BATCHDLG_MAKER_NOTES_LEFT_OUT"));
-        }
+        // Told once the run has ended; the photo is saved all the same.
+        if (notes.makerNotesLeftOut)
+            run.makerNotesLeftOut.push_back(item.outputPath);
+        if (notes.makerNotesNotCopied)
+            run.makerNotesNotCopied.push_back(item.outputPath);
         item.saved = true;
         this->options = options;
     }
@@ -524,6 +523,46 @@ int RunBatchWorker(BATCH_RUN& run)
     CurrentProgressScope scope(run.progress);
     Worker(run).Run();
     return 0;
+}
+
+namespace {
+
+// A photo's file name as a notice lists it: a name longer than a line of the message box
+// (which does not wrap) keeps its start and its end, cut between characters, "…" between.
+std::string NoticeName(const std::string& path)
+{
+    constexpr std::size_t kStart = 48, kEnd = 24;
+    const std::string name = fs::path(path).filename().string();
+    if (name.size() <= kStart + kEnd + 3)
+        return name;
+    std::size_t end = name.size() - kEnd;
+    while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        ++end;
+    return platform::ShortenName(name, kStart) + "\u2026" + name.substr(end);
+}
+
+} // namespace
+
+void TellBatchNotices(BATCH_RUN& run)
+{
+    if (run.progress == nullptr)
+        return;
+    auto tell = [&](const std::vector<std::string>& photos, const char* key) {
+        if (photos.empty())
+            return;
+        const std::string count = std::to_string(photos.size());
+        std::string notice = Text(key) + "\n" +
+                             localization::FormatText(Text("IDS_BATCHDLG_NOTICE_PHOTOS").c_str(), {count});
+        const std::size_t shown = std::min(photos.size(), kNoticeNamesShown);
+        for (std::size_t i = 0; i < shown; ++i)
+            notice += "\n    " + NoticeName(photos[i]);
+        if (shown < photos.size())
+            notice += "\n    " + localization::FormatText(Text("IDS_BATCHDLG_NOTICE_MORE_PHOTOS").c_str(),
+                                                          {std::to_string(photos.size() - shown)});
+        run.progress->AddNotice(notice);
+    };
+    tell(run.makerNotesLeftOut, "IDS_BATCHDLG_MAKER_NOTES_LEFT_OUT");
+    tell(run.makerNotesNotCopied, "IDS_BATCHDLG_MAKER_NOTES_NOT_COPIED");
 }
 
 void SetBatchCacheFolder(const fs::path& folder)

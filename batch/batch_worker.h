@@ -1,9 +1,10 @@
 // The batch worker: one run over the items the start prepared. For each photo it loads the
 // file, lets the processor retouch it, applies the optional basic edits, writes the result in
 // the chosen format under the prepared name, applies the optional metadata edits and records
-// what happened. Every failure becomes one line of the progress's error list (the path
-// concerned, ": " and the message) and the run goes on with the next photo; what the user
-// should know of a photo written all the same is a notice of the same form, told once a run.
+// what happened. Every failure becomes one line of the progress's error list (the message,
+// then the path concerned: BatchErrorLine) and the run goes on with the next photo; what the
+// user should know of photos written all the same is gathered over the run and told once it
+// has ended (TellBatchNotices).
 //
 // Existing files. A target that existed before the run is renamed around ("name(1).ext",
 // "name(2).ext", ...), replaced or skipped as the overwrite option says; a file this run wrote
@@ -46,13 +47,22 @@ struct BATCH_RUN {
     std::function<void(const std::string& inputPath)> itemProcessed;
     // The files this run has written, over all its passes.
     std::set<std::string> written;
-    // Maker notes left out of a JPEG were told, in this or an earlier pass.
-    bool makerNotesTold = false;
+    // The photos written without the camera's maker notes, over all passes (their output
+    // paths): left out where they would split a JPEG's EXIF, or not copied by the metadata tool.
+    std::vector<std::string> makerNotesLeftOut = {};
+    std::vector<std::string> makerNotesNotCopied = {};
 };
 
 // Runs one pass; 0. While it runs the run's progress is the current batch progress (and the
 // image kernels' batch progress function is installed); both are put back afterwards.
 int RunBatchWorker(BATCH_RUN& run);
+
+// Once the run's passes are over: tells the run's progress, as notices, what the user should
+// know of photos written all the same, one notice per kind that happened, each naming the
+// photos concerned by their file names (at most kNoticeNamesShown, then how many more; a long
+// name cut in its middle, so that no line is too wide for a message box).
+inline constexpr std::size_t kNoticeNamesShown = 5;
+void TellBatchNotices(BATCH_RUN& run);
 
 // The folder of the rename mode's temporary copies: the one set, else "cache" in the data
 // folder. It is made private (mode 0700) before use.

@@ -207,11 +207,11 @@ std::int32_t CopyNoFaceFilesWorker(const CVCTRL::BATCH_RUN& run, const std::stri
         std::string target = CVCTRL::JoinPath(folder, name + extension);
         int error = CopyToNewFile(inputPath, target);
         for (int n = 1; error == EEXIST; ++n) {
-            target = CVCTRL::JoinPath(folder, name + "(" + std::to_string(n) + ")" + extension);
+            target = CVCTRL::NumberedPath(folder, name, n, extension);
             error = CopyToNewFile(inputPath, target);
         }
         if (error != 0)
-            progress.AddError(target + ": " + std::strerror(error));
+            progress.AddError(CVCTRL::BatchErrorLine(std::strerror(error), target));
         else
             ++copied;
     }

@@ -1,11 +1,16 @@
 #include "console/cl_cmd_line.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 
 #include "console/installer.h"
 #include "foundation/com_init.h"
+#include "imagefile/frame_decoding.h"
 #include "platform/shell/folders.h"
 
 namespace fs = std::filesystem;
@@ -14,9 +19,29 @@ namespace {
 
 enum class InstallAction { None, AppInfo, HostModule, FilterPlugin };
 
+constexpr const char* kPresetExtension = ".mvqp";
+
+// A file the batch takes as a photo, by its name: not hidden, of a kind the program reads.
+bool IsPhotoName(const fs::path& path)
+{
+    const std::string name = path.filename().string();
+    if (name.empty() || name[0] == '.')
+        return false;
+    std::string extension;
+    if (ImageFile::GetFileExtension(name, extension) == 0)
+        return false;
+    return ImageFile::IsRawFileName(name) || ImageFile::GetContainerFormatFromExtension(extension) != GUID{};
+}
+
+bool IsReadableFile(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(path, ec) && ::access(path.c_str(), R_OK) == 0;
+}
+
 } // namespace
 
-CLrCmdLine::CLrCmdLine() : m_out(&std::cout)
+CLrCmdLine::CLrCmdLine() : m_out(&std::cout), m_err(&std::cerr)
 {
     m_mutexCreated = m_startMutex.Create(kConsoleMutexName, false);
 }
@@ -137,12 +162,57 @@ int CLrCmdLine::Run(int argc, const char* const* argv)
             break;
         }
         // Batch options are only checked: the batch itself runs in the program.
-        throw files.empty() || preset.empty() || m_outputFolder.empty() ? 2 : 0;
+        if (files.empty() || preset.empty() || m_outputFolder.empty())
+            throw kExitUsage;
+        CheckBatchOptions(files, preset);
+        throw kExitDone;
     } catch (int code) {
         m_out->flush();
+        m_err->flush();
         return code;
     } catch (...) {
         m_out->flush();
-        return 1;
+        m_err->flush();
+        return kExitFailed;
     }
+}
+
+void CLrCmdLine::Refuse(int code, const std::string& line)
+{
+    *m_err << "MorvaneCL: " << line << std::endl;
+    throw code;
+}
+
+void CLrCmdLine::CheckBatchOptions(const std::string& files, const std::string& preset)
+{
+    auto fromStart = [&](const std::string& path) {
+        return fs::path(path).is_absolute() ? fs::path(path) : m_startFolder / path;
+    };
+    const fs::path photos = fromStart(files);
+    std::error_code ec;
+    bool anyPhoto = false;
+    if (fs::is_directory(photos, ec)) {
+        DIR* folder = ::opendir(photos.c_str());
+        if (folder == nullptr)
+            Refuse(kExitPhotosUnread, "cannot read the folder " + photos.string() + ": " + std::strerror(errno));
+        for (const dirent* entry = ::readdir(folder); entry != nullptr && !anyPhoto; entry = ::readdir(folder))
+            anyPhoto = IsPhotoName(entry->d_name) && IsReadableFile(photos / entry->d_name);
+        ::closedir(folder);
+    } else if (::access(photos.c_str(), R_OK) != 0) {
+        Refuse(kExitPhotosUnread, "cannot read " + photos.string() + ": " + std::strerror(errno));
+    } else {
+        anyPhoto = IsPhotoName(photos) && IsReadableFile(photos);
+    }
+
+    // A name is looked up among the presets; a path (or a name with the extension) is a file.
+    const fs::path presets = m_dataFolder / "presets";
+    const bool path = preset.find('/') != std::string::npos;
+    const bool file = preset.ends_with(kPresetExtension);
+    const bool known = (!path && IsReadableFile(presets / (file ? preset : preset + kPresetExtension))) ||
+                       ((path || file) && IsReadableFile(fromStart(preset)));
+    if (!known)
+        Refuse(kExitNoPreset, "no preset " + preset + " (the presets are in " + presets.string() + ")");
+
+    if (!anyPhoto)
+        Refuse(kExitNoPhoto, "no photo to process in " + photos.string());
 }

@@ -3,8 +3,10 @@
 // the desktop program lives, for the plug-in) and validates a batch command line.
 //
 // How a run reports: every outcome is the exit code, thrown as an int to Run and returned from
-// there (0 done, 1 start or install failure, 2 usage error); an exception of any other type is
-// 1. Standard output carries fixed English lines, one per message; parsing errors say nothing.
+// there (the Exit values below); an exception of any other type is 1. Standard output carries
+// the install actions' fixed English lines, one per message; parsing errors say nothing. A
+// batch command line is checked against the disk, never run: photos that cannot be read, an
+// unknown preset and nothing to process each say so in one line on standard error.
 // Runs of the console by one user follow one another: each holds the user's console lock for
 // its whole run and waits at most a minute for it.
 #pragma once
@@ -19,6 +21,14 @@
 
 // The console's lock: per user (it lives in the user's own folder) and per product.
 inline constexpr const char* kConsoleMutexName = "MV Morvane_console";
+
+// The exit codes of a run (thrown as int).
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailed = 1;       // start failure, lock not had, install failure, unexpected exception
+inline constexpr int kExitUsage = 2;        // an option without its value, a wrong value, batch options incomplete
+inline constexpr int kExitPhotosUnread = 3; // the photos of "/f" (a folder or a photo) cannot be read
+inline constexpr int kExitNoPreset = 4;     // "/p" names no preset the program has
+inline constexpr int kExitNoPhoto = 5;      // "/f" holds no photo the batch takes
 
 class CLrCmdLine {
 public:
@@ -44,10 +54,18 @@ public:
     // Into one folder, or with none into every plug-in folder the machine store lists.
     void InstallFilterPlugin(bool shortcut, const std::optional<std::string>& folder);
 
+    // The batch options against the disk: "/f" a readable folder or photo (a relative path from
+    // the folder the run began in), "/p" a preset of the data folder's "presets" (by name, or a
+    // ".mvqp" file's path), at least one photo to process. Each failure says why on the error
+    // stream and throws its exit code.
+    void CheckBatchOptions(const std::string& files, const std::string& preset);
+
 protected:
     void InstallFilterPluginTo(bool shortcut, const std::string& folder);
     void Print(const std::string& line);
     [[noreturn]] void Fail(const std::string& line);
+    // The line, after "MorvaneCL: ", on the error stream; then the run ends with `code`.
+    [[noreturn]] void Refuse(int code, const std::string& line);
 
     platform::NamedMutex m_startMutex;
     bool m_mutexCreated = false;
@@ -64,6 +82,7 @@ protected:
     std::string m_outputFolder;
 
     std::ostream* m_out;
+    std::ostream* m_err;
 };
 
 class CMVMorvaneCL : public CLrCmdLine {

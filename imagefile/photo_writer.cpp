@@ -215,16 +215,29 @@ std::vector<std::string> WithoutPadding(std::vector<std::string> arguments)
 }
 
 // The photo's file as the metadata tool takes it: one that is there, under a name the tool
-// takes as it stands; empty where the tool cannot copy from it.
-std::filesystem::path ToolSource(const std::string& sourcePath)
+// takes as it stands; empty where the tool cannot copy from it. A name the tool would read as
+// a pattern ("20%off.jpg") is copied from under a plain private name in the temp folder, a
+// second link to the file (or a copy where no link can be made) that `plain` removes again.
+std::filesystem::path ToolSource(const std::string& sourcePath, const std::filesystem::path& folder,
+                                 TempFilePath& plain)
 {
     if (sourcePath.empty())
         return {};
     std::error_code ec;
     std::filesystem::path source = std::filesystem::absolute(sourcePath, ec);
-    if (ec || !std::filesystem::is_regular_file(source, ec) || IsExifToolNamePattern(source.string()))
+    if (ec || !std::filesystem::is_regular_file(source, ec))
         return {};
-    return source;
+    if (!IsExifToolNamePattern(source.string()))
+        return source;
+    const std::string extension = source.extension().string();
+    if (!MakeTempFile(folder, IsExifToolNamePattern(extension) ? "" : extension.c_str(), plain))
+        return {};
+    // The temp folder is the program's own: the name stays free between the two steps.
+    const std::filesystem::path name = plain.path();
+    std::filesystem::remove(name, ec);
+    if (::link(source.c_str(), name.c_str()) != 0 && !CopyFileData(source, name, true))
+        return {};
+    return IsExifToolNamePattern(name.string()) ? std::filesystem::path() : name;
 }
 
 // The metadata tool copies the source photo's XMP and maker notes into the finished file;
@@ -402,7 +415,9 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
     const bool carried = (container == Container::Jpeg || container == Container::Tiff) && !options.removeAllMetadata;
     const auto removeFlags = static_cast<std::uint32_t>(options.removeMetadata);
     const bool toolCopies = carried && !BuildSaveToolArguments(metadata, removeFlags, "/", "/").empty();
-    const std::filesystem::path source = toolCopies ? ToolSource(sourcePath) : std::filesystem::path();
+    TempFilePath plainSource;
+    const std::filesystem::path source =
+        toolCopies ? ToolSource(sourcePath, folder, plainSource) : std::filesystem::path();
     const bool fromFile = !source.empty();
     METADATA_XMP_NODE recordXmp;
     const bool withRecordXmp = carried && metadata.xmp && KeepXmpForSave(*metadata.xmp, removeFlags, recordXmp);

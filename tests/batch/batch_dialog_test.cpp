@@ -408,7 +408,7 @@ TEST_F(BatchStart, RetryRunsOnlyThePhotoThatFailed)
 
 // Camera JPEGs saved without their maker notes: a notice, no failure. The progress dialog
 // closes by itself as after a run without errors (no error list kept open, no Retry, no error
-// on the taskbar), and the notice is told once the run has ended, once.
+// on the taskbar), and the notice is told once the run has ended, once, naming both photos.
 TEST_F(BatchStart, MakerNotesLeftOutAreToldAtTheEndAndFailNothing)
 {
     MORVANE_SKIP_WITHOUT_FIXTURES();
@@ -448,7 +448,8 @@ TEST_F(BatchStart, MakerNotesLeftOutAreToldAtTheEndAndFailNothing)
     platform::appkit::SetModalIdleHook({});
     EXPECT_FALSE(keptOpen) << "the progress dialog waited to show an error";
     EXPECT_FALSE(taskbarError);
-    EXPECT_EQ(questions, std::vector<std::string>{(out / "a.jpg").string() + ": IDS_BATCHDLG_MAKER_NOTES_LEFT_OUT"});
+    EXPECT_EQ(questions, std::vector<std::string>{
+                             "IDS_BATCHDLG_MAKER_NOTES_LEFT_OUT\nIDS_BATCHDLG_NOTICE_PHOTOS\n    a.jpg\n    b.jpg"});
     EXPECT_TRUE(fs::is_regular_file(out / "a.jpg"));
     EXPECT_TRUE(fs::is_regular_file(out / "b.jpg"));
     EXPECT_EQ(shown, (std::vector<std::string>{out.string()}));

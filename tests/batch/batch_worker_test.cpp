@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -236,9 +237,10 @@ TEST_F(BatchWorker, FailedPhotosAreListedWithTheirPathAndRetriedAlone)
     RunBatchWorker(run);
     const std::vector<std::string> errors = Errors();
     ASSERT_EQ(errors.size(), 3u);
-    EXPECT_EQ(errors[0], a + ": face detection unavailable");
-    EXPECT_EQ(errors[1], b + ": IDS_BATCHDLG_FAILED_PROCESS_IMAGE");
-    EXPECT_EQ(errors[2].rfind(cut.string() + ": IDS_MSG_", 0), 0u) << errors[2];
+    EXPECT_EQ(errors[0], BatchErrorLine("face detection unavailable", a));
+    EXPECT_EQ(errors[1], BatchErrorLine("IDS_BATCHDLG_FAILED_PROCESS_IMAGE", b));
+    EXPECT_TRUE(errors[2].starts_with("IDS_MSG_") && errors[2].ends_with(BatchErrorLine("", cut.string())))
+        << errors[2];
     EXPECT_TRUE(run.noFaceInputs.empty());
     EXPECT_FALSE(fs::exists(out / "a.jpg"));
     EXPECT_FALSE(fs::exists(out / "b.jpg"));
@@ -322,7 +324,7 @@ TEST_F(BatchWorker, ATargetThatIsAnInputOfTheRunIsAnError)
     const auto before = testsupport::ReadBytes(a);
     Prepare({a});
     RunBatchWorker(run);
-    EXPECT_EQ(Errors(), std::vector<std::string>{a + ": The output would replace a photo of this batch"});
+    EXPECT_EQ(Errors(), std::vector<std::string>{BatchErrorLine("The output would replace a photo of this batch", a)});
     EXPECT_EQ(testsupport::ReadBytes(a), before);
     EXPECT_FALSE(run.inputs[0].done);
 
@@ -347,8 +349,9 @@ TEST_F(BatchWorker, SaveAndFolderErrorsNameTheOutputSide)
     RunBatchWorker(run);
     const std::vector<std::string> errors = Errors();
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0].rfind((out / "a.jpg").string() + ": IDS_MSG_", 0), 0u) << errors[0];
-    EXPECT_EQ(errors[1], (dir / "blocked" / "sub").string() + ": Failed to create output directory");
+    EXPECT_TRUE(errors[0].starts_with("IDS_MSG_") && errors[0].ends_with(BatchErrorLine("", (out / "a.jpg").string())))
+        << errors[0];
+    EXPECT_EQ(errors[1], BatchErrorLine("Failed to create output directory", (dir / "blocked" / "sub").string()));
     EXPECT_TRUE(fs::is_directory(out / "a.jpg"));
 }
 
@@ -360,7 +363,8 @@ TEST_F(BatchWorker, AReadOnlyTargetIsNotUnlocked)
     fs::permissions(out / "a.jpg", fs::perms::owner_read);
     Prepare({Photo("a.png")});
     RunBatchWorker(run);
-    EXPECT_EQ(Errors(), std::vector<std::string>{(out / "a.jpg").string() + ": IDS_MSG_FILE_NOT_WRITABLE"});
+    EXPECT_EQ(Errors(),
+              std::vector<std::string>{BatchErrorLine("IDS_MSG_FILE_NOT_WRITABLE", (out / "a.jpg").string())});
     EXPECT_EQ(testsupport::ReadBytes(out / "a.jpg").size(), 4u);
 }
 
@@ -369,7 +373,7 @@ TEST_F(BatchWorker, AnUnusableNameIsAnErrorOfThatPhoto)
     const std::string hidden = Photo(".png");
     Prepare({hidden});
     RunBatchWorker(run);
-    EXPECT_EQ(Errors(), std::vector<std::string>{hidden + ": Invalid output file name"});
+    EXPECT_EQ(Errors(), std::vector<std::string>{BatchErrorLine("Invalid output file name", hidden)});
 }
 
 TEST_F(BatchWorker, WithoutAnActiveProcessorPhotosAreOnlyConverted)
@@ -406,7 +410,7 @@ TEST_F(BatchWorker, ALoadedSizeThatDiffersFromTheRecordedOneFails)
     const std::string a = Photo("a.png");
     Prepare({a}, 17, 8);
     RunBatchWorker(run);
-    EXPECT_EQ(Errors(), std::vector<std::string>{a + ": IDS_MSG_UNKNOWN_ERROR"});
+    EXPECT_EQ(Errors(), std::vector<std::string>{BatchErrorLine("IDS_MSG_UNKNOWN_ERROR", a)});
 }
 
 TEST_F(BatchWorker, RotateFlipAndResizeWhenSwitchedOn)
@@ -447,9 +451,9 @@ TEST_F(BatchWorker, ConvertModeReencodesEachPhoto)
 }
 
 // Camera JPEGs whose maker notes would split the saved EXIF: each is saved without them, and
-// the run says so once, as a notice: the photos are done, the error list stays empty, and a
-// further pass of the same run says it no more.
-TEST_F(BatchWorker, MakerNotesLeftOutOfJpegsAreANoticeSaidOnceInARun)
+// the run says so once it has ended, over all its passes, as one notice that names the photos:
+// the photos are done and the error list stays empty.
+TEST_F(BatchWorker, MakerNotesLeftOutOfJpegsAreOneNoticeNamingThePhotos)
 {
     MORVANE_SKIP_WITHOUT_FIXTURES();
     if (!testsupport::HaveExifTool())
@@ -457,18 +461,17 @@ TEST_F(BatchWorker, MakerNotesLeftOutOfJpegsAreANoticeSaidOnceInARun)
     params.mode = BATCH_MODE_CONVERT;
     params.output.format.file_type = BATCH_FILE_JPEG;
     std::vector<std::string> photos;
-    for (const char* name : {"a.jpg", "b.jpg"}) {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
         fs::copy_file(testsupport::PhotoFixture("exif-maker-notes-near-segment-size.jpg"), in / name);
         photos.push_back((in / name).string());
     }
     Prepare(photos, 48, 32);
     RunBatchWorker(run);
     EXPECT_TRUE(Errors().empty()) << testing::PrintToString(Errors());
-    const std::vector<std::string> told = {(out / "a.jpg").string() + ": IDS_BATCHDLG_MAKER_NOTES_LEFT_OUT"};
-    EXPECT_EQ(progress.Get().notices, told);
+    EXPECT_TRUE(progress.Get().notices.empty()) << "told only once the run has ended";
     for (const auto& item : run.inputs)
         EXPECT_TRUE(item.done);
-    for (const char* name : {"a.jpg", "b.jpg"}) {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
         ImageFile::IMAGE_FILE_DATA data;
         Load(out / name, data);
         ASSERT_TRUE(data.metadata.gps) << name;
@@ -478,8 +481,113 @@ TEST_F(BatchWorker, MakerNotesLeftOutOfJpegsAreANoticeSaidOnceInARun)
     progress.ResetForPass();
     RunBatchWorker(run);
     EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(Names(out), (std::vector<std::string>{"a.jpg", "b(1).jpg", "b.jpg", "c.jpg"}));
+    TellBatchNotices(run);
+    const std::vector<std::string> told = {
+        "IDS_BATCHDLG_MAKER_NOTES_LEFT_OUT\nIDS_BATCHDLG_NOTICE_PHOTOS\n    a.jpg\n    b.jpg\n    c.jpg\n    b(1).jpg"};
     EXPECT_EQ(progress.Get().notices, told);
-    EXPECT_EQ(Names(out), (std::vector<std::string>{"a.jpg", "b(1).jpg", "b.jpg"}));
+}
+
+// Every photo the metadata tool could not copy the maker notes of is counted in one notice of
+// its own, the first few named; a name the tool would read as a pattern ("20%off.jpg") is no
+// reason for a loss: its maker notes come across, and the private name it was copied from goes.
+TEST_F(BatchWorker, MakerNotesNotCopiedAreToldAndAPatternNameKeepsThem)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    if (!testsupport::HaveExifTool())
+        GTEST_SKIP() << "the metadata tool is not installed";
+    PatientExifTool();
+    params.mode = BATCH_MODE_CONVERT;
+    params.output.format.file_type = BATCH_FILE_TIFF;
+    const fs::path camera = testsupport::PhotoFixture("exif-maker-notes-with-room.jpg");
+    const auto makerNoteTags = [](const fs::path& path) {
+        const std::string said = testsupport::RunExifTool({"-a", "-s", "-MakerNotes:all", path.string()});
+        return std::count(said.begin(), said.end(), '\n');
+    };
+    ASSERT_GT(makerNoteTags(camera), 10);
+
+    fs::copy_file(camera, in / "20%off.jpg");
+    fs::copy_file(camera, in / "%d.jpg");
+    Prepare({(in / "20%off.jpg").string(), (in / "%d.jpg").string()}, 48, 32);
+    RunBatchWorker(run);
+    TellBatchNotices(run);
+    EXPECT_TRUE(Errors().empty()) << testing::PrintToString(Errors());
+    EXPECT_TRUE(progress.Get().notices.empty()) << testing::PrintToString(progress.Get().notices);
+    EXPECT_EQ(makerNoteTags(out / "20%off.tif"), makerNoteTags(camera));
+    EXPECT_EQ(makerNoteTags(out / "%d.tif"), makerNoteTags(camera));
+    EXPECT_TRUE(Names(dir / "temp").empty()) << testing::PrintToString(Names(dir / "temp"));
+
+    // A tool that cannot run copies nothing: seven photos, five named and two counted, a long
+    // name by its start and end.
+    struct ToolBack {
+        ~ToolBack() { PatientExifTool(); }
+    } back;
+    ImageFile::ExifTool::Release();
+    ImageFile::ExifToolSettings missing;
+    missing.toolPath = dir / "no-such-tool";
+    ImageFile::ExifTool::Configure(missing);
+    std::vector<std::string> photos;
+    for (int i = 1; i <= 7; ++i) {
+        const fs::path photo = in / ("p" + std::to_string(i) + (i == 1 ? std::string(200, 'x') : "") + ".jpg");
+        fs::copy_file(camera, photo);
+        photos.push_back(photo.string());
+    }
+    run = BATCH_RUN{&params, {}, {}, {}, {}, &processor, &progress, nullptr, {}};
+    Prepare(photos, 48, 32);
+    RunBatchWorker(run);
+    TellBatchNotices(run);
+    EXPECT_TRUE(Errors().empty()) << testing::PrintToString(Errors());
+    const std::vector<std::string> told = {
+        "IDS_BATCHDLG_MAKER_NOTES_NOT_COPIED\nIDS_BATCHDLG_NOTICE_PHOTOS\n    p1" + std::string(46, 'x') + "\u2026" +
+        std::string(20, 'x') + ".tif\n    p2.tif\n    p3.tif\n"
+        "    p4.tif\n    p5.tif\n    IDS_BATCHDLG_NOTICE_MORE_PHOTOS"};
+    EXPECT_EQ(progress.Get().notices, told);
+}
+
+// An output name as long as the folder takes that exists already: the renamed-around names
+// shorten the name part, between characters, so that "(n)" fits, and every photo is written.
+TEST_F(BatchWorker, ARenamedAroundNameIsShortenedToFitTheFolder)
+{
+    const std::string euro = "\xE2\x82\xAC", eAcute = "\xC3\xA9";
+    std::string accented = "a", euros;
+    for (int i = 0; i < 125; ++i)
+        accented += eAcute;
+    for (int i = 0; i < 83; ++i)
+        euros += euro;
+    euros += "aa";
+    const struct {
+        const char* what;
+        std::string name; // 251 bytes: 255 with ".jpg"
+        std::size_t kept; // bytes of the name before "(1)"
+    } cases[] = {
+        {"ASCII", std::string(251, 'a'), 248},
+        {"two-byte characters", accented, 247},
+        {"three-byte characters", euros, 246},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.name.size(), 251u);
+        fs::remove_all(in);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        std::ofstream(out / (c.name + ".jpg")) << "old";
+        std::vector<std::string> photos;
+        for (const char* folder : {"x", "y", "z"}) {
+            fs::create_directories(in / folder);
+            photos.push_back(Photo(std::string(folder) + "/" + c.name + ".png"));
+        }
+        run = BATCH_RUN{&params, {}, {}, {}, {}, &processor, &progress, nullptr, {}};
+        progress.ResetForPass();
+        Prepare(photos);
+        RunBatchWorker(run);
+        EXPECT_TRUE(Errors().empty()) << testing::PrintToString(Errors());
+        for (const auto& item : run.inputs)
+            EXPECT_TRUE(item.done);
+        const std::string kept = c.name.substr(0, c.kept);
+        EXPECT_EQ(Names(out), (std::vector<std::string>{kept + "(1).jpg", kept + "(2).jpg", kept + "(3).jpg",
+                                                        c.name + ".jpg"}));
+        EXPECT_EQ(testsupport::ReadBytes(out / (c.name + ".jpg")).size(), 3u) << "the old file stays";
+    }
 }
 
 TEST_F(BatchWorker, RenameModeCopiesTheFileUnchanged)
@@ -495,7 +603,7 @@ TEST_F(BatchWorker, RenameModeCopiesTheFileUnchanged)
     EXPECT_EQ(testsupport::ReadBytes(out / "R_1.png"), testsupport::ReadBytes(a));
     const std::vector<std::string> errors = Errors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind((in / "missing.png").string() + ": ", 0), 0u);
+    EXPECT_TRUE(errors[0].ends_with(BatchErrorLine("", (in / "missing.png").string()))) << errors[0];
     EXPECT_FALSE(fs::exists(out / "R_2.png"));
     EXPECT_TRUE(Names(dir / "cache").empty()); // the private copies are gone
     EXPECT_EQ(progress.Get().taskCount, 1);    // the whole run is one task
@@ -546,7 +654,8 @@ TEST_F(BatchWorker, AMetadataEditThatWouldSplitTheExifIsThatPhotosError)
         Prepare({photo.string()}, 40, 40);
         progress.ResetForPass();
         RunBatchWorker(run);
-        EXPECT_EQ(Errors(), std::vector<std::string>{(folder / "p.jpg").string() + ": IDS_BATCHDLG_METADATA_EDIT_TOO_LARGE_FOR_JPEG"})
+        EXPECT_EQ(Errors(), std::vector<std::string>{BatchErrorLine("IDS_BATCHDLG_METADATA_EDIT_TOO_LARGE_FOR_JPEG",
+                                                                    (folder / "p.jpg").string())})
             << mode;
         if (mode == BATCH_MODE_RENAME) {
             EXPECT_FALSE(fs::exists(folder / "p.jpg"));

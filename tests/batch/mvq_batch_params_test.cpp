@@ -221,8 +221,13 @@ TEST_F(NoFaceCopy, ATakenNameGetsANumberAndNothingIsOverwritten)
     Add("a/cat.png", "party");
     Add("b/cat.png", "party");
     Add("dog.png", "dog");
-    EXPECT_EQ(CopyNoFaceFilesWorker(run, folder.string(), progress), 3);
-    EXPECT_TRUE(progress.Get().errors.empty());
+    // A taken name as long as the folder takes: the number fits in place of its end.
+    const std::string longest(251, 'n');
+    presettest::WriteBytes(folder / (longest + ".png"), "the user's long one");
+    Add("long.png", longest);
+    EXPECT_EQ(CopyNoFaceFilesWorker(run, folder.string(), progress), 4);
+    EXPECT_TRUE(progress.Get().errors.empty()) << testing::PrintToString(progress.Get().errors);
+    EXPECT_EQ(presettest::ReadBytes(folder / (longest.substr(0, 248) + "(1).png")), "bytes of long.png");
     EXPECT_EQ(presettest::ReadBytes(folder / "party.png"), "the user's own file");
     EXPECT_EQ(presettest::ReadBytes(folder / "party(1).png"), "bytes of a/cat.png");
     EXPECT_EQ(presettest::ReadBytes(folder / "party(2).png"), "bytes of b/cat.png");
@@ -239,7 +244,7 @@ TEST_F(NoFaceCopy, AFailedCopyIsAnErrorLineOfTheTargetAndTheRestGoOn)
     EXPECT_EQ(CopyNoFaceFilesWorker(run, folder.string(), progress), 1);
     const auto errors = progress.Get().errors;
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(errors[0].starts_with((folder / "gone.png").string() + ": ")) << errors[0];
+    EXPECT_TRUE(errors[0].ends_with(CVCTRL::BatchErrorLine("", (folder / "gone.png").string()))) << errors[0];
     EXPECT_FALSE(fs::exists(folder / "gone.png"));
     EXPECT_TRUE(fs::exists(folder / "kept.png"));
 

@@ -239,13 +239,14 @@ int main(int argc, char** argv)
     run.progress = &progress;
     BuildBatchItems(params, ListPhotos(options.inputs, params.input_file_type), run.inputs, run.outputs);
     RunBatchWorker(run);
+    TellBatchNotices(run);
 
     if (params.copyNoFaceFiles && !run.noFaceInputs.empty()) {
         // A missing folder is made (one level, as the dialog offers it).
         const std::string& folder = params.noFaceDir;
         std::error_code ec;
         if (!fs::is_directory(folder, ec) && ::mkdir(folder.c_str(), 0755) != 0)
-            progress.AddError(folder + ": " + std::strerror(errno));
+            progress.AddError(BatchErrorLine(std::strerror(errno), folder));
         else
             CopyNoFaceFilesWorker(run, folder, progress);
     }

@@ -2,7 +2,7 @@
 # batch_run on the fixture photos: the astronaut retouched, the coffee cup set aside into the
 # no-face folder, one error line for the cut JPEG and exit 1; with a preset that changes
 # nothing every readable photo is only converted; a usage error exits 2; camera JPEGs saved
-# without their maker notes are told once and exit 0.
+# without their maker notes are told once, both named, and exit 0.
 set -u
 program=$1
 photos=$2
@@ -23,8 +23,8 @@ cat "$work/run1.txt"
 [ $rc -eq 1 ] || fail "retouching run exited $rc, not 1"
 [ "$(grep -c '^[0-9]*/3 ' "$work/run1.txt")" -eq 3 ] || fail "not one i/n line per photo"
 grep -qx "1/3 $work/in/astronaut.png" "$work/run1.txt" || fail "the astronaut's line"
-[ "$(grep -c ': ' "$work/run1.txt")" -eq 1 ] || fail "not exactly one error line"
-grep -q "^$work/in/truncated.jpg: " "$work/run1.txt" || fail "no error line for the cut JPEG"
+[ "$(grep -c ' — ' "$work/run1.txt")" -eq 1 ] || fail "not exactly one error line"
+grep -q " — $work/in/truncated.jpg\$" "$work/run1.txt" || fail "no error line for the cut JPEG"
 [ "$(ls "$work/out")" = "astronaut.jpg" ] || fail "written: $(ls "$work/out" | tr '\n' ' ')"
 [ "$(ls "$work/noface")" = "coffee.png" ] || fail "set aside: $(ls "$work/noface" | tr '\n' ' ')"
 cmp -s "$work/in/coffee.png" "$work/noface/coffee.png" || fail "the set-aside copy differs"
@@ -57,8 +57,9 @@ if command -v exiftool >/dev/null 2>&1; then
     cat "$work/run3.txt"
     [ $rc -eq 0 ] || fail "a run whose only notice is of maker notes left out exited $rc, not 0"
     [ "$(grep -c "Saved without the camera's maker notes" "$work/run3.txt")" -eq 1 ] || fail "not one notice in the run"
-    grep -q "^$work/camera-out/a.jpg: Saved without the camera's maker notes" "$work/run3.txt" ||
-        fail "the notice does not name the first photo"
+    grep -q "^Photos concerned (2):" "$work/run3.txt" || fail "the notice does not count the photos"
+    grep -qx "    a.jpg" "$work/run3.txt" && grep -qx "    b.jpg" "$work/run3.txt" ||
+        fail "the notice does not name both photos"
     [ "$(ls "$work/camera-out" | tr '\n' ' ')" = "a.jpg b.jpg " ] || fail "written: $(ls "$work/camera-out")"
 fi
 

@@ -37,11 +37,17 @@ TEST(ConsoleOptions, ExitCodesOfTheCommandLines)
         {{"/pf", "x", "/jq", "1.5e", "/js", "-3", "/of", "out", "/b16", "/f", "a", "/p", "b", "/o", "c"}, 0, false, ""},
     };
     for (const auto& c : cases) {
+        // "/f a /p b" name a folder with a photo and a preset the program has.
         ConsoleWorld world;
+        WriteFile(world.root / "a" / "photo.jpg", "");
+        WriteFile(world.data() / "presets" / "b.mvqp", "");
+        std::vector<std::string> arguments;
         std::string line;
-        for (const auto& argument : c.arguments)
+        for (const auto& argument : c.arguments) {
+            arguments.push_back(argument == "a" ? (world.root / "a").string() : argument);
             line += "[" + argument + "] ";
-        const auto result = world.RunBuilt(c.arguments);
+        }
+        const auto result = world.RunBuilt(arguments);
         EXPECT_EQ(result.code, c.code) << line << result.output;
         EXPECT_EQ(result.output, c.output) << line;
         EXPECT_EQ(fs::exists(world.data() / "appinfo.xml"), c.writesAppInfo) << line;

@@ -1,6 +1,9 @@
 // The console's code driven in-process: the lock, the module install and the folder helpers.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "console/cl_cmd_line.h"
 #include "console/installer.h"
@@ -18,6 +21,7 @@ public:
     {
         m_lockTimeout = 50ms;
         m_out = &output;
+        m_err = &errors;
     }
     void Init() override
     {
@@ -34,6 +38,7 @@ public:
     void SetModuleFolderName(const std::string& name) { m_moduleFolderName = name; }
 
     std::ostringstream output;
+    std::ostringstream errors;
 
 private:
     fs::path root_;
@@ -99,6 +104,62 @@ TEST(ConsoleRun, TheModuleInstallCopiesOnlyTheNamedFoldersPlainFiles)
             EXPECT_EQ(ReadText(modules / "module" / "readonly.txt"), "new");
         }
     }
+}
+
+// A complete batch command line is checked against the disk: photos that cannot be read, a
+// preset the program does not have and nothing to process each end the run with a status of
+// their own and one line on the error stream; the folder is looked at first.
+TEST(ConsoleRun, ABatchCommandLineIsCheckedAgainstTheDisk)
+{
+    ConsoleWorld world;
+    const fs::path root = world.root.path();
+    WriteFile(root / "data" / "presets" / "soft.mvqp", "<preset/>");
+    WriteFile(root / "elsewhere" / "mine.mvqp", "<preset/>");
+    WriteFile(root / "photos" / "a.jpg", "a photo by its name");
+    WriteFile(root / "none" / ".hidden.jpg", "");
+    WriteFile(root / "none" / "notes.txt", "");
+    fs::create_directories(root / "empty");
+    fs::create_directories(root / "closed");
+    WriteFile(root / "closed" / "b.jpg", "");
+    fs::permissions(root / "closed", fs::perms::none);
+    const bool superuser = ::geteuid() == 0; // reads every folder
+
+    struct Case {
+        std::string files, preset;
+        int code;
+        std::string error; // the start of the error line after "MorvaneCL: "
+    };
+    const std::string photos = (root / "photos").string();
+    const Case cases[] = {
+        {photos, "soft", kExitDone, ""},
+        {photos, "soft.mvqp", kExitDone, ""},
+        {photos, (root / "elsewhere" / "mine.mvqp").string(), kExitDone, ""},
+        {(root / "photos" / "a.jpg").string(), "soft", kExitDone, ""},
+        {(root / "missing").string(), "NoSuchPreset", kExitPhotosUnread, "cannot read " + (root / "missing").string()},
+        {(root / "closed").string(), "soft", superuser ? kExitDone : kExitPhotosUnread,
+         superuser ? "" : "cannot read the folder " + (root / "closed").string()},
+        {photos, "NoSuchPreset", kExitNoPreset, "no preset NoSuchPreset "},
+        {photos, "mine", kExitNoPreset, "no preset mine "},
+        {photos, (root / "elsewhere" / "gone.mvqp").string(), kExitNoPreset, "no preset "},
+        {(root / "empty").string(), "soft", kExitNoPhoto, "no photo to process in " + (root / "empty").string()},
+        {(root / "none").string(), "soft", kExitNoPhoto, "no photo to process in "},
+        {(root / "none" / "notes.txt").string(), "soft", kExitNoPhoto, "no photo to process in "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.files + " with " + c.preset);
+        TestConsole console(root);
+        EXPECT_EQ(console.Run({"/f", c.files.c_str(), "/p", c.preset.c_str(), "/o", "out"}), c.code);
+        EXPECT_EQ(console.output.str(), "");
+        const std::string errors = console.errors.str();
+        if (c.error.empty()) {
+            EXPECT_EQ(errors, "");
+        } else {
+            EXPECT_TRUE(errors.starts_with("MorvaneCL: " + c.error)) << errors;
+            EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        }
+        EXPECT_FALSE(fs::exists(root / "prog" / "out"));
+    }
+    fs::permissions(root / "closed", fs::perms::owner_all);
 }
 
 TEST(ConsoleFolders, ListingSkipsHiddenTreesAndNeverFollowsLinks)

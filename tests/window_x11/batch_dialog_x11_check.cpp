@@ -9,6 +9,8 @@
 //   format <left> <top> <right> <bottom>    the output format dialog is up
 //   start <x> <y> <enabled>                 the Start button, after each change
 //   progress                                a progress dialog is up
+//   errors <left> <top> <right> <bottom>    the run has ended with failed photos listed
+//   close <x> <y>                           then its Close button
 //   finished                                the run is over and the dialog is back
 //   overwrite <left> <top> <right> <bottom> the overwrite question is up
 //   skip <x> <y>                            its Skip button
@@ -144,10 +146,17 @@ int Run(const char* statusPath, const std::string& presetFile, const std::string
                 inRun = false;
                 Say("finished");
             }
-        } else if (dynamic_cast<CVCTRL::CMultiTaskProgressDlg*>(object)) {
+        } else if (auto* progress = dynamic_cast<CVCTRL::CMultiTaskProgressDlg*>(object)) {
             if (!inRun) {
                 inRun = true;
                 Say("progress");
+            }
+            static HWND toldErrors = 0;
+            if (toldErrors != modal && !progress->workerRunning && progress->errorListCtrl.m_hWnd &&
+                progress->errorListCtrl.GetItemCount() > 0 && platform::IsWindowEnabled(progress->stopButton.m_hWnd)) {
+                toldErrors = modal;
+                Say("errors " + Text(WindowRect(modal)));
+                Say("close " + Centre(progress->stopButton));
             }
         } else if (dynamic_cast<CVCTRL::CBatchFileFormatDlg*>(object)) {
             static HWND told = 0;
