@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/com_prop_variant.h"
 #include "foundation/wic_format_ids.h"
@@ -58,6 +59,16 @@ struct METADATA {
     std::unique_ptr<IptcItems> iptc;
     std::unique_ptr<METADATA_XMP_NODE> xmp;
     std::string interopIndex; // "R03" and the like; empty when absent
+
+    // What a JPEG file held besides the blocks above, which a JPEG save gives back as it was:
+    // the data of its comment segments, its EXIF blocks after the first (the data of their APP1
+    // segments, "Exif\0\0" included) and its components' sampling factors (horizontal << 4 |
+    // vertical). Empty for other files.
+    std::vector<std::vector<std::uint8_t>> jpegComments;
+    std::vector<std::vector<std::uint8_t>> jpegFurtherExif;
+    std::vector<std::uint8_t> jpegSampling;
+    // A PNG file held metadata chunks (XMP, EXIF, text), which a PNG save does not write.
+    bool pngMetadataChunks = false;
 };
 
 // Display text of one value; the text is emptied first. False for a type without text.
