@@ -1,5 +1,6 @@
 // The metadata model of one photo: the primary image directory, the EXIF and GPS
-// directories, the IPTC record and the XMP tree, as the photo readers fill them; the texts
+// directories, the IPTC record and the XMP tree, as the photo readers fill them, with what a
+// JPEG or PNG file held besides them that a save gives back or names as lost; the texts
 // shown for metadata values; and the filter that decides what a save carries over.
 //
 // Texts are UTF-8 throughout (the program's wide texts). A block pointer is null or points
