@@ -124,8 +124,11 @@ std::string WriteOverQuestion(std::uint32_t holdsMore, bool metadataChunks, cons
             losses += '\n';
         losses += reason.holds == ImageFile::FILE_HOLDS_PAGES ? PagesLoss(path) : Text(reason.loss);
     }
-    if (metadataChunks)
-        losses += (losses.empty() ? "" : "\n") + std::string(Text("IDS_MSG_SAVE_OVER_PNG_METADATA"));
+    if (metadataChunks) {
+        if (!losses.empty())
+            losses += '\n';
+        losses += Text("IDS_MSG_SAVE_OVER_PNG_METADATA");
+    }
     const std::string name = std::filesystem::path(path).filename().string();
     return localization::FormatText(Text("IDS_MSG_SAVE_OVER"), {name, losses});
 }

@@ -413,13 +413,11 @@ TEST_F(Commands, ThePhotosOwnFileAsTheNewFileIsWrittenOnlyAfterTheQuestionOfWhat
                     crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
             }
             crc = ~crc;
-            std::vector<std::uint8_t> chunk;
-            for (const std::uint32_t n : {static_cast<std::uint32_t>(body.size() - 4)})
-                for (int shift = 24; shift >= 0; shift -= 8)
-                    chunk.push_back(static_cast<std::uint8_t>(n >> shift));
-            chunk.insert(chunk.end(), body.begin(), body.end());
-            for (int shift = 24; shift >= 0; shift -= 8)
-                chunk.push_back(static_cast<std::uint8_t>(crc >> shift));
+            const auto big = [](std::uint32_t n) {
+                return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                                   static_cast<char>(n)};
+            };
+            const std::string chunk = big(static_cast<std::uint32_t>(body.size() - 4)) + body + big(crc);
             png.insert(png.end() - 12, chunk.begin(), chunk.end());
             testsupport::WriteBytes(p, png);
         };
