@@ -114,8 +114,8 @@ std::string PagesLoss(const std::string& path)
 }
 
 // The question before the retouched photo is written over the opened file at `path`: every
-// loss the file holds, one a line.
-std::string WriteOverQuestion(std::uint32_t holdsMore, const std::string& path)
+// loss the file holds, one a line; `metadataChunks`: a PNG's metadata chunks among them.
+std::string WriteOverQuestion(std::uint32_t holdsMore, bool metadataChunks, const std::string& path)
 {
     std::string losses;
     for (const KeptReason& reason : kKeptReasons) {
@@ -124,6 +124,11 @@ std::string WriteOverQuestion(std::uint32_t holdsMore, const std::string& path)
         if (!losses.empty())
             losses += '\n';
         losses += reason.holds == ImageFile::FILE_HOLDS_PAGES ? PagesLoss(path) : Text(reason.loss);
+    }
+    if (metadataChunks) {
+        if (!losses.empty())
+            losses += '\n';
+        losses += Text("IDS_MSG_SAVE_OVER_PNG_METADATA");
     }
     const std::string name = std::filesystem::path(path).filename().string();
     return localization::FormatText(Text("IDS_MSG_SAVE_OVER"), {name, losses});
@@ -291,14 +296,19 @@ void CMVMorvaneApp::SaveImage()
         if (!AskAboutFileSinceRead(since, path))
             return;
     } else if (!m_savedOnce && !m_dontAskOverwrite && std::filesystem::exists(path, error)) {
+        // A PNG is written without metadata: the question names the chunks the file would lose.
+        const bool chunks = m_fileData.metadata.pngMetadataChunks;
         const std::string text =
-            std::string(localization::GetDictionary().GetText("IDS_MSG_OVERWRITE_FILE")) + "\n\"" + path + "\"";
-        if (AskWithCheckBox(text, CVCTRL::kMbYesNo | CVCTRL::kMbIconQuestion, &m_dontAskOverwrite) != CVCTRL::kIdYes)
+            chunks ? WriteOverQuestion(0, true, path)
+                   : std::string(localization::GetDictionary().GetText("IDS_MSG_OVERWRITE_FILE")) + "\n\"" + path + "\"";
+        if (AskWithCheckBox(text, CVCTRL::kMbYesNo | CVCTRL::kMbIconQuestion | (chunks ? CVCTRL::kMbDefButton2 : 0),
+                            &m_dontAskOverwrite) != CVCTRL::kIdYes)
             return;
     }
     ReleaseOtherToggles(0);
     if (!ExportImage(path.c_str(), &options))
         return;
+    m_fileData.metadata.pngMetadataChunks = false; // the file holds what was written
     m_savedOnce = 1;
     ClearModified();
 }
@@ -365,6 +375,7 @@ void CMVMorvaneApp::SaveImageAs(bool toNewFile)
             m_fileData.pixelFormat = options.sixteenBit ? GUID_WICPixelFormat48bppRGB : GUID_WICPixelFormat24bppBGR;
             m_fileData.isRaw = 0;
             m_fileData.holdsMore = 0; // the new file holds what was written, nothing more
+            m_fileData.metadata.pngMetadataChunks = false;
             m_fileData.tiffCompression = static_cast<std::uint32_t>(options.compression);
             m_fileData.resolution = options.resolution;
             m_fileData.resolutionUnit = static_cast<std::uint32_t>(options.resolutionUnit);
@@ -391,8 +402,9 @@ bool CMVMorvaneApp::MayWriteOverOpenedFile(const std::string& path)
     std::error_code error;
     if (!std::filesystem::equivalent(path, m_fileData.path, error))
         return true;
-    if (KeptOnlyByANewFile(m_fileData.holdsMore) &&
-        ShowMessage(WriteOverQuestion(m_fileData.holdsMore, path),
+    const bool chunks = m_fileData.metadata.pngMetadataChunks;
+    if ((KeptOnlyByANewFile(m_fileData.holdsMore) || chunks) &&
+        ShowMessage(WriteOverQuestion(m_fileData.holdsMore, chunks, path),
                     CVCTRL::kMbYesNo | CVCTRL::kMbIconQuestion | CVCTRL::kMbDefButton2) != CVCTRL::kIdYes)
         return false;
     // A change made in the photo browser was asked about above.

@@ -76,6 +76,9 @@ bool IMAGE_FILE_DATA::ReadFrameInfo(platform::ImagingFactory* factory, const pla
     } else if (tiffLike) {
         if (!ReadMetadataFromTiffFrame(frame, metadata))
             return false;
+    } else if (containerFormat == GUID_ContainerFormatPng && frame->FileBytes()) {
+        metadata.pngMetadataChunks =
+            platform::codecs::PngHoldsMetadataChunks(frame->FileBytes()->data(), frame->FileBytes()->size());
     }
 
     if (metadata.ifd) {

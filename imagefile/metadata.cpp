@@ -86,6 +86,10 @@ METADATA& METADATA::operator=(const METADATA& other)
     iptc = CopyBlock(other.iptc);
     xmp = CopyBlock(other.xmp);
     interopIndex = other.interopIndex;
+    jpegComments = other.jpegComments;
+    jpegFurtherExif = other.jpegFurtherExif;
+    jpegSampling = other.jpegSampling;
+    pngMetadataChunks = other.pngMetadataChunks;
     return *this;
 }
 
@@ -97,6 +101,10 @@ void METADATA::Clear()
     iptc.reset();
     xmp.reset();
     interopIndex.clear();
+    jpegComments.clear();
+    jpegFurtherExif.clear();
+    jpegSampling.clear();
+    pngMetadataChunks = false;
 }
 
 bool PropVariantToText(const GS_COM::CPropVariant& value, std::string& text)

@@ -1,5 +1,6 @@
 // The metadata model of one photo: the primary image directory, the EXIF and GPS
-// directories, the IPTC record and the XMP tree, as the photo readers fill them; the texts
+// directories, the IPTC record and the XMP tree, as the photo readers fill them, with what a
+// JPEG or PNG file held besides them that a save gives back or names as lost; the texts
 // shown for metadata values; and the filter that decides what a save carries over.
 //
 // Texts are UTF-8 throughout (the program's wide texts). A block pointer is null or points
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/com_prop_variant.h"
 #include "foundation/wic_format_ids.h"
@@ -58,6 +60,16 @@ struct METADATA {
     std::unique_ptr<IptcItems> iptc;
     std::unique_ptr<METADATA_XMP_NODE> xmp;
     std::string interopIndex; // "R03" and the like; empty when absent
+
+    // What a JPEG file held besides the blocks above, which a JPEG save gives back as it was:
+    // the data of its comment segments, its EXIF blocks after the first (the data of their APP1
+    // segments, "Exif\0\0" included) and its components' sampling factors (horizontal << 4 |
+    // vertical). Empty for other files.
+    std::vector<std::vector<std::uint8_t>> jpegComments;
+    std::vector<std::vector<std::uint8_t>> jpegFurtherExif;
+    std::vector<std::uint8_t> jpegSampling;
+    // A PNG file held metadata chunks (XMP, EXIF, text), which a PNG save does not write.
+    bool pngMetadataChunks = false;
 };
 
 // Display text of one value; the text is emptied first. False for a type without text.

@@ -2,6 +2,7 @@
 #include "foundation/diagnostics.h"
 #include "foundation/strings.h"
 #include "imagefile/metadata_blocks.h"
+#include "platform/imaging/codecs/jpeg_segments.h"
 
 namespace ImageFile {
 
@@ -251,6 +252,14 @@ bool ReadMetadataFromJpegFrame(const platform::codecs::FrameDecoder* frame, META
             }
         });
         ReadXmp(*frame, "/xmp", metadata);
+        if (const auto& bytes = frame->FileBytes()) {
+            std::vector<platform::codecs::JpegSegment> segments;
+            platform::codecs::ReadJpegHeaderSegments(bytes->data(), bytes->size(), segments);
+            const platform::codecs::JpegExifRun run = platform::codecs::FindJpegExifRun(bytes->data(), segments);
+            metadata.jpegFurtherExif = platform::codecs::FurtherJpegExifSegments(bytes->data(), segments, run);
+            metadata.jpegComments = platform::codecs::JpegComments(bytes->data(), segments);
+            metadata.jpegSampling = platform::codecs::JpegSamplingFactors(bytes->data(), segments);
+        }
     } catch (...) {
         return false;
     }

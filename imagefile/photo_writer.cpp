@@ -279,6 +279,25 @@ ERR_CODE CopyToolTags(const METADATA& metadata, std::uint32_t removeFlags, const
     return ExifSplit(file) ? ERR_WRITE_METADATA : ERR_OK;
 }
 
+// Puts the source photo's EXIF blocks after its first into the finished JPEG as they were,
+// right behind the program's own block. Done after the metadata tool, which would write into
+// every EXIF block of the file.
+bool AddFurtherExif(const std::filesystem::path& file, const std::vector<std::vector<std::uint8_t>>& blocks)
+{
+    std::vector<std::uint8_t> bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof())
+            return false;
+    }
+    if (!platform::codecs::InsertJpegApp1Segments(bytes, blocks))
+        return false;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
 // Whether the save's tool copy carries the camera's maker notes.
 bool CopiesMakerNotes(const METADATA& metadata, std::uint32_t removeFlags)
 {
@@ -325,6 +344,16 @@ ERR_CODE Encode(const CImageDataInfo& image, const METADATA& metadata, const CVC
 
     const double dpi = FileDpi(options);
     frame->SetResolution(dpi, dpi);
+
+    // A JPEG read from a JPEG keeps its sampling, and its comments with its metadata.
+    if (container == Container::Jpeg) {
+        platform::codecs::JpegExtras extras;
+        extras.sampling = metadata.jpegSampling;
+        if (!options.removeAllMetadata)
+            extras.comments = metadata.jpegComments;
+        if (Failed(frame->SetJpegExtras(extras)))
+            return ERR_WRITE_METADATA;
+    }
 
     const ImageProcess::ColorProfile::Profile& srgb = ImageProcess::ColorProfile::GetStandardProfile(kStandardSrgb);
     const ImageProcess::ColorProfile::Profile& chosen =
@@ -441,6 +470,11 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
             if (const ERR_CODE result = encode(true); result != ERR_OK)
                 return result;
     }
+    // Blocks that cannot be filtered stand only where nothing is to be left out.
+    constexpr std::uint32_t kFiltered = RemoveCameraAndDate | RemoveAuthorAndCopyright | RemoveLocation;
+    if (container == Container::Jpeg && carried && !(removeFlags & kFiltered) && !metadata.jpegFurtherExif.empty() &&
+        !AddFurtherExif(temp.path(), metadata.jpegFurtherExif))
+        return ERR_WRITE_METADATA;
     made.makerNotesNotCopied = toolCopies && !copied && !made.makerNotesLeftOut && CopiesMakerNotes(metadata, removeFlags);
     // A caller that cannot tell the user (a turn in place) keeps the file as it was instead.
     if (made.makerNotesNotCopied && !notes)

@@ -143,8 +143,9 @@ TEST_F(Commands, TheAstronautGoesThroughTheStepsAndIsSavedOverItsFile)
     app->answers = {{CVCTRL::kIdNo, false}};
     app->OnAppCommand(102);
     ASSERT_EQ(app->questions.size(), 1u);
-    EXPECT_EQ(app->questions[0], std::string(localization::GetDictionary().GetText("IDS_MSG_OVERWRITE_FILE")) +
-                                     "\n\"" + photo.string() + "\"");
+    // The astronaut's file holds a text chunk, which a PNG is saved without: the question names it.
+    EXPECT_EQ(app->questions[0], localization::FormatText(Text("IDS_MSG_SAVE_OVER").c_str(),
+                                                          {"astronaut.png", Text("IDS_MSG_SAVE_OVER_PNG_METADATA")}));
     EXPECT_EQ(fs::last_write_time(photo), written);
     EXPECT_EQ(app->m_modified, 1);
     app->answers = {{CVCTRL::kIdYes, true}};
@@ -405,6 +406,28 @@ TEST_F(Commands, ThePhotosOwnFileAsTheNewFileIsWrittenOnlyAfterTheQuestionOfWhat
             });
         };
     };
+    // A text chunk put in before the file's end (IEND).
+    const auto withText = [](std::function<void(const fs::path&)> write) {
+        return [write](const fs::path& p) {
+            write(p);
+            std::vector<std::uint8_t> png = testsupport::ReadBytes(p);
+            const std::string body = std::string("tEXtComment") + '\0' + "scanned";
+            std::uint32_t crc = 0xFFFFFFFFu;
+            for (const char c : body) {
+                crc ^= static_cast<std::uint8_t>(c);
+                for (int k = 0; k < 8; ++k)
+                    crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+            }
+            crc = ~crc;
+            const auto big = [](std::uint32_t n) {
+                return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                                   static_cast<char>(n)};
+            };
+            const std::string chunk = big(static_cast<std::uint32_t>(body.size() - 4)) + body + big(crc);
+            png.insert(png.end() - 12, chunk.begin(), chunk.end());
+            testsupport::WriteBytes(p, png);
+        };
+    };
     const auto layers = [](const fs::path& p) {
         testsupport::WriteTiffPages(p, 3, 64, 48,
                                     [](std::uint32_t x, std::uint32_t) { return std::uint8_t(x < 32 ? 0 : 255); });
@@ -438,6 +461,11 @@ TEST_F(Commands, ThePhotosOwnFileAsTheNewFileIsWrittenOnlyAfterTheQuestionOfWhat
         {"all.tif", layers, true, GUID_ContainerFormatTiff, 103, nullptr, "all.tif",
          {"its pages 2 to 3 would be lost", "the file's transparent areas opaque",
           "made to the file in the photo browser"}},
+        // A PNG's metadata chunks, which the save does not write.
+        {"noted.png", withText(withAlpha(false)), false, GUID_ContainerFormatPng, 103, nullptr, "noted.png",
+         {"\"noted.png\"", "(its XMP, EXIF or text chunks)"}},
+        {"cut-noted.png", withText(withAlpha(true)), false, GUID_ContainerFormatPng, 102, nullptr, "cut-noted-1.png",
+         {"the file's transparent areas opaque", "(its XMP, EXIF or text chunks)"}},
     };
     auto app = StartApp();
     const fs::path elsewhere = dir / "elsewhere";
@@ -502,6 +530,7 @@ TEST_F(Commands, ThePhotosOwnFileAsTheNewFileIsWrittenOnlyAfterTheQuestionOfWhat
         EXPECT_EQ(app->m_fileData.path, photo.string());
         ASSERT_TRUE(app->OpenImage(photo.string(), false));
         EXPECT_EQ(app->m_fileData.holdsMore, 0u);
+        EXPECT_FALSE(app->m_fileData.metadata.pngMetadataChunks);
     }
     app->ExitInstance();
 }

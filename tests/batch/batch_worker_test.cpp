@@ -14,6 +14,7 @@
 #include "imagefile/photo_reader.h"
 #include "imagefile/program_paths.h"
 #include "imageprocess/color_convert.h"
+#include "platform/imaging/codecs/jpeg_segments.h"
 #include "tests/support/photo_files.h"
 #include "tests/support/test_support.h"
 
@@ -448,6 +449,35 @@ TEST_F(BatchWorker, ConvertModeReencodesEachPhoto)
     const CImageDataInfo image = Load(out / "a.tif", data);
     EXPECT_EQ(image.width, 16);
     EXPECT_EQ(image.bytesPerChannel, 2);
+}
+
+// A 4:4:4 JPEG with a comment, edited or converted to JPEG: each result keeps the sampling
+// and the comment, as the desktop save does.
+TEST_F(BatchWorker, JpegResultsKeepTheSourcesSamplingAndComment)
+{
+    const std::vector<std::uint8_t> comment = {'F', 'i', 'e', 'l', 'd', ' ', '7', 0, 0xFF};
+    for (const BatchMode mode : {BATCH_MODE_EDIT, BATCH_MODE_CONVERT}) {
+        SCOPED_TRACE(mode);
+        fs::remove_all(out);
+        params.mode = mode;
+        params.output.format.file_type = BATCH_FILE_JPEG;
+        const fs::path source = in / "full.jpg";
+        testsupport::WritePhoto(source, Container::Jpeg, 16, 8, {}, [&](platform::codecs::FrameEncoder& frame) {
+            platform::codecs::JpegExtras extras;
+            extras.comments = {comment};
+            extras.sampling = {0x11, 0x11, 0x11};
+            ASSERT_TRUE(Succeeded(frame.SetJpegExtras(extras)));
+        });
+        Prepare({source.string()});
+        RunBatchWorker(run);
+        EXPECT_TRUE(Errors().empty());
+        const std::vector<std::uint8_t> result = testsupport::ReadBytes(out / "full.jpg");
+        std::vector<platform::codecs::JpegSegment> segments;
+        ASSERT_TRUE(platform::codecs::ReadJpegHeaderSegments(result.data(), result.size(), segments));
+        EXPECT_EQ(platform::codecs::JpegSamplingFactors(result.data(), segments),
+                  (std::vector<std::uint8_t>{0x11, 0x11, 0x11}));
+        EXPECT_EQ(platform::codecs::JpegComments(result.data(), segments), std::vector<std::vector<std::uint8_t>>{comment});
+    }
 }
 
 // Camera JPEGs whose maker notes would split the saved EXIF: each is saved without them, and

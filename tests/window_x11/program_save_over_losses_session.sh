@@ -4,7 +4,10 @@
 # Save As; the photo's own name typed there anyway, and its replacing confirmed in the dialog,
 # brings the question of what the file would lose, which names both the second page and the
 # transparent areas (kept as screens/save-as-over-losses.png). Enter answers its default, No:
-# nothing is written and the file dialog comes back.
+# nothing is written and the file dialog comes back. Then Morvane on an opaque PNG that holds
+# text, XMP and EXIF chunks: the first Ctrl+S asks first, naming the metadata a PNG is saved
+# without (kept as screens/save-over-png-metadata.png); Enter answers its default, No, and the
+# file is as it was.
 set -euo pipefail
 program=$1
 source "$(dirname "$0")/screens.sh"
@@ -87,6 +90,39 @@ xdotool key Return
 find_window '^Save As$' >/dev/null
 [ "$(md5sum <"$photo")" = "$before" ] || { echo "No to the question wrote over the photo"; exit 1; }
 [ "$(ls "$work/photos")" = "layers.tif" ] || { echo "written beside the photo: $(ls "$work/photos")"; exit 1; }
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=
+
+scan=$work/photos/scan.png
+python3 - "$scan" <<'PY'
+import struct, sys, zlib
+w, h = 320, 240
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF)
+rows = b''.join(b'\0' + bytes(v for x in range(w) for v in (200 - x * 120 // w, 120 + y * 100 // h, 90))
+                for y in range(h))
+xmp = b"<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'/></x:xmpmeta>"
+png = (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) +
+       chunk(b'tEXt', b'Comment\0Scanned at the studio') + chunk(b'iTXt', b'XML:com.adobe.xmp\0\0\0\0\0' + xmp) +
+       chunk(b'eXIf', b'II*\0\x08\0\0\0\0\0\0\0\0\0') + chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+open(sys.argv[1], 'wb').write(png)
+PY
+before=$(md5sum <"$scan")
+(cd "$work/running" && PATH="$work/no-zenity" exec "$program" "$scan") &
+pid=$!
+main=$(find_window ' - scan.png$')
+sleep 1
+focus "$main"
+xdotool key --clearmodifiers ctrl+s
+focus_window 'Morvane$' save-over-png-metadata
+xdotool key Return
+for _ in $(seq 1 150); do
+    [ -z "$(xdotool search --onlyvisible --name 'Morvane$' 2>/dev/null)" ] && break
+    sleep 0.2
+done
+[ -z "$(xdotool search --onlyvisible --name 'Morvane$' 2>/dev/null)" ] || { echo "the question stayed"; exit 1; }
+[ "$(md5sum <"$scan")" = "$before" ] || { echo "No to the question wrote over the PNG"; exit 1; }
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 pid=

@@ -508,6 +508,11 @@ HRESULT FrameEncoderBase::SetColorProfile(const std::vector<std::uint8_t>& icc)
     return S_OK;
 }
 
+HRESULT FrameEncoder::SetJpegExtras(const JpegExtras&)
+{
+    return WINCODEC_ERR_UNSUPPORTEDOPERATION;
+}
+
 HRESULT FrameEncoder::SetColorContext(const ColorContext& context)
 {
     platform::ColorContextType type;

@@ -92,6 +92,19 @@ struct MetadataBlocks {
     bool Empty() const { return exif.empty() && xmp.empty() && iptc.empty(); }
 };
 
+// What a JPEG frame writes besides its metadata blocks, as the JPEG it was read from held it:
+// the data of its comment (COM) segments, written in order after every other block, and its
+// components' sampling factors (horizontal << 4 | vertical, one byte a component). A colour
+// frame takes factors of 4:4:4, 4:2:2, 4:2:0 or 4:4:0 (chroma at 1 x 1); others, and any for a
+// grey frame, leave the encoder's own 4:2:0.
+struct JpegExtras {
+    std::vector<std::vector<std::uint8_t>> comments;
+    std::vector<std::uint8_t> sampling;
+};
+
+// Whether a PNG file holds metadata chunks: XMP, EXIF or text (tEXt, zTXt, iTXt).
+bool PngHoldsMetadataChunks(const std::uint8_t* file, std::size_t size);
+
 // A decoded frame is a pixel source of the imaging layer: a bitmap can be made from it, and
 // a converter or scaler can read it. Pixels are decoded on the first read; a read of part of
 // the frame keeps the whole frame decoded for the reads after it.
@@ -241,6 +254,8 @@ public:
     // Metadata blocks to store with the frame: a JPEG's EXIF, XMP and IPTC segments; for a
     // TIFF, directories and entries merged into its first directory when it is finished.
     virtual HRESULT SetMetadata(const MetadataBlocks& blocks) = 0;
+    // JPEG only, before the first row; WINCODEC_ERR_UNSUPPORTEDOPERATION elsewhere.
+    virtual HRESULT SetJpegExtras(const JpegExtras& extras);
     // Appends lineCount rows, top first, in the answered layout.
     virtual HRESULT WritePixels(std::uint32_t lineCount, std::uint32_t stride,
                                 std::size_t bufferSize, const std::uint8_t* pixels) = 0;

@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -291,6 +292,20 @@ protected:
     bool TakesThumbnail() const override { return true; }
     bool TakesMetadata() const override { return true; }
 
+public:
+    HRESULT SetJpegExtras(const JpegExtras& extras) override
+    {
+        if (!initialized_ || begun_)
+            return WINCODEC_ERR_WRONGSTATE;
+        for (const std::vector<std::uint8_t>& comment : extras.comments)
+            if (comment.size() > kMaxJpegSegmentData)
+                return E_INVALIDARG;
+        extras_ = extras;
+        return S_OK;
+    }
+
+protected:
+
     // Every block goes whole into one segment: the EXIF block's reserved room gives way
     // first, then its thumbnail. A block that still does not fit fails the frame, so that a
     // file is never written without what its metadata holds.
@@ -418,6 +433,11 @@ private:
         jpeg_set_defaults(&info_);
         int quality = static_cast<int>(std::lround(quality_ * 100.0f));
         jpeg_set_quality(&info_, quality < 1 ? 1 : quality, TRUE);
+        if (!grey && TakesSampling(extras_.sampling))
+            for (int i = 0; i < 3; ++i) {
+                info_.comp_info[i].h_samp_factor = extras_.sampling[i] >> 4;
+                info_.comp_info[i].v_samp_factor = extras_.sampling[i] & 0x0F;
+            }
         info_.write_JFIF_header = TRUE;
         info_.density_unit = 1; // dots per inch
         info_.X_density = static_cast<UINT16>(std::clamp(std::lround(dpiX_), 1L, 65535L));
@@ -428,7 +448,17 @@ private:
         if (!icc_.empty())
             jpeg_write_icc_profile(&info_, icc_.data(), static_cast<unsigned int>(icc_.size()));
         WriteBlock(JPEG_APP0 + 13, kPhotoshopId, sizeof(kPhotoshopId), metadata_.iptc);
+        for (const std::vector<std::uint8_t>& comment : extras_.comments)
+            jpeg_write_marker(&info_, JPEG_COM, comment.data(), static_cast<unsigned int>(comment.size()));
         return !dest_->failed;
+    }
+
+    // Sampling a colour frame can be written with: luma at 1 or 2 each way, chroma at 1 x 1.
+    static bool TakesSampling(const std::vector<std::uint8_t>& factors)
+    {
+        constexpr std::uint8_t kLuma[] = {0x11, 0x21, 0x22, 0x12}; // 4:4:4, 4:2:2, 4:2:0, 4:4:0
+        return factors.size() == 3 && factors[1] == 0x11 && factors[2] == 0x11 &&
+               std::find(std::begin(kLuma), std::end(kLuma), factors[0]) != std::end(kLuma);
     }
 
     // The block in a segment of its own; BeginRows has made sure it fits.
@@ -444,6 +474,7 @@ private:
             jpeg_write_m_byte(&info_, b);
     }
 
+    JpegExtras extras_;
     jpeg_compress_struct info_{};
     ErrorManager err_{};
     Destination* dest_ = nullptr;

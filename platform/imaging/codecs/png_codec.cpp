@@ -351,6 +351,25 @@ private:
 
 } // namespace
 
+bool PngHoldsMetadataChunks(const std::uint8_t* file, std::size_t size)
+{
+    if (size < sizeof(kPngSignature) || std::memcmp(file, kPngSignature, sizeof(kPngSignature)) != 0)
+        return false;
+    // Chunks: a 4-byte length, a 4-byte type, the data, a 4-byte check.
+    for (std::size_t pos = sizeof(kPngSignature); size - pos >= 12;) {
+        const std::size_t length = std::size_t{file[pos]} << 24 | std::size_t{file[pos + 1]} << 16 |
+                                   std::size_t{file[pos + 2]} << 8 | file[pos + 3];
+        const std::uint8_t* type = file + pos + 4;
+        for (const char* metadata : {"tEXt", "zTXt", "iTXt", "eXIf"})
+            if (std::memcmp(type, metadata, 4) == 0)
+                return true;
+        if (std::memcmp(type, "IEND", 4) == 0 || length > size - pos - 12)
+            return false;
+        pos += 12 + length;
+    }
+    return false;
+}
+
 HRESULT OpenPngDecoder(Bytes bytes, std::unique_ptr<ImageDecoder>& decoder)
 {
     if (!HasSignature(bytes, kPngSignature, sizeof(kPngSignature)))
