@@ -273,6 +273,9 @@ void CMVMorvaneApp::SaveImage()
         return;
     m_savedOnce = 1;
     ClearModified();
+    // A file that was gone is listed again, as the open one.
+    if (m_mainWindow)
+        m_mainWindow->ShowSavedFile(path, false);
 }
 
 bool CMVMorvaneApp::AskToSaveChanges()
@@ -349,7 +352,7 @@ void CMVMorvaneApp::SaveImageAs(bool toNewFile)
             else
                 UpdateCaption(path, false);
             if (m_mainWindow)
-                m_mainWindow->BrowseToFile(path, false);
+                m_mainWindow->ShowSavedFile(path, true);
         }
         const auto slash = path.find_last_of('/');
         m_lastSaveFolder = slash == std::string::npos ? std::string() : path.substr(0, slash);
