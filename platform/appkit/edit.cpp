@@ -44,6 +44,20 @@ std::size_t NextBoundary(const std::string& text, std::size_t at)
 
 } // namespace
 
+EditClipboardKey ClipboardKeyOf(UINT key)
+{
+    const bool control = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+    switch (key) {
+    case 'C': return control ? EditClipboardKey::Copy : EditClipboardKey::None;
+    case 'X': return control ? EditClipboardKey::Cut : EditClipboardKey::None;
+    case 'V': return control ? EditClipboardKey::Paste : EditClipboardKey::None;
+    case VK_INSERT:
+        return control ? EditClipboardKey::Copy : shift ? EditClipboardKey::Paste : EditClipboardKey::None;
+    case VK_DELETE: return shift && !control ? EditClipboardKey::Cut : EditClipboardKey::None;
+    default: return EditClipboardKey::None;
+    }
+}
+
 std::string PastedText(const std::string& clipboard, bool multiLine)
 {
     std::string out;
@@ -295,11 +309,16 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_KEYDOWN: {
+        switch (ClipboardKeyOf(static_cast<UINT>(wParam))) {
+        case EditClipboardKey::Copy: Copy(); return 0;
+        case EditClipboardKey::Cut: Cut(); return 0;
+        case EditClipboardKey::Paste: Paste(); return 0;
+        case EditClipboardKey::None: break;
+        }
         const std::string text = GetWindowText();
         const std::size_t size = text.size();
         // With Shift the caret moves and the selection's other end stays.
         const bool extend = GetKeyState(VK_SHIFT) < 0;
-        const bool control = GetKeyState(VK_CONTROL) < 0;
         const auto moveTo = [&](std::size_t caret) {
             selEnd_ = caret;
             if (!extend)
@@ -315,36 +334,12 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case VK_HOME: moveTo(0); break;
         case VK_END: moveTo(size); break;
         case 'A': // Ctrl+A: the whole text, the caret at its end
-            if (!control)
+            if (GetKeyState(VK_CONTROL) >= 0)
                 return CControl::WindowProc(message, wParam, lParam);
             selStart_ = 0;
             selEnd_ = size;
             break;
-        case 'C':
-        case 'X':
-        case 'V':
-            if (!control)
-                return CControl::WindowProc(message, wParam, lParam);
-            if (wParam == 'C')
-                Copy();
-            else if (wParam == 'X')
-                Cut();
-            else
-                Paste();
-            return 0;
-        case VK_INSERT:
-            if (!control && !extend)
-                return CControl::WindowProc(message, wParam, lParam);
-            if (control)
-                Copy();
-            else
-                Paste();
-            return 0;
         case VK_DELETE:
-            if (extend) {
-                Cut();
-                return 0;
-            }
             if (selStart_ == selEnd_)
                 selEnd_ = NextBoundary(text, selEnd_);
             Replace("");

@@ -46,6 +46,8 @@ public:
     void Copy();
     void Cut();
     void Paste();
+    // Puts the text in the selection's place, within the limit, the caret after it.
+    void ReplaceSel(const std::string& text) { Replace(text); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -79,6 +81,11 @@ private:
     int scrollX_ = 0; // pixels of a single line scrolled out on the left
     int scrollY_ = 0; // lines scrolled out at the top
 };
+
+// The clipboard command of a key pressed in an edit, by the state of Ctrl and Shift as the
+// key is handled.
+enum class EditClipboardKey { None, Copy, Cut, Paste };
+EditClipboardKey ClipboardKeyOf(UINT key);
 
 // What a paste of the clipboard's text puts in an edit: for a single line the text before its
 // first line break, for several lines every line break as a line feed; other control
