@@ -83,6 +83,11 @@ public:
     // BrowseToFile once the messages already waiting have been handled (the opened photo's
     // faces drawn first); a BrowseToFile in between takes its place.
     virtual void BrowseToFileLater(const std::string& path, bool show) { BrowseToFile(path, show); }
+    // The photo browser after a save wrote the file: it becomes the current file and, unless
+    // it was that already, the one selected; it is listed at once in the folder shown (the
+    // folder monitor may tell of it much later). With showFolder the browser goes to the
+    // file's folder first.
+    virtual void ShowSavedFile(const std::string& path, bool showFolder) { BrowseToFile(path, showFolder); }
 
     // What the command dispatcher asks of the main window (defaults: no such part).
     //

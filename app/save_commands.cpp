@@ -311,6 +311,9 @@ void CMVMorvaneApp::SaveImage()
     m_fileData.metadata.pngMetadataChunks = false; // the file holds what was written
     m_savedOnce = 1;
     ClearModified();
+    // A file that was gone is listed again, as the open one.
+    if (m_mainWindow)
+        m_mainWindow->ShowSavedFile(path, false);
 }
 
 bool CMVMorvaneApp::AskToSaveChanges()
@@ -388,7 +391,7 @@ void CMVMorvaneApp::SaveImageAs(bool toNewFile)
             else
                 UpdateCaption(path, false);
             if (m_mainWindow)
-                m_mainWindow->BrowseToFile(path, false);
+                m_mainWindow->ShowSavedFile(path, true);
         }
         const auto slash = path.find_last_of('/');
         m_lastSaveFolder = slash == std::string::npos ? std::string() : path.substr(0, slash);

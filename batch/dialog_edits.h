@@ -9,9 +9,11 @@ namespace CVCTRL {
 
 class CDialogEdit : public CEditEx {
 public:
-    // Typed characters other than 0 to 9 are refused with a beep.
+    // Typed characters other than 0 to 9 are refused with a beep; so are those of a paste,
+    // whose digits go in.
     bool digitsOnly = false;
-    // Typing, deleting and pasting are refused; the caret and the selection still move.
+    // Typing, deleting, cutting and pasting are refused; the caret and the selection still
+    // move, and the selection may be copied.
     bool readOnly = false;
 
 protected:

@@ -352,6 +352,18 @@ void CMainWnd::BrowseToFile(const std::string& path, bool show)
     browser.list.SetCurrentFile(path);
 }
 
+void CMainWnd::ShowSavedFile(const std::string& path, bool showFolder)
+{
+    m_browseLater.reset();
+    CPhotoBrowser& browser = m_bottomPanel.m_photoBrowser;
+    if (!browser.m_hWnd || path.empty())
+        return;
+    // Setting the box lists the folder (nothing is read again when it is the one shown).
+    if (showFolder)
+        browser.folderBox.SetFolder(std::filesystem::path(path).parent_path().string());
+    browser.list.TakeWrittenFile(path);
+}
+
 void CMainWnd::SetDisplayLayout(int layout)
 {
     if (m_displayArea.m_hWnd)

@@ -77,6 +77,7 @@ public:
     void EnablePresetApply(bool enable) override { m_rightPanel.EnablePresetApply(enable); }
     void BrowseToFile(const std::string& path, bool show) override;
     void BrowseToFileLater(const std::string& path, bool show) override;
+    void ShowSavedFile(const std::string& path, bool showFolder) override;
     CVCTRL::CToolsPanel* GetToolsPanel() override { return m_rightPanel.GetToolsPanel(); }
     void EnableAdjustSections(bool enable) override { m_rightPanel.EnableAdjustSections(enable); }
 

@@ -431,6 +431,27 @@ void CFolderPhotoItems::SetCurrentFile(const std::string& requested)
     Repaint(false);
 }
 
+void CFolderPhotoItems::TakeWrittenFile(const std::string& path)
+{
+    const LISTITEM* wasCurrent = currentFileItem;
+    SetCurrentFile(path);
+    std::error_code failed;
+    const fs::path absolute = fs::absolute(path, failed);
+    const std::string normal = failed ? std::string() : NormalizeFolderPath(absolute.generic_string());
+    const std::size_t slash = normal.rfind('/');
+    if (slash == std::string::npos || kind != kFolderKindFolder)
+        return;
+    const std::string folder = slash == 0 ? std::string("/") : normal.substr(0, slash);
+    const std::string name = normal.substr(slash + 1);
+    if (folder != currentFolder)
+        return;
+    // Its thumbnail is asked for at once too; the monitor's records of it then only ask again.
+    if (FindItem(name) < 1 && AddItem(name))
+        ReloadThumbnail(name);
+    if (currentFileItem && currentFileItem->name == name && currentFileItem != wasCurrent)
+        EnsureVisible(FindItem(name), true);
+}
+
 void CFolderPhotoItems::UpdateCurrentFileItem()
 {
     currentFileItem = nullptr;

@@ -98,6 +98,11 @@ public:
     // The double-click action: opens a folder-like entry, asks the parent to open a file.
     void OpenItem(std::int64_t index);
     void SetCurrentFile(const std::string& path);
+    // A file the program has just written (a save): the current file, as SetCurrentFile makes
+    // it. In the folder shown it is listed at once, without waiting for the folder monitor's
+    // record of it, and, unless its entry was the current one already, selected alone and
+    // scrolled to.
+    void TakeWrittenFile(const std::string& path);
     std::string GetFocusedItemText() const;
 
     bool AddItem(const std::string& name);

@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/window/clipboard.h"
 #include "platform/window/control_paint.h"
+#include "platform/window/key_names.h"
 
 namespace platform::appkit {
 
@@ -14,7 +16,66 @@ namespace {
 // Room between the edit's edge and its text.
 constexpr int kMargin = 2;
 
+bool Continues(const std::string& text, std::size_t at)
+{
+    return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+}
+
+// The character boundaries before and after an offset.
+std::size_t PreviousBoundary(const std::string& text, std::size_t at)
+{
+    if (at == 0)
+        return 0;
+    --at;
+    while (at > 0 && Continues(text, at))
+        --at;
+    return at;
+}
+
+std::size_t NextBoundary(const std::string& text, std::size_t at)
+{
+    if (at >= text.size())
+        return text.size();
+    ++at;
+    while (Continues(text, at))
+        ++at;
+    return at;
+}
+
 } // namespace
+
+EditClipboardKey ClipboardKeyOf(UINT key)
+{
+    const bool control = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+    switch (key) {
+    case 'C': return control ? EditClipboardKey::Copy : EditClipboardKey::None;
+    case 'X': return control ? EditClipboardKey::Cut : EditClipboardKey::None;
+    case 'V': return control ? EditClipboardKey::Paste : EditClipboardKey::None;
+    case VK_INSERT:
+        return control ? EditClipboardKey::Copy : shift ? EditClipboardKey::Paste : EditClipboardKey::None;
+    case VK_DELETE: return shift && !control ? EditClipboardKey::Cut : EditClipboardKey::None;
+    default: return EditClipboardKey::None;
+    }
+}
+
+std::string PastedText(const std::string& clipboard, bool multiLine)
+{
+    std::string out;
+    out.reserve(clipboard.size());
+    for (std::size_t i = 0; i < clipboard.size(); ++i) {
+        const char c = clipboard[i];
+        if (c == '\r' || c == '\n') {
+            if (!multiLine)
+                break;
+            if (c == '\r' && i + 1 < clipboard.size() && clipboard[i + 1] == '\n')
+                ++i;
+            out += '\n';
+        } else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
+            out += c;
+        }
+    }
+    return out;
+}
 
 bool CEdit::Create(UINT style, const RECT& rect, CWnd* parent, std::intptr_t id)
 {
@@ -165,8 +226,12 @@ void CEdit::Replace(const std::string& with)
     const std::size_t to = std::min(std::max(selStart_, selEnd_), text.size());
     std::string insert = with;
     const std::size_t room = limit_ > text.size() - (to - from) ? limit_ - (text.size() - (to - from)) : 0;
-    if (insert.size() > room)
-        insert.resize(room);
+    if (insert.size() > room) {
+        std::size_t cut = room; // never inside a character
+        while (cut > 0 && Continues(insert, cut))
+            --cut;
+        insert.resize(cut);
+    }
     if (insert.empty() && from == to)
         return;
     text.replace(from, to - from, insert);
@@ -174,6 +239,34 @@ void CEdit::Replace(const std::string& with)
     DefWindowProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(&text));
     InvalidateRect(m_hWnd, nullptr, false);
     NotifyParent(EN_CHANGE);
+}
+
+std::string CEdit::Selected() const
+{
+    const std::string text = GetWindowText();
+    const std::size_t from = std::min({selStart_, selEnd_, text.size()});
+    const std::size_t to = std::min(std::max(selStart_, selEnd_), text.size());
+    return text.substr(from, to - from);
+}
+
+void CEdit::Copy()
+{
+    if (const std::string selected = Selected(); !selected.empty())
+        platform::SetClipboardText(selected);
+}
+
+void CEdit::Cut()
+{
+    // The text goes only once the clipboard holds it.
+    if (const std::string selected = Selected(); !selected.empty() && platform::SetClipboardText(selected))
+        Replace("");
+}
+
+void CEdit::Paste()
+{
+    std::string clipboard;
+    if (platform::GetClipboardText(clipboard))
+        Replace(PastedText(clipboard, GetStyle() & ES_MULTILINE));
 }
 
 LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -205,8 +298,8 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_CHAR:
         if (wParam == 8) {
-            if (selStart_ == selEnd_ && selStart_ > 0)
-                --selStart_;
+            if (selStart_ == selEnd_)
+                selStart_ = PreviousBoundary(GetWindowText(), selStart_);
             Replace("");
         } else if (wParam == 13) {
             if (multiLine && (GetStyle() & ES_WANTRETURN))
@@ -216,7 +309,14 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_KEYDOWN: {
-        const std::size_t size = GetWindowText().size();
+        switch (ClipboardKeyOf(static_cast<UINT>(wParam))) {
+        case EditClipboardKey::Copy: Copy(); return 0;
+        case EditClipboardKey::Cut: Cut(); return 0;
+        case EditClipboardKey::Paste: Paste(); return 0;
+        case EditClipboardKey::None: break;
+        }
+        const std::string text = GetWindowText();
+        const std::size_t size = text.size();
         // With Shift the caret moves and the selection's other end stays.
         const bool extend = GetKeyState(VK_SHIFT) < 0;
         const auto moveTo = [&](std::size_t caret) {
@@ -226,10 +326,10 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         };
         switch (wParam) {
         case VK_LEFT:
-            moveTo(extend || selStart_ == selEnd_ ? (selEnd_ > 0 ? selEnd_ - 1 : 0) : std::min(selStart_, selEnd_));
+            moveTo(extend || selStart_ == selEnd_ ? PreviousBoundary(text, selEnd_) : std::min(selStart_, selEnd_));
             break;
         case VK_RIGHT:
-            moveTo(extend || selStart_ == selEnd_ ? std::min(size, selEnd_ + 1) : std::max(selStart_, selEnd_));
+            moveTo(extend || selStart_ == selEnd_ ? NextBoundary(text, selEnd_) : std::max(selStart_, selEnd_));
             break;
         case VK_HOME: moveTo(0); break;
         case VK_END: moveTo(size); break;
@@ -240,8 +340,8 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             selEnd_ = size;
             break;
         case VK_DELETE:
-            if (selStart_ == selEnd_ && selEnd_ < size)
-                ++selEnd_;
+            if (selStart_ == selEnd_)
+                selEnd_ = NextBoundary(text, selEnd_);
             Replace("");
             return 0;
         default: return CControl::WindowProc(message, wParam, lParam);

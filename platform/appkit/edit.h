@@ -4,7 +4,13 @@
 // Each paint asks the parent for its colours (WM_CTLCOLOREDIT); a parent that answers 0
 // leaves it the window colours. It draws its text, the selection while it has the focus, and the
 // caret, scrolled so the caret shows; a click places the caret, a drag or Shift selects, a
-// double click or Ctrl+A selects the whole text.
+// double click or Ctrl+A selects the whole text. The caret steps over whole characters.
+//
+// The selection goes to the clipboard (platform/window/clipboard.h) with Ctrl+C or
+// Ctrl+Insert, and is cut there with Ctrl+X or Shift+Delete (nothing happens without a
+// selection); Ctrl+V or Shift+Insert puts the clipboard's text in the selection's place, as if
+// typed: within the edit's limit, a single-line edit taking the first line only, control
+// characters but the line feeds of a multi-line edit left out.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +42,12 @@ public:
     void GetSel(int& start, int& end) const;
     void LimitText(int limit) { SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(limit), 0); }
     bool ScrolledToCaret() const { return scrolled_; }
+    // The clipboard commands of the keys above.
+    void Copy();
+    void Cut();
+    void Paste();
+    // Puts the text in the selection's place, within the limit, the caret after it.
+    void ReplaceSel(const std::string& text) { Replace(text); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -57,6 +69,8 @@ private:
     // The character boundary nearest a client point.
     std::size_t OffsetAt(POINT point) const;
     void Replace(const std::string& with);
+    // The selection's text.
+    std::string Selected() const;
     void Paint();
 
     std::size_t selStart_ = 0, selEnd_ = 0;
@@ -67,5 +81,15 @@ private:
     int scrollX_ = 0; // pixels of a single line scrolled out on the left
     int scrollY_ = 0; // lines scrolled out at the top
 };
+
+// The clipboard command of a key pressed in an edit, by the state of Ctrl and Shift as the
+// key is handled.
+enum class EditClipboardKey { None, Copy, Cut, Paste };
+EditClipboardKey ClipboardKeyOf(UINT key);
+
+// What a paste of the clipboard's text puts in an edit: for a single line the text before its
+// first line break, for several lines every line break as a line feed; other control
+// characters left out.
+std::string PastedText(const std::string& clipboard, bool multiLine);
 
 } // namespace platform::appkit

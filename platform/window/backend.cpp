@@ -6,6 +6,8 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/system/debug_output.h"
@@ -17,7 +19,28 @@ namespace platform {
 
 namespace {
 
-class HeadlessBackend : public WindowBackend {};
+// Headless, the clipboard is the process's own.
+class HeadlessBackend : public WindowBackend {
+public:
+    bool SetClipboardText(const std::string& text) override
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        clipboard_ = text;
+        return true;
+    }
+    bool GetClipboardText(std::string& text) override
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (!clipboard_)
+            return false;
+        text = *clipboard_;
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::optional<std::string> clipboard_;
+};
 
 struct Chosen {
     std::mutex mutex;

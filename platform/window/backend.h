@@ -52,6 +52,9 @@ public:
     // The frame's thickness on each side of a top-level window of the style: headless, the
     // designed frame of frame.h; a display, what its window manager draws.
     virtual RECT FrameExtents(UINT style);
+    // The clipboard's text (clipboard.h); without a clipboard nothing is kept or found.
+    virtual bool SetClipboardText(const std::string& /*text*/) { return false; }
+    virtual bool GetClipboardText(std::string& /*text*/) { return false; }
 };
 
 // True when the headless backend is (now) in use; false once another was chosen.

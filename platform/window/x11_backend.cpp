@@ -13,12 +13,14 @@
 #include "platform/window/frame.h"
 #include "platform/window/image_cursor_x11.h"
 #include "platform/window/input.h"
+#include "platform/window/key_names.h"
 #include "platform/window/monitor.h"
 #include "platform/window/region.h"
 #include "platform/window/shell_window.h"
 #include "platform/window/window.h"
 #include "platform/window/window_icon.h"
 #include "platform/window/window_internal.h"
+#include "platform/window/x11_clipboard.h"
 #include "platform/window/x11_connection.h"
 
 namespace {
@@ -41,7 +43,9 @@ constexpr platform::PointerButton kNoButton = platform::PointerButton::None;
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -161,6 +165,7 @@ UINT VirtualKey(KeySym sym)
     case XK_Right: return VK_RIGHT;
     case XK_Down: return VK_DOWN;
     case XK_Delete: return VK_DELETE;
+    case XK_Insert: return VK_INSERT;
     default: return 0;
     }
 }
@@ -222,6 +227,7 @@ public:
         const int height = DisplayHeight(display_, screen_);
         SetMonitors({MonitorDescription{"X11-SCREEN-" + std::to_string(screen_), {0, 0, width, height},
                                         {0, 0, width, height}, true, ScreenDpi(display_, screen_), profile}});
+        clipboard_ = std::make_unique<X11Clipboard>(display_);
         if (pipe(wake_) != 0)
             wake_[0] = wake_[1] = -1;
         thread_ = std::thread([this] { Run(); });
@@ -590,6 +596,9 @@ public:
         XFlush(display_);
     }
 
+    bool SetClipboardText(const std::string& text) override { return clipboard_->Write(text, Locked()); }
+    bool GetClipboardText(std::string& text) override { return clipboard_->Read(text, Locked()); }
+
 private:
     // The display for one use: one thread at a time, and none once the display is lost. Xlib
     // keeps its display lock for good for the thread that noticed the loss, so a call of any
@@ -618,6 +627,16 @@ private:
     };
 
     static unsigned Side(int length) { return static_cast<unsigned>(std::max(1, length)); }
+
+    X11Locked Locked()
+    {
+        return [this](const std::function<void()>& call) {
+            const Use use(*this);
+            if (use)
+                call();
+            return static_cast<bool>(use);
+        };
+    }
 
     Window Find(HWND window, bool forget)
     {
@@ -1003,7 +1022,8 @@ private:
                 while (XPending(display_)) {
                     XEvent e;
                     XNextEvent(display_, &e);
-                    Translate(e, pending);
+                    if (!clipboard_->Handle(e))
+                        Translate(e, pending);
                 }
             }
             for (const Pending& p : pending)
@@ -1027,6 +1047,7 @@ private:
     Atom xdndFinished_ = 0, xdndSelection_ = 0, xdndTypeList_ = 0, xdndActionCopy_ = 0, uriList_ = 0;
     Atom dropProperty_ = 0;
     Drag drag_;
+    std::unique_ptr<X11Clipboard> clipboard_;
     Cursor cursor_ = 0;
     PrivateFile profileFile_;
     std::recursive_mutex gate_; // taken before mutex_

@@ -2,7 +2,7 @@
 // commands it hands the application, the File and Edit popups by step, the question before a
 // modified photo goes, the photo browser's folders kept across runs, the plug-in mode, the
 // preview function while a photo is shown, a whole run that opens the photo named on the
-// command line, the photo browser's mark after Save As, and the zoom buttons after a photo
+// command line, the photo browser's mark and selection after a save, and the zoom buttons after a photo
 // turned in the browser is read again.
 #include "mainwindow/main_wnd.h"
 
@@ -470,10 +470,11 @@ protected:
         fs::permissions(photo, fs::perms::owner_write, fs::perm_options::add);
         return photo;
     }
-    // The messages of the window and of the folder monitor, until `done` or 10 s.
-    static void PumpUntil(const std::function<bool()>& done)
+    // The messages of the window and of the folder monitor, until `done` or the limit.
+    static void PumpUntil(const std::function<bool()>& done,
+                          std::chrono::milliseconds limit = std::chrono::seconds(10))
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto until = std::chrono::steady_clock::now() + limit;
         while (!done() && std::chrono::steady_clock::now() < until) {
             platform::DispatchPendingMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -536,16 +537,21 @@ TEST_F(MainWindowRun, TheFirstFileOfTheCommandLineIsShownOnceTheWindowIsMade)
     EXPECT_EQ(app.m_pairBrush, nullptr) << "the tools go with the window";
 }
 
-// Save As into the folder the photo browser shows: the new file's entry arrives through the
-// folder monitor after the save, and it is the one marked as the open file; a copy written
-// there leaves the mark where it is.
-TEST_F(MainWindowRun, AfterSaveAsThePhotoBrowserMarksTheNewFileAsTheOpenOne)
+// The photo browser after each save: the file written is listed at once (before the folder
+// monitor tells of it), marked as the open file and selected alone, "1 selected | its name",
+// after Save As into the folder shown, after Save As into another folder (which the browser
+// then shows) and after Ctrl+S wrote a file that had been deleted; a copy written leaves the
+// mark and the selection where they are.
+TEST_F(MainWindowRun, AfterASaveThePhotoBrowserMarksAndSelectsTheFileWritten)
 {
     const fs::path photos = PhotoInFolder("astronaut.png", "portrait.png").parent_path();
+    fs::create_directories(dir / "elsewhere");
+    const fs::path elsewhere = fs::canonical(dir / "elsewhere");
     ASSERT_TRUE(app.InitInstance());
     auto* window = dynamic_cast<CMainWnd*>(app.GetMainWindow());
     ASSERT_NE(window, nullptr);
-    const auto& list = window->m_bottomPanel.m_photoBrowser.list;
+    const auto& browser = window->m_bottomPanel.m_photoBrowser;
+    const auto& list = browser.list;
     const auto current = [&] { return list.currentFileItem ? list.currentFileItem->name : std::string(); };
     ASSERT_TRUE(app.OpenImage((photos / "portrait.png").string(), false));
     PumpUntil([&] { return current() == "portrait.png"; });
@@ -553,25 +559,67 @@ TEST_F(MainWindowRun, AfterSaveAsThePhotoBrowserMarksTheNewFileAsTheOpenOne)
     ASSERT_EQ(current(), "portrait.png");
 
     struct Case {
-        const char* file;
-        int answer;
+        const char* what;
+        fs::path file;
+        UINT command; // 103 Save As, 102 Save
+        int answer;   // of the save options
+        fs::path folderShown;
         const char* marked;
     } cases[] = {
-        {"portrait-retouched.png", kSaveOptionsSave, "portrait-retouched.png"},
-        {"copy.png", kSaveOptionsSaveCopy, "portrait-retouched.png"},
+        {"Save As in the folder shown", photos / "portrait-retouched.png", 103, kSaveOptionsSave, photos,
+         "portrait-retouched.png"},
+        {"a copy", photos / "copy.png", 103, kSaveOptionsSaveCopy, photos, "portrait-retouched.png"},
+        {"Save As in another folder", elsewhere / "moved.png", 103, kSaveOptionsSave, elsewhere, "moved.png"},
+        {"Ctrl+S of the deleted file", elsewhere / "moved.png", 102, kSaveOptionsSave, elsewhere, "moved.png"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.what);
         SetSaveOptionsRunner([&](HWND, CVCTRL::SAVE_OPTIONS& options, std::string&) {
             options.container = GUID_ContainerFormatPng;
             return c.answer;
         });
-        platform::appkit::SetFileDialogAnswerForTesting(std::vector<std::string>{(photos / c.file).string()});
-        app.OnAppCommand(103);
-        ASSERT_TRUE(fs::is_regular_file(photos / c.file));
-        PumpUntil([&] { return list.FindItem(c.file) >= 1 && current() == c.marked; });
-        EXPECT_GE(list.FindItem(c.file), 1) << "the folder monitor listed the new file";
+        platform::appkit::SetFileDialogAnswerForTesting(std::vector<std::string>{c.file.string()});
+        if (c.command == 102) {
+            // Deleted behind the program's back; the monitor takes the entry away, and with it
+            // the mark. Asked whether to write it again, the answer is Yes.
+            fs::remove(c.file);
+            PumpUntil([&] { return list.FindItem(c.file.filename().string()) < 1; });
+            ASSERT_LT(list.FindItem(c.file.filename().string()), 1);
+            ASSERT_EQ(current(), "");
+            app.answer = IDYES;
+        }
+        if (c.command == 102)
+            app.CMVMorvaneApp::SaveImage(); // the application's own, which the recorder stands in for
+        else
+            app.OnAppCommand(c.command);
+        app.answer = IDNO;
+        ASSERT_TRUE(fs::is_regular_file(c.file)) << (app.messages.empty() ? std::string() : app.messages.back());
+        // At once, before any message of the folder monitor.
+        EXPECT_EQ(list.GetCurrentFolder(), c.folderShown.string());
         EXPECT_EQ(current(), c.marked);
+        EXPECT_EQ(list.selectedFiles + list.selectedFolders, 1);
+        EXPECT_EQ(list.GetFocusedItemText(), c.marked);
+        const std::string tail = std::string("1 ") + Text("IDS_FOLDERBROWSER_TEXT_SELECTED") + " | " + c.marked;
+        EXPECT_TRUE(browser.statusText.size() > tail.size() &&
+                    browser.statusText.compare(browser.statusText.size() - tail.size(), tail.size(), tail) == 0)
+            << browser.statusText;
+        // The monitor's records of the file change none of it and list it once: they come
+        // before those of a file made after it, which the monitor lists once it watches the
+        // folder (it starts to a moment after the folder is shown: the file is made again
+        // until then).
+        const fs::path probe = c.folderShown / "probe.png";
+        for (int i = 0; i < 100 && list.FindItem("probe.png") < 1; ++i) {
+            fs::remove(probe);
+            std::ofstream(probe) << "x";
+            PumpUntil([&] { return list.FindItem("probe.png") >= 1; }, std::chrono::milliseconds(200));
+        }
+        ASSERT_GE(list.FindItem("probe.png"), 1);
+        fs::remove(probe);
+        PumpUntil([&] { return list.FindItem("probe.png") < 1; });
+        ASSERT_LT(list.FindItem("probe.png"), 1);
+        EXPECT_EQ(current(), c.marked);
+        EXPECT_EQ(list.GetFocusedItemText(), c.marked);
+        EXPECT_EQ(list.fileCount, static_cast<std::int32_t>(std::distance(fs::directory_iterator(c.folderShown), {})));
     }
     SetSaveOptionsRunner({});
     platform::appkit::ClearDialogAnswersForTesting();

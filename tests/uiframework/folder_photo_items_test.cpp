@@ -347,6 +347,47 @@ TEST_F(FolderPhotoItems, TheCurrentFileMarkFollowsItsFolderAndName)
     }
 }
 
+// A file a save wrote: in the folder shown it is listed at once with its thumbnail asked for,
+// marked, and selected alone unless it was the marked entry already (a save over the open
+// file keeps the user's selection); in another folder it is only named as the open file.
+TEST_F(FolderPhotoItems, AFileWrittenIsListedMarkedAndSelectedAtOnce)
+{
+    Make({"p/a.jpg", "p/b.jpg", "q/"});
+    list.BrowseTo(Folder("p"));
+    list.SetCurrentFile(Folder("p") + "/a.jpg");
+    list.SelectItem(1, false, false);
+    list.SelectItem(2, true, false); // a.jpg and b.jpg
+    struct Case {
+        const char* written; // made on disk first, relative to the temporary folder
+        std::vector<std::string> selected;
+        const char* current;
+        const char* focused;
+        bool thumbnailAsked;
+    } cases[] = {
+        {"p/a.jpg", {"a.jpg", "b.jpg"}, "a.jpg", "b.jpg", false},  // the open file again
+        {"p/c.jpg", {"c.jpg"}, "c.jpg", "c.jpg", true},            // not listed yet
+        {"p/b.jpg", {"b.jpg"}, "b.jpg", "b.jpg", false},           // listed, not the open one
+        {"p/notes.txt", {"b.jpg"}, "", "b.jpg", false},            // no photo: nothing listed
+        {"q/d.jpg", {"b.jpg"}, "", "b.jpg", false},                // elsewhere: named only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        Make({c.written});
+        list.requests.clear();
+        list.TakeWrittenFile((dir / c.written).string());
+        EXPECT_EQ(list.Selected(), c.selected);
+        EXPECT_EQ(list.Current(), c.current);
+        EXPECT_EQ(list.Focused(), c.focused);
+        EXPECT_EQ(list.requests.size(), c.thumbnailAsked ? 1u : 0u);
+        if (c.thumbnailAsked && !list.requests.empty()) {
+            EXPECT_EQ(list.requests[0].names, std::vector<std::string>{fs::path(c.written).filename().string()});
+        }
+    }
+    EXPECT_EQ(list.currentFileName, "d.jpg");
+    list.BrowseTo(Folder("q"));
+    EXPECT_EQ(list.Current(), "d.jpg");
+}
+
 TEST_F(FolderPhotoItems, SingleEntryChangesKeepOrderFocusAndCounts)
 {
     Make({"m/", "b.jpg", "d.jpg"});
