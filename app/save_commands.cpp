@@ -342,7 +342,7 @@ void CMVMorvaneApp::SaveImageAs(bool toNewFile)
             m_fileData.resolutionUnit = static_cast<std::uint32_t>(options.resolutionUnit);
             m_fileData.profile.Assign(options.profile ? *options.profile : Srgb());
             m_fileData.path = path;
-            ImageFile::GetFileLastWriteTime(m_fileData.lastWriteTime, path, &m_fileData.fileSize);
+            m_fileData.TakeFileStamp(path);
             m_savedOnce = 1;
             if (m_modified)
                 ClearModified();
