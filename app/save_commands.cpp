@@ -222,6 +222,8 @@ void CMVMorvaneApp::OnFileRenamed(const std::string& from, const std::string& to
     if (inside != ".")
         renamed /= inside; // a folder above the photo was renamed
     m_fileData.path = renamed.string();
+    // The rename moved the file's change time; a file changed otherwise still counts as changed.
+    m_fileData.TakeChangeTimeAfterRename();
     m_documentName = renamed.stem().string();
     UpdateCaption(m_fileData.path, m_modified != 0);
     if (m_mainWindow)

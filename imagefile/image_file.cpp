@@ -112,6 +112,19 @@ bool IMAGE_FILE_DATA::TakeFileStamp(const std::string& file)
     return true;
 }
 
+bool IMAGE_FILE_DATA::TakeChangeTimeAfterRename()
+{
+    platform::FileStamp now;
+    if (path.empty() || !platform::GetFileStamp(path, now))
+        return false;
+    platform::FileStamp kept = FileStamp();
+    kept.changeTime = now.changeTime;
+    if (now != kept)
+        return false;
+    changeTime = now.changeTime;
+    return true;
+}
+
 FileSinceRead CompareWithFileAsRead(const IMAGE_FILE_DATA& data)
 {
     if (data.path.empty())

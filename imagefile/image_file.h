@@ -130,6 +130,10 @@ struct IMAGE_FILE_DATA {
     // Takes the stamp of the file at `path` as it now is (after the program wrote it); false,
     // the stamp as it was, when the file cannot be read.
     bool TakeFileStamp(const std::string& file);
+    // After the program renamed the file (which moves its change time, not its bytes): takes the
+    // change time again when the file at `path` is still the one read, its device, inode, size
+    // and write time as kept. False, the stamp as it was, otherwise.
+    bool TakeChangeTimeAfterRename();
 
     GUID containerFormat;
     WICPixelFormatGUID pixelFormat = GUID_WICPixelFormatNull;
