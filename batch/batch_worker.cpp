@@ -571,7 +571,8 @@ std::string GetBatchErrorText(std::int32_t code, bool reading)
     case 12:
         return Text("IDS_MSG_FILE_NAME_TOO_LONG");
     case 13:
-        return localization::FormatText(Text("IDS_MSG_TEMP_FOLDER_FULL").c_str(), {ImageFile::GetTempFolder().string()});
+        return localization::FormatText(Text("IDS_MSG_TEMP_FOLDER_FULL").c_str(),
+                                        {ImageFile::GetTempFolder().string()});
     case 14:
         return Text("IDS_MSG_FILE_READ_ONLY");
     case 15:

@@ -285,7 +285,8 @@ bool AtomicFileWriter::Commit(bool replace)
 bool AtomicFileWriter::CommitInPlace()
 {
     // The new content is read back from where it waits, so it must be readable there.
-    const int content = temporary.empty() ? dup(fd) : openat(folderFd, temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int content =
+        temporary.empty() ? dup(fd) : openat(folderFd, temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     const int target = openat(folderFd, targetName.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     bool done = false;
     if (content < 0 || target < 0)

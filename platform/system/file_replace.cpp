@@ -32,7 +32,8 @@ bool ListAttributes(const std::string& path, int fd, std::vector<std::string>& n
         if (size < 0)
             return errno == ENOTSUP;
         std::string all(static_cast<std::size_t>(size), '\0');
-        const ssize_t got = fd >= 0 ? flistxattr(fd, all.data(), all.size()) : listxattr(path.c_str(), all.data(), all.size());
+        const ssize_t got =
+            fd >= 0 ? flistxattr(fd, all.data(), all.size()) : listxattr(path.c_str(), all.data(), all.size());
         if (got < 0 && errno == ERANGE)
             continue; // grown meanwhile
         if (got < 0)
@@ -50,7 +51,8 @@ bool ListAttributes(const std::string& path, int fd, std::vector<std::string>& n
 bool ReadAttribute(const std::string& path, int fd, const std::string& name, std::string& value)
 {
     for (;;) {
-        const ssize_t size = fd >= 0 ? fgetxattr(fd, name.c_str(), nullptr, 0) : getxattr(path.c_str(), name.c_str(), nullptr, 0);
+        const ssize_t size =
+            fd >= 0 ? fgetxattr(fd, name.c_str(), nullptr, 0) : getxattr(path.c_str(), name.c_str(), nullptr, 0);
         if (size < 0)
             return false;
         value.assign(static_cast<std::size_t>(size), '\0');
