@@ -220,7 +220,7 @@ bool CMVMorvaneApp::ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* op
     // next save copies from it again.
     std::error_code error;
     if (!m_fileData.path.empty() && std::filesystem::equivalent(path, m_fileData.path, error))
-        ImageFile::GetFileLastWriteTime(m_fileData.lastWriteTime, m_fileData.path, &m_fileData.fileSize);
+        m_fileData.TakeFileStamp(m_fileData.path);
     // Once for the photo, not at every save of it.
     if ((notes.makerNotesLeftOut || notes.makerNotesNotCopied) && m_makerNotesToldFor != m_fileData.path) {
         m_makerNotesToldFor = m_fileData.path;

@@ -247,6 +247,8 @@ void CMVMorvaneApp::OnFileRenamed(const std::string& from, const std::string& to
     if (inside != ".")
         renamed /= inside; // a folder above the photo was renamed
     m_fileData.path = renamed.string();
+    // The rename moved the file's change time; a file changed otherwise still counts as changed.
+    m_fileData.TakeChangeTimeAfterRename();
     m_documentName = renamed.stem().string();
     UpdateCaption(m_fileData.path, m_modified != 0);
     if (m_mainWindow)
@@ -384,7 +386,7 @@ void CMVMorvaneApp::SaveImageAs(bool toNewFile)
             m_fileData.resolutionUnit = static_cast<std::uint32_t>(options.resolutionUnit);
             m_fileData.profile.Assign(options.profile ? *options.profile : Srgb());
             m_fileData.path = path;
-            ImageFile::GetFileLastWriteTime(m_fileData.lastWriteTime, path, &m_fileData.fileSize);
+            m_fileData.TakeFileStamp(path);
             m_savedOnce = 1;
             if (m_modified)
                 ClearModified();

@@ -609,6 +609,13 @@ std::string GetBatchErrorText(std::int32_t code, bool reading)
         return Text("IDS_BATCHDLG_METADATA_TOO_LARGE_FOR_JPEG");
     case 12:
         return Text("IDS_MSG_FILE_NAME_TOO_LONG");
+    case 13:
+        return localization::FormatText(Text("IDS_MSG_TEMP_FOLDER_FULL").c_str(),
+                                        {ImageFile::GetTempFolder().string()});
+    case 14:
+        return Text("IDS_MSG_FILE_READ_ONLY");
+    case 15:
+        return Text("IDS_MSG_PATH_TOO_LONG");
     default:
         return Text("IDS_MSG_UNKNOWN_ERROR");
     }

@@ -63,8 +63,18 @@ bool GetUniqueFileName(std::filesystem::path& out, const std::filesystem::path& 
 bool CopyFileData(const std::filesystem::path& source, const std::filesystem::path& destination, bool overwrite,
                   int* writeError)
 {
+    CopyWriteFailure failure;
+    const bool copied = CopyFileData(source, destination, overwrite, {}, &failure);
     if (writeError)
-        *writeError = 0;
+        *writeError = failure.error;
+    return copied;
+}
+
+bool CopyFileData(const std::filesystem::path& source, const std::filesystem::path& destination, bool overwrite,
+                  const std::filesystem::path& scratch, CopyWriteFailure* failure)
+{
+    if (failure)
+        *failure = {};
     if (!platform::IsReadableFile(source))
         return false;
     std::error_code ec;
@@ -74,7 +84,7 @@ bool CopyFileData(const std::filesystem::path& source, const std::filesystem::pa
     std::FILE* in = std::fopen(source.c_str(), "rbe");
     if (!in)
         return false;
-    platform::AtomicFileWriter out(destination);
+    platform::AtomicFileWriter out(destination, scratch);
     bool ok = out.IsOpen();
     if (ok) {
         // One block of the source's size, at most 16 MiB (and at least one byte, to see the end).
@@ -95,8 +105,8 @@ bool CopyFileData(const std::filesystem::path& source, const std::filesystem::pa
     }
     std::fclose(in);
     const bool copied = ok && out.Commit(overwrite);
-    if (!copied && writeError)
-        *writeError = out.ErrorNumber();
+    if (!copied && failure)
+        *failure = {out.ErrorNumber(), out.FailedInScratch()};
     return copied;
 }
 

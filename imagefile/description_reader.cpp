@@ -71,8 +71,10 @@ ERR_CODE ReadTagsWithExifTool(IMAGE_FILE_DATA& data, const std::string& path)
     data.Reset();
     if (path.empty())
         return ERR_BAD_ARGUMENT;
-    if (!IsReadableFile(path, data.lastWriteTime, &data.fileSize))
+    platform::FileStamp stamp;
+    if (!IsReadableFile(path, stamp))
         return ERR_FILE_NOT_ACCESSIBLE;
+    data.SetFileStamp(stamp);
     data.path = path;
     if (!IsRawFileName(path))
         return DescribeFrame(data, path, false);
@@ -92,16 +94,14 @@ ERR_CODE ReadTagsWithExifTool(IMAGE_FILE_DATA& data, const std::string& path)
                                                   static_cast<int>(std::size(kRawCarrierExclusions)));
         made != ERR_OK)
         return made;
-    const FILETIME rawTime = data.lastWriteTime;
-    const std::uint64_t rawSize = data.fileSize;
+    const platform::FileStamp rawStamp = data.FileStamp();
     if (const ERR_CODE result = DescribeFrame(data, carrier.path().string(), true); result != ERR_OK)
         return result;
     data.containerFormat = GUID_ContainerFormatCameraRaw;
     data.pixelFormat = GUID_WICPixelFormatNull;
     data.profile.Close();
     data.path = path;
-    data.lastWriteTime = rawTime;
-    data.fileSize = rawSize;
+    data.SetFileStamp(rawStamp);
     return ERR_OK;
 }
 

@@ -58,7 +58,7 @@ ERR_CODE ReadHeifDescription(IMAGE_FILE_DATA& data, const std::string& path, hei
         return made;
     if (const ERR_CODE result = ReadTagsWithExifTool(data, carrier.path().string()); result != ERR_OK)
         return result;
-    if (!GetFileLastWriteTime(data.lastWriteTime, path, &data.fileSize))
+    if (!data.TakeFileStamp(path))
         return ERR_FILE_NOT_ACCESSIBLE;
     data.path = path;
     data.containerFormat = GUID_ContainerFormatHeif;

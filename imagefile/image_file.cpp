@@ -84,19 +84,59 @@ bool IsReadableFile(const std::string& path, FILETIME& time, std::uint64_t* size
     return !path.empty() && ::access(path.c_str(), R_OK) == 0 && GetFileLastWriteTime(time, path, size);
 }
 
+bool IsReadableFile(const std::string& path, platform::FileStamp& stamp)
+{
+    return !path.empty() && ::access(path.c_str(), R_OK) == 0 && platform::GetFileStamp(path, stamp);
+}
+
+platform::FileStamp IMAGE_FILE_DATA::FileStamp() const
+{
+    return {fileSize, lastWriteTime, changeTime, device, inode};
+}
+
+void IMAGE_FILE_DATA::SetFileStamp(const platform::FileStamp& stamp)
+{
+    fileSize = stamp.size;
+    lastWriteTime = stamp.writeTime;
+    changeTime = stamp.changeTime;
+    device = stamp.device;
+    inode = stamp.inode;
+}
+
+bool IMAGE_FILE_DATA::TakeFileStamp(const std::string& file)
+{
+    platform::FileStamp stamp;
+    if (file.empty() || !platform::GetFileStamp(file, stamp))
+        return false;
+    SetFileStamp(stamp);
+    return true;
+}
+
+bool IMAGE_FILE_DATA::TakeChangeTimeAfterRename()
+{
+    platform::FileStamp now;
+    if (path.empty() || !platform::GetFileStamp(path, now))
+        return false;
+    platform::FileStamp kept = FileStamp();
+    kept.changeTime = now.changeTime;
+    if (now != kept)
+        return false;
+    changeTime = now.changeTime;
+    return true;
+}
+
 FileSinceRead CompareWithFileAsRead(const IMAGE_FILE_DATA& data)
 {
     if (data.path.empty())
         return FileSinceRead::Gone;
-    FILETIME time = 0;
-    std::uint64_t size = 0;
-    if (!GetFileLastWriteTime(time, data.path, &size)) {
+    platform::FileStamp now;
+    if (!platform::GetFileStamp(data.path, now)) {
         std::error_code error;
         const bool gone = std::filesystem::symlink_status(data.path, error).type() ==
                           std::filesystem::file_type::not_found;
         return gone ? FileSinceRead::Gone : FileSinceRead::Changed;
     }
-    return time == data.lastWriteTime && size == data.fileSize ? FileSinceRead::Unchanged : FileSinceRead::Changed;
+    return now == data.FileStamp() ? FileSinceRead::Unchanged : FileSinceRead::Changed;
 }
 
 void METADATA_TEXTS::Clear()
@@ -122,6 +162,9 @@ void IMAGE_FILE_DATA::Reset()
     path.clear();
     lastWriteTime = 0;
     fileSize = 0;
+    changeTime = 0;
+    device = 0;
+    inode = 0;
     hdrTransfer = 0;
     isRaw = 0;
     holdsMore = 0;
@@ -143,6 +186,9 @@ void IMAGE_FILE_DATA::Swap(IMAGE_FILE_DATA& other)
     path.swap(other.path);
     std::swap(lastWriteTime, other.lastWriteTime);
     std::swap(fileSize, other.fileSize);
+    std::swap(changeTime, other.changeTime);
+    std::swap(device, other.device);
+    std::swap(inode, other.inode);
     std::swap(hdrTransfer, other.hdrTransfer);
     std::swap(isRaw, other.isRaw);
     std::swap(holdsMore, other.holdsMore);

@@ -18,6 +18,7 @@
 #include "foundation/wic_pixel_formats.h"
 #include "imagefile/metadata.h"
 #include "imageprocess/color_profile.h"
+#include "platform/system/file_stamp.h"
 #include "platform/system/file_time.h"
 
 namespace platform {
@@ -45,6 +46,9 @@ enum ERR_CODE : int {
     ERR_DISK_FULL = 10,               // for writers: no free space (or quota) left on the target's disk
     ERR_METADATA_TOO_LARGE = 11,      // for JPEG writers: a metadata block larger than a JPEG segment holds
     ERR_NAME_TOO_LONG = 12,           // for writers: a file name longer than the target's file system takes
+    ERR_TEMP_FOLDER_FULL = 13,        // for writers: no room in the program's temp folder, though on the target's disk
+    ERR_FILE_READ_ONLY = 14,          // for writers: the target exists and may not be written
+    ERR_PATH_TOO_LONG = 15,           // for writers: a whole path longer than the system takes, its name fitting
 };
 
 using FILETIME = platform::FileTime;
@@ -72,6 +76,8 @@ bool GetFileLastWriteTime(FILETIME& time, const std::string& path, std::uint64_t
 // The file exists, may be read and its last write time can be read (into `time`, its size
 // into `size` when asked).
 bool IsReadableFile(const std::string& path, FILETIME& time, std::uint64_t* size = nullptr);
+// The same, with the file's whole stamp (size, write and change time, device, inode).
+bool IsReadableFile(const std::string& path, platform::FileStamp& stamp);
 
 // Display texts built from a photo's metadata.
 struct METADATA_TEXTS {
@@ -118,6 +124,17 @@ struct IMAGE_FILE_DATA {
     bool ReadFrameInfo(platform::ImagingFactory* factory, const platform::codecs::FrameDecoder* frame,
                        const platform::BitmapSource* resolutionSource);
 
+    // The stamp of the file read, as kept in lastWriteTime, fileSize, changeTime, device and inode.
+    platform::FileStamp FileStamp() const;
+    void SetFileStamp(const platform::FileStamp& stamp);
+    // Takes the stamp of the file at `path` as it now is (after the program wrote it); false,
+    // the stamp as it was, when the file cannot be read.
+    bool TakeFileStamp(const std::string& file);
+    // After the program renamed the file (which moves its change time, not its bytes): takes the
+    // change time again when the file at `path` is still the one read, its device, inode, size
+    // and write time as kept. False, the stamp as it was, otherwise.
+    bool TakeChangeTimeAfterRename();
+
     GUID containerFormat;
     WICPixelFormatGUID pixelFormat = GUID_WICPixelFormatNull;
     METADATA metadata;
@@ -131,6 +148,10 @@ struct IMAGE_FILE_DATA {
     std::string path;
     FILETIME lastWriteTime = 0;
     std::uint64_t fileSize = 0;        // in bytes, taken with lastWriteTime
+    // Taken with them: what no other program can put back once it has written the file.
+    FILETIME changeTime = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     std::uint32_t hdrTransfer = 0;
     std::uint8_t isRaw = 0;
     // What the file holds beyond the one picture the program reads (FILE_HOLDS_* bits):
@@ -142,7 +163,8 @@ struct IMAGE_FILE_DATA {
 };
 
 // What became of the file a record was read from: the file at its path now, against the
-// write time and size taken when it was read. A file that cannot be opened for reading any
+// stamp taken when it was read (write time and size, and the change time, device and inode,
+// which tell a rewrite that put the time and size back). A file that cannot be opened for reading any
 // more counts as changed; none at all, or a record without a path, as gone.
 enum class FileSinceRead { Unchanged, Changed, Gone };
 FileSinceRead CompareWithFileAsRead(const IMAGE_FILE_DATA& data);

@@ -250,7 +250,7 @@ ERR_CODE WriteMetadataWithExifTool(const IMAGE_FILE_DATA& data, const MetadataMo
 
     if (const ERR_CODE layout = CheckExifSegments(work.path()); layout != ERR_OK)
         return layout;
-    if (!CopyFileData(work.path(), photo, true))
+    if (!CopyFileData(work.path(), photo, true, folder, nullptr))
         return ERR_FILE_NOT_ACCESSIBLE;
     next();
     return ERR_OK;

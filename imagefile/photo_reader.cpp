@@ -59,8 +59,10 @@ ERR_CODE LoadImageFile(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::
         alpha->Empty();
     if (path.empty())
         return ERR_BAD_ARGUMENT;
-    if (!IsReadableFile(path, data.lastWriteTime, &data.fileSize))
+    platform::FileStamp stamp;
+    if (!IsReadableFile(path, stamp))
         return ERR_FILE_NOT_ACCESSIBLE;
+    data.SetFileStamp(stamp);
 
     GS_COM::CComAutoInit apartment;
     platform::ImagingFactory* factory = &platform::ImagingFactory::Instance();
@@ -118,9 +120,8 @@ ERR_CODE LoadRawFile(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::st
     image.FreeData();
     if (!IsRawFileName(path))
         return ERR_FORMAT_NOT_SUPPORTED;
-    FILETIME rawTime = 0;
-    std::uint64_t rawSize = 0;
-    if (!IsReadableFile(path, rawTime, &rawSize))
+    platform::FileStamp rawStamp;
+    if (!IsReadableFile(path, rawStamp))
         return ERR_FILE_NOT_ACCESSIBLE;
 
     RAW_BASE_INFO info;
@@ -135,8 +136,7 @@ ERR_CODE LoadRawFile(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std::st
 
     data.containerFormat = GUID_ContainerFormatCameraRaw;
     data.path = path;
-    data.lastWriteTime = rawTime;
-    data.fileSize = rawSize;
+    data.SetFileStamp(rawStamp);
     data.profile.Assign(ImageProcess::ColorProfile::CameraRGBProfile);
     data.isRaw = 1;
     std::copy(info.multipliers, info.multipliers + 4, data.rawNumbers);

@@ -305,16 +305,6 @@ bool CopiesMakerNotes(const METADATA& metadata, std::uint32_t removeFlags)
            BuildSaveToolArguments(metadata, removeFlags, "/", "/", false);
 }
 
-// The encoders say only that a write failed; a disk left with less room than a few of their
-// blocks is why.
-bool NoRoomLeft(const std::filesystem::path& folder)
-{
-    constexpr std::uintmax_t kFewBlocks = 1 << 20;
-    std::error_code ec;
-    const std::filesystem::space_info space = std::filesystem::space(folder, ec);
-    return !ec && space.available < kFewBlocks;
-}
-
 // Encodes the image into `file` (steps up to the committed encoder), with `xmp` (null: none) as
 // its XMP.
 ERR_CODE Encode(const CImageDataInfo& image, const METADATA& metadata, const CVCTRL::SAVE_OPTIONS& options,
@@ -431,8 +421,10 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
     if (!IsSupportedContainerFormat(options.container) ||
         !platform::codecs::ContainerFromId(options.container, container))
         return ERR_FORMAT_NOT_SUPPORTED;
-    if (FileExists(target) && ::access(target.c_str(), W_OK) != 0)
-        return WriteFailureCode(errno);
+    // A file that may not be written is refused before anything is made; a link leading nowhere
+    // names the file the save makes.
+    if (FileExists(target) && ::access(target.c_str(), W_OK) != 0 && errno != ENOENT)
+        return WriteFailureCode(errno, target);
 
     TempFilePath temp;
     if (!MakeTempFile(folder, ".tmp", temp))
@@ -453,7 +445,11 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
     auto encode = [&](bool xmp) {
         const ERR_CODE result = Encode(image, metadata, options, container, folder, temp.path(),
                                        xmp && withRecordXmp ? &recordXmp : nullptr);
-        return result == ERR_WRITE_IMAGE_DATA && NoRoomLeft(folder) ? ERR_DISK_FULL : result;
+        // The encoders say only that a write failed; a disk left with less room than a few of
+        // their blocks is why.
+        if (result != ERR_WRITE_IMAGE_DATA || !NoRoomLeft(folder))
+            return result;
+        return NoRoomLeft(std::filesystem::absolute(target).parent_path()) ? ERR_DISK_FULL : ERR_TEMP_FOLDER_FULL;
     };
     if (const ERR_CODE result = encode(!fromFile); result != ERR_OK)
         return result;
@@ -480,13 +476,14 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
     if (made.makerNotesNotCopied && !notes)
         return ERR_WRITE_METADATA;
 
-    int writeError = 0;
-    if (CopyFileData(temp.path(), target, true, &writeError)) {
+    // Where the target can only be written into, its old bytes wait in the temp folder meanwhile.
+    CopyWriteFailure failure;
+    if (CopyFileData(temp.path(), target, true, folder, &failure)) {
         if (notes)
             *notes = made;
         return ERR_OK;
     }
-    return WriteFailureCode(writeError);
+    return WriteFailureCode(failure.error, target, failure.inScratch);
 }
 
 } // namespace ImageFile

@@ -130,7 +130,7 @@ ERR_CODE IMAGE_FILE_DATA::LoadPPM(CImageDataInfo& image, const std::string& file
     Reset();
     if (!IsPPMFile(filePath))
         return ERR_FORMAT_NOT_SUPPORTED;
-    if (!GetFileLastWriteTime(lastWriteTime, filePath, &fileSize))
+    if (!TakeFileStamp(filePath))
         return ERR_FILE_NOT_ACCESSIBLE;
     ERR_CODE result = ReadPPMFile(filePath, image);
     if (result != ERR_OK)

@@ -117,8 +117,10 @@ ERR_CODE LoadImageFileThumbnail(IMAGE_FILE_DATA& data, CImageDataInfo& image, co
     image.Empty();
     if (path.empty())
         return ERR_BAD_ARGUMENT;
-    if (!IsReadableFile(path, data.lastWriteTime, &data.fileSize))
+    platform::FileStamp stamp;
+    if (!IsReadableFile(path, stamp))
         return ERR_FILE_NOT_ACCESSIBLE;
+    data.SetFileStamp(stamp);
     boxWidth = std::max(boxWidth, kSmallestBox);
     boxHeight = std::max(boxHeight, kSmallestBox);
 
@@ -192,9 +194,8 @@ ERR_CODE LoadRawPreview(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std:
     image.Empty();
     if (!IsRawFileName(path))
         return ERR_FORMAT_NOT_SUPPORTED;
-    FILETIME rawTime = 0;
-    std::uint64_t rawSize = 0;
-    if (!IsReadableFile(path, rawTime, &rawSize))
+    platform::FileStamp rawStamp;
+    if (!IsReadableFile(path, rawStamp))
         return ERR_FILE_NOT_ACCESSIBLE;
     boxWidth = std::max(boxWidth, kSmallestBox);
     boxHeight = std::max(boxHeight, kSmallestBox);
@@ -208,8 +209,7 @@ ERR_CODE LoadRawPreview(IMAGE_FILE_DATA& data, CImageDataInfo& image, const std:
         return result;
     data.containerFormat = GUID_ContainerFormatCameraRaw;
     data.path = path;
-    data.lastWriteTime = rawTime;
-    data.fileSize = rawSize;
+    data.SetFileStamp(rawStamp);
     data.isRaw = 1;
     return ERR_OK;
 }

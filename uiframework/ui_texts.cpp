@@ -4,6 +4,7 @@
 
 #include "foundation/dictionary.h"
 #include "imagefile/image_file.h"
+#include "imagefile/program_paths.h"
 #include "platform/window/key_names.h"
 
 namespace CVCTRL {
@@ -107,6 +108,10 @@ std::string GetErrorText(int code, bool reading)
     case ImageFile::ERR_DISK_FULL: return Text("IDS_MSG_DISK_FULL");
     case ImageFile::ERR_METADATA_TOO_LARGE: return Text("IDS_MSG_METADATA_TOO_LARGE_FOR_JPEG");
     case ImageFile::ERR_NAME_TOO_LONG: return Text("IDS_MSG_FILE_NAME_TOO_LONG");
+    case ImageFile::ERR_TEMP_FOLDER_FULL:
+        return localization::FormatText(Text("IDS_MSG_TEMP_FOLDER_FULL"), {ImageFile::GetTempFolder().string()});
+    case ImageFile::ERR_FILE_READ_ONLY: return Text("IDS_MSG_FILE_READ_ONLY");
+    case ImageFile::ERR_PATH_TOO_LONG: return Text("IDS_MSG_PATH_TOO_LONG");
     default: return Text("IDS_MSG_UNKNOWN_ERROR");
     }
 }

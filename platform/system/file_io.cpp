@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/system/file_replace.h"
+
 namespace platform {
 namespace {
 
@@ -108,14 +110,20 @@ std::string ShortenName(const std::string& name, std::size_t bytes)
     return name.substr(0, end);
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target)
+AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target, const std::filesystem::path& scratch)
+    : scratch(scratch)
 {
     if (target.empty() || !target.has_filename())
         return;
-    targetName = target.filename().string();
+    // The file the name's links lead to is the one replaced, in its own folder.
+    std::filesystem::path followed;
+    if (!FollowNameLinks(target, followed, error))
+        return;
+    viaLink = followed != target;
+    targetName = followed.filename().string();
     // Both names are looked up in the folder opened once, so neither path's length counts,
     // only the names'.
-    const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    const auto folder = followed.parent_path().empty() ? std::filesystem::path(".") : followed.parent_path();
     folderFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) {
         error = errno;
@@ -123,8 +131,8 @@ AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target)
     }
     const long said = fpathconf(folderFd, _PC_NAME_MAX);
     const std::size_t limit = said > 0 ? static_cast<std::size_t>(said) : kDefaultNameLimit;
-    if (targetName.size() > limit) {
-        error = ENAMETOOLONG;
+    if (targetName.empty() || targetName.size() > limit) {
+        error = targetName.empty() ? EISDIR : ENAMETOOLONG;
         return;
     }
     const std::string kept = ShortenName(targetName, limit > kTemporaryNameExtra ? limit - kTemporaryNameExtra : 0);
@@ -135,20 +143,29 @@ AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target)
             return;
         }
         const std::string name = "." + kept + "." + token + ".tmp";
-        // 0666 lets the umask decide, as for any new file; a replaced file's mode is copied below.
+        // 0666 lets the umask decide, as for any new file; a replaced file's mode is taken at
+        // Commit.
         fd = openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0)
             temporary = name;
         else if (errno != EEXIST)
             break;
     }
-    if (fd < 0) {
-        error = errno;
+    if (fd >= 0)
         return;
-    }
+    error = errno;
+    // A folder that takes no new file may still hold a file that may be written: the new
+    // content waits in a scratch file and is written into that file at Commit.
     struct stat existing {};
-    if (fstatat(folderFd, targetName.c_str(), &existing, 0) == 0 && S_ISREG(existing.st_mode))
-        fchmod(fd, existing.st_mode & 07777);
+    if ((error == EACCES || error == EPERM) &&
+        fstatat(folderFd, targetName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode) &&
+        faccessat(folderFd, targetName.c_str(), W_OK, AT_EACCESS) == 0) {
+        folderError = error;
+        fd = OpenScratchFile(scratch);
+        error = fd < 0 ? errno : 0;
+        inScratch = fd < 0;
+        failed = fd < 0;
+    }
 }
 
 AtomicFileWriter::~AtomicFileWriter()
@@ -180,11 +197,13 @@ bool AtomicFileWriter::Write(const void* data, std::size_t count)
         if (written <= 0) {
             // A regular file that takes no byte without saying why is out of room.
             error = written < 0 ? errno : ENOSPC;
+            inScratch = temporary.empty();
             failed = true;
             return false;
         }
         bytes += written;
         count -= static_cast<std::size_t>(written);
+        length += written;
     }
     return true;
 }
@@ -194,6 +213,40 @@ bool AtomicFileWriter::Commit(bool replace)
     if (fd < 0 || failed) {
         Discard();
         return false;
+    }
+    struct stat existing {};
+    const bool exists = fstatat(folderFd, targetName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!replace && (exists || viaLink)) {
+        error = EEXIST;
+        Discard();
+        return false;
+    }
+    if (temporary.empty()) {
+        // Only a write into the file itself is left; a file gone since cannot be made again in
+        // its folder.
+        bool done = false;
+        if (exists && S_ISREG(existing.st_mode))
+            done = CommitInPlace();
+        else
+            error = folderError;
+        Discard();
+        return done;
+    }
+    // A rename keeps the file as it was only when this name is its one name and the new file
+    // can take its owner, group, attributes and mode; else the file itself is written.
+    if (replace && exists && S_ISREG(existing.st_mode)) {
+        bool kept = existing.st_nlink == 1;
+        if (kept) {
+            const int existingFd = openat(folderFd, targetName.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+            kept = existingFd >= 0 && TakeFileAttributes(fd, existingFd, existing);
+            if (existingFd >= 0)
+                close(existingFd);
+        }
+        if (!kept) {
+            const bool done = CommitInPlace();
+            Discard();
+            return done;
+        }
     }
     const bool synced = fsync(fd) == 0;
     if (!synced)
@@ -227,6 +280,25 @@ bool AtomicFileWriter::Commit(bool replace)
         close(dirFd);
     }
     return true;
+}
+
+bool AtomicFileWriter::CommitInPlace()
+{
+    // The new content is read back from where it waits, so it must be readable there.
+    const int content =
+        temporary.empty() ? dup(fd) : openat(folderFd, temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int target = openat(folderFd, targetName.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    bool done = false;
+    if (content < 0 || target < 0)
+        error = errno;
+    else
+        done = WriteIntoFile(target, content, length, scratch, error, inScratch);
+    if (content >= 0)
+        close(content);
+    if (target >= 0)
+        close(target);
+    wroteInPlace = done;
+    return done;
 }
 
 bool WriteFileAtomically(const std::filesystem::path& target, const void* data, std::size_t count)

@@ -1,5 +1,7 @@
 #include "platform/system/file_time.h"
 
+#include "platform/system/file_stamp.h"
+
 #include <cerrno>
 #include <ctime>
 
@@ -19,18 +21,13 @@ FileTime FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds)
 
 bool GetFileLastWriteTime(const std::filesystem::path& path, FileTime& time, std::uint64_t* size)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    FileStamp stamp;
+    if (!GetFileStamp(path, stamp))
         return false;
-    struct stat info;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(fd);
-    if (ok) {
-        time = FileTimeFromUnix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
-        if (size)
-            *size = static_cast<std::uint64_t>(info.st_size);
-    }
-    return ok;
+    time = stamp.writeTime;
+    if (size)
+        *size = stamp.size;
+    return true;
 }
 
 } // namespace platform

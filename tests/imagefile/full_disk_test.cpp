@@ -1,5 +1,6 @@
-// Saving onto a disk with no room left: the message names the free space, the photo already
-// there stays as it was and nothing is left behind; a folder that is missing or not a folder
+// Saving onto a disk with no room left: the message names the free space (or the temp folder,
+// where it is that which is full), the photo already there stays as it was and nothing is left
+// behind; a folder that is missing or not a folder
 // keeps the message about the folder.
 #include <filesystem>
 #include <set>
@@ -30,12 +31,23 @@ TEST_F(FullDisk, ASaveThatFindsNoRoomSaysSoAndKeepsThePhoto)
     const fs::path disk = dir / "disk";
     fs::create_directory(disk);
     const std::vector<std::uint8_t> old(3000, 0x5A);
-    // The full disk holds the photo being replaced, or the program's temp folder where the
-    // photo is encoded first.
-    for (const bool tempOnDisk : {false, true}) {
-        SCOPED_TRACE(tempOnDisk ? "temp folder on the full disk" : "photo on the full disk");
-        const fs::path target = tempOnDisk ? dir / "old.jpg" : disk / "old.jpg";
-        const fs::path temp = tempOnDisk ? disk / "temp" : dir / "temp";
+    // The full disk holds the photo being replaced, the program's temp folder where the photo
+    // is encoded first, or both. A temp folder full while the photo's disk has room is named.
+    const struct {
+        const char* what;
+        bool photoOnDisk;
+        bool tempOnDisk;
+        ERR_CODE code;
+    } cases[] = {
+        {"photo on the full disk", true, false, ERR_DISK_FULL},
+        {"temp folder on the full disk", false, true, ERR_TEMP_FOLDER_FULL},
+        {"both on the full disk", true, true, ERR_DISK_FULL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path target = c.photoOnDisk ? disk / "old.jpg" : dir / "old.jpg";
+        const fs::path temp = c.tempOnDisk ? disk / "temp" : dir / "temp";
+        fs::remove(dir / "old.jpg");
         const int found = testsupport::RunOnSmallFileSystem(disk, 256 * 1024, [&] {
             int findings = 0;
             fs::create_directories(temp);
@@ -54,8 +66,9 @@ TEST_F(FullDisk, ASaveThatFindsNoRoomSaysSoAndKeepsThePhoto)
             for (const auto& entry : fs::directory_iterator(target.parent_path()))
                 if (entry.is_regular_file())
                     names.insert(entry.path().filename().string());
-            const std::set<std::string> expected =
-                tempOnDisk ? std::set<std::string>{"old.jpg"} : std::set<std::string>{"filler", "old.jpg"};
+            std::set<std::string> expected = {"old.jpg"};
+            if (c.photoOnDisk)
+                expected.insert("filler");
             if (names != expected || !fs::is_empty(temp))
                 findings |= kFilesLeft;
             fs::remove(disk / "filler");
@@ -66,7 +79,7 @@ TEST_F(FullDisk, ASaveThatFindsNoRoomSaysSoAndKeepsThePhoto)
         if (found == -1)
             GTEST_SKIP() << "no private file system can be made here";
         ASSERT_GE(found, 0) << "the child process did not end normally";
-        EXPECT_EQ(found & kCodeBits, ERR_DISK_FULL);
+        EXPECT_EQ(found & kCodeBits, c.code);
         EXPECT_EQ(found & ~kCodeBits, 0) << "findings " << found;
     }
 }

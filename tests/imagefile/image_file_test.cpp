@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "imagefile/photo_reader.h"
+#include "imagefile/photo_writer.h"
+#include "tests/imagefile/photo_test_support.h"
 #include "imagefile/program_paths.h"
 #include "tests/support/photo_files.h"
 #include "tests/support/test_support.h"
@@ -17,6 +19,13 @@
 namespace {
 
 using namespace ImageFile;
+
+ino_t InodeOf(const std::filesystem::path& file)
+{
+    struct stat info {};
+    stat(file.c_str(), &info);
+    return info.st_ino;
+}
 
 TEST(IMAGE_FILE_DATA, ResetEmptiesAllButThePreview)
 {
@@ -106,8 +115,9 @@ TEST(GetFileLastWriteTime, CountsHundredNanosecondsSince1601)
     EXPECT_FALSE(GetFileLastWriteTime(time, ""));
 }
 
-// A photo read, and what happened to its file afterwards: the record's write time and size
-// tell a file that is not the one read, whichever of the two changed.
+// A photo read, and what happened to its file afterwards: the record's stamp tells a file that
+// is not the one read, even one rewritten with its size and time put back; a save of the
+// program's own, after which the record takes the stamp again, leaves it the file read.
 TEST(CompareWithFileAsRead, TellsTheFileReadFromOneChangedOrGone)
 {
     namespace fs = std::filesystem;
@@ -119,28 +129,66 @@ TEST(CompareWithFileAsRead, TellsTheFileReadFromOneChangedOrGone)
         change();
         fs::last_write_time(photo, written);
     };
+    const auto ownSave = [&photo](bool twoNames) {
+        if (twoNames)
+            fs::create_hard_link(photo, photo.string() + ".also");
+        CVCTRL::SAVE_OPTIONS options;
+        options.container = GUID_ContainerFormatPng;
+        options.embedThumbnail = false;
+        ASSERT_EQ(SaveImageFile(phototest::PatternImage(16, 8, 1), METADATA{}, options, photo.string(), {}), ERR_OK);
+    };
     const struct {
         const char* what;
         std::function<void()> change;
         FileSinceRead expected;
+        // The program wrote the file and took its stamp again: into the file itself (it has two
+        // names), or by renaming a new file onto its name.
+        bool stampedAgain = false;
+        bool inPlace = false;
     } cases[] = {
         {"left as it was", [] {}, FileSinceRead::Unchanged},
         {"written again later", [&] { fs::last_write_time(photo, fs::last_write_time(photo) + std::chrono::seconds(2)); },
          FileSinceRead::Changed},
         {"grown, its time put back", [&] { keepTime([&] { std::ofstream(photo, std::ios::app) << "more"; }); },
          FileSinceRead::Changed},
+        {"same size, time put back",
+         [&] {
+             keepTime([&] {
+                 std::fstream file(photo, std::ios::in | std::ios::out | std::ios::binary);
+                 file.seekp(-1, std::ios::end);
+                 file.put('\x5a');
+             });
+         },
+         FileSinceRead::Changed},
+        {"replaced by a copy of itself, time put back",
+         [&] {
+             keepTime([&] {
+                 fs::copy_file(photo, photo.string() + ".copy");
+                 fs::rename(photo.string() + ".copy", photo);
+             });
+         },
+         FileSinceRead::Changed},
+        {"saved over by the program", [&] { ownSave(false); }, FileSinceRead::Unchanged, true, false},
+        {"saved into by the program (a file with two names)", [&] { ownSave(true); }, FileSinceRead::Unchanged, true,
+         true},
         {"deleted", [&] { fs::remove(photo); }, FileSinceRead::Gone},
         {"a folder in its place", [&] { fs::remove(photo); fs::create_directory(photo); }, FileSinceRead::Changed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(photo);
+        fs::remove(photo.string() + ".also");
         testsupport::WritePhoto(photo, platform::codecs::Container::Png);
         IMAGE_FILE_DATA record;
         CImageDataInfo image;
         ASSERT_EQ(LoadPhotoByKind(record, image, photo.string(), nullptr), ERR_OK);
         EXPECT_EQ(record.fileSize, fs::file_size(photo));
+        const ino_t inode = fs::status(photo).type() == fs::file_type::regular ? InodeOf(photo) : 0;
         c.change();
+        if (c.stampedAgain) {
+            ASSERT_TRUE(record.TakeFileStamp(photo.string()));
+            EXPECT_EQ(InodeOf(photo) == inode, c.inPlace) << "how the save wrote the file";
+        }
         EXPECT_EQ(CompareWithFileAsRead(record), c.expected);
     }
     EXPECT_EQ(CompareWithFileAsRead(IMAGE_FILE_DATA{}), FileSinceRead::Gone) << "a record of no file";

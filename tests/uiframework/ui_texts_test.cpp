@@ -8,6 +8,7 @@
 
 #include "foundation/dictionary.h"
 #include "imagefile/image_file.h"
+#include "imagefile/program_paths.h"
 #include "platform/shell/folders.h"
 #include "platform/window/key_names.h"
 #include "tests/support/test_support.h"
@@ -168,7 +169,9 @@ TEST_F(InstalledTexts, EachResultCodeHasItsMessage)
         {ImageFile::ERR_DISK_FULL, false, "IDS_MSG_DISK_FULL"},
         {ImageFile::ERR_METADATA_TOO_LARGE, false, "IDS_MSG_METADATA_TOO_LARGE_FOR_JPEG"},
         {ImageFile::ERR_NAME_TOO_LONG, false, "IDS_MSG_FILE_NAME_TOO_LONG"},
-        {13, false, "IDS_MSG_UNKNOWN_ERROR"},
+        {ImageFile::ERR_FILE_READ_ONLY, false, "IDS_MSG_FILE_READ_ONLY"},
+        {ImageFile::ERR_PATH_TOO_LONG, false, "IDS_MSG_PATH_TOO_LONG"},
+        {99, false, "IDS_MSG_UNKNOWN_ERROR"},
         {-12345, true, "IDS_MSG_UNKNOWN_ERROR"},
     };
     for (const auto& c : cases)
@@ -176,6 +179,27 @@ TEST_F(InstalledTexts, EachResultCodeHasItsMessage)
     EXPECT_EQ(GetErrorText(ImageFile::ERR_OUT_OF_MEMORY, true).rfind("There is not enough memory", 0), 0u);
     EXPECT_NE(GetErrorText(ImageFile::ERR_DISK_FULL, false).find("not enough free space"), std::string::npos);
     EXPECT_NE(GetErrorText(ImageFile::ERR_NAME_TOO_LONG, false).find("name is too long"), std::string::npos);
+    // Each refusal names its own cause, not another's.
+    const struct {
+        ImageFile::ERR_CODE code;
+        const char* names;
+    } causes[] = {
+        {ImageFile::ERR_FILE_READ_ONLY, "may not be changed"},
+        {ImageFile::ERR_PATH_TOO_LONG, "path is too long"},
+        {ImageFile::ERR_TEMP_FOLDER_FULL, "temporary folder is full"},
+    };
+    for (const auto& c : causes) {
+        const std::string text = GetErrorText(c.code, false);
+        EXPECT_NE(text.find(c.names), std::string::npos) << text;
+        for (const char* other : {"free space on its disk", "Check that its folder exists", "its name is too long"})
+            EXPECT_EQ(text.find(other), std::string::npos) << text;
+    }
+    // The full temp folder is named where it is.
+    testsupport::TempDir temp;
+    ImageFile::SetTempFolder(temp / "program-temp");
+    EXPECT_NE(GetErrorText(ImageFile::ERR_TEMP_FOLDER_FULL, false).find("\"" + (temp / "program-temp").string() + "\""),
+              std::string::npos);
+    ImageFile::SetTempFolder({});
     // A block too big for a JPEG says why and what works instead.
     const std::string tooLarge = GetErrorText(ImageFile::ERR_METADATA_TOO_LARGE, false);
     for (const char* part : {"too big for a JPEG", "save options"})
