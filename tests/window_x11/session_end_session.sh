@@ -4,7 +4,8 @@
 # - retouched (the red-eye key), its Save Options dialog and then its Help menu's pop-up are
 #   destroyed by another program (xdotool windowclose): each counts as cancelled, the program
 #   goes on with the photo unsaved (screens/session-dialog-destroyed.png), and the close
-#   request then asks about it (screens/session-close-asks.png), where Cancel keeps it;
+#   request then asks about it (screens/session-close-asks.png), where Cancel keeps it; its
+#   hidden start-up window destroyed so is made again;
 # - its main window destroyed over the desktop's file dialog (a stand-in zenity that only
 #   waits): the dialog's process is ended and the program ends in order at once (status 3,
 #   not the watchdog's 4), settings saved, neither the metadata tool's argument file nor the
@@ -149,6 +150,21 @@ sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "the program ended when its pop-up was destroyed"
 wait_title ' - portrait.png\*'
 save_screen session-dialog-destroyed
+
+# The hidden start-up window, which a second start talks to, destroyed by another program:
+# it is made again.
+hidden=$(xdotool search --name '^msgwnd_' | head -1)
+[ -n "$hidden" ] || fail "no start-up window"
+xdotool windowclose "$hidden"
+again=
+for _ in $(seq 1 50); do
+    again=$(xdotool search --name '^msgwnd_' | head -1) || true
+    [ -n "$again" ] && [ "$again" != "$hidden" ] && break
+    again=
+    sleep 0.1
+done
+[ -n "$again" ] || fail "the start-up window was not made again"
+kill -0 "$pid" 2>/dev/null || fail "the program ended when its start-up window was destroyed"
 
 # The photo is still unsaved: the close request asks, and Cancel keeps it.
 "$closer" close "$(title_now)"
