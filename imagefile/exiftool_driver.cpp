@@ -24,6 +24,9 @@ std::shared_ptr<ExifTool> g_instance;
 ExifToolSettings g_settings;
 
 constexpr std::string_view kStartBlock = "-ver\n-execute\n";
+// The argument files' names: "exiftool-args-<pid>-<start>-<n>.txt".
+constexpr std::string_view kArgumentFileStem = "exiftool-args";
+constexpr std::string_view kArgumentFileSuffix = ".txt";
 constexpr std::string_view kStartMarker = "{ready}";
 constexpr std::size_t kOutputChunk = 4096;
 constexpr std::size_t kOutputReserve = 1u << 20;
@@ -114,6 +117,9 @@ bool ExifTool::initialize()
     argumentFolder = settings.argumentFolder.empty() ? platform::UserRuntimeFolder() : settings.argumentFolder;
     if (!platform::MakePrivateFolder(argumentFolder))
         return false;
+    // Argument files hold photo paths: those of drivers whose process ended without removing
+    // them (killed, say) go now.
+    platform::RemoveFilesOfEndedProcesses(argumentFolder, kArgumentFileStem, kArgumentFileSuffix);
     job = std::make_shared<platform::Job>();
     output.data.reserve(kOutputReserve);
     if (!monitorThread.Start(nullptr, GS_THREAD::THREAD_PRIORITY_BELOW_NORMAL))
@@ -324,7 +330,8 @@ bool ExifTool::prepareToolThread()
         stopToolThread();
     if (!toolThread) {
         CFunctionTimeCost cost("ImageFile::ExifTool::prepareToolThread");
-        if (!argumentFile.Create(argumentFolder, ".txt") || !argumentFile.Append(kStartBlock)) {
+        if (!argumentFile.CreateForProcess(argumentFolder, kArgumentFileStem, kArgumentFileSuffix) ||
+            !argumentFile.Append(kStartBlock)) {
             argumentFile.Remove();
             return false;
         }

@@ -27,7 +27,9 @@ namespace ImageFile {
 // Where the tool is and how long the driver waits; read when the driver starts.
 struct ExifToolSettings {
     std::filesystem::path toolPath = "/usr/bin/exiftool";
-    // The private folder of the argument file; empty: platform::UserRuntimeFolder().
+    // The private folder of the argument file; empty: platform::UserRuntimeFolder(). The file
+    // is named after the process ("exiftool-args-<pid>-<start>-<n>.txt"); a driver that
+    // starts removes those of processes that no longer run.
     std::filesystem::path argumentFolder;
     // Milliseconds. A caller's wait for its answer; the longest silence of the tool during a
     // request; idle time before a keep-alive request; start-up of a tool process; the wait

@@ -3,8 +3,9 @@
 //
 // The process's exit status is the application's exit code's low eight bits: a desktop run
 // that ends in order, or hands its files to the running instance, ends with 0; a filter run
-// the exchange did not confirm with 128 (its cancelled result); a lost display, or a window
-// another program destroyed, with 3.
+// the exchange did not confirm with 128 (its cancelled result); a lost display, or the main
+// window destroyed by another program, with 3; SIGTERM, SIGHUP or SIGINT, after the same
+// orderly end, with 128 + the signal's number (143, 129, 130).
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "mainwindow/main_wnd.h"
 #include "platform/appkit/win_app.h"
 #include "platform/window/backend.h"
+#include "platform/window/session_signals.h"
 #include "program/dialogs.h"
 
 namespace {
@@ -32,6 +34,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Morvane needs an X display: %s\n", error.c_str());
         return 1;
     }
+    // From here on a log-out's SIGTERM ends the program in order, as a lost display does.
+    platform::EndSessionOnSignals();
     CMVMorvaneApp::SetMainWindowFactory([](bool normalRun) { return std::make_unique<CMainWnd>(normalRun); });
     ProcessObjects objects;
     AddProgramProcessObjects(objects, g_application);

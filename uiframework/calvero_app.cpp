@@ -264,7 +264,7 @@ std::unique_ptr<IConfigs> CCalveroApp::CreateConfigs()
 
 int CCalveroApp::ShowMessage(const std::string& text, UINT flags)
 {
-    const std::intptr_t answer = platform::DisplayLost() ? 0 : ShowMessageBox(text, flags, nullptr);
+    const std::intptr_t answer = platform::SessionEnding() ? 0 : ShowMessageBox(text, flags, nullptr);
     if (answer > 0)
         return static_cast<int>(answer);
     // A box that could not be made answers as one closed without a choice.
@@ -340,6 +340,9 @@ bool CCalveroApp::InitInstance()
     }
     m_lockHeld = 1;
     EmptyTempAndCache();
+    // A run from the filter plug-in has "|" in its command line and never needs the tool.
+    if (m_librariesStarted && m_lpCmdLine.find('|') == std::string::npos)
+        ImageFile::ExifTool::Start();
 
     ReadCommandLine(m_tokenList, m_fileList, CommandLine{m_lpCmdLine, m_arguments}, m_startFolder);
     SetupImageCaches();
@@ -362,19 +365,20 @@ bool CCalveroApp::InitInstance()
 
 int CCalveroApp::ExitInstance()
 {
-    // The display went away (its server ended, or another program destroyed one of our
-    // windows): the loops ended on its quit message, and the program ends as on a close
-    // request, without questions, with a status that says why.
-    const bool displayLost = platform::DisplayLost();
-    if (displayLost)
+    // The session ended from outside (the display went away, another program destroyed the
+    // main window, a signal asked the process to end): the loops ended on its quit message,
+    // and the program ends as on a close request, without questions, with a status that says
+    // why.
+    const bool sessionEnded = platform::SessionEnding();
+    if (sessionEnded)
         CloseForLostDisplay();
     DestroyMessageWindow();
     RemovePlacementHook();
     if (m_settingsLoaded)
         SaveSettings();
     DestroyMainWindow();
-    if (displayLost)
-        m_exitCode = platform::kDisplayLostExitCode;
+    if (sessionEnded)
+        m_exitCode = platform::SessionEndCode();
     StopWorkThread();
     FreeAccelerators();
     ReleaseImageCaches();
@@ -395,7 +399,7 @@ int CCalveroApp::ExitInstance()
 
 void CCalveroApp::CloseForLostDisplay()
 {
-    platform::WriteDebugOutput("[CCalveroApp] the display went away: the program ends without questions\r\n");
+    platform::WriteDebugOutput("[CCalveroApp] the session ended: the program ends without questions\r\n");
     DropUnsavedChanges();
     if (const HWND main = GetMainHwnd(); main && platform::IsWindow(main))
         platform::SendMessage(main, WM_CLOSE, 0, 0);
@@ -484,9 +488,8 @@ bool CCalveroApp::InitLibraries()
             ImageFile::SetTempFolder(m_tempFolder);
         if (configs)
             ImageFile::SetIFConfigs(&configs->ifConfigs);
-        // A run from the filter plug-in has "|" in its command line and never needs the tool.
-        if (m_lpCmdLine.find('|') == std::string::npos)
-            ImageFile::ExifTool::Start();
+        // The metadata tool starts once the single-instance lock is held (InitInstance): a
+        // second start that is refused never runs one.
         return true;
     } catch (const std::exception& e) {
         platform::WriteDebugOutput(std::string("[CCalveroApp] library start failed: ") + e.what() + "\r\n");

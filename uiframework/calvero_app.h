@@ -159,10 +159,12 @@ public:
     virtual void RunPluginInstall();
     virtual void OnDisplayCommand(UINT /*command*/) {}
     // The framework message box (an MB_* combination); answers the pressed button. Once the
-    // display is lost no box shows: the answer is that of a box closed without a choice.
+    // session ends (the display lost, a signal) no box shows: the answer is that of a box
+    // closed without a choice.
     virtual int ShowMessage(const std::string& text, UINT flags);
-    // The display went away (platform::DisplayLost): the close that ends the program must ask
-    // nothing, so the program lets go of what its close would ask about (unsaved changes).
+    // The session ended from outside (platform::SessionEnding: the display went away, a
+    // signal): the close that ends the program must ask nothing, so the program lets go of
+    // what its close would ask about (unsaved changes).
     // The framework holds nothing of the kind.
     virtual void DropUnsavedChanges() {}
     // A file or folder was renamed from inside the program (the photo browser): the open
@@ -369,8 +371,8 @@ protected:
     // Work for after the answer to the hand-over being handled: run in order on this loop once
     // the answer has gone, each when no modal dialog or box is open over the main window.
     void RunAfterAnswer(std::function<void()> work);
-    // The display went away: the main window is closed as on the user's request, without
-    // questions.
+    // The session ended from outside: the main window is closed as on the user's request,
+    // without questions.
     void CloseForLostDisplay();
     // The settings keys of the maker's addresses.
     void LoadAddressSettings(const TiXmlElement* settings);

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/window/backend.h"
+
 namespace platform::appkit {
 
 namespace {
@@ -28,8 +30,12 @@ CWnd* AfxGetMainWnd()
 
 void SetMainWnd(CWnd* window)
 {
-    std::lock_guard<std::mutex> hold(State().mutex);
-    State().mainWindow = window;
+    {
+        std::lock_guard<std::mutex> hold(State().mutex);
+        State().mainWindow = window;
+    }
+    // A main window made later becomes the session's when it is made (CWnd::CreateEx).
+    SetSessionWindow(window ? window->GetSafeHwnd() : 0);
 }
 
 std::string AfxGetAppName()

@@ -225,8 +225,9 @@ std::intptr_t CDialog::DoModal()
 
     bool quit = false;
     WPARAM quitCode = 0;
-    // Without a display (its server went away) nobody can answer: the dialog ends unanswered.
-    while (!ended_ && IsWindow(dialog) && !DisplayLost()) {
+    // Once the session ends (the display went away, a signal) nobody answers: the dialog ends
+    // unanswered.
+    while (!ended_ && IsWindow(dialog) && !SessionEnding()) {
         Message m;
         if (PeekMessage(m, 0, 0, 0, PM_REMOVE)) {
             if (m.message == kQuitMessage) {
@@ -385,6 +386,14 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_CLOSE: OnCancel(); return 0;
+    case WM_WINDOWLOSTFROMDISPLAY:
+        // Another program destroyed the dialog on the display: a running dialog ends as
+        // cancelled, without asking its OnCancel (nobody could answer it there).
+        if (running_) {
+            EndDialog(IDCANCEL);
+            return 0;
+        }
+        break;
     case DM_SETDEFID: {
         defId_ = static_cast<int>(wParam);
         MarkDefault(GetFocus());

@@ -5,7 +5,8 @@
 // window) is disabled, the dialog is shown and activated, and a nested message loop runs
 // until EndDialog; then the owner is enabled and activated again before the dialog goes,
 // and DoModal returns the code given to EndDialog (-1 when the dialog could not be made, or
-// ended by the quit message or the loss of the display before any answer).
+// ended by the quit message or the end of the session before any answer; IDCANCEL when
+// another program destroyed it on the display).
 //
 // The keyboard of a dialog: Tab and Shift+Tab move the focus over the visible, enabled tab
 // stops (wrapping); Enter sends the command of the focused push button, else of the default

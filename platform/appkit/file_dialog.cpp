@@ -14,6 +14,7 @@
 #include "platform/shell/folders.h"
 #include "platform/system/code_pages.h"
 #include "platform/system/debug_output.h"
+#include "platform/window/backend.h"
 #include "platform/window/window.h"
 
 namespace platform::appkit {
@@ -220,8 +221,12 @@ private:
     HWND owner_;
 };
 
+// How long zenity has to end when asked to, before it is killed.
+constexpr std::int64_t kZenityGraceMilliseconds = 200;
+
 // Runs zenity and collects its answer while the thread's windows keep being served. Nothing
-// when it was cancelled (exit code 1) or failed; our own dialog when it could not be started.
+// when it was cancelled (exit code 1) or failed, or when the session ends meanwhile; our own
+// dialog when it could not be started.
 std::optional<std::vector<std::string>> RunZenity(const fs::path& zenity, const FileDialogRequest& request)
 {
     Process process;
@@ -231,17 +236,30 @@ std::optional<std::vector<std::string>> RunZenity(const fs::path& zenity, const 
     }
     std::string output;
     char buffer[4096];
+    // The session's end (the display gone, the main window destroyed, a signal) ends the
+    // dialog at once, unanswered, so that the program's own end runs.
+    const auto ending = [&process] {
+        if (!SessionEnding())
+            return false;
+        WriteDebugOutput("[FileDialog] the session ends: zenity is ended\r\n");
+        process.End(kZenityGraceMilliseconds);
+        return true;
+    };
     for (;;) {
         PumpPendingMessages();
+        if (ending())
+            return std::nullopt;
         const std::int64_t got = process.Read(buffer, sizeof buffer, 25);
         if (got > 0)
             output.append(buffer, static_cast<std::size_t>(got));
         else if (got != Process::kReadTimedOut)
             break; // the output ended (or failed): zenity is done with it
     }
-    do
+    do {
         PumpPendingMessages();
-    while (process.Wait(25) != WaitResult::Signaled);
+        if (ending())
+            return std::nullopt;
+    } while (process.Wait(25) != WaitResult::Signaled);
     if (process.ExitCode() != 0) {
         if (process.ExitCode() != 1)
             WriteDebugOutput("[FileDialog] zenity ended with " + std::to_string(process.ExitCode()) + "\r\n");

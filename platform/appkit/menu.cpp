@@ -187,6 +187,8 @@ protected:
         switch (message) {
         case WM_PAINT: Paint(); return 0;
         case WM_ERASEBKGND: return 1;
+        // Another program destroyed the menu on the display: it closes unchosen.
+        case WM_WINDOWLOSTFROMDISPLAY: t_.Finish(-1); return 0;
         case WM_MOUSEMOVE: {
             POINT screen = at;
             ClientToScreen(m_hWnd, screen);

@@ -3,6 +3,9 @@
 #include <map>
 #include <mutex>
 
+#include "platform/appkit/app.h"
+#include "platform/window/backend.h"
+
 namespace platform::appkit {
 
 namespace {
@@ -105,6 +108,9 @@ bool CWnd::CreateEx(UINT exStyle, const std::string& className, const std::strin
         Attach(made, this);
         SetWindowLongPtr(made, GWLP_WNDPROC, reinterpret_cast<std::intptr_t>(&AppkitWindowProcedure));
     }
+    // The application's main window is the session's: its end from outside ends the program.
+    if (m_hWnd == made && AfxGetMainWnd() == this)
+        SetSessionWindow(made);
     return m_hWnd == made;
 }
 

@@ -18,6 +18,12 @@ bool MakePrivateFolder(const std::filesystem::path& folder);
 // that is set, else "morvane-<uid>" in the system's temporary folder. Not created here.
 std::filesystem::path UserRuntimeFolder();
 
+// The files a process names after itself (PrivateFile::CreateForProcess) that outlived it: in
+// the private folder, each regular file of the user named "<stem>-<pid>-<start>-<n><suffix>"
+// whose process (that pid with that start time) no longer runs is removed; nothing else is
+// touched. Answers how many were removed.
+int RemoveFilesOfEndedProcesses(const std::filesystem::path& folder, std::string_view stem, std::string_view suffix);
+
 class PrivateFile {
 public:
     PrivateFile() = default;
@@ -28,6 +34,10 @@ public:
     // Creates a new file with a random name ending in `suffix` inside the private `folder`
     // (made private first); false when the folder cannot be made private or no name is free.
     bool Create(const std::filesystem::path& folder, std::string_view suffix);
+    // The same with a name that tells which process made it, "<stem>-<pid>-<start>-<n><suffix>"
+    // (the start time the system gives the process), so that a later start can remove it once
+    // this process is gone however it ended (RemoveFilesOfEndedProcesses).
+    bool CreateForProcess(const std::filesystem::path& folder, std::string_view stem, std::string_view suffix);
     // Appends all of `data`; false when the file is not open or the write fails.
     bool Append(std::string_view data);
     // Closes and deletes the file.
@@ -37,6 +47,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    bool CreateNamed(const std::filesystem::path& folder, std::string_view prefix, std::string_view suffix);
+
     int fd_ = -1;
     std::filesystem::path path_;
 };

@@ -261,6 +261,21 @@ void Process::Terminate()
         state_->Kill();
 }
 
+void Process::End(std::int64_t graceMilliseconds)
+{
+    if (!state_)
+        return;
+    {
+        std::lock_guard<std::mutex> hold(state_->mutex);
+        if (!state_->reaped)
+            kill(-state_->pid, SIGTERM);
+    }
+    if (Wait(graceMilliseconds) == WaitResult::Signaled)
+        return;
+    Terminate();
+    Wait(-1);
+}
+
 void Process::Continue()
 {
     if (!state_)

@@ -72,6 +72,9 @@ public:
     int ExitCode() const;
     // Kills the child's whole group; waiting is left to `Wait`.
     void Terminate();
+    // Asks the child's group to end (SIGTERM), kills it when the child has not ended within the
+    // grace time, and reaps the child.
+    void End(std::int64_t graceMilliseconds);
     // Wakes a child that sleeps between polls (SIGCONT); harmless for any other child.
     void Continue();
 

@@ -51,6 +51,8 @@ struct Chosen {
 };
 
 std::atomic<bool> g_displayLost{false};
+std::atomic<int> g_sessionEndCode{0};
+std::atomic<HWND> g_sessionWindow{0};
 
 Chosen& Choice()
 {
@@ -95,17 +97,34 @@ void MarkDisplayLost()
 {
     if (g_displayLost.exchange(true))
         return;
-    WriteDebugOutput("[display] the display went away: the program ends\r\n");
+    EndSession(kDisplayLostExitCode, "the display went away");
+}
+
+bool SessionEnding() { return g_sessionEndCode.load() != 0; }
+
+int SessionEndCode() { return g_sessionEndCode.load(); }
+
+void EndSession(int exitCode, const char* why)
+{
+    int none = 0;
+    if (exitCode == 0 || !g_sessionEndCode.compare_exchange_strong(none, exitCode))
+        return;
+    const std::string reason = why ? why : "the session ended";
+    WriteDebugOutput("[display] " + reason + ": the program ends\r\n");
     // The watchdog first: whatever the loop thread is busy with, the process ends.
-    std::thread([] {
+    std::thread([reason] {
         std::this_thread::sleep_for(std::chrono::seconds(kDisplayLossGraceSeconds));
-        static const char said[] = "the display went away and the program did not end in time\n";
-        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, said, sizeof said - 1);
+        const std::string said = reason + " and the program did not end in time\n";
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, said.data(), said.size());
         _exit(kDisplayLostForcedExitCode);
     }).detach();
     if (const ThreadId loop = Choice().loopThread.load())
-        PostThreadMessage(loop, kQuitMessage, static_cast<std::uintptr_t>(kDisplayLostExitCode), 0);
+        PostThreadMessage(loop, kQuitMessage, static_cast<std::uintptr_t>(exitCode), 0);
 }
+
+void SetSessionWindow(HWND window) { g_sessionWindow.store(window); }
+
+HWND SessionWindow() { return g_sessionWindow.load(); }
 
 WindowBackend& Backend()
 {

@@ -65,20 +65,37 @@ bool UseX11Backend(std::string& error);
 // The backend in use; the headless one when none was chosen before the first window.
 WindowBackend& Backend();
 
-// Losing the display: its X server ended (a logout, a crashed session), or another program
-// destroyed one of the program's X windows, which no request brings back. From then on
-// DisplayLost() is true and nothing reaches a screen; windows go on in memory. The display's
-// loop thread, the thread that chose the backend, gets a quit message with the code
-// kDisplayLostExitCode, which ends every message loop it runs, modal ones too; the program
-// then ends from there as on a close request, but without questions, since no window can
-// show. Should it not have ended kDisplayLossGraceSeconds later, the process is ended with
-// _exit(kDisplayLostForcedExitCode): a program without a display never stays behind.
+// The end of the session from outside: the display went away (its X server ended at a logout,
+// a crashed session), another program destroyed the session's window, or the process was
+// asked to end (SIGTERM, SIGHUP, SIGINT: session_signals.h). From then on SessionEnding() is
+// true. The display's loop thread, the thread that chose the backend, gets a quit message
+// with the end's code, which ends every message loop it runs, modal ones too (and the wait
+// for the desktop's file dialog); the program then ends from there as on a close request,
+// but without questions. Should it not have ended kDisplayLossGraceSeconds later, the process
+// is ended with _exit(kDisplayLostForcedExitCode): a program told to end never stays behind.
 constexpr int kDisplayLostExitCode = 3;
 constexpr int kDisplayLostForcedExitCode = 4;
 constexpr int kDisplayLossGraceSeconds = 5;
+bool SessionEnding();
+// The code of the end under way (0 while none is).
+int SessionEndCode();
+// Ends the session with the code (once; later calls do nothing), saying why in the debug
+// output. Any thread may call it, but not a signal handler.
+void EndSession(int exitCode, const char* why);
+
+// Losing the display, one end of the session (code kDisplayLostExitCode): DisplayLost() is
+// true from then on and nothing reaches a screen; windows go on in memory, and the close that
+// ends the program asks nothing, since no window can show.
 bool DisplayLost();
 // Marks the display lost (once; later calls do nothing). The X11 backend calls it from the
 // thread that noticed; headless, tests call it to stand in for a server that ends.
 void MarkDisplayLost();
+
+// The session's window: the program's main window, whose destruction by another program
+// (xdotool windowclose) ends the session as a lost display does. Another top-level window
+// destroyed from outside ends nothing: it is sent WM_WINDOWLOSTFROMDISPLAY (0: no window is
+// the session's, and none ends it).
+void SetSessionWindow(HWND window);
+HWND SessionWindow();
 
 } // namespace platform

@@ -85,6 +85,11 @@ constexpr UINT WM_DROPFILES = 0x0233;
 constexpr UINT WM_MOUSELEAVE = 0x02A3;
 constexpr UINT WM_DPICHANGED = 0x02E0;
 constexpr UINT WM_USER = 0x0400;
+// A top-level window's place on the display was destroyed by another program (xdotool
+// windowclose): a modal dialog ends as cancelled, a pop-up menu closes without a choice, and
+// DefWindowProc makes the window's place on the display again (a window the program keeps,
+// shown or hidden, stays what it was).
+constexpr UINT WM_WINDOWLOSTFROMDISPLAY = 0x03F0;
 
 // Scroll requests: the code in the low word of a WM_HSCROLL or WM_VSCROLL wParam, the position's
 // low 16 bits in the high word (read back as a signed 16-bit number), the sending bar or

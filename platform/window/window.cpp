@@ -874,6 +874,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_WINDOWLOSTFROMDISPLAY: window_internal::RemakeOnDisplay(window); return 0;
     default: return 0;
     }
 }
@@ -894,6 +895,32 @@ UINT GetDpiForWindow(HWND window)
 }
 
 namespace window_internal {
+
+void RemakeOnDisplay(HWND window)
+{
+    RECT client;
+    std::string text;
+    bool shown = false;
+    {
+        State& s = Windows();
+        std::lock_guard<std::mutex> hold(s.mutex);
+        WindowData* w = s.Find(window);
+        if (!w || w->parent || w->destroying)
+            return;
+        client = w->rect;
+        text = w->text;
+        shown = w->Visible();
+    }
+    Backend().TopLevelCreated(window, client, text);
+    if (shown)
+        Backend().TopLevelShown(window, true);
+    if (GetCapture() == window)
+        Backend().CaptureChanged(window);
+    // Its pixels are drawn again: the menu bar and the whole client area with its children.
+    if (GetMenuBarHeight(window) > 0)
+        PostMessage(window, WM_NCPAINT, 0, 0);
+    InvalidateTreeArea(window, RECT{0, 0, client.right - client.left, client.bottom - client.top});
+}
 
 void CheckWindowDpi(HWND window)
 {

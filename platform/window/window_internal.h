@@ -192,6 +192,10 @@ void InputTaken(const queue_internal::InputMessage& input);
 // After WM_PAINT was dispatched: a window still invalid waits a pause before its next paint.
 void PaintDispatched(HWND window);
 
+// Makes a top-level window's place on the display again, after another program destroyed it:
+// the same place, title and state (shown or hidden), drawn again whole.
+void RemakeOnDisplay(HWND window);
+
 // Sends WM_DPICHANGED when the top-level window's monitor has another DPI than the window.
 void CheckWindowDpi(HWND window);
 

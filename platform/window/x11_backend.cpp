@@ -3,9 +3,10 @@
 // a URI list) turned into WM_DROPFILES, layered alpha as the window's opacity, the screen as
 // the one monitor with its DPI and display profile. When the server goes away the display is
 // marked lost (x11_connection.h) and left alone: the event thread ends and nothing more is
-// drawn. So it is when another program destroys one of our X windows (xdotool windowclose,
-// say): the window cannot come back, the program's session on that screen is over, and it
-// ends on the same road.
+// drawn. So it is when another program destroys the session's X window (the main window's;
+// xdotool windowclose, say): the program's session on that screen is over, and it ends on the
+// same road. Another of our X windows destroyed from outside ends nothing: its window is told
+// (WM_WINDOWLOSTFROMDISPLAY) and gets a new X window or ends as cancelled.
 #include "platform/window/x11_backend.h"
 
 #include "platform/file/private_file.h"
@@ -95,9 +96,11 @@ unsigned ScreenDpi(Display* display, int screen)
     return StepDpi(DisplayHeight(display, screen) * 25.4 / millimetres);
 }
 
-// The root window's display profile, saved where only this user can read it.
+// The root window's display profile, saved where only this user can read it, under a name
+// that lets a later start remove it should this process end without doing so.
 std::string SaveDisplayProfile(Display* display, Window root, PrivateFile& file)
 {
+    RemoveFilesOfEndedProcesses(UserRuntimeFolder(), "display-profile", ".icc");
     const Atom property = XInternAtom(display, "_ICC_PROFILE", True);
     if (property == None)
         return {};
@@ -111,7 +114,7 @@ std::string SaveDisplayProfile(Display* display, Window root, PrivateFile& file)
         return {};
     }
     std::string path;
-    if (format == 8 && count > 128 && file.Create(UserRuntimeFolder(), ".icc") &&
+    if (format == 8 && count > 128 && file.CreateForProcess(UserRuntimeFolder(), "display-profile", ".icc") &&
         file.Append(std::string_view(reinterpret_cast<const char*>(data), count)))
         path = file.path().string();
     XFree(data);
@@ -962,12 +965,18 @@ private:
         }
         case Pending::kClose: InputCloseRequest(p.window); break;
         case Pending::kDestroyed: {
-            char line[160];
-            std::snprintf(line, sizeof line,
-                          "[display] X window 0x%x of window %zu was destroyed by another program: the program ends\r\n",
-                          static_cast<unsigned>(p.value), static_cast<std::size_t>(p.window));
+            // Only the session's window ends the session; any other window is told, on its
+            // own thread (a dialog ends as cancelled, a kept window is made again).
+            const bool session = p.window == SessionWindow();
+            char line[200];
+            std::snprintf(line, sizeof line, "[display] X window 0x%x of window %zu was destroyed by another program: %s\r\n",
+                          static_cast<unsigned>(p.value), static_cast<std::size_t>(p.window),
+                          session ? "the program ends" : "the window is cancelled or made again");
             WriteDebugOutput(line);
-            MarkDisplayLost();
+            if (session)
+                MarkDisplayLost();
+            else
+                PostMessage(p.window, WM_WINDOWLOSTFROMDISPLAY, 0, 0);
             break;
         }
         case Pending::kFrame: window_internal::SetTopLevelFrame(p.window, p.rect); break;

@@ -945,6 +945,30 @@ TEST_F(MorvaneApp, TheExceptionNoticeAsksOnceAndYesOpensTheContactPage)
     EXPECT_EQ(app.contactPages, 1);
 }
 
+// With the program's own libraries, the metadata tool among them.
+class LibrariesApp : public TestApp {
+public:
+    bool InitLibraries() override { return CMVMorvaneApp::InitLibraries(); }
+};
+
+TEST_F(MorvaneApp, OnlyTheStartThatHoldsTheLockRunsTheMetadataTool)
+{
+    for (const bool otherRuns : {false, true}) {
+        platform::NamedMutex running;
+        if (otherRuns) {
+            ASSERT_TRUE(running.Create("MV Morvane", true) && running.Owned());
+        }
+        LibrariesApp app;
+        app.SetProgramFolder(programFolder());
+        app.m_handOverTimeout = std::chrono::milliseconds(200);
+        EXPECT_EQ(app.InitInstance(), !otherRuns) << otherRuns;
+        EXPECT_EQ(ImageFile::ExifTool::Instance() != nullptr, !otherRuns)
+            << (otherRuns ? "a start refused by the running instance runs no tool of its own" : "a start runs it");
+        app.ExitInstance();
+        EXPECT_FALSE(ImageFile::ExifTool::Instance());
+    }
+}
+
 TEST_F(MorvaneApp, TheLibrariesStartAndGoWithTheApplication)
 {
     CMVMorvaneApp app;

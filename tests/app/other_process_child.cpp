@@ -3,9 +3,13 @@
 // a raw hand-over message, a cancel posted by a stranger, a running instance that loses its
 // display, or an echo of what it was given. Without a role it does nothing.
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <sstream>
+#include <thread>
+#include <utility>
 
 #include "app_run_fixture.h"
 #include "platform/appkit/dialog.h"
@@ -13,6 +17,7 @@
 #include "platform/ipc/named_mutex.h"
 #include "platform/ipc/shared_block.h"
 #include "platform/system/code_pages.h"
+#include "platform/window/session_signals.h"
 
 namespace {
 
@@ -61,12 +66,19 @@ std::string RawSend(const std::string& window, std::int64_t extra)
     return answer ? std::string(1, static_cast<char>(block.data()[0])) : std::string("no answer");
 }
 
-// A running instance whose display goes away while its about box waits for an answer: its
-// loop's exit code, the boxes shown, and what is left of it once the loop ended. Then a
-// dialog started without a display: how often it waited for an answer, and its result.
-// (Losing the display cannot be undone in a process, hence a process of its own.)
-std::string DisplayLoss(const fs::path& base)
+// A running instance whose session ends from outside while its about box waits for an
+// answer, by the way named ("display": its display goes away; "SIGTERM", "SIGHUP", "SIGINT":
+// that signal reaches the process): its loop's exit code, the boxes shown, and what is left
+// of it once the loop ended. Then a dialog started after the end: how often it waited for an
+// answer, and its result. (An end cannot be undone in a process, hence a process of its own.)
+std::string SessionEnd(const fs::path& base, const std::string& how)
 {
+    const std::map<std::string, int> signals = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+    const auto signal = signals.find(how);
+    if (how != "display" && signal == signals.end())
+        return "no such end";
+    if (signal != signals.end() && !platform::EndSessionOnSignals())
+        return "no signal handlers";
     if (!platform::UseHeadlessBackend())
         return "no backend";
     platform::SetMonitors({});
@@ -84,7 +96,16 @@ std::string DisplayLoss(const fs::path& base)
         platform::appkit::CDialog box(1000, platform::appkit::CWnd::FromHandlePermanent(parent));
         box.DoModal();
     });
-    platform::appkit::SetModalIdleHook([](HWND) { platform::MarkDisplayLost(); });
+    bool ended = false;
+    platform::appkit::SetModalIdleHook([&](HWND) {
+        if (!std::exchange(ended, true)) {
+            if (signal == signals.end())
+                platform::MarkDisplayLost();
+            else
+                raise(signal->second);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2)); // the signal's end comes from its thread
+    });
     platform::PostMessage(app->GetMainHwnd(), WM_COMMAND, 403, 0);
     const int code = app->Run();
     CVCTRL::SetAboutDialogRunner({});
@@ -135,8 +156,8 @@ TEST(OtherProcess, RunsTheRoleItIsGiven)
     }
     else if (name == "raw-send" && args.size() == 2)
         answer = RawSend(args[0], std::stoll(args[1]));
-    else if (name == "display-loss")
-        answer = DisplayLoss(base);
+    else if (name == "session-end" && args.size() == 1)
+        answer = SessionEnd(base, args[0]);
     else if (name == "echo") {
         // Its arguments, and the folders it inherited.
         answer.clear();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,24 @@ TEST_F(ExifToolDriver, TheArgumentFileIsTheUsersAlone)
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
     EXPECT_EQ(file.st_mode & 0777, 0600u);
     EXPECT_TRUE(S_ISREG(file.st_mode));
+}
+
+TEST_F(ExifToolDriver, TheArgumentFileIsNamedForItsProcessAndAStartRemovesThoseOfEndedOnes)
+{
+    // Left behind by a driver whose process was killed: no process can have a pid past the
+    // system's highest (2^22).
+    std::filesystem::create_directories(settings.argumentFolder);
+    const auto stale = settings.argumentFolder / "exiftool-args-4194305-1-42.txt";
+    const auto stranger = settings.argumentFolder / "notes.txt";
+    WriteText(stale, "/photos/private.jpg\n");
+    WriteText(stranger, "kept\n");
+    ASSERT_TRUE(Execute({"-echo", "x"}));
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(stranger));
+    const std::string name = std::filesystem::path(Starts().at(0)).filename().string();
+    EXPECT_TRUE(name.starts_with("exiftool-args-" + std::to_string(getpid()) + "-")) << name;
+    ExifTool::Release();
+    EXPECT_FALSE(std::filesystem::exists(Starts().at(0))) << "an orderly end removes its own";
 }
 
 TEST_F(ExifToolDriver, ASilentToolTimesOutAndTheNextRequestStartsAFreshOne)

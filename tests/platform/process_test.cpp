@@ -1,7 +1,9 @@
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -152,6 +154,59 @@ TEST(PrivateFile, AnOpenFolderOfTheUserIsNarrowedAndALinkIsRefused)
     platform::PrivateFile file;
     EXPECT_FALSE(file.Create(link, ".txt"));
     EXPECT_FALSE(platform::MakePrivateFolder(dir / "missing" / "deeper"));
+}
+
+// A pid no process has now: that of a child that ended and was reaped.
+pid_t EndedPid()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(PrivateFile, FilesOfEndedProcessesGoAndEveryOtherFileStays)
+{
+    testsupport::TempDir dir;
+    const auto folder = dir / "run";
+    platform::PrivateFile own;
+    ASSERT_TRUE(own.CreateForProcess(folder, "exiftool-args", ".txt"));
+    const std::string name = own.path().filename().string();
+    const std::string self = std::to_string(getpid());
+    ASSERT_TRUE(name.starts_with("exiftool-args-" + self + "-")) << name;
+    const std::string start = name.substr(std::string("exiftool-args-" + self + "-").size(),
+                                          name.find('-', std::string("exiftool-args-" + self + "-").size()) -
+                                              std::string("exiftool-args-" + self + "-").size());
+    const std::string dead = std::to_string(EndedPid());
+
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"exiftool-args-" + dead + "-" + start + "-17.txt", true},  // its process ended
+        {"exiftool-args-" + self + "-1" + start + "-17.txt", true}, // the pid now has another process
+        {"exiftool-args-" + dead + "-1.txt", false},                // not a name of ours
+        {"exiftool-args-" + dead + "-1-x.txt", false},
+        {"exiftool-args-" + dead + "-1-1.txt.old", false},
+        {"other-" + dead + "-1-1.txt", false},
+        {"123456.txt", false},
+    };
+    for (const Case& c : cases)
+        std::ofstream(folder / c.name) << "/photos/a.jpg\n";
+    // A folder and a link named like a file of an ended process are not files of ours.
+    const std::string stale = "exiftool-args-" + dead + "-" + start + "-";
+    std::filesystem::create_directory(folder / (stale + "1.txt"));
+    std::filesystem::create_symlink(dir / "elsewhere", folder / (stale + "2.txt"));
+
+    EXPECT_EQ(platform::RemoveFilesOfEndedProcesses(folder, "exiftool-args", ".txt"), 2);
+    for (const Case& c : cases)
+        EXPECT_EQ(std::filesystem::exists(folder / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(own.path())) << "this process still runs";
+    EXPECT_TRUE(std::filesystem::is_directory(folder / (stale + "1.txt")));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / (stale + "2.txt")));
 }
 
 } // namespace

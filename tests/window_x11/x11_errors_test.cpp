@@ -1,7 +1,10 @@
 // The X display when another program breaks what the program has on it: a request that fails
-// is written down and the program goes on; a window destroyed from outside ends the program's
-// loops as a lost display does, while a window the program destroys itself ends nothing.
+// is written down and the program goes on; the session's window destroyed from outside ends
+// the program's loops as a lost display does, while a dialog destroyed from outside ends as
+// cancelled, a hidden window the program keeps is made again, and a window the program
+// destroys itself ends nothing.
 // Runs on a virtual X screen (xvfb-run).
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/appkit/dialog.h"
+#include "platform/appkit/message_loop.h"
 #include "platform/thread/message_queue.h"
 #include "platform/thread/thread_id.h"
 #include "platform/window/backend.h"
@@ -59,9 +64,40 @@ LRESULT Plain(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return platform::DefWindowProc(window, message, wParam, lParam);
 }
 
-// In a process of its own (the display's loss ends it): two windows, one destroyed by the
-// program, then the other by another program; the loop's end code and what was written.
-[[noreturn]] void DestroyOneWindowEachWay()
+// A modal dialog with a title another program can find it by.
+class TitledDialog : public platform::appkit::CDialog {
+public:
+    TitledDialog() : CDialog(platform::appkit::kEmptyDialogTemplate) {}
+    int OnInitDialog() override
+    {
+        platform::SetWindowText(m_hWnd, "Dialog destroyed by another program");
+        return 1;
+    }
+};
+
+// Destroys the X window of that title from another thread while this one serves its windows;
+// false when there was none.
+bool DestroyFromOutside(const std::string& title)
+{
+    bool destroyed = false;
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        std::string error;
+        destroyed = platform::DestroyWindowForTesting(title, error);
+        done = true;
+    });
+    while (!done) {
+        platform::appkit::PumpPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    other.join();
+    return destroyed;
+}
+
+// In a process of its own (the session's end ends it): a window destroyed by the program, a
+// modal dialog and a hidden window the program keeps destroyed by another program, then the
+// session's window; the loop's end code and what happened on the way.
+[[noreturn]] void DestroyWindowsEachWay()
 {
     std::string error;
     if (!platform::UseX11Backend(error)) {
@@ -72,12 +108,36 @@ LRESULT Plain(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     platform::RegisterClass({0, Plain, 0, "DestroyCheck"});
     const HWND own = platform::CreateWindowEx(0, "DestroyCheck", "Destroyed by itself", WS_CAPTION | WS_VISIBLE, 10,
                                               10, 200, 100, 0, 0);
-    const HWND other = platform::CreateWindowEx(0, "DestroyCheck", "Destroyed by another program",
-                                                WS_CAPTION | WS_VISIBLE, 300, 10, 200, 100, 0, 0);
-    if (!own || !other)
+    const HWND session = platform::CreateWindowEx(0, "DestroyCheck", "The session's window",
+                                                  WS_CAPTION | WS_VISIBLE, 300, 10, 200, 100, 0, 0);
+    const HWND kept = platform::CreateWindowEx(0, "DestroyCheck", "Kept hidden", WS_POPUP, 10, 300, 50, 20, 0, 0);
+    if (!own || !session || !kept)
         std::_Exit(3);
+    platform::SetSessionWindow(session);
     platform::DestroyWindow(own);
-    if (!platform::DestroyWindowForTesting("Destroyed by another program", error)) {
+
+    // The dialog ends as cancelled and the program goes on.
+    bool asked = false;
+    platform::appkit::SetModalIdleHook([&](HWND) {
+        if (!asked) {
+            asked = true;
+            if (!platform::DestroyWindowForTesting("Dialog destroyed by another program", error))
+                std::fprintf(stderr, "%s\n", error.c_str());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    TitledDialog dialog;
+    const std::intptr_t answer = dialog.DoModal();
+    platform::appkit::SetModalIdleHook({});
+
+    // The kept window gets a new X window each time: another program finds it again.
+    int remade = 0;
+    for (int round = 0; round < 2; ++round)
+        remade += DestroyFromOutside("Kept hidden") ? 1 : 0;
+    const bool foundAgain = DestroyFromOutside("Kept hidden");
+    const bool lostBefore = platform::DisplayLost();
+
+    if (!platform::DestroyWindowForTesting("The session's window", error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         std::_Exit(4);
     }
@@ -89,17 +149,22 @@ LRESULT Plain(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     platform::Message m;
     while (platform::GetMessage(m))
         platform::DispatchMessage(m);
-    std::fprintf(stderr, "destroyed from outside: %d, display lost: %d, window left: %d\n",
-                 CountOf(capture.text(), "was destroyed by another program"), platform::DisplayLost() ? 1 : 0,
-                 platform::IsWindow(other) ? 1 : 0);
+    std::fprintf(stderr,
+                 "dialog: %s, kept window found again: %d of 3, hidden: %d, lost before the session's window: %d, "
+                 "told the program ends: %d, display lost: %d, windows left: %d\n",
+                 answer == IDCANCEL ? "cancelled" : std::to_string(answer).c_str(), remade + (foundAgain ? 1 : 0),
+                 platform::IsWindowVisible(kept) ? 0 : 1, lostBefore ? 1 : 0,
+                 CountOf(capture.text(), "was destroyed by another program: the program ends"),
+                 platform::DisplayLost() ? 1 : 0, platform::IsWindow(kept) && platform::IsWindow(session) ? 1 : 0);
     std::_Exit(static_cast<int>(m.wParam));
 }
 
-TEST(X11ErrorsDeathTest, AWindowDestroyedFromOutsideEndsTheLoopsAsALostDisplay)
+TEST(X11ErrorsDeathTest, OnlyTheSessionsWindowDestroyedFromOutsideEndsTheLoops)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: this one has its display
-    EXPECT_EXIT(DestroyOneWindowEachWay(), ::testing::ExitedWithCode(platform::kDisplayLostExitCode),
-                "destroyed from outside: 1, display lost: 1, window left: 1\n");
+    EXPECT_EXIT(DestroyWindowsEachWay(), ::testing::ExitedWithCode(platform::kDisplayLostExitCode),
+                "dialog: cancelled, kept window found again: 3 of 3, hidden: 1, lost before the session's window: 0, "
+                "told the program ends: 1, display lost: 1, windows left: 1\n");
 }
 
 } // namespace
