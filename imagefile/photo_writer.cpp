@@ -227,6 +227,17 @@ std::filesystem::path ToolSource(const std::string& sourcePath)
     return source;
 }
 
+// Runs the tool's copy, then takes out of the copied XMP block what the removal flags leave out;
+// whether both ran and succeeded.
+bool RunCopy(const std::vector<std::string>& arguments, const METADATA& metadata, std::uint32_t removeFlags,
+             const std::filesystem::path& file)
+{
+    if (!RunTool(arguments))
+        return false;
+    const std::vector<std::string> removal = BuildXmpRemovalArguments(metadata, removeFlags, file.string());
+    return removal.empty() || RunTool(removal);
+}
+
 // The metadata tool copies the source photo's XMP and maker notes into the finished file;
 // `copied` says whether the run that stands in the file succeeded. A JPEG keeps its EXIF block
 // in one segment: where the maker notes would split it, the reserved room gives way first;
@@ -243,18 +254,18 @@ ERR_CODE CopyToolTags(const METADATA& metadata, std::uint32_t removeFlags, const
     const std::vector<std::string> withoutNotes =
         BuildSaveToolArguments(metadata, removeFlags, source.string(), file.string(), false);
     if (!jpeg || arguments == withoutNotes) {
-        copied = RunTool(arguments);
+        copied = RunCopy(arguments, metadata, removeFlags, file);
         return ERR_OK;
     }
     // Only the maker notes enter the EXIF block; the program's own file is kept to go back to.
     TempFilePath own;
     const bool kept = MakeTempFile(folder, ".jpg", own) && CopyFileData(file, own.path(), true);
-    copied = RunTool(arguments);
+    copied = RunCopy(arguments, metadata, removeFlags, file);
     if (!ExifSplit(file))
         return ERR_OK;
     if (!kept || !CopyFileData(own.path(), file, true))
         return ERR_WRITE_METADATA;
-    copied = RunTool(WithoutPadding(arguments));
+    copied = RunCopy(WithoutPadding(arguments), metadata, removeFlags, file);
     if (!ExifSplit(file))
         return ERR_OK;
     if (!CopyFileData(own.path(), file, true))
@@ -262,7 +273,7 @@ ERR_CODE CopyToolTags(const METADATA& metadata, std::uint32_t removeFlags, const
     if (!notes)
         return ERR_METADATA_TOO_LARGE;
     notes->makerNotesLeftOut = true;
-    copied = RunTool(withoutNotes);
+    copied = RunCopy(withoutNotes, metadata, removeFlags, file);
     return ExifSplit(file) ? ERR_WRITE_METADATA : ERR_OK;
 }
 
