@@ -412,7 +412,19 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
     // record's XMP is written with the rest, so that none of it is lost.
     const bool carried = (container == Container::Jpeg || container == Container::Tiff) && !options.removeAllMetadata;
     const auto removeFlags = static_cast<std::uint32_t>(options.removeMetadata);
-    const bool toolCopies = carried && !BuildSaveToolArguments(metadata, removeFlags, "/", "/").empty();
+    // The tool copies a JPEG's XMP block without its extended part: XMP larger than one
+    // segment always comes from the record, which holds it whole.
+    const bool extendedXmp = metadata.xmp && std::any_of(metadata.xmp->children.begin(), metadata.xmp->children.end(),
+                                                         [](const METADATA_XMP_NODE& property) {
+                                                             return property.name == "/xmpNote:HasExtendedXMP";
+                                                         });
+    METADATA withoutXmp;
+    if (extendedXmp) {
+        withoutXmp = metadata;
+        withoutXmp.xmp.reset();
+    }
+    const METADATA& toolMetadata = extendedXmp ? withoutXmp : metadata;
+    const bool toolCopies = carried && !BuildSaveToolArguments(toolMetadata, removeFlags, "/", "/").empty();
     const std::filesystem::path source = toolCopies ? ToolSource(sourcePath) : std::filesystem::path();
     const bool fromFile = !source.empty();
     METADATA_XMP_NODE recordXmp;
@@ -422,22 +434,23 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
                                        xmp && withRecordXmp ? &recordXmp : nullptr);
         return result == ERR_WRITE_IMAGE_DATA && NoRoomLeft(folder) ? ERR_DISK_FULL : result;
     };
-    if (const ERR_CODE result = encode(!fromFile); result != ERR_OK)
+    if (const ERR_CODE result = encode(!fromFile || extendedXmp); result != ERR_OK)
         return result;
 
     SaveNotes made;
     bool copied = false;
     if (fromFile) {
-        if (const ERR_CODE result = CopyToolTags(metadata, removeFlags, source, folder, temp.path(),
+        if (const ERR_CODE result = CopyToolTags(toolMetadata, removeFlags, source, folder, temp.path(),
                                                  container == Container::Jpeg, notes ? &made : nullptr, copied);
             result != ERR_OK)
             return result;
         // The tool failed: the file again, with the record's XMP.
-        if (!copied && withRecordXmp)
+        if (!copied && withRecordXmp && !extendedXmp)
             if (const ERR_CODE result = encode(true); result != ERR_OK)
                 return result;
     }
-    made.makerNotesNotCopied = toolCopies && !copied && !made.makerNotesLeftOut && CopiesMakerNotes(metadata, removeFlags);
+    made.makerNotesNotCopied =
+        toolCopies && !copied && !made.makerNotesLeftOut && CopiesMakerNotes(toolMetadata, removeFlags);
     // A caller that cannot tell the user (a turn in place) keeps the file as it was instead.
     if (made.makerNotesNotCopied && !notes)
         return ERR_WRITE_METADATA;

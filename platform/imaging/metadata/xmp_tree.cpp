@@ -506,10 +506,12 @@ std::vector<std::uint8_t> Packet(const std::vector<std::string>& properties, con
 
 // The properties the packet can hold, each written on its own; what cannot be written of one
 // goes, the rest stays.
-std::vector<std::string> WriteProperties(const XmpNode& root, Namespaces& namespaces)
+std::vector<std::string> WriteProperties(const XmpNode& root, Namespaces& namespaces, bool pointer)
 {
     std::vector<std::string> properties;
     for (const auto& property : root.children) {
+        if (!pointer && property->name == kHasExtended)
+            continue;
         std::string out;
         Namespaces tried = namespaces;
         try {
@@ -569,7 +571,6 @@ std::shared_ptr<const XmpNode> ParseXmpPacket(const std::vector<std::uint8_t>& p
         } catch (const std::exception&) {
         }
         if (rest) {
-            std::erase_if(root->children, [](const auto& child) { return child->name == kHasExtended; });
             for (auto& child : rest->children)
                 if (!root->Child(child->name))
                     root->children.push_back(std::move(child));
@@ -580,13 +581,23 @@ std::shared_ptr<const XmpNode> ParseXmpPacket(const std::vector<std::uint8_t>& p
     return root;
 }
 
-std::vector<std::uint8_t> WriteXmpPacket(const XmpNode& root, std::size_t padding, bool wrapper)
+namespace {
+
+// The packet, with the tree's pointer to an extended part only where `pointer` says so.
+std::vector<std::uint8_t> Write(const XmpNode& root, std::size_t padding, bool wrapper, bool pointer)
 {
     Namespaces namespaces;
-    const std::vector<std::string> properties = WriteProperties(root, namespaces);
+    const std::vector<std::string> properties = WriteProperties(root, namespaces, pointer);
     if (properties.empty())
         return {};
     return Packet(properties, namespaces, padding, wrapper);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> WriteXmpPacket(const XmpNode& root, std::size_t padding, bool wrapper)
+{
+    return Write(root, padding, wrapper, false);
 }
 
 JpegXmp WriteJpegXmp(const XmpNode& root, std::size_t room)
@@ -623,7 +634,7 @@ JpegXmp WriteJpegXmp(const XmpNode& root, std::size_t room)
         return tree;
     };
     std::size_t next = 0;
-    while (WriteXmpPacket(mainTree(), 0).size() > room) {
+    while (Write(mainTree(), 0, true, true).size() > room) {
         if (next == sizes.size())
             return {};
         moved[sizes[next++].second] = true;
@@ -637,8 +648,8 @@ JpegXmp WriteJpegXmp(const XmpNode& root, std::size_t room)
     result.extendedGuid = Md5Hex(result.extended);
     pointer->value = PropVariant::Text(VT_LPWSTR, result.extendedGuid);
     const XmpNode tree = mainTree();
-    result.packet = WriteXmpPacket(tree, 0);
-    result.packet = WriteXmpPacket(tree, std::min(kXmpPadding, room - std::min(room, result.packet.size())));
+    result.packet = Write(tree, 0, true, true);
+    result.packet = Write(tree, std::min(kXmpPadding, room - std::min(room, result.packet.size())), true, true);
     return result;
 }
 

@@ -30,7 +30,8 @@ struct XmpNode {
 
 // Null (with a debug line) when the packet is not well-formed XMP. `extended`, when not empty,
 // is the extended part of a JPEG's XMP: its properties join the tree when the packet names it
-// by `extendedGuid`, the packet's pointer to it then left out.
+// by `extendedGuid`. The packet's pointer to it (xmpNote:HasExtendedXMP) stays in the tree, to
+// say the XMP was larger than one segment; the writers below never copy it.
 std::shared_ptr<const XmpNode> ParseXmpPacket(const std::vector<std::uint8_t>& packet,
                                               const std::vector<std::uint8_t>& extended = {},
                                               const std::string& extendedGuid = {});
