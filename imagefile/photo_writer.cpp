@@ -444,10 +444,20 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
                                                  container == Container::Jpeg, notes ? &made : nullptr, copied);
             result != ERR_OK)
             return result;
-        // The tool failed: the file again, with the record's XMP.
-        if (!copied && withRecordXmp && !extendedXmp)
+        // The tool failed: the file again, with the record's XMP; the maker notes once more on
+        // their own (the XMP block may be what the tool could not write, as one larger than a
+        // JPEG segment).
+        if (!copied && withRecordXmp && !extendedXmp) {
             if (const ERR_CODE result = encode(true); result != ERR_OK)
                 return result;
+            withoutXmp = metadata;
+            withoutXmp.xmp.reset();
+            if (!BuildSaveToolArguments(withoutXmp, removeFlags, "/", "/").empty())
+                if (const ERR_CODE result = CopyToolTags(withoutXmp, removeFlags, source, folder, temp.path(),
+                                                         container == Container::Jpeg, notes ? &made : nullptr, copied);
+                    result != ERR_OK)
+                    return result;
+        }
     }
     made.makerNotesNotCopied =
         toolCopies && !copied && !made.makerNotesLeftOut && CopiesMakerNotes(toolMetadata, removeFlags);
