@@ -257,6 +257,13 @@ void ReadValue(XmpNode& node, const Element& element, int depth)
         throw std::runtime_error("deeper than a photo's description");
     const std::string* parseType = element.Attr(kRdf, "parseType");
     if (parseType && *parseType == "Resource") {
+        // A qualified value (rdf:value beside its qualifiers) reads as its value.
+        for (const auto& part : element.children) {
+            if (part->Is(kRdf, "value")) {
+                ReadValue(node, *part, depth + 1);
+                return;
+            }
+        }
         node.format = kMetadataFormatXMPStruct;
         ReadFields(node, element, depth);
         return;
