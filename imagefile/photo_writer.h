@@ -33,9 +33,11 @@ struct SaveNotes {
 // none) names the photo whose XMP and maker notes the metadata tool copies: name it only while
 // it is the file `metadata` was read from. Without a file to copy from (none named, or gone),
 // or when the tool copies nothing, the XMP is written from `metadata`, and only the maker notes
-// are missing. Throws NoTempFolder without a usable temp folder. `notes`, when given, says what
-// a successful save left out; without it, a JPEG save that would have to leave the camera's
-// maker notes out fails with ERR_METADATA_TOO_LARGE instead, the target as it was.
+// are missing. XMP that held more than one JPEG segment (an extended part) is always written
+// from `metadata`, which holds it whole; the tool copies a JPEG's XMP block without that part.
+// Throws NoTempFolder without a usable temp folder. `notes`, when given, says what a successful
+// save left out; without it, a JPEG save that would have to leave the camera's maker notes out
+// fails with ERR_METADATA_TOO_LARGE instead, the target as it was.
 ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, const CVCTRL::SAVE_OPTIONS& options,
                        const std::string& target, const std::string& sourcePath, SaveNotes* notes = nullptr);
 
