@@ -864,6 +864,28 @@ TEST(XmpPackets, APropertyThatCannotBeWrittenCostsOnlyItself)
     EXPECT_TRUE(capture.contains("/studio:Bell is not written"));
 }
 
+// A property nested deeper than a photo's description goes is left out on reading; the
+// packet's other properties stay, texts as they stand (a text never reads as a type mark).
+TEST(XmpPackets, APropertyTooDeepToReadCostsOnlyItself)
+{
+    std::string deep;
+    for (int i = 0; i < 40; ++i)
+        deep += "<s:Level rdf:parseType=\"Resource\">";
+    for (int i = 0; i < 40; ++i)
+        deep += "</s:Level>";
+    const std::string text = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                             "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                             "rdf:about=\"\" xmlns:s=\"http://example.com/s/\"><s:Note>type=standard delivery</s:Note>" +
+                             deep + "<s:Colour>type=Bag red</s:Colour></rdf:Description></rdf:RDF></x:xmpmeta>";
+    testsupport::DebugCapture capture;
+    const auto tree = ParseXmpPacket(std::vector<std::uint8_t>(text.begin(), text.end()));
+    ASSERT_TRUE(tree);
+    ASSERT_EQ(tree->children.size(), 2u);
+    EXPECT_EQ(tree->children[0]->value, PropVariant::Text(VT_LPWSTR, std::string("type=standard delivery")));
+    EXPECT_EQ(tree->children[1]->value, PropVariant::Text(VT_LPWSTR, std::string("type=Bag red")));
+    EXPECT_TRUE(capture.contains("/s:Level is left out"));
+}
+
 // XMP larger than a JPEG segment is written as a main packet that fits and an extended part
 // named by its MD5; read together they give the tree back whole.
 TEST(XmpPackets, ATreeLargerThanASegmentSplitsIntoMainAndExtendedParts)

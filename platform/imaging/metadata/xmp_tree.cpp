@@ -245,7 +245,18 @@ void ReadFields(XmpNode& parent, const Element& element, int depth)
             continue;
         auto field = NewNode(PropertyName(child->uri, child->prefix, child->local), GUID{});
         field->ns = child->uri;
-        ReadValue(*field, *child, depth + 1);
+        if (depth > 0) {
+            ReadValue(*field, *child, depth + 1);
+        } else {
+            // One property the reader cannot follow costs only itself.
+            try {
+                ReadValue(*field, *child, depth + 1);
+            } catch (const std::exception& e) {
+                WriteDebugOutput("[platform::metadata] the XMP property " + field->name + " is left out: " + e.what() +
+                                 "\n");
+                continue;
+            }
+        }
         parent.children.push_back(std::move(field));
     }
 }
