@@ -35,6 +35,10 @@ struct METADATA_XMP_NODE {
     // The query name component under which the parent enumerated it ("/dc:subject"); the
     // root is "/xmp" for JPEG files and "/ifd/xmp" for TIFF and HEIF files.
     std::string name;
+    // The namespace of a property or struct field ("http://purl.org/dc/elements/1.1/"), as
+    // the photo had it; empty for array items, the root, and where the standard namespace of
+    // the name's prefix is meant.
+    std::string ns;
     GS_COM::CPropVariant value; // kind Value only
     std::list<METADATA_XMP_NODE> children;
 };

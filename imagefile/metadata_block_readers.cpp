@@ -107,6 +107,7 @@ void ReadXmpLevel(const MetadataQueryReader* reader, METADATA_XMP_NODE& parent, 
             continue;
         METADATA_XMP_NODE child;
         child.name = name;
+        reader->GetNamespaceByName(name, child.ns);
         if (value.Type() == platform::VT_UNKNOWN) {
             auto nested = platform::metadata::AsMetadataQueryReader(value);
             if (!nested)

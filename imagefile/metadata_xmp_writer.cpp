@@ -30,13 +30,16 @@ std::shared_ptr<MetadataQueryWriter> LevelWriter(const ImageFile::METADATA_XMP_N
     if (depth > kMaxXmpDepth || Failed(platform::metadata::CreateQueryWriter(LevelFormat(node.kind), writer)))
         return nullptr;
     for (const ImageFile::METADATA_XMP_NODE& child : node.children) {
+        bool set = false;
         if (child.kind == ImageFile::Value) {
-            if (Succeeded(writer->SetMetadataByName(child.name, child.value)))
-                ++written;
+            set = Succeeded(writer->SetMetadataByName(child.name, child.value));
+            written += set ? 1 : 0;
         } else if (child.kind != ImageFile::Root) {
             if (auto level = LevelWriter(child, depth + 1, written))
-                writer->SetMetadataByName(child.name, PropVariant::Object(level));
+                set = Succeeded(writer->SetMetadataByName(child.name, PropVariant::Object(level)));
         }
+        if (set && !child.ns.empty())
+            writer->SetNamespaceByName(child.name, child.ns);
     }
     return writer;
 }

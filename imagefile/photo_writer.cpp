@@ -240,6 +240,17 @@ std::filesystem::path ToolSource(const std::string& sourcePath, const std::files
     return IsExifToolNamePattern(name.string()) ? std::filesystem::path() : name;
 }
 
+// Runs the tool's copy, then takes out of the copied XMP block what the removal flags leave out;
+// whether both ran and succeeded.
+bool RunCopy(const std::vector<std::string>& arguments, const METADATA& metadata, std::uint32_t removeFlags,
+             const std::filesystem::path& file)
+{
+    if (!RunTool(arguments))
+        return false;
+    const std::vector<std::string> removal = BuildXmpRemovalArguments(metadata, removeFlags, file.string());
+    return removal.empty() || RunTool(removal);
+}
+
 // The metadata tool copies the source photo's XMP and maker notes into the finished file;
 // `copied` says whether the run that stands in the file succeeded. A JPEG keeps its EXIF block
 // in one segment: where the maker notes would split it, the reserved room gives way first;
@@ -256,18 +267,18 @@ ERR_CODE CopyToolTags(const METADATA& metadata, std::uint32_t removeFlags, const
     const std::vector<std::string> withoutNotes =
         BuildSaveToolArguments(metadata, removeFlags, source.string(), file.string(), false);
     if (!jpeg || arguments == withoutNotes) {
-        copied = RunTool(arguments);
+        copied = RunCopy(arguments, metadata, removeFlags, file);
         return ERR_OK;
     }
     // Only the maker notes enter the EXIF block; the program's own file is kept to go back to.
     TempFilePath own;
     const bool kept = MakeTempFile(folder, ".jpg", own) && CopyFileData(file, own.path(), true);
-    copied = RunTool(arguments);
+    copied = RunCopy(arguments, metadata, removeFlags, file);
     if (!ExifSplit(file))
         return ERR_OK;
     if (!kept || !CopyFileData(own.path(), file, true))
         return ERR_WRITE_METADATA;
-    copied = RunTool(WithoutPadding(arguments));
+    copied = RunCopy(WithoutPadding(arguments), metadata, removeFlags, file);
     if (!ExifSplit(file))
         return ERR_OK;
     if (!CopyFileData(own.path(), file, true))
@@ -275,7 +286,7 @@ ERR_CODE CopyToolTags(const METADATA& metadata, std::uint32_t removeFlags, const
     if (!notes)
         return ERR_METADATA_TOO_LARGE;
     notes->makerNotesLeftOut = true;
-    copied = RunTool(withoutNotes);
+    copied = RunCopy(withoutNotes, metadata, removeFlags, file);
     return ExifSplit(file) ? ERR_WRITE_METADATA : ERR_OK;
 }
 
@@ -435,7 +446,19 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
     // record's XMP is written with the rest, so that none of it is lost.
     const bool carried = (container == Container::Jpeg || container == Container::Tiff) && !options.removeAllMetadata;
     const auto removeFlags = static_cast<std::uint32_t>(options.removeMetadata);
-    const bool toolCopies = carried && !BuildSaveToolArguments(metadata, removeFlags, "/", "/").empty();
+    // The tool copies a JPEG's XMP block without its extended part: XMP larger than one
+    // segment always comes from the record, which holds it whole.
+    const bool extendedXmp = metadata.xmp && std::any_of(metadata.xmp->children.begin(), metadata.xmp->children.end(),
+                                                         [](const METADATA_XMP_NODE& property) {
+                                                             return property.name == "/xmpNote:HasExtendedXMP";
+                                                         });
+    METADATA withoutXmp;
+    if (extendedXmp) {
+        withoutXmp = metadata;
+        withoutXmp.xmp.reset();
+    }
+    const METADATA& toolMetadata = extendedXmp ? withoutXmp : metadata;
+    const bool toolCopies = carried && !BuildSaveToolArguments(toolMetadata, removeFlags, "/", "/").empty();
     TempFilePath plainSource;
     const std::filesystem::path source =
         toolCopies ? ToolSource(sourcePath, folder, plainSource) : std::filesystem::path();
@@ -451,27 +474,38 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
             return result;
         return NoRoomLeft(std::filesystem::absolute(target).parent_path()) ? ERR_DISK_FULL : ERR_TEMP_FOLDER_FULL;
     };
-    if (const ERR_CODE result = encode(!fromFile); result != ERR_OK)
+    if (const ERR_CODE result = encode(!fromFile || extendedXmp); result != ERR_OK)
         return result;
 
     SaveNotes made;
     bool copied = false;
     if (fromFile) {
-        if (const ERR_CODE result = CopyToolTags(metadata, removeFlags, source, folder, temp.path(),
+        if (const ERR_CODE result = CopyToolTags(toolMetadata, removeFlags, source, folder, temp.path(),
                                                  container == Container::Jpeg, notes ? &made : nullptr, copied);
             result != ERR_OK)
             return result;
-        // The tool failed: the file again, with the record's XMP.
-        if (!copied && withRecordXmp)
+        // The tool failed: the file again, with the record's XMP; the maker notes once more on
+        // their own (the XMP block may be what the tool could not write, as one larger than a
+        // JPEG segment).
+        if (!copied && withRecordXmp && !extendedXmp) {
             if (const ERR_CODE result = encode(true); result != ERR_OK)
                 return result;
+            withoutXmp = metadata;
+            withoutXmp.xmp.reset();
+            if (!BuildSaveToolArguments(withoutXmp, removeFlags, "/", "/").empty())
+                if (const ERR_CODE result = CopyToolTags(withoutXmp, removeFlags, source, folder, temp.path(),
+                                                         container == Container::Jpeg, notes ? &made : nullptr, copied);
+                    result != ERR_OK)
+                    return result;
+        }
     }
     // Blocks that cannot be filtered stand only where nothing is to be left out.
     constexpr std::uint32_t kFiltered = RemoveCameraAndDate | RemoveAuthorAndCopyright | RemoveLocation;
     if (container == Container::Jpeg && carried && !(removeFlags & kFiltered) && !metadata.jpegFurtherExif.empty() &&
         !AddFurtherExif(temp.path(), metadata.jpegFurtherExif))
         return ERR_WRITE_METADATA;
-    made.makerNotesNotCopied = toolCopies && !copied && !made.makerNotesLeftOut && CopiesMakerNotes(metadata, removeFlags);
+    made.makerNotesNotCopied =
+        toolCopies && !copied && !made.makerNotesLeftOut && CopiesMakerNotes(toolMetadata, removeFlags);
     // A caller that cannot tell the user (a turn in place) keeps the file as it was instead.
     if (made.makerNotesNotCopied && !notes)
         return ERR_WRITE_METADATA;

@@ -35,9 +35,11 @@ struct SaveNotes {
 // none) names the photo whose XMP and maker notes the metadata tool copies: name it only while
 // it is the file `metadata` was read from. Without a file to copy from (none named, or gone),
 // or when the tool copies nothing, the XMP is written from `metadata`, and only the maker notes
-// are missing. Throws NoTempFolder without a usable temp folder. `notes`, when given, says what
-// a successful save left out; without it, a JPEG save that would have to leave the camera's
-// maker notes out fails with ERR_METADATA_TOO_LARGE instead, the target as it was.
+// are missing. XMP that held more than one JPEG segment (an extended part) is always written
+// from `metadata`, which holds it whole; the tool copies a JPEG's XMP block without that part.
+// Throws NoTempFolder without a usable temp folder. `notes`, when given, says what a successful
+// save left out; without it, a JPEG save that would have to leave the camera's maker notes out
+// fails with ERR_METADATA_TOO_LARGE instead, the target as it was.
 ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, const CVCTRL::SAVE_OPTIONS& options,
                        const std::string& target, const std::string& sourcePath, SaveNotes* notes = nullptr);
 
@@ -46,12 +48,17 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
 HRESULT saveImageDataToTiffFile(const CImageDataInfo& image, const std::string& path);
 
 // The metadata tool's arguments that copy what the imaging layer does not write (XMP, maker
-// notes) from `sourcePath` into `targetPath`, less what the removal flags leave out, and without
-// the maker notes when `makerNotes` is false. Empty when nothing is left to copy, so the tool
+// notes) from `sourcePath` into `targetPath`, less the maker notes when the removal flags leave
+// them out or `makerNotes` is false. Empty when nothing is left to copy, so the tool
 // need not run. Both paths must be absolute.
 std::vector<std::string> BuildSaveToolArguments(const METADATA& source, std::uint32_t removeFlags,
                                                 const std::string& sourcePath, const std::string& targetPath,
                                                 bool makerNotes = true);
+
+// The metadata tool's arguments that take out of the XMP copied into `targetPath` (as one block,
+// by the arguments above) what the removal flags leave out; empty when they leave out nothing.
+std::vector<std::string> BuildXmpRemovalArguments(const METADATA& source, std::uint32_t removeFlags,
+                                                  const std::string& targetPath);
 
 // The record's XMP as a save writes it without the metadata tool: its properties less those the
 // removal flags leave out, the same the tool's arguments leave out. False when none is left.

@@ -98,12 +98,27 @@ std::vector<std::string> BuildSaveToolArguments(const METADATA& source, std::uin
     std::vector<std::string> arguments = {"-overwrite_original", "-tagsFromFile", sourcePath};
     if (makerNotes)
         Add(arguments, {"-EXIF:Make", "-EXIF:Model", "-MakerNotes"});
+    // The XMP as one block, as the photo holds it: copied tag by tag, the tool would drop the
+    // structs of namespaces it does not know and move their texts into schemas it knows.
     if (xmp)
-        arguments.emplace_back("-XMP:all");
+        arguments.emplace_back("-XMP");
     arguments.emplace_back("--photoshop:all");
+    arguments.push_back(targetPath);
+    return arguments;
+}
+
+std::vector<std::string> BuildXmpRemovalArguments(const METADATA& source, std::uint32_t removeFlags,
+                                                  const std::string& targetPath)
+{
+    std::vector<std::string> arguments;
+    if (!source.xmp)
+        return arguments;
     for (const XmpExclusion& exclusion : kXmpExclusions)
         if (removeFlags & exclusion.flag)
-            arguments.push_back(std::string("--XMP-") + exclusion.group + ":" + exclusion.tag);
+            arguments.push_back(std::string("-XMP-") + exclusion.group + ":" + exclusion.tag + "=");
+    if (arguments.empty())
+        return arguments;
+    arguments.insert(arguments.begin(), "-overwrite_original");
     arguments.push_back(targetPath);
     return arguments;
 }

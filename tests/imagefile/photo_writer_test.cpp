@@ -380,13 +380,20 @@ TEST(SaveToolArguments, FollowTheSourceAndTheRemovalFlags)
     xmp.xmp = std::make_unique<METADATA_XMP_NODE>();
     const auto all = BuildSaveToolArguments(xmp, RemoveCameraAndDate | RemoveAuthorAndCopyright | RemoveLocation,
                                             "/s.jpg", "/t.tmp");
-    auto has = [&all](const char* item) { return std::find(all.begin(), all.end(), item) != all.end(); };
-    for (const char* item : {"-XMP:all", "--XMP-photoshop:DateCreated", "--XMP-exif:all", "--XMP-xmp:CreateDate",
-                             "--XMP-dc:Creator", "--XMP-xmpRights:all", "--XMP-iptcCore:Creator*",
-                             "--XMP-photoshop:City", "--XMP-exif:GPS*", "--XMP-iptcExt:Location*"})
+    EXPECT_EQ(all, (std::vector<std::string>{"-overwrite_original", "-tagsFromFile", "/s.jpg", "-XMP",
+                                             "--photoshop:all", "/t.tmp"}))
+        << "the XMP as one block";
+    EXPECT_TRUE(BuildXmpRemovalArguments(xmp, 0, "/t.tmp").empty());
+    EXPECT_TRUE(BuildXmpRemovalArguments(notes, RemoveLocation, "/t.tmp").empty()) << "no XMP";
+    const auto removal =
+        BuildXmpRemovalArguments(xmp, RemoveCameraAndDate | RemoveAuthorAndCopyright | RemoveLocation, "/t.tmp");
+    auto has = [&removal](const char* item) { return std::find(removal.begin(), removal.end(), item) != removal.end(); };
+    for (const char* item : {"-XMP-photoshop:DateCreated=", "-XMP-exif:all=", "-XMP-xmp:CreateDate=",
+                             "-XMP-dc:Creator=", "-XMP-xmpRights:all=", "-XMP-iptcCore:Creator*=",
+                             "-XMP-photoshop:City=", "-XMP-exif:GPS*=", "-XMP-iptcExt:Location*="})
         EXPECT_TRUE(has(item)) << item;
-    EXPECT_FALSE(has("-MakerNotes"));
-    EXPECT_EQ(all.back(), "/t.tmp");
+    EXPECT_EQ(removal.front(), "-overwrite_original");
+    EXPECT_EQ(removal.back(), "/t.tmp");
 }
 
 class ToolCopy : public phototest::PhotoFolder {

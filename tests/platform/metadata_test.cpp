@@ -17,6 +17,7 @@
 #include "platform/imaging/metadata/iptc_record.h"
 #include "platform/imaging/metadata/metadata.h"
 #include "platform/imaging/metadata/tiff_values.h"
+#include "platform/imaging/metadata/xmp_tree.h"
 #include "tests/support/photo_files.h"
 #include "tests/support/test_support.h"
 
@@ -828,6 +829,99 @@ TEST(MetadataWriters, XmpWritersTakeOneStepOfTextOrALevelBelow)
     // A level is never set below itself, nor the packet below anything.
     EXPECT_EQ(bag->SetMetadataByName("/{ulong=0}", PropVariant::Object(bag)), WINCODEC_ERR_UNEXPECTEDMETADATATYPE);
     EXPECT_EQ(bag->SetMetadataByName("/{ulong=0}", PropVariant::Object(packet)), WINCODEC_ERR_UNEXPECTEDMETADATATYPE);
+}
+
+// A packet that XML cannot hold one property of (a name it has no place for, a character it
+// cannot hold, a prefix no namespace stands behind) keeps every other property, and each
+// keeps the namespace it came with.
+TEST(XmpPackets, APropertyThatCannotBeWrittenCostsOnlyItself)
+{
+    auto root = std::make_shared<XmpNode>();
+    root->format = kMetadataFormatXMP;
+    auto add = [&](const char* name, const char* ns, const std::string& text) {
+        auto node = std::make_shared<XmpNode>();
+        node->name = name;
+        node->ns = ns;
+        node->value = PropVariant::Text(VT_LPWSTR, text);
+        root->children.push_back(node);
+    };
+    add("/dc:format", "", "image/jpeg");
+    add("/studio:1st", "http://example.com/studio/", "a name XML has no place for");
+    add("/studio:Bell", "http://example.com/studio/", std::string("a \x07 bell"));
+    add("/nowhere:Thing", "", "no namespace");
+    add("/q:Note", "http://example.com/a\"b/", "quoted <&> text");
+    add("/studio:Client", "http://example.com/studio/", "Mara");
+    testsupport::DebugCapture capture;
+    const std::vector<std::uint8_t> packet = WriteXmpPacket(*root);
+    const auto back = ParseXmpPacket(packet);
+    ASSERT_TRUE(back) << std::string(packet.begin(), packet.end());
+    std::vector<std::string> names;
+    for (const auto& child : back->children)
+        names.push_back(child->name + " " + child->ns + " " + child->value.AsText().value_or(""));
+    EXPECT_EQ(names, (std::vector<std::string>{"/dc:format http://purl.org/dc/elements/1.1/ image/jpeg",
+                                               "/q:Note http://example.com/a\"b/ quoted <&> text",
+                                               "/studio:Client http://example.com/studio/ Mara"}));
+    EXPECT_TRUE(capture.contains("/studio:Bell is not written"));
+}
+
+// A property nested deeper than a photo's description goes is left out on reading; the
+// packet's other properties stay, texts as they stand (a text never reads as a type mark).
+TEST(XmpPackets, APropertyTooDeepToReadCostsOnlyItself)
+{
+    std::string deep;
+    for (int i = 0; i < 40; ++i)
+        deep += "<s:Level rdf:parseType=\"Resource\">";
+    for (int i = 0; i < 40; ++i)
+        deep += "</s:Level>";
+    const std::string text = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                             "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                             "rdf:about=\"\" xmlns:s=\"http://example.com/s/\"><s:Note>type=standard delivery</s:Note>" +
+                             deep + "<s:Colour>type=Bag red</s:Colour></rdf:Description></rdf:RDF></x:xmpmeta>";
+    testsupport::DebugCapture capture;
+    const auto tree = ParseXmpPacket(std::vector<std::uint8_t>(text.begin(), text.end()));
+    ASSERT_TRUE(tree);
+    ASSERT_EQ(tree->children.size(), 2u);
+    EXPECT_EQ(tree->children[0]->value, PropVariant::Text(VT_LPWSTR, std::string("type=standard delivery")));
+    EXPECT_EQ(tree->children[1]->value, PropVariant::Text(VT_LPWSTR, std::string("type=Bag red")));
+    EXPECT_TRUE(capture.contains("/s:Level is left out"));
+}
+
+// XMP larger than a JPEG segment is written as a main packet that fits and an extended part
+// named by its MD5; read together they give the tree back whole.
+TEST(XmpPackets, ATreeLargerThanASegmentSplitsIntoMainAndExtendedParts)
+{
+    auto root = std::make_shared<XmpNode>();
+    root->format = kMetadataFormatXMP;
+    for (int i = 0; i < 6; ++i) {
+        auto node = std::make_shared<XmpNode>();
+        node->name = "/studio:Log" + std::to_string(i);
+        node->ns = "http://example.com/studio/";
+        node->value = PropVariant::Text(VT_LPWSTR, std::string(i < 3 ? 30000 : 10, static_cast<char>('a' + i)));
+        root->children.push_back(node);
+    }
+    const std::size_t room = 65504;
+    const JpegXmp split = WriteJpegXmp(*root, room);
+    ASSERT_FALSE(split.packet.empty());
+    EXPECT_LE(split.packet.size(), room);
+    ASSERT_EQ(split.extendedGuid.size(), 32u);
+    const std::string main(split.packet.begin(), split.packet.end());
+    EXPECT_NE(main.find(split.extendedGuid), std::string::npos) << "the main packet names its extended part";
+    const auto whole = ParseXmpPacket(split.packet, split.extended, split.extendedGuid);
+    ASSERT_TRUE(whole);
+    for (const auto& child : root->children) {
+        const XmpNode* back = whole->Child(child->name);
+        ASSERT_TRUE(back) << child->name;
+        EXPECT_EQ(back->value, child->value) << child->name;
+    }
+    // Without its extended part (or with another's) only the main packet's properties remain.
+    const auto alone = ParseXmpPacket(split.packet, split.extended, std::string(32, '0'));
+    ASSERT_TRUE(alone);
+    EXPECT_LT(alone->children.size(), whole->children.size());
+    // What fits one segment stays one packet, with as much room reserved as the segment leaves.
+    const std::vector<std::uint8_t> unpadded = WriteXmpPacket(*root, 0);
+    const JpegXmp tight = WriteJpegXmp(*root, unpadded.size() + 100);
+    EXPECT_TRUE(tight.extended.empty());
+    EXPECT_EQ(tight.packet.size(), unpadded.size() + 100);
 }
 
 // ---- The fast encoder ---------------------------------------------------------------------

@@ -88,6 +88,10 @@ struct MetadataBlocks {
     std::vector<std::uint8_t> exif;
     std::vector<std::uint8_t> exifUnpadded;
     std::vector<std::uint8_t> xmp;
+    // A JPEG's extended XMP, the rest of a packet too large for one segment: the whole of it,
+    // and its GUID (the main packet names it so).
+    std::vector<std::uint8_t> xmpExtended;
+    std::string xmpExtendedGuid;
     std::vector<std::uint8_t> iptc;
     bool Empty() const { return exif.empty() && xmp.empty() && iptc.empty(); }
 };

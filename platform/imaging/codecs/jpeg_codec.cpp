@@ -21,6 +21,12 @@ namespace {
 
 constexpr std::uint8_t kJpegSignature[] = {0xFF, 0xD8, 0xFF};
 constexpr char kXmpId[] = "http://ns.adobe.com/xap/1.0/"; // then a NUL: 29 bytes
+// An extended XMP segment: this id and a NUL, the part's GUID (32 hex digits), its whole length
+// and this piece's offset in it (big-endian), then the piece.
+constexpr char kXmpExtensionId[] = "http://ns.adobe.com/xmp/extension/";
+constexpr std::size_t kXmpExtensionHeader = sizeof(kXmpExtensionId) + 32 + 8;
+// Larger than any photo's XMP: a length beyond it is damage.
+constexpr std::uint32_t kMaxXmpExtension = 64u << 20;
 constexpr char kPhotoshopId[] = "Photoshop 3.0";     // then a NUL: 14 bytes
 
 struct ErrorManager {
@@ -88,6 +94,33 @@ std::vector<std::uint8_t> JoinedExif(const std::vector<std::uint8_t>& bytes)
     return run.count > 1 ? JoinJpegExifRun(bytes.data(), segments, run) : std::vector<std::uint8_t>();
 }
 
+std::uint32_t BigEndian32(const std::uint8_t* p)
+{
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// One piece of the extended XMP, of the GUID the first piece named; `taken` counts the bytes
+// placed.
+void AddXmpExtension(const std::uint8_t* data, std::size_t size, MetadataBlocks& metadata, std::size_t& taken)
+{
+    const std::uint8_t* guid = data + sizeof(kXmpExtensionId);
+    const std::uint32_t length = BigEndian32(guid + 32);
+    const std::uint32_t offset = BigEndian32(guid + 36);
+    const std::size_t piece = size - kXmpExtensionHeader;
+    const std::string id(reinterpret_cast<const char*>(guid), 32);
+    if (metadata.xmpExtendedGuid.empty()) {
+        if (length == 0 || length > kMaxXmpExtension)
+            return;
+        metadata.xmpExtendedGuid = id;
+        metadata.xmpExtended.assign(length, 0);
+    }
+    if (id != metadata.xmpExtendedGuid || length != metadata.xmpExtended.size() || offset > length ||
+        piece > length - offset)
+        return;
+    std::copy(data + kXmpExtensionHeader, data + size, metadata.xmpExtended.begin() + offset);
+    taken += piece;
+}
+
 void CollectHeader(jpeg_decompress_struct& info, const std::vector<std::uint8_t>& bytes, HeaderFacts& facts)
 {
     facts.width = info.image_width;
@@ -103,6 +136,7 @@ void CollectHeader(jpeg_decompress_struct& info, const std::vector<std::uint8_t>
         facts.icc.assign(icc, icc + iccSize);
         std::free(icc);
     }
+    std::size_t extensionBytes = 0;
     for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
         const std::uint8_t* data = m->data;
         if (m->marker == JPEG_APP0 + 1 && StartsWith(m, kJpegExifId, sizeof(kJpegExifId)) &&
@@ -111,10 +145,17 @@ void CollectHeader(jpeg_decompress_struct& info, const std::vector<std::uint8_t>
         } else if (m->marker == JPEG_APP0 + 1 && StartsWith(m, kXmpId, sizeof(kXmpId)) &&
                    facts.metadata.xmp.empty()) {
             facts.metadata.xmp.assign(data + sizeof(kXmpId), data + m->data_length);
+        } else if (m->marker == JPEG_APP0 + 1 && StartsWith(m, kXmpExtensionId, sizeof(kXmpExtensionId)) &&
+                   m->data_length > kXmpExtensionHeader) {
+            AddXmpExtension(data, m->data_length, facts.metadata, extensionBytes);
         } else if (m->marker == JPEG_APP0 + 13 && StartsWith(m, kPhotoshopId, sizeof(kPhotoshopId))) {
             facts.metadata.iptc.insert(facts.metadata.iptc.end(), data + sizeof(kPhotoshopId),
                                        data + m->data_length);
         }
+    }
+    if (extensionBytes != facts.metadata.xmpExtended.size()) {
+        facts.metadata.xmpExtended.clear(); // pieces missing
+        facts.metadata.xmpExtendedGuid.clear();
     }
     if (std::vector<std::uint8_t> joined = JoinedExif(bytes); !joined.empty())
         facts.metadata.exif = std::move(joined);
@@ -445,6 +486,8 @@ private:
         jpeg_start_compress(&info_, TRUE);
         WriteBlock(JPEG_APP0 + 1, kJpegExifId, sizeof(kJpegExifId), exif);
         WriteBlock(JPEG_APP0 + 1, kXmpId, sizeof(kXmpId), metadata_.xmp);
+        if (!metadata_.xmp.empty())
+            WriteXmpExtension();
         if (!icc_.empty())
             jpeg_write_icc_profile(&info_, icc_.data(), static_cast<unsigned int>(icc_.size()));
         WriteBlock(JPEG_APP0 + 13, kPhotoshopId, sizeof(kPhotoshopId), metadata_.iptc);
@@ -474,7 +517,30 @@ private:
             jpeg_write_m_byte(&info_, b);
     }
 
+    // The extended XMP in pieces that each fill a segment, after the main packet.
+    void WriteXmpExtension()
+    {
+        const std::vector<std::uint8_t>& part = metadata_.xmpExtended;
+        if (part.empty() || metadata_.xmpExtendedGuid.size() != 32)
+            return;
+        constexpr std::size_t kPiece = kMaxJpegSegmentData - kXmpExtensionHeader;
+        for (std::size_t offset = 0; offset < part.size(); offset += kPiece) {
+            const std::size_t piece = std::min(kPiece, part.size() - offset);
+            jpeg_write_m_header(&info_, JPEG_APP0 + 1, static_cast<unsigned int>(kXmpExtensionHeader + piece));
+            for (std::size_t i = 0; i < sizeof(kXmpExtensionId); ++i)
+                jpeg_write_m_byte(&info_, static_cast<std::uint8_t>(kXmpExtensionId[i]));
+            for (char c : metadata_.xmpExtendedGuid)
+                jpeg_write_m_byte(&info_, static_cast<std::uint8_t>(c));
+            for (const std::size_t value : {part.size(), offset})
+                for (int shift = 24; shift >= 0; shift -= 8)
+                    jpeg_write_m_byte(&info_, static_cast<std::uint8_t>(value >> shift));
+            for (std::size_t i = offset; i < offset + piece; ++i)
+                jpeg_write_m_byte(&info_, part[i]);
+        }
+    }
+
     JpegExtras extras_;
+
     jpeg_compress_struct info_{};
     ErrorManager err_{};
     Destination* dest_ = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/imaging/metadata/block_writers.h"
 
+#include "platform/imaging/codecs/jpeg_segments.h"
+
 namespace platform::metadata {
 
 namespace {
@@ -71,8 +73,19 @@ codecs::MetadataBlocks EncodeBlocks(const MetadataContent& content, codecs::Cont
         else
             blocks.iptc = std::move(record);
     }
-    if (content.xmp)
+    if (content.xmp && container == codecs::Container::Jpeg) {
+        // The segment holds the packet after its 29-byte id.
+        JpegXmp xmp = WriteJpegXmp(*content.xmp, codecs::kMaxJpegSegmentData - 29);
+        if (xmp.packet.empty())
+            blocks.xmp = WriteXmpPacket(*content.xmp, 0); // too large: the encoder refuses it
+        else {
+            blocks.xmp = std::move(xmp.packet);
+            blocks.xmpExtended = std::move(xmp.extended);
+            blocks.xmpExtendedGuid = std::move(xmp.extendedGuid);
+        }
+    } else if (content.xmp) {
         blocks.xmp = WriteXmpPacket(*content.xmp);
+    }
     return blocks;
 }
 

@@ -105,6 +105,14 @@ public:
     virtual HRESULT GetMetadataByName(const std::string& name, PropVariant& value) const = 0;
     // The names of this level's items, in order.
     virtual HRESULT GetEnumerator(std::vector<std::string>& names) const = 0;
+    // The namespace of one item of an XMP level ("/dc:subject"; empty for array items);
+    // WINCODEC_ERR_PROPERTYNOTFOUND for readers without namespaces and items not there.
+    virtual HRESULT GetNamespaceByName(const std::string& name, std::string& uri) const
+    {
+        (void)name;
+        uri.clear();
+        return WINCODEC_ERR_PROPERTYNOTFOUND;
+    }
 };
 
 // WINCODEC_ERR_UNSUPPORTEDOPERATION for containers without a query reader (BMP).
@@ -120,6 +128,14 @@ public:
     // WINCODEC_ERR_INVALIDQUERYREQUEST for a name this writer has no place for,
     // WINCODEC_ERR_UNEXPECTEDMETADATATYPE for a value that cannot be stored there.
     virtual HRESULT SetMetadataByName(const std::string& name, const PropVariant& value) = 0;
+    // The namespace of an item set into an XMP level; WINCODEC_ERR_INVALIDQUERYREQUEST for
+    // writers without namespaces and items not set.
+    virtual HRESULT SetNamespaceByName(const std::string& name, const std::string& uri)
+    {
+        (void)name;
+        (void)uri;
+        return WINCODEC_ERR_INVALIDQUERYREQUEST;
+    }
 };
 
 // A writer of one block (IFD, EXIF, GPS or IPTC) or of one level of an XMP tree, to be set

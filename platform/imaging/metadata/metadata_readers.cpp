@@ -125,6 +125,16 @@ public:
         return S_OK;
     }
 
+    HRESULT GetNamespaceByName(const std::string& name, std::string& uri) const override
+    {
+        uri.clear();
+        const XmpNode* node = node_->Child(name);
+        if (!node)
+            return WINCODEC_ERR_PROPERTYNOTFOUND;
+        uri = node->ns;
+        return S_OK;
+    }
+
 private:
     std::shared_ptr<const XmpNode> root_; // keeps node_ alive
     const XmpNode* node_;
@@ -178,8 +188,9 @@ HRESULT GetMetadataQueryReader(const codecs::FrameDecoder& frame, std::shared_pt
     const codecs::Container container = frame.GetContainer();
     if (container == codecs::Container::Bmp)
         return WINCODEC_ERR_UNSUPPORTEDOPERATION;
-    const std::vector<std::uint8_t>& packet = frame.Metadata().xmp;
-    std::shared_ptr<const XmpNode> xmp = packet.empty() ? nullptr : ParseXmpPacket(packet);
+    const codecs::MetadataBlocks& blocks = frame.Metadata();
+    std::shared_ptr<const XmpNode> xmp =
+        blocks.xmp.empty() ? nullptr : ParseXmpPacket(blocks.xmp, blocks.xmpExtended, blocks.xmpExtendedGuid);
     const std::string name = container == codecs::Container::Tiff ? "/ifd/xmp" : "/xmp";
     reader = std::make_shared<FrameQueryReader>(codecs::ContainerId(container), name, std::move(xmp));
     return S_OK;

@@ -232,6 +232,18 @@ public:
         return S_OK;
     }
 
+    HRESULT SetNamespaceByName(const std::string& name, const std::string& uri) override
+    {
+        for (const auto& child : node_->children) {
+            if (child->name == name) {
+                child->ns = uri;
+                Changed();
+                return S_OK;
+            }
+        }
+        return WINCODEC_ERR_INVALIDQUERYREQUEST;
+    }
+
     std::shared_ptr<const XmpNode> Tree() const { return node_; }
 
 private:

@@ -1,8 +1,10 @@
-// A photo's XMP packet as a tree of named nodes, parsed and written by exiv2's XMP toolkit:
-// properties, structs, arrays and language alternatives in document order, named the way the
-// query reader shows them (metadata.h).
+// A photo's XMP packet as a tree of named nodes: properties, structs, arrays and language
+// alternatives in document order, named the way the query reader shows them (metadata.h), each
+// named node with the namespace it stands in. Read with a strict XML reader and written here,
+// one photo's namespaces never standing in for another's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@ struct XmpNode {
     // all zero for a value.
     GUID format{};
     std::string name;  // "/dc:subject", "/{ulong=0}", "/x-default"; empty for the root
+    std::string ns;    // the namespace of a property or struct field; empty for items and the root
     PropVariant value; // VT_LPWSTR for values
     std::vector<std::shared_ptr<XmpNode>> children;
 
@@ -25,13 +28,34 @@ struct XmpNode {
     const XmpNode* Child(const std::string& childName) const;
 };
 
-// Null (with a debug line) when the packet is not well-formed XMP.
-std::shared_ptr<const XmpNode> ParseXmpPacket(const std::vector<std::uint8_t>& packet);
+// Null (with a debug line) when the packet is not well-formed XMP. `extended`, when not empty,
+// is the extended part of a JPEG's XMP: its properties join the tree when the packet names it
+// by `extendedGuid`. The packet's pointer to it (xmpNote:HasExtendedXMP) stays in the tree, to
+// say the XMP was larger than one segment; the writers below never copy it.
+std::shared_ptr<const XmpNode> ParseXmpPacket(const std::vector<std::uint8_t>& packet,
+                                              const std::vector<std::uint8_t>& extended = {},
+                                              const std::string& extendedGuid = {});
 
-// The packet of a tree of the form ParseXmpPacket gives: what parses back as the same tree.
-// A property whose prefix names no namespace the toolkit knows (a custom namespace is known
-// once a packet using it was parsed) is left out with a debug line, as is a tree deeper than a
-// photo's description goes. Empty when nothing is left to write.
-std::vector<std::uint8_t> WriteXmpPacket(const XmpNode& root);
+// The room a packet reserves for later edits in place, unless told otherwise.
+inline constexpr std::size_t kXmpPadding = 2048;
+
+// The packet of a tree of the form ParseXmpPacket gives: what parses back as the same tree,
+// each property under its own namespace (a property without one the standard namespaces give
+// by its prefix is left out, with a debug line, as is one that XML cannot hold or deeper than
+// a photo's description goes). `padding` spaces before the packet's end; without `wrapper` no
+// packet marks (an extended part). Empty when nothing is left to write.
+std::vector<std::uint8_t> WriteXmpPacket(const XmpNode& root, std::size_t padding = kXmpPadding,
+                                         bool wrapper = true);
+
+// The XMP of a JPEG, whose segment holds at most `room` bytes of packet: the whole packet with
+// as much of its padding as fits, or, for a larger tree, a main packet that fits and names the
+// extended part holding the rest (`extendedGuid`: the extended part's MD5 in upper-case hex).
+// Empty `packet` when no main packet fits.
+struct JpegXmp {
+    std::vector<std::uint8_t> packet;
+    std::vector<std::uint8_t> extended;
+    std::string extendedGuid;
+};
+JpegXmp WriteJpegXmp(const XmpNode& root, std::size_t room);
 
 } // namespace platform::metadata
