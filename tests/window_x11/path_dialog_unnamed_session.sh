@@ -16,8 +16,7 @@ PATH="$work/zenity-bin" "$program" run "$status" "$folder" "portrait 01" &
 pid=$!
 
 wait_for "^asking"
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Save As$' | head -1)
-[ -n "$window" ] || { echo "no dialog window"; exit 1; }
+window=$(wait_for_window '^Save As$')
 eval "$(xdotool getwindowgeometry --shell "$window")"
 # Without a window manager the keyboard follows the pointer: it rests over the dialog.
 xdotool mousemove $((X + 40)) $((Y + 10))

@@ -20,6 +20,9 @@
 #       waits until no visible window has that name, else fails the test;
 #   wait_for_end <pid>
 #       waits for the process to end (reap it with wait), else fails the test;
+#   open_menu <key>...
+#       presses the keys that open a menu (or box) and waits for its window to show, else
+#       fails the test;
 #   wait_failed <message>
 #       fails the test with the message (and the screen, as above);
 #   jpeg_size <file>
@@ -61,6 +64,8 @@ file_written() { [ -s "$1" ]; }
 window_shown() { xdotool search --onlyvisible "${2:---name}" "$1" 2>/dev/null | head -1 | grep .; }
 no_window_shown() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 process_ended() { ! kill -0 "$1" 2>/dev/null; }
+visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
+more_windows_than() { [ "$(visible_windows)" -gt "$1" ]; }
 
 wait_for() {
     wait_until status_says "$1" && return 0
@@ -90,6 +95,13 @@ wait_for_no_window() {
 
 wait_for_end() {
     wait_until process_ended "$1" || wait_failed "the process $1 still runs after $wait_limit s"
+}
+
+open_menu() {
+    local before
+    before=$(visible_windows)
+    xdotool key "$@"
+    wait_until more_windows_than "$before" || wait_failed "no menu shows after the keys $*"
 }
 
 jpeg_size() {

@@ -25,10 +25,7 @@ pixel() {
 }
 # Waits for the count of lines matching the pattern to reach the number.
 wait_count() {
-    for _ in $(seq 1 100); do
-        [ "$(grep -c "$1" "$status" || true)" -ge "$2" ] && return 0
-        sleep 0.1
-    done
+    wait_until status_counts "$1" "$2" && return 0
     echo "no '$1' number $2 from the program; it said:"
     cat "$status"
     exit 1

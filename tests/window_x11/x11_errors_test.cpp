@@ -1,7 +1,7 @@
 // The X display when another program breaks what the program has on it: a request that fails
 // is written down and the program goes on; a window destroyed from outside ends the program's
 // loops as a lost display does, while a window the program destroys itself ends nothing.
-// Runs on a virtual X screen (xvfb-run).
+// Runs on a virtual X screen (xvfb_session.sh).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +20,10 @@
 namespace {
 
 // The end the loop of a window thread came to, should nothing end it in time: not the
-// display's, so the check fails rather than waits for ever.
+// display's, so the check fails rather than waits for ever; only a hang reaches it, also on a
+// machine busy with other work.
 constexpr int kNoEnd = 99;
-constexpr auto kGiveUp = std::chrono::seconds(20);
+constexpr auto kGiveUp = std::chrono::seconds(120);
 
 std::string Hex(std::uint32_t value)
 {
