@@ -36,8 +36,7 @@ sleep 0.5
 grep -q "^start .* 0$" "$status" || { echo "Start was enabled before a preset and a folder"; cat "$status"; exit 1; }
 
 # The adjustment preset: open the list, take the entry below "<None>".
-xdotool mousemove "$ex" "$ey" click 1
-sleep 0.4
+click_to_open "$ex" "$ey"
 xdotool mousemove "$ix" "$iy" click 1
 sleep 0.3
 xdotool mousemove "$fx" "$fy" click 1

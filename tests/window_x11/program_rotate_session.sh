@@ -61,8 +61,7 @@ wait_change() {
 # turn <rows above the pointer>: the context menu of the photo's thumbnail (it opens upwards
 # from the pointer), then the row that far above it.
 turn() {
-    xdotool mousemove "$thumb_x" "$thumb_y" click 3
-    sleep 0.8
+    click_to_open "$thumb_x" "$thumb_y" 3
     xdotool mousemove "$((thumb_x + 60))" "$((thumb_y - $1))" click 1
 }
 

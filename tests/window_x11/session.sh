@@ -23,6 +23,8 @@
 #   open_menu <key>...
 #       presses the keys that open a menu (or box) and waits for its window to show, else
 #       fails the test;
+#   click_to_open <x> <y> [<button>]
+#       the same for a click there (button 1 unless named) that opens a menu or drop-down list;
 #   wait_failed <message>
 #       fails the test with the message (and the screen, as above);
 #   jpeg_size <file>
@@ -102,6 +104,13 @@ open_menu() {
     before=$(visible_windows)
     xdotool key "$@"
     wait_until more_windows_than "$before" || wait_failed "no menu shows after the keys $*"
+}
+
+click_to_open() {
+    local before
+    before=$(visible_windows)
+    xdotool mousemove "$1" "$2" click "${3:-1}"
+    wait_until more_windows_than "$before" || wait_failed "no menu shows after the click at $1,$2"
 }
 
 jpeg_size() {
