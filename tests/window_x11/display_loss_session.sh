@@ -32,16 +32,14 @@ start_on_portrait "$program" "$photo"
 # The work thread is idle once the points are drawn.
 wait_for_face_points "$markers" "$work/screen.xwd"
 # The about box (Help, the last item), a modal loop of its own, is open when the server goes.
-shown_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | sort; }
 open_menu alt+h
 with_menu=$(shown_windows)
 xdotool key Up Return
 # The box is a window that showed neither before nor with the menu.
-about_shown() { [ -n "$(comm -13 <(echo "$with_menu") <(shown_windows))" ]; }
-wait_until about_shown || true
+wait_until window_added "$with_menu" || true
 sleep 0.5 # the box's first paint, for the picture
 save_screen display-loss-about
-about_shown || { echo "no about box"; exit 1; }
+window_added "$with_menu" || { echo "no about box"; exit 1; }
 
 kill "$server"
 wait "$server" 2>/dev/null || true

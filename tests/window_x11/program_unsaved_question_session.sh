@@ -88,7 +88,8 @@ sleep 0.5
 save_screen unsaved-after-copy
 point_at "$box"
 xdotool key Escape
-sleep 1
+wait_for_no_window '^MV Morvane$'
+sleep 1 # time for a wrong end to show
 kill -0 "$pid" 2>/dev/null || { echo "Cancel ended the program"; exit 1; }
 wait_title ' - portrait.png\*'
 

@@ -66,8 +66,9 @@ file_written() { [ -s "$1" ]; }
 window_shown() { xdotool search --onlyvisible "${2:---name}" "$1" 2>/dev/null | head -1 | grep .; }
 no_window_shown() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 process_ended() { ! kill -0 "$1" 2>/dev/null; }
-visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
-more_windows_than() { [ "$(visible_windows)" -gt "$1" ]; }
+# The visible windows, and whether one shows now that was not among those listed.
+shown_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | sort; }
+window_added() { [ -n "$(comm -13 <(printf '%s\n' "$1") <(shown_windows))" ]; }
 
 wait_for() {
     wait_until status_says "$1" && return 0
@@ -101,16 +102,16 @@ wait_for_end() {
 
 open_menu() {
     local before
-    before=$(visible_windows)
+    before=$(shown_windows)
     xdotool key "$@"
-    wait_until more_windows_than "$before" || wait_failed "no menu shows after the keys $*"
+    wait_until window_added "$before" || wait_failed "no menu shows after the keys $*"
 }
 
 click_to_open() {
     local before
-    before=$(visible_windows)
+    before=$(shown_windows)
     xdotool mousemove "$1" "$2" click "${3:-1}"
-    wait_until more_windows_than "$before" || wait_failed "no menu shows after the click at $1,$2"
+    wait_until window_added "$before" || wait_failed "no menu shows after the click at $1,$2"
 }
 
 jpeg_size() {
