@@ -11,15 +11,11 @@
 #       and fails the test;
 #   wait_for_count <pattern> <count>
 #       the same for the count of matching lines to reach <count>;
-#   wait_for_file <file>
-#       waits for the file to exist and hold something, else fails the test;
 #   wait_for_window <name pattern> [--class]
 #       prints the first visible window of that name (or class) once one shows, else fails
 #       the test (as $(wait_for_window ...) under set -e);
 #   wait_for_no_window <name pattern>
 #       waits until no visible window has that name, else fails the test;
-#   wait_for_end <pid>
-#       waits for the process to end (reap it with wait), else fails the test;
 #   open_menu <key>...
 #       presses the keys that open a menu (or box) and waits for its window to show, else
 #       fails the test;
@@ -84,20 +80,12 @@ wait_for_count() {
     wait_failed "(end of what the program said)"
 }
 
-wait_for_file() {
-    wait_until file_written "$1" || wait_failed "no $1 after $wait_limit s"
-}
-
 wait_for_window() {
     wait_until window_shown "$@" || wait_failed "no window ${2:---name} '$1' after $wait_limit s"
 }
 
 wait_for_no_window() {
     wait_until no_window_shown "$1" || wait_failed "the window '$1' still shows after $wait_limit s"
-}
-
-wait_for_end() {
-    wait_until process_ended "$1" || wait_failed "the process $1 still runs after $wait_limit s"
 }
 
 open_menu() {
