@@ -3,8 +3,9 @@
 # Runs the command on a virtual X screen of its own: Xvfb with those options (e.g. "-screen 0
 # 1024x768x24 -dpi 96", split on spaces) takes a display number that is free when it starts
 # (-displayfd) and admits only clients holding this session's random cookie. DISPLAY and
-# XAUTHORITY name it for the command; the server ends and its files go when the command has
-# ended, whose exit status is this script's. Status 1 with a message when no server starts.
+# XAUTHORITY name it for the command; the server runs on between the command's clients, and
+# it ends and its files go when the command has ended, whose exit status is this script's.
+# Status 1 with a message when no server starts.
 set -u
 options=$1
 shift
@@ -34,7 +35,9 @@ number=
 for attempt in 1 2 3; do
     : >"$dir/display"
     # shellcheck disable=SC2086 # the options are words
-    Xvfb -displayfd 3 $options -nolisten tcp -auth "$dir/server-auth" 3>"$dir/display" >"$dir/server.log" 2>&1 &
+    # -noreset: the server does not start over when its last client leaves, which would
+    # refuse the connections of a program that starts just then.
+    Xvfb -displayfd 3 $options -nolisten tcp -noreset -auth "$dir/server-auth" 3>"$dir/display" >"$dir/server.log" 2>&1 &
     server=$!
     # The number is written once the server takes connections.
     end=$((SECONDS + limit))
