@@ -21,7 +21,7 @@ screen=$DISPLAY
 server=
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; cleanup' EXIT
 exec 3>"$work/display-number"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 server=$!
 exec 3>&-
 wait_until file_written "$work/display-number" || true
