@@ -18,7 +18,7 @@ mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
 # The title of the program's window once it is shown and ends as the pattern says; fails
-# after 30 s with the last title seen.
+# after the wait's limit with the last title seen.
 title_ends() {
     title=$(xdotool search --onlyvisible --name 'Morvane' getwindowname 2>/dev/null | head -1) || true
     [ -n "$title" ] && grep -q -- "$1\$" <<<"$title"
