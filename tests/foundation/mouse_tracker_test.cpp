@@ -173,13 +173,17 @@ TEST_F(MouseTrackerTest, InjectedMovesAndAReleaseDriveTheTracker)
 
 TEST(MouseTrackerDisplay, RealPointerMovesReachTheTrackerUnderAVirtualServer)
 {
-    const std::filesystem::path xvfbRun = FindProgram("xvfb-run");
-    if (xvfbRun.empty() || FindProgram("xdotool").empty())
-        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    // The window tests' wrapper: a server of its own on a display number free when it starts.
+    const std::filesystem::path session = MORVANE_XVFB_SESSION;
+    if (FindProgram("Xvfb").empty() || FindProgram("xauth").empty() || FindProgram("xdotool").empty())
+        GTEST_SKIP() << "Xvfb, xauth or xdotool is not installed";
     setenv("MORVANE_TRACKER_DISPLAY_CHILD", "1", 1);
     std::string output;
     const int code = testsupport::RunProgram(
-        xvfbRun, {"-a", std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=none"}, &output);
+        "/bin/bash",
+        {session.string(), "-screen 0 1024x768x24", std::filesystem::read_symlink("/proc/self/exe").string(),
+         "--gtest_filter=none"},
+        &output);
     unsetenv("MORVANE_TRACKER_DISPLAY_CHILD");
     EXPECT_EQ(code, 0) << output;
 }

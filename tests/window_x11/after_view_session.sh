@@ -16,11 +16,8 @@ source "$(dirname "$0")/program.sh"
 use_data_folder
 "$program" run "$status" "$portrait" "$work" &
 pid=$!
-for _ in $(seq 1 1800); do
-    grep -q "^done" "$status" 2>/dev/null && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
+# The roads take minutes; each settle of the check has a limit of its own, and the test's
+# limit stops a hang.
 result=0
 wait "$pid" || result=$?
 pid=

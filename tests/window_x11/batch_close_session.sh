@@ -43,8 +43,7 @@ refused() {
 sleep 1
 refused "on an idle dialog"
 
-xdotool mousemove "$ex" "$ey" click 1
-sleep 0.4
+click_to_open "$ex" "$ey"
 xdotool mousemove "$ix" "$iy" click 1
 sleep 0.3
 xdotool mousemove "$fx" "$fy" click 1

@@ -36,8 +36,7 @@ sleep 0.5
 grep -q "^start .* 0$" "$status" || { echo "Start was enabled before a preset and a folder"; cat "$status"; exit 1; }
 
 # The adjustment preset: open the list, take the entry below "<None>".
-xdotool mousemove "$ex" "$ey" click 1
-sleep 0.4
+click_to_open "$ex" "$ey"
 xdotool mousemove "$ix" "$iy" click 1
 sleep 0.3
 xdotool mousemove "$fx" "$fy" click 1
@@ -66,8 +65,7 @@ read -r _ kx ky < <(grep "^skip " "$status")
 sleep 0.5
 save_screen "batch-overwrite$suffix" $((oleft - 10)) $((otop - 10)) $((oright - oleft + 20)) $((obottom - otop + 20))
 xdotool mousemove "$kx" "$ky" click 1
-sleep 0.5
-wait_for "^finished"
+wait_for_count "^finished" 2 # the second run's end
 [ "$(stat -c %Y "$work/out/astronaut.jpg")" = "$before" ] || { echo "Skip replaced the astronaut"; exit 1; }
 
 # The output format's options, kept as screens/batch-format.png; Escape closes them.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Inside a virtual X screen: Morvane started on a private X server of its own shows its photo
 # with the face's points, and its about box over it (kept as screens/display-loss-about.png).
-# That server then ends, as at a logout: the program ends within 5 s in order (status 3, the
-# end of a lost display, not the watchdog's 4 or a signal's), with its settings saved and its
+# That server then ends, as at a logout: the program ends in order (status 3, the end of a
+# lost display, not the watchdog's 4 after 5 s or a signal's), with its settings saved and its
 # temp folder empty. The next start, with the same runtime folder, on the screen that is left,
 # shows its window (kept as screens/display-loss-next-start.png) and ends on a close request.
 set -euo pipefail
@@ -21,13 +21,10 @@ screen=$DISPLAY
 server=
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; cleanup' EXIT
 exec 3>"$work/display-number"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 server=$!
 exec 3>&-
-for _ in $(seq 1 100); do
-    [ -s "$work/display-number" ] && break
-    sleep 0.1
-done
+wait_until file_written "$work/display-number" || true
 [ -s "$work/display-number" ] || { echo "the private X server did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=:$(head -1 "$work/display-number")
 
@@ -35,27 +32,19 @@ start_on_portrait "$program" "$photo"
 # The work thread is idle once the points are drawn.
 wait_for_face_points "$markers" "$work/screen.xwd"
 # The about box (Help, the last item), a modal loop of its own, is open when the server goes.
-windows=$(xdotool search --onlyvisible --name '' 2>/dev/null | wc -l)
-xdotool key alt+h
-sleep 0.5
+open_menu alt+h
+with_menu=$(shown_windows)
 xdotool key Up Return
-for _ in $(seq 1 50); do
-    [ "$(xdotool search --onlyvisible --name '' 2>/dev/null | wc -l)" -gt "$windows" ] && break
-    sleep 0.1
-done
-sleep 0.5
+# The box is a window that showed neither before nor with the menu.
+wait_until window_added "$with_menu" || true
+sleep 0.5 # the box's first paint, for the picture
 save_screen display-loss-about
-[ "$(xdotool search --onlyvisible --name '' 2>/dev/null | wc -l)" -gt "$windows" ] || { echo "no about box"; exit 1; }
+window_added "$with_menu" || { echo "no about box"; exit 1; }
 
 kill "$server"
 wait "$server" 2>/dev/null || true
 server=
-ended=
-for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || { ended=1; break; }
-    sleep 0.1
-done
-[ -n "$ended" ] || { echo "the program still runs 5 s after its X server ended"; exit 1; }
+wait_until process_ended "$pid" || { echo "the program still runs $wait_limit s after its X server ended"; exit 1; }
 status=0
 wait "$pid" || status=$?
 pid=
@@ -69,13 +58,12 @@ export DISPLAY=$screen
 "$program" &
 pid=$!
 title=
-for _ in $(seq 1 300); do
+a_title_shown() {
     title=$(xdotool search --onlyvisible --name 'Morvane' getwindowname 2>/dev/null | head -1) || true
-    [ -n "$title" ] && break
-    sleep 0.1
-done
-[ -n "$title" ] || { echo "the next start shows no window"; exit 1; }
-sleep 1
+    [ -n "$title" ]
+}
+wait_until a_title_shown || { echo "the next start shows no window"; exit 1; }
+sleep 1 # its first paint, for the picture
 save_screen display-loss-next-start
 "$closer" close "$title"
 status=0

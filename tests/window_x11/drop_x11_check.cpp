@@ -19,6 +19,8 @@ namespace {
 
 constexpr char kTitle[] = "Drop check";
 constexpr std::uintptr_t kGiveUpTimer = 1;
+// Only a hang reaches it, also on a machine busy with other work (as the session scripts' waits).
+constexpr unsigned kGiveUpMilliseconds = 120'000;
 std::vector<std::string> g_paths;
 int g_drops = 0;
 
@@ -56,7 +58,7 @@ int main()
     if (!window || !child)
         return 3;
     platform::SetLayeredWindowAttributes(window, 179, LWA_ALPHA);
-    platform::SetTimer(window, kGiveUpTimer, 20000);
+    platform::SetTimer(window, kGiveUpTimer, kGiveUpMilliseconds);
 
     bool dragged = false;
     std::optional<std::uint32_t> opacity;

@@ -16,25 +16,25 @@ use_data_folder
 "$check" photo "$portrait" "$work/two.tif"
 "$program" "$work/two.tif" &
 pid=$!
-window=
-for _ in $(seq 1 300); do
-    window=$(xdotool search --onlyvisible --name ' - two.tif$' 2>/dev/null | head -1) || true
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "no window of the program shows two.tif"; exit 1; }
+failed_screen=edge-face-zoom-failed
+window=$(wait_for_window ' - two.tif$')
 wait_for_face_points "$markers" "$work/step2.xwd"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 
 # The face list's Delete button, then Yes on the question.
 xdotool mousemove $((X + 61)) $((Y + 133)) click 1
-sleep 1
+wait_for_window '^MV Morvane$' >/dev/null
 xdotool key Return
-sleep 2
-xwd -root -silent >"$work/zoomed.xwd"
-save_screen edge-face-zoom
+wait_for_no_window '^MV Morvane$'
 # A strip at the left of the view (x 105..705, y 95..590 of the 1024 x 768 window), beside
-# the face's points.
-read -r _ colours < <("$check" colours "$work/zoomed.xwd" $((X + 110)) $((Y + 100)) 80 480)
-[ "$colours" -ge 50 ] || { echo "the view shows its plain background: $colours colours"; exit 1; }
+# the face's points: the zoom has come when it shows the photo's many colours.
+view_shows_photo() {
+    xwd -root -silent >"$work/zoomed.xwd"
+    read -r _ colours < <("$check" colours "$work/zoomed.xwd" $((X + 110)) $((Y + 100)) 80 480)
+    [ "$colours" -ge 50 ]
+}
+colours=0
+wait_until view_shows_photo ||
+    wait_failed "the view shows its plain background: $colours colours"
+save_screen edge-face-zoom
 echo "X11 edge face zoom check passed: $colours colours in the view"

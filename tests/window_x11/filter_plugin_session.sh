@@ -30,13 +30,9 @@ run_with_box() {
     "$host" --show-errors "$plugin" "$photo" "$work/out.png" >"$status" 2>&1 &
     pid=$!
     local window=
-    for _ in $(seq 1 300); do
-        window=$(xdotool search --onlyvisible --name '^MV Morvane$' 2>/dev/null | head -n 1 || true)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
-    [ -n "$window" ] || { echo "no error box appeared; the editor said:"; cat "$status"; exit 1; }
-    sleep 1
+    window=$(wait_until window_shown '^MV Morvane$') ||
+        { echo "no error box appeared; the editor said:"; cat "$status"; exit 1; }
+    sleep 1 # its first paint, for the picture
     eval "$(xdotool getwindowgeometry --shell "$window")"
     save_screen "$name" $((X > 20 ? X - 20 : 0)) $((Y > 20 ? Y - 20 : 0)) $((WIDTH + 40)) $((HEIGHT + 40))
     xdotool windowfocus --sync "$window" 2>/dev/null || true

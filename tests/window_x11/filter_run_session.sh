@@ -12,8 +12,10 @@ plugin=$2
 program=$3
 photo=$4
 face_change=$5
+markers=$6
 source "$(dirname "$0")/screens.sh"
 source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/program.sh"
 
 export HOME=$work/home XDG_RUNTIME_DIR=$work/home/run MORVANE_DATA_DIR=$work/home/data
 export XDG_CONFIG_HOME=$work/home/config
@@ -34,15 +36,15 @@ pid=$!
 
 # The program's window, once shown under its title with the version.
 window=
-for _ in $(seq 1 600); do
+program_shown() {
     window=$(xdotool search --onlyvisible --name '6\.0\.1\[64' 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
+    [ -n "$window" ] && return 0
     kill -0 "$pid" 2>/dev/null || { echo "the editor ended before the program showed; it said:"; cat "$status"; exit 1; }
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "no window of the program appeared; the editor said:"; cat "$status"; exit 1; }
+    return 1
+}
+wait_until program_shown || { echo "no window of the program appeared; the editor said:"; cat "$status"; exit 1; }
 # The face is found and its points are fitted before the program takes the confirmation.
-sleep 4
+wait_for_face_points "$markers" "$work/screen.xwd"
 save_screen filter_run
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key --clearmodifiers Return

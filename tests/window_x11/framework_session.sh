@@ -15,22 +15,23 @@ screen_pixel() {
     "$pixels" pixel "$work/screen.xwd" "$1" "$2"
 }
 
+# What the window painted reaches the screen once the server has drawn it.
+screen_shows() {
+    got=$(screen_pixel 150 150)
+    [ "$got" = "$1" ]
+}
 wait_for "^painted "
 first=$(painted)
-sleep 0.3
-got=$(screen_pixel 150 150)
+wait_until screen_shows "$first" || true
 [ "$got" = "$first" ] || { echo "screen shows $got, the window painted $first"; exit 1; }
 
 xdotool mousemove 160 170 click 1
 wait_for "^clicked 60,70"
-for _ in $(seq 1 300); do
-    [ "$(painted)" != "$first" ] && break
-    sleep 0.1
-done
+painted_other() { [ "$(painted)" != "$first" ]; }
+wait_until painted_other || true
 second=$(painted)
 [ "$second" != "$first" ] || { echo "the click did not change the colour"; exit 1; }
-sleep 0.3
-got=$(screen_pixel 150 150)
+wait_until screen_shows "$second" || true
 [ "$got" = "$second" ] || { echo "screen shows $got after the click, the window painted $second"; exit 1; }
 
 xdotool key q

@@ -24,20 +24,20 @@ sleep 0.5
 xwd -root -silent >"$work/step2.xwd"
 
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-xdotool key alt+e
-sleep 0.5
+open_menu alt+e
 xdotool key Up Up Up Return
 
 # The make-over page replaces the face-point page at the right.
 result=
-for _ in $(seq 1 50); do
+makeover_page_shown() {
     sleep 0.2
     xwd -root -silent >"$work/step3.xwd"
     read -r _ top _ right _ cell _ middle < <("$check" "$work/step2.xwd" "$work/step3.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT")
     result="top $top right $right cell $cell photo $middle"
-    [ "$right" -ge 100 ] && break
-done
-sleep 0.5
+    [ "$right" -ge 100 ]
+}
+wait_until makeover_page_shown || true
+sleep 0.5 # the page's first paint, for the picture
 save_screen main-window
 [ "$right" -ge 100 ] || { echo "the right panel did not change to the make-over page: $result"; exit 1; }
 [ "$top" -ge 6 ] || { echo "no top bar under the menu bar: $result"; exit 1; }

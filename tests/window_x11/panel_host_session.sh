@@ -14,25 +14,25 @@ pixel() {
     xwd -root -silent >"$work/screen.xwd"
     "$pixels" pixel "$work/screen.xwd" "$1" "$2"
 }
-# Waits up to 3 s for the screen point to show the colour.
+# Waits for the screen point to show the colour.
+pixel_is() {
+    got=$(pixel "$1" "$2")
+    [ "$got" = "$3" ]
+}
 expect_pixel() {
     local got
-    for _ in $(seq 1 30); do
-        got=$(pixel "$1" "$2")
-        [ "$got" = "$3" ] && return 0
-        sleep 0.1
-    done
+    wait_until pixel_is "$1" "$2" "$3" && return 0
     echo "pixel $1,$2 is $got, not $4 ($3)"
     exit 1
 }
-# Waits up to 3 s for the program's last word on the bottom panel to be "bottom <state> <shown>".
+# Waits for the program's last word on the bottom panel to be "bottom <state> <shown>".
+bottom_is() {
+    last=$(grep "^bottom " "$status" | tail -1)
+    [ "$last" = "bottom $1 $2" ]
+}
 expect_bottom() {
     local last
-    for _ in $(seq 1 30); do
-        last=$(grep "^bottom " "$status" | tail -1)
-        [ "$last" = "bottom $1 $2" ] && return 0
-        sleep 0.1
-    done
+    wait_until bottom_is "$1" "$2" && return 0
     echo "the bottom panel is '$last', not 'bottom $1 $2'; the program said:"
     cat "$status"
     exit 1

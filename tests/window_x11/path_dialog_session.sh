@@ -14,8 +14,7 @@ PATH="$work/no-zenity" "$program" run "$status" "$work/photos" &
 pid=$!
 
 wait_for "^asking"
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Open$' | head -1)
-[ -n "$window" ] || { echo "no dialog window"; exit 1; }
+window=$(wait_for_window '^Open$')
 eval "$(xdotool getwindowgeometry --shell "$window")"
 # Without a window manager the keyboard follows the pointer: it rests over the dialog.
 xdotool mousemove $((X + 40)) $((Y + 10))

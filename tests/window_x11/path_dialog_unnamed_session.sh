@@ -26,8 +26,7 @@ save_in() {
     pid=$!
     wait_for "^asking"
     local window
-    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Save As$' | head -1) || true
-    [ -n "$window" ] || { echo "no dialog window"; exit 1; }
+    window=$(wait_for_window '^Save As$')
     eval "$(xdotool getwindowgeometry --shell "$window")"
     # Without a window manager the keyboard follows the pointer: it rests over the dialog.
     xdotool mousemove $((X + 40)) $((Y + 10))

@@ -22,19 +22,13 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 sleep 1
 
 wait_for_dialog() {
-    for _ in $(seq 1 100); do
-        dialog=$(xdotool search --onlyvisible --name '^Install the Filter Plug-in$' 2>/dev/null | head -1) || true
-        [ -n "$dialog" ] && return 0
-        sleep 0.1
-    done
+    dialog=$(wait_until window_shown '^Install the Filter Plug-in$') && return 0
     echo "no install dialog after $1"
     exit 1
 }
+plugin_there() { [ -e "$target/MV Morvane.8bf" ]; }
 wait_for_plugin() {
-    for _ in $(seq 1 100); do
-        [ -e "$target/MV Morvane.8bf" ] && return 0
-        sleep 0.1
-    done
+    wait_until plugin_there && return 0
     echo "no plug-in in the folder after $1:"
     ls -la "$target"
     exit 1
@@ -47,8 +41,7 @@ press_install() {
 }
 
 # Up from the top of the File menu: Quit, then the install item (separators are passed over).
-xdotool key alt+f
-sleep 0.5
+open_menu alt+f
 xdotool key Up Up Return
 wait_for_dialog "File > Install"
 xdotool type --delay 20 "$target"

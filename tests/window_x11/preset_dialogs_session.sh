@@ -60,13 +60,7 @@ mkdir -p "$work/home" "$work/running" "$work/no-zenity" "$work/export-presets"
 (cd "$work/running" && HOME="$work/home" PATH="$work/no-zenity" exec "$program" export "$status" "$work/export-presets") &
 pid=$!
 wait_for "^asking"
-dialog=
-for _ in $(seq 1 150); do
-    dialog=$(xdotool search --onlyvisible --name '^Export Presets$' 2>/dev/null | head -1) || true
-    [ -n "$dialog" ] && break
-    sleep 0.2
-done
-[ -n "$dialog" ] || { echo "no export dialog"; exit 1; }
+dialog=$(wait_until window_shown '^Export Presets$') || { echo "no export dialog"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 xdotool mousemove $((X + 40)) $((Y + 10))
 sleep 0.5
@@ -74,13 +68,7 @@ save_screen preset-export "$X" "$Y" "$WIDTH" "$HEIGHT"
 xdotool type --delay 20 "Soft Glow"
 xdotool key Return
 # The report of the export, answered from the keyboard.
-box=
-for _ in $(seq 1 150); do
-    box=$(xdotool search --onlyvisible --name 'Morvane$' 2>/dev/null | head -1) || true
-    [ -n "$box" ] && break
-    sleep 0.2
-done
-[ -n "$box" ] || { echo "no report of the export"; exit 1; }
+box=$(wait_until window_shown 'Morvane$') || { echo "no report of the export"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$box")"
 xdotool mousemove $((X + 40)) $((Y + 10))
 sleep 0.3

@@ -3,16 +3,17 @@
 #       gives the program a data folder, runtime folder and configuration folder of its own
 #       in $work (MORVANE_DATA_DIR, XDG_RUNTIME_DIR, XDG_CONFIG_HOME);
 #   start_on_portrait <program> <photo>
-#       copies the photo to $work/portrait.png, starts the program on it ($pid) and waits up to
-#       30 s for its window to show the photo ($title, its X window in $window);
+#       copies the photo to $work/portrait.png, starts the program on it ($pid) and waits for
+#       its window to show the photo ($title, its X window in $window);
 #   wait_for_face_points <marker check> <dump>
-#       waits up to 20 s for face-point fitting: the face's markers and outlines drawn over the
+#       waits for face-point fitting: the face's markers and outlines drawn over the
 #       photo (at least 400 green pixels spanning 300 x 300, say the marker check of the screen
 #       dump left in <dump>); sets $count and the box $left $top $right $bottom, and fails the
 #       test when they do not show;
 #   find_window <name pattern> [--class]
-#       prints the first visible window of that name (or class) within 30 s; when none shows,
-#       keeps the screen as screens/$failed_screen.png and fails the test.
+#       prints the first visible window of that name (or class); when none shows, keeps the
+#       screen as screens/$failed_screen.png (program-failed.png unless named) and fails the test.
+# Their waits are session.sh's, with its limit.
 use_data_folder() {
     export MORVANE_DATA_DIR=$work/data XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
     mkdir -p "$XDG_RUNTIME_DIR" "$MORVANE_DATA_DIR"
@@ -25,19 +26,17 @@ start_on_portrait() {
     "$1" "$work/portrait.png" &
     pid=$!
     title=
-    for _ in $(seq 1 300); do
-        title=$(xdotool search --onlyvisible --name 'Morvane' getwindowname 2>/dev/null | head -1) || true
-        grep -q -- ' - portrait.png$' <<<"$title" && break
-        title=
-        sleep 0.1
-    done
-    [ -n "$title" ] || { echo "no window of the program shows portrait.png"; exit 1; }
+    wait_until portrait_shown || wait_failed "no window of the program shows portrait.png"
     window=$(xdotool search --onlyvisible --name ' - portrait.png$' | head -1)
+}
+portrait_shown() {
+    title=$(xdotool search --onlyvisible --name 'Morvane' getwindowname 2>/dev/null | head -1) || true
+    grep -q -- ' - portrait.png$' <<<"$title"
 }
 
 wait_for_face_points() {
-    local word
-    for _ in $(seq 1 100); do
+    local word end=$((SECONDS + wait_limit))
+    while :; do
         sleep 0.2
         xwd -root -silent >"$2"
         read -r word count left top right bottom < <("$1" "$2")
@@ -45,19 +44,11 @@ wait_for_face_points() {
         if [ "$count" -ge 400 ] && [ $((right - left)) -ge 300 ] && [ $((bottom - top)) -ge 300 ]; then
             return 0
         fi
+        [ "$SECONDS" -lt "$end" ] || break
     done
-    echo "no face points over the photo: $count green pixels in ($left, $top)-($right, $bottom)"
-    exit 1
+    wait_failed "no face points over the photo after $wait_limit s: $count green pixels in ($left, $top)-($right, $bottom)"
 }
 
 find_window() {
-    local found= by=--name
-    [ $# -gt 1 ] && by=$2
-    for _ in $(seq 1 150); do
-        found=$(xdotool search --onlyvisible "$by" "$1" 2>/dev/null | head -1) || true
-        [ -n "$found" ] && break
-        sleep 0.2
-    done
-    [ -n "$found" ] || { save_screen "${failed_screen:-program-failed}"; echo "no window named '$1'" >&2; exit 1; }
-    echo "$found"
+    failed_screen=${failed_screen:-program-failed} wait_for_window "$@"
 }

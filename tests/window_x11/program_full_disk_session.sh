@@ -49,11 +49,8 @@ dd if=/dev/zero of="$work/filler" bs=64k 2>/dev/null || true
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers ctrl+s
 shown=
-for _ in $(seq 1 300); do
-    xdotool search --onlyvisible --name '^MV Morvane$' >/dev/null 2>&1 && { shown=1; break; }
-    sleep 0.1
-done
-sleep 0.5
+wait_until window_shown '^MV Morvane$' >/dev/null && shown=1
+sleep 0.5 # the box's first paint, for the picture
 save_screen program-disk-full
 [ -n "$shown" ] || { echo "no message after Ctrl+S on the full disk"; exit 1; }
 box=$(xdotool search --onlyvisible --name '^MV Morvane$' | head -1)

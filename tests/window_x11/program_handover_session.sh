@@ -29,10 +29,7 @@ read -r word x y < <("$markers" "$work/screen.xwd" lowest)
 xdotool mousemove "$x" $((y - 4)) sleep 0.2 mousedown 1 sleep 0.2 mousemove "$x" $((y + 2)) sleep 0.1 \
     mousemove $((x + 4)) $((y + 12)) sleep 0.2 mouseup 1
 changed=
-for _ in $(seq 1 50); do
-    xdotool search --onlyvisible --name ' - portrait.png\*$' >/dev/null 2>&1 && { changed=1; break; }
-    sleep 0.1
-done
+wait_until window_shown ' - portrait.png\*$' >/dev/null && changed=1
 [ -n "$changed" ] || { save_screen handover-failed; echo "the dragged point made no change: '$(xdotool search --onlyvisible --name Morvane getwindowname | head -1)'"; exit 1; }
 
 # The second start, from the photo's folder with the name as one argument.
@@ -42,7 +39,7 @@ cp "$other" "$work/shoot/$name"
 chmod u+w "$work/shoot/$name"
 second=0
 # A second start that waited on the question would never end by itself.
-(cd "$work/shoot" && exec timeout 60 "$program" "$name") >"$work/second.log" 2>&1 || second=$?
+(cd "$work/shoot" && exec timeout "$wait_limit" "$program" "$name") >"$work/second.log" 2>&1 || second=$?
 [ "$second" = 0 ] || { echo "the second start ended with status $second"; cat "$work/second.log"; exit 1; }
 
 # The question of the running program, alone: no box says that the program already runs.
@@ -60,10 +57,7 @@ xdotool key Tab
 sleep 0.2
 xdotool key Return
 opened=
-for _ in $(seq 1 300); do
-    xdotool search --onlyvisible --name " - it's \"my\" photo.png\$" >/dev/null 2>&1 && { opened=1; break; }
-    sleep 0.1
-done
+wait_until window_shown " - it's \"my\" photo.png\$" >/dev/null && opened=1
 [ -n "$opened" ] || { save_screen handover-failed; echo "the named photo did not open: '$(xdotool search --onlyvisible --name Morvane getwindowname | head -1)'"; exit 1; }
 [ "$(md5sum <"$work/portrait.png")" = "$(md5sum <"$photo")" ] || { echo "the let-go change was written"; exit 1; }
 

@@ -34,21 +34,26 @@ focus() {
     sleep 0.3
 }
 # wait_caption <pattern>: the main window's caption comes to match it.
+caption_matches() { xdotool getwindowname "$window" 2>/dev/null | grep -q -- "$1"; }
 wait_caption() {
-    for _ in $(seq 1 150); do
-        xdotool getwindowname "$window" 2>/dev/null | grep -q -- "$1" && return 0
-        sleep 0.2
-    done
+    wait_until caption_matches "$1" && return 0
     save_screen program-rotate-failed
     echo "the caption '$(xdotool getwindowname "$window")' never matched '$1'"
     exit 1
 }
+# red_eye_key_took: the red-eye key, pressed once the make-over step shows (after Next), has
+# marked the photo modified.
+red_eye_key_took() {
+    sleep 1
+    focus "$window"
+    xdotool key e
+    sleep 0.5
+    caption_matches '\*$'
+}
 # wait_change <md5 before>: the photo's bytes change.
+bytes_differ() { [ "$(md5sum <"$photo")" != "$1" ]; }
 wait_change() {
-    for _ in $(seq 1 150); do
-        [ "$(md5sum <"$photo")" != "$1" ] && return 0
-        sleep 0.2
-    done
+    wait_until bytes_differ "$1" && return 0
     save_screen program-rotate-failed
     echo "the photo was not written: $2"
     exit 1
@@ -56,8 +61,7 @@ wait_change() {
 # turn <rows above the pointer>: the context menu of the photo's thumbnail (it opens upwards
 # from the pointer), then the row that far above it.
 turn() {
-    xdotool mousemove "$thumb_x" "$thumb_y" click 3
-    sleep 0.8
+    click_to_open "$thumb_x" "$thumb_y" 3
     xdotool mousemove "$((thumb_x + 60))" "$((thumb_y - $1))" click 1
 }
 
@@ -89,9 +93,7 @@ wait_change "$original" "the first Ctrl+S"
 saved=$(md5sum <"$photo")
 
 xdotool mousemove "$next_x" "$next_y" click 1
-sleep 2
-focus "$window"
-xdotool key e
+wait_until red_eye_key_took || true
 wait_caption '\*$'
 
 # ask <rows above the pointer>: the turn chosen from the menu brings up the question about the
@@ -140,9 +142,7 @@ no_question "turning a photo without changes"
 wait_for_face_points "$markers" "$work/screen.xwd"
 upright=$(md5sum <"$photo")
 xdotool mousemove "$next_x" "$next_y" click 1
-sleep 2
-focus "$window"
-xdotool key e
+wait_until red_eye_key_took || true
 wait_caption '\*$'
 
 cp "$photo" "$work/upright.png"
@@ -151,13 +151,15 @@ sleep 0.5
 focus "$box"
 xdotool key Return # Yes
 # Saved (the retouch differs only round the face), then turned (the whole photo differs).
-for _ in $(seq 1 150); do
+turned_whole() {
     read -r _ _ _ _ _ _ _ _ left top right bottom < <("$compare" "$work/upright.png" "$photo" || true) || true
     [ "${left:-x}" != x ] && [ "$left" != none ] && [ "$left" -le 8 ] && [ "$top" -le 8 ] &&
-        [ "$right" -ge 503 ] && [ "$bottom" -ge 503 ] && break
+        [ "$right" -ge 503 ] && [ "$bottom" -ge 503 ] && return 0
     left=x
-    sleep 0.2
-done
+    return 1
+}
+left=x
+wait_until turned_whole || true
 [ "$left" != x ] || { save_screen "$failed_screen"; echo "the photo was not turned after Yes"; exit 1; }
 wait_caption ' - portrait.png$'
 no_question "after Yes"

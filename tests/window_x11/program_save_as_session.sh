@@ -75,12 +75,9 @@ focus_window() {
     [ -n "${2:-}" ] && keep "$2" "$shown"
     focus "$shown"
 }
-# wait_for_file <file>: up to 30 s for it to be written beside the photo, else the test fails.
-wait_for_file() {
-    for _ in $(seq 1 150); do
-        [ -s "$work/photos/$1" ] && return 0
-        sleep 0.2
-    done
+# wait_for_beside <file>: waits for it to be written beside the photo, else the test fails.
+wait_for_beside() {
+    wait_until file_written "$work/photos/$1" && return 0
     save_screen save-as-failed
     echo "no $1 beside the photo"
     ls -la "$work/photos"
@@ -100,7 +97,7 @@ focus_window '^Save As$' save-as-proposal
 # The proposal is selected: a bare name typed over it lands beside the photo, with ".jpg".
 xdotool type --delay 20 "portrait_hat-retouched"
 xdotool key Return
-wait_for_file portrait_hat-retouched.jpg
+wait_for_beside portrait_hat-retouched.jpg
 unchanged "the photo with transparency was written over"
 [ -z "$(ls -A "$work/running")" ] || { echo "written where the program runs:"; ls -la "$work/running"; exit 1; }
 stop
@@ -142,7 +139,7 @@ focus_window 'Morvane$' save-as-over-transparency
 xdotool key Return
 focus_window '^Save As$'
 xdotool key Return
-wait_for_file portrait_hat-1.png
+wait_for_beside portrait_hat-1.png
 unchanged "No to the question wrote over the photo"
 stop
 echo "X11 save as check passed"

@@ -56,10 +56,7 @@ sleep 2
 
 rm "$work/portrait.png"
 ask save-file-gone
-for _ in $(seq 1 300); do
-    [ -s "$work/portrait.png" ] && break
-    sleep 0.1
-done
+wait_until file_written "$work/portrait.png" || true
 [ -s "$work/portrait.png" ] || { save_screen save-changed-failed; echo "Yes did not write the photo again"; exit 1; }
 [ "$(head -c 8 "$work/portrait.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
     { echo "what was written is no PNG"; exit 1; }

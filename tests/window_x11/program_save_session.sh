@@ -35,10 +35,8 @@ wait_for_face_points "$markers" "$work/screen.xwd"
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers ctrl+s
 saved=
-for _ in $(seq 1 300); do
-    [ "$(md5sum <"$work/portrait.png")" != "$before" ] && { saved=1; break; }
-    sleep 0.1
-done
+photo_written() { [ "$(md5sum <"$work/portrait.png")" != "$before" ]; }
+wait_until photo_written && saved=1
 [ -n "$saved" ] || { save_screen program-saved; echo "Ctrl+S left the photo as it was"; exit 1; }
 sleep 0.5
 save_screen program-saved

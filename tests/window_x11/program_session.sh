@@ -18,17 +18,17 @@ mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
 # The title of the program's window once it is shown and ends as the pattern says; fails
-# after 30 s with the last title seen.
+# after the wait's limit with the last title seen.
+title_ends() {
+    title=$(xdotool search --onlyvisible --name 'Morvane' getwindowname 2>/dev/null | head -1) || true
+    [ -n "$title" ] && grep -q -- "$1\$" <<<"$title"
+}
 title_of_window() {
     local title=
-    for _ in $(seq 1 300); do
-        title=$(xdotool search --onlyvisible --name 'Morvane' getwindowname 2>/dev/null | head -1) || true
-        if [ -n "$title" ] && grep -q -- "$1\$" <<<"$title"; then
-            echo "$title"
-            return 0
-        fi
-        sleep 0.1
-    done
+    if wait_until title_ends "$1"; then
+        echo "$title"
+        return 0
+    fi
     echo "no window of the program titled '...$1' appeared (last title: '$title')" >&2
     return 1
 }
@@ -70,11 +70,8 @@ count=$("$settings_check" "$MORVANE_DATA_DIR/settings.xml")
 # The run the crash handler starts: only the notice's question, closed like any box (No).
 "$program" --exception-notice &
 pid=$!
-for _ in $(seq 1 300); do
-    xdotool search --onlyvisible --name '^MV Morvane$' >/dev/null 2>&1 && break
-    sleep 0.1
-done
-sleep 0.5
+wait_until window_shown '^MV Morvane$' >/dev/null || true
+sleep 0.5 # the box's first paint, for the picture
 save_screen program-exception-notice
 "$closer" close "MV Morvane"
 status=0

@@ -22,12 +22,10 @@ cp "$photo" "$work/portrait.png" && chmod u+w "$work/portrait.png"
 before=$(md5sum <"$work/portrait.png")
 
 title_now() { xdotool search --onlyvisible --name 'Morvane' getwindowname 2>/dev/null | grep -v 'Morvane$' | head -1 || true; }
-# wait_title <pattern>: up to 20 s for the main window's title to end as the pattern says.
+# wait_title <pattern>: waits for the main window's title to end as the pattern says.
+title_ends() { grep -q -- "$1\$" <<<"$(title_now)"; }
 wait_title() {
-    for _ in $(seq 1 200); do
-        grep -q -- "$1\$" <<<"$(title_now)" && return 0
-        sleep 0.1
-    done
+    wait_until title_ends "$1" && return 0
     save_screen unsaved-question-failed
     echo "the title is '$(title_now)', not '...$1'"
     exit 1
@@ -47,16 +45,16 @@ window=$(xdotool search --onlyvisible --name ' - portrait.png$' | head -1)
 wait_for_face_points "$markers" "$work/screen.xwd"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-xdotool key alt+e
-sleep 0.5
+open_menu alt+e
 xdotool key Up Up Up Return
 # The red-eye key works once the make-over step is shown; it marks the photo modified.
-for _ in $(seq 1 15); do
+red_eye_key_took() {
     sleep 1
     xdotool key e
     sleep 0.5
-    grep -q -- ' - portrait.png\*$' <<<"$(title_now)" && break
-done
+    title_ends ' - portrait.png\*'
+}
+wait_until red_eye_key_took || true
 wait_title ' - portrait.png\*'
 
 xdotool key --clearmodifiers ctrl+shift+s
@@ -75,10 +73,7 @@ sleep 0.5
 point_at "$dialog"
 xdotool type --delay 20 "portrait-small"
 xdotool key Return
-for _ in $(seq 1 150); do
-    [ -s "$work/portrait-small.jpg" ] && break
-    sleep 0.2
-done
+wait_until file_written "$work/portrait-small.jpg" || true
 [ -s "$work/portrait-small.jpg" ] || { save_screen unsaved-question-failed; echo "no portrait-small.jpg"; exit 1; }
 size=$(jpeg_size "$work/portrait-small.jpg")
 [ "$size" = "200 200" ] || { echo "the copy is $size, not 200 200"; exit 1; }
@@ -93,14 +88,14 @@ sleep 0.5
 save_screen unsaved-after-copy
 point_at "$box"
 xdotool key Escape
-sleep 1
+wait_for_no_window '^MV Morvane$'
+sleep 1 # time for a wrong end to show
 kill -0 "$pid" 2>/dev/null || { echo "Cancel ended the program"; exit 1; }
 wait_title ' - portrait.png\*'
 
 # File > Close (the fifth entry) asks the same; No closes the photo unsaved.
 point_at "$window"
-xdotool key alt+f
-sleep 0.5
+open_menu alt+f
 xdotool key Down Down Down Down Down Return
 box=$(find_window '^MV Morvane$')
 sleep 0.5

@@ -19,9 +19,12 @@ wait_for "^ready "
 read -r _ sx sy panel_colour left top width height < <(grep "^ready " "$status")
 grep -q "^open 100000$" "$status" || { echo "the page did not open with only skin details:"; cat "$status"; exit 1; }
 # The small copy follows half a second after the view's image.
-sleep 1
-xwd -root -silent >"$work/screen.xwd"
-got=$("$pixels" pixel "$work/screen.xwd" "$sx" "$sy")
+navigator_shows_photo() {
+    xwd -root -silent >"$work/screen.xwd"
+    got=$("$pixels" pixel "$work/screen.xwd" "$sx" "$sy")
+    [ "$got" != "$panel_colour" ]
+}
+wait_until navigator_shows_photo || true
 [ "$got" != "$panel_colour" ] || { echo "the navigator at $sx,$sy shows no photo, only $got"; exit 1; }
 save_screen right-panel "$left" "$top" "$width" "$height"
 

@@ -27,10 +27,7 @@ read -r _ code format < <(grep "^first " "$status")
 [ "$code" = 1018 ] || { echo "the first dialog ended with $code"; exit 1; }
 [ "$format" = 2 ] || { echo "the format chosen is $format, not PNG"; exit 1; }
 
-for _ in $(seq 1 300); do
-    [ "$(grep -c "^shown " "$status")" -ge 2 ] && break
-    sleep 0.1
-done
+wait_until status_counts "^shown " 2 || true
 [ "$(grep -c "^shown " "$status")" -ge 2 ] || { echo "the dialog did not come back"; cat "$status"; exit 1; }
 read -r _ left top right bottom cx cy selected quality compression < <(grep "^shown " "$status" | tail -n 1)
 sleep 0.5

@@ -1,10 +1,30 @@
 # Sourced by the window tests' session scripts: a work folder that goes at the end with the
-# program (its pid in $pid) if it still runs, the program's status file $status, and
+# program (its pid in $pid) if it still runs, the program's status file $status, and waits
+# that end when what they wait for happens. Every wait gives up after $wait_limit seconds
+# (MORVANE_WAIT_SECONDS, 120 by default), which a machine busy with other work does not reach:
+# only a hang does. Those that fail the test keep the screen as screens/$failed_screen.png
+# first when the script names one (and has save_screen from screens.sh).
+#   wait_until <command> [<argument>...]
+#       runs the command every 0.1 s until it succeeds; status 1 if it never did in time;
 #   wait_for <pattern>
-# which waits up to 30 s for the program to write a matching line there, else shows what it
-# wrote and fails the test, and
+#       waits for the program to write a matching line to $status, else shows what it wrote
+#       and fails the test;
+#   wait_for_count <pattern> <count>
+#       the same for the count of matching lines to reach <count>;
+#   wait_for_window <name pattern> [--class]
+#       prints the first visible window of that name (or class) once one shows, else fails
+#       the test (as $(wait_for_window ...) under set -e);
+#   wait_for_no_window <name pattern>
+#       waits until no visible window has that name, else fails the test;
+#   open_menu <key>...
+#       presses the keys that open a menu (or box) and waits for its window to show, else
+#       fails the test;
+#   click_to_open <x> <y> [<button>]
+#       the same for a click there (button 1 unless named) that opens a menu or drop-down list;
+#   wait_failed <message>
+#       fails the test with the message (and the screen, as above);
 #   jpeg_size <file>
-# which prints a JPEG's width and height, read from its frame header.
+#       prints a JPEG's width and height, read from its frame header.
 work=$(mktemp -d)
 pid=
 cleanup() {
@@ -14,14 +34,72 @@ cleanup() {
 trap cleanup EXIT
 status=$work/status
 
-wait_for() {
-    for _ in $(seq 1 300); do
-        grep -q "$1" "$status" 2>/dev/null && return 0
+wait_limit=${MORVANE_WAIT_SECONDS:-120}
+
+wait_until() {
+    local end=$((SECONDS + wait_limit))
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
         sleep 0.1
     done
-    echo "no '$1' from the program; it said:"
-    cat "$status" 2>/dev/null || true
+}
+
+wait_failed() {
+    if [ -n "${failed_screen:-}" ] && declare -F save_screen >/dev/null; then
+        save_screen "$failed_screen" || true
+    fi
+    echo "$1" >&2
     exit 1
+}
+
+status_says() { grep -q -- "$1" "$status" 2>/dev/null; }
+status_counts() {
+    local count
+    count=$(grep -c -- "$1" "$status" 2>/dev/null) || true
+    [ "${count:-0}" -ge "$2" ]
+}
+file_written() { [ -s "$1" ]; }
+window_shown() { xdotool search --onlyvisible "${2:---name}" "$1" 2>/dev/null | head -1 | grep .; }
+no_window_shown() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+process_ended() { ! kill -0 "$1" 2>/dev/null; }
+# The visible windows, and whether one shows now that was not among those listed.
+shown_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | sort; }
+window_added() { [ -n "$(comm -13 <(printf '%s\n' "$1") <(shown_windows))" ]; }
+
+wait_for() {
+    wait_until status_says "$1" && return 0
+    echo "no '$1' from the program in $wait_limit s; it said:" >&2
+    cat "$status" >&2 2>/dev/null || true
+    wait_failed "(end of what the program said)"
+}
+
+wait_for_count() {
+    wait_until status_counts "$1" "$2" && return 0
+    echo "no '$1' number $2 from the program in $wait_limit s; it said:" >&2
+    cat "$status" >&2 2>/dev/null || true
+    wait_failed "(end of what the program said)"
+}
+
+wait_for_window() {
+    wait_until window_shown "$@" || wait_failed "no window ${2:---name} '$1' after $wait_limit s"
+}
+
+wait_for_no_window() {
+    wait_until no_window_shown "$1" || wait_failed "the window '$1' still shows after $wait_limit s"
+}
+
+open_menu() {
+    local before
+    before=$(shown_windows)
+    xdotool key "$@"
+    wait_until window_added "$before" || wait_failed "no menu shows after the keys $*"
+}
+
+click_to_open() {
+    local before
+    before=$(shown_windows)
+    xdotool mousemove "$1" "$2" click "${3:-1}"
+    wait_until window_added "$before" || wait_failed "no menu shows after the click at $1,$2"
 }
 
 jpeg_size() {

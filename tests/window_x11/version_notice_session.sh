@@ -18,26 +18,32 @@ case "$text" in
 *"(7.0.0)") ;;
 *) echo "the link says '$text'"; exit 1 ;;
 esac
-sleep 0.5
-xwd -root -silent >"$work/screen.xwd"
-background=$("$pixels" pixel "$work/screen.xwd" $((lx + 2)) $((ly + 2)))
-# Twelve points along the link's lower third, where the letters' bodies and the underline run.
-inked=0
-for i in $(seq 1 12); do
-    x=$((lx + lw * i / 14))
-    for dy in $((lh / 2)) $((lh / 2 + 3)); do
-        if [ "$("$pixels" pixel "$work/screen.xwd" "$x" $((ly + dy)))" != "$background" ]; then
-            inked=$((inked + 1))
-            break
-        fi
+# Twelve points along the link's lower third, where the letters' bodies and the underline run;
+# the link is drawn once the screen shows ink at four of them.
+link_inked() {
+    xwd -root -silent >"$work/screen.xwd"
+    background=$("$pixels" pixel "$work/screen.xwd" $((lx + 2)) $((ly + 2)))
+    inked=0
+    for i in $(seq 1 12); do
+        x=$((lx + lw * i / 14))
+        for dy in $((lh / 2)) $((lh / 2 + 3)); do
+            if [ "$("$pixels" pixel "$work/screen.xwd" "$x" $((ly + dy)))" != "$background" ]; then
+                inked=$((inked + 1))
+                break
+            fi
+        done
     done
-done
+    [ "$inked" -ge 4 ]
+}
+wait_until link_inked || true
 [ "$inked" -ge 4 ] || { echo "only $inked of 12 places along the link are drawn"; exit 1; }
 
+before=$(shown_windows)
 xdotool mousemove $((lx + lw / 2)) $((ly + lh / 2))
 sleep 0.3
 xdotool mousemove $((lx + lw / 2 + 2)) $((ly + lh / 2))
-sleep 1.5
+wait_until window_added "$before" || wait_failed "no tooltip over the link"
+sleep 0.3 # its first paint, for the picture
 save_screen version-notice $((left - 10)) $((top - 10)) $((width + 160)) $((height + 60))
 
 xdotool key q

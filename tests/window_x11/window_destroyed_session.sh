@@ -2,8 +2,8 @@
 # Inside a virtual X screen: Morvane on a copy of the astronaut's photo, retouched in the
 # make-over step (the red-eye key) and so with unsaved changes (kept as
 # screens/window-destroyed-before.png), has its main window destroyed by another program
-# (xdotool windowclose). It ends as when its display goes away: in order within 5 s (status 3,
-# not the watchdog's 4 or a signal's), asking nothing, the photo's file untouched, its
+# (xdotool windowclose). It ends as when its display goes away: in order (status 3, not the
+# watchdog's 4 after 5 s or a signal's), asking nothing, the photo's file untouched, its
 # settings saved, its temp folder empty, and no report of the sanitizers. The next start
 # finds the single-instance lock free: its window shows (kept as
 # screens/window-destroyed-next-start.png) and ends on a close request.
@@ -30,29 +30,22 @@ wait_for_face_points "$markers" "$work/screen.xwd"
 # photo modified.
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-xdotool key alt+e
-sleep 0.5
+open_menu alt+e
 xdotool key Up Up Up Return
-modified=
-for _ in $(seq 1 15); do
+red_eye_key_took() {
     sleep 1
     xdotool key e
     sleep 0.5
-    xdotool search --onlyvisible --name ' - portrait.png\*$' >/dev/null 2>&1 && { modified=1; break; }
-done
-[ -n "$modified" ] || { save_screen "$failed_screen"; echo "the photo was never marked modified"; exit 1; }
+    xdotool search --onlyvisible --name ' - portrait.png\*$' >/dev/null 2>&1
+}
+wait_until red_eye_key_took || wait_failed "the photo was never marked modified"
 sleep 0.5
 save_screen window-destroyed-before
 
 xdotool windowclose "$window"
-ended=
-for _ in $(seq 1 80); do
-    kill -0 "$pid" 2>/dev/null || { ended=1; break; }
-    sleep 0.1
-done
-if [ -z "$ended" ]; then
+if ! wait_until process_ended "$pid"; then
     save_screen "$failed_screen"
-    echo "the program still runs 8 s after its main window was destroyed; it wrote:"
+    echo "the program still runs $wait_limit s after its main window was destroyed; it wrote:"
     tail -20 "$work/program.err"
     exit 1
 fi
@@ -77,13 +70,12 @@ left=$(find "$MORVANE_DATA_DIR/temp" -mindepth 1 | head -3)
 "$program" &
 pid=$!
 title=
-for _ in $(seq 1 300); do
+a_title_shown() {
     title=$(xdotool search --onlyvisible --name 'Morvane' getwindowname 2>/dev/null | head -1) || true
-    [ -n "$title" ] && break
-    sleep 0.1
-done
-[ -n "$title" ] || { save_screen "$failed_screen"; echo "the next start shows no window"; exit 1; }
-sleep 1
+    [ -n "$title" ]
+}
+wait_until a_title_shown || wait_failed "the next start shows no window"
+sleep 1 # its first paint, for the picture
 save_screen window-destroyed-next-start
 "$closer" close "$title"
 status=0

@@ -3,7 +3,7 @@
 // the program's loops as a lost display does, while a dialog destroyed from outside ends as
 // cancelled, a hidden window the program keeps is made again, and a window the program
 // destroys itself ends nothing.
-// Runs on a virtual X screen (xvfb-run).
+// Runs on a virtual X screen (xvfb_session.sh).
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -25,9 +25,10 @@
 namespace {
 
 // The end the loop of a window thread came to, should nothing end it in time: not the
-// display's, so the check fails rather than waits for ever.
+// display's, so the check fails rather than waits for ever; only a hang reaches it, also on a
+// machine busy with other work.
 constexpr int kNoEnd = 99;
-constexpr auto kGiveUp = std::chrono::seconds(20);
+constexpr auto kGiveUp = std::chrono::seconds(120);
 
 std::string Hex(std::uint32_t value)
 {
