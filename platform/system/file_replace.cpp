@@ -215,6 +215,12 @@ bool WriteIntoFile(int targetFd, int contentFd, off_t count, const std::filesyst
     if (count > old.st_size && fallocate(targetFd, FALLOC_FL_KEEP_SIZE, 0, count) != 0 &&
         (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
         error = errno;
+        // What part of the room was reserved beyond the file's end goes again, and so does the
+        // write time the truncation sets.
+        if (ftruncate(targetFd, old.st_size) == 0) {
+            const timespec times[2] = {old.st_atim, old.st_mtim};
+            futimens(targetFd, times);
+        }
         close(kept);
         return false;
     }
