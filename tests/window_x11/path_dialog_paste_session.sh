@@ -16,8 +16,7 @@ PATH="$work/no-zenity" "$program" run "$status" "$work/photos" &
 pid=$!
 
 wait_for "^asking"
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Open$' | head -1)
-[ -n "$window" ] || { echo "no dialog window"; exit 1; }
+window=$(wait_for_window '^Open$')
 eval "$(xdotool getwindowgeometry --shell "$window")"
 # Without a window manager the keyboard follows the pointer: it rests over the dialog.
 xdotool mousemove $((X + 40)) $((Y + 10))
@@ -25,11 +24,8 @@ xdotool mousemove $((X + 40)) $((Y + 10))
 offer=$work/offer
 "$program" clip-offer "$offer" "$photo" &
 offer_pid=$!
-for _ in $(seq 1 300); do
-    grep -q "^holding" "$offer" 2>/dev/null && break
-    sleep 0.1
-done
-grep -q "^holding" "$offer" || { echo "the other program holds no clipboard"; exit 1; }
+holding() { grep -q "^holding" "$offer" 2>/dev/null; }
+wait_until holding || { echo "the other program holds no clipboard"; exit 1; }
 
 xdotool key ctrl+a ctrl+v
 # The edit's text goes back to the clipboard; the other program, no longer holding it, ends.

@@ -66,11 +66,7 @@ xdotool key Return
 focus_window '^Save As$'
 xdotool type --delay 20 "$work/elsewhere/portrait-retouched"
 xdotool key Return
-for _ in $(seq 1 150); do
-    [ -s "$work/elsewhere/portrait-retouched.jpg" ] && break
-    sleep 0.2
-done
-[ -s "$work/elsewhere/portrait-retouched.jpg" ] || { save_screen "$failed_screen"; echo "Save As wrote nothing"; exit 1; }
+wait_until file_written "$work/elsewhere/portrait-retouched.jpg" || { save_screen "$failed_screen"; echo "Save As wrote nothing"; exit 1; }
 [ ! -e "$work/shoot" ] || { echo "the gone folder was made again"; exit 1; }
 stop
 

@@ -35,14 +35,12 @@ save_as() {
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 20 "$1"
     xdotool key Return
-    for _ in $(seq 1 150); do
-        xdotool getwindowname "$window" 2>/dev/null | grep -q -- "$2\$" && return 0
-        sleep 0.2
-    done
+    wait_until caption_ends "$2" && return 0
     save_screen "$failed_screen"
     echo "the caption '$(xdotool getwindowname "$window")' never named '$2'"
     exit 1
 }
+caption_ends() { xdotool getwindowname "$window" 2>/dev/null | grep -q -- "$1\$"; }
 # keep_strip <screen name>: the bottom panel, once the new file's thumbnail had a moment to come.
 keep_strip() {
     sleep 2

@@ -42,13 +42,10 @@ fail() {
     exit 1
 }
 title_now() { xdotool search --onlyvisible --name 'Morvane' getwindowname 2>/dev/null | grep -v 'Morvane$' | head -1 || true; }
-# wait_title <pattern>: up to 20 s for the main window's title to end as the pattern says.
+title_ends() { grep -q -- "$1\$" <<<"$(title_now)"; }
+# wait_title <pattern>: waits for the main window's title to end as the pattern says.
 wait_title() {
-    for _ in $(seq 1 200); do
-        grep -q -- "$1\$" <<<"$(title_now)" && return 0
-        sleep 0.1
-    done
-    fail "the title is '$(title_now)', not '...$1'"
+    wait_until title_ends "$1" || fail "the title is '$(title_now)', not '...$1'"
 }
 # Keys go to the window under the pointer (there is no window manager): rest it on the window.
 point_at() {
@@ -64,22 +61,15 @@ start() {
     window=$(xdotool search --onlyvisible --name ' - portrait.png$' | head -1)
 }
 argument_files() { find "$runtime" -maxdepth 1 -name 'exiftool-args-*.txt' 2>/dev/null; }
+has_argument_file() { [ -n "$(argument_files)" ]; }
 wait_for_argument_file() {
-    for _ in $(seq 1 300); do
-        [ -n "$(argument_files)" ] && return 0
-        sleep 0.1
-    done
-    fail "the metadata tool's argument file never showed in $runtime"
+    wait_until has_argument_file || fail "the metadata tool's argument file never showed in $runtime"
 }
-# ended_in_order <status> <what>: the program ends within 4 s with that status, its settings
-# saved, no argument file and no start-up socket left, and no report of the sanitizers.
+# ended_in_order <status> <what>: the program ends with that status (the watchdog's 4 tells an
+# end that did not come in order), its settings saved, no argument file and no start-up socket
+# left, and no report of the sanitizers.
 ended_in_order() {
-    local ended=
-    for _ in $(seq 1 40); do
-        kill -0 "$pid" 2>/dev/null || { ended=1; break; }
-        sleep 0.1
-    done
-    [ -n "$ended" ] || fail "the program still runs 4 s after $2"
+    wait_until process_ended "$pid" || fail "the program still runs $wait_limit s after $2"
     local code=0
     wait "$pid" || code=$?
     pid=
@@ -104,7 +94,8 @@ xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 xdotool key alt+e
 sleep 0.5
 xdotool key Up Up Up Return
-for _ in $(seq 1 15); do
+retouch_end=$((SECONDS + wait_limit))
+while [ "$SECONDS" -lt "$retouch_end" ]; do
     sleep 1
     xdotool key e
     sleep 0.5
@@ -117,11 +108,7 @@ xdotool key --clearmodifiers ctrl+shift+s
 options=$(find_window '^Save Options$')
 sleep 0.5
 xdotool windowclose "$options"
-for _ in $(seq 1 100); do
-    xdotool search --onlyvisible --name '^Save Options$' >/dev/null 2>&1 || break
-    sleep 0.1
-done
-! xdotool search --onlyvisible --name '^Save Options$' >/dev/null 2>&1 || fail "the Save Options dialog is still there"
+wait_for_no_window '^Save Options$'
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the program ended when its dialog was destroyed"
 wait_title ' - portrait.png\*'
@@ -132,20 +119,12 @@ grep -q 'was destroyed by another program: the window is cancelled or made again
 point_at "$window"
 windows=$(visible_windows)
 xdotool key alt+h
-popup=
-for _ in $(seq 1 50); do
-    popup=$(comm -13 <(echo "$windows") <(visible_windows) | head -1)
-    [ -n "$popup" ] && break
-    sleep 0.1
-done
-[ -n "$popup" ] || fail "the Help menu's pop-up did not show"
+wait_until window_added "$windows" || fail "the Help menu's pop-up did not show"
+popup=$(comm -13 <(echo "$windows") <(visible_windows) | head -1)
 sleep 0.3
 xdotool windowclose "$popup"
-for _ in $(seq 1 50); do
-    [ "$(visible_windows)" = "$windows" ] && break
-    sleep 0.1
-done
-[ "$(visible_windows)" = "$windows" ] || fail "after the pop-up was destroyed other windows show"
+windows_are() { [ "$(visible_windows)" = "$1" ]; }
+wait_until windows_are "$windows" || fail "after the pop-up was destroyed other windows show"
 sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "the program ended when its pop-up was destroyed"
 wait_title ' - portrait.png\*'
@@ -156,14 +135,12 @@ save_screen session-dialog-destroyed
 hidden=$(xdotool search --name '^msgwnd_' | head -1)
 [ -n "$hidden" ] || fail "no start-up window"
 xdotool windowclose "$hidden"
-again=
-for _ in $(seq 1 50); do
-    again=$(xdotool search --name '^msgwnd_' | head -1) || true
-    [ -n "$again" ] && [ "$again" != "$hidden" ] && break
-    again=
-    sleep 0.1
-done
-[ -n "$again" ] || fail "the start-up window was not made again"
+made_again() {
+    local again
+    again=$(xdotool search --name '^msgwnd_' 2>/dev/null | head -1) || true
+    [ -n "$again" ] && [ "$again" != "$hidden" ]
+}
+wait_until made_again || fail "the start-up window was not made again"
 kill -0 "$pid" 2>/dev/null || fail "the program ended when its start-up window was destroyed"
 
 # The photo is still unsaved: the close request asks, and Cancel keeps it.
@@ -185,11 +162,7 @@ xdotool key --clearmodifiers ctrl+shift+s
 find_window '^Save Options$' >/dev/null
 sleep 0.5
 xdotool key Return
-for _ in $(seq 1 150); do
-    [ -s "$work/zenity.pid" ] && break
-    sleep 0.2
-done
-[ -s "$work/zenity.pid" ] || fail "the file dialog never started"
+wait_until file_written "$work/zenity.pid" || fail "the file dialog never started"
 zenity=$(cat "$work/zenity.pid")
 sleep 0.5
 xdotool windowclose "$window"
@@ -216,11 +189,8 @@ wait "$pid" 2>/dev/null || true
 pid=
 [ -f "$left" ] || fail "no argument file left by the killed run"
 start
-for _ in $(seq 1 300); do
-    [ -f "$left" ] || break
-    sleep 0.1
-done
-[ ! -f "$left" ] || fail "the next start left the killed run's argument file: $left"
+file_gone() { [ ! -f "$1" ]; }
+wait_until file_gone "$left" || fail "the next start left the killed run's argument file: $left"
 "$closer" close "$(title_now)"
 status=0
 wait "$pid" || status=$?
