@@ -12,6 +12,7 @@
 #include "foundation/com_init.h"
 #include "imagefile/frame_decoding.h"
 #include "platform/shell/folders.h"
+#include "platform/system/file_io.h"
 
 namespace fs = std::filesystem;
 
@@ -33,11 +34,7 @@ bool IsPhotoName(const fs::path& path)
     return ImageFile::IsRawFileName(name) || ImageFile::GetContainerFormatFromExtension(extension) != GUID{};
 }
 
-bool IsReadableFile(const fs::path& path)
-{
-    std::error_code ec;
-    return fs::is_regular_file(path, ec) && ::access(path.c_str(), R_OK) == 0;
-}
+using platform::IsReadableFile;
 
 } // namespace
 

@@ -79,11 +79,6 @@ bool GetFileLastWriteTime(FILETIME& time, const std::string& path, std::uint64_t
     return !path.empty() && platform::GetFileLastWriteTime(path, time, size);
 }
 
-bool IsReadableFile(const std::string& path, FILETIME& time, std::uint64_t* size)
-{
-    return !path.empty() && ::access(path.c_str(), R_OK) == 0 && GetFileLastWriteTime(time, path, size);
-}
-
 bool IsReadableFile(const std::string& path, platform::FileStamp& stamp)
 {
     return !path.empty() && ::access(path.c_str(), R_OK) == 0 && platform::GetFileStamp(path, stamp);

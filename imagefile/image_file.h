@@ -73,10 +73,8 @@ int GetPixelFormatChannelOrder(WICPixelFormatGUID format);
 // The file's last write time (and, when asked, its size); false when the file cannot be
 // opened or its time read.
 bool GetFileLastWriteTime(FILETIME& time, const std::string& path, std::uint64_t* size = nullptr);
-// The file exists, may be read and its last write time can be read (into `time`, its size
-// into `size` when asked).
-bool IsReadableFile(const std::string& path, FILETIME& time, std::uint64_t* size = nullptr);
-// The same, with the file's whole stamp (size, write and change time, device, inode).
+// The file exists, may be read and its stamp (size, write and change time, device, inode) can
+// be read.
 bool IsReadableFile(const std::string& path, platform::FileStamp& stamp);
 
 // Display texts built from a photo's metadata.

@@ -235,7 +235,8 @@ std::filesystem::path ToolSource(const std::string& sourcePath, const std::files
     // The temp folder is the program's own: the name stays free between the two steps.
     const std::filesystem::path name = plain.path();
     std::filesystem::remove(name, ec);
-    if (::link(source.c_str(), name.c_str()) != 0 && !CopyFileData(source, name, true))
+    std::filesystem::create_hard_link(source, name, ec);
+    if (ec && !CopyFileData(source, name, true))
         return {};
     return IsExifToolNamePattern(name.string()) ? std::filesystem::path() : name;
 }
