@@ -3,10 +3,8 @@
 // than the system takes with a name that fits; and a save that a rename could not do, written
 // into the file itself.
 #include <fcntl.h>
-#include <grp.h>
 #include <limits.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +17,7 @@
 #include "imagefile/write_failure.h"
 #include "platform/system/file_io.h"
 #include "tests/imagefile/photo_test_support.h"
+#include "tests/support/other_user.h"
 #include "tests/support/photo_files.h"
 
 namespace {
@@ -27,29 +26,14 @@ using namespace ImageFile;
 using phototest::PatternImage;
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNoGroup = 65534;
+using testsupport::kNobody;
+using testsupport::kNoGroup;
 
 // Runs `work` in a child process as nobody:nogroup, so that permissions count as they do for
 // a user; its answer (0 to 250), or -1 when the child could not become nobody or did not end.
 int AsNobody(const std::function<int()>& work)
 {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        if (setgroups(0, nullptr) != 0 || setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
-            setresuid(kNobody, kNobody, kNobody) != 0)
-            _exit(255);
-        const int result = work();
-        _exit(result >= 0 && result <= 250 ? result : 250);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0)
-        if (errno != EINTR)
-            return -1;
-    return WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status) : -1;
+    return testsupport::RunInChild(work, kNobody, kNoGroup);
 }
 
 // Folders below `top`, one in another, until the path is longer than the system takes; made

@@ -3,10 +3,8 @@
 #include "platform/system/file_io.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "tests/foundation/test_helpers.h"
+#include "tests/support/other_user.h"
 #include "tests/support/small_file_system.h"
 #include "tests/support/test_support.h"
 
@@ -27,32 +26,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNoGroup = 65534;
+using testsupport::kNobody;
+using testsupport::kNoGroup;
+using testsupport::RunInChild;
 const std::string kOld(3000, 'o');
 const std::string kNew(5000, 'n');
-
-// Runs `work` in a child process, as the given user and group (no others) unless they are -1;
-// its answer, 0 to 250, or -1 when the child could not take the ids or did not end normally.
-int RunInChild(const std::function<int()>& work, uid_t uid = static_cast<uid_t>(-1), gid_t gid = static_cast<gid_t>(-1))
-{
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        if (uid != static_cast<uid_t>(-1) &&
-            (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0))
-            _exit(255);
-        const int result = work();
-        _exit(result >= 0 && result <= 250 ? result : 250);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0)
-        if (errno != EINTR)
-            return -1;
-    return WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status) : -1;
-}
 
 // Every entry under the folder with its kind and, for a link, where it leads: what a replace
 // must leave as it found it.
