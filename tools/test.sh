@@ -48,4 +48,18 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 # The tests run side by side already; each keeps to one BLAS thread.
 export OPENBLAS_NUM_THREADS=${OPENBLAS_NUM_THREADS:-1}
 cd "$build"
-phase tests ctest --output-on-failure --parallel "$jobs" --timeout 600 "$@"
+tests_log=$(mktemp)
+trap 'rm -f "$times_file" "$tests_log"' EXIT
+run_tests() { ctest --output-on-failure --parallel "$jobs" --timeout 600 "$@" 2>&1 | tee "$tests_log"; }
+status=0
+phase tests run_tests "$@" || status=$?
+# LeakSanitizer's own tracer now and then crashes at a process's exit on a busy machine
+# ("Tracer caught signal 11 ... LeakSanitizer has encountered a fatal error"): a fault of the
+# tool, not a leak nor a failed check. Only then are the failed tests run once more, alone;
+# whatever fails again fails the run.
+if [ "$status" -ne 0 ] && grep -q "LeakSanitizer has encountered a fatal error" "$tests_log"; then
+    echo "== the sanitizer's tracer crashed in a test; the failed tests run once more"
+    status=0
+    phase rerun ctest --output-on-failure --rerun-failed --timeout 600 || status=$?
+fi
+exit "$status"
