@@ -552,13 +552,13 @@ private:
 void WriteValue(std::string& out, const XmpNode& node, const std::string& open, const std::string& close,
                 Namespaces& namespaces, int depth, bool languageInName = false);
 
-// The named members of a struct (or the properties of the packet), each as an element; the
-// value and the language of a qualified value are not among them.
 bool IsSyntaxMember(const XmpNode& node, const char* name, std::string_view uri)
 {
     return node.name == name && (node.ns.empty() || node.ns == uri);
 }
 
+// The named members of a struct (or the properties of the packet), each as an element; the
+// value and the language of a qualified value are not among them.
 void WriteFields(std::string& out, const XmpNode& node, Namespaces& namespaces, int depth)
 {
     for (const auto& field : node.children) {
@@ -586,14 +586,17 @@ void WriteQualified(std::string& out, const XmpNode& node, const XmpNode& value,
                     const std::string& close, Namespaces& namespaces, int depth, bool languageInName)
 {
     bool qualifiers = false;
+    // An item of a language alternative has its language in its name already; an element
+    // holds one language.
+    bool language = languageInName;
     for (const auto& child : node.children) {
         if (IsSyntaxMember(*child, kLanguageName, kXml)) {
-            // An item of a language alternative has its language in its name already.
-            if (languageInName)
+            if (language)
                 continue;
             if (child->IsContainer())
                 Fail("a language that is not a text");
             start += " xml:lang=\"" + Escaped(NodeText(*child)) + "\"";
+            language = true;
         } else if (child.get() != &value) {
             qualifiers = true;
         }
