@@ -270,9 +270,8 @@ void WriteJpegWithApp1(const std::filesystem::path& path, const std::vector<std:
 std::vector<std::uint8_t> XmpApp1(const std::string& packet)
 {
     static constexpr char kId[] = "http://ns.adobe.com/xap/1.0/"; // with its NUL
-    std::vector<std::uint8_t> data(kId, kId + sizeof(kId));
-    data.insert(data.end(), packet.begin(), packet.end());
-    return data;
+    const std::string data = std::string(kId, sizeof(kId)) + packet;
+    return std::vector<std::uint8_t>(data.begin(), data.end());
 }
 
 const std::filesystem::path& ExifToolPath()
