@@ -101,13 +101,13 @@ void ReadXmpLevel(const MetadataQueryReader* reader, METADATA_XMP_NODE& parent, 
     std::vector<std::string> names;
     if (!reader || depth > kMaxXmpDepth || Failed(reader->GetEnumerator(names)))
         return;
-    for (const std::string& name : names) {
+    // By index: two items of one name are each read as itself.
+    for (std::uint32_t i = 0; i < names.size(); ++i) {
         PropVariant value;
-        if (Failed(reader->GetMetadataByName(name, value)))
-            continue;
         METADATA_XMP_NODE child;
-        child.name = name;
-        reader->GetNamespaceByName(name, child.ns);
+        if (Failed(reader->GetMetadataByIndex(i, value, child.ns)))
+            continue;
+        child.name = names[i];
         if (value.Type() == platform::VT_UNKNOWN) {
             auto nested = platform::metadata::AsMetadataQueryReader(value);
             if (!nested)

@@ -31,12 +31,13 @@ std::shared_ptr<MetadataQueryWriter> LevelWriter(const ImageFile::METADATA_XMP_N
         return nullptr;
     for (const ImageFile::METADATA_XMP_NODE& child : node.children) {
         bool set = false;
+        // Added, not set: a level may hold one name twice, and each item goes as it is named.
         if (child.kind == ImageFile::Value) {
-            set = Succeeded(writer->SetMetadataByName(child.name, child.value));
+            set = Succeeded(writer->AddMetadataByName(child.name, child.value));
             written += set ? 1 : 0;
         } else if (child.kind != ImageFile::Root) {
             if (auto level = LevelWriter(child, depth + 1, written))
-                set = Succeeded(writer->SetMetadataByName(child.name, PropVariant::Object(level)));
+                set = Succeeded(writer->AddMetadataByName(child.name, PropVariant::Object(level)));
         }
         if (set && !child.ns.empty())
             writer->SetNamespaceByName(child.name, child.ns);

@@ -168,6 +168,114 @@ TEST_F(XmpRoundTrip, EveryPacketComesBackWhole)
     EXPECT_TRUE(TempLeftovers().empty());
 }
 
+// The record's XMP as lines "path namespace = value", depth first; with `byNamespace` each
+// step of a property is "{namespace}name", whatever prefix the packet gave it.
+void RecordLines(const METADATA_XMP_NODE& node, const std::string& path, bool byNamespace,
+                 std::vector<std::string>& lines)
+{
+    for (const METADATA_XMP_NODE& child : node.children) {
+        std::string step = child.name;
+        if (byNamespace && !child.ns.empty())
+            step = "/{" + child.ns + "}" + step.substr(step.find(':') + 1);
+        const std::string name = path + step;
+        std::string text;
+        if (child.kind == Value)
+            PropVariantToText(child.value, text);
+        lines.push_back(name + (child.ns.empty() || byNamespace ? "" : " " + child.ns) +
+                        (child.kind == Value ? " = " + text : ""));
+        RecordLines(child, name, byNamespace, lines);
+    }
+}
+
+std::vector<std::string> RecordLines(const std::string& path, bool byNamespace)
+{
+    IMAGE_FILE_DATA data;
+    CImageDataInfo image;
+    std::vector<std::string> lines;
+    if (LoadImageFile(data, image, path, 1, nullptr) == ERR_OK && data.metadata.xmp)
+        RecordLines(*data.metadata.xmp, "", byNamespace, lines);
+    return lines;
+}
+
+// What the record keeps of a photo's XMP is written back as it was read, the photo's file
+// gone: each of two children of one name as itself, a qualified value with its qualifiers, a
+// text's own language, a property of a default namespace, a language of any form; of a
+// property nested deeper than a photo's description goes, only that property goes.
+TEST_F(XmpRoundTrip, WhatTheRecordHoldsIsWrittenBackAsItWasRead)
+{
+    constexpr char kOne[] = "http://example.com/one/";
+    constexpr char kTwo[] = "http://example.com/two/";
+    constexpr char kDc[] = "http://purl.org/dc/elements/1.1/";
+    constexpr char kStudio[] = "http://example.com/studio/1.0/";
+    std::string deep = "<studio:Deep>";
+    for (int i = 0; i < 47; ++i)
+        deep += "<rdf:Bag><rdf:li>";
+    deep += "bottom";
+    for (int i = 0; i < 47; ++i)
+        deep += "</rdf:li></rdf:Bag>";
+    deep += "</studio:Deep>";
+    const std::string next = "</rdf:Description><rdf:Description rdf:about=\"\"";
+    const struct {
+        const char* what;
+        std::string properties;
+        std::vector<std::string> read; // among the record's lines
+    } cases[] = {
+        {"one prefix bound to two namespaces in two descriptions",
+         "<a:x xmlns:a=\"" + std::string(kOne) + "\">1</a:x>" + next + " xmlns:a=\"" + kTwo + "\"><a:x>2</a:x>",
+         {"/a:x " + std::string(kOne) + " = 1", "/a:x " + std::string(kTwo) + " = 2"}},
+        {"one prefix bound to two namespaces in a nested description",
+         "<studio:S><rdf:Description xmlns:a=\"" + std::string(kOne) + "\" a:x=\"1\"><a:x xmlns:a=\"" + kTwo +
+             "\">2</a:x></rdf:Description></studio:S>",
+         {"/studio:S/a:x " + std::string(kOne) + " = 1", "/studio:S/a:x " + std::string(kTwo) + " = 2"}},
+        {"a standard prefix on another namespace",
+         next + " xmlns:dc=\"" + kOne + "\"><dc:title>1</dc:title>" + next + "><dc:title xmlns:dc=\"" + kDc +
+             "\">2</dc:title>",
+         {"/dc:title " + std::string(kOne) + " = 1", "/dc:title " + std::string(kDc) + " = 2"}},
+        {"one language twice",
+         "<dc:rights><rdf:Alt><rdf:li xml:lang=\"en\">1</rdf:li><rdf:li xml:lang=\"en\">2</rdf:li></rdf:Alt></dc:rights>",
+         {"/dc:rights/en = 1", "/dc:rights/en = 2"}},
+        {"a language holding a slash",
+         "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Harbour</rdf:li><rdf:li xml:lang=\"en/GB\">Port</rdf:li>"
+         "</rdf:Alt></dc:title>",
+         {"/dc:title/x-default = Harbour", "/dc:title/en/GB = Port"}},
+        {"a simple property's language", "<dc:source xml:lang=\"de\">Hafen</dc:source>",
+         {"/dc:source/rdf:value http://www.w3.org/1999/02/22-rdf-syntax-ns# = Hafen",
+          "/dc:source/xml:lang http://www.w3.org/XML/1998/namespace = de"}},
+        {"qualifiers beside rdf:value",
+         "<studio:Lens rdf:parseType=\"Resource\"><rdf:value>85</rdf:value><studio:unit>mm</studio:unit>"
+         "</studio:Lens><dc:subject><rdf:Bag><rdf:li><rdf:Description studio:score=\"9\"><rdf:value>boat</rdf:value>"
+         "</rdf:Description></rdf:li></rdf:Bag></dc:subject>",
+         {"/studio:Lens/rdf:value http://www.w3.org/1999/02/22-rdf-syntax-ns# = 85",
+          "/studio:Lens/studio:unit " + std::string(kStudio) + " = mm",
+          "/dc:subject/{ulong=0}/rdf:value http://www.w3.org/1999/02/22-rdf-syntax-ns# = boat",
+          "/dc:subject/{ulong=0}/studio:score " + std::string(kStudio) + " = 9"}},
+        {"a default namespace", "<Thing xmlns=\"" + std::string(kOne) + "\">plain</Thing>",
+         {"/ns:Thing " + std::string(kOne) + " = plain"}},
+        {"47 nested bags", deep + "<studio:Client>Mara</studio:Client>", {"/studio:Client " + std::string(kStudio) + " = Mara"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "record" + std::to_string(++n) + ".jpg";
+        testsupport::WriteJpegWithApp1(Path(name), {testsupport::XmpApp1(Packet(c.properties))});
+        IMAGE_FILE_DATA data;
+        CImageDataInfo image;
+        ASSERT_EQ(LoadImageFile(data, image, Path(name), 1, nullptr), ERR_OK);
+        const std::vector<std::string> read = RecordLines(Path(name), false);
+        const std::vector<std::string> meant = RecordLines(Path(name), true);
+        for (const std::string& line : c.read)
+            EXPECT_NE(std::find(read.begin(), read.end(), line), read.end()) << line << "\n" << testing::PrintToString(read);
+        EXPECT_EQ(std::count_if(read.begin(), read.end(), [](const std::string& line) { return line.starts_with("/studio:Deep"); }),
+                  0);
+        std::filesystem::remove(Path(name));
+        const std::string saved = "saved" + std::to_string(n) + ".jpg";
+        ASSERT_EQ(SaveImageFile(image, data.metadata, CVCTRL::SAVE_OPTIONS{}, Path(saved), Path(name)), ERR_OK);
+        // A prefix that two namespaces shared is another for one of them in the saved packet.
+        EXPECT_EQ(RecordLines(Path(saved), true), meant) << PacketText(saved);
+    }
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
 // A JPEG whose XMP fills more than one segment (main packet and extended part): read whole,
 // saved whole with its file there, deleted or changed, and with a removal flag still less what
 // the flag takes out.

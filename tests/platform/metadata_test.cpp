@@ -17,6 +17,7 @@
 #include "platform/imaging/metadata/iptc_record.h"
 #include "platform/imaging/metadata/metadata.h"
 #include "platform/imaging/metadata/tiff_values.h"
+#include "platform/imaging/metadata/xmp_extension.h"
 #include "platform/imaging/metadata/xmp_tree.h"
 #include "tests/support/photo_files.h"
 #include "tests/support/test_support.h"
@@ -848,9 +849,17 @@ TEST(XmpPackets, APropertyThatCannotBeWrittenCostsOnlyItself)
     add("/dc:format", "", "image/jpeg");
     add("/studio:1st", "http://example.com/studio/", "a name XML has no place for");
     add("/studio:Bell", "http://example.com/studio/", std::string("a \x07 bell"));
+    add("/studio:Bytes", "http://example.com/studio/", "not UTF-8 \xC3\x28");
+    add("/studio:Cut", "http://example.com/studio/", "a character cut short \xE2\x82");
+    add("/studio:Reversed", "http://example.com/studio/", "U+FFFE \xEF\xBF\xBE");
+    add("/studio:Surrogate", "http://example.com/studio/", "a lone surrogate \xED\xA0\x80");
+    add("/studio:Overlong", "http://example.com/studio/", "an overlong slash \xC0\xAF");
+    add("/bad:Uri", "http://example.com/\xFF/", "a namespace that is not UTF-8");
+    add("/bad:Syntax", "http://www.w3.org/XML/1998/namespace", "the namespace of xml:");
     add("/nowhere:Thing", "", "no namespace");
     add("/q:Note", "http://example.com/a\"b/", "quoted <&> text");
     add("/studio:Client", "http://example.com/studio/", "Mara");
+    add("/studio:Accents", "http://example.com/studio/", "caf\xC3\xA9 \xF0\x9F\x93\xB7 \xEF\xBF\xBD");
     testsupport::DebugCapture capture;
     const std::vector<std::uint8_t> packet = WriteXmpPacket(*root);
     const auto back = ParseXmpPacket(packet);
@@ -860,30 +869,95 @@ TEST(XmpPackets, APropertyThatCannotBeWrittenCostsOnlyItself)
         names.push_back(child->name + " " + child->ns + " " + child->value.AsText().value_or(""));
     EXPECT_EQ(names, (std::vector<std::string>{"/dc:format http://purl.org/dc/elements/1.1/ image/jpeg",
                                                "/q:Note http://example.com/a\"b/ quoted <&> text",
-                                               "/studio:Client http://example.com/studio/ Mara"}));
-    EXPECT_TRUE(capture.contains("/studio:Bell is not written"));
+                                               "/studio:Client http://example.com/studio/ Mara",
+                                               "/studio:Accents http://example.com/studio/ caf\xC3\xA9 \xF0\x9F\x93\xB7 \xEF\xBF\xBD"}));
+    for (const char* name : {"/studio:Bell", "/studio:Bytes", "/studio:Cut", "/studio:Reversed", "/studio:Surrogate",
+                             "/studio:Overlong", "/bad:Uri", "/bad:Syntax"})
+        EXPECT_TRUE(capture.contains(std::string(name) + " is not written")) << name;
 }
 
-// A property nested deeper than a photo's description goes is left out on reading; the
-// packet's other properties stay, texts as they stand (a text never reads as a type mark).
+// A property nested deeper than a photo's description goes is left out on reading, however
+// deep it goes; the packet's other properties stay, texts as they stand (a text never reads as
+// a type mark).
 TEST(XmpPackets, APropertyTooDeepToReadCostsOnlyItself)
 {
-    std::string deep;
-    for (int i = 0; i < 40; ++i)
-        deep += "<s:Level rdf:parseType=\"Resource\">";
-    for (int i = 0; i < 40; ++i)
-        deep += "</s:Level>";
-    const std::string text = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
-                             "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
-                             "rdf:about=\"\" xmlns:s=\"http://example.com/s/\"><s:Note>type=standard delivery</s:Note>" +
-                             deep + "<s:Colour>type=Bag red</s:Colour></rdf:Description></rdf:RDF></x:xmpmeta>";
-    testsupport::DebugCapture capture;
-    const auto tree = ParseXmpPacket(std::vector<std::uint8_t>(text.begin(), text.end()));
-    ASSERT_TRUE(tree);
-    ASSERT_EQ(tree->children.size(), 2u);
-    EXPECT_EQ(tree->children[0]->value, PropVariant::Text(VT_LPWSTR, std::string("type=standard delivery")));
-    EXPECT_EQ(tree->children[1]->value, PropVariant::Text(VT_LPWSTR, std::string("type=Bag red")));
-    EXPECT_TRUE(capture.contains("/s:Level is left out"));
+    const struct {
+        const char* open;
+        const char* close;
+        int levels;
+    } nestings[] = {
+        {"<s:Level rdf:parseType=\"Resource\">", "</s:Level>", 40},
+        {"<rdf:Bag><rdf:li>", "</rdf:li></rdf:Bag>", 46},
+        {"<rdf:Bag><rdf:li>", "</rdf:li></rdf:Bag>", 47},
+        {"<rdf:Bag><rdf:li>", "</rdf:li></rdf:Bag>", 5000},
+    };
+    for (const auto& nesting : nestings) {
+        SCOPED_TRACE(std::string(nesting.open) + " " + std::to_string(nesting.levels) + " deep");
+        std::string deep;
+        for (int i = 0; i < nesting.levels; ++i)
+            deep += nesting.open;
+        deep += "bottom";
+        for (int i = 0; i < nesting.levels; ++i)
+            deep += nesting.close;
+        if (std::string(nesting.open) == "<rdf:Bag><rdf:li>")
+            deep = "<s:Level>" + deep + "</s:Level>";
+        const std::string text = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                                 "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                                 "rdf:about=\"\" xmlns:s=\"http://example.com/s/\"><s:Note>type=standard delivery</s:Note>" +
+                                 deep + "<s:Colour>type=Bag red</s:Colour></rdf:Description></rdf:RDF></x:xmpmeta>";
+        testsupport::DebugCapture capture;
+        const auto tree = ParseXmpPacket(std::vector<std::uint8_t>(text.begin(), text.end()));
+        ASSERT_TRUE(tree);
+        ASSERT_EQ(tree->children.size(), 2u);
+        EXPECT_EQ(tree->children[0]->value, PropVariant::Text(VT_LPWSTR, std::string("type=standard delivery")));
+        EXPECT_EQ(tree->children[1]->value, PropVariant::Text(VT_LPWSTR, std::string("type=Bag red")));
+        EXPECT_TRUE(capture.contains("/s:Level is left out"));
+    }
+}
+
+// The extended part in the pieces a JPEG's segments hold it in, `size` bytes each.
+std::vector<codecs::XmpExtensionPiece> ExtensionPieces(const std::vector<std::uint8_t>& part, const std::string& guid,
+                                                       std::size_t size = 65458)
+{
+    std::vector<codecs::XmpExtensionPiece> pieces;
+    for (std::size_t offset = 0; offset < part.size(); offset += size) {
+        codecs::XmpExtensionPiece piece;
+        piece.guid = guid;
+        piece.length = static_cast<std::uint32_t>(part.size());
+        piece.offset = static_cast<std::uint32_t>(offset);
+        piece.bytes.assign(part.begin() + static_cast<std::ptrdiff_t>(offset),
+                           part.begin() + static_cast<std::ptrdiff_t>(std::min(part.size(), offset + size)));
+        pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
+// The data of the APP1 segment holding one piece.
+std::vector<std::uint8_t> ExtensionApp1(const codecs::XmpExtensionPiece& piece)
+{
+    static constexpr char kId[] = "http://ns.adobe.com/xmp/extension/"; // with its NUL
+    std::vector<std::uint8_t> data(kId, kId + sizeof(kId));
+    data.insert(data.end(), piece.guid.begin(), piece.guid.end());
+    for (const std::uint32_t value : {piece.length, piece.offset})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            data.push_back(static_cast<std::uint8_t>(value >> shift));
+    data.insert(data.end(), piece.bytes.begin(), piece.bytes.end());
+    return data;
+}
+
+// A packet's tree of `count` texts "/studio:<name><i>", each `size` letters long.
+std::shared_ptr<XmpNode> TextsTree(const std::string& name, int count, std::size_t size)
+{
+    auto root = std::make_shared<XmpNode>();
+    root->format = kMetadataFormatXMP;
+    for (int i = 0; i < count; ++i) {
+        auto node = std::make_shared<XmpNode>();
+        node->name = "/studio:" + name + std::to_string(i);
+        node->ns = "http://example.com/studio/";
+        node->value = PropVariant::Text(VT_LPWSTR, std::string(size, static_cast<char>('a' + i)));
+        root->children.push_back(node);
+    }
+    return root;
 }
 
 // XMP larger than a JPEG segment is written as a main packet that fits and an extended part
@@ -906,7 +980,7 @@ TEST(XmpPackets, ATreeLargerThanASegmentSplitsIntoMainAndExtendedParts)
     ASSERT_EQ(split.extendedGuid.size(), 32u);
     const std::string main(split.packet.begin(), split.packet.end());
     EXPECT_NE(main.find(split.extendedGuid), std::string::npos) << "the main packet names its extended part";
-    const auto whole = ParseXmpPacket(split.packet, split.extended, split.extendedGuid);
+    const auto whole = ParseXmpPacket(split.packet, ExtensionPieces(split.extended, split.extendedGuid));
     ASSERT_TRUE(whole);
     for (const auto& child : root->children) {
         const XmpNode* back = whole->Child(child->name);
@@ -914,7 +988,7 @@ TEST(XmpPackets, ATreeLargerThanASegmentSplitsIntoMainAndExtendedParts)
         EXPECT_EQ(back->value, child->value) << child->name;
     }
     // Without its extended part (or with another's) only the main packet's properties remain.
-    const auto alone = ParseXmpPacket(split.packet, split.extended, std::string(32, '0'));
+    const auto alone = ParseXmpPacket(split.packet, ExtensionPieces(split.extended, std::string(32, '0')));
     ASSERT_TRUE(alone);
     EXPECT_LT(alone->children.size(), whole->children.size());
     // What fits one segment stays one packet, with as much room reserved as the segment leaves.
@@ -922,6 +996,80 @@ TEST(XmpPackets, ATreeLargerThanASegmentSplitsIntoMainAndExtendedParts)
     const JpegXmp tight = WriteJpegXmp(*root, unpadded.size() + 100);
     EXPECT_TRUE(tight.extended.empty());
     EXPECT_EQ(tight.packet.size(), unpadded.size() + 100);
+}
+
+// A JPEG's extended XMP is the part its main packet names, joined whole from that part's
+// pieces in whatever order and however often the file holds them; pieces of other parts (a
+// stale extension, a stray piece) change nothing. Pieces that do not make up the part, or that
+// do not give its MD5, leave the main packet alone, with a debug line.
+TEST(XmpPackets, AJpegsExtendedXmpIsThePartItsPacketNames)
+{
+    const auto tree = TextsTree("Log", 4, 30000);
+    const JpegXmp split = WriteJpegXmp(*tree, 65504);
+    ASSERT_FALSE(split.extended.empty());
+    const std::vector<codecs::XmpExtensionPiece> pieces = ExtensionPieces(split.extended, split.extendedGuid, 20000);
+    ASSERT_EQ(pieces.size(), 4u);
+    const std::vector<std::uint8_t> staleBytes = WriteXmpPacket(*TextsTree("Stale", 1, 10), 0, false);
+    const std::vector<codecs::XmpExtensionPiece> stale = ExtensionPieces(staleBytes, XmpExtensionGuid(staleBytes));
+    const std::vector<std::uint8_t> main = testsupport::XmpApp1(std::string(split.packet.begin(), split.packet.end()));
+    codecs::XmpExtensionPiece otherGuid = pieces[0];
+    otherGuid.guid = std::string(32, 'F');
+    codecs::XmpExtensionPiece otherLength = pieces[0];
+    otherLength.length += 7;
+    codecs::XmpExtensionPiece changed = pieces[1];
+    changed.bytes[5] ^= 1;
+
+    using Order = std::vector<codecs::XmpExtensionPiece>;
+    const struct {
+        const char* what;
+        Order order;
+        bool whole;
+    } cases[] = {
+        {"in order", pieces, true},
+        {"a stale part of another GUID first", {stale[0], pieces[0], pieces[1], pieces[2], pieces[3]}, true},
+        {"a stray piece of another GUID first", {otherGuid, pieces[0], pieces[1], pieces[2], pieces[3]}, true},
+        {"a stray piece of another length first", {otherLength, pieces[0], pieces[1], pieces[2], pieces[3]}, true},
+        {"a piece twice, out of order", {pieces[2], pieces[0], pieces[1], pieces[0], pieces[3]}, true},
+        {"a byte changed", {pieces[0], changed, pieces[2], pieces[3]}, false},
+        {"a piece missing", {pieces[0], pieces[1], pieces[3]}, false},
+        {"only another part", stale, false},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::vector<std::uint8_t>> segments;
+        for (const codecs::XmpExtensionPiece& piece : c.order)
+            segments.push_back(ExtensionApp1(piece));
+        // The main packet after the pieces, where a writer may put it too.
+        segments.insert(std::string(c.what) == "a piece twice, out of order" ? segments.end() : segments.begin(), main);
+        const auto path = dir / "extended.jpg";
+        testsupport::WriteJpegWithApp1(path, segments);
+        testsupport::DebugCapture capture;
+        auto frame = DecodePhoto(path, Container::Jpeg);
+        ASSERT_TRUE(frame);
+        std::shared_ptr<MetadataQueryReader> query;
+        ASSERT_TRUE(Succeeded(GetMetadataQueryReader(*frame, query)));
+        PropVariant xmp;
+        ASSERT_TRUE(Succeeded(query->GetMetadataByName("/xmp", xmp)));
+        std::vector<std::string> names;
+        ASSERT_TRUE(Succeeded(AsMetadataQueryReader(xmp)->GetEnumerator(names)));
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected = {"/xmpNote:HasExtendedXMP"};
+        const auto mainAlone = ParseXmpPacket(split.packet);
+        for (const auto& property : mainAlone->children)
+            if (property->name != expected[0])
+                expected.push_back(property->name);
+        if (c.whole)
+            expected = {"/studio:Log0", "/studio:Log1", "/studio:Log2", "/studio:Log3", "/xmpNote:HasExtendedXMP"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(capture.contains("the main packet is read alone"), !c.whole);
+        if (c.whole) {
+            PropVariant log;
+            ASSERT_TRUE(Succeeded(query->GetMetadataByName("/xmp/studio:Log0", log)));
+            EXPECT_EQ(log, tree->children[0]->value) << "a property of the extended part";
+        }
+    }
 }
 
 // ---- The fast encoder ---------------------------------------------------------------------

@@ -251,6 +251,29 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+void WriteJpegWithApp1(const std::filesystem::path& path, const std::vector<std::vector<std::uint8_t>>& segments)
+{
+    WritePhoto(path, platform::codecs::Container::Jpeg);
+    std::vector<std::uint8_t> bytes = ReadBytes(path);
+    ASSERT_GE(bytes.size(), 2u);
+    std::vector<std::uint8_t> added;
+    for (const std::vector<std::uint8_t>& data : segments) {
+        ASSERT_LE(data.size(), 0xFFFFu - 2);
+        const std::size_t length = data.size() + 2;
+        added.insert(added.end(), {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+        added.insert(added.end(), data.begin(), data.end());
+    }
+    bytes.insert(bytes.begin() + 2, added.begin(), added.end());
+    WriteBytes(path, bytes);
+}
+
+std::vector<std::uint8_t> XmpApp1(const std::string& packet)
+{
+    static constexpr char kId[] = "http://ns.adobe.com/xap/1.0/"; // with its NUL
+    const std::string data = std::string(kId, sizeof(kId)) + packet;
+    return std::vector<std::uint8_t>(data.begin(), data.end());
+}
+
 const std::filesystem::path& ExifToolPath()
 {
     static const std::filesystem::path path = "/usr/bin/exiftool";

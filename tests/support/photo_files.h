@@ -48,6 +48,12 @@ std::unique_ptr<platform::codecs::FrameDecoder> DecodePhoto(const std::filesyste
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
+// A 16 × 8 JPEG holding these APP1 segments (their data, identifier first) in this order,
+// right after its start marker: packets placed as no writer of ours would place them.
+void WriteJpegWithApp1(const std::filesystem::path& path, const std::vector<std::vector<std::uint8_t>>& segments);
+// The data of an APP1 segment holding this XMP packet.
+std::vector<std::uint8_t> XmpApp1(const std::string& packet);
+
 // Debian's ExifTool; tests that need it skip without it.
 const std::filesystem::path& ExifToolPath();
 bool HaveExifTool();

@@ -84,14 +84,26 @@ struct ColorDescription {
 // A block for a frame encoder may reserve room (zeros under the padding tag) for later edits
 // in place; `exifUnpadded` is then the same block without that room, which a JPEG writes
 // instead when the padded block and its thumbnail do not fit one segment.
+// One piece of a JPEG's extended XMP as its segment holds it: the GUID of the part it belongs
+// to (32 hex digits), that part's whole length, the piece's offset in it, and its bytes.
+struct XmpExtensionPiece {
+    std::string guid;
+    std::uint32_t length = 0;
+    std::uint32_t offset = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
 struct MetadataBlocks {
     std::vector<std::uint8_t> exif;
     std::vector<std::uint8_t> exifUnpadded;
     std::vector<std::uint8_t> xmp;
-    // A JPEG's extended XMP, the rest of a packet too large for one segment: the whole of it,
-    // and its GUID (the main packet names it so).
+    // For an encoder, a JPEG's extended XMP, the rest of a packet too large for one segment:
+    // the whole of it, and its GUID (the main packet names it so).
     std::vector<std::uint8_t> xmpExtended;
     std::string xmpExtendedGuid;
+    // From a decoder, every piece of extended XMP the JPEG held, in file order, of whatever
+    // part: which part is the packet's is for the packet to say (xmp_tree.h).
+    std::vector<XmpExtensionPiece> xmpExtensionPieces;
     std::vector<std::uint8_t> iptc;
     bool Empty() const { return exif.empty() && xmp.empty() && iptc.empty(); }
 };

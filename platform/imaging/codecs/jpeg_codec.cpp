@@ -99,26 +99,21 @@ std::uint32_t BigEndian32(const std::uint8_t* p)
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
-// One piece of the extended XMP, of the GUID the first piece named; `taken` counts the bytes
-// placed.
-void AddXmpExtension(const std::uint8_t* data, std::size_t size, MetadataBlocks& metadata, std::size_t& taken)
+// One piece of extended XMP, kept whatever part it belongs to; one whose numbers cannot be
+// right is left out.
+void AddXmpExtension(const std::uint8_t* data, std::size_t size, MetadataBlocks& metadata)
 {
     const std::uint8_t* guid = data + sizeof(kXmpExtensionId);
-    const std::uint32_t length = BigEndian32(guid + 32);
-    const std::uint32_t offset = BigEndian32(guid + 36);
-    const std::size_t piece = size - kXmpExtensionHeader;
-    const std::string id(reinterpret_cast<const char*>(guid), 32);
-    if (metadata.xmpExtendedGuid.empty()) {
-        if (length == 0 || length > kMaxXmpExtension)
-            return;
-        metadata.xmpExtendedGuid = id;
-        metadata.xmpExtended.assign(length, 0);
-    }
-    if (id != metadata.xmpExtendedGuid || length != metadata.xmpExtended.size() || offset > length ||
-        piece > length - offset)
+    XmpExtensionPiece piece;
+    piece.guid.assign(reinterpret_cast<const char*>(guid), 32);
+    piece.length = BigEndian32(guid + 32);
+    piece.offset = BigEndian32(guid + 36);
+    const std::size_t bytes = size - kXmpExtensionHeader;
+    if (piece.length == 0 || piece.length > kMaxXmpExtension || piece.offset > piece.length ||
+        bytes > piece.length - piece.offset)
         return;
-    std::copy(data + kXmpExtensionHeader, data + size, metadata.xmpExtended.begin() + offset);
-    taken += piece;
+    piece.bytes.assign(data + kXmpExtensionHeader, data + size);
+    metadata.xmpExtensionPieces.push_back(std::move(piece));
 }
 
 void CollectHeader(jpeg_decompress_struct& info, const std::vector<std::uint8_t>& bytes, HeaderFacts& facts)
@@ -136,7 +131,6 @@ void CollectHeader(jpeg_decompress_struct& info, const std::vector<std::uint8_t>
         facts.icc.assign(icc, icc + iccSize);
         std::free(icc);
     }
-    std::size_t extensionBytes = 0;
     for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
         const std::uint8_t* data = m->data;
         if (m->marker == JPEG_APP0 + 1 && StartsWith(m, kJpegExifId, sizeof(kJpegExifId)) &&
@@ -147,15 +141,11 @@ void CollectHeader(jpeg_decompress_struct& info, const std::vector<std::uint8_t>
             facts.metadata.xmp.assign(data + sizeof(kXmpId), data + m->data_length);
         } else if (m->marker == JPEG_APP0 + 1 && StartsWith(m, kXmpExtensionId, sizeof(kXmpExtensionId)) &&
                    m->data_length > kXmpExtensionHeader) {
-            AddXmpExtension(data, m->data_length, facts.metadata, extensionBytes);
+            AddXmpExtension(data, m->data_length, facts.metadata);
         } else if (m->marker == JPEG_APP0 + 13 && StartsWith(m, kPhotoshopId, sizeof(kPhotoshopId))) {
             facts.metadata.iptc.insert(facts.metadata.iptc.end(), data + sizeof(kPhotoshopId),
                                        data + m->data_length);
         }
-    }
-    if (extensionBytes != facts.metadata.xmpExtended.size()) {
-        facts.metadata.xmpExtended.clear(); // pieces missing
-        facts.metadata.xmpExtendedGuid.clear();
     }
     if (std::vector<std::uint8_t> joined = JoinedExif(bytes); !joined.empty())
         facts.metadata.exif = std::move(joined);

@@ -24,7 +24,8 @@
 //   of the XMP tree: its item names are a slash, the namespace prefix, a colon and the property
 //   name ("/dc:subject"); array items are "/{ulong=N}" and language alternatives "/x-default",
 //   "/de", ...; in document order. Values are VT_LPWSTR; structs and arrays are nested query
-//   readers whose container format is XMPSTRUCT, XMPBAG, XMPSEQ or XMPALT.
+//   readers whose container format is XMPSTRUCT, XMPBAG, XMPSEQ or XMPALT. Qualified values and
+//   repeated names read as xmp_tree.h says; GetMetadataByIndex reaches every item.
 // - Writers: the query writer of a JPEG or TIFF frame encoder takes nested writers made by
 //   CreateQueryWriter (IFD, EXIF, GPS, IPTC) under "/app1/ifd", "/app1/ifd/exif",
 //   "/app1/ifd/gps", "/app13/irb/8bimiptc/iptc" (JPEG) or "/ifd", "/ifd/exif", "/ifd/gps",
@@ -113,6 +114,10 @@ public:
         uri.clear();
         return WINCODEC_ERR_PROPERTYNOTFOUND;
     }
+    // The item at `index` of the enumerator's list, with its namespace (empty where it has
+    // none): each item as itself where two of a level share a name, and whatever its name
+    // holds ("/en/GB"). E_INVALIDARG past the last item.
+    virtual HRESULT GetMetadataByIndex(std::uint32_t index, PropVariant& value, std::string& uri) const;
 };
 
 // WINCODEC_ERR_UNSUPPORTEDOPERATION for containers without a query reader (BMP).
@@ -134,6 +139,16 @@ public:
     {
         (void)name;
         (void)uri;
+        return WINCODEC_ERR_INVALIDQUERYREQUEST;
+    }
+    // An XMP level's item after those set so far, even where one of the name is there already
+    // (a level that holds a name twice); `name` is one step whole, as a query reader's
+    // enumerator gives it ("/en/GB"). SetNamespaceByName then names the last item of the name.
+    // WINCODEC_ERR_INVALIDQUERYREQUEST for writers whose items are only set by name.
+    virtual HRESULT AddMetadataByName(const std::string& name, const PropVariant& value)
+    {
+        (void)name;
+        (void)value;
         return WINCODEC_ERR_INVALIDQUERYREQUEST;
     }
 };

@@ -84,6 +84,20 @@ HRESULT GetMetadataBlockReader(const codecs::FrameDecoder& frame, std::shared_pt
     return S_OK;
 }
 
+HRESULT MetadataQueryReader::GetMetadataByIndex(std::uint32_t index, PropVariant& value, std::string& uri) const
+{
+    uri.clear();
+    std::vector<std::string> names;
+    if (const HRESULT result = GetEnumerator(names); Failed(result))
+        return result;
+    if (index >= names.size())
+        return E_INVALIDARG;
+    if (const HRESULT result = GetMetadataByName(names[index], value); Failed(result))
+        return result;
+    GetNamespaceByName(names[index], uri);
+    return S_OK;
+}
+
 std::shared_ptr<MetadataReader> AsMetadataReader(const PropVariant& value)
 {
     return value.Type() == VT_UNKNOWN ? std::dynamic_pointer_cast<MetadataReader>(value.AsObject()) : nullptr;
@@ -132,6 +146,17 @@ public:
         if (!node)
             return WINCODEC_ERR_PROPERTYNOTFOUND;
         uri = node->ns;
+        return S_OK;
+    }
+
+    HRESULT GetMetadataByIndex(std::uint32_t index, PropVariant& value, std::string& uri) const override
+    {
+        uri.clear();
+        if (index >= node_->children.size())
+            return E_INVALIDARG;
+        const XmpNode& node = *node_->children[index];
+        value = node.IsContainer() ? PropVariant::Object(std::make_shared<XmpQueryReader>(root_, &node)) : node.value;
+        uri = node.ns;
         return S_OK;
     }
 
@@ -190,7 +215,7 @@ HRESULT GetMetadataQueryReader(const codecs::FrameDecoder& frame, std::shared_pt
         return WINCODEC_ERR_UNSUPPORTEDOPERATION;
     const codecs::MetadataBlocks& blocks = frame.Metadata();
     std::shared_ptr<const XmpNode> xmp =
-        blocks.xmp.empty() ? nullptr : ParseXmpPacket(blocks.xmp, blocks.xmpExtended, blocks.xmpExtendedGuid);
+        blocks.xmp.empty() ? nullptr : ParseXmpPacket(blocks.xmp, blocks.xmpExtensionPieces);
     const std::string name = container == codecs::Container::Tiff ? "/ifd/xmp" : "/xmp";
     reader = std::make_shared<FrameQueryReader>(codecs::ContainerId(container), name, std::move(xmp));
     return S_OK;

@@ -205,7 +205,36 @@ public:
     HRESULT SetMetadataByName(const std::string& query, const PropVariant& value) override
     {
         std::vector<std::string> steps;
-        if (!SplitQueryName(query, steps, true) || steps.size() != 1 || steps[0].size() < 2)
+        if (!SplitQueryName(query, steps, true) || steps.size() != 1)
+            return WINCODEC_ERR_INVALIDQUERYREQUEST;
+        return Put(steps[0], value, true);
+    }
+
+    HRESULT AddMetadataByName(const std::string& name, const PropVariant& value) override
+    {
+        return Put(name, value, false);
+    }
+
+    HRESULT SetNamespaceByName(const std::string& name, const std::string& uri) override
+    {
+        for (auto child = node_->children.rbegin(); child != node_->children.rend(); ++child) {
+            if ((*child)->name == name) {
+                (*child)->ns = uri;
+                Changed();
+                return S_OK;
+            }
+        }
+        return WINCODEC_ERR_INVALIDQUERYREQUEST;
+    }
+
+    std::shared_ptr<const XmpNode> Tree() const { return node_; }
+
+private:
+    // The item of one step: in place of the one of its name where `replace` says so, else after
+    // the others.
+    HRESULT Put(const std::string& name, const PropVariant& value, bool replace)
+    {
+        if (name.size() < 2 || name.front() != '/')
             return WINCODEC_ERR_INVALIDQUERYREQUEST;
         std::shared_ptr<XmpNode> child;
         if (value.Type() == VT_UNKNOWN) {
@@ -221,10 +250,10 @@ public:
         } else {
             return WINCODEC_ERR_UNEXPECTEDMETADATATYPE;
         }
-        child->name = steps[0];
+        child->name = name;
         auto same = std::find_if(node_->children.begin(), node_->children.end(),
                                  [&](const auto& existing) { return existing->name == child->name; });
-        if (same != node_->children.end())
+        if (replace && same != node_->children.end())
             *same = std::move(child);
         else
             node_->children.push_back(std::move(child));
@@ -232,21 +261,6 @@ public:
         return S_OK;
     }
 
-    HRESULT SetNamespaceByName(const std::string& name, const std::string& uri) override
-    {
-        for (const auto& child : node_->children) {
-            if (child->name == name) {
-                child->ns = uri;
-                Changed();
-                return S_OK;
-            }
-        }
-        return WINCODEC_ERR_INVALIDQUERYREQUEST;
-    }
-
-    std::shared_ptr<const XmpNode> Tree() const { return node_; }
-
-private:
     std::shared_ptr<XmpNode> node_;
 };
 

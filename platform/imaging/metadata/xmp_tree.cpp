@@ -1,7 +1,6 @@
 #include "platform/imaging/metadata/xmp_tree.h"
 
 #include <expat.h>
-#include <glib.h>
 
 #include <algorithm>
 #include <map>
@@ -11,6 +10,7 @@
 #include <utility>
 
 #include "platform/imaging/format_ids.h"
+#include "platform/imaging/metadata/xmp_extension.h"
 #include "platform/system/debug_output.h"
 
 namespace platform::metadata {
@@ -19,8 +19,15 @@ namespace {
 
 constexpr std::string_view kRdf = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
 constexpr std::string_view kXml = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view kXmlns = "http://www.w3.org/2000/xmlns/";
 constexpr std::string_view kNote = "http://ns.adobe.com/xmp/note/";
 constexpr char kHasExtended[] = "/xmpNote:HasExtendedXMP";
+// A qualified value (a value with qualifiers beside it, or a text with a language) is a struct
+// holding the value under this name, its language under the next and its qualifiers as fields.
+constexpr char kValueName[] = "/rdf:value";
+constexpr char kLanguageName[] = "/xml:lang";
+// The prefix a property written without one (in a default namespace) is named with.
+constexpr char kDefaultPrefix[] = "ns";
 
 // Deeper than this is no photo's description; neither the reader nor the writer follows it.
 constexpr int kMaxDepth = 32;
@@ -115,6 +122,7 @@ struct Element {
     std::vector<Attribute> attributes;
     std::string text;
     std::vector<std::unique_ptr<Element>> children;
+    bool cut = false; // elements deeper than the reader keeps were below it
 
     bool Is(std::string_view u, std::string_view l) const { return uri == u && local == l; }
     const std::string* Attr(std::string_view u, std::string_view l) const
@@ -144,19 +152,20 @@ void SplitName(const char* name, std::string& uri, std::string& local, std::stri
         prefix = text.substr(second + 1);
 }
 
+// Elements deeper than the reader keeps are passed over, the element above them marked, so
+// that they cost only the property that holds them.
 struct Builder {
-    XML_Parser parser = nullptr;
     std::unique_ptr<Element> root;
     std::vector<Element*> open;
-    bool tooDeep = false;
+    std::size_t skipped = 0; // open elements passed over
 };
 
 void OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
 {
     auto* builder = static_cast<Builder*>(data);
-    if (builder->open.size() >= kMaxElementDepth) {
-        builder->tooDeep = true;
-        XML_StopParser(builder->parser, XML_FALSE);
+    if (builder->skipped > 0 || builder->open.size() >= kMaxElementDepth) {
+        if (builder->skipped++ == 0)
+            builder->open.back()->cut = true;
         return;
     }
     auto element = std::make_unique<Element>();
@@ -177,29 +186,33 @@ void OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
 
 void OnEnd(void* data, const XML_Char*)
 {
-    static_cast<Builder*>(data)->open.pop_back();
+    auto* builder = static_cast<Builder*>(data);
+    if (builder->skipped > 0)
+        --builder->skipped;
+    else
+        builder->open.pop_back();
 }
 
 void OnText(void* data, const XML_Char* text, int length)
 {
     auto* builder = static_cast<Builder*>(data);
-    if (!builder->open.empty())
+    if (builder->skipped == 0 && !builder->open.empty())
         builder->open.back()->text.append(text, static_cast<std::size_t>(length));
 }
 
 std::unique_ptr<Element> ParseXml(const std::string& text)
 {
     Builder builder;
-    builder.parser = XML_ParserCreateNS(nullptr, kSeparator);
-    if (!builder.parser)
+    XML_Parser parser = XML_ParserCreateNS(nullptr, kSeparator);
+    if (!parser)
         return nullptr;
-    XML_SetReturnNSTriplet(builder.parser, 1);
-    XML_SetUserData(builder.parser, &builder);
-    XML_SetElementHandler(builder.parser, OnStart, OnEnd);
-    XML_SetCharacterDataHandler(builder.parser, OnText);
-    const bool parsed = XML_Parse(builder.parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
-    XML_ParserFree(builder.parser);
-    if (!parsed || builder.tooDeep)
+    XML_SetReturnNSTriplet(parser, 1);
+    XML_SetUserData(parser, &builder);
+    XML_SetElementHandler(parser, OnStart, OnEnd);
+    XML_SetCharacterDataHandler(parser, OnText);
+    const bool parsed = XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    if (!parsed)
         return nullptr;
     return std::move(builder.root);
 }
@@ -215,11 +228,11 @@ const Element* FindRdf(const Element& element)
 }
 
 // The tree's name of a property or field: the standard prefix of its namespace, else the
-// file's own.
+// file's own, else (a default namespace) one of the tree's.
 std::string PropertyName(const std::string& uri, const std::string& prefix, const std::string& local)
 {
     const std::string_view standard = StandardPrefix(uri);
-    return "/" + (standard.empty() ? prefix : std::string(standard)) + ":" + local;
+    return "/" + (!standard.empty() ? std::string(standard) : !prefix.empty() ? prefix : kDefaultPrefix) + ":" + local;
 }
 
 bool IsSyntax(const std::string& uri)
@@ -227,7 +240,7 @@ bool IsSyntax(const std::string& uri)
     return uri == kRdf || uri == kXml || uri.empty();
 }
 
-void ReadValue(XmpNode& node, const Element& element, int depth);
+void ReadValue(XmpNode& node, const Element& element, int depth, bool languageInName = false);
 
 // The fields of a struct (or the properties of a description): its attributes and elements.
 void ReadFields(XmpNode& parent, const Element& element, int depth)
@@ -261,73 +274,110 @@ void ReadFields(XmpNode& parent, const Element& element, int depth)
     }
 }
 
-// The value of a property element or array item: a text, a struct or an array.
-void ReadValue(XmpNode& node, const Element& element, int depth)
+std::shared_ptr<XmpNode> LanguageNode(const std::string& language)
 {
-    if (depth > kMaxDepth)
+    auto node = NewNode(kLanguageName, GUID{});
+    node->ns = kXml;
+    node->value = PropVariant::Text(VT_LPWSTR, language);
+    return node;
+}
+
+// A text with a language of its own becomes a qualified value.
+void Qualify(XmpNode& node, const std::string* language)
+{
+    if (!language)
+        return;
+    auto value = NewNode(kValueName, GUID{});
+    value->ns = kRdf;
+    value->value = std::move(node.value);
+    node.value = PropVariant();
+    node.format = kMetadataFormatXMPStruct;
+    node.children.push_back(std::move(value));
+    node.children.push_back(LanguageNode(*language));
+}
+
+// A description of a value (rdf:parseType="Resource" or an rdf:Description inside): a struct,
+// or a qualified value when it holds rdf:value.
+void ReadDescription(XmpNode& node, const Element& element, int depth, const std::string* language)
+{
+    node.format = kMetadataFormatXMPStruct;
+    const Element* valueElement = nullptr;
+    for (const auto& part : element.children)
+        if (!valueElement && part->Is(kRdf, "value"))
+            valueElement = part.get();
+    const std::string* valueText = element.Attr(kRdf, "value");
+    if (!valueElement && !valueText) {
+        ReadFields(node, element, depth);
+        return;
+    }
+    auto value = NewNode(kValueName, GUID{});
+    value->ns = kRdf;
+    if (valueElement) {
+        // A language on the value itself is the value's language.
+        if (const std::string* own = valueElement->Attr(kXml, "lang"); own && !language)
+            language = own;
+        ReadValue(*value, *valueElement, depth + 1, true);
+    } else {
+        value->value = PropVariant::Text(VT_LPWSTR, *valueText);
+    }
+    node.children.push_back(std::move(value));
+    if (language)
+        node.children.push_back(LanguageNode(*language));
+    ReadFields(node, element, depth);
+}
+
+// The value of a property element or array item: a text, a struct, an array or a qualified
+// value. `languageInName`: the element's language is the item's name (an item of a language
+// alternative).
+void ReadValue(XmpNode& node, const Element& element, int depth, bool languageInName)
+{
+    if (depth > kMaxDepth || element.cut)
         throw std::runtime_error("deeper than a photo's description");
+    const std::string* language = languageInName ? nullptr : element.Attr(kXml, "lang");
     const std::string* parseType = element.Attr(kRdf, "parseType");
     if (parseType && *parseType == "Resource") {
-        // A qualified value (rdf:value beside its qualifiers) reads as its value.
-        for (const auto& part : element.children) {
-            if (part->Is(kRdf, "value")) {
-                ReadValue(node, *part, depth + 1);
-                return;
-            }
-        }
-        node.format = kMetadataFormatXMPStruct;
-        ReadFields(node, element, depth);
+        ReadDescription(node, element, depth, language);
         return;
     }
     if (!element.children.empty()) {
         const Element& inner = *element.children.front();
         const bool bag = inner.Is(kRdf, "Bag"), seq = inner.Is(kRdf, "Seq"), alt = inner.Is(kRdf, "Alt");
         if (bag || seq || alt) {
+            if (inner.cut)
+                throw std::runtime_error("deeper than a photo's description");
             node.format = bag ? kMetadataFormatXMPBag : seq ? kMetadataFormatXMPSeq : kMetadataFormatXMPAlt;
             std::size_t index = 0;
             for (const auto& li : inner.children) {
                 if (!li->Is(kRdf, "li"))
                     continue;
-                const std::string* language = li->Attr(kXml, "lang");
-                auto item = NewNode(alt && language ? "/" + *language : ItemName(index), GUID{});
+                const std::string* itemLanguage = alt ? li->Attr(kXml, "lang") : nullptr;
+                auto item = NewNode(itemLanguage ? "/" + *itemLanguage : ItemName(index), GUID{});
                 ++index;
-                ReadValue(*item, *li, depth + 1);
+                ReadValue(*item, *li, depth + 1, itemLanguage != nullptr);
                 node.children.push_back(std::move(item));
             }
             return;
         }
         if (inner.Is(kRdf, "Description")) {
-            // A qualified value reads as its value; otherwise the description is a struct.
-            for (const auto& part : inner.children) {
-                if (part->Is(kRdf, "value")) {
-                    ReadValue(node, *part, depth + 1);
-                    return;
-                }
-            }
-            if (const std::string* value = inner.Attr(kRdf, "value")) {
-                node.value = PropVariant::Text(VT_LPWSTR, *value);
-                return;
-            }
-            node.format = kMetadataFormatXMPStruct;
-            ReadFields(node, inner, depth);
+            if (inner.cut)
+                throw std::runtime_error("deeper than a photo's description");
+            ReadDescription(node, inner, depth, language);
             return;
         }
         node.format = kMetadataFormatXMPStruct;
         ReadFields(node, element, depth);
         return;
     }
-    if (const std::string* resource = element.Attr(kRdf, "resource")) {
-        node.value = PropVariant::Text(VT_LPWSTR, *resource);
-        return;
-    }
+    const std::string* resource = element.Attr(kRdf, "resource");
     for (const Element::Attribute& attribute : element.attributes) {
-        if (!IsSyntax(attribute.uri)) {
+        if (!resource && !IsSyntax(attribute.uri)) {
             node.format = kMetadataFormatXMPStruct;
             ReadFields(node, element, depth);
             return;
         }
     }
-    node.value = PropVariant::Text(VT_LPWSTR, element.text);
+    node.value = PropVariant::Text(VT_LPWSTR, resource ? *resource : element.text);
+    Qualify(node, language);
 }
 
 // The properties of every description of the packet, in document order; null when it is not
@@ -351,6 +401,44 @@ std::shared_ptr<XmpNode> ReadPacket(const std::vector<std::uint8_t>& packet)
 
 // ---- Writing -------------------------------------------------------------------------------
 
+// Whether `text` is UTF-8 of characters XML can hold: no byte run that is no character (a
+// surrogate's, an overlong form), no control character but tab, line feed and carriage return,
+// neither U+FFFE nor U+FFFF.
+bool IsXmlText(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        char32_t c = lead;
+        if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            c = lead & 0x07;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            c = lead & 0x0F;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            c = lead & 0x1F;
+        } else if (lead >= 0x80) {
+            return false;
+        }
+        if (text.size() - i < length)
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            c = c << 6 | (next & 0x3F);
+        }
+        constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < kLeast[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF ||
+            (c < 0x20 && c != '\t' && c != '\n' && c != '\r'))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 bool IsNameStart(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
@@ -358,7 +446,7 @@ bool IsNameStart(unsigned char c)
 
 bool IsName(std::string_view name)
 {
-    if (name.empty() || !IsNameStart(static_cast<unsigned char>(name[0])))
+    if (name.empty() || !IsNameStart(static_cast<unsigned char>(name[0])) || !IsXmlText(name))
         return false;
     for (const char c : name) {
         const auto u = static_cast<unsigned char>(c);
@@ -372,8 +460,9 @@ bool IsName(std::string_view name)
 // XML cannot hold.
 bool Escape(std::string_view text, std::string& out)
 {
+    if (!IsXmlText(text))
+        return false;
     for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
@@ -382,10 +471,7 @@ bool Escape(std::string_view text, std::string& out)
         case '\r': out += "&#xD;"; break;
         case '\t': out += "&#x9;"; break;
         case '\n': out += "&#xA;"; break;
-        default:
-            if (u < 0x20)
-                return false;
-            out += c;
+        default: out += c;
         }
     }
     return true;
@@ -421,8 +507,11 @@ public:
         const std::string uri = node.ns.empty() ? std::string(StandardUri(wanted)) : node.ns;
         if (uri.empty())
             Fail("no namespace");
+        if (uri == kRdf || uri == kXml || uri == kXmlns)
+            Fail("a namespace the packet's syntax keeps for itself");
         if (const auto known = byUri_.find(uri); known != byUri_.end())
             return known->second;
+        Escaped(uri);
         std::string prefix = IsName(wanted) && wanted.find(':') == std::string_view::npos &&
                                      wanted.rfind("xml", 0) != 0 && wanted != "rdf" && wanted != "x"
                                  ? std::string(wanted)
@@ -461,26 +550,80 @@ private:
 };
 
 void WriteValue(std::string& out, const XmpNode& node, const std::string& open, const std::string& close,
-                Namespaces& namespaces, int depth);
+                Namespaces& namespaces, int depth, bool languageInName = false);
 
-// The named members of a struct (or the properties of the packet), each as an element.
+bool IsSyntaxMember(const XmpNode& node, const char* name, std::string_view uri)
+{
+    return node.name == name && (node.ns.empty() || node.ns == uri);
+}
+
+// The named members of a struct (or the properties of the packet), each as an element; the
+// value and the language of a qualified value are not among them.
 void WriteFields(std::string& out, const XmpNode& node, Namespaces& namespaces, int depth)
 {
     for (const auto& field : node.children) {
+        if (IsSyntaxMember(*field, kValueName, kRdf) || IsSyntaxMember(*field, kLanguageName, kXml))
+            continue;
         const std::string qname = namespaces.QualifiedName(*field);
         WriteValue(out, *field, "<" + qname, "</" + qname + ">", namespaces, depth + 1);
     }
 }
 
+// The value of a qualified value; null for a plain struct.
+const XmpNode* QualifiedValue(const XmpNode& node)
+{
+    if (node.format != kMetadataFormatXMPStruct)
+        return nullptr;
+    for (const auto& child : node.children)
+        if (IsSyntaxMember(*child, kValueName, kRdf))
+            return child.get();
+    return nullptr;
+}
+
+// A qualified value: a text with no more than its language as a plain element with xml:lang,
+// anything else as rdf:value beside its qualifiers.
+void WriteQualified(std::string& out, const XmpNode& node, const XmpNode& value, std::string start,
+                    const std::string& close, Namespaces& namespaces, int depth, bool languageInName)
+{
+    bool qualifiers = false;
+    // An item of a language alternative has its language in its name already; an element
+    // holds one language.
+    bool language = languageInName;
+    for (const auto& child : node.children) {
+        if (IsSyntaxMember(*child, kLanguageName, kXml)) {
+            if (language)
+                continue;
+            if (child->IsContainer())
+                Fail("a language that is not a text");
+            start += " xml:lang=\"" + Escaped(NodeText(*child)) + "\"";
+            language = true;
+        } else if (child.get() != &value) {
+            qualifiers = true;
+        }
+    }
+    if (!qualifiers && !value.IsContainer()) {
+        out += start + ">" + Escaped(NodeText(value)) + close;
+        return;
+    }
+    out += start + " rdf:parseType=\"Resource\">";
+    WriteValue(out, value, "<rdf:value", "</rdf:value>", namespaces, depth + 1);
+    WriteFields(out, node, namespaces, depth);
+    out += close;
+}
+
 // An element whose start tag begins with `open` (its attributes still to come) and ends with
 // `close`, holding the node's value.
 void WriteValue(std::string& out, const XmpNode& node, const std::string& open, const std::string& close,
-                Namespaces& namespaces, int depth)
+                Namespaces& namespaces, int depth, bool languageInName)
 {
     if (depth > kMaxDepth)
         Fail("deeper than a photo's description");
     if (!node.IsContainer()) {
         out += open + ">" + Escaped(NodeText(node)) + close;
+        return;
+    }
+    if (const XmpNode* value = QualifiedValue(node)) {
+        WriteQualified(out, node, *value, open, close, namespaces, depth, languageInName);
         return;
     }
     if (!IsArrayFormat(node.format)) {
@@ -493,12 +636,13 @@ void WriteValue(std::string& out, const XmpNode& node, const std::string& open, 
     out += open + "><" + kind + ">";
     for (const auto& item : node.children) {
         std::string li = "<rdf:li";
-        if (node.format == kMetadataFormatXMPAlt && !IsItemName(item->name)) {
+        const bool language = node.format == kMetadataFormatXMPAlt && !IsItemName(item->name);
+        if (language) {
             if (item->name.size() < 2)
                 Fail("an item without a language");
             li += " xml:lang=\"" + Escaped(std::string_view(item->name).substr(1)) + "\"";
         }
-        WriteValue(out, *item, li, "</rdf:li>", namespaces, depth + 1);
+        WriteValue(out, *item, li, "</rdf:li>", namespaces, depth + 1, language);
     }
     out += std::string("</") + kind + ">" + close;
 }
@@ -546,15 +690,6 @@ std::vector<std::string> WriteProperties(const XmpNode& root, Namespaces& namesp
     return properties;
 }
 
-std::string Md5Hex(const std::vector<std::uint8_t>& bytes)
-{
-    gchar* sum = g_compute_checksum_for_data(G_CHECKSUM_MD5, bytes.data(), bytes.size());
-    std::string hex = sum ? sum : "";
-    g_free(sum);
-    std::transform(hex.begin(), hex.end(), hex.begin(), [](char c) { return c >= 'a' && c <= 'f' ? char(c - 32) : c; });
-    return hex;
-}
-
 } // namespace
 
 const XmpNode* XmpNode::Child(const std::string& childName) const
@@ -566,8 +701,7 @@ const XmpNode* XmpNode::Child(const std::string& childName) const
 }
 
 std::shared_ptr<const XmpNode> ParseXmpPacket(const std::vector<std::uint8_t>& packet,
-                                              const std::vector<std::uint8_t>& extended,
-                                              const std::string& extendedGuid)
+                                              const std::vector<codecs::XmpExtensionPiece>& extension)
 {
     std::shared_ptr<XmpNode> root;
     try {
@@ -582,17 +716,19 @@ std::shared_ptr<const XmpNode> ParseXmpPacket(const std::vector<std::uint8_t>& p
         return nullptr;
     }
     const XmpNode* pointer = root->Child(kHasExtended);
-    if (!extended.empty() && pointer && !pointer->IsContainer() && NodeText(*pointer) == extendedGuid) {
+    if (pointer && !pointer->IsContainer() && !extension.empty()) {
+        const std::vector<std::uint8_t> extended = JoinXmpExtension(extension, NodeText(*pointer));
         std::shared_ptr<XmpNode> rest;
         try {
-            rest = ReadPacket(extended);
+            if (!extended.empty())
+                rest = ReadPacket(extended);
         } catch (const std::exception&) {
         }
         if (rest) {
             for (auto& child : rest->children)
                 if (!root->Child(child->name))
                     root->children.push_back(std::move(child));
-        } else {
+        } else if (!extended.empty()) {
             WriteDebugOutput("[platform::metadata] the extended part of an XMP packet does not parse\n");
         }
     }
@@ -663,7 +799,7 @@ JpegXmp WriteJpegXmp(const XmpNode& root, std::size_t room)
         if (moved[i])
             rest.children.push_back(main.children[i]);
     result.extended = WriteXmpPacket(rest, 0, false);
-    result.extendedGuid = Md5Hex(result.extended);
+    result.extendedGuid = XmpExtensionGuid(result.extended);
     pointer->value = PropVariant::Text(VT_LPWSTR, result.extendedGuid);
     const XmpNode tree = mainTree();
     result.packet = Write(tree, 0, true, true);

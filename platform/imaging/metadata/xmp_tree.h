@@ -12,6 +12,7 @@
 
 #include "platform/system/guid.h"
 #include "platform/com/propvariant.h"
+#include "platform/imaging/codecs/codec.h"
 
 namespace platform::metadata {
 
@@ -28,21 +29,27 @@ struct XmpNode {
     const XmpNode* Child(const std::string& childName) const;
 };
 
-// Null (with a debug line) when the packet is not well-formed XMP. `extended`, when not empty,
-// is the extended part of a JPEG's XMP: its properties join the tree when the packet names it
-// by `extendedGuid`. The packet's pointer to it (xmpNote:HasExtendedXMP) stays in the tree, to
-// say the XMP was larger than one segment; the writers below never copy it.
+// Null (with a debug line) when the packet is not well-formed XMP. `extension` holds the pieces
+// of extended XMP a JPEG had beside the packet: the properties of the part the packet names
+// (xmpNote:HasExtendedXMP) join the tree when its pieces make it up whole (xmp_extension.h);
+// otherwise the packet is read alone, with a debug line. The packet's pointer stays in the
+// tree, to say the XMP was larger than one segment; the writers below never copy it.
+//
+// A qualified value (rdf:value beside qualifiers, or a text with xml:lang of its own outside a
+// language alternative) reads as a struct: the value as "/rdf:value", the language as
+// "/xml:lang", the qualifiers as fields; the writers write such a struct back as it was read. A
+// property in a default namespace is named with the prefix "ns". Two children of one level may
+// share a name (one prefix bound to two namespaces, one language twice); each is itself.
 std::shared_ptr<const XmpNode> ParseXmpPacket(const std::vector<std::uint8_t>& packet,
-                                              const std::vector<std::uint8_t>& extended = {},
-                                              const std::string& extendedGuid = {});
+                                              const std::vector<codecs::XmpExtensionPiece>& extension = {});
 
 // The room a packet reserves for later edits in place, unless told otherwise.
 inline constexpr std::size_t kXmpPadding = 2048;
 
 // The packet of a tree of the form ParseXmpPacket gives: what parses back as the same tree,
 // each property under its own namespace (a property without one the standard namespaces give
-// by its prefix is left out, with a debug line, as is one that XML cannot hold or deeper than
-// a photo's description goes). `padding` spaces before the packet's end; without `wrapper` no
+// by its prefix is left out, with a debug line, as is one that XML cannot hold (a text that is
+// not UTF-8 of XML's characters) or deeper than a photo's description goes). `padding` spaces before the packet's end; without `wrapper` no
 // packet marks (an extended part). Empty when nothing is left to write.
 std::vector<std::uint8_t> WriteXmpPacket(const XmpNode& root, std::size_t padding = kXmpPadding,
                                          bool wrapper = true);
