@@ -1,6 +1,8 @@
 // Converting a 6000 x 4000 16-bit photo from sRGB into CameraRGB: the strip-parallel
 // ConvertImage against one single-threaded Little CMS call over the same buffer with the same
 // transform. The ratio of the two wall times should stay at or below 1.2 / processor count.
+// The save's conversion, from CameraRGB into 8-bit sRGB, is held the same way against one
+// Little CMS call that writes 8-bit samples itself.
 // "work" is the ratio of processor time spent (all threads): on a busy machine the wall ratio
 // suffers from other processes, while work / processors is what an idle machine would give.
 #include <benchmark/benchmark.h>
@@ -28,6 +30,7 @@ constexpr int kHeight = 4000;
 struct Photo {
     CImageDataInfo source{kWidth, kHeight, 3, 2};
     CImageDataInfo destination{kWidth, kHeight, 3, 2};
+    CImageDataInfo saved{kWidth, kHeight, 3, 1};
     Photo()
     {
         std::mt19937 random(1);
@@ -107,10 +110,55 @@ void BM_ConvertImage(benchmark::State& state)
     }
 }
 
+double g_savedReferenceSeconds = 0.0;
+
+void BM_OneLittleCmsCallToEightBits(benchmark::State& state)
+{
+    Initialize();
+    Photo& photo = SharedPhoto();
+    cmsHTRANSFORM transform =
+        cmsCreateTransform(CameraRGBProfile.GetHandle(), TYPE_BGR_16, GetStandardProfile(0).GetHandle(), TYPE_BGR_8,
+                           INTENT_RELATIVE_COLORIMETRIC, TransformSlotFlags(SLOT_BGR_16, kTransformFlags));
+    double best = 1e9;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        cmsDoTransformLineStride(transform, photo.source.GetData(), photo.saved.GetData(), kWidth, kHeight,
+                                 photo.source.stride, photo.saved.stride, 0, 0);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        benchmark::ClobberMemory();
+    }
+    cmsDeleteTransform(transform);
+    g_savedReferenceSeconds = best;
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void BM_ConvertImageToEightBits(benchmark::State& state)
+{
+    Initialize();
+    Photo& photo = SharedPhoto();
+    const TRANSFORM_ENTRY* entry = Transforms::Get(CameraRGBProfile, GetStandardProfile(0), nullptr);
+    double best = 1e9;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = photo.saved.ConvertColors(photo.source, 0, 0, entry, nullptr);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!ok)
+            state.SkipWithError("conversion failed");
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    if (g_savedReferenceSeconds > 0.0) {
+        state.counters["ratio"] = best / g_savedReferenceSeconds;
+        state.counters["target"] = Target();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_OneLittleCmsCall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ConvertImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_OneLittleCmsCallToEightBits)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ConvertImageToEightBits)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char** argv)
 {

@@ -38,7 +38,10 @@ inline D Rescale(S v)
     if constexpr (std::is_same_v<S, std::uint8_t> && std::is_same_v<D, std::uint16_t>)
         return static_cast<D>(v * 257u);
     else if constexpr (std::is_same_v<S, std::uint16_t> && std::is_same_v<D, std::uint8_t>)
-        return static_cast<D>(v >> 8);
+        // The nearest 8-bit level, v / 257 rounded: a shift by 8 would floor, and a colour that
+        // comes back from the working space a few 16-bit steps short of v x 257 would lose a
+        // level (the dark tones at every save).
+        return static_cast<D>((v * 255u + 32895u) >> 16);
     else
         return static_cast<D>(v);
 }

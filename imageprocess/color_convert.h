@@ -5,7 +5,8 @@
 // Handled depth pairs (source, destination): 8 and 16 bits in any mix, and float to float with
 // equal channel counts. A one-channel source is copied as grey and ignores the transform; a
 // one-channel destination of a colour source gets the luma of the transformed colour,
-// (3735 B + 19235 G + 9798 R + 16384) >> 15. Samples widen by x 257 and narrow by >> 8.
+// (3735 B + 19235 G + 9798 R + 16384) >> 15. Samples widen by x 257 and narrow to the nearest
+// 8-bit level (v / 257 rounded), so that 8-bit colours come back from 16 bits unchanged.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <chrono>
@@ -37,6 +38,7 @@
 #include "platform/window/backend.h"
 #include "tests/foundation/test_helpers.h"
 #include "tests/support/cmyk_files.h"
+#include "tests/support/level_strip.h"
 #include "tests/support/photo_files.h"
 #include "tests/support/test_support.h"
 #include "uiframework/ui_texts.h"
@@ -963,6 +965,109 @@ TEST_F(Document, AFailedSaveOverTheOpenedFileKeepsThePhoto)
     CImageDataInfo back;
     EXPECT_EQ(ImageFile::LoadPhotoByKind(saved, back, copy.string(), nullptr), ImageFile::ERR_OK);
     EXPECT_EQ(back.width, 512);
+}
+
+// The saves of a retouched portrait with every 8-bit level in a strip below it: the lossless
+// formats give the strip back sample for sample, a JPEG the strip an encode of the photo's own
+// pixels gives.
+TEST_F(Document, ASaveAfterARetouchGivesBackEveryLevelItWasNotAskedToChange)
+{
+    const fs::path photo = dir / "levels.png";
+    const std::uint32_t stripTop = testsupport::WriteAstronautWithLevelStrip(photo);
+    ASSERT_TRUE(app->OpenImage(photo.string(), false));
+    ASSERT_EQ(app->m_faces.GetCount(), 1);
+    ASSERT_EQ(app->GoToStep(3), 3);
+    // The lips, the teeth and the face's outline: the skin smoothing would reach skin-coloured
+    // parts of the whole picture, the suit and the strip's first rows among them.
+    app->m_makeover.values.lip_saturation = 40;
+    app->m_makeover.values.teeth_whiten = 60;
+    app->PushHistory(3);
+    app->m_reshape.values.slim_face = 40;
+    app->PushHistory(4);
+
+    ImageFile::IMAGE_FILE_DATA sourceData;
+    CImageDataInfo source;
+    ASSERT_EQ(ImageFile::LoadPhotoByKind(sourceData, source, photo.string(), nullptr), ImageFile::ERR_OK);
+    const struct {
+        const char* name;
+        GUID container;
+    } formats[] = {{"png", GUID_ContainerFormatPng},
+                   {"tif", GUID_ContainerFormatTiff},
+                   {"bmp", GUID_ContainerFormatBmp},
+                   {"jpg", GUID_ContainerFormatJpeg}};
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.name);
+        CVCTRL::SAVE_OPTIONS options = PngOptions();
+        options.container = format.container;
+        const fs::path saved = dir / (std::string("saved.") + format.name);
+        ASSERT_TRUE(app->ExportImage(saved.c_str(), &options));
+        ImageFile::IMAGE_FILE_DATA data;
+        CImageDataInfo back;
+        ASSERT_EQ(ImageFile::LoadPhotoByKind(data, back, saved.string(), nullptr), ImageFile::ERR_OK);
+        ASSERT_EQ(back.bytesPerChannel, 1);
+        ASSERT_EQ(back.height, source.height);
+
+        CImageDataInfo expected;
+        if (format.container == GUID_ContainerFormatJpeg) {
+            const fs::path direct = dir / "direct.jpg";
+            ASSERT_EQ(ImageFile::SaveImageFile(source, sourceData.metadata, options, direct.string(), photo.string()),
+                      ImageFile::ERR_OK);
+            ImageFile::IMAGE_FILE_DATA directData;
+            ASSERT_EQ(ImageFile::LoadPhotoByKind(directData, expected, direct.string(), nullptr), ImageFile::ERR_OK);
+        } else {
+            expected = source;
+        }
+        int differing = 0;
+        for (std::uint32_t y = stripTop; y < stripTop + testsupport::kLevelStripRows; ++y)
+            for (int x = 0; x < back.width; ++x) {
+                std::uint8_t level[3];
+                testsupport::LevelStripColour(static_cast<std::uint32_t>(x), y - stripTop, level);
+                for (int c = 0; c < 3; ++c) {
+                    ASSERT_EQ(source.GetPixelPtr(x, static_cast<int>(y))[c], level[c]) << "the photo as written";
+                    differing += back.GetPixelPtr(x, static_cast<int>(y))[c] !=
+                                 expected.GetPixelPtr(x, static_cast<int>(y))[c];
+                }
+            }
+        EXPECT_EQ(differing, 0) << "samples of the strip changed by the save";
+        EXPECT_FALSE(SamePixels(back, expected)) << "the face retouched";
+    }
+}
+
+// A save into another profile rounds each sample to its nearest 8-bit level: the 8-bit file
+// holds the levels nearest to the samples of the 16-bit file, none lower on average.
+TEST_F(Document, ASaveIntoAnotherProfileRoundsToTheNearestLevelWithoutBias)
+{
+    const fs::path photo = dir / "levels.png";
+    const std::uint32_t stripTop = testsupport::WriteAstronautWithLevelStrip(photo);
+    ASSERT_TRUE(app->OpenImage(photo.string(), false));
+    const ImageProcess::ColorProfile::Profile& adobe = ImageProcess::ColorProfile::GetStandardProfile(1);
+    CImageDataInfo saved[2];
+    for (int wide = 0; wide < 2; ++wide) {
+        CVCTRL::SAVE_OPTIONS options = PngOptions();
+        options.profile = &adobe;
+        options.sixteenBit = wide == 1;
+        const fs::path path = dir / (wide ? "adobe16.png" : "adobe8.png");
+        ASSERT_TRUE(app->ExportImage(path.c_str(), &options));
+        ImageFile::IMAGE_FILE_DATA data;
+        ASSERT_EQ(ImageFile::LoadPhotoByKind(data, saved[wide], path.string(), nullptr), ImageFile::ERR_OK);
+        ASSERT_TRUE(data.profile.IsSame(adobe));
+        ASSERT_EQ(saved[wide].bytesPerChannel, 1 + wide);
+    }
+    double sum = 0;
+    int count = 0, far = 0;
+    for (int y = 0; y < saved[0].height; ++y)
+        for (int x = 0; x < saved[0].width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int wide = reinterpret_cast<const std::uint16_t*>(saved[1].GetPixelPtr(x, y))[c];
+                const int error = saved[0].GetPixelPtr(x, y)[c] * 257 - wide;
+                far += std::abs(error) > 128;
+                if (y >= static_cast<int>(stripTop)) {
+                    sum += error / 257.0;
+                    ++count;
+                }
+            }
+    EXPECT_EQ(far, 0) << "samples not at the nearest level";
+    EXPECT_LT(std::fabs(sum / count), 0.05) << "mean error of a level in the strip";
 }
 
 // A camera JPEG whose maker notes would split the saved file's EXIF: the saves keep the rest and

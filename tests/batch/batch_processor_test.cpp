@@ -6,10 +6,16 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include "batch/batch_items.h"
+#include "batch/batch_progress.h"
+#include "batch/batch_worker.h"
 #include "face/face_detection.h"
 #include "imagefile/photo_reader.h"
+#include "imagefile/photo_writer.h"
+#include "imagefile/program_paths.h"
 #include "imageprocess/color_profile.h"
 #include "tests/app/astronaut_fixture.h"
+#include "tests/support/level_strip.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -44,8 +50,11 @@ protected:
 
     static void Load(const char* name, CImageDataInfo& image, ImageFile::IMAGE_FILE_DATA& data)
     {
-        ASSERT_EQ(ImageFile::LoadPhotoByKind(data, image, testsupport::PhotoFixture(name).string(), nullptr),
-                  ImageFile::ERR_OK);
+        LoadFile(testsupport::PhotoFixture(name).string(), image, data);
+    }
+    static void LoadFile(const std::string& path, CImageDataInfo& image, ImageFile::IMAGE_FILE_DATA& data)
+    {
+        ASSERT_EQ(ImageFile::LoadPhotoByKind(data, image, path, nullptr), ImageFile::ERR_OK) << path;
     }
 
     // A processor that smooths the skin and slims the face.
@@ -179,6 +188,81 @@ TEST_F(BatchProcessor, AFailedConversionIntoTheOutputProfileFailsThePhoto)
     Load("astronaut.png", image, data);
     ASSERT_EQ(processor.Prepare(image, data), BatchPrepareResult::Ready);
     EXPECT_FALSE(processor.ProcessImage(image, data, false, &output, nullptr, nullptr));
+}
+
+// The batch's output of a retouched portrait with every 8-bit level in a strip below it: the
+// lossless formats give the strip back sample for sample, a JPEG the strip an encode of the
+// photo's own pixels gives.
+TEST_F(BatchProcessor, ItsOutputsGiveBackEveryLevelTheRetouchDidNotChange)
+{
+    testsupport::TempDir dir;
+    ImageFile::SetTempFolder(dir / "temp");
+    CVCTRL::SetBatchCacheFolder(dir / "cache");
+    const std::string photo = (dir / "levels.png").string();
+    const std::uint32_t stripTop = testsupport::WriteAstronautWithLevelStrip(photo);
+    CImageDataInfo source;
+    ImageFile::IMAGE_FILE_DATA sourceData;
+    ASSERT_NO_FATAL_FAILURE(LoadFile(photo, source, sourceData));
+
+    const struct {
+        std::int32_t type;
+        const char* extension;
+    } formats[] = {{CVCTRL::BATCH_FILE_PNG, ".png"},
+                   {CVCTRL::BATCH_FILE_TIFF, ".tif"},
+                   {CVCTRL::BATCH_FILE_BMP, ".bmp"},
+                   {CVCTRL::BATCH_FILE_JPEG, ".jpg"}};
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.extension);
+        CVCTRL::CBatchParams params;
+        const std::filesystem::path folder = dir / (format.extension + 1);
+        params.output.folder = folder.string();
+        params.output.format.file_type = format.type;
+        params.overwrite_option = CVCTRL::BATCH_OVERWRITE_REPLACE;
+        CMVQBatchProcessor processor(&Scale());
+        // The lips, the teeth and the face's outline: the skin smoothing would reach
+        // skin-coloured parts of the whole picture, the strip's first rows among them.
+        processor.makeover.lip_saturation = 40;
+        processor.makeover.teeth_whiten = 60;
+        processor.reshape.slim_face = 40;
+        CVCTRL::CBatchProgressState progress;
+        CVCTRL::BATCH_RUN run;
+        run.params = &params;
+        run.progress = &progress;
+        run.processor = &processor;
+        CVCTRL::BATCH_PHOTO item;
+        item.path = photo;
+        item.width = source.width;
+        item.height = source.height;
+        CVCTRL::BuildBatchItems(params, {item}, run.inputs, run.outputs);
+        CVCTRL::RunBatchWorker(run);
+        ASSERT_TRUE(progress.Get().errors.empty()) << progress.Get().errors.front();
+        const std::string written = (folder / (std::string("levels") + format.extension)).string();
+        CImageDataInfo output;
+        ImageFile::IMAGE_FILE_DATA outputData;
+        ASSERT_NO_FATAL_FAILURE(LoadFile(written, output, outputData));
+        ASSERT_EQ(output.height, source.height);
+        CImageDataInfo expected;
+        if (format.type == CVCTRL::BATCH_FILE_JPEG) {
+            CVCTRL::SAVE_OPTIONS options;
+            CVCTRL::MakeBatchSaveOptions(options, params.output.format, sourceData.resolution,
+                                         static_cast<std::int32_t>(sourceData.resolutionUnit));
+            const std::string direct = (dir / "direct.jpg").string();
+            ASSERT_EQ(ImageFile::SaveImageFile(source, sourceData.metadata, options, direct, photo), ImageFile::ERR_OK);
+            ImageFile::IMAGE_FILE_DATA directData;
+            ASSERT_NO_FATAL_FAILURE(LoadFile(direct, expected, directData));
+        } else {
+            expected = source;
+        }
+        int differing = 0;
+        for (int y = static_cast<int>(stripTop); y < output.height; ++y)
+            for (int x = 0; x < output.width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    differing += output.GetPixelPtr(x, y)[c] != expected.GetPixelPtr(x, y)[c];
+        EXPECT_EQ(differing, 0) << "samples of the strip changed by the batch";
+        EXPECT_FALSE(apptest::Differences(output, expected).empty()) << "the face retouched";
+    }
+    CVCTRL::SetBatchCacheFolder({});
+    ImageFile::SetTempFolder({});
 }
 
 TEST(BatchProcessorValues, ActiveWhenAnyValueWouldChangeAPhoto)

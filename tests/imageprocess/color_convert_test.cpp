@@ -99,7 +99,8 @@ TEST(ColorConvert, DepthAndLayoutFollowTheSampleRules)
 
         const bool widen = c.sourceBytes == 1 && c.destinationBytes == 2;
         const bool narrow = c.sourceBytes == 2 && c.destinationBytes == 1;
-        auto rescale = [&](std::uint32_t v) { return widen ? v * 257 : narrow ? v >> 8 : v; };
+        // Narrowed to the nearest level: v / 257 rounded (never a tie, 257 being odd).
+        auto rescale = [&](std::uint32_t v) { return widen ? v * 257 : narrow ? (2 * v + 257) / 514 : v; };
         const std::uint32_t untouched = c.destinationBytes == 2 ? 0x7777 : 0x77;
         const std::uint32_t opaque = c.destinationBytes == 2 ? 65535 : 255;
         for (int y = 0; y < 19; ++y) {
@@ -217,6 +218,29 @@ TEST(ColorConvert, RoundTripThroughCameraRGBStaysWithinOneEightBitLevel)
                 worst = std::max(worst, std::abs(static_cast<int>(Sample(again, x, y, c)) -
                                                  static_cast<int>(Sample(grid, x, y, c))));
     EXPECT_LE(worst, 257) << "largest 16-bit difference";
+}
+
+// An 8-bit sRGB photo taken into the working space and brought back, as every save of an
+// untouched pixel does: each level of each channel, against the others in steps of 17.
+TEST(ColorConvert, EightBitSrgbColoursComeBackExactlyFromTheWorkingSpace)
+{
+    Initialize();
+    constexpr int kSteps = 16;
+    CImageDataInfo photo(256 * kSteps, kSteps * 3, 3, 1);
+    for (int y = 0; y < photo.height; ++y)
+        for (int x = 0; x < photo.width; ++x) {
+            unsigned char* p = photo.GetPixelPtr(x, y);
+            const int ramp = y / kSteps;
+            p[ramp] = static_cast<unsigned char>(x % 256);
+            p[(ramp + 1) % 3] = static_cast<unsigned char>(x / 256 * 17);
+            p[(ramp + 2) % 3] = static_cast<unsigned char>(y % kSteps * 17);
+        }
+    CImageDataInfo working(photo.width, photo.height, 3, 2), back(photo.width, photo.height, 3, 1);
+    ASSERT_TRUE(ConvertImageBetweenProfiles(working, photo, 0, 0, GetStandardProfile(0), CameraRGBProfile, nullptr,
+                                            nullptr));
+    ASSERT_TRUE(ConvertImageBetweenProfiles(back, working, 0, 0, CameraRGBProfile, GetStandardProfile(0), nullptr,
+                                            nullptr));
+    EXPECT_TRUE(Rows(back) == Rows(photo));
 }
 
 TEST(ColorConvert, GreySourceIgnoresTheTransform)
