@@ -357,8 +357,6 @@ public:
     std::int32_t m_profileFace = 0;
     ImageFile::IMAGE_FILE_DATA m_fileData;
     std::string m_lastSaveFolder;
-    // The photo whose maker notes a save had to leave out, told once (processing.cpp).
-    std::string m_makerNotesToldFor;
     // The images of the export (the full output, its converted copy and the host input copy)
     // and the host's transparency mask are the filter exchange's (FilterApp).
     // The skin-mask brush's undo copy of the face mask (the brush commands keep it).
