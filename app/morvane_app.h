@@ -324,6 +324,8 @@ public:
     std::filesystem::path m_lastOpenFolder;
     std::vector<std::string> m_browserFolders;
     std::int32_t m_dontAskOverwrite = 0;
+    // The question's own "Don't ask me again" of a save over a PNG that loses its metadata chunks.
+    std::int32_t m_dontAskPngMetadataLoss = 0;
     std::int32_t m_displayMode = 0;
     std::int32_t m_bottomPanelHeight = 120;
     std::int32_t m_bottomPanelDock = 1;

@@ -311,10 +311,11 @@ void CMVMorvaneApp::SaveImage()
             return;
     } else if (m_fileData.metadata.pngMetadataChunks && std::filesystem::exists(path, error)) {
         // A PNG is written without metadata: the question names the chunks the file would lose.
-        // A loss is asked about at every save that brings it, so it has no "Don't ask me again",
-        // and the plain question's does not silence it.
-        if (ShowMessage(WriteOverQuestion(0, true, path),
-                        CVCTRL::kMbYesNo | CVCTRL::kMbIconQuestion | CVCTRL::kMbDefButton2) != CVCTRL::kIdYes)
+        // It has a "Don't ask me again" of its own: the plain question's does not silence it.
+        if (!m_dontAskPngMetadataLoss &&
+            AskWithCheckBox(WriteOverQuestion(0, true, path),
+                            CVCTRL::kMbYesNo | CVCTRL::kMbIconQuestion | CVCTRL::kMbDefButton2,
+                            &m_dontAskPngMetadataLoss) != CVCTRL::kIdYes)
             return;
     } else if (!m_savedOnce && !m_dontAskOverwrite && std::filesystem::exists(path, error)) {
         const std::string text =

@@ -137,35 +137,29 @@ TEST_F(Commands, TheAstronautGoesThroughTheStepsAndIsSavedOverItsFile)
     EXPECT_EQ(app->m_step, 4);
     EXPECT_FALSE(app->IsToggleOn(212)) << "leaving the step switches the tools off";
 
-    // The first save asks; No keeps the file, Yes writes it. The astronaut's file holds a text
-    // chunk, which a PNG is saved without: the question names that loss, No its default, and has
-    // no "Don't ask me again" of its own; the plain question's, ticked before, does not silence it.
+    // The first save asks; No keeps the file, Yes with the box ticked writes it. The astronaut's
+    // file holds a text chunk, which a PNG is saved without: the question names that loss and
+    // has its own "Don't ask me again", which the plain question's, ticked before, does not tick.
     const auto original = fs::file_size(photo);
     const auto written = fs::last_write_time(photo);
-    const std::string loss = localization::FormatText(Text("IDS_MSG_SAVE_OVER").c_str(),
-                                                      {"astronaut.png", Text("IDS_MSG_SAVE_OVER_PNG_METADATA")});
     app->m_dontAskOverwrite = 1;
-    app->replies = {CVCTRL::kIdNo};
+    app->answers = {{CVCTRL::kIdNo, false}};
     app->OnAppCommand(102);
-    ASSERT_EQ(app->messages, std::vector<std::string>{loss});
-    EXPECT_EQ(app->messageFlags[0] & 0xF0F, CVCTRL::kMbYesNo | CVCTRL::kMbDefButton2);
-    EXPECT_TRUE(app->questions.empty());
+    ASSERT_EQ(app->questions.size(), 1u);
+    EXPECT_EQ(app->questions[0], localization::FormatText(Text("IDS_MSG_SAVE_OVER").c_str(),
+                                                          {"astronaut.png", Text("IDS_MSG_SAVE_OVER_PNG_METADATA")}));
     EXPECT_EQ(fs::last_write_time(photo), written);
     EXPECT_EQ(app->m_modified, 1);
-    app->replies = {CVCTRL::kIdYes};
+    app->m_dontAskOverwrite = 0;
+    app->answers = {{CVCTRL::kIdYes, true}};
     app->OnAppCommand(102);
-    EXPECT_EQ(app->messages, (std::vector<std::string>{loss, loss}));
-    EXPECT_TRUE(app->questions.empty());
+    EXPECT_EQ(app->questions.size(), 2u);
     EXPECT_EQ(app->m_modified, 0);
     EXPECT_EQ(app->m_savedOnce, 1);
+    EXPECT_EQ(app->m_dontAskPngMetadataLoss, 1);
+    EXPECT_EQ(app->m_dontAskOverwrite, 0) << "the plain question's box is its own";
     EXPECT_NE(fs::file_size(photo), original) << "the retouched photo replaced the file";
-    // The file holds no chunks now: the next save has nothing to ask.
-    Retouch(*app);
-    app->messages.clear();
-    app->OnAppCommand(102);
     EXPECT_TRUE(app->messages.empty());
-    EXPECT_TRUE(app->questions.empty());
-    EXPECT_EQ(app->m_modified, 0);
 
     app->OnAppCommand(109);
     EXPECT_EQ(app->ExitInstance() & 0xFF, 0) << "a close request ends a run of its own in order";
@@ -253,9 +247,8 @@ TEST_F(Commands, ASaveAsCopyKeepsTheChangesUnsavedAndTheCloseRequestAsks)
     EXPECT_EQ(app->m_modified, 1);
     EXPECT_EQ(app->m_step, 3);
 
-    // A Save writes the retouch over the photo (the question of its text chunk answered Yes)
-    // and clears the flag: nothing left to ask.
-    app->replies = {CVCTRL::kIdYes};
+    // A Save writes the retouch over the photo and clears the flag: nothing left to ask.
+    app->answers = {{CVCTRL::kIdYes, false}};
     app->OnAppCommand(102);
     EXPECT_EQ(app->m_modified, 0);
     EXPECT_TRUE(Caption(*app).ends_with(" - portrait.png")) << Caption(*app);
@@ -294,25 +287,22 @@ TEST_F(Commands, FileCloseAsksAboutUnsavedChangesAndKeepsThePhotoUnlessLetGo)
         if (c.retouched)
             Retouch(*app);
         const std::vector<std::uint8_t> original = testsupport::ReadBytes(photo);
-        // The question of the first Save, which names the text chunk the file would lose: Yes
-        // writes, No declines.
-        app->replies = {c.answer};
-        const bool overwriteAsked = c.save == Save::written || c.save == Save::declined;
-        if (overwriteAsked)
-            app->replies.push_back(c.save == Save::declined ? CVCTRL::kIdNo : CVCTRL::kIdYes);
+        // The overwrite question of the first Save: Yes writes, No declines.
+        app->answers = {{c.save == Save::declined ? CVCTRL::kIdNo : CVCTRL::kIdYes, false}};
         if (c.save == Save::fails) {
             // The photo's name now names a folder: nothing can be written there.
             fs::remove(photo);
             fs::create_directory(photo);
         }
         app->messages.clear();
+        app->replies = {c.answer};
 
         app->OnAppCommand(104);
         const std::vector<std::string> unsaved{Text("IDS_MSG_UNSAVE_WARNING")};
         if (!c.retouched)
             EXPECT_TRUE(app->messages.empty());
-        else if (c.save == Save::fails || overwriteAsked)
-            EXPECT_EQ(app->messages.size(), 2u) << "the question, then the save's question or error";
+        else if (c.save == Save::fails)
+            EXPECT_EQ(app->messages.size(), 2u) << "the question, then the save's error";
         else
             EXPECT_EQ(app->messages, unsaved);
         if (!app->messages.empty()) {
@@ -870,10 +860,10 @@ TEST_F(Commands, BlemishAndSkinMaskToolsOnTheViewHealAndUndoTheirMasks)
     EXPECT_FALSE(app->m_skinMaskUndo.IsValid());
     app->OnAppCommand(211);
 
-    app->replies = {CVCTRL::kIdYes}; // the question of the file's text chunk
+    app->answers = {{CVCTRL::kIdYes, false}};
     app->OnAppCommand(102);
     EXPECT_EQ(app->m_modified, 0);
-    EXPECT_EQ(app->messages.size(), 1u);
+    EXPECT_TRUE(app->messages.empty());
     app->ExitInstance();
 }
 

@@ -1164,7 +1164,8 @@ TEST_F(Document, TheDocumentFollowsARenameOfItsOwnFile)
         app->OnFileRenamed((dir / c.from).string(), (dir / c.to).string());
         EXPECT_EQ(app->m_fileData.path, (dir / c.document).string());
         EXPECT_EQ(app->m_documentName, c.stem);
-        app->answers = {CVCTRL::kIdYes}; // the question of the text chunk a PNG is saved without
+        app->m_dontAskOverwrite = 1;
+        app->m_dontAskPngMetadataLoss = 1;
         app->SaveImage();
         EXPECT_NE(ReadBytes(dir / c.document), before) << "the retouched photo is saved under its name";
         if (std::string(c.document) != "shots/portrait.png") {
