@@ -365,6 +365,8 @@ bool CMVMorvaneApp::LoadConfig(const TiXmlElement* settings)
         m_lastOpenFolder = text;
     ReadSaveOptions(settings);
     m_dontAskOverwrite = GetXmlElementBool(settings->FirstChildElement("save_dont_ask_overwrite"), false) ? 1 : 0;
+    m_dontAskPngMetadataLoss =
+        GetXmlElementBool(settings->FirstChildElement("save_dont_ask_png_metadata_loss"), false) ? 1 : 0;
     m_displayMode = 0;
     if (GetXmlElementText(text, settings->FirstChildElement("display_mode")))
         for (int mode = 1; mode < 3; ++mode)
@@ -433,6 +435,7 @@ bool CMVMorvaneApp::SaveConfig(TiXmlElement* settings)
     Add(settings, NewXmlTextElementW(m_lastOpenFolder.c_str(), "last_open_path"));
     WriteSaveOptions(settings);
     Add(settings, NewXmlBoolElement(m_dontAskOverwrite != 0, "save_dont_ask_overwrite"));
+    Add(settings, NewXmlBoolElement(m_dontAskPngMetadataLoss != 0, "save_dont_ask_png_metadata_loss"));
     const int mode = m_displayMode == 1 || m_displayMode == 2 ? m_displayMode : 0;
     Add(settings, NewXmlTextElement(kDisplayModes[mode], "display_mode"));
     Add(settings, NewXmlBoolElement(m_bottomPanelDock != 0, "bottom_panel_dock"));

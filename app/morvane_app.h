@@ -324,6 +324,8 @@ public:
     std::filesystem::path m_lastOpenFolder;
     std::vector<std::string> m_browserFolders;
     std::int32_t m_dontAskOverwrite = 0;
+    // The question's own "Don't ask me again" of a save over a PNG that loses its metadata chunks.
+    std::int32_t m_dontAskPngMetadataLoss = 0;
     std::int32_t m_displayMode = 0;
     std::int32_t m_bottomPanelHeight = 120;
     std::int32_t m_bottomPanelDock = 1;
@@ -357,8 +359,6 @@ public:
     std::int32_t m_profileFace = 0;
     ImageFile::IMAGE_FILE_DATA m_fileData;
     std::string m_lastSaveFolder;
-    // The photo whose maker notes a save had to leave out, told once (processing.cpp).
-    std::string m_makerNotesToldFor;
     // The images of the export (the full output, its converted copy and the host input copy)
     // and the host's transparency mask are the filter exchange's (FilterApp).
     // The skin-mask brush's undo copy of the face mask (the brush commands keep it).

@@ -18,6 +18,7 @@
 #include "imageview/image_wnd.h"
 #include "platform/appkit/wait_cursor.h"
 #include "platform/system/debug_output.h"
+#include "platform/system/file_content.h"
 #include "platform/system/large_pages.h"
 #include "platform/window/window.h"
 #include "uiframework/file_types.h"
@@ -174,6 +175,9 @@ bool CMVMorvaneApp::ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* op
     if (!path || !options)
         return false;
 
+    // The target as it stands before the photo is made: a change another program makes to it
+    // meanwhile is not written over unasked (the writer looks again just before its last write).
+    const ImageFile::TargetAsFound found = ImageFile::FindTarget(path);
     m_workThread.PostProcessOutput(m_outputImage, options);
     m_convertedOutput.Empty();
     if (!m_outputImage.IsValid()) {
@@ -186,6 +190,11 @@ bool CMVMorvaneApp::ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* op
     const bool fileAsRead = !m_fileData.path.empty() &&
                             ImageFile::CompareWithFileAsRead(m_fileData) == ImageFile::FileSinceRead::Unchanged;
     const std::string source = fileAsRead ? m_fileData.path : std::string();
+    // The bytes of the photo's own file as read, to know it again after a save into it that fails.
+    std::error_code error;
+    platform::FileContent asRead;
+    const bool ownFileMarked = fileAsRead && std::filesystem::equivalent(path, m_fileData.path, error) &&
+                               platform::GetFileContent(m_fileData.path, asRead);
     int code = ImageFile::ERR_OK;
     ImageFile::SaveNotes notes;
     {
@@ -203,7 +212,8 @@ bool CMVMorvaneApp::ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* op
             code = ImageFile::ERR_UNEXPECTED;
         } else {
             try {
-                code = ImageFile::SaveImageFile(m_convertedOutput, m_fileData.metadata, *options, path, source, &notes);
+                code = ImageFile::SaveImageFile(m_convertedOutput, m_fileData.metadata, *options, path, source, &notes,
+                                                found);
             } catch (int thrown) {
                 code = thrown != 0 ? thrown : ImageFile::ERR_UNEXPECTED;
             } catch (...) {
@@ -213,20 +223,32 @@ bool CMVMorvaneApp::ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* op
         m_convertedOutput.Empty();
     }
     if (code != ImageFile::ERR_OK) {
+        // The save's own traces on the file it failed to write (the tool's private name, a write
+        // put back) move its times, not its bytes: a file that still holds the bytes read is
+        // the file read, and the next save takes it for no other program's change.
+        if (ownFileMarked)
+            m_fileData.TakeFileStampIfContentIs(asRead);
         ShowMessage(CVCTRL::GetErrorText(code, false), CVCTRL::kMbIconHand);
         return false;
     }
     // The photo's own file written: the record describes that file as it now is, so that the
     // next save copies from it again.
-    std::error_code error;
     if (!m_fileData.path.empty() && std::filesystem::equivalent(path, m_fileData.path, error))
         m_fileData.TakeFileStamp(m_fileData.path);
-    // Once for the photo, not at every save of it.
-    if ((notes.makerNotesLeftOut || notes.makerNotesNotCopied) && m_makerNotesToldFor != m_fileData.path) {
-        m_makerNotesToldFor = m_fileData.path;
-        ShowMessage(Text(notes.makerNotesLeftOut ? "IDS_MSG_MAKER_NOTES_LEFT_OUT" : "IDS_MSG_MAKER_NOTES_NOT_COPIED"),
-                    CVCTRL::kMbIconInformation);
+    // Every save that left part of the photo's metadata out says what, in one notice.
+    std::string leftOut;
+    if (notes.makerNotesLeftOut || notes.makerNotesNotCopied)
+        leftOut = Text(notes.makerNotesLeftOut ? "IDS_MSG_MAKER_NOTES_LEFT_OUT" : "IDS_MSG_MAKER_NOTES_NOT_COPIED");
+    if (notes.furtherExifLeftOut > 0) {
+        const std::string further =
+            notes.furtherExifLeftOut == 1
+                ? Text("IDS_MSG_SECOND_EXIF_LEFT_OUT")
+                : localization::FormatText(Text("IDS_MSG_FURTHER_EXIF_LEFT_OUT").c_str(),
+                                           {std::to_string(notes.furtherExifLeftOut)});
+        leftOut += (leftOut.empty() ? "" : "\n\n") + further;
     }
+    if (!leftOut.empty())
+        ShowMessage(leftOut, CVCTRL::kMbIconInformation);
     // The modified flag is the save commands' to clear: a copy written elsewhere leaves the
     // document's changes unsaved.
     m_lastSaveFolder = FolderOf(path);

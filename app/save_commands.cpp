@@ -153,6 +153,18 @@ std::string NewFileNotice(std::uint32_t holdsMore, const std::string& path)
     return localization::FormatText(Text("IDS_MSG_SAVE_AS_LOSSES"), {losses});
 }
 
+// Where the symbolic link at `path` leads, as a whole path; the link's own text when it cannot
+// be read.
+std::string LinkTarget(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path target = fs::read_symlink(path, error);
+    if (error)
+        return path;
+    return (target.is_absolute() ? target : (fs::path(path).parent_path() / target)).lexically_normal().string();
+}
+
 const ImageProcess::ColorProfile::Profile& Srgb() { return ImageProcess::ColorProfile::GetStandardProfile(0); }
 
 // The name without its extension: the text before the last dot, unless that dot comes first.
@@ -297,14 +309,18 @@ void CMVMorvaneApp::SaveImage()
         // was read from.
         if (!AskAboutFileSinceRead(since, path))
             return;
-    } else if (!m_savedOnce && !m_dontAskOverwrite && std::filesystem::exists(path, error)) {
+    } else if (m_fileData.metadata.pngMetadataChunks && std::filesystem::exists(path, error)) {
         // A PNG is written without metadata: the question names the chunks the file would lose.
-        const bool chunks = m_fileData.metadata.pngMetadataChunks;
+        // It has a "Don't ask me again" of its own: the plain question's does not silence it.
+        if (!m_dontAskPngMetadataLoss &&
+            AskWithCheckBox(WriteOverQuestion(0, true, path),
+                            CVCTRL::kMbYesNo | CVCTRL::kMbIconQuestion | CVCTRL::kMbDefButton2,
+                            &m_dontAskPngMetadataLoss) != CVCTRL::kIdYes)
+            return;
+    } else if (!m_savedOnce && !m_dontAskOverwrite && std::filesystem::exists(path, error)) {
         const std::string text =
-            chunks ? WriteOverQuestion(0, true, path)
-                   : std::string(localization::GetDictionary().GetText("IDS_MSG_OVERWRITE_FILE")) + "\n\"" + path + "\"";
-        if (AskWithCheckBox(text, CVCTRL::kMbYesNo | CVCTRL::kMbIconQuestion | (chunks ? CVCTRL::kMbDefButton2 : 0),
-                            &m_dontAskOverwrite) != CVCTRL::kIdYes)
+            std::string(localization::GetDictionary().GetText("IDS_MSG_OVERWRITE_FILE")) + "\n\"" + path + "\"";
+        if (AskWithCheckBox(text, CVCTRL::kMbYesNo | CVCTRL::kMbIconQuestion, &m_dontAskOverwrite) != CVCTRL::kIdYes)
             return;
     }
     ReleaseOtherToggles(0);
@@ -421,10 +437,13 @@ bool CMVMorvaneApp::MayWriteOverOpenedFile(const std::string& path)
 bool CMVMorvaneApp::AskAboutFileSinceRead(ImageFile::FileSinceRead since, const std::string& path)
 {
     // Writing over a file that changed loses the change: No is the default then. A file that is
-    // gone loses nothing by being written again.
-    const bool gone = since == ImageFile::FileSinceRead::Gone;
+    // gone, a link's file too, loses nothing by being written again.
+    const bool linkGone = since == ImageFile::FileSinceRead::LinkTargetGone;
+    const bool gone = linkGone || since == ImageFile::FileSinceRead::Gone;
     const std::string text =
-        localization::FormatText(Text(gone ? "IDS_MSG_SAVE_FILE_GONE" : "IDS_MSG_OVERWRITE_CHANGED_FILE"), {path});
+        linkGone ? localization::FormatText(Text("IDS_MSG_SAVE_LINK_TARGET_GONE"), {path, LinkTarget(path)})
+                 : localization::FormatText(Text(gone ? "IDS_MSG_SAVE_FILE_GONE" : "IDS_MSG_OVERWRITE_CHANGED_FILE"),
+                                            {path});
     const UINT flags = CVCTRL::kMbYesNo | CVCTRL::kMbIconQuestion | (gone ? 0 : CVCTRL::kMbDefButton2);
     return ShowMessage(text, flags) == CVCTRL::kIdYes;
 }

@@ -120,16 +120,25 @@ bool IMAGE_FILE_DATA::TakeChangeTimeAfterRename()
     return true;
 }
 
+bool IMAGE_FILE_DATA::TakeFileStampIfContentIs(const platform::FileContent& content)
+{
+    platform::FileContent now;
+    return !path.empty() && platform::GetFileContent(path, now) && now == content && TakeFileStamp(path);
+}
+
 FileSinceRead CompareWithFileAsRead(const IMAGE_FILE_DATA& data)
 {
     if (data.path.empty())
         return FileSinceRead::Gone;
     platform::FileStamp now;
     if (!platform::GetFileStamp(data.path, now)) {
+        namespace fs = std::filesystem;
         std::error_code error;
-        const bool gone = std::filesystem::symlink_status(data.path, error).type() ==
-                          std::filesystem::file_type::not_found;
-        return gone ? FileSinceRead::Gone : FileSinceRead::Changed;
+        const fs::file_type own = fs::symlink_status(data.path, error).type();
+        if (own == fs::file_type::not_found)
+            return FileSinceRead::Gone;
+        const bool dangling = own == fs::file_type::symlink && fs::status(data.path, error).type() == fs::file_type::not_found;
+        return dangling ? FileSinceRead::LinkTargetGone : FileSinceRead::Changed;
     }
     return now == data.FileStamp() ? FileSinceRead::Unchanged : FileSinceRead::Changed;
 }

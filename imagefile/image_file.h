@@ -18,6 +18,7 @@
 #include "foundation/wic_pixel_formats.h"
 #include "imagefile/metadata.h"
 #include "imageprocess/color_profile.h"
+#include "platform/system/file_content.h"
 #include "platform/system/file_stamp.h"
 #include "platform/system/file_time.h"
 
@@ -49,6 +50,7 @@ enum ERR_CODE : int {
     ERR_TEMP_FOLDER_FULL = 13,        // for writers: no room in the program's temp folder, though on the target's disk
     ERR_FILE_READ_ONLY = 14,          // for writers: the target exists and may not be written
     ERR_PATH_TOO_LONG = 15,           // for writers: a whole path longer than the system takes, its name fitting
+    ERR_TARGET_CHANGED = 16,          // for writers: another program changed the target during the save, not written
 };
 
 using FILETIME = platform::FileTime;
@@ -132,6 +134,10 @@ struct IMAGE_FILE_DATA {
     // change time again when the file at `path` is still the one read, its device, inode, size
     // and write time as kept. False, the stamp as it was, otherwise.
     bool TakeChangeTimeAfterRename();
+    // After a save into the file at `path` that failed (which may have moved its times, not its
+    // bytes): takes the stamp again when the file is still the one of `content` (the same
+    // device and inode) and holds the same bytes. False, the stamp as it was, otherwise.
+    bool TakeFileStampIfContentIs(const platform::FileContent& content);
 
     GUID containerFormat;
     WICPixelFormatGUID pixelFormat = GUID_WICPixelFormatNull;
@@ -163,8 +169,9 @@ struct IMAGE_FILE_DATA {
 // What became of the file a record was read from: the file at its path now, against the
 // stamp taken when it was read (write time and size, and the change time, device and inode,
 // which tell a rewrite that put the time and size back). A file that cannot be opened for reading any
-// more counts as changed; none at all, or a record without a path, as gone.
-enum class FileSinceRead { Unchanged, Changed, Gone };
+// more counts as changed; none at all, or a record without a path, as gone. A symbolic link
+// left at the path whose file is gone is LinkTargetGone: the link's file, not the link, went.
+enum class FileSinceRead { Unchanged, Changed, Gone, LinkTargetGone };
 FileSinceRead CompareWithFileAsRead(const IMAGE_FILE_DATA& data);
 
 } // namespace ImageFile

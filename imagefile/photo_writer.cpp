@@ -217,10 +217,12 @@ std::vector<std::string> WithoutPadding(std::vector<std::string> arguments)
 // The photo's file as the metadata tool takes it: one that is there, under a name the tool
 // takes as it stands; empty where the tool cannot copy from it. A name the tool would read as
 // a pattern ("20%off.jpg") is copied from under a plain private name in the temp folder, a
-// second link to the file (or a copy where no link can be made) that `plain` removes again.
+// second link to the file (or a copy where no link can be made) that `plain` removes again;
+// `linked` says it is a link, which moved the file's change time.
 std::filesystem::path ToolSource(const std::string& sourcePath, const std::filesystem::path& folder,
-                                 TempFilePath& plain)
+                                 TempFilePath& plain, bool& linked)
 {
+    linked = false;
     if (sourcePath.empty())
         return {};
     std::error_code ec;
@@ -236,6 +238,7 @@ std::filesystem::path ToolSource(const std::string& sourcePath, const std::files
     const std::filesystem::path name = plain.path();
     std::filesystem::remove(name, ec);
     std::filesystem::create_hard_link(source, name, ec);
+    linked = !ec;
     if (ec && !CopyFileData(source, name, true))
         return {};
     return IsExifToolNamePattern(name.string()) ? std::filesystem::path() : name;
@@ -416,10 +419,43 @@ ERR_CODE Encode(const CImageDataInfo& image, const METADATA& metadata, const CVC
     return ERR_OK;
 }
 
+// Whether the target is still as the caller found it: the same file, its stamp as it was (but
+// for the change time when `ownLink`: the save's own private name for it moved that), or still
+// none where there was none. A target gone meanwhile may be written: that loses nothing.
+bool TargetStillAsFound(const std::string& target, const TargetAsFound& found, bool ownLink)
+{
+    if (!found.known)
+        return true;
+    platform::FileStamp now;
+    if (!platform::GetFileStamp(target, now)) {
+        std::error_code ec;
+        const bool none = std::filesystem::status(target, ec).type() == std::filesystem::file_type::not_found;
+        return none;
+    }
+    if (!found.existed)
+        return false;
+    if (ownLink)
+        now.changeTime = found.stamp.changeTime;
+    return now == found.stamp;
+}
+
 } // namespace
 
+TargetAsFound FindTarget(const std::string& target)
+{
+    TargetAsFound found;
+    if (target.empty())
+        return found;
+    found.existed = platform::GetFileStamp(target, found.stamp);
+    std::error_code ec;
+    found.known =
+        found.existed || std::filesystem::status(target, ec).type() == std::filesystem::file_type::not_found;
+    return found;
+}
+
 ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, const CVCTRL::SAVE_OPTIONS& options,
-                       const std::string& target, const std::string& sourcePath, SaveNotes* notes)
+                       const std::string& target, const std::string& sourcePath, SaveNotes* notes,
+                       const TargetAsFound& found)
 {
     const std::filesystem::path folder = std::filesystem::absolute(RequireTempFolder());
 
@@ -461,8 +497,9 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
     const METADATA& toolMetadata = extendedXmp ? withoutXmp : metadata;
     const bool toolCopies = carried && !BuildSaveToolArguments(toolMetadata, removeFlags, "/", "/").empty();
     TempFilePath plainSource;
+    bool linked = false;
     const std::filesystem::path source =
-        toolCopies ? ToolSource(sourcePath, folder, plainSource) : std::filesystem::path();
+        toolCopies ? ToolSource(sourcePath, folder, plainSource, linked) : std::filesystem::path();
     const bool fromFile = !source.empty();
     METADATA_XMP_NODE recordXmp;
     const bool withRecordXmp = carried && metadata.xmp && KeepXmpForSave(*metadata.xmp, removeFlags, recordXmp);
@@ -502,14 +539,30 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
     }
     // Blocks that cannot be filtered stand only where nothing is to be left out.
     constexpr std::uint32_t kFiltered = RemoveCameraAndDate | RemoveAuthorAndCopyright | RemoveLocation;
-    if (container == Container::Jpeg && carried && !(removeFlags & kFiltered) && !metadata.jpegFurtherExif.empty() &&
-        !AddFurtherExif(temp.path(), metadata.jpegFurtherExif))
-        return ERR_WRITE_METADATA;
+    if (container == Container::Jpeg && carried && !metadata.jpegFurtherExif.empty()) {
+        if (removeFlags & kFiltered)
+            made.furtherExifLeftOut = metadata.jpegFurtherExif.size();
+        else if (!AddFurtherExif(temp.path(), metadata.jpegFurtherExif))
+            return ERR_WRITE_METADATA;
+    }
     made.makerNotesNotCopied =
         toolCopies && !copied && !made.makerNotesLeftOut && CopiesMakerNotes(toolMetadata, removeFlags);
     // A caller that cannot tell the user (a turn in place) keeps the file as it was instead.
     if (made.makerNotesNotCopied && !notes)
         return ERR_WRITE_METADATA;
+
+    // The tool's private name for the photo goes first: a second name at the moment of the write
+    // would send it into the file itself, where a rename would do.
+    bool ownLink = false;
+    if (linked && found.known && found.existed) {
+        platform::FileStamp linkStamp;
+        ownLink = platform::GetFileStamp(plainSource.path(), linkStamp) && linkStamp.device == found.stamp.device &&
+                  linkStamp.inode == found.stamp.inode;
+    }
+    plainSource.Remove();
+    // Another program's change made while the photo was encoded is not written over unasked.
+    if (!TargetStillAsFound(target, found, ownLink))
+        return ERR_TARGET_CHANGED;
 
     // Where the target can only be written into, its old bytes wait in the temp folder meanwhile.
     CopyWriteFailure failure;

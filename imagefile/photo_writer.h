@@ -29,7 +29,21 @@ struct SaveNotes {
     // could not be: there was no file to copy them from (none named, gone) or the tool copied
     // nothing. The file has everything else the metadata record held, its XMP included.
     bool makerNotesNotCopied = false;
+    // The JPEG's EXIF blocks after its first, which cannot be filtered: kept whole only where no
+    // metadata is to be left out, so a save with a removal flag leaves these many out.
+    std::size_t furtherExifLeftOut = 0;
 };
+
+// The save's target as the caller found it before the save began. A save that finds it otherwise
+// just before its final write writes nothing and answers ERR_TARGET_CHANGED: another file in its
+// place, the file changed (another program wrote it while the photo was being encoded), or a
+// file where there was none. A target gone meanwhile is written: that loses nothing.
+struct TargetAsFound {
+    bool known = false;   // false: nothing to check (not asked, or a target whose stamp could not be read)
+    bool existed = false; // a regular file stood there, with `stamp`
+    platform::FileStamp stamp;
+};
+TargetAsFound FindTarget(const std::string& target);
 
 // Writes `image` to `target`. `metadata` is what the source photo carried; `sourcePath` (empty:
 // none) names the photo whose XMP and maker notes the metadata tool copies: name it only while
@@ -39,9 +53,11 @@ struct SaveNotes {
 // from `metadata`, which holds it whole; the tool copies a JPEG's XMP block without that part.
 // Throws NoTempFolder without a usable temp folder. `notes`, when given, says what a successful
 // save left out; without it, a JPEG save that would have to leave the camera's maker notes out
-// fails with ERR_METADATA_TOO_LARGE instead, the target as it was.
+// fails with ERR_METADATA_TOO_LARGE instead, the target as it was. `found`, when known, is
+// checked just before the final write (above).
 ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, const CVCTRL::SAVE_OPTIONS& options,
-                       const std::string& target, const std::string& sourcePath, SaveNotes* notes = nullptr);
+                       const std::string& target, const std::string& sourcePath, SaveNotes* notes = nullptr,
+                       const TargetAsFound& found = {});
 
 // A TIFF of the image's rows as they are (red first), without options, metadata or profile;
 // 3 or 4 channels of 1 or 2 bytes. S_OK, or the HRESULT of the step that failed (reported).

@@ -34,16 +34,20 @@ void SortLogical(std::vector<std::string>& names)
     names.erase(std::unique(names.begin(), names.end()), names.end());
 }
 
-// What an entry of the folder is: 1 folder, 0 other, -1 hidden or unreadable.
+// What an entry of the folder is: 1 folder, 0 file, -1 hidden, unreadable or neither. Only a
+// regular file can be a photo: a FIFO or device named like one would make its reader wait or
+// act on the device.
 int EntryKind(const std::string& path, const std::string& name)
 {
     if (Hidden(name))
         return -1;
     std::error_code failed;
     const fs::file_status status = fs::status(path, failed);
-    if (failed || status.type() == fs::file_type::not_found)
+    if (failed)
         return -1;
-    return status.type() == fs::file_type::directory ? 1 : 0;
+    if (status.type() == fs::file_type::directory)
+        return 1;
+    return status.type() == fs::file_type::regular ? 0 : -1;
 }
 
 // The volume view's label: the mount's last component; the root shows the computer's text.

@@ -112,6 +112,7 @@ std::string GetErrorText(int code, bool reading)
         return localization::FormatText(Text("IDS_MSG_TEMP_FOLDER_FULL"), {ImageFile::GetTempFolder().string()});
     case ImageFile::ERR_FILE_READ_ONLY: return Text("IDS_MSG_FILE_READ_ONLY");
     case ImageFile::ERR_PATH_TOO_LONG: return Text("IDS_MSG_PATH_TOO_LONG");
+    case ImageFile::ERR_TARGET_CHANGED: return Text("IDS_MSG_TARGET_CHANGED");
     default: return Text("IDS_MSG_UNKNOWN_ERROR");
     }
 }

@@ -8,7 +8,12 @@ namespace platform {
 
 bool GetFileStamp(const std::filesystem::path& path, FileStamp& stamp)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opening a FIFO for reading waits for a writer, and opening a device may act on it: only
+    // a regular file is opened, and without waiting, in case another took its name meanwhile.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return false;
     struct stat info {};

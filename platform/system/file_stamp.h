@@ -19,7 +19,8 @@ struct FileStamp {
 };
 
 // Opens the regular file at `path` (links followed) for reading and takes its stamp, all at
-// one moment. False when the file cannot be opened (missing, not readable, a folder).
+// one moment. False when the file cannot be opened (missing, not readable) or is no regular
+// file (a folder, a FIFO, a device), which is never opened: the call does not wait.
 bool GetFileStamp(const std::filesystem::path& path, FileStamp& stamp);
 
 } // namespace platform

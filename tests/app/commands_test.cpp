@@ -137,23 +137,27 @@ TEST_F(Commands, TheAstronautGoesThroughTheStepsAndIsSavedOverItsFile)
     EXPECT_EQ(app->m_step, 4);
     EXPECT_FALSE(app->IsToggleOn(212)) << "leaving the step switches the tools off";
 
-    // The first save asks; No keeps the file, Yes with the box ticked writes it.
+    // The first save asks; No keeps the file, Yes with the box ticked writes it. The astronaut's
+    // file holds a text chunk, which a PNG is saved without: the question names that loss and
+    // has its own "Don't ask me again", which the plain question's, ticked before, does not tick.
     const auto original = fs::file_size(photo);
     const auto written = fs::last_write_time(photo);
+    app->m_dontAskOverwrite = 1;
     app->answers = {{CVCTRL::kIdNo, false}};
     app->OnAppCommand(102);
     ASSERT_EQ(app->questions.size(), 1u);
-    // The astronaut's file holds a text chunk, which a PNG is saved without: the question names it.
     EXPECT_EQ(app->questions[0], localization::FormatText(Text("IDS_MSG_SAVE_OVER").c_str(),
                                                           {"astronaut.png", Text("IDS_MSG_SAVE_OVER_PNG_METADATA")}));
     EXPECT_EQ(fs::last_write_time(photo), written);
     EXPECT_EQ(app->m_modified, 1);
+    app->m_dontAskOverwrite = 0;
     app->answers = {{CVCTRL::kIdYes, true}};
     app->OnAppCommand(102);
     EXPECT_EQ(app->questions.size(), 2u);
     EXPECT_EQ(app->m_modified, 0);
     EXPECT_EQ(app->m_savedOnce, 1);
-    EXPECT_EQ(app->m_dontAskOverwrite, 1);
+    EXPECT_EQ(app->m_dontAskPngMetadataLoss, 1);
+    EXPECT_EQ(app->m_dontAskOverwrite, 0) << "the plain question's box is its own";
     EXPECT_NE(fs::file_size(photo), original) << "the retouched photo replaced the file";
     EXPECT_TRUE(app->messages.empty());
 

@@ -51,9 +51,10 @@ namespace fs = std::filesystem;
 // data calls able to throw.
 class DocApp : public CMVMorvaneApp {
 public:
-    int ShowMessage(const std::string& text, UINT) override
+    int ShowMessage(const std::string& text, UINT flags) override
     {
         messages.push_back(text);
+        messageFlags.push_back(flags);
         if (answers.empty())
             return CVCTRL::kIdNo;
         const int answer = answers.front();
@@ -71,6 +72,7 @@ public:
         throw std::runtime_error("damaged");
     }
     std::vector<std::string> messages;
+    std::vector<UINT> messageFlags;
     std::deque<int> answers;
     int pluginCalls = 0;
 };
@@ -1071,8 +1073,8 @@ TEST_F(Document, ASaveIntoAnotherProfileRoundsToTheNearestLevelWithoutBias)
 }
 
 // A camera JPEG whose maker notes would split the saved file's EXIF: the saves keep the rest and
-// say so once for the photo, however often it is saved.
-TEST_F(Document, MakerNotesLeftOutOfAJpegAreToldOnceForThePhoto)
+// say so every time, to whichever file: each of them is without the maker notes.
+TEST_F(Document, MakerNotesLeftOutOfAJpegAreToldAtEverySave)
 {
     MORVANE_SKIP_WITHOUT_FIXTURES();
     if (!testsupport::HaveExifTool())
@@ -1086,13 +1088,75 @@ TEST_F(Document, MakerNotesLeftOutOfAJpegAreToldOnceForThePhoto)
     app->messages.clear();
     for (const char* name : {"one.jpg", "two.jpg", "one.jpg"})
         ASSERT_TRUE(app->ExportImage((dir / name).c_str(), &options)) << name;
-    ASSERT_EQ(app->messages.size(), 1u);
-    EXPECT_EQ(app->messages[0], Text("IDS_MSG_MAKER_NOTES_LEFT_OUT"));
+    EXPECT_EQ(app->messages, std::vector<std::string>(3, Text("IDS_MSG_MAKER_NOTES_LEFT_OUT")));
     ImageFile::IMAGE_FILE_DATA saved;
     CImageDataInfo back;
     ASSERT_EQ(ImageFile::LoadPhotoByKind(saved, back, (dir / "two.jpg").string(), nullptr), ImageFile::ERR_OK);
     ASSERT_TRUE(saved.metadata.gps && saved.metadata.exif);
     EXPECT_EQ(saved.metadata.exif->count(37510), 1u) << "UserComment";
+}
+
+// A JPEG with a second whole EXIF block, saved with a removal box ticked, is saved without that
+// block, which cannot be filtered: the save says so. Saved without removing anything, it keeps
+// the block and says nothing.
+TEST_F(Document, ASaveThatLeavesTheSecondExifBlockOutSaysSo)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    const fs::path photo = dir / "two.jpg";
+    fs::copy_file(Photo("exif-two-whole-blocks.jpg"), photo);
+    ASSERT_TRUE(app->OpenImage(photo.string(), false));
+    ASSERT_EQ(app->m_fileData.metadata.jpegFurtherExif.size(), 1u);
+    const struct {
+        std::int32_t removeFlags;
+        std::vector<std::string> told;
+    } cases[] = {
+        {ImageFile::RemoveLocation, {Text("IDS_MSG_SECOND_EXIF_LEFT_OUT")}},
+        {ImageFile::RemoveCameraAndDate | ImageFile::RemoveAuthorAndCopyright, {Text("IDS_MSG_SECOND_EXIF_LEFT_OUT")}},
+        {0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.removeFlags);
+        CVCTRL::SAVE_OPTIONS options;
+        options.width = app->GetStepImage(0)->width;
+        options.height = app->GetStepImage(0)->height;
+        options.removeMetadata = c.removeFlags;
+        app->messages.clear();
+        ASSERT_TRUE(app->ExportImage((dir / "saved.jpg").c_str(), &options));
+        EXPECT_EQ(app->messages, c.told);
+    }
+}
+
+// A photo opened through a symbolic link whose file then goes: Ctrl+S says that the file the link
+// leads to no longer exists (not that it changed), Yes its default as for any file gone, and
+// Yes saves the photo there again.
+TEST_F(Document, SavingThroughALinkWhoseFileIsGoneSaysSo)
+{
+    const fs::path photo = dir / "shots" / "portrait.png", link = dir / "portrait-link.png";
+    fs::create_directories(photo.parent_path());
+    fs::copy_file(Photo("astronaut.png"), photo);
+    fs::create_symlink(fs::path("shots") / "portrait.png", link);
+    ASSERT_TRUE(app->OpenImage(link.string(), false));
+    ASSERT_EQ(app->GoToStep(3), 3);
+    app->m_makeover.values.smoothing = 60;
+    app->PushHistory(0);
+    fs::remove(photo);
+    const std::string question =
+        localization::FormatText(Text("IDS_MSG_SAVE_LINK_TARGET_GONE").c_str(), {link.string(), photo.string()});
+
+    app->messages.clear();
+    app->messageFlags.clear();
+    app->SaveImage(); // answered No
+    ASSERT_EQ(app->messages, std::vector<std::string>{question});
+    EXPECT_EQ(app->messageFlags[0] & 0xF00, 0u) << "Yes is the default";
+    EXPECT_FALSE(fs::exists(photo));
+
+    app->messages.clear();
+    app->answers = {CVCTRL::kIdYes};
+    app->SaveImage();
+    EXPECT_EQ(app->messages, std::vector<std::string>{question});
+    EXPECT_TRUE(fs::is_regular_file(photo)) << "saved where the link leads";
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_FALSE(app->IsModified());
 }
 
 // A camera JPEG with EXIF, IPTC, XMP and maker notes, opened; then another program rewrites
@@ -1206,6 +1270,7 @@ TEST_F(Document, TheDocumentFollowsARenameOfItsOwnFile)
         EXPECT_EQ(app->m_fileData.path, (dir / c.document).string());
         EXPECT_EQ(app->m_documentName, c.stem);
         app->m_dontAskOverwrite = 1;
+        app->m_dontAskPngMetadataLoss = 1;
         app->SaveImage();
         EXPECT_NE(ReadBytes(dir / c.document), before) << "the retouched photo is saved under its name";
         if (std::string(c.document) != "shots/portrait.png") {

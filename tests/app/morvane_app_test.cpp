@@ -283,7 +283,8 @@ TEST_F(MorvaneApp, ProgramKeysSurviveASaveAndALoad)
                   "</last_open_path><save_format>png</save_format><save_quality>0</save_quality>"
                   "<save_compression>lzw</save_compression><save_bit_depth>16</save_bit_depth>"
                   "<save_filename_prefix>pre_</save_filename_prefix><save_remove_metadata>300</save_remove_metadata>"
-                  "<save_dont_ask_overwrite>1</save_dont_ask_overwrite><display_mode>Lbra</display_mode>"
+                  "<save_dont_ask_overwrite>1</save_dont_ask_overwrite>"
+                  "<save_dont_ask_png_metadata_loss>1</save_dont_ask_png_metadata_loss><display_mode>Lbra</display_mode>"
                   "<bottom_panel_height>10</bottom_panel_height><bottom_panel_dock>0</bottom_panel_dock>"
                   "<crop_custom_ratios><ratio>3:2</ratio><ratio>0:1</ratio><ratio>16</ratio><ratio>5:4</ratio>"
                   "</crop_custom_ratios><default_preset>" + std::string(kPresetId) + "</default_preset>"
@@ -308,6 +309,7 @@ TEST_F(MorvaneApp, ProgramKeysSurviveASaveAndALoad)
     EXPECT_EQ(app->m_saveOptions.removeMetadata, 255);
     EXPECT_EQ(app->m_saveColorSpace, "sRGB IEC61966-2.1");
     EXPECT_EQ(app->m_dontAskOverwrite, 1);
+    EXPECT_EQ(app->m_dontAskPngMetadataLoss, 1);
     EXPECT_EQ(app->m_displayMode, 0) << "the mode names are compared exactly";
     EXPECT_EQ(app->m_bottomPanelHeight, 120);
     EXPECT_EQ(app->m_bottomPanelDock, 0);

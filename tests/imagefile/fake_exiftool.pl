@@ -13,7 +13,9 @@
 #                 and reports no file updated. With "-MakerNotes" among the arguments and
 #                 FAKE_EXIFTOOL_SPLIT_EXIF set in its environment, it splits TARGET's first EXIF
 #                 segment in two instead, as the tool writes a block too large for one; when
-#                 that is "lose-jpegs", the other ".jpg" files beside TARGET go as well
+#                 that is "lose-jpegs", the other ".jpg" files beside TARGET go as well; with
+#                 FAKE_EXIFTOOL_ALSO_WRITE set, it also appends "changed" to the file it names,
+#                 as another program writing that file meanwhile
 #   -overwrite_original ... -sep SEP ... TARGET
 #                 a tag write: reports one file updated, or, when FAKE_EXIFTOOL_FAIL_WRITES is
 #                 set in its environment, prints an error line (TARGET is not touched)
@@ -104,6 +106,11 @@ sub Run {
             print "opened\n";
         } elsif ($arg eq '-tagsFromFile') {
             my $target = $args[-1];
+            if (my $other = $ENV{FAKE_EXIFTOOL_ALSO_WRITE}) {
+                open(my $fh, '>>', $other) or die;
+                print $fh "changed";
+                close $fh;
+            }
             if (grep { $_ eq '-Broken' } @args) {
                 rename($target, "${target}_original");
                 open(my $fh, '>', $target) or die;

@@ -3,9 +3,11 @@
 // behind; a folder that is missing or not a folder
 // keeps the message about the folder.
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
+#include "imagefile/photo_reader.h"
 #include "imagefile/photo_writer.h"
 #include "tests/imagefile/photo_test_support.h"
 #include "tests/support/photo_files.h"
@@ -81,6 +83,68 @@ TEST_F(FullDisk, ASaveThatFindsNoRoomSaysSoAndKeepsThePhoto)
         ASSERT_GE(found, 0) << "the child process did not end normally";
         EXPECT_EQ(found & kCodeBits, c.code);
         EXPECT_EQ(found & ~kCodeBits, 0) << "findings " << found;
+    }
+}
+
+// A camera JPEG whose name the metadata tool would read as a pattern, on a full disk with the
+// program's temp folder: the save makes the tool's private second name for it, is refused, and
+// drops the name again, which moves the file's change time. The record then knows the file again
+// by its bytes, so that the next save does not take the program's own refusal for another
+// program's change; a file whose bytes another program changed is not known again.
+TEST_F(FullDisk, AfterARefusedSaveIntoThePhotoItsRecordKnowsTheFileAgain)
+{
+    const fs::path disk = dir / "disk";
+    fs::create_directory(disk);
+    constexpr int kSaved = 1, kBytesChanged = 2, kNotKnownAgain = 4, kKnownAgainChanged = 8, kNotFilled = 16;
+    for (const bool otherProgram : {false, true}) {
+        SCOPED_TRACE(otherProgram ? "its bytes changed by another program" : "left as it was");
+        const int found = testsupport::RunOnSmallFileSystem(disk, 512 * 1024, [&] {
+            int findings = 0;
+            fs::create_directories(disk / "temp");
+            SetTempFolder(disk / "temp");
+            const fs::path photo = disk / "20%off.jpg";
+            const std::vector<std::uint8_t> old(40000, 0x5A);
+            testsupport::WriteBytes(photo, old);
+            IMAGE_FILE_DATA record;
+            record.path = photo.string();
+            platform::FileContent asRead;
+            if (!record.TakeFileStamp(record.path) || !platform::GetFileContent(photo, asRead))
+                return 100;
+            if (!testsupport::FillFileSystem(disk / "filler"))
+                findings |= kNotFilled;
+            // The change time moves by the clock's coarse tick: wait for the next one, so that the
+            // refusal's traces show in it.
+            const fs::path tick = dir / "tick";
+            platform::FileStamp now;
+            do
+                testsupport::WriteBytes(tick, {1});
+            while (platform::GetFileStamp(tick, now) && now.changeTime <= record.changeTime);
+            METADATA camera;
+            camera.exif = std::make_unique<TagItems>();
+            (*camera.exif)[37500] = platform::PropVariant::Bytes(platform::VT_BLOB, {1, 2, 3});
+            CVCTRL::SAVE_OPTIONS options;
+            options.embedThumbnail = false;
+            SaveNotes notes;
+            if (SaveImageFile(PatternImage(300, 200, 1), camera, options, photo.string(), photo.string(), &notes,
+                              FindTarget(photo.string())) == ERR_OK)
+                findings |= kSaved;
+            if (testsupport::ReadBytes(photo) != old)
+                findings |= kBytesChanged;
+            if (otherProgram) {
+                std::fstream file(photo, std::ios::in | std::ios::out | std::ios::binary);
+                file.put('\x5b');
+            }
+            const bool knownAgain = record.TakeFileStampIfContentIs(asRead);
+            if (!otherProgram && (!knownAgain || CompareWithFileAsRead(record) != FileSinceRead::Unchanged))
+                findings |= kNotKnownAgain;
+            if (otherProgram && (knownAgain || CompareWithFileAsRead(record) != FileSinceRead::Changed))
+                findings |= kKnownAgainChanged;
+            return findings;
+        });
+        if (found == -1)
+            GTEST_SKIP() << "no private file system can be made here";
+        ASSERT_GE(found, 0) << "the child process did not end normally";
+        EXPECT_EQ(found, 0) << "findings " << found;
     }
 }
 

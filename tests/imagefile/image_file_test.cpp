@@ -173,6 +173,8 @@ TEST(CompareWithFileAsRead, TellsTheFileReadFromOneChangedOrGone)
          true},
         {"deleted", [&] { fs::remove(photo); }, FileSinceRead::Gone},
         {"a folder in its place", [&] { fs::remove(photo); fs::create_directory(photo); }, FileSinceRead::Changed},
+        // Taken without waiting for a writer.
+        {"a FIFO in its place", [&] { fs::remove(photo); ::mkfifo(photo.c_str(), 0600); }, FileSinceRead::Changed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,6 +195,86 @@ TEST(CompareWithFileAsRead, TellsTheFileReadFromOneChangedOrGone)
     }
     EXPECT_EQ(CompareWithFileAsRead(IMAGE_FILE_DATA{}), FileSinceRead::Gone) << "a record of no file";
     ImageFile::SetTempFolder({});
+}
+
+// A photo opened through a symbolic link: the link's file gone is told apart from the link gone.
+TEST(CompareWithFileAsRead, ALinkWhoseFileIsGoneIsToldAsSuch)
+{
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    const fs::path photo = dir / "photo.png", link = dir / "link.png";
+    testsupport::WritePhoto(photo, platform::codecs::Container::Png);
+    fs::create_symlink(photo.filename(), link);
+    IMAGE_FILE_DATA record;
+    CImageDataInfo image;
+    ASSERT_EQ(LoadPhotoByKind(record, image, link.string(), nullptr), ERR_OK);
+    EXPECT_EQ(CompareWithFileAsRead(record), FileSinceRead::Unchanged);
+    fs::remove(photo);
+    EXPECT_EQ(CompareWithFileAsRead(record), FileSinceRead::LinkTargetGone);
+    fs::remove(link);
+    EXPECT_EQ(CompareWithFileAsRead(record), FileSinceRead::Gone);
+}
+
+// After a save into the photo's file that failed, the record takes the stamp again only where
+// the file is the one read and holds the same bytes: the program's own traces (its private name
+// made and dropped, the same bytes written back at another time) are no change; any other is.
+TEST(CompareWithFileAsRead, AFileThatKeptItsBytesIsTheFileReadAgain)
+{
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    const fs::path photo = dir / "photo.png";
+    const auto rewrite = [&photo](const std::vector<std::uint8_t>& bytes) {
+        std::fstream file(photo, std::ios::in | std::ios::out | std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    const struct {
+        const char* what;
+        std::function<void(const std::vector<std::uint8_t>&)> change;
+        bool same;
+    } cases[] = {
+        {"a second name made and dropped",
+         [&](const std::vector<std::uint8_t>&) {
+             fs::create_hard_link(photo, dir / "private");
+             fs::remove(dir / "private");
+         },
+         true},
+        {"the same bytes written back later",
+         [&](const std::vector<std::uint8_t>& bytes) {
+             rewrite(bytes);
+             fs::last_write_time(photo, fs::last_write_time(photo) + std::chrono::seconds(3));
+         },
+         true},
+        {"one byte changed, the time put back",
+         [&](std::vector<std::uint8_t> bytes) {
+             const fs::file_time_type written = fs::last_write_time(photo);
+             bytes[bytes.size() / 2] ^= 1;
+             rewrite(bytes);
+             fs::last_write_time(photo, written);
+         },
+         false},
+        {"replaced by a copy of itself",
+         [&](const std::vector<std::uint8_t>&) {
+             fs::copy_file(photo, dir / "copy");
+             fs::rename(dir / "copy", photo);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(photo);
+        testsupport::WritePhoto(photo, platform::codecs::Container::Png);
+        IMAGE_FILE_DATA record;
+        CImageDataInfo image;
+        ASSERT_EQ(LoadPhotoByKind(record, image, photo.string(), nullptr), ERR_OK);
+        platform::FileContent asRead;
+        ASSERT_TRUE(platform::GetFileContent(photo, asRead));
+        c.change(testsupport::ReadBytes(photo));
+        // The change time moves by the clock's coarse tick, which a quick change may not reach.
+        record.changeTime -= 1;
+        ASSERT_EQ(CompareWithFileAsRead(record), FileSinceRead::Changed);
+        EXPECT_EQ(record.TakeFileStampIfContentIs(asRead), c.same);
+        EXPECT_EQ(CompareWithFileAsRead(record), c.same ? FileSinceRead::Unchanged : FileSinceRead::Changed);
+    }
 }
 
 } // namespace

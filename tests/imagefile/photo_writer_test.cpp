@@ -7,8 +7,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <rapidjson/document.h>
 
@@ -625,6 +627,116 @@ TEST_F(ToolCopy, MakerNotesThatFitWithoutThePaddingAreKept)
     EXPECT_EQ(copy.metadata.exif->count(37500), 1u) << "the maker notes";
     EXPECT_EQ(copy.metadata.ifd->count(0xEA1C), 0u) << "no room reserved";
     EXPECT_TRUE(TempLeftovers().empty());
+}
+
+// The save's own traces and another program's change, with the stand-in tool, which copies
+// maker notes into the file it is given (and, when asked, writes another file meanwhile).
+class ToolCopyTraces : public phototest::PhotoFolder {
+protected:
+    void SetUp() override
+    {
+        PhotoFolder::SetUp();
+        phototest::UseFakeExifTool(dir.path());
+        (*camera.exif)[37500] = platform::PropVariant::Bytes(platform::VT_BLOB, {1, 2, 3});
+    }
+    void TearDown() override
+    {
+        ExifTool::Release();
+        ExifTool::Configure(ExifToolSettings{});
+        unsetenv("FAKE_EXIFTOOL_LOG");
+        unsetenv("FAKE_EXIFTOOL_ALSO_WRITE");
+        PhotoFolder::TearDown();
+    }
+    static ino_t InodeOf(const std::string& path)
+    {
+        struct stat info {};
+        ::stat(path.c_str(), &info);
+        return info.st_ino;
+    }
+    // The names in the photo's folder but the tool's own.
+    std::set<std::string> Names() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.is_regular_file() && entry.path().filename() != "tool.log")
+                names.insert(entry.path().filename().string());
+        return names;
+    }
+    METADATA camera = [] {
+        METADATA metadata;
+        metadata.exif = std::make_unique<TagItems>();
+        return metadata;
+    }();
+    const std::vector<std::uint8_t> old = {0xFF, 0xD8, 'o', 'l', 'd', 0xFF, 0xD9};
+};
+
+// A photo whose name the tool would read as a pattern is copied from under a private second name,
+// dropped before the last write: the photo has one name then, and is renamed over as any other
+// (not written into), the private name's moved change time taken for no other program's change.
+TEST_F(ToolCopyTraces, APatternNamedPhotoIsReplacedByARenameWithNoPrivateNameLeft)
+{
+    const std::string photo = Path("20%off.jpg");
+    testsupport::WriteBytes(photo, old);
+    const ino_t before = InodeOf(photo);
+    SaveNotes notes;
+    ASSERT_EQ(SaveImageFile(PatternImage(40, 30, 1), camera, CVCTRL::SAVE_OPTIONS{}, photo, photo, &notes,
+                            FindTarget(photo)),
+              ERR_OK);
+    EXPECT_NE(InodeOf(photo), before) << "renamed onto its name, not written into";
+    EXPECT_NE(testsupport::ReadBytes(photo), old);
+    std::ifstream log(dir / "tool.log");
+    std::string copies;
+    for (std::string line; std::getline(log, line);)
+        if (line.starts_with("exec") && line.find("-tagsFromFile") != std::string::npos)
+            copies += line;
+    EXPECT_NE(copies.find("|" + (dir / "temp").string() + "/"), std::string::npos) << "from the private name";
+    EXPECT_EQ(copies.find("20%off"), std::string::npos) << copies;
+    EXPECT_EQ(Names(), std::set<std::string>{"20%off.jpg"});
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
+// Another program writes the target (or makes it) while the photo is encoded and tagged: the
+// save writes nothing over it and says so; left alone, the same save writes.
+TEST_F(ToolCopyTraces, AChangeMadeToTheTargetDuringTheSaveIsNotWrittenOver)
+{
+    testsupport::WriteBytes(Path("source.jpg"), old);
+    const std::string changed = "changed";
+    const struct {
+        const char* what;
+        bool there;
+        bool otherWrites;
+        ERR_CODE result;
+    } cases[] = {
+        {"written by another program", true, true, ERR_TARGET_CHANGED},
+        {"made by another program", false, true, ERR_TARGET_CHANGED},
+        {"left alone", true, false, ERR_OK},
+        {"none there, none made", false, false, ERR_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string target = Path("photo.jpg");
+        std::filesystem::remove(target);
+        if (c.there)
+            testsupport::WriteBytes(target, old);
+        if (c.otherWrites)
+            setenv("FAKE_EXIFTOOL_ALSO_WRITE", target.c_str(), 1);
+        else
+            unsetenv("FAKE_EXIFTOOL_ALSO_WRITE");
+        ExifTool::Release(); // the next request starts the tool with it
+        const TargetAsFound found = FindTarget(target);
+        SaveNotes notes;
+        EXPECT_EQ(SaveImageFile(PatternImage(40, 30, 1), camera, CVCTRL::SAVE_OPTIONS{}, target, Path("source.jpg"),
+                                &notes, found),
+                  c.result);
+        std::vector<std::uint8_t> expected = c.there ? old : std::vector<std::uint8_t>{};
+        expected.insert(expected.end(), changed.begin(), changed.end());
+        if (c.result != ERR_OK) {
+            EXPECT_EQ(testsupport::ReadBytes(target), expected) << "the other program's file, as it left it";
+        } else {
+            EXPECT_NE(testsupport::ReadBytes(target), old);
+        }
+        EXPECT_TRUE(TempLeftovers().empty());
+    }
 }
 
 // The guard against a split block, with a stand-in tool (fake_exiftool.pl beside this file)

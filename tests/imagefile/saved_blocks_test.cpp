@@ -251,7 +251,8 @@ std::vector<Bytes> ExifSegments(const Bytes& jpeg)
 
 // Save As of a JPEG with two whole EXIF blocks writes the program's own first block and the
 // second as the file held it, one segment each, as long as nothing is to be left out; a removal
-// flag or "Remove all metadata" leaves the second out, which cannot be filtered.
+// flag or "Remove all metadata" leaves the second out, which cannot be filtered; a removal flag,
+// which asked for less, has it named in the save's notes.
 TEST_F(SavedBlocks, ASecondWholeExifBlockIsKeptAsItWas)
 {
     MORVANE_SKIP_WITHOUT_FIXTURES();
@@ -260,11 +261,12 @@ TEST_F(SavedBlocks, ASecondWholeExifBlockIsKeptAsItWas)
         std::int32_t removeFlags;
         bool removeAll;
         std::size_t blocks;
+        std::size_t leftOutNoted;
     } cases[] = {
-        {"exif-two-whole-blocks.jpg", 0, false, 2},
-        {"exif-two-whole-blocks-70k.jpg", 0, false, 2},
-        {"exif-two-whole-blocks.jpg", RemoveLocation, false, 1},
-        {"exif-two-whole-blocks.jpg", 0, true, 0},
+        {"exif-two-whole-blocks.jpg", 0, false, 2, 0},
+        {"exif-two-whole-blocks-70k.jpg", 0, false, 2, 0},
+        {"exif-two-whole-blocks.jpg", RemoveLocation, false, 1, 1},
+        {"exif-two-whole-blocks.jpg", 0, true, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " flags " + std::to_string(c.removeFlags) +
@@ -286,6 +288,7 @@ TEST_F(SavedBlocks, ASecondWholeExifBlockIsKeptAsItWas)
         const Bytes written = testsupport::ReadBytes(saved);
         const std::vector<Bytes> blocks = ExifSegments(written);
         ASSERT_EQ(blocks.size(), c.blocks);
+        EXPECT_EQ(notes.furtherExifLeftOut, c.leftOutNoted);
         EXPECT_FALSE(platform::codecs::JpegExifSplit(written.data(), written.size()));
         if (c.blocks == 2) {
             EXPECT_EQ(blocks[1], original[1]);

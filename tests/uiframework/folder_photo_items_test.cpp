@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "foundation/dictionary.h"
 #include "platform/shell/folders.h"
 #include "platform/shell/volumes.h"
@@ -144,9 +146,12 @@ TEST_F(FolderPhotoItems, AFolderShowsUpLevelThenSortedFoldersThenPhotosOnly)
         EXPECT_EQ(shown.Names(), c.shown);
         EXPECT_EQ(shown.GetItem(0)->displayText, "Up one level");
     }
-    // A link whose target is gone cannot be read: it counts as hidden.
+    // A link whose target is gone cannot be read: it counts as hidden. A FIFO named like a photo
+    // (its reader would wait for a writer for ever) is no photo, nor a link to one.
     Make({"a.jpg"});
     fs::create_symlink(dir / "gone.jpg", dir / "ghost.jpg");
+    ASSERT_EQ(::mkfifo((dir / "x.jpg").c_str(), 0600), 0);
+    fs::create_symlink(dir / "x.jpg", dir / "fifo-link.jpg");
     ASSERT_TRUE(list.BrowseTo(Folder()));
     EXPECT_EQ(list.Names(), (std::vector<std::string>{"<..>", "a.jpg"}));
     EXPECT_EQ(list.fileCount, 1);

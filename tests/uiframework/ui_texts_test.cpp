@@ -171,6 +171,7 @@ TEST_F(InstalledTexts, EachResultCodeHasItsMessage)
         {ImageFile::ERR_NAME_TOO_LONG, false, "IDS_MSG_FILE_NAME_TOO_LONG"},
         {ImageFile::ERR_FILE_READ_ONLY, false, "IDS_MSG_FILE_READ_ONLY"},
         {ImageFile::ERR_PATH_TOO_LONG, false, "IDS_MSG_PATH_TOO_LONG"},
+        {ImageFile::ERR_TARGET_CHANGED, false, "IDS_MSG_TARGET_CHANGED"},
         {99, false, "IDS_MSG_UNKNOWN_ERROR"},
         {-12345, true, "IDS_MSG_UNKNOWN_ERROR"},
     };

@@ -24,7 +24,7 @@ source "$(dirname "$0")/program.sh"
 failed_screen=program-rotate-failed
 
 use_data_folder
-printf '<settings><save_dont_ask_overwrite>1</save_dont_ask_overwrite></settings>\n' >"$MORVANE_DATA_DIR/settings.xml"
+printf '<settings><save_dont_ask_overwrite>1</save_dont_ask_overwrite><save_dont_ask_png_metadata_loss>1</save_dont_ask_png_metadata_loss></settings>\n' >"$MORVANE_DATA_DIR/settings.xml"
 
 # Keys go to the window under the pointer (there is no window manager): rest it on the window.
 focus() {

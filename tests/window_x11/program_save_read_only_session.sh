@@ -15,7 +15,7 @@ source "$(dirname "$0")/program.sh"
 
 [ "$(id -u)" = 0 ] || { echo "not root: no other user to run the program as; skipped"; exit 77; }
 use_data_folder
-printf '<settings><save_dont_ask_overwrite>1</save_dont_ask_overwrite></settings>\n' >"$MORVANE_DATA_DIR/settings.xml"
+printf '<settings><save_dont_ask_overwrite>1</save_dont_ask_overwrite><save_dont_ask_png_metadata_loss>1</save_dont_ask_png_metadata_loss></settings>\n' >"$MORVANE_DATA_DIR/settings.xml"
 # The folder and the program's own folders are nobody's; the photo copied in is root's.
 mkdir -p "$work/home"
 chown -R nobody:nogroup "$work"

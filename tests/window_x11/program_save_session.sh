@@ -26,7 +26,7 @@ preset=6A0F3C1E-2B7D-4E55-9C1A-8D2F4B6E7A90
 mkdir -p "$MORVANE_DATA_DIR/presets"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<mv_morvane_preset><id>%s</id><version>3</version><category>19</category><makeover><skin><smoothing>90</smoothing><lighting>60</lighting></skin></makeover><reshape><face><slim_face>60</slim_face></face></reshape></mv_morvane_preset>\n' \
     "$preset" >"$MORVANE_DATA_DIR/presets/portrait.mvqp"
-printf '<settings><save_dont_ask_overwrite>1</save_dont_ask_overwrite><default_preset>%s</default_preset></settings>\n' \
+printf '<settings><save_dont_ask_overwrite>1</save_dont_ask_overwrite><save_dont_ask_png_metadata_loss>1</save_dont_ask_png_metadata_loss><default_preset>%s</default_preset></settings>\n' \
     "$preset" >"$MORVANE_DATA_DIR/settings.xml"
 before=$(md5sum <"$photo")
 start_on_portrait "$program" "$photo"

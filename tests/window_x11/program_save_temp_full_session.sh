@@ -35,7 +35,7 @@ unmount() {
     rm -rf "$work"
 }
 trap unmount EXIT
-printf '<settings><save_dont_ask_overwrite>1</save_dont_ask_overwrite></settings>\n' >"$MORVANE_DATA_DIR/settings.xml"
+printf '<settings><save_dont_ask_overwrite>1</save_dont_ask_overwrite><save_dont_ask_png_metadata_loss>1</save_dont_ask_png_metadata_loss></settings>\n' >"$MORVANE_DATA_DIR/settings.xml"
 before=$(md5sum <"$photo")
 start_on_portrait "$program" "$photo"
 wait_for_face_points "$markers" "$work/screen.xwd"

@@ -1,0 +1,23 @@
+// What a file holds, as a fingerprint of its bytes: tells a file that still holds the bytes it
+// held from one changed, where its stamp (file_stamp.h) moved without its bytes changing, as
+// after a write into the file that failed and put its old bytes back.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace platform {
+
+struct FileContent {
+    std::uint64_t size = 0;
+    std::uint64_t hash = 0; // of every byte, in order; not meant to stand against a forger
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileContent&) const = default;
+};
+
+// Reads the regular file at `path` (links followed) whole. False when it cannot be read or is
+// no regular file (which is never opened, as for the stamp: the call does not wait).
+bool GetFileContent(const std::filesystem::path& path, FileContent& content);
+
+} // namespace platform
