@@ -24,7 +24,7 @@ focus() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + 12))
     xdotool windowfocus --sync "$1" 2>/dev/null || true
-    sleep 0.3
+    wait_for_focus "$1"
 }
 # focus_window <name pattern> [screen name]: waits for the window ($shown), keeps its screen
 # when named, and focuses it.
@@ -64,6 +64,7 @@ xdotool key Return
 focus_window '^Save Options$'
 xdotool key Return
 focus_window '^Save As$'
+wait_for_focus "$shown" Edit
 xdotool type --delay 20 "$work/elsewhere/portrait-retouched"
 xdotool key Return
 wait_until file_written "$work/elsewhere/portrait-retouched.jpg" || { save_screen "$failed_screen"; echo "Save As wrote nothing"; exit 1; }

@@ -54,7 +54,7 @@ focus() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + 12))
     xdotool windowfocus --sync "$1" 2>/dev/null || true
-    sleep 0.3
+    wait_for_focus "$1"
 }
 # focus_window <name pattern> [screen name]: waits for the window, keeps its screen when
 # named, and focuses it.
@@ -81,6 +81,7 @@ xdotool key Return
 focus_window '^Save Options$'
 xdotool key Return
 focus_window '^Save As$'
+wait_for_focus "$(find_window '^Save As$')" Edit
 xdotool type --delay 20 "layers"
 xdotool key Return
 sleep 0.5

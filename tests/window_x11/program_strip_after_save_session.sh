@@ -21,7 +21,7 @@ focus() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + 12))
     xdotool windowfocus --sync "$1" 2>/dev/null || true
-    sleep 0.3
+    wait_for_focus "$1"
 }
 # save_as <text typed over the proposal> <caption's end>: Save As (the tool bar's button, the
 # second disk; a click reaches the window whatever has the keyboard after a dialog) through
@@ -31,7 +31,10 @@ save_as() {
     xdotool mousemove $((X + 131)) $((Y + 73)) click 1
     focus "$(find_window '^Save Options$')"
     xdotool key Return
-    focus "$(find_window '^Save As$')"
+    local dialog
+    dialog=$(find_window '^Save As$')
+    focus "$dialog"
+    wait_for_focus "$dialog" Edit
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 20 "$1"
     xdotool key Return
