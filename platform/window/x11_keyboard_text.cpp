@@ -77,6 +77,7 @@ void X11KeyboardText::InputMethodGone(XIM, char* self, char*)
 {
     auto* text = reinterpret_cast<X11KeyboardText*>(self);
     text->im_ = nullptr;
+    text->focused_ = nullptr;
     text->contexts_.clear(); // gone with the method
     WriteDebugOutput("X11: the input method ended; keys type their own characters now\n");
 }
@@ -94,14 +95,14 @@ long X11KeyboardText::WindowMade(unsigned long window)
     contexts_[window] = context;
     long events = 0;
     XGetICValues(context, XNFilterEvents, &events, nullptr);
-    // Each window's context stands for the keyboard while keys come to that window.
-    XSetICFocus(context);
     return events;
 }
 
 void X11KeyboardText::WindowGone(unsigned long window)
 {
     if (const auto it = contexts_.find(window); it != contexts_.end()) {
+        if (focused_ == it->second)
+            focused_ = nullptr;
         XDestroyIC(it->second);
         contexts_.erase(it);
     }
@@ -109,7 +110,18 @@ void X11KeyboardText::WindowGone(unsigned long window)
 
 bool X11KeyboardText::Filter(XEvent& event)
 {
-    return im_ && XFilterEvent(&event, None);
+    if (!im_)
+        return false;
+    // A method composes for one context at a time: the one of the window the keys come to,
+    // given the focus before it sees them.
+    if (event.type == KeyPress || event.type == KeyRelease)
+        if (const auto it = contexts_.find(event.xkey.window); it != contexts_.end() && it->second != focused_) {
+            if (focused_)
+                XUnsetICFocus(focused_);
+            XSetICFocus(it->second);
+            focused_ = it->second;
+        }
+    return XFilterEvent(&event, None);
 }
 
 std::string X11KeyboardText::PressText(XEvent& event, unsigned long& keysym)

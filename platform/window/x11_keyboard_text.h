@@ -2,7 +2,8 @@
 // an input method (XIM: an input-method server the desktop names, else Xlib's own, which
 // composes dead keys and Compose sequences), each top-level X window has an input context,
 // every event passes through it first, and a key press gives the text it composed or
-// committed, UTF-8, whatever the process's locale. Without one a key gives the character of
+// committed, UTF-8, whatever the process's locale; the context of the window the keys come to
+// holds the method's focus. Without one a key gives the character of
 // its keysym alone (no composing). All calls come with the display locked.
 #pragma once
 
@@ -29,6 +30,7 @@ public:
     void Abandon()
     {
         im_ = nullptr;
+        focused_ = nullptr;
         contexts_.clear();
     }
     // A top-level X window was made: its input context; the events it must be sent besides the
@@ -48,6 +50,7 @@ private:
     _XDisplay* display_;
     _XIM* im_ = nullptr;
     std::map<unsigned long, _XIC*> contexts_;
+    _XIC* focused_ = nullptr; // the context the keys came to last
 };
 
 // The character a keysym types by itself (0 for none): Latin-1 keysyms are their own code

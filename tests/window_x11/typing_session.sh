@@ -6,7 +6,8 @@
 # The dialog is kept as screens/typing-de.png, and Return hands the name back in the folder,
 # with ".jpg". Another program's clipboard text with a byte that is not UTF-8, a tab and a
 # control character is pasted as U+FFFD, a space and nothing; 100 KB of text is cut to the
-# edit's 30 000 characters, and a notice under the edit says so (screens/edit-paste-cut.png).
+# edit's 30 000 characters, and a notice under the edit says so (screens/edit-paste-cut.png);
+# the dead key still composes in the edit once the notice's window came after the dialog's.
 set -euo pipefail
 program=$1
 source "$(dirname "$0")/screens.sh"
@@ -76,6 +77,6 @@ xdotool key ctrl+a ctrl+c
 wait "$offer_pid" || wait_failed "the clipboard was not taken over"
 copied=$("$program" clip-read)
 [ "${#copied}" = 30000 ] || wait_failed "the edit holds ${#copied} characters of the 102400 pasted, not 30000"
-xdotool key Escape
-answered cancelled
+xdotool key dead_acute e Return
+answered "chosen $folder/é.jpg"
 echo "X11 typing check passed"
