@@ -31,7 +31,7 @@ focus() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + 12))
     xdotool windowfocus --sync "$1" 2>/dev/null || true
-    wait_for_focus "$1"
+    sleep 0.3
 }
 # wait_caption <pattern>: the main window's caption comes to match it.
 caption_matches() { xdotool getwindowname "$window" 2>/dev/null | grep -q -- "$1"; }

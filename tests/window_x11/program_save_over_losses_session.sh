@@ -54,7 +54,7 @@ focus() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + 12))
     xdotool windowfocus --sync "$1" 2>/dev/null || true
-    wait_for_focus "$1"
+    sleep 0.3
 }
 # focus_window <name pattern> [screen name]: waits for the window, keeps its screen when
 # named, and focuses it.

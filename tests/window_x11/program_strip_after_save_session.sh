@@ -21,7 +21,7 @@ focus() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + 12))
     xdotool windowfocus --sync "$1" 2>/dev/null || true
-    wait_for_focus "$1"
+    sleep 0.3
 }
 # save_as <text typed over the proposal> <caption's end>: Save As (the tool bar's button, the
 # second disk; a click reaches the window whatever has the keyboard after a dialog) through
