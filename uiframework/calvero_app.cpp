@@ -22,6 +22,7 @@
 #include "imagefile/if_configs.h"
 #include "imagefile/program_paths.h"
 #include "imageprocess/library_startup.h"
+#include "platform/appkit/edit.h"
 #include "platform/appkit/message_loop.h"
 #include "platform/ipc/endpoint_window.h"
 #include "platform/ipc/named_mutex.h"
@@ -459,6 +460,9 @@ bool CCalveroApp::LoadLanguageTexts(std::string& problem)
 {
     try {
         LoadStringDictionaries(m_dictFolder);
+        // The edits' own notice, which their layer cannot look up itself.
+        if (std::string notice; Defined("IDS_EDIT_PASTE_CUT", notice))
+            platform::appkit::SetPasteCutNotice(notice);
         return true;
     } catch (const std::exception& e) {
         problem = e.what();

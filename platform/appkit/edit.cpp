@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/system/code_pages.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/control_paint.h"
 #include "platform/window/key_names.h"
@@ -42,6 +43,25 @@ std::size_t NextBoundary(const std::string& text, std::size_t at)
     return at;
 }
 
+std::string& PasteCutNotice()
+{
+    static std::string text = "The text was too long: only its first %s characters were pasted.";
+    return text;
+}
+
+std::size_t CharacterCount(const std::string& text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// A character an edit holds: any but the control characters, the surrogates' code points
+// and those beyond Unicode.
+bool IsTextCharacter(char32_t c)
+{
+    return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
+}
+
 } // namespace
 
 EditClipboardKey ClipboardKeyOf(UINT key)
@@ -62,20 +82,26 @@ std::string PastedText(const std::string& clipboard, bool multiLine)
 {
     std::string out;
     out.reserve(clipboard.size());
-    for (std::size_t i = 0; i < clipboard.size(); ++i) {
-        const char c = clipboard[i];
+    for (std::size_t pos = 0; pos < clipboard.size();) {
+        char32_t c = 0;
+        if (!DecodeUtf8Strict(clipboard, pos, c))
+            c = 0xFFFD;
         if (c == '\r' || c == '\n') {
             if (!multiLine)
                 break;
-            if (c == '\r' && i + 1 < clipboard.size() && clipboard[i + 1] == '\n')
-                ++i;
+            if (c == '\r' && pos < clipboard.size() && clipboard[pos] == '\n')
+                ++pos;
             out += '\n';
-        } else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
-            out += c;
+        } else if (c == '\t') {
+            out += ' ';
+        } else if (IsTextCharacter(c)) {
+            AppendUtf8(out, c);
         }
     }
     return out;
 }
+
+void SetPasteCutNotice(const std::string& text) { PasteCutNotice() = text; }
 
 bool CEdit::Create(UINT style, const RECT& rect, CWnd* parent, std::intptr_t id)
 {
@@ -219,7 +245,7 @@ void CEdit::Paint()
     }
 }
 
-void CEdit::Replace(const std::string& with)
+std::size_t CEdit::Replace(const std::string& with)
 {
     std::string text = GetWindowText();
     const std::size_t from = std::min({selStart_, selEnd_, text.size()});
@@ -233,12 +259,13 @@ void CEdit::Replace(const std::string& with)
         insert.resize(cut);
     }
     if (insert.empty() && from == to)
-        return;
+        return 0;
     text.replace(from, to - from, insert);
     selStart_ = selEnd_ = from + insert.size();
     DefWindowProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(&text));
     InvalidateRect(m_hWnd, nullptr, false);
     NotifyParent(EN_CHANGE);
+    return insert.size();
 }
 
 std::string CEdit::Selected() const
@@ -265,8 +292,18 @@ void CEdit::Cut()
 void CEdit::Paste()
 {
     std::string clipboard;
-    if (platform::GetClipboardText(clipboard))
-        Replace(PastedText(clipboard, GetStyle() & ES_MULTILINE));
+    bool cut = false;
+    if (!platform::GetClipboardText(clipboard, &cut))
+        return;
+    const std::string pasted = PastedText(clipboard, GetStyle() & ES_MULTILINE);
+    const std::size_t put = Replace(pasted);
+    if (!cut && put == pasted.size())
+        return;
+    NotifyParent(EN_MAXTEXT);
+    std::string notice = PasteCutNotice();
+    if (const std::size_t at = notice.find("%s"); at != std::string::npos)
+        notice.replace(at, 2, std::to_string(CharacterCount(pasted.substr(0, put))));
+    notice_.Show(m_hWnd, notice);
 }
 
 LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -304,8 +341,10 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         } else if (wParam == 13) {
             if (multiLine && (GetStyle() & ES_WANTRETURN))
                 Replace("\n");
-        } else if (wParam >= 32 && wParam < 128) {
-            Replace(std::string(1, static_cast<char>(wParam)));
+        } else if (IsTextCharacter(static_cast<char32_t>(wParam))) {
+            std::string typed;
+            AppendUtf8(typed, static_cast<char32_t>(wParam));
+            Replace(typed);
         }
         return 0;
     case WM_KEYDOWN: {
@@ -352,6 +391,8 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         focused_ = message == WM_SETFOCUS;
+        if (!focused_)
+            notice_.Hide();
         InvalidateRect(m_hWnd, nullptr, false);
         NotifyParent(focused_ ? EN_SETFOCUS : EN_KILLFOCUS);
         return 0;
@@ -382,6 +423,7 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_PAINT: Paint(); return 0;
     case WM_ERASEBKGND: return 1;
+    case WM_DESTROY: notice_.Hide(); break;
     default: break;
     }
     return CControl::WindowProc(message, wParam, lParam);

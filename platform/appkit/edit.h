@@ -1,6 +1,8 @@
 // The standard edit control "Edit": one or more lines of text with a caret and a selection,
 // typing and editing keys, and the notifications its parent receives (EN_CHANGE after each
-// change of the text, EN_SETFOCUS, EN_KILLFOCUS). Offsets count bytes of the UTF-8 text.
+// change of the text, EN_SETFOCUS, EN_KILLFOCUS, EN_MAXTEXT when a paste did not fit). Offsets
+// and the limit count bytes of the UTF-8 text; WM_CHAR carries a character's code point, and
+// any character but the control ones goes in.
 // Each paint asks the parent for its colours (WM_CTLCOLOREDIT); a parent that answers 0
 // leaves it the window colours. It draws its text, the selection while it has the focus, and the
 // caret, scrolled so the caret shows; a click places the caret, a drag or Shift selects, a
@@ -9,8 +11,9 @@
 // The selection goes to the clipboard (platform/window/clipboard.h) with Ctrl+C or
 // Ctrl+Insert, and is cut there with Ctrl+X or Shift+Delete (nothing happens without a
 // selection); Ctrl+V or Shift+Insert puts the clipboard's text in the selection's place, as if
-// typed: within the edit's limit, a single-line edit taking the first line only, control
-// characters but the line feeds of a multi-line edit left out.
+// typed (PastedText): within the edit's limit, a single-line edit taking the first line only.
+// A paste that was cut, to the limit or to what the program takes of a clipboard, says so in a
+// notice under the edit (edit_balloon.h) with how many characters went in.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "platform/appkit/control.h"
+#include "platform/appkit/edit_balloon.h"
 
 constexpr UINT ES_RIGHT = 0x0002;
 constexpr UINT ES_MULTILINE = 0x0004;
@@ -31,6 +35,7 @@ constexpr UINT EM_LIMITTEXT = 0x00C5;
 constexpr UINT EN_SETFOCUS = 0x0100;
 constexpr UINT EN_KILLFOCUS = 0x0200;
 constexpr UINT EN_CHANGE = 0x0300;
+constexpr UINT EN_MAXTEXT = 0x0501;
 
 namespace platform::appkit {
 
@@ -48,6 +53,8 @@ public:
     void Paste();
     // Puts the text in the selection's place, within the limit, the caret after it.
     void ReplaceSel(const std::string& text) { Replace(text); }
+    // The notice under the edit (empty while none shows).
+    const std::string& NoticeShown() const { return notice_.GetShownText(); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -68,7 +75,8 @@ private:
     float LineShift(const Geometry& g, const std::string& shown) const;
     // The character boundary nearest a client point.
     std::size_t OffsetAt(POINT point) const;
-    void Replace(const std::string& with);
+    // How many bytes of `with` went in.
+    std::size_t Replace(const std::string& with);
     // The selection's text.
     std::string Selected() const;
     void Paint();
@@ -77,6 +85,7 @@ private:
     std::size_t limit_ = 30000;
     bool scrolled_ = false;
     bool focused_ = false;
+    CEditBalloon notice_;
     // Kept so the caret shows; moved as the edit paints.
     int scrollX_ = 0; // pixels of a single line scrolled out on the left
     int scrollY_ = 0; // lines scrolled out at the top
@@ -87,9 +96,14 @@ private:
 enum class EditClipboardKey { None, Copy, Cut, Paste };
 EditClipboardKey ClipboardKeyOf(UINT key);
 
-// What a paste of the clipboard's text puts in an edit: for a single line the text before its
-// first line break, for several lines every line break as a line feed; other control
-// characters left out.
+// What a paste of the clipboard's text puts in an edit: valid UTF-8 only (each byte that begins
+// no character becomes U+FFFD), for a single line the text before its first line break, for
+// several lines every line break as a line feed; a tab becomes a space, other control
+// characters are left out.
 std::string PastedText(const std::string& clipboard, bool multiLine);
+
+// The notice of a paste that was cut, in the program's language; "%s" stands for the number of
+// characters that went in. Until it is set, English.
+void SetPasteCutNotice(const std::string& text);
 
 } // namespace platform::appkit

@@ -36,6 +36,11 @@ public:
     // A window of the program takes every key of the display (0: lets go), as an open
     // pop-up menu does; the keys then reach the focus as usual.
     virtual void KeyboardGrabbed(HWND /*window*/) {}
+    // The keyboard focus moved to the window (0: to none of the program's). A display shows
+    // where it is to the programs that drive this one (an X display on the focus's top-level
+    // X window, _MORVANE_FOCUS: the focus window's class name), so they type only once a
+    // window takes the keys.
+    virtual void FocusChanged(HWND /*focus*/) {}
     // The layered alpha of a top-level window (255: opaque).
     virtual void TopLevelOpacity(HWND /*window*/, std::uint8_t /*alpha*/) {}
     // The top-level window's region changed (region.h): the display cuts the window to it.

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/system/code_pages.h"
 #include "platform/window/backend.h"
 #include "platform/window/window.h"
 #include "platform/window/window_internal.h"
@@ -234,6 +235,26 @@ void InputChar(std::uint32_t character, std::int64_t time)
         Queue(s, *target, WM_CHAR, character, 1, time);
 }
 
+std::u32string TypedCharacters(std::string_view text)
+{
+    std::u32string typed;
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t c = 0;
+        if (!DecodeUtf8Strict(text, pos, c))
+            continue;
+        const bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
+        if (!control || c == '\r' || c == '\b' || c == 0x1B)
+            typed += c;
+    }
+    return typed;
+}
+
+void InputText(std::string_view text, std::int64_t time)
+{
+    for (const char32_t c : TypedCharacters(text))
+        InputChar(c, time);
+}
+
 HWND SetCapture(HWND window)
 {
     HWND old = 0;
@@ -291,6 +312,7 @@ HWND SetFocus(HWND window)
         if (w)
             s.active = s.TopLevelOf(w)->handle;
     }
+    Backend().FocusChanged(window);
     if (old)
         SendMessage(old, WM_KILLFOCUS, window, 0);
     if (window && IsWindow(window))

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/system/point.h"
 #include "platform/thread/message_queue.h"
@@ -29,7 +31,16 @@ void InputPointer(PointerButton button, bool down, POINT screen, std::int64_t ti
 void InputWheel(int delta, POINT screen, std::int64_t time);
 // A key press or release (virtual key); characters come separately.
 void InputKey(UINT key, bool down, std::int64_t time);
+// A character typed: WM_CHAR with its Unicode code point to the focus.
 void InputChar(std::uint32_t character, std::int64_t time);
+
+// The characters a keyboard's text types (UTF-8: a key's own character, what an input method
+// composed from a dead key or a Compose sequence, or committed), in order: the printable ones,
+// and Enter, Backspace and Escape as '\r', '\b' and 0x1B; other control characters and bytes
+// that are not UTF-8 are left out.
+std::u32string TypedCharacters(std::string_view text);
+// Types the text as the display gives it: InputChar for each of its TypedCharacters.
+void InputText(std::string_view text, std::int64_t time);
 
 // The desktop asks a top-level window to close (its frame's close button, the window
 // manager's keys): the window gets WM_CLOSE while it is enabled. A disabled window (a modal

@@ -245,6 +245,7 @@ bool DestroyWindow(HWND window)
     std::vector<HWND> order;
     std::vector<HWND> owned;
     HWND capture = 0;
+    bool focusGone = false;
     {
         std::lock_guard<std::mutex> hold(s.mutex);
         WindowData* w = s.Find(window);
@@ -260,8 +261,10 @@ bool DestroyWindow(HWND window)
             capture = s.capture;
             s.capture = 0;
         }
-        if (std::find(order.begin(), order.end(), s.focus) != order.end())
+        if (std::find(order.begin(), order.end(), s.focus) != order.end()) {
             s.focus = 0;
+            focusGone = true;
+        }
         for (HWND h : order)
             s.Find(h)->timers.clear();
         const bool shownTopLevel = !w->parent && w->Visible();
@@ -277,6 +280,8 @@ bool DestroyWindow(HWND window)
     }
     for (HWND o : owned)
         DestroyWindow(o);
+    if (focusGone)
+        Backend().FocusChanged(0);
     if (capture) {
         Backend().CaptureChanged(0);
         Call(capture, WM_CAPTURECHANGED, 0, 0);

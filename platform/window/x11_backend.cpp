@@ -23,6 +23,7 @@
 #include "platform/window/window_internal.h"
 #include "platform/window/x11_clipboard.h"
 #include "platform/window/x11_connection.h"
+#include "platform/window/x11_keyboard_text.h"
 
 namespace {
 // Named before the X headers, whose macros take the plain name.
@@ -225,12 +226,14 @@ public:
         xdndActionCopy_ = XInternAtom(display_, "XdndActionCopy", False);
         uriList_ = XInternAtom(display_, "text/uri-list", False);
         dropProperty_ = XInternAtom(display_, "MORVANE_DROP", False);
+        focusProperty_ = XInternAtom(display_, "_MORVANE_FOCUS", False);
         const std::string profile = SaveDisplayProfile(display_, root_, profileFile_);
         const int width = DisplayWidth(display_, screen_);
         const int height = DisplayHeight(display_, screen_);
         SetMonitors({MonitorDescription{"X11-SCREEN-" + std::to_string(screen_), {0, 0, width, height},
                                         {0, 0, width, height}, true, ScreenDpi(display_, screen_), profile}});
         clipboard_ = std::make_unique<X11Clipboard>(display_);
+        keyboard_ = std::make_unique<X11KeyboardText>(display_);
         if (pipe(wake_) != 0)
             wake_[0] = wake_[1] = -1;
         thread_ = std::thread([this] { Run(); });
@@ -244,10 +247,13 @@ public:
         if (thread_.joinable())
             thread_.join();
         // A lost display's lock may be held for good by the thread that noticed the loss.
-        if (DisplayLost())
+        if (DisplayLost()) {
+            keyboard_->Abandon();
             KeepLostX11Connection(display_);
-        else
+        } else {
+            keyboard_.reset();
             XCloseDisplay(display_);
+        }
         profileFile_.Remove();
         if (wake_[0] >= 0) {
             close(wake_[0]);
@@ -336,6 +342,8 @@ public:
             if (const Window owner = Find(GetWindow(window, GW_OWNER), false))
                 XSetTransientForHint(display_, x, owner);
             gc_.try_emplace(x, XCreateGC(display_, x, 0, nullptr));
+            if (const long imEvents = keyboard_->WindowMade(x))
+                XSelectInput(display_, x, attributes.event_mask | imEvents);
             // A window that takes no input (a tip) has an empty input shape: the server hands
             // clicks and moves over it to the window under it, as if it were not there.
             if (GetWindowLongPtr(window, GWL_EXSTYLE) & WS_EX_TRANSPARENT)
@@ -425,6 +433,7 @@ public:
             XFreeGC(display_, gc->second);
             gc_.erase(gc);
         }
+        keyboard_->WindowGone(x);
         XDestroyWindow(display_, x);
         XFlush(display_);
     }
@@ -584,6 +593,22 @@ public:
         XFlush(display_);
     }
 
+    void FocusChanged(HWND focus) override
+    {
+        const Window x = focus ? Find(GetAncestor(focus, GA_ROOT), false) : 0;
+        const std::string name = focus ? GetClassName(focus) : std::string();
+        const Use use(*this);
+        if (!use)
+            return;
+        if (focusX_ && focusX_ != x && Owner(focusX_))
+            XDeleteProperty(display_, focusX_, focusProperty_);
+        focusX_ = x;
+        if (x)
+            XChangeProperty(display_, x, focusProperty_, XA_STRING, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(name.data()), static_cast<int>(name.size()));
+        XFlush(display_);
+    }
+
     void KeyboardGrabbed(HWND window) override
     {
         // An override-redirect window never gets the focus from a window manager: it takes
@@ -706,18 +731,23 @@ private:
         }
         case KeyPress:
         case KeyRelease: {
-            XKeyEvent key = e.xkey;
-            char text[8] = {};
+            // A press types its text (what the input method composed or committed, or the
+            // key's own character); a release only has its key.
+            XEvent key = e;
             KeySym sym = NoSymbol;
-            const int length = XLookupString(&key, text, sizeof text, &sym, nullptr);
+            std::string text;
+            if (e.type == KeyPress) {
+                text = keyboard_->PressText(key, sym);
+            } else {
+                char unused[8];
+                XLookupString(&key.xkey, unused, sizeof unused, &sym, nullptr);
+            }
             const auto time = static_cast<std::int64_t>(e.xkey.time);
             if (const UINT vk = VirtualKey(sym))
                 out.push_back({Pending::kKey, window, kNoButton, e.type == KeyPress, {}, static_cast<int>(vk),
                                {}, time});
-            if (e.type == KeyPress && length == 1 && (static_cast<unsigned char>(text[0]) >= 0x20 || text[0] == '\r' ||
-                                                      text[0] == 0x1B || text[0] == '\b'))
-                out.push_back({Pending::kChar, window, kNoButton, true, {},
-                               static_cast<unsigned char>(text[0]), {}, time});
+            for (const char32_t c : TypedCharacters(text))
+                out.push_back({Pending::kChar, window, kNoButton, true, {}, static_cast<int>(c), {}, time});
             break;
         }
         case Expose:
@@ -758,6 +788,7 @@ private:
                 XFreeGC(display_, gc->second);
                 gc_.erase(gc);
             }
+            keyboard_->WindowGone(x);
             out.push_back({Pending::kDestroyed, window, kNoButton, false, {}, static_cast<int>(x), {}, 0});
             break;
         }
@@ -1031,6 +1062,10 @@ private:
                 while (XPending(display_)) {
                     XEvent e;
                     XNextEvent(display_, &e);
+                    // The input method sees every event first, and keeps those of its own and
+                    // the keys it composes.
+                    if (keyboard_->Filter(e))
+                        continue;
                     if (!clipboard_->Handle(e))
                         Translate(e, pending);
                 }
@@ -1055,8 +1090,11 @@ private:
     Atom xdndAware_ = 0, xdndEnter_ = 0, xdndPosition_ = 0, xdndStatus_ = 0, xdndLeave_ = 0, xdndDrop_ = 0;
     Atom xdndFinished_ = 0, xdndSelection_ = 0, xdndTypeList_ = 0, xdndActionCopy_ = 0, uriList_ = 0;
     Atom dropProperty_ = 0;
+    Atom focusProperty_ = 0;
+    Window focusX_ = 0; // the X window told it holds the focus (display locked)
     Drag drag_;
     std::unique_ptr<X11Clipboard> clipboard_;
+    std::unique_ptr<X11KeyboardText> keyboard_; // display locked
     Cursor cursor_ = 0;
     PrivateFile profileFile_;
     std::recursive_mutex gate_; // taken before mutex_

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/system/code_pages.h"
+#include "platform/window/clipboard.h"
 
 namespace platform {
 
@@ -120,10 +121,12 @@ void X11Clipboard::TakeAnswer(const XEvent& event)
         int format = 0;
         unsigned long count = 0, remaining = 0;
         unsigned char* data = nullptr;
-        // The whole property at once, deleted as it is read, as the holder expects.
-        if (XGetWindowProperty(display_, window_, notify.property, 0, 0x1FFFFFFF, True, AnyPropertyType, &type, &format,
+        // The property at once, deleted as it is read, as the holder expects; of a longer text
+        // than the program takes only a little more than it takes (which tells it was longer).
+        constexpr long kMostLongs = static_cast<long>(kClipboardTextMost / 4 + 1);
+        if (XGetWindowProperty(display_, window_, notify.property, 0, kMostLongs, True, AnyPropertyType, &type, &format,
                                &count, &remaining, &data) == Success &&
-            format == 8 && remaining == 0 && (type == utf8_ || type == XA_STRING)) {
+            format == 8 && (type == utf8_ || type == XA_STRING)) {
             // (An INCR answer, the incremental transfer of a large text, is not taken.)
             text.assign(reinterpret_cast<const char*>(data), count);
             if (type == XA_STRING)
@@ -132,6 +135,8 @@ void X11Clipboard::TakeAnswer(const XEvent& event)
         }
         if (data)
             XFree(data);
+        if (remaining > 0) // only a property read to its end goes with the read
+            XDeleteProperty(display_, window_, notify.property);
     }
     std::lock_guard<std::mutex> hold(mutex_);
     if (asked_ == 0 || notify.target != asked_)

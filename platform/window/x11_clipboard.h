@@ -3,7 +3,8 @@
 // answers other programs' requests for its text (TARGETS, UTF8_STRING, TEXT as UTF-8, STRING
 // as Latin-1), and gives it up when another program takes the selection. When it does not
 // hold it, it asks the holder for UTF8_STRING, else STRING, and waits kX11ClipboardWait for
-// the answer, which the display's event thread hands over.
+// the answer, which the display's event thread hands over; of a longer answer than the
+// program takes (kClipboardTextMost) it reads only that much and a little more.
 //
 // Left out: the incremental transfer (INCR) of texts larger than one request, both ways (the
 // program offers no such text and takes none), and the handing over to a clipboard manager:

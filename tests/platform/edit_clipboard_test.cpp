@@ -30,12 +30,15 @@ public:
                CreateEx(0, "EditClipboardTestWnd", "", WS_VISIBLE | WS_POPUP, {100, 100, 500, 300}, 0, 0);
     }
     std::vector<UINT> codes;
+    int cutPastes = 0;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_COMMAND && (HIWORD(wParam) == EN_CHANGE || HIWORD(wParam) == CBN_EDITCHANGE))
             codes.push_back(HIWORD(wParam));
+        if (message == WM_COMMAND && HIWORD(wParam) == EN_MAXTEXT)
+            ++cutPastes;
         return CWnd::WindowProc(message, wParam, lParam);
     }
 };
@@ -139,7 +142,9 @@ TEST_F(EditClipboard, PasteReplacesTheSelectionAsTypedTextWould)
         {"a line feed ends a single line", ES_AUTOHSCROLL, 0, "a\nb\n", "/a/x.jpg", 2},
         {"a carriage return too", ES_AUTOHSCROLL, 0, "a\r\nb", "/a/x.jpg", 2},
         {"several lines keep their breaks", ES_MULTILINE, 0, "a\r\nb\rc\n", "/a\nb\nc\n/x.jpg", 7},
-        {"control characters are left out", ES_AUTOHSCROLL, 0, "a\tb\x7f" "c", "/abc/x.jpg", 4},
+        {"a tab is a space, other control characters are left out", ES_AUTOHSCROLL, 0, "a\tb\x7f\xC2\x85" "c",
+         "/a bc/x.jpg", 5},
+        {"a byte that is not UTF-8 is U+FFFD", ES_AUTOHSCROLL, 0, "a\xFF" "b\xE2\x82", "/a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD/x.jpg", 12},
         {"the limit cuts the paste", ES_AUTOHSCROLL, 12, "abcdef", "/abcde/x.jpg", 6},
         {"never inside a character", ES_AUTOHSCROLL, 12, "abcd\xC3\xA9" "f", "/abcd/x.jpg", 5},
         {"UTF-8 is taken whole", ES_AUTOHSCROLL, 0, "\xC3\x89t\xC3\xA9", "/\xC3\x89t\xC3\xA9/x.jpg", 6},
@@ -165,6 +170,44 @@ TEST_F(EditClipboard, PasteReplacesTheSelectionAsTypedTextWould)
     Press(VK_CONTROL, 'V');
     EXPECT_EQ(edit.GetWindowText(), "a");
     EXPECT_TRUE(parent.codes.empty());
+}
+
+TEST_F(EditClipboard, APasteThatWasCutSaysSoUnderTheEdit)
+{
+    const std::string umlaut = "\xC3\xBC";
+    const struct {
+        const char* name;
+        int limit; // 0: the edit's own, -1: none
+        std::string clipboard;
+        std::size_t kept; // bytes
+        const char* said; // the count of characters in the notice; none when empty
+    } cases[] = {
+        {"100 KB into the edit's own limit", 0, std::string(100 * 1024, 'x'), 30000, "30000"},
+        {"two-byte letters count as one", 0, [&] { std::string t; for (int i = 0; i < 20000; ++i) t += umlaut; return t; }(),
+         30000, "15000"},
+        {"more than the program takes of a clipboard", -1, std::string(platform::kClipboardTextMost + 10, 'x'),
+         platform::kClipboardTextMost, "1048576"},
+        {"a paste that fits says nothing", 0, "portrait", 8, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(platform::SetClipboardText(c.clipboard));
+        MakeEdit(ES_AUTOHSCROLL, "", 0, 0, c.limit > 0 ? c.limit : 0);
+        if (c.limit < 0)
+            edit.LimitText(0);
+        parent.cutPastes = 0;
+        Press(VK_CONTROL, 'V');
+        EXPECT_EQ(edit.GetWindowText().size(), c.kept);
+        const std::string said = c.said;
+        EXPECT_EQ(parent.cutPastes, said.empty() ? 0 : 1) << "EN_MAXTEXT";
+        if (said.empty()) {
+            EXPECT_EQ(edit.NoticeShown(), "");
+            continue;
+        }
+        EXPECT_NE(edit.NoticeShown().find(" " + said + " "), std::string::npos) << edit.NoticeShown();
+        Press(0, VK_END); // the next key takes the notice away
+        EXPECT_EQ(edit.NoticeShown(), "");
+    }
 }
 
 TEST_F(EditClipboard, TheCaretStepsOverAPastedCharacterWhole)

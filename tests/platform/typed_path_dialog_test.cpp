@@ -44,37 +44,38 @@ protected:
         platform::appkit::PumpPendingMessages();
     }
 
-    // Runs the dialog while another thread waits for it to show and then types the keys.
+    // Runs the dialog while another thread waits for its edit to take the focus and then types
+    // the keys.
     std::optional<std::vector<std::string>> Run(const FileDialogRequest& request, const std::vector<Key>& keys)
     {
         std::thread typist([&] {
+            // Keys go where the focus is when they are typed: none before the edit holds it.
             HWND dialog = 0;
-            for (int i = 0; i < 1000 && !dialog; ++i) {
-                const HWND under = platform::WindowFromPoint({300, 160});
-                const HWND root = under ? platform::GetAncestor(under, GA_ROOT) : 0;
-                if (root && platform::GetClassName(root) == "MorvaneTypedPathDialog")
-                    dialog = root;
-                else
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const bool focused = testsupport::WaitUntil([&] {
+                const HWND focus = platform::GetFocus();
+                const HWND root = focus ? platform::GetAncestor(focus, GA_ROOT) : 0;
+                if (!root || platform::GetClassName(root) != "MorvaneTypedPathDialog" ||
+                    platform::GetClassName(focus) != "Edit")
+                    return false;
+                dialog = root;
+                return true;
+            });
+            if (!focused) {
+                ADD_FAILURE() << "the dialog's edit never took the focus";
+                return;
             }
+            // The dialog answers Enter in place (a refusal is a note), so every key goes to the
+            // edit in the order typed.
             std::int64_t time = 1000;
             for (const Key& k : keys) {
-                const HWND focus = platform::GetFocus();
                 if (k.key) {
                     platform::InputKey(k.key, true, ++time);
                     platform::InputKey(k.key, false, ++time);
                 }
-                for (char c : k.text)
-                    platform::InputChar(static_cast<unsigned char>(c), ++time);
-                // Keys go where the focus is when they are typed, and Enter may bring up a
-                // question: the keys after it wait a moment for the question to take the focus.
-                for (int i = 0; k.key == VK_RETURN && i < 50 && platform::GetFocus() == focus; ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                platform::InputText(k.text, ++time);
             }
             // A dialog the keys did not end is closed, so a failing test does not hang.
-            for (int i = 0; i < 500 && dialog && platform::IsWindow(dialog); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (dialog && platform::IsWindow(dialog)) {
+            if (!testsupport::WaitUntil([&] { return !platform::IsWindow(dialog); })) {
                 ADD_FAILURE() << "the keys left the dialog open";
                 platform::PostMessage(dialog, WM_CLOSE, 0, 0);
             }
@@ -132,6 +133,8 @@ TEST_F(TypedPathDialog, ReplacingAFileOnSaveTakesASecondOk)
     request.fileName = "portrait";
     request.filters = {{"JPEG (*.jpg)", {"*.jpg"}}};
     EXPECT_EQ(Run(request, {{0, "fresh"}, {VK_RETURN}}), std::vector<std::string>{(dir / "fresh.jpg").string()});
+    EXPECT_EQ(Run(request, {{0, "Team \xC3\xBC photo"}, {VK_RETURN}}),
+              std::vector<std::string>{(dir / "Team \xC3\xBC photo.jpg").string()});
     EXPECT_EQ(Run(request, {{0, "portrait"}, {VK_RETURN}, {VK_RETURN}}), std::vector<std::string>{photo});
     EXPECT_FALSE(Run(request, {{0, "portrait"}, {VK_RETURN}, {VK_ESCAPE}}).has_value());
     request.filters.clear();

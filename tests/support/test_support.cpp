@@ -5,6 +5,7 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/process/process.h"
 #include "platform/system/debug_output.h"
@@ -21,6 +22,24 @@ std::filesystem::path SourceDir()
     if (!error && std::filesystem::is_directory(here / "tests", error))
         return here;
     return MORVANE_BUILT_FROM;
+}
+
+std::chrono::seconds WaitLimit()
+{
+    if (const char* limit = std::getenv("MORVANE_WAIT_SECONDS"); limit && std::atoi(limit) > 0)
+        return std::chrono::seconds(std::atoi(limit));
+    return std::chrono::seconds(120);
+}
+
+bool WaitUntil(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + WaitLimit();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 std::filesystem::path PhotoFixture(const std::string& name)

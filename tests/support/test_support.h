@@ -2,7 +2,9 @@
 // clean up after themselves, and a capture of the debugger output.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -49,6 +51,12 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
 };
+
+// The longest a test waits for what another thread or program does (MORVANE_WAIT_SECONDS, 120 s
+// by default, as the window tests' scripts wait): a busy machine never reaches it, a hang does.
+std::chrono::seconds WaitLimit();
+// Asks `done` every 10 ms until it holds; false when it did not within WaitLimit().
+bool WaitUntil(const std::function<bool()>& done);
 
 // Runs a program directly (no shell) and waits for it. Returns its exit code, -1 when it could
 // not be run; what it wrote (standard output and error together) goes to `output`.

@@ -22,11 +22,8 @@ inline void Key(UINT key)
     platform::InputKey(key, false, 0);
 }
 
-inline void Type(const std::string& text)
-{
-    for (char c : text)
-        platform::InputChar(static_cast<unsigned char>(c), 0);
-}
+// The text's characters (UTF-8), each as the display hands a typed character in.
+inline void Type(const std::string& text) { platform::InputText(text, 0); }
 
 inline Step KeyStep(UINT key)
 {

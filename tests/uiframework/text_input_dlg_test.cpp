@@ -80,6 +80,8 @@ TEST_F(TextInputDialog, OkFollowsTheTextAndEndsAsItsRulesSay)
         {"an empty start keeps OK off until something is typed", "", true, {"soft"}, {false, true}, IDOK, "soft"},
         {"blanks count as empty", "", true, {"   "}, {false, false}, dialogscript::kScriptRanOut, ""},
         {"a leading space is kept", "", true, {" soft"}, {false, true}, IDOK, " soft"},
+        {"every letter a layout types", "", true, {"Team \xC3\xBC photo \xE2\x82\xAC"}, {false, true}, IDOK,
+         "Team \xC3\xBC photo \xE2\x82\xAC"},
         {"the unchanged name cancels", "soft", true, {}, {true}, IDCANCEL, ""},
         {"the name in another case is a change", "soft", true, {"SOFT"}, {true, true}, IDOK, "SOFT"},
         {"unchanged accepted when the caller says so", "New Preset", false, {}, {true}, IDOK, "New Preset"},

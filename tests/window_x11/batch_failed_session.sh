@@ -33,7 +33,7 @@ sleep 0.4
 xdotool mousemove "$ix" "$iy" click 1
 sleep 0.3
 xdotool mousemove "$fx" "$fy" click 1
-sleep 0.2
+wait_for_focus_under_pointer Edit
 xdotool type --delay 20 "$work/out"
 wait_for "^start .* 1$"
 read -r _ sx sy _ < <(grep "^start .* 1$" "$status" | tail -1)

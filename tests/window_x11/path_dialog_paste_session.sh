@@ -20,6 +20,7 @@ window=$(wait_for_window '^Open$')
 eval "$(xdotool getwindowgeometry --shell "$window")"
 # Without a window manager the keyboard follows the pointer: it rests over the dialog.
 xdotool mousemove $((X + 40)) $((Y + 10))
+wait_for_focus "$window" Edit
 
 offer=$work/offer
 "$program" clip-offer "$offer" "$photo" &

@@ -18,7 +18,7 @@ window=$(wait_for_window '^Open$')
 eval "$(xdotool getwindowgeometry --shell "$window")"
 # Without a window manager the keyboard follows the pointer: it rests over the dialog.
 xdotool mousemove $((X + 40)) $((Y + 10))
-sleep 0.5
+wait_for_focus "$window" Edit
 xdotool type --delay 20 "$photo"
 sleep 0.5
 

@@ -30,7 +30,7 @@ save_in() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
     # Without a window manager the keyboard follows the pointer: it rests over the dialog.
     xdotool mousemove $((X + 40)) $((Y + 10))
-    sleep 0.5
+    wait_for_focus "$window" Edit
     save_screen "$2" "$X" "$Y" "$WIDTH" "$HEIGHT"
     xdotool key Return
     wait_for "^chosen \|^cancelled"

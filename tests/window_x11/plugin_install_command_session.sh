@@ -44,6 +44,7 @@ press_install() {
 open_menu alt+f
 xdotool key Up Up Return
 wait_for_dialog "File > Install"
+wait_for_focus "$dialog" Edit
 xdotool type --delay 20 "$target"
 sleep 0.5
 save_screen plugin-install-command

@@ -63,7 +63,7 @@ wait_for "^asking"
 dialog=$(wait_until window_shown '^Export Presets$') || { echo "no export dialog"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 xdotool mousemove $((X + 40)) $((Y + 10))
-sleep 0.5
+wait_for_focus "$dialog" Edit
 save_screen preset-export "$X" "$Y" "$WIDTH" "$HEIGHT"
 xdotool type --delay 20 "Soft Glow"
 xdotool key Return

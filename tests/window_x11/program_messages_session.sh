@@ -64,6 +64,7 @@ xdotool key Return
 focus_window '^Save Options$'
 xdotool key Return
 focus_window '^Save As$'
+wait_for_focus "$shown" Edit
 xdotool type --delay 20 "$work/elsewhere/portrait-retouched"
 xdotool key Return
 wait_until file_written "$work/elsewhere/portrait-retouched.jpg" || { save_screen "$failed_screen"; echo "Save As wrote nothing"; exit 1; }

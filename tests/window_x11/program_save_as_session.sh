@@ -95,6 +95,7 @@ focus_window '^Save Options$'
 xdotool key Return
 focus_window '^Save As$' save-as-proposal
 # The proposal is selected: a bare name typed over it lands beside the photo, with ".jpg".
+wait_for_focus "$shown" Edit
 xdotool type --delay 20 "portrait_hat-retouched"
 xdotool key Return
 wait_for_beside portrait_hat-retouched.jpg
@@ -131,6 +132,7 @@ xdotool key Return
 focus_window '^Save Options$'
 xdotool key Return
 focus_window '^Save As$' save-as-free-name
+wait_for_focus "$shown" Edit
 xdotool type --delay 20 "portrait_hat"
 xdotool key Return
 sleep 0.5

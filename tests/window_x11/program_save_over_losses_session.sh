@@ -81,6 +81,7 @@ xdotool key Return
 focus_window '^Save Options$'
 xdotool key Return
 focus_window '^Save As$'
+wait_for_focus "$(find_window '^Save As$')" Edit
 xdotool type --delay 20 "layers"
 xdotool key Return
 sleep 0.5

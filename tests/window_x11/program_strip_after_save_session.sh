@@ -31,7 +31,10 @@ save_as() {
     xdotool mousemove $((X + 131)) $((Y + 73)) click 1
     focus "$(find_window '^Save Options$')"
     xdotool key Return
-    focus "$(find_window '^Save As$')"
+    local dialog
+    dialog=$(find_window '^Save As$')
+    focus "$dialog"
+    wait_for_focus "$dialog" Edit
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 20 "$1"
     xdotool key Return

@@ -64,13 +64,14 @@ sleep 0.5
 # which Return presses.
 eval "$(xdotool getwindowgeometry --shell "$options")"
 xdotool mousemove $((X + 498)) $((Y + 35)) click --repeat 2 1
-sleep 0.2
+wait_for_focus_under_pointer Edit
 xdotool type --delay 50 200
 sleep 0.3
 xdotool key Return
 dialog=$(find_window '^Save As$')
 sleep 0.5
 point_at "$dialog"
+wait_for_focus "$dialog" Edit
 xdotool type --delay 20 "portrait-small"
 xdotool key Return
 wait_until file_written "$work/portrait-small.jpg" || true

@@ -16,7 +16,7 @@ wait_for "^shown "
 read -r _ left top right bottom wx wy cx cy < <(grep "^shown " "$status")
 sleep 0.5
 xdotool mousemove "$wx" "$wy" click --repeat 2 1
-sleep 0.2
+wait_for_focus_under_pointer Edit
 xdotool type --delay 50 256
 sleep 0.5
 save_screen save-options $((left - 20)) $((top - 20)) $((right - left + 40)) $((bottom - top + 40))

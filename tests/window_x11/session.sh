@@ -16,6 +16,13 @@
 #       the test (as $(wait_for_window ...) under set -e);
 #   wait_for_no_window <name pattern>
 #       waits until no visible window has that name, else fails the test;
+#   wait_for_focus <window> [<class>]
+#       waits until the program's keyboard focus is in that X window (in a window of that
+#       class, "Edit" say, when one is named), so that keys typed then reach it, else fails
+#       the test: type only after it;
+#   wait_for_focus_under_pointer [<class>]
+#       the same for the window under the pointer, which takes the keys without a window
+#       manager;
 #   open_menu <key>...
 #       presses the keys that open a menu (or box) and waits for its window to show, else
 #       fails the test;
@@ -82,6 +89,29 @@ wait_for_count() {
 
 wait_for_window() {
     wait_until window_shown "$@" || wait_failed "no window ${2:---name} '$1' after $wait_limit s"
+}
+
+# The program names the class of the window that has its keyboard focus on the X window
+# holding it.
+focus_in() {
+    local got
+    got=$(xprop -id "$1" -notype _MORVANE_FOCUS 2>/dev/null) || return 1
+    if [ -n "${2:-}" ]; then
+        [ "$got" = "_MORVANE_FOCUS = \"$2\"" ]
+    else
+        [[ "$got" == "_MORVANE_FOCUS = \""* ]]
+    fi
+}
+
+wait_for_focus() {
+    wait_until focus_in "$@" || wait_failed "the keyboard focus did not come to window $1${2:+ (its $2)} in $wait_limit s"
+}
+
+wait_for_focus_under_pointer() {
+    local WINDOW=
+    eval "$(xdotool getmouselocation --shell 2>/dev/null)"
+    [ -n "$WINDOW" ] || wait_failed "no window under the pointer"
+    wait_for_focus "$WINDOW" "$@"
 }
 
 wait_for_no_window() {

@@ -56,7 +56,7 @@ got=$(screen_pixel "$x" "$y")
 xdotool mousemove "$ex" "$ey"
 sleep 0.2
 xdotool click 1
-sleep 0.2
+wait_for_focus_under_pointer Edit
 xdotool type --delay 80 25
 sleep 0.2
 xdotool key Return
