@@ -53,16 +53,19 @@ int SaveDialogKind(const GUID& container)
     return 0;
 }
 
-// Where Save As opens: the last save folder, else the photo's own folder, else the user's
+// Where Save As opens: the last save folder, else the photo's own folder, or the nearest one
+// above it that still exists when it went with the photo (the root aside), else the user's
 // home; never the folder the program happens to run in.
 std::string SaveAsStartFolder(const std::string& lastSaveFolder, const std::string& documentPath)
 {
     std::error_code error;
     if (!lastSaveFolder.empty() && std::filesystem::is_directory(lastSaveFolder, error))
         return lastSaveFolder;
-    const std::filesystem::path own = std::filesystem::path(documentPath).parent_path();
-    if (!own.empty() && own.is_absolute() && std::filesystem::is_directory(own, error))
-        return own.string();
+    std::filesystem::path own = std::filesystem::path(documentPath).parent_path();
+    if (own.is_absolute())
+        for (; own.has_relative_path(); own = own.parent_path())
+            if (std::filesystem::is_directory(own, error))
+                return own.string();
     return platform::GetUserFolder(platform::UserFolder::Home).string();
 }
 

@@ -176,6 +176,7 @@ void BuildBatchItems(const CBatchParams& params, const std::vector<BATCH_PHOTO>&
     outputs.assign(photos.size(), BATCH_OUTPUT_ITEM{});
     const BATCH_OUTPUT_OPTIONS& output = params.output;
     const std::string baseFolder = TrimFolder(CleanOutputFolder(output.folder));
+    const auto oldNames = static_cast<std::size_t>(std::count(output.filename.begin(), output.filename.end(), '*'));
     for (std::size_t i = 0; i < photos.size(); ++i) {
         const BATCH_PHOTO& photo = photos[i];
         BATCH_INPUT_ITEM& in = inputs[i];
@@ -205,14 +206,27 @@ void BuildBatchItems(const CBatchParams& params, const std::vector<BATCH_PHOTO>&
         bool illegal = false;
         const auto counter = static_cast<std::uint32_t>(output.num_start) + static_cast<std::uint32_t>(i);
         const auto date = [](std::int32_t v) { return static_cast<std::uint32_t>(std::max(v, 0)); };
-        out.name = MakeOutputName(output.filename, in.name, counter, date(in.year), date(in.month), date(in.day),
+        const auto name = [&](const std::string& oldName) {
+            return MakeOutputName(output.filename, oldName, counter, date(in.year), date(in.month), date(in.day),
                                   date(in.hour), date(in.minute), date(in.second), illegal);
-        if (!IsUsableOutputName(out.name))
-            out.name.clear();
+        };
+        out.name = name(in.name);
         if (output.create_date_subfolder)
             out.folder = TrimFolder(out.folder) == "/"
                              ? DateSubfolder(in.year, in.month, in.day, output.date_ymd, output.date_sep)
                              : out.folder + DateSubfolder(in.year, in.month, in.day, output.date_ymd, output.date_sep);
+        if (oldNames > 0 && output.filename.find('#') != std::string::npos) {
+            const std::size_t limit = platform::NameLimit(out.folder.empty() ? std::string(".") : out.folder);
+            std::string oldName = in.name;
+            // Each "*" holds the old name, so each byte over costs every copy of it.
+            while (out.name.size() + out.extension.size() > limit && !oldName.empty()) {
+                const std::size_t cut = (out.name.size() + out.extension.size() - limit + oldNames - 1) / oldNames;
+                oldName = platform::ShortenName(oldName, oldName.size() > cut ? oldName.size() - cut : 0);
+                out.name = name(oldName);
+            }
+        }
+        if (!IsUsableOutputName(out.name))
+            out.name.clear();
     }
 }
 

@@ -85,6 +85,9 @@ bool IsUsableOutputName(const std::string& name);
 // `folder` (or each photo's own with to_source_folder), the extension the photo's in the
 // rename mode and the format's otherwise, the name the pattern's with the counter num_start
 // + i. An unusable name leaves the output name empty: the worker lists that photo as an error.
+// A pattern with a counter and the old name whose name and extension are longer than the
+// output folder's file system takes loses the old name's end, between characters, so that the
+// counter and the extension fit (the counter keeps the shortened names apart).
 void BuildBatchItems(const CBatchParams& params, const std::vector<BATCH_PHOTO>& photos,
                      std::vector<BATCH_INPUT_ITEM>& inputs, std::vector<BATCH_OUTPUT_ITEM>& outputs);
 

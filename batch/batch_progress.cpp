@@ -14,6 +14,12 @@ std::string BatchErrorLine(const std::string& message, const std::string& path)
     return message + " \u2014 " + path;
 }
 
+std::string BatchPhotoErrorLine(const std::string& photo, const std::string& message, const std::string& path)
+{
+    const std::size_t slash = photo.rfind('/');
+    return (slash == std::string::npos ? photo : photo.substr(slash + 1)) + ": " + BatchErrorLine(message, path);
+}
+
 namespace {
 
 std::atomic<IBatchProgress*> currentProgress{nullptr};

@@ -41,6 +41,10 @@ public:
 // A line of the error list: the message first, then the path concerned, so that the reason
 // stays in sight however long the path ("The file cannot be written. — /photos/a.jpg").
 std::string BatchErrorLine(const std::string& message, const std::string& path);
+// A photo's line of the error list: the photo's file name before the message and the path, so
+// that the row says which photo failed even where the path concerned is its output's ("a.jpg:
+// The file cannot be written. — /out/a.jpg"). The list's tip shows a line that is cut whole.
+std::string BatchPhotoErrorLine(const std::string& photo, const std::string& message, const std::string& path);
 
 class CMultiTaskProgressDlg;
 

@@ -193,8 +193,10 @@ private:
         ITEM_STATE item;
         item.inputPath = InputPath(input);
         item.outputPath = OutputPath(output);
+        // Counted before anything can fail, so a photo refused before its pipeline began is
+        // still one of the run's count.
+        progress.BeginTask(i + 1, count, 1, item.inputPath);
         if (input.done) {
-            progress.BeginTask(i + 1, count, 1, item.inputPath);
             progress.StepProgress(1, 1);
             return;
         }
@@ -230,7 +232,7 @@ private:
             run.written.insert(item.outputPath);
 
         if (item.Failed()) {
-            progress.AddError(BatchErrorLine(item.error, item.context));
+            progress.AddError(BatchPhotoErrorLine(item.inputPath, item.error, item.context));
             return;
         }
         input.done = true;

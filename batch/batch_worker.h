@@ -1,10 +1,10 @@
 // The batch worker: one run over the items the start prepared. For each photo it loads the
 // file, lets the processor retouch it, applies the optional basic edits, writes the result in
 // the chosen format under the prepared name, applies the optional metadata edits and records
-// what happened. Every failure becomes one line of the progress's error list (the message,
-// then the path concerned: BatchErrorLine) and the run goes on with the next photo; what the
-// user should know of photos written all the same is gathered over the run and told once it
-// has ended (TellBatchNotices).
+// what happened. Every failure becomes one line of the progress's error list (the photo's
+// name, the message, then the path concerned: BatchPhotoErrorLine) and the run goes on with
+// the next photo; what the user should know of photos written all the same is gathered over
+// the run and told once it has ended (TellBatchNotices).
 //
 // Existing files. A target that existed before the run is renamed around ("name(1).ext",
 // "name(2).ext", ...), replaced or skipped as the overwrite option says; a file this run wrote

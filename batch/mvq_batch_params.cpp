@@ -211,7 +211,7 @@ std::int32_t CopyNoFaceFilesWorker(const CVCTRL::BATCH_RUN& run, const std::stri
             error = CopyToNewFile(inputPath, target);
         }
         if (error != 0)
-            progress.AddError(CVCTRL::BatchErrorLine(std::strerror(error), target));
+            progress.AddError(CVCTRL::BatchPhotoErrorLine(inputPath, std::strerror(error), target));
         else
             ++copied;
     }

@@ -381,6 +381,8 @@ void CSaveOptionsDlgEx::OnCommand(int id, int code)
     case kQualityEditId:
         if (code == EN_CHANGE && !formatGuard_ && model.TypeQuality(qualityEdit.GetWindowText()))
             UpdateFormatGroup(kQualityEditId);
+        if (code == EN_KILLFOCUS)
+            ShowQualityInForce();
         break;
     case kCompressionId:
         if (code == CBN_SELCHANGE && !formatGuard_) {
@@ -465,8 +467,17 @@ void CSaveOptionsDlgEx::OnCommand(int id, int code)
     }
 }
 
+void CSaveOptionsDlgEx::ShowQualityInForce()
+{
+    // "555" typed or pasted saves at 100, so the edit says 100; an emptied edit the quality kept.
+    const std::string inForce = std::to_string(model.options.quality);
+    if (qualityEdit.m_hWnd && qualityEdit.GetWindowText() != inForce)
+        qualityEdit.SetWindowText(inForce);
+}
+
 void CSaveOptionsDlgEx::EndWith(int result)
 {
+    ShowQualityInForce(); // Enter leaves the focus where it is
     const SaveOptionsModel::Check check = model.Validate();
     if (check == SaveOptionsModel::CheckPassed) {
         CDialogEdit* unshown = nullptr;

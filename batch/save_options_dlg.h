@@ -78,6 +78,8 @@ private:
     void OnCommand(int id, int code);
     // Checks the fields and ends with the result when they pass.
     void EndWith(int result);
+    // The quality edit shows the quality the save will use.
+    void ShowQualityInForce();
 
     bool formatGuard_ = false;
     bool sizeGuard_ = false;

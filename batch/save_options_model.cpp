@@ -198,10 +198,9 @@ void SaveOptionsModel::SetFormatIndex(int index)
 
 bool SaveOptionsModel::TypeQuality(const std::string& text)
 {
-    const long long value = LeadingInteger(text);
-    if (value < 1 || value > 100)
+    if (text.empty() || text[0] < '0' || text[0] > '9')
         return false;
-    options.quality = static_cast<std::int32_t>(value);
+    options.quality = static_cast<std::int32_t>(std::clamp<long long>(LeadingInteger(text), 1, 100));
     return true;
 }
 

@@ -58,7 +58,9 @@ public:
 
     int FormatIndex() const;
     void SetFormatIndex(int index);
-    // The leading integer of the text when it is 1..100 becomes the quality (true).
+    // The leading integer of the text, brought inside 1..100, becomes the quality (true); a text
+    // that does not begin with a digit changes nothing (false). The dialog's edit shows the
+    // quality in force again once it loses the focus and before the dialog ends.
     bool TypeQuality(const std::string& text);
     void SetQuality(int quality);
     void SetCompression(int compression);

@@ -3,16 +3,21 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <vector>
 
+#include "app/preset.h"
 #include "console/installer.h"
 #include "foundation/com_init.h"
-#include "imagefile/frame_decoding.h"
 #include "platform/shell/folders.h"
 #include "platform/system/file_io.h"
+#include "uiframework/file_types.h"
 
 namespace fs = std::filesystem;
 
@@ -20,23 +25,38 @@ namespace {
 
 enum class InstallAction { None, AppInfo, HostModule, FilterPlugin };
 
-constexpr const char* kPresetExtension = ".mvqp";
+constexpr const char* kPresetExtension = AdjustmentPresetExtension;
 
-// A file the batch takes as a photo, by its name: not hidden, of a kind the program reads.
+// A file the batch takes as a photo, by its name: not hidden, with an extension of the photo
+// kinds' list that the batch's input list takes photos by (letter case aside).
 bool IsPhotoName(const fs::path& path)
 {
     const std::string name = path.filename().string();
-    if (name.empty() || name[0] == '.')
+    const auto dot = name.rfind('.');
+    if (name.empty() || name[0] == '.' || dot == std::string::npos)
         return false;
-    std::string extension;
-    if (ImageFile::GetFileExtension(name, extension) == 0)
-        return false;
-    return ImageFile::IsRawFileName(name) || ImageFile::GetContainerFormatFromExtension(extension) != GUID{};
+    static const std::vector<std::string> extensions = [] {
+        std::vector<std::string> list;
+        CVCTRL::GetFileExtensionList(list, CVCTRL::kAllFileKinds);
+        return list;
+    }();
+    std::string extension = name.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
 }
 
 using platform::IsReadableFile;
 
 } // namespace
+
+const char* const kConsoleUsage =
+    "usage: MorvaneCL /i                 write where the program lives, for the filter plug-in\n"
+    "       MorvaneCL /insPS [folder]    install the filter plug-in as a link (/insPSf: a copy)\n"
+    "       MorvaneCL /insLR             install the catalogue host's module\n"
+    "       MorvaneCL /f PHOTOS /p PRESET /o OUTPUT [/tc none|lzw|zip]\n"
+    "                                    check a batch command line: a folder or photo, a\n"
+    "                                    preset's name or .mvqp file, the output folder\n";
 
 CLrCmdLine::CLrCmdLine() : m_out(&std::cout), m_err(&std::cerr)
 {
@@ -165,6 +185,8 @@ int CLrCmdLine::Run(int argc, const char* const* argv)
         throw kExitDone;
     } catch (int code) {
         m_out->flush();
+        if (code == kExitUsage)
+            *m_err << kConsoleUsage;
         m_err->flush();
         return code;
     } catch (...) {
@@ -205,11 +227,42 @@ void CLrCmdLine::CheckBatchOptions(const std::string& files, const std::string& 
     const fs::path presets = m_dataFolder / "presets";
     const bool path = preset.find('/') != std::string::npos;
     const bool file = preset.ends_with(kPresetExtension);
-    const bool known = (!path && IsReadableFile(presets / (file ? preset : preset + kPresetExtension))) ||
-                       ((path || file) && IsReadableFile(fromStart(preset)));
-    if (!known)
+    const fs::path named = presets / (file ? preset : preset + kPresetExtension);
+    fs::path presetFile;
+    if (!path && IsReadableFile(named))
+        presetFile = named;
+    else if ((path || file) && IsReadableFile(fromStart(preset)))
+        presetFile = fromStart(preset);
+    if (presetFile.empty())
         Refuse(kExitNoPreset, "no preset " + preset + " (the presets are in " + presets.string() + ")");
+    // Read as the batch reads the preset it runs with, so a file it would refuse is refused now.
+    CPreset read;
+    if (!read.LoadFromFile(presetFile, false))
+        Refuse(kExitNotAPreset, presetFile.string() + " is not a preset");
 
     if (!anyPhoto)
         Refuse(kExitNoPhoto, "no photo to process in " + photos.string());
+
+    CheckOutputFolder(fromStart(m_outputFolder));
+}
+
+void CLrCmdLine::CheckOutputFolder(const fs::path& output)
+{
+    // The batch makes a missing output folder, so then the nearest folder that exists must
+    // take the new one.
+    fs::path folder = output;
+    struct stat info {};
+    while (::stat(folder.c_str(), &info) != 0) {
+        const int error = errno;
+        if (error != ENOENT || folder.parent_path() == folder || folder.parent_path().empty())
+            Refuse(kExitOutputRefused, "cannot write to the output folder " + output.string() + ": " +
+                                           std::strerror(error));
+        folder = folder.parent_path();
+    }
+    if (!S_ISDIR(info.st_mode))
+        Refuse(kExitOutputRefused, "cannot write to the output folder " + output.string() + ": " +
+                                       folder.string() + " is not a folder");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        Refuse(kExitOutputRefused, "cannot write to the output folder " + output.string() + ": " +
+                                       std::strerror(errno));
 }

@@ -4,9 +4,10 @@
 //
 // How a run reports: every outcome is the exit code, thrown as an int to Run and returned from
 // there (the Exit values below); an exception of any other type is 1. Standard output carries
-// the install actions' fixed English lines, one per message; parsing errors say nothing. A
-// batch command line is checked against the disk, never run: photos that cannot be read, an
-// unknown preset and nothing to process each say so in one line on standard error.
+// the install actions' fixed English lines, one per message; a wrong command line gets the
+// usage on standard error. A batch command line is checked against the disk, never run: photos
+// that cannot be read, an unknown preset, a file that is not a preset, an output folder that
+// cannot take files and nothing to process each say so in one line on standard error.
 // Runs of the console by one user follow one another: each holds the user's console lock for
 // its whole run and waits at most a minute for it.
 #pragma once
@@ -29,6 +30,11 @@ inline constexpr int kExitUsage = 2;        // an option without its value, a wr
 inline constexpr int kExitPhotosUnread = 3; // the photos of "/f" (a folder or a photo) cannot be read
 inline constexpr int kExitNoPreset = 4;     // "/p" names no preset the program has
 inline constexpr int kExitNoPhoto = 5;      // "/f" holds no photo the batch takes
+inline constexpr int kExitNotAPreset = 6;   // the file "/p" names cannot be read as a preset
+inline constexpr int kExitOutputRefused = 7; // "/o" cannot take new files
+
+// What a wrong command line is answered with on the error stream.
+extern const char* const kConsoleUsage;
 
 class CLrCmdLine {
 public:
@@ -56,11 +62,14 @@ public:
 
     // The batch options against the disk: "/f" a readable folder or photo (a relative path from
     // the folder the run began in), "/p" a preset of the data folder's "presets" (by name, or a
-    // ".mvqp" file's path), at least one photo to process. Each failure says why on the error
-    // stream and throws its exit code.
+    // ".mvqp" file's path) that reads as one, at least one photo the batch would take (by the
+    // photo kinds' list the batch's input list uses), and "/o" a folder this process may write
+    // (or, when the batch has yet to make it, the nearest folder above it that exists). Each
+    // failure says why on the error stream and throws its exit code.
     void CheckBatchOptions(const std::string& files, const std::string& preset);
 
 protected:
+    void CheckOutputFolder(const std::filesystem::path& output);
     void InstallFilterPluginTo(bool shortcut, const std::string& folder);
     void Print(const std::string& line);
     [[noreturn]] void Fail(const std::string& line);

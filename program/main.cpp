@@ -55,5 +55,8 @@ int main(int argc, char** argv)
     ReleaseProgramDialogs();
     objects.Release();
     CMVMorvaneApp::SetMainWindowFactory({});
+    // Every ordered end comes here: a close or File → Exit, a signal, the main window
+    // destroyed, the display lost, a start refused or handed over.
+    platform::RemoveDisplayFiles();
     return code & 0xFF;
 }

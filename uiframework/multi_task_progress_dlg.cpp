@@ -232,6 +232,7 @@ void CMultiTaskProgressDlg::OnLayout(int width, int height, const UI_METRICS* m)
     if (errorListCtrl.m_hWnd) {
         place(errorListCtrl, margin, listTop, inner, 5 * h);
         errorListCtrl.SetColumnWidth(0, LVSCW_AUTOSIZE_USEHEADER);
+        PlaceErrorTips();
     }
     const int buttonTop = height - margin - h;
     const int stopLeft = 25 * h - margin - m->wideButtonWidth;
@@ -283,6 +284,8 @@ void CMultiTaskProgressDlg::UpdateFromWorker()
                 errorListCtrl.InsertItem(errorListCtrl.GetItemCount(), error);
                 errorListCtrl.SetColumnWidth(0, LVSCW_AUTOSIZE_USEHEADER);
             }
+            if (!pendingErrors.empty())
+                PlaceErrorTips();
             pendingErrors.clear();
             hasErrors = errorListCtrl.GetItemCount() > 0;
         }
@@ -302,6 +305,21 @@ void CMultiTaskProgressDlg::UpdateFromWorker()
         platform::ShowWindow(retryButton.m_hWnd, SW_SHOW);
     if (!(twoBars && errorList && hasErrors))
         EndDialog(kClosedByItself);
+}
+
+void CMultiTaskProgressDlg::PlaceErrorTips()
+{
+    if (!errorListCtrl.m_hWnd || !toolTip.m_hWnd)
+        return;
+    // The places stay where they are as the rows scroll through them, so the tools are made
+    // again only when rows come or the list is laid out; a place without a row has no area.
+    const int top = errorListCtrl.GetTopIndex();
+    for (int place = 0; place <= errorListCtrl.GetCountPerPage(); ++place) {
+        RECT rect{};
+        if (!errorListCtrl.GetRowRect(top + place, rect))
+            rect = RECT{};
+        toolTip.AddTool(&errorListCtrl, {}, rect, kErrorTipId + static_cast<std::uintptr_t>(place));
+    }
 }
 
 void CMultiTaskProgressDlg::OnCancel()
@@ -329,6 +347,17 @@ LRESULT CMultiTaskProgressDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     case WM_COMMAND:
         if (LOWORD(wParam) == kRetryId && HIWORD(wParam) == BN_CLICKED) {
             EndDialog(kRetry);
+            return 0;
+        }
+        break;
+    case WM_NOTIFY:
+        if (const auto* header = reinterpret_cast<const platform::appkit::NMHDR*>(lParam);
+            header && toolTip.m_hWnd && header->hwndFrom == toolTip.m_hWnd && header->code == TTN_NEEDTEXT &&
+            header->idFrom >= kErrorTipId && errorListCtrl.m_hWnd) {
+            auto* info = reinterpret_cast<platform::appkit::NMTTDISPINFO*>(lParam);
+            const int row = errorListCtrl.GetTopIndex() + static_cast<int>(header->idFrom - kErrorTipId);
+            if (row < errorListCtrl.GetItemCount())
+                info->text = errorListCtrl.GetItemText(row, 0);
             return 0;
         }
         break;

@@ -1,7 +1,9 @@
 // The multi-task progress dialog: a long operation runs on a worker thread of its own while
 // this modal dialog shows its progress (a status line, a bar for the steps of the current
 // task, optionally a second bar with a task counter, optionally a list of error messages),
-// with Stop, which becomes Close once the work has ended, and optionally Retry.
+// with Stop, which becomes Close once the work has ended, and optionally Retry. A row of the
+// error list tells its whole text in a tip when the pointer rests on it, so a line the list
+// cuts at its end can still be read.
 //
 // The worker never touches a window: it writes the progress fields, the queued error texts
 // and reads the stop request through the operations below, each under the dialog's lock. A
@@ -37,6 +39,8 @@ public:
     static constexpr int kRetryId = 4;
     static constexpr std::uintptr_t kTimerId = 100;
     static constexpr UINT kTimerMilliseconds = 50;
+    // The tips of the error list's rows: one tool per row place the list shows, from here on.
+    static constexpr std::uintptr_t kErrorTipId = 1000;
     // Run's results besides -1 (the dialog or its worker thread could not be made).
     static constexpr int kClosedByItself = 1;
     static constexpr int kClosed = 2;
@@ -101,6 +105,8 @@ protected:
 
 private:
     void StopWorker();
+    // A tool over each row place of the error list; the text is asked for when a tip shows.
+    void PlaceErrorTips();
 };
 
 } // namespace CVCTRL

@@ -91,6 +91,14 @@ bool UseX11Backend(std::string& error)
     return c.backend != nullptr;
 }
 
+void RemoveDisplayFiles()
+{
+    Chosen& c = Choice();
+    std::lock_guard<std::mutex> hold(c.mutex);
+    if (c.backend)
+        c.backend->RemoveProcessFiles();
+}
+
 bool DisplayLost() { return g_displayLost.load(); }
 
 void MarkDisplayLost()

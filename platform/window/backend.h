@@ -60,6 +60,8 @@ public:
     // The clipboard's text (clipboard.h); without a clipboard nothing is kept or found.
     virtual bool SetClipboardText(const std::string& /*text*/) { return false; }
     virtual bool GetClipboardText(std::string& /*text*/) { return false; }
+    // Removes the files the display keeps for this process (the X display's colour profile).
+    virtual void RemoveProcessFiles() {}
 };
 
 // True when the headless backend is (now) in use; false once another was chosen.
@@ -69,6 +71,9 @@ bool UseHeadlessBackend();
 bool UseX11Backend(std::string& error);
 // The backend in use; the headless one when none was chosen before the first window.
 WindowBackend& Backend();
+// The program ended in order: the display's files for this process go (the backend itself
+// lives on until the process ends, for whatever still runs down).
+void RemoveDisplayFiles();
 
 // The end of the session from outside: the display went away (its X server ended at a logout,
 // a crashed session), another program destroyed the session's window, or the process was

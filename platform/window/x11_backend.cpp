@@ -261,6 +261,8 @@ public:
         }
     }
 
+    void RemoveProcessFiles() override { profileFile_.Remove(); }
+
     // The X window of a top-level window: its client area with the menu bar's strip above.
     static RECT WithBar(HWND window, const RECT& client)
     {

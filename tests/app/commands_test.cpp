@@ -585,8 +585,8 @@ TEST_F(Commands, SaveAsStartsInTheSaveFolderOrThePhotosAndWritesTheKindsExtensio
 }
 
 // Ctrl+S after the photo's whole folder was moved away: the question says the folder is gone,
-// not the file alone, and offers Save As (Yes, the default); No writes nothing anywhere, and
-// the folder is never made again.
+// not the file alone, and offers Save As (Yes, the default), which starts in the nearest
+// folder that still exists; No writes nothing anywhere, and the folder is never made again.
 TEST_F(Commands, SaveAfterThePhotosFolderIsGoneOffersSaveAs)
 {
     MORVANE_SKIP_WITHOUT_FIXTURES();
@@ -616,7 +616,11 @@ TEST_F(Commands, SaveAfterThePhotosFolderIsGoneOffersSaveAs)
         EXPECT_EQ(app->messageFlags[0] & 0xF00, 0u) << "Yes, Save As, is the default";
         EXPECT_FALSE(fs::exists(dir / "shoot")) << "the folder is not made again";
         EXPECT_EQ(fs::exists(saved), reply == CVCTRL::kIdYes);
-        EXPECT_EQ(platform::appkit::LastFileDialogRequestForTesting().has_value(), reply == CVCTRL::kIdYes);
+        const auto asked = platform::appkit::LastFileDialogRequestForTesting();
+        EXPECT_EQ(asked.has_value(), reply == CVCTRL::kIdYes);
+        if (asked) {
+            EXPECT_EQ(asked->initialFolder, dir.path()) << "the folder the photo's folder was in";
+        }
         EXPECT_EQ(app->m_modified, reply == CVCTRL::kIdYes ? 0 : 1);
     }
     EXPECT_EQ(app->m_fileData.path, saved.string()) << "the photo is the file Save As wrote";

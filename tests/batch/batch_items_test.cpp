@@ -167,6 +167,68 @@ TEST(BatchItems, AnUnusableNameIsLeftEmpty)
     EXPECT_EQ(outputs[0].name, "");
 }
 
+// A photo whose name already fills the file system's 255 bytes still gets its counter name:
+// the old name keeps the longest start that fits, ending between characters, and the counter
+// and the extension stay whole. A name without a counter is left as it is.
+TEST(BatchItems, ACounterNameTooLongForItsFolderKeepsItsCounterAndExtension)
+{
+    testsupport::TempDir dir;
+    const std::size_t limit = 255;
+    std::string umlauts, euros;
+    while (umlauts.size() < 251)
+        umlauts += "\u00fc"; // two bytes each: 252 in all
+    while (euros.size() < 249)
+        euros += "\u20ac"; // three bytes each
+    euros += "ab";           // 251
+    struct Case {
+        std::string oldName;
+        std::string pattern;
+        bool shortened;
+    };
+    const Case cases[] = {
+        {std::string(251, 'a'), "*_#", true},
+        {std::string(251, 'a'), "#-*", true},
+        {umlauts, "*_#", true},
+        {euros, "*_##", true},
+        {euros, "*_*_#", true},
+        {"short", "*_#", false},
+        {std::string(251, 'a'), "*x", false},
+    };
+    CBatchParams params;
+    params.output.folder = dir.path().string();
+    params.output.num_start = 7;
+    params.output.format.file_type = BATCH_FILE_PNG;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern + " on a name of " + std::to_string(c.oldName.size()) + " bytes");
+        params.output.filename = c.pattern;
+        std::vector<BATCH_INPUT_ITEM> inputs;
+        std::vector<BATCH_OUTPUT_ITEM> outputs;
+        BuildBatchItems(params, {Photo("/in/" + c.oldName + ".jpg", 1), Photo("/in/" + c.oldName + ".tif", 1)},
+                        inputs, outputs);
+        ASSERT_EQ(outputs.size(), 2u);
+        std::string kept = c.oldName;
+        bool illegal = false;
+        const auto named = [&](const std::string& oldName, std::uint32_t counter) {
+            return MakeOutputName(c.pattern, oldName, counter, 2024, 5, 1, 0, 0, 0, illegal);
+        };
+        if (c.shortened) {
+            // The longest start of the old name, ending before a character, whose name fits.
+            const auto insideACharacter = [&] {
+                return (static_cast<unsigned char>(c.oldName[kept.size()]) & 0xC0) == 0x80;
+            };
+            while (!kept.empty() && (named(kept, 8).size() + 4 > limit || insideACharacter()))
+                kept.pop_back();
+        }
+        EXPECT_EQ(outputs[0].name, named(kept, 7));
+        EXPECT_EQ(outputs[1].name, named(kept, 8));
+        EXPECT_EQ(outputs[0].extension, ".png");
+        if (c.shortened) {
+            EXPECT_LT(kept.size(), c.oldName.size());
+            EXPECT_LE(outputs[1].name.size() + outputs[1].extension.size(), limit);
+        }
+    }
+}
+
 TEST(BatchItems, ExistingTargetsAreListedInItemOrder)
 {
     testsupport::TempDir dir;

@@ -238,9 +238,10 @@ TEST_F(BatchWorker, FailedPhotosAreListedWithTheirPathAndRetriedAlone)
     RunBatchWorker(run);
     const std::vector<std::string> errors = Errors();
     ASSERT_EQ(errors.size(), 3u);
-    EXPECT_EQ(errors[0], BatchErrorLine("face detection unavailable", a));
-    EXPECT_EQ(errors[1], BatchErrorLine("IDS_BATCHDLG_FAILED_PROCESS_IMAGE", b));
-    EXPECT_TRUE(errors[2].starts_with("IDS_MSG_") && errors[2].ends_with(BatchErrorLine("", cut.string())))
+    EXPECT_EQ(errors[0], BatchPhotoErrorLine(a, "face detection unavailable", a));
+    EXPECT_EQ(errors[0], "a.png: face detection unavailable \u2014 " + a);
+    EXPECT_EQ(errors[1], BatchPhotoErrorLine(b, "IDS_BATCHDLG_FAILED_PROCESS_IMAGE", b));
+    EXPECT_TRUE(errors[2].starts_with("cut.jpg: IDS_MSG_") && errors[2].ends_with(BatchErrorLine("", cut.string())))
         << errors[2];
     EXPECT_TRUE(run.noFaceInputs.empty());
     EXPECT_FALSE(fs::exists(out / "a.jpg"));
@@ -316,18 +317,25 @@ TEST_F(BatchWorker, OutputsOfOneRunNeverReplaceEachOther)
     }
 }
 
+// Every photo refused so counts in the progress as one of the run's, as a written one does.
 TEST_F(BatchWorker, ATargetThatIsAnInputOfTheRunIsAnError)
 {
     params.output.to_source_folder = true;
     params.output.format.file_type = BATCH_FILE_PNG;
     params.overwrite_option = BATCH_OVERWRITE_REPLACE;
     const std::string a = Photo("a.png");
+    const std::string b = Photo("b.png");
+    const std::string c = Photo("c.png");
     const auto before = testsupport::ReadBytes(a);
-    Prepare({a});
+    Prepare({a, b, c});
     RunBatchWorker(run);
-    EXPECT_EQ(Errors(), std::vector<std::string>{BatchErrorLine("The output would replace a photo of this batch", a)});
+    const char* refusal = "The output would replace a photo of this batch";
+    EXPECT_EQ(Errors(), (std::vector<std::string>{BatchPhotoErrorLine(a, refusal, a), BatchPhotoErrorLine(b, refusal, b),
+                                                  BatchPhotoErrorLine(c, refusal, c)}));
     EXPECT_EQ(testsupport::ReadBytes(a), before);
     EXPECT_FALSE(run.inputs[0].done);
+    EXPECT_EQ(progress.Get().taskCount, 3);
+    EXPECT_EQ(progress.Get().task, 3);
 
     params.overwrite_option = BATCH_OVERWRITE_RENAME;
     run = BATCH_RUN{&params, {}, {}, {}, {}, &processor, &progress, nullptr, {}};
@@ -335,7 +343,7 @@ TEST_F(BatchWorker, ATargetThatIsAnInputOfTheRunIsAnError)
     Prepare({a});
     RunBatchWorker(run);
     EXPECT_TRUE(Errors().empty());
-    EXPECT_EQ(Names(in), (std::vector<std::string>{"a(1).png", "a.png"}));
+    EXPECT_EQ(Names(in), (std::vector<std::string>{"a(1).png", "a.png", "b.png", "c.png"}));
 }
 
 TEST_F(BatchWorker, SaveAndFolderErrorsNameTheOutputSide)
@@ -350,9 +358,10 @@ TEST_F(BatchWorker, SaveAndFolderErrorsNameTheOutputSide)
     RunBatchWorker(run);
     const std::vector<std::string> errors = Errors();
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_TRUE(errors[0].starts_with("IDS_MSG_") && errors[0].ends_with(BatchErrorLine("", (out / "a.jpg").string())))
+    EXPECT_TRUE(errors[0].starts_with("a.png: IDS_MSG_") &&
+                errors[0].ends_with(BatchErrorLine("", (out / "a.jpg").string())))
         << errors[0];
-    EXPECT_EQ(errors[1], BatchErrorLine("Failed to create output directory", (dir / "blocked" / "sub").string()));
+    EXPECT_EQ(errors[1], BatchPhotoErrorLine(b, "Failed to create output directory", (dir / "blocked" / "sub").string()));
     EXPECT_TRUE(fs::is_directory(out / "a.jpg"));
 }
 
@@ -362,10 +371,11 @@ TEST_F(BatchWorker, AReadOnlyTargetIsNotUnlocked)
     fs::create_directories(out);
     std::ofstream(out / "a.jpg") << "keep";
     fs::permissions(out / "a.jpg", fs::perms::owner_read);
-    Prepare({Photo("a.png")});
+    const std::string a = Photo("a.png");
+    Prepare({a});
     RunBatchWorker(run);
     EXPECT_EQ(Errors(),
-              std::vector<std::string>{BatchErrorLine("IDS_MSG_FILE_NOT_WRITABLE", (out / "a.jpg").string())});
+              std::vector<std::string>{BatchPhotoErrorLine(a, "IDS_MSG_FILE_NOT_WRITABLE", (out / "a.jpg").string())});
     EXPECT_EQ(testsupport::ReadBytes(out / "a.jpg").size(), 4u);
 }
 
@@ -374,7 +384,7 @@ TEST_F(BatchWorker, AnUnusableNameIsAnErrorOfThatPhoto)
     const std::string hidden = Photo(".png");
     Prepare({hidden});
     RunBatchWorker(run);
-    EXPECT_EQ(Errors(), std::vector<std::string>{BatchErrorLine("Invalid output file name", hidden)});
+    EXPECT_EQ(Errors(), std::vector<std::string>{BatchPhotoErrorLine(hidden, "Invalid output file name", hidden)});
 }
 
 TEST_F(BatchWorker, WithoutAnActiveProcessorPhotosAreOnlyConverted)
@@ -411,7 +421,7 @@ TEST_F(BatchWorker, ALoadedSizeThatDiffersFromTheRecordedOneFails)
     const std::string a = Photo("a.png");
     Prepare({a}, 17, 8);
     RunBatchWorker(run);
-    EXPECT_EQ(Errors(), std::vector<std::string>{BatchErrorLine("IDS_MSG_UNKNOWN_ERROR", a)});
+    EXPECT_EQ(Errors(), std::vector<std::string>{BatchPhotoErrorLine(a, "IDS_MSG_UNKNOWN_ERROR", a)});
 }
 
 TEST_F(BatchWorker, RotateFlipAndResizeWhenSwitchedOn)
@@ -684,8 +694,9 @@ TEST_F(BatchWorker, AMetadataEditThatWouldSplitTheExifIsThatPhotosError)
         Prepare({photo.string()}, 40, 40);
         progress.ResetForPass();
         RunBatchWorker(run);
-        EXPECT_EQ(Errors(), std::vector<std::string>{BatchErrorLine("IDS_BATCHDLG_METADATA_EDIT_TOO_LARGE_FOR_JPEG",
-                                                                    (folder / "p.jpg").string())})
+        EXPECT_EQ(Errors(), std::vector<std::string>{BatchPhotoErrorLine(photo.string(),
+                                                                         "IDS_BATCHDLG_METADATA_EDIT_TOO_LARGE_FOR_JPEG",
+                                                                         (folder / "p.jpg").string())})
             << mode;
         if (mode == BATCH_MODE_RENAME) {
             EXPECT_FALSE(fs::exists(folder / "p.jpg"));

@@ -16,6 +16,8 @@
 #include "platform/appkit/message_loop.h"
 #include "platform/imaging/codecs/codec.h"
 #include "platform/window/backend.h"
+#include "platform/window/clipboard.h"
+#include "platform/window/input.h"
 #include "platform/window/monitor.h"
 #include "platform/window/sound.h"
 
@@ -475,7 +477,7 @@ TEST_F(SaveOptionsDlg, FormatDecidesTheRowsDepthAndMetadataBoxes)
         EXPECT_FALSE(Enabled(d.bitDepthList));
         d.qualityEdit.SetWindowText("42");
         EXPECT_EQ(d.qualitySlider.value, 42);
-        d.qualityEdit.SetWindowText("420"); // out of range: ignored, the text stays
+        d.qualityEdit.SetWindowText("x"); // no number: nothing taken
         EXPECT_EQ(d.model.options.quality, 42);
         Click(d.removeBoxes[3]);
         EXPECT_FALSE(Enabled(d.removeBoxes[0]));
@@ -485,6 +487,66 @@ TEST_F(SaveOptionsDlg, FormatDecidesTheRowsDepthAndMetadataBoxes)
     EXPECT_FALSE(dialog.model.options.sixteenBit); // JPEG carries 8 bits
     EXPECT_EQ(dialog.model.options.quality, 42);
     EXPECT_TRUE(dialog.model.options.removeAllMetadata);
+}
+
+// A quality outside 1..100, typed or pasted, is saved as the nearest one inside, and the edit
+// shows that one once it loses the focus, or at once on Enter: the edit never shows a quality
+// the save does not use.
+TEST_F(SaveOptionsDlg, TheQualityEditShowsTheQualityTheSaveUses)
+{
+    struct Case {
+        const char* text;
+        bool pasted;
+        bool enter; // else the focus moves on and Save is clicked
+        int quality;
+    };
+    const Case cases[] = {
+        {"555", false, false, 100}, {"555", false, true, 100}, {"0", false, false, 1}, {"-3", false, false, 3},
+        {"101", false, true, 100},  {"5x55", true, false, 100}, {"5x55", true, true, 100}, {"42", false, false, 42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pasted ? "pasted " : "typed ") + c.text + (c.enter ? ", Enter" : ", Tab"));
+        Dlg dialog;
+        SAVE_OPTIONS options = Photo(100, 100);
+        options.quality = 12;
+        dialog.SetOptions(options);
+        int turn = 0;
+        platform::appkit::SetModalIdleHook([&](HWND) {
+            Dlg& d = dialog;
+            switch (turn++) {
+            case 0:
+                platform::SetFocus(d.qualityEdit.m_hWnd);
+                d.qualityEdit.SetSel(0, -1);
+                if (c.pasted) {
+                    ASSERT_TRUE(platform::SetClipboardText(c.text));
+                    platform::InputKey(VK_CONTROL, true, 0);
+                    platform::InputKey('V', true, 0);
+                    platform::InputKey('V', false, 0);
+                    platform::InputKey(VK_CONTROL, false, 0);
+                } else {
+                    for (const char* k = c.text; *k; ++k)
+                        d.qualityEdit.SendMessage(WM_CHAR, static_cast<WPARAM>(*k), 0);
+                }
+                return;
+            case 1:
+                EXPECT_EQ(d.qualitySlider.value, c.quality);
+                if (c.enter) {
+                    d.OnOK();
+                } else {
+                    platform::SetFocus(d.widthEdit.m_hWnd);
+                    EXPECT_EQ(d.qualityEdit.GetWindowText(), std::to_string(c.quality));
+                    Click(d.saveButton);
+                }
+                EXPECT_EQ(d.qualityEdit.GetWindowText(), std::to_string(c.quality));
+                return;
+            default: d.EndDialog(IDCANCEL); return;
+            }
+        });
+        const int result = static_cast<int>(dialog.DoModal());
+        platform::appkit::SetModalIdleHook({});
+        EXPECT_EQ(result, CSaveOptionsDlgEx::kSaveId);
+        EXPECT_EQ(dialog.model.options.quality, c.quality);
+    }
 }
 
 TEST_F(SaveOptionsDlg, IllegalPrefixKeepsTheDialogOpenAndNamesThePrefix)

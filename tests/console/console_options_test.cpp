@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "console/cl_cmd_line.h"
 #include "tests/console/console_test_support.h"
 
 namespace {
@@ -16,6 +17,7 @@ TEST(ConsoleOptions, ExitCodesOfTheCommandLines)
     };
     const Case cases[] = {
         {{}, 2, false, ""},
+        {{"/?"}, 2, false, ""},
         {{"/insPSx"}, 0, true, ""}, // shortcuts into every listed folder: none here
         {{"/insPS"}, 0, true, ""},
         {{"/insPS", "/f"}, 1, true, "Install PS plugins to folder: /f\nTarget folder doesn't exist!\n"},
@@ -40,7 +42,7 @@ TEST(ConsoleOptions, ExitCodesOfTheCommandLines)
         // "/f a /p b" name a folder with a photo and a preset the program has.
         ConsoleWorld world;
         WriteFile(world.root / "a" / "photo.jpg", "");
-        WriteFile(world.data() / "presets" / "b.mvqp", "");
+        WriteFile(world.data() / "presets" / "b.mvqp", kPresetText);
         std::vector<std::string> arguments;
         std::string line;
         for (const auto& argument : c.arguments) {
@@ -49,7 +51,8 @@ TEST(ConsoleOptions, ExitCodesOfTheCommandLines)
         }
         const auto result = world.RunBuilt(arguments);
         EXPECT_EQ(result.code, c.code) << line << result.output;
-        EXPECT_EQ(result.output, c.output) << line;
+        // A wrong command line is answered with the usage.
+        EXPECT_EQ(result.output, c.code == kExitUsage ? kConsoleUsage : c.output) << line;
         EXPECT_EQ(fs::exists(world.data() / "appinfo.xml"), c.writesAppInfo) << line;
     }
 }

@@ -8,6 +8,7 @@
 #include "console/cl_cmd_line.h"
 #include "console/installer.h"
 #include "tests/console/console_test_support.h"
+#include "tests/support/other_user.h"
 
 namespace {
 
@@ -36,6 +37,19 @@ public:
         return CLrCmdLine::Run(static_cast<int>(arguments.size()), arguments.data());
     }
     void SetModuleFolderName(const std::string& name) { m_moduleFolderName = name; }
+    // The batch options' check alone, as a run from the root makes it.
+    int Check(const std::string& files, const std::string& preset, const std::string& outputFolder)
+    {
+        Init();
+        m_startFolder = root_;
+        m_outputFolder = outputFolder;
+        try {
+            CheckBatchOptions(files, preset);
+        } catch (int code) {
+            return code;
+        }
+        return kExitDone;
+    }
 
     std::ostringstream output;
     std::ostringstream errors;
@@ -107,48 +121,77 @@ TEST(ConsoleRun, TheModuleInstallCopiesOnlyTheNamedFoldersPlainFiles)
 }
 
 // A complete batch command line is checked against the disk: photos that cannot be read, a
-// preset the program does not have and nothing to process each end the run with a status of
-// their own and one line on the error stream; the folder is looked at first.
+// preset the program does not have, a file that is not a preset, nothing to process and an
+// output folder that cannot take files each end the run with a status of their own and one
+// line on the error stream; the folder is looked at first. Photos count by the list the
+// batch's input list takes them by.
 TEST(ConsoleRun, ABatchCommandLineIsCheckedAgainstTheDisk)
 {
     ConsoleWorld world;
     const fs::path root = world.root.path();
-    WriteFile(root / "data" / "presets" / "soft.mvqp", "<preset/>");
-    WriteFile(root / "elsewhere" / "mine.mvqp", "<preset/>");
+    WriteFile(root / "data" / "presets" / "soft.mvqp", kPresetText);
+    WriteFile(root / "data" / "presets" / "notes.mvqp", "some notes, not a preset");
+    WriteFile(root / "elsewhere" / "mine.mvqp", kPresetText);
+    WriteFile(root / "elsewhere" / "text.mvqp", "some notes, not a preset");
     WriteFile(root / "photos" / "a.jpg", "a photo by its name");
     WriteFile(root / "none" / ".hidden.jpg", "");
     WriteFile(root / "none" / "notes.txt", "");
+    WriteFile(root / "heics" / "burst.heics", "");
+    WriteFile(root / "heifs" / "burst.HEIFS", "");
+    WriteFile(root / "unlisted" / "a.jpe", "");
+    WriteFile(root / "unlisted" / "b.jfif", "");
+    WriteFile(root / "unlisted" / "c.dib", "");
     fs::create_directories(root / "empty");
     fs::create_directories(root / "closed");
     WriteFile(root / "closed" / "b.jpg", "");
     fs::permissions(root / "closed", fs::perms::none);
-    const bool superuser = ::geteuid() == 0; // reads every folder
+    fs::create_directories(root / "locked");
+    fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const bool superuser = ::geteuid() == 0; // reads and writes every folder
 
     struct Case {
         std::string files, preset;
         int code;
         std::string error; // the start of the error line after "MorvaneCL: "
+        std::string output = "out";
     };
     const std::string photos = (root / "photos").string();
+    const std::string photo = (root / "photos" / "a.jpg").string();
     const Case cases[] = {
         {photos, "soft", kExitDone, ""},
         {photos, "soft.mvqp", kExitDone, ""},
         {photos, (root / "elsewhere" / "mine.mvqp").string(), kExitDone, ""},
-        {(root / "photos" / "a.jpg").string(), "soft", kExitDone, ""},
+        {photo, "soft", kExitDone, ""},
+        {(root / "heics").string(), "soft", kExitDone, ""},
+        {(root / "heifs").string(), "soft", kExitDone, ""},
+        {(root / "heifs" / "burst.HEIFS").string(), "soft", kExitDone, ""},
+        {photos, "soft", kExitDone, "", (root / "new" / "deeper").string()},
         {(root / "missing").string(), "NoSuchPreset", kExitPhotosUnread, "cannot read " + (root / "missing").string()},
         {(root / "closed").string(), "soft", superuser ? kExitDone : kExitPhotosUnread,
          superuser ? "" : "cannot read the folder " + (root / "closed").string()},
         {photos, "NoSuchPreset", kExitNoPreset, "no preset NoSuchPreset "},
         {photos, "mine", kExitNoPreset, "no preset mine "},
         {photos, (root / "elsewhere" / "gone.mvqp").string(), kExitNoPreset, "no preset "},
+        {photos, "notes", kExitNotAPreset, (root / "data" / "presets" / "notes.mvqp").string() + " is not a preset"},
+        {photos, (root / "elsewhere" / "text.mvqp").string(), kExitNotAPreset,
+         (root / "elsewhere" / "text.mvqp").string() + " is not a preset"},
         {(root / "empty").string(), "soft", kExitNoPhoto, "no photo to process in " + (root / "empty").string()},
         {(root / "none").string(), "soft", kExitNoPhoto, "no photo to process in "},
         {(root / "none" / "notes.txt").string(), "soft", kExitNoPhoto, "no photo to process in "},
+        {(root / "unlisted").string(), "soft", kExitNoPhoto, "no photo to process in "},
+        {(root / "unlisted" / "a.jpe").string(), "soft", kExitNoPhoto, "no photo to process in "},
+        {photos, "soft", kExitOutputRefused,
+         "cannot write to the output folder " + photo + ": " + photo + " is not a folder", photo},
+        {photos, "soft", kExitOutputRefused, "cannot write to the output folder " + photo + "/out: Not a directory",
+         photo + "/out"},
+        {photos, "soft", superuser ? kExitDone : kExitOutputRefused,
+         superuser ? "" : "cannot write to the output folder " + (root / "locked" / "out").string() + ": ",
+         (root / "locked" / "out").string()},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.files + " with " + c.preset);
+        SCOPED_TRACE(c.files + " with " + c.preset + " into " + c.output);
         TestConsole console(root);
-        EXPECT_EQ(console.Run({"/f", c.files.c_str(), "/p", c.preset.c_str(), "/o", "out"}), c.code);
+        EXPECT_EQ(console.Run({"/f", c.files.c_str(), "/p", c.preset.c_str(), "/o", c.output.c_str()}), c.code);
         EXPECT_EQ(console.output.str(), "");
         const std::string errors = console.errors.str();
         if (c.error.empty()) {
@@ -158,8 +201,41 @@ TEST(ConsoleRun, ABatchCommandLineIsCheckedAgainstTheDisk)
             EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
         }
         EXPECT_FALSE(fs::exists(root / "prog" / "out"));
+        EXPECT_FALSE(fs::exists(root / "new"));
     }
     fs::permissions(root / "closed", fs::perms::owner_all);
+}
+
+// The tests run as the superuser, who writes every folder: a user who may not write the output
+// folder, or the folder above a missing one, is refused.
+TEST(ConsoleRun, AnOutputFolderTheUserMayNotWriteIsRefused)
+{
+    ConsoleWorld world;
+    const fs::path root = world.root.path();
+    fs::permissions(root, fs::perms::all);
+    WriteFile(root / "data" / "presets" / "soft.mvqp", kPresetText);
+    WriteFile(root / "photos" / "a.jpg", "a photo by its name");
+    fs::create_directories(root / "theirs");
+    fs::create_directories(root / "open");
+    fs::permissions(root / "open", fs::perms::all);
+
+    struct Case {
+        fs::path output;
+        int code;
+    };
+    const Case cases[] = {
+        {root / "theirs", kExitOutputRefused},
+        {root / "theirs" / "out", kExitOutputRefused},
+        {root / "open", kExitDone},
+        {root / "open" / "out", kExitDone},
+    };
+    for (const auto& c : cases) {
+        TestConsole console(root);
+        const int code = testsupport::RunInChild(
+            [&] { return console.Check((root / "photos").string(), "soft", c.output.string()); }, testsupport::kNobody,
+            testsupport::kNoGroup);
+        EXPECT_EQ(code, c.code) << c.output;
+    }
 }
 
 TEST(ConsoleFolders, ListingSkipsHiddenTreesAndNeverFollowsLinks)

@@ -21,6 +21,10 @@ inline void WriteFile(const fs::path& path, const std::string& text)
     WriteText(path, text);
 }
 
+// The smallest file the program reads as an adjustment preset.
+inline const char* const kPresetText =
+    "<mv_morvane_preset><id>2D5A1C3E-0B7F-4E21-9A64-1F0C3B5D7E90</id><version>3</version></mv_morvane_preset>";
+
 struct ConsoleResult {
     int code = -1;
     std::string output;

@@ -12,10 +12,12 @@
 #include <string>
 
 #include "foundation/dictionary.h"
+#include "platform/appkit/tooltip.h"
 #include "platform/shell/taskbar.h"
 #include "platform/system/clock.h"
 #include "platform/thread/thread.h"
 #include "platform/window/gdi.h"
+#include "platform/window/input.h"
 #include "uiframework/group_box.h"
 #include "uiframework/ui_metrics.h"
 #include "tests/uiframework/window_fixture.h"
@@ -267,6 +269,49 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"ErrorsKeepItOpenForRetry", true, true, true, 2, CMultiTaskProgressDlg::kRetryId, 4},
                       EndCase{"ErrorsKeepItOpenForClose", true, true, false, 1, CMultiTaskProgressDlg::kStopId, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A row cut at the list's end is read whole in the tip of the row the pointer rests on; the
+// tip follows the pointer from row to row.
+TEST_F(MultiTaskProgress, AnErrorRowsTipTellsTheRowsWholeText)
+{
+    CMultiTaskProgressDlg dialog(true, true, false, nullptr);
+    Work work;
+    const std::string cut = "the photo at the end of a long path.png: The file cannot be read. \u2014 /photos" +
+                            std::string(60, 'x') + "/the photo at the end of a long path.png";
+    work.report = [&](CMultiTaskProgressDlg& d) {
+        d.BeginTask(1, 2, 1, "photo.jpg");
+        d.AddError("a.jpg: The file cannot be read. \u2014 /photos/a.jpg");
+        d.AddError(cut);
+    };
+    std::int64_t pointerTime = 0;
+    const auto restOnRow = [&](int row) {
+        return [&, row](CMultiTaskProgressDlg& d) {
+            RECT rect{};
+            EXPECT_TRUE(d.errorListCtrl.GetRowRect(row, rect));
+            POINT at{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+            platform::ClientToScreen(d.errorListCtrl.m_hWnd, at);
+            platform::InputPointer(platform::PointerButton::None, false, at, pointerTime += 10);
+            return true;
+        };
+    };
+    // Waits, the clock moving on, until the tip shows the text.
+    const auto tipShows = [&](const std::string& text) {
+        return [&, text](CMultiTaskProgressDlg& d) {
+            g_now += platform::appkit::CToolTipCtrl::kWatchMilliseconds;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return d.toolTip.GetShownText() == text;
+        };
+    };
+    std::deque<Step> steps{WaitReported(work), Tick(), Check([&](CMultiTaskProgressDlg& d) {
+                               ASSERT_EQ(d.errorListCtrl.GetItemCount(), 2);
+                               EXPECT_EQ(d.toolTip.GetShownText(), "");
+                           }),
+                           Release(work), restOnRow(1), tipShows(cut), restOnRow(0),
+                           tipShows("a.jpg: The file cannot be read. \u2014 /photos/a.jpg"), Check([](CMultiTaskProgressDlg& d) {
+                               d.EndDialog(CMultiTaskProgressDlg::kClosed);
+                           })};
+    EXPECT_EQ(Run(dialog, work, steps), CMultiTaskProgressDlg::kClosed);
+}
 
 TEST_F(MultiTaskProgress, StopAsksTheWorkerToEndAndTheDialogClosesWhenItHas)
 {

@@ -11,6 +11,8 @@
 //   progress                                a progress dialog is up
 //   errors <left> <top> <right> <bottom>    the run has ended with failed photos listed
 //   close <x> <y>                           then its Close button
+//   error-row <x> <y>                       and the middle of its first error row
+//   tip <left> <top> <right> <bottom>       a row's tip shows (once per dialog)
 //   finished                                the run is over and the dialog is back
 //   overwrite <left> <top> <right> <bottom> the overwrite question is up
 //   skip <x> <y>                            its Skip button
@@ -157,6 +159,16 @@ int Run(const char* statusPath, const std::string& presetFile, const std::string
                 toldErrors = modal;
                 Say("errors " + Text(WindowRect(modal)));
                 Say("close " + Centre(progress->stopButton));
+                RECT row{};
+                progress->errorListCtrl.GetRowRect(0, row);
+                POINT middle{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+                platform::ClientToScreen(progress->errorListCtrl.m_hWnd, middle);
+                Say("error-row " + std::to_string(middle.x) + " " + std::to_string(middle.y));
+            }
+            static HWND toldTip = 0;
+            if (toldTip != modal && !progress->toolTip.GetShownText().empty()) {
+                toldTip = modal;
+                Say("tip " + Text(WindowRect(progress->toolTip.m_hWnd)));
             }
         } else if (dynamic_cast<CVCTRL::CBatchFileFormatDlg*>(object)) {
             static HWND told = 0;

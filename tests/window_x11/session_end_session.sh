@@ -12,6 +12,9 @@
 #   start-up socket left;
 # - SIGTERM: the same orderly end without questions, with status 143;
 # - SIGKILL leaves the argument file behind; the next start removes it.
+# The display has a colour profile: each run keeps it in a file of its own, which goes at each
+# of these ordered ends, also of a second start refused while a message box is open and of
+# one that hands its photo over; the file a SIGKILL left goes at the next start.
 set -euo pipefail
 program=$1
 photo=$2
@@ -24,6 +27,11 @@ failed_screen=session-end-failed
 
 use_data_folder
 runtime=$XDG_RUNTIME_DIR/morvane
+# Not a profile the colour management can use (it falls back to sRGB); its bytes are kept all
+# the same, as the display gave them.
+xprop -root -f _ICC_PROFILE 8s -set _ICC_PROFILE "$(head -c 300 /dev/zero | tr '\0' p)"
+profile_files() { find "$runtime" -maxdepth 1 -name 'display-profile-*.icc' 2>/dev/null; }
+profile_count() { profile_files | wc -l; }
 mkdir -p "$work/bin"
 cat >"$work/bin/zenity" <<SH
 #!/bin/sh
@@ -59,6 +67,7 @@ start() {
     pid=$!
     wait_title ' - portrait.png'
     window=$(xdotool search --onlyvisible --name ' - portrait.png$' | head -1)
+    [ -n "$(profile_files)" ] || fail "the running program keeps no copy of the display's profile"
 }
 argument_files() { find "$runtime" -maxdepth 1 -name 'exiftool-args-*.txt' 2>/dev/null; }
 has_argument_file() { [ -n "$(argument_files)" ]; }
@@ -82,6 +91,7 @@ ended_in_order() {
     local sockets
     sockets=$(find "$runtime" -maxdepth 1 -name '*.socket' | head -3)
     [ -z "$sockets" ] || fail "after $2 the start-up socket stays: $sockets"
+    [ -z "$(profile_files)" ] || fail "after $2 the display's profile stays: $(profile_files)"
     [ "$(md5sum <"$work/portrait.png")" = "$before" ] || fail "after $2 the photo's file was changed"
 }
 visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | sort; }
@@ -148,6 +158,20 @@ kill -0 "$pid" 2>/dev/null || fail "the program ended when its start-up window w
 box=$(find_window '^MV Morvane$')
 sleep 0.5
 save_screen session-close-asks
+# A second start while the question is open is refused: it says so in a box of its own, which
+# another program destroys (so it counts as read); it leaves no profile of its own.
+windows=$(visible_windows)
+"$program" "$work/portrait.png" >"$work/second.log" 2>&1 &
+second=$!
+wait_until window_added "$windows" || fail "the refused start did not say that the program runs"
+told=$(comm -13 <(echo "$windows") <(visible_windows) | head -1)
+sleep 0.3
+xdotool windowclose "$told"
+wait_until process_ended "$second" || fail "the refused start still runs $wait_limit s after its box went"
+refused=0
+wait "$second" || refused=$?
+[ "$refused" = 128 ] || fail "the second start over the question ended with status $refused, not 128"
+[ "$(profile_count)" = 1 ] || fail "a refused start left its profile: $(profile_files)"
 point_at "$box"
 xdotool key Escape
 sleep 1
@@ -188,12 +212,19 @@ kill -KILL "$pid"
 wait "$pid" 2>/dev/null || true
 pid=
 [ -f "$left" ] || fail "no argument file left by the killed run"
+killed_profile=$(profile_files)
+[ -n "$killed_profile" ] || fail "no display profile left by the killed run"
 start
 file_gone() { [ ! -f "$1" ]; }
 wait_until file_gone "$left" || fail "the next start left the killed run's argument file: $left"
+[ ! -f "$killed_profile" ] || fail "the next start left the killed run's display profile: $killed_profile"
+# A second start that hands its photo over leaves no profile of its own.
+cp "$work/portrait.png" "$work/other.png"
+handed=0
+timeout "$wait_limit" "$program" "$work/other.png" >"$work/second.log" 2>&1 || handed=$?
+[ "$handed" = 0 ] || fail "the second start that handed its photo over ended with status $handed, not 0"
+wait_title ' - other.png'
+[ "$(profile_count)" = 1 ] || fail "a start that handed its photo over left its profile: $(profile_files)"
 "$closer" close "$(title_now)"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" = 0 ] || fail "the last start ended with status $status, not 0"
+ended_in_order 0 "the close request"
 echo "X11 session end check passed"
