@@ -163,11 +163,15 @@ wait_until turned_whole || true
 [ "$left" != x ] || { save_screen "$failed_screen"; echo "the photo was not turned after Yes"; exit 1; }
 wait_caption ' - portrait.png$'
 no_question "after Yes"
-back=$(md5sum <"$photo")
+# A save of the photo as it was read gives back its very bytes, so the save shows in the file's
+# stamp (a new file renamed over it), not in its content.
+stamp_of() { stat -c '%i %y' "$photo"; }
+stamp_differs() { [ "$(stamp_of)" != "$1" ]; }
+back=$(stamp_of)
 
 focus "$window"
 xdotool key --clearmodifiers ctrl+s
-wait_change "$back" "Ctrl+S after reading the file again"
+wait_until stamp_differs "$back" || { save_screen program-rotate-failed; echo "the photo was not written: Ctrl+S after reading the file again"; exit 1; }
 
 "$closer" close "$title"
 status=0
