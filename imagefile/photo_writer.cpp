@@ -21,6 +21,7 @@
 #include "imagefile/write_failure.h"
 #include "imageprocess/resize.h"
 #include "platform/imaging/codecs/jpeg_segments.h"
+#include "platform/window/session_watchdog.h"
 
 namespace ImageFile {
 
@@ -421,6 +422,7 @@ ERR_CODE Encode(const CImageDataInfo& image, const METADATA& metadata, const CVC
 ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, const CVCTRL::SAVE_OPTIONS& options,
                        const std::string& target, const std::string& sourcePath, SaveNotes* notes)
 {
+    const platform::SaveInProgress saving; // an end of the session lets the write finish
     const std::filesystem::path folder = std::filesystem::absolute(RequireTempFolder());
 
     // Three channels; a PNG may take a fourth, its transparency.
