@@ -163,12 +163,15 @@ protected:
             platform::DispatchPendingMessages();
             poll(nullptr, 0, 5);
         }
+        otherProcessStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::ifstream in(answer, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     // Called just before the other process is started (the fixture's own test looks at the
     // environment then).
     std::function<void()> atSpawn;
+    // The exit status of the last other process (-1: it did not end normally).
+    int otherProcessStatus = -1;
     // Where the role's answer is written, once it has ended its work.
     fs::path AnswerPath(const std::string& role) const { return dir / ("answer-" + role); }
     // This process's environment with the given variables set (in place of any of that name).
