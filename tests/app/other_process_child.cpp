@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -75,11 +74,10 @@ std::string RawSend(const std::string& window, std::int64_t extra)
 // answer, and its result. (An end cannot be undone in a process, hence a process of its own.)
 std::string SessionEnd(const fs::path& base, const std::string& how)
 {
-    const std::map<std::string, int> signals = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
-    const auto signal = signals.find(how);
-    if (how != "display" && signal == signals.end())
+    const int signal = EndSignalNamed(how);
+    if (how != "display" && signal == 0)
         return "no such end";
-    if (signal != signals.end() && !platform::EndSessionOnSignals())
+    if (signal != 0 && !platform::EndSessionOnSignals())
         return "no signal handlers";
     if (!platform::UseHeadlessBackend())
         return "no backend";
@@ -101,10 +99,10 @@ std::string SessionEnd(const fs::path& base, const std::string& how)
     bool ended = false;
     platform::appkit::SetModalIdleHook([&](HWND) {
         if (!std::exchange(ended, true)) {
-            if (signal == signals.end())
+            if (signal == 0)
                 platform::MarkDisplayLost();
             else
-                raise(signal->second);
+                raise(signal);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2)); // the signal's end comes from its thread
     });
@@ -132,18 +130,6 @@ std::string SessionEnd(const fs::path& base, const std::string& how)
     out << "; late dialog: waits " << waits << ", result " << result;
     app.reset();
     return out.str();
-}
-
-// Waits for the state with the limit of the window tests' waits; true once it holds.
-bool WaitFor(const std::function<bool()>& holds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 // A save in progress when the session ends, the watchdog's grace made short: the process
@@ -207,9 +193,8 @@ public:
 // the save wrote it: its pixels read back), the temp folder's files, the settings.
 std::string SignalDuringASave(const fs::path& base, const std::string& how, const std::string& photo)
 {
-    const std::map<std::string, int> signals = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
-    const auto signal = signals.find(how);
-    if (signal == signals.end())
+    const int signal = EndSignalNamed(how);
+    if (signal == 0)
         return "no such signal";
     if (!platform::EndSessionOnSignals())
         return "no signal handlers";
@@ -221,7 +206,7 @@ std::string SignalDuringASave(const fs::path& base, const std::string& how, cons
     const fs::path portrait = base / "portrait.png";
     fs::copy_file(photo, portrait, fs::copy_options::overwrite_existing);
     const std::string before = ReadText(portrait);
-    auto app = std::make_unique<SlowSaveApp>(signal->second);
+    auto app = std::make_unique<SlowSaveApp>(signal);
     app->SetProgramFolder(base / "program");
     if (!app->InitInstance())
         return "no start";

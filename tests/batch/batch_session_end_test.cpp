@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <thread>
 
@@ -27,18 +26,6 @@ namespace {
 using namespace apprun;
 using namespace CVCTRL;
 using ImageProcess::ColorProfile::Profile;
-
-// Waits for the state with the limit of the window tests' waits; true once it holds.
-bool WaitFor(const std::function<bool()>& holds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 // Retouches nothing but converts as a processor must; the first photo it is handed raises the
 // signal and goes on only once the progress dialog has shown after the end.
@@ -92,9 +79,8 @@ public:
 std::string BatchEnd(const fs::path& folder, const std::string& how)
 {
     const fs::path base = folder / how; // each run's photos and output its own
-    const std::map<std::string, int> signals = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
-    const auto signal = signals.find(how);
-    if (signal == signals.end())
+    const int signal = EndSignalNamed(how);
+    if (signal == 0)
         return "no such signal";
     if (!platform::EndSessionOnSignals())
         return "no signal handlers";
@@ -114,7 +100,7 @@ std::string BatchEnd(const fs::path& folder, const std::string& how)
     const fs::path out = base / "out";
     fs::create_directories(out);
 
-    EndingProcessor processor(signal->second);
+    EndingProcessor processor(signal);
     CBatchProcessDlg dialog;
     dialog.processor = &processor;
     dialog.params->mode = BATCH_MODE_EDIT;
