@@ -20,6 +20,7 @@
 #include "platform/system/debug_output.h"
 #include "platform/system/file_content.h"
 #include "platform/system/large_pages.h"
+#include "platform/window/session_watchdog.h"
 #include "platform/window/window.h"
 #include "uiframework/file_types.h"
 #include "uiframework/ui_texts.h"
@@ -156,6 +157,9 @@ bool CMVMorvaneApp::ReadImage(const std::string& givenPath, bool fromBrowser)
 
 bool CMVMorvaneApp::ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* options)
 {
+    // An end of the session that comes meanwhile lets the save finish, its work before the
+    // file's write included, and ends the program after it.
+    const platform::SaveInProgress saving;
     if (m_step == 2)
         m_workThread.PostBuildFaceRegions();
     else if (m_step == 3 && IsToggleOn(kBlemishToggle))

@@ -705,12 +705,21 @@ void CMVMorvaneApp::ShowProgressAndWait()
         rect.bottom = rect.top + minimum;
     m_progressWnd = std::make_unique<CVCTRL::CProgressWnd>();
     m_progressWnd->placement = rect;
+    // The end of the session waits for the request (a save among them), its progress in sight:
+    // the quit message is kept for the loop outside until the request is done.
+    bool quit = false;
+    std::uintptr_t quitCode = 0;
     if (m_progressWnd->CreateWndEx(WS_POPUP | WS_VISIBLE, 0, rect, "ProgressWnd", main, 0)) {
         while (m_progressWnd->GetSafeHwnd() && platform::IsWindow(m_progressWnd->GetSafeHwnd())) {
             platform::Message message;
             bool any = false;
             while (platform::PeekMessage(message, 0, 0, 0, PM_REMOVE)) {
                 any = true;
+                if (message.message == platform::kQuitMessage) {
+                    quit = true;
+                    quitCode = message.wParam;
+                    continue;
+                }
                 if (!PreTranslateMessage(message))
                     platform::DispatchMessage(message);
             }
@@ -723,4 +732,6 @@ void CMVMorvaneApp::ShowProgressAndWait()
     }
     m_progressWnd.reset();
     platform::EnableWindow(main, true);
+    if (quit)
+        platform::PostQuitMessage(static_cast<int>(quitCode));
 }

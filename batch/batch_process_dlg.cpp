@@ -19,6 +19,7 @@
 #include "platform/appkit/message_loop.h"
 #include "platform/appkit/wait_cursor.h"
 #include "platform/shell/launch.h"
+#include "platform/window/backend.h"
 #include "platform/window/message_box_flags.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window.h"
@@ -922,7 +923,10 @@ void CBatchProcessDlg::OnStartBatch()
         run.progress = nullptr;
         notices = adapter.Notices();
     }
-    if (!notices.empty()) {
+    // An end of the session stopped the run after the photo it was writing: nothing more is
+    // told, copied or shown.
+    const bool sessionEnding = platform::SessionEnding();
+    if (!notices.empty() && !sessionEnding) {
         std::string text;
         for (const std::string& notice : notices)
             text += (text.empty() ? "" : "\n\n") + notice;
@@ -933,9 +937,10 @@ void CBatchProcessDlg::OnStartBatch()
     // Marks posted by the worker arrive before the list acts on them.
     platform::appkit::PumpPendingMessages();
     // 9. The program's after-run steps.
-    OnBatchFinished();
+    if (!sessionEnding)
+        OnBatchFinished();
     // 10. The folders written, each once.
-    if (params->show_folder_after_batch && !run.foldersWritten.empty() && showFolder) {
+    if (!sessionEnding && params->show_folder_after_batch && !run.foldersWritten.empty() && showFolder) {
         if (params->output.to_source_folder) {
             for (const auto& [folder, item] : run.foldersWritten)
                 showFolder(folder);

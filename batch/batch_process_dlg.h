@@ -9,7 +9,8 @@
 // built per photo, the user is asked once about targets that exist already, and the batch
 // worker runs on the progress dialog's thread, again for the photos that failed while the user
 // presses Retry. Afterwards the folders written are shown, written photos leave the list when
-// asked, and the pattern goes to the top of its history.
+// asked, and the pattern goes to the top of its history. A run that an end of the session
+// stopped (after the photo it was writing) tells, copies and shows nothing more.
 //
 // Questions, the folder browser and the dialogs other parts own (resize, metadata edits) go
 // through replaceable functions, so tests answer them.

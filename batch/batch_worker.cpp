@@ -27,6 +27,7 @@
 #include "platform/file/private_file.h"
 #include "platform/shell/folders.h"
 #include "platform/system/file_io.h"
+#include "platform/window/session_watchdog.h"
 
 namespace CVCTRL {
 
@@ -213,6 +214,8 @@ private:
                 item.Fail(Text("Failed to create output directory"), output.folder);
         }
         if (!item.skip && !item.Failed()) {
+            // An end of the session lets the photo under way be written; the run stops after it.
+            const platform::SaveInProgress saving;
             try {
                 if (params.mode == BATCH_MODE_EDIT)
                     EditPipeline(i, count, input, item);

@@ -7,6 +7,7 @@
 #include "imagefile/photo_reader.h"
 #include "imagefile/photo_writer.h"
 #include "platform/imaging/metadata/metadata.h"
+#include "platform/window/session_watchdog.h"
 
 namespace ImageFile {
 
@@ -98,6 +99,7 @@ std::uint16_t TransformedOrientation(std::uint32_t current, int type)
 
 ERR_CODE LosslessTransform(const std::string& path, int type, TileProgressCallback progress)
 {
+    const platform::SaveInProgress saving; // an end of the session lets the turn finish
     if (path.empty())
         return ERR_BAD_ARGUMENT;
     std::string extension;

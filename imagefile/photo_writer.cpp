@@ -21,6 +21,7 @@
 #include "imagefile/write_failure.h"
 #include "imageprocess/resize.h"
 #include "platform/imaging/codecs/jpeg_segments.h"
+#include "platform/window/session_watchdog.h"
 
 namespace ImageFile {
 
@@ -457,6 +458,7 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
                        const std::string& target, const std::string& sourcePath, SaveNotes* notes,
                        const TargetAsFound& found)
 {
+    const platform::SaveInProgress saving; // an end of the session lets the write finish
     const std::filesystem::path folder = std::filesystem::absolute(RequireTempFolder());
 
     // Three channels; a PNG may take a fourth, its transparency.

@@ -8,7 +8,8 @@
 // over it in one step, or, where a rename would not keep the file what it was (other names,
 // an owner the new file cannot take, a folder that takes no new file), written into the file
 // itself with its old bytes kept to be written back. Before that the target is never opened
-// for writing, and the temporary files are removed on every path.
+// for writing, and the temporary files are removed on every path. An end of the session that
+// comes during a save waits for it (platform::SaveInProgress).
 #pragma once
 
 #include <string>

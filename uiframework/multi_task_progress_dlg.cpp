@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "foundation/dictionary.h"
+#include "platform/window/backend.h"
 #include "platform/window/window.h"
 #include "uiframework/taskbar_progress.h"
 #include "uiframework/text_fit.h"
@@ -125,6 +126,8 @@ void CMultiTaskProgressDlg::AddError(const std::string& text)
 
 bool CMultiTaskProgressDlg::IsStopRequested()
 {
+    if (platform::SessionEnding())
+        return true;
     life_lock hold(lock);
     return stopRequested != 0;
 }
@@ -294,8 +297,12 @@ void CMultiTaskProgressDlg::UpdateFromWorker()
         else
             SetTaskbarProgress(stepPos, stepTotal, hasErrors);
     }
-    if (!ended)
+    if (!ended) {
+        // The end of the session asked the worker to stop, as Stop does.
+        if (platform::SessionEnding())
+            platform::EnableWindow(stopButton.m_hWnd, false);
         return;
+    }
     workerThread.Close();
     workerRunning = false;
     platform::KillTimer(m_hWnd, kTimerId);

@@ -10,6 +10,10 @@
 // 50 ms timer copies the fields into the controls and onto the main window's taskbar button,
 // so the controls change at most 20 times a second however often the worker reports. The
 // dialog lives on the caller's stack; the worker must not touch it after it returned.
+//
+// The end of the session (platform::SessionEnding) counts as Stop: the worker ends at its next
+// look at the stop request, and the dialog shows its progress until then (a batch's photo
+// being written is let finish), and ends with it.
 #pragma once
 
 #include <cstdint>
@@ -102,6 +106,7 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool StaysAtTheSessionEnd() const override { return workerRunning; }
 
 private:
     void StopWorker();

@@ -226,13 +226,15 @@ std::intptr_t CDialog::DoModal()
     bool quit = false;
     WPARAM quitCode = 0;
     // Once the session ends (the display went away, a signal) nobody answers: the dialog ends
-    // unanswered.
-    while (!ended_ && IsWindow(dialog) && !SessionEnding()) {
+    // unanswered, unless it still shows work that end waits for.
+    while (!ended_ && IsWindow(dialog) && !(SessionEnding() && !StaysAtTheSessionEnd())) {
         Message m;
         if (PeekMessage(m, 0, 0, 0, PM_REMOVE)) {
             if (m.message == kQuitMessage) {
                 quit = true;
                 quitCode = m.wParam;
+                if (SessionEnding() && StaysAtTheSessionEnd())
+                    continue;
                 break;
             }
             if (!PreTranslateInput(m))

@@ -6,7 +6,9 @@
 // until EndDialog; then the owner is enabled and activated again before the dialog goes,
 // and DoModal returns the code given to EndDialog (-1 when the dialog could not be made, or
 // ended by the quit message or the end of the session before any answer; IDCANCEL when
-// another program destroyed it on the display).
+// another program destroyed it on the display). A dialog that shows work the end of the
+// session waits for (StaysAtTheSessionEnd) runs on past that end until the work is over, the
+// quit message kept for the loop outside.
 //
 // The keyboard of a dialog: Tab and Shift+Tab move the focus over the visible, enabled tab
 // stops (wrapping); Enter sends the command of the focused push button, else of the default
@@ -83,6 +85,9 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // True while the dialog shows work the end of the session lets finish: once it is false
+    // again the dialog ends unanswered, as every dialog does at that end.
+    virtual bool StaysAtTheSessionEnd() const { return false; }
     // Sends the command of a button id as the keyboard does (nothing when it is disabled).
     void SendDialogCommand(int id);
 

@@ -1,17 +1,14 @@
 #include "platform/window/backend.h"
 
-#include <unistd.h>
-
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/system/debug_output.h"
 #include "platform/thread/message_queue.h"
+#include "platform/window/session_watchdog.h"
 #include "platform/window/window_internal.h"
 #include "platform/window/x11_backend.h"
 
@@ -119,13 +116,8 @@ void EndSession(int exitCode, const char* why)
         return;
     const std::string reason = why ? why : "the session ended";
     WriteDebugOutput("[display] " + reason + ": the program ends\r\n");
-    // The watchdog first: whatever the loop thread is busy with, the process ends.
-    std::thread([reason] {
-        std::this_thread::sleep_for(std::chrono::seconds(kDisplayLossGraceSeconds));
-        const std::string said = reason + " and the program did not end in time\n";
-        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, said.data(), said.size());
-        _exit(kDisplayLostForcedExitCode);
-    }).detach();
+    // The watchdog first: whatever the loop thread is busy with but a save, the process ends.
+    window_internal::StartSessionWatchdog(reason);
     if (const ThreadId loop = Choice().loopThread.load())
         PostThreadMessage(loop, kQuitMessage, static_cast<std::uintptr_t>(exitCode), 0);
 }

@@ -83,6 +83,7 @@ void RemoveDisplayFiles();
 // for the desktop's file dialog); the program then ends from there as on a close request,
 // but without questions. Should it not have ended kDisplayLossGraceSeconds later, the process
 // is ended with _exit(kDisplayLostForcedExitCode): a program told to end never stays behind.
+// A save in progress is let finish first (session_watchdog.h): the grace starts once it is.
 constexpr int kDisplayLostExitCode = 3;
 constexpr int kDisplayLostForcedExitCode = 4;
 constexpr int kDisplayLossGraceSeconds = 5;

@@ -12,6 +12,7 @@
 
 #include "platform/system/debug_output.h"
 #include "platform/window/backend.h"
+#include "platform/window/session_watchdog.h"
 
 namespace platform {
 namespace {
@@ -34,7 +35,8 @@ int OnIOError(Display*)
     if (FindSetExitHandler())
         return 0; // our exit handler comes next and lets the thread go on
     // An older libX11 ends the process on the return: the thread waits here for the end the
-    // loop thread makes (or the watchdog's).
+    // loop thread makes (or the watchdog's, which cannot wait for a save this thread was in).
+    window_internal::StopWaitingForSaves();
     for (;;)
         pause();
 }

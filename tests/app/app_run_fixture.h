@@ -11,11 +11,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,6 +36,24 @@
 namespace apprun {
 
 namespace fs = std::filesystem;
+
+// The ending signal of that name (SIGTERM, SIGHUP, SIGINT), 0 for any other name.
+inline int EndSignalNamed(const std::string& name)
+{
+    return name == "SIGTERM" ? SIGTERM : name == "SIGHUP" ? SIGHUP : name == "SIGINT" ? SIGINT : 0;
+}
+
+// Waits for the state with the limit of the window tests' waits; true once it holds.
+inline bool WaitFor(const std::function<bool()>& holds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 class RecordingMainWindow : public platform::appkit::CWnd, public IMainWindow {
 public:
@@ -163,12 +184,15 @@ protected:
             platform::DispatchPendingMessages();
             poll(nullptr, 0, 5);
         }
+        otherProcessStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::ifstream in(answer, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     // Called just before the other process is started (the fixture's own test looks at the
     // environment then).
     std::function<void()> atSpawn;
+    // The exit status of the last other process (-1: it did not end normally).
+    int otherProcessStatus = -1;
     // Where the role's answer is written, once it has ended its work.
     fs::path AnswerPath(const std::string& role) const { return dir / ("answer-" + role); }
     // This process's environment with the given variables set (in place of any of that name).

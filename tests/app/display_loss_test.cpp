@@ -32,4 +32,26 @@ TEST_F(DisplayLoss, TheRunningInstanceEndsInOrderWithoutQuestions)
             << c.how;
 }
 
+// The watchdog behind an end never ends the process part way through a save: its grace starts
+// once the save is over, and then it ends the process all the same.
+TEST_F(DisplayLoss, TheWatchdogWaitsForASaveInProgressAndEndsTheProcessAfterIt)
+{
+    EXPECT_EQ(RunInOtherProcess("watchdog-save", {}), "alive through the save");
+    EXPECT_EQ(otherProcessStatus, platform::kDisplayLostForcedExitCode);
+}
+
+// A signal while Ctrl+S writes the retouched photo: the save's progress keeps the end's quit
+// message, the save is written whole, and only then the program ends in order.
+TEST_F(DisplayLoss, ASignalDuringASaveEndsInOrderOnceThePhotoIsWritten)
+{
+    MORVANE_SKIP_WITHOUT_FIXTURES();
+    const std::string photo = fs::absolute(testsupport::PhotoFixture("astronaut.png")).string();
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const std::string how = signal == SIGTERM ? "SIGTERM" : "SIGINT";
+        EXPECT_EQ(RunInOtherProcess("signal-save", {how, photo}),
+                  "code " + std::to_string(128 + signal) + ", end seen yes, photo new, temp files 0, settings saved")
+            << how;
+    }
+}
+
 } // namespace

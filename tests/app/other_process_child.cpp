@@ -6,18 +6,19 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <sstream>
 #include <thread>
 #include <utility>
 
 #include "app_run_fixture.h"
+#include "imagefile/photo_reader.h"
 #include "platform/appkit/dialog.h"
 #include "platform/ipc/message_endpoint.h"
 #include "platform/ipc/named_mutex.h"
 #include "platform/ipc/shared_block.h"
 #include "platform/system/code_pages.h"
 #include "platform/window/session_signals.h"
+#include "platform/window/session_watchdog.h"
 
 namespace {
 
@@ -73,11 +74,10 @@ std::string RawSend(const std::string& window, std::int64_t extra)
 // answer, and its result. (An end cannot be undone in a process, hence a process of its own.)
 std::string SessionEnd(const fs::path& base, const std::string& how)
 {
-    const std::map<std::string, int> signals = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
-    const auto signal = signals.find(how);
-    if (how != "display" && signal == signals.end())
+    const int signal = EndSignalNamed(how);
+    if (how != "display" && signal == 0)
         return "no such end";
-    if (signal != signals.end() && !platform::EndSessionOnSignals())
+    if (signal != 0 && !platform::EndSessionOnSignals())
         return "no signal handlers";
     if (!platform::UseHeadlessBackend())
         return "no backend";
@@ -99,10 +99,10 @@ std::string SessionEnd(const fs::path& base, const std::string& how)
     bool ended = false;
     platform::appkit::SetModalIdleHook([&](HWND) {
         if (!std::exchange(ended, true)) {
-            if (signal == signals.end())
+            if (signal == 0)
                 platform::MarkDisplayLost();
             else
-                raise(signal->second);
+                raise(signal);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2)); // the signal's end comes from its thread
     });
@@ -128,6 +128,108 @@ std::string SessionEnd(const fs::path& base, const std::string& how)
     const std::intptr_t result = late.DoModal();
     platform::appkit::SetModalIdleHook({});
     out << "; late dialog: waits " << waits << ", result " << result;
+    app.reset();
+    return out.str();
+}
+
+// A save in progress when the session ends, the watchdog's grace made short: the process
+// outlives that grace many times over while the save runs, then ends by the watchdog (status
+// 4) once a grace has passed after it. The answer is written before that end.
+std::string WatchdogDuringASave(const std::string& answerPath)
+{
+    constexpr auto kGrace = std::chrono::milliseconds(100);
+    platform::SetSessionEndGraceForTesting(kGrace);
+    {
+        const platform::SaveInProgress saving;
+        platform::EndSession(7, "a test ended the session");
+        std::this_thread::sleep_for(20 * kGrace); // the stand-in for a long save
+    }
+    std::ofstream(answerPath, std::ios::binary) << "alive through the save";
+    std::this_thread::sleep_for(std::chrono::seconds(120));
+    return "not ended after the save";
+}
+
+// The program on a retouched photo whose save the signal interrupts: the window thread raises
+// it as the save's progress shows, and the save's work goes on only once that loop has taken
+// the end's quit message (the marker posted behind it has come through).
+class SlowSaveApp : public TestApp {
+public:
+    static constexpr UINT kMarker = WM_USER + 0x3A0; // a thread message nothing else posts
+    explicit SlowSaveApp(int signal) : signal(signal) {}
+    bool InitLibraries() override { return CMVMorvaneApp::InitLibraries(); }
+    // Work thread.
+    std::int32_t NextProgressStage() override
+    {
+        if (const int now = stage.load(); now == 1 || now == 2)
+            WaitFor([this] { return stage.load() == 3; });
+        return TestApp::NextProgressStage();
+    }
+    void ShowProgressAndWait() override
+    {
+        int armed = 1;
+        if (stage.compare_exchange_strong(armed, 2)) {
+            raise(signal);
+            platform::Message quit;
+            WaitFor([&] { return platform::PeekMessage(quit, platform::kQuitMessage, platform::kQuitMessage, false); });
+            platform::PostThreadMessage(platform::CurrentThreadId(), kMarker, 0, 0);
+        }
+        TestApp::ShowProgressAndWait();
+    }
+    bool PreTranslateMessage(platform::Message& message) override
+    {
+        if (message.message == kMarker && message.window == 0) {
+            stage.store(3);
+            return true;
+        }
+        return TestApp::PreTranslateMessage(message);
+    }
+    const int signal;
+    // 0 before the save, 1 the save asked for, 2 the signal raised, 3 its quit message taken.
+    std::atomic<int> stage{0};
+};
+
+// A running instance that the signal named asks to end while Ctrl+S saves the retouched photo:
+// its exit code, whether the save's work saw the end come, the photo as it is afterwards (as
+// the save wrote it: its pixels read back), the temp folder's files, the settings.
+std::string SignalDuringASave(const fs::path& base, const std::string& how, const std::string& photo)
+{
+    const int signal = EndSignalNamed(how);
+    if (signal == 0)
+        return "no such signal";
+    if (!platform::EndSessionOnSignals())
+        return "no signal handlers";
+    if (!platform::UseHeadlessBackend())
+        return "no backend";
+    platform::SetMonitors({});
+    platform::SetRegistryFolder(platform::RegistryRoot::CurrentUser, base / "profile");
+    CMVMorvaneApp::SetMainWindowFactory([](bool) { return std::make_unique<RecordingMainWindow>(); });
+    const fs::path portrait = base / "portrait.png";
+    fs::copy_file(photo, portrait, fs::copy_options::overwrite_existing);
+    const std::string before = ReadText(portrait);
+    auto app = std::make_unique<SlowSaveApp>(signal);
+    app->SetProgramFolder(base / "program");
+    if (!app->InitInstance())
+        return "no start";
+    if (!app->OpenImage(portrait.string(), false) || app->m_faces.GetCount() != 1 || app->GoToStep(3) != 3)
+        return "the photo's face was not found";
+    app->m_makeover.values.smoothing = 80;
+    app->PushHistory(0);
+    app->m_dontAskOverwrite = 1;
+    app->stage.store(1);
+    platform::PostMessage(app->GetMainHwnd(), WM_COMMAND, 102, 0);
+    const int code = app->Run();
+    CImageDataInfo saved;
+    ImageFile::IMAGE_FILE_DATA data;
+    const bool whole = ImageFile::LoadPhotoByKind(data, saved, portrait.string(), nullptr) == ImageFile::ERR_OK &&
+                       saved.width == 512 && saved.height == 512;
+    std::size_t left = 0;
+    std::error_code error;
+    for (fs::directory_iterator it(app->m_tempFolder, error), end; !error && it != end; it.increment(error))
+        ++left;
+    std::ostringstream out;
+    out << "code " << code << ", end seen " << (app->stage.load() == 3 ? "yes" : "no") << ", photo "
+        << (ReadText(portrait) == before ? "old" : whole ? "new" : "damaged") << ", temp files " << left
+        << ", settings " << (fs::exists(app->m_settingsPath) ? "saved" : "missing");
     app.reset();
     return out.str();
 }
@@ -158,6 +260,10 @@ TEST(OtherProcess, RunsTheRoleItIsGiven)
         answer = RawSend(args[0], std::stoll(args[1]));
     else if (name == "session-end" && args.size() == 1)
         answer = SessionEnd(base, args[0]);
+    else if (name == "watchdog-save")
+        answer = WatchdogDuringASave(answerPath);
+    else if (name == "signal-save" && args.size() == 2)
+        answer = SignalDuringASave(base, args[0], args[1]);
     else if (name == "echo") {
         // Its arguments, and the folders it inherited.
         answer.clear();

@@ -22,7 +22,9 @@
 // The key Escape on the dialog closes it. With MORVANE_CHECK_OWNER set, a main window of that
 // title owns the dialog, as the program's does: "owner <left> <top> <right> <bottom>" once it
 // shows, "owner closes" when a close request reaches it (it then ends the run, as the
-// program's main window does), and "owner alive" after the dialog, when it still is.
+// program's main window does), and "owner alive" after the dialog, when it still is. With
+// MORVANE_CHECK_SIGNALS set, SIGTERM, SIGHUP and SIGINT end the session as in the program
+// ("ended <code>" once the dialog is gone), and the output folder is to be shown after a run.
 #include <tinyxml.h>
 
 #include <cstdlib>
@@ -40,6 +42,8 @@
 #include "platform/appkit/app.h"
 #include "platform/appkit/dialog.h"
 #include "platform/window/activation.h"
+#include "platform/window/backend.h"
+#include "platform/window/session_signals.h"
 #include "platform/window/window.h"
 #include "tests/window_x11/check_window.h"
 #include "uiframework/dpi_aware_image.h"
@@ -99,11 +103,14 @@ int Run(const char* statusPath, const std::string& presetFile, const std::string
     presets.Insert(preset);
 
     // The settings as "batch.xml" would hold them: photos without a face go to their folder,
-    // no file manager is opened afterwards.
+    // no file manager is opened afterwards (but in a run that a signal may end).
     CMVQBatchParams params;
     params.noFaceDir = noFace;
     params.showNoFaceDir = false;
-    params.show_folder_after_batch = false;
+    const bool signals = std::getenv("MORVANE_CHECK_SIGNALS") != nullptr;
+    if (signals && !platform::EndSessionOnSignals())
+        return 5;
+    params.show_folder_after_batch = signals;
     params.output.folder.clear();
     TiXmlElement settings("batch_settings");
     params.ToXml(&settings, false);
@@ -195,6 +202,8 @@ int Run(const char* statusPath, const std::string& presetFile, const std::string
     const std::intptr_t result = RunBatchDialog(photos, &presets, settings);
     platform::appkit::SetModalIdleHook({});
     Say("result " + std::to_string(result));
+    if (signals)
+        Say("ended " + std::to_string(platform::SessionEndCode()));
     if (owner.m_hWnd && platform::IsWindow(owner.m_hWnd))
         Say("owner alive");
     platform::appkit::SetMainWnd(nullptr);
