@@ -214,7 +214,9 @@ std::string SignalDuringASave(const fs::path& base, const std::string& how, cons
         return "the photo's face was not found";
     app->m_makeover.values.smoothing = 80;
     app->PushHistory(0);
+    // The photo's text chunks would be lost in a PNG: that question is answered beforehand too.
     app->m_dontAskOverwrite = 1;
+    app->m_dontAskPngMetadataLoss = 1;
     app->stage.store(1);
     platform::PostMessage(app->GetMainHwnd(), WM_COMMAND, 102, 0);
     const int code = app->Run();
