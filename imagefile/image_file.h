@@ -49,6 +49,8 @@ enum ERR_CODE : int {
     ERR_TEMP_FOLDER_FULL = 13,        // for writers: no room in the program's temp folder, though on the target's disk
     ERR_FILE_READ_ONLY = 14,          // for writers: the target exists and may not be written
     ERR_PATH_TOO_LONG = 15,           // for writers: a whole path longer than the system takes, its name fitting
+    ERR_OLD_CONTENT_NOT_KEPT = 16,    // for writers: a file only writable in place whose old bytes found no room aside
+    ERR_FILE_NOT_PUT_BACK = 17,       // for writers: a failed write in place whose old bytes could not be put back
 };
 
 using FILETIME = platform::FileTime;

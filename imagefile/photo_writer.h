@@ -11,6 +11,7 @@
 // for writing, and the temporary files are removed on every path.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct SaveNotes {
     // could not be: there was no file to copy them from (none named, gone) or the tool copied
     // nothing. The file has everything else the metadata record held, its XMP included.
     bool makerNotesNotCopied = false;
+    // ERR_FILE_NOT_PUT_BACK: where the file's old bytes wait (the file torn until they are put
+    // back, at the latest by the next start).
+    std::filesystem::path oldContentKept;
 };
 
 // Writes `image` to `target`. `metadata` is what the source photo carried; `sourcePath` (empty:

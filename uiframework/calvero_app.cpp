@@ -28,6 +28,8 @@
 #include "platform/registry/user_profile.h"
 #include "platform/shell/folders.h"
 #include "platform/system/debug_output.h"
+#include "platform/system/unfinished_write.h"
+#include "platform/system/unfinished_write_recovery.h"
 #include "platform/window/backend.h"
 #include "platform/window/monitor.h"
 #include "platform/window/window.h"
@@ -340,6 +342,9 @@ bool CCalveroApp::InitInstance()
     }
     m_lockHeld = 1;
     EmptyTempAndCache();
+    // A save into a photo's own file that an ended run left part way is put right before any
+    // photo is read; the user hears of it once the main window is there.
+    const std::string unfinished = GetUnfinishedWritesText(platform::FinishUnfinishedWrites());
     // A run from the filter plug-in has "|" in its command line and never needs the tool.
     if (m_librariesStarted && m_lpCmdLine.find('|') == std::string::npos)
         ImageFile::ExifTool::Start();
@@ -360,6 +365,8 @@ bool CCalveroApp::InitInstance()
     }
     m_mainWindowCreated = 1;
     InstallPlacementHook();
+    if (!unfinished.empty())
+        ShowMessage(unfinished, kMbIconInformation);
     return FinishStart();
 }
 
@@ -437,6 +444,9 @@ void CCalveroApp::SetupFolders()
     }
     m_tempFolder = m_userDataFolder / "temp";
     m_cacheFolder = m_userDataFolder / "cache";
+    // Kept apart from the temp folder, which every start empties: a copy there is a photo's
+    // only old content until its write is put right.
+    platform::SetUnfinishedWriteFolder(m_dataFolder / "unfinished-writes");
     CreateFolder(m_tempFolder);
     CreateFolder(m_cacheFolder);
     {
