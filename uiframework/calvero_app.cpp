@@ -343,8 +343,11 @@ bool CCalveroApp::InitInstance()
     m_lockHeld = 1;
     EmptyTempAndCache();
     // A save into a photo's own file that an ended run left part way is put right before any
-    // photo is read; the user hears of it once the main window is there.
-    const std::string unfinished = GetUnfinishedWritesText(platform::FinishUnfinishedWrites());
+    // photo is read, and told before the main window comes, whose first open would otherwise
+    // run under the box.
+    if (const std::string unfinished = GetUnfinishedWritesText(platform::FinishUnfinishedWrites());
+        !unfinished.empty())
+        ShowMessage(unfinished, kMbIconInformation);
     // A run from the filter plug-in has "|" in its command line and never needs the tool.
     if (m_librariesStarted && m_lpCmdLine.find('|') == std::string::npos)
         ImageFile::ExifTool::Start();
@@ -365,8 +368,6 @@ bool CCalveroApp::InitInstance()
     }
     m_mainWindowCreated = 1;
     InstallPlacementHook();
-    if (!unfinished.empty())
-        ShowMessage(unfinished, kMbIconInformation);
     return FinishStart();
 }
 

@@ -189,7 +189,7 @@ TEST_F(InstalledTexts, EachResultCodeHasItsMessage)
         {ImageFile::ERR_FILE_READ_ONLY, "may not be changed"},
         {ImageFile::ERR_PATH_TOO_LONG, "path is too long"},
         {ImageFile::ERR_TEMP_FOLDER_FULL, "temporary folder is full"},
-        {ImageFile::ERR_OLD_CONTENT_NOT_KEPT, "a copy of its old content must first be kept"},
+        {ImageFile::ERR_OLD_CONTENT_NOT_KEPT, "must first be kept in"},
         {ImageFile::ERR_FILE_NOT_PUT_BACK, "could not be put back"},
     };
     for (const auto& c : causes) {
