@@ -1,6 +1,6 @@
 // File helpers: a new file under an unpredictable name, a file copy that replaces its target
-// all at once (the target staying the file it was), emptying a folder, and whether a path
-// lies in a folder.
+// (the target staying the file it was; by a rename, or written into with its old bytes kept),
+// emptying a folder, and whether a path lies in a folder.
 #pragma once
 
 #include <cstdio>

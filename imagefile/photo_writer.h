@@ -7,8 +7,9 @@
 // private temporary file, tagged there, and only then copied beside the target and renamed
 // over it in one step, or, where a rename would not keep the file what it was (other names,
 // an owner the new file cannot take, a folder that takes no new file), written into the file
-// itself with its old bytes kept to be written back. Before that the target is never opened
-// for writing, and the temporary files are removed on every path.
+// itself with its old bytes kept on disk to be written back, now or by the next start. Before
+// that the target is never opened for writing, and the temporary files are removed on every
+// path.
 #pragma once
 
 #include <filesystem>

@@ -289,22 +289,24 @@ bool FileReplacer::CommitInPlace()
     const int content =
         temporary.empty() ? dup(fd) : openat(folderFd, temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     const int target = openat(folderFd, targetName.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    // The record of the write names the file by the folder's path as the system now gives it.
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(folderFd), ec);
     bool done = false;
     if (content < 0 || target < 0) {
         error = errno;
-    } else if (ec || !folder.is_absolute()) {
-        error = ec ? ec.value() : ENOENT;
     } else {
+        // The record of the write names the file by its folder's path as the system now gives it.
+        std::error_code ec;
+        const auto folder = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(folderFd), ec);
         InPlaceResult result;
-        done = WriteIntoFile(target, content, length,
-                             {folder / targetName, temporary.empty() ? std::filesystem::path() : folder / temporary},
-                             result);
+        if (ec || !folder.is_absolute()) {
+            result.error = ec ? ec.value() : ENOENT;
+        } else {
+            done = WriteIntoFile(target, content, length,
+                                 {folder / targetName, temporary.empty() ? std::filesystem::path() : folder / temporary},
+                                 result);
+        }
         error = result.error;
         oldNotKept = result.oldNotKept;
-        leftAsItWas = done ? false : result.leftAsItWas;
+        leftAsItWas = !done && result.leftAsItWas;
         keptOld = result.keptOld;
     }
     if (content >= 0)

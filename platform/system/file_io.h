@@ -1,6 +1,7 @@
 // File primitives that the program's file helpers are built on: unpredictable names,
-// exclusive creation, replacing a file all at once while it stays the file it was, and
-// removing a folder's contents without ever following a symbolic link out of it.
+// exclusive creation, replacing a file while it stays the file it was (all at once by a rename
+// where that keeps it so), and removing a folder's contents without ever following a symbolic
+// link out of it.
 #pragma once
 
 #include <cstddef>
