@@ -171,18 +171,20 @@ std::vector<UnfinishedWriteReport> FinishUnfinishedWrites()
             break;
         case UnfinishedWriteEnd::NotPutBack: break;
         case UnfinishedWriteEnd::FileChanged: {
-            // Nothing left to put right: the old bytes stay for the user, the record goes.
+            // Nothing left to put right: the old bytes stay for the user, the record goes. Without
+            // a copy the write never reached the file, and there is nothing to tell.
             const std::string kept = std::string(kKeptPrefix) + write->copyName;
-            if (renameat(folderFd, write->copyName.c_str(), folderFd, kept.c_str()) == 0) {
-                report.keptOld = folder / kept;
+            const bool moved = renameat(folderFd, write->copyName.c_str(), folderFd, kept.c_str()) == 0;
+            if (moved || errno == ENOENT)
                 unlinkat(folderFd, name.c_str(), 0);
-            }
+            report.keptOld = moved ? folder / kept : std::filesystem::path();
             break;
         }
         }
         fsync(folderFd);
         close(record);
-        reports.push_back(std::move(report));
+        if (report.end != UnfinishedWriteEnd::FileChanged || !report.keptOld.empty())
+            reports.push_back(std::move(report));
     }
     // A copy or an unfinished record without a record beside it: a process ended before its
     // write began, the file untouched. Gone, unless a running process still holds it.
