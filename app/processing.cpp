@@ -232,7 +232,11 @@ bool CMVMorvaneApp::ExportImage(const char* path, const CVCTRL::SAVE_OPTIONS* op
         // the file read, and the next save takes it for no other program's change.
         if (ownFileMarked)
             m_fileData.TakeFileStampIfContentIs(asRead);
-        ShowMessage(CVCTRL::GetErrorText(code, false), CVCTRL::kMbIconHand);
+        // A torn photo's message names the very copy that holds its old content.
+        ShowMessage(code == ImageFile::ERR_FILE_NOT_PUT_BACK && !notes.oldContentKept.empty()
+                        ? CVCTRL::GetNotPutBackText(notes.oldContentKept)
+                        : CVCTRL::GetErrorText(code, false),
+                    CVCTRL::kMbIconHand);
         return false;
     }
     // The photo's own file written: the record describes that file as it now is, so that the

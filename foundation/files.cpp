@@ -84,7 +84,7 @@ bool CopyFileData(const std::filesystem::path& source, const std::filesystem::pa
     std::FILE* in = std::fopen(source.c_str(), "rbe");
     if (!in)
         return false;
-    platform::AtomicFileWriter out(destination, scratch);
+    platform::FileReplacer out(destination, scratch);
     bool ok = out.IsOpen();
     if (ok) {
         // One block of the source's size, at most 16 MiB (and at least one byte, to see the end).
@@ -106,7 +106,8 @@ bool CopyFileData(const std::filesystem::path& source, const std::filesystem::pa
     std::fclose(in);
     const bool copied = ok && out.Commit(overwrite);
     if (!copied && failure)
-        *failure = {out.ErrorNumber(), out.FailedInScratch()};
+        *failure = {out.ErrorNumber(), out.FailedInScratch(), out.FailedKeepingOldContent(), out.LeftFileAsItWas(),
+                    out.KeptOldContent()};
     return copied;
 }
 

@@ -51,6 +51,8 @@ enum ERR_CODE : int {
     ERR_FILE_READ_ONLY = 14,          // for writers: the target exists and may not be written
     ERR_PATH_TOO_LONG = 15,           // for writers: a whole path longer than the system takes, its name fitting
     ERR_TARGET_CHANGED = 16,          // for writers: another program changed the target during the save, not written
+    ERR_OLD_CONTENT_NOT_KEPT = 17,    // for writers: a file only writable in place whose old bytes found no room aside
+    ERR_FILE_NOT_PUT_BACK = 18,       // for writers: a failed write in place whose old bytes could not be put back
 };
 
 using FILETIME = platform::FileTime;

@@ -14,6 +14,7 @@
 #include "imagefile/exiftool_driver.h"
 #include "imagefile/exiftool_protocol.h"
 #include "imagefile/program_paths.h"
+#include "imagefile/write_failure.h"
 #include "platform/file/private_file.h"
 #include "platform/imaging/codecs/codec.h"
 #include "platform/imaging/codecs/jpeg_segments.h"
@@ -250,8 +251,11 @@ ERR_CODE WriteMetadataWithExifTool(const IMAGE_FILE_DATA& data, const MetadataMo
 
     if (const ERR_CODE layout = CheckExifSegments(work.path()); layout != ERR_OK)
         return layout;
-    if (!CopyFileData(work.path(), photo, true, folder, nullptr))
-        return ERR_FILE_NOT_ACCESSIBLE;
+    // A write into the photo itself names its own causes; any other refusal is told as before.
+    CopyWriteFailure failure;
+    if (!CopyFileData(work.path(), photo, true, folder, &failure))
+        return failure.keptOldContent.empty() && !failure.oldContentNotKept ? ERR_FILE_NOT_ACCESSIBLE
+                                                                            : WriteFailureCode(failure, photo);
     next();
     return ERR_OK;
 }

@@ -573,7 +573,9 @@ ERR_CODE SaveImageFile(const CImageDataInfo& image, const METADATA& metadata, co
             *notes = made;
         return ERR_OK;
     }
-    return WriteFailureCode(failure.error, target, failure.inScratch);
+    if (notes)
+        notes->oldContentKept = failure.keptOldContent;
+    return WriteFailureCode(failure, target);
 }
 
 } // namespace ImageFile

@@ -7,11 +7,12 @@
 // private temporary file, tagged there, and only then copied beside the target and renamed
 // over it in one step, or, where a rename would not keep the file what it was (other names,
 // an owner the new file cannot take, a folder that takes no new file), written into the file
-// itself with its old bytes kept to be written back. Before that the target is never opened
-// for writing, and the temporary files are removed on every path. An end of the session that
-// comes during a save waits for it (platform::SaveInProgress).
+// itself with its old bytes kept on disk to be written back, now or by the next start. Before
+// that the target is never opened for writing, and the temporary files are removed on every
+// path. An end of the session that comes during a save waits for it (platform::SaveInProgress).
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct SaveNotes {
     // The JPEG's EXIF blocks after its first, which cannot be filtered: kept whole only where no
     // metadata is to be left out, so a save with a removal flag leaves these many out.
     std::size_t furtherExifLeftOut = 0;
+    // ERR_FILE_NOT_PUT_BACK: where the file's old bytes wait (the file torn until they are put
+    // back, at the latest by the next start).
+    std::filesystem::path oldContentKept;
 };
 
 // The save's target as the caller found it before the save began. A save that finds it otherwise

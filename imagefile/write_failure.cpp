@@ -30,6 +30,15 @@ ERR_CODE WriteFailureCode(int error, const std::filesystem::path& target, bool i
     }
 }
 
+ERR_CODE WriteFailureCode(const CopyWriteFailure& failure, const std::filesystem::path& target)
+{
+    if (!failure.keptOldContent.empty())
+        return ERR_FILE_NOT_PUT_BACK;
+    if (failure.oldContentNotKept)
+        return ERR_OLD_CONTENT_NOT_KEPT;
+    return WriteFailureCode(failure.error, target, failure.inScratch);
+}
+
 bool NoRoomLeft(const std::filesystem::path& folder)
 {
     constexpr std::uintmax_t kFewBlocks = 1 << 20;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "foundation/files.h"
 #include "imagefile/image_file.h"
 
 namespace ImageFile {
@@ -17,6 +18,10 @@ namespace ImageFile {
 // existing target the user may not write, ERR_FILE_NOT_ACCESSIBLE for any other error (0
 // included). Without `target` only the error number counts.
 ERR_CODE WriteFailureCode(int error, const std::filesystem::path& target = {}, bool inTempFolder = false);
+// The same for a failed copy onto the target, where a write into the file itself has causes of
+// its own: ERR_FILE_NOT_PUT_BACK when its old bytes could not be put back (they wait in
+// `failure.keptOldContent`), ERR_OLD_CONTENT_NOT_KEPT when they could not be kept aside first.
+ERR_CODE WriteFailureCode(const CopyWriteFailure& failure, const std::filesystem::path& target);
 
 // Whether the disk holding `folder` has less room left than a few of an encoder's blocks (a
 // folder that cannot be asked counts as having room).

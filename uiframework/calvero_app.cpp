@@ -29,6 +29,8 @@
 #include "platform/registry/user_profile.h"
 #include "platform/shell/folders.h"
 #include "platform/system/debug_output.h"
+#include "platform/system/unfinished_write.h"
+#include "platform/system/unfinished_write_recovery.h"
 #include "platform/window/backend.h"
 #include "platform/window/monitor.h"
 #include "platform/window/window.h"
@@ -341,6 +343,12 @@ bool CCalveroApp::InitInstance()
     }
     m_lockHeld = 1;
     EmptyTempAndCache();
+    // A save into a photo's own file that an ended run left part way is put right before any
+    // photo is read, and told before the main window comes, whose first open would otherwise
+    // run under the box.
+    if (const std::string unfinished = GetUnfinishedWritesText(platform::FinishUnfinishedWrites());
+        !unfinished.empty())
+        ShowMessage(unfinished, kMbIconInformation);
     // A run from the filter plug-in has "|" in its command line and never needs the tool.
     if (m_librariesStarted && m_lpCmdLine.find('|') == std::string::npos)
         ImageFile::ExifTool::Start();
@@ -438,6 +446,9 @@ void CCalveroApp::SetupFolders()
     }
     m_tempFolder = m_userDataFolder / "temp";
     m_cacheFolder = m_userDataFolder / "cache";
+    // Kept apart from the temp folder, which every start empties: a copy there is a photo's
+    // only old content until its write is put right.
+    platform::SetUnfinishedWriteFolder(m_dataFolder / "unfinished-writes");
     CreateFolder(m_tempFolder);
     CreateFolder(m_cacheFolder);
     {

@@ -5,6 +5,7 @@
 #include "foundation/dictionary.h"
 #include "imagefile/image_file.h"
 #include "imagefile/program_paths.h"
+#include "platform/system/unfinished_write.h"
 #include "platform/window/key_names.h"
 
 namespace CVCTRL {
@@ -92,6 +93,29 @@ std::string GetMenuItemTextWithShortcut(const std::string& label, const char* sh
     return text;
 }
 
+std::string GetNotPutBackText(const std::filesystem::path& kept)
+{
+    return localization::FormatText(Text("IDS_MSG_FILE_NOT_PUT_BACK"), {kept.string()});
+}
+
+std::string GetUnfinishedWritesText(const std::vector<platform::UnfinishedWriteReport>& reports)
+{
+    std::string lines;
+    for (const platform::UnfinishedWriteReport& report : reports) {
+        const char* key = "IDS_MSG_UNFINISHED_PUT_BACK";
+        switch (report.end) {
+        case platform::UnfinishedWriteEnd::PutBack: break;
+        case platform::UnfinishedWriteEnd::KeptNew: key = "IDS_MSG_UNFINISHED_KEPT_NEW"; break;
+        case platform::UnfinishedWriteEnd::NotPutBack: key = "IDS_MSG_UNFINISHED_NOT_PUT_BACK"; break;
+        case platform::UnfinishedWriteEnd::FileChanged: key = "IDS_MSG_UNFINISHED_FILE_CHANGED"; break;
+        }
+        if (!lines.empty())
+            lines += "\n";
+        lines += localization::FormatText(Text(key), {report.file.string(), report.keptOld.string()});
+    }
+    return lines.empty() ? lines : localization::FormatText(Text("IDS_MSG_UNFINISHED_WRITES"), {lines});
+}
+
 std::string GetErrorText(int code, bool reading)
 {
     switch (code) {
@@ -113,6 +137,11 @@ std::string GetErrorText(int code, bool reading)
     case ImageFile::ERR_FILE_READ_ONLY: return Text("IDS_MSG_FILE_READ_ONLY");
     case ImageFile::ERR_PATH_TOO_LONG: return Text("IDS_MSG_PATH_TOO_LONG");
     case ImageFile::ERR_TARGET_CHANGED: return Text("IDS_MSG_TARGET_CHANGED");
+    case ImageFile::ERR_OLD_CONTENT_NOT_KEPT:
+        return localization::FormatText(Text("IDS_MSG_OLD_CONTENT_NOT_KEPT"),
+                                        {platform::UnfinishedWriteFolder().string()});
+    // Without the copy's own name, the folder it waits in.
+    case ImageFile::ERR_FILE_NOT_PUT_BACK: return GetNotPutBackText(platform::UnfinishedWriteFolder());
     default: return Text("IDS_MSG_UNKNOWN_ERROR");
     }
 }

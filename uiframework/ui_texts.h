@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/system/unfinished_write_recovery.h"
 #include "platform/window/messages.h"
 
 namespace CVCTRL {
@@ -39,5 +41,11 @@ std::string GetMenuItemTextWithShortcut(const std::string& label, const char* sh
 // The message of a photo read (reading) or write result code (ImageFile::ERR_CODE): empty for
 // success; the unknown-error text for a bad argument and for every code it does not know.
 std::string GetErrorText(int code, bool reading);
+// The message of a failed write into a photo's own file that could not put its old bytes back:
+// they wait at `kept` (a file, or the folder of such copies).
+std::string GetNotPutBackText(const std::filesystem::path& kept);
+// The start-up notice of what became of each save that an ended run left unfinished; empty
+// when there was none.
+std::string GetUnfinishedWritesText(const std::vector<platform::UnfinishedWriteReport>& reports);
 
 } // namespace CVCTRL

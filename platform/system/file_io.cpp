@@ -110,8 +110,8 @@ std::string ShortenName(const std::string& name, std::size_t bytes)
     return name.substr(0, end);
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target, const std::filesystem::path& scratch)
-    : scratch(scratch)
+FileReplacer::FileReplacer(const std::filesystem::path& target, const std::filesystem::path& scratch, Road road)
+    : scratch(scratch), road(road)
 {
     if (target.empty() || !target.has_filename())
         return;
@@ -157,7 +157,7 @@ AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target, const st
     // A folder that takes no new file may still hold a file that may be written: the new
     // content waits in a scratch file and is written into that file at Commit.
     struct stat existing {};
-    if ((error == EACCES || error == EPERM) &&
+    if (road == Road::KeepTheFile && (error == EACCES || error == EPERM) &&
         fstatat(folderFd, targetName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode) &&
         faccessat(folderFd, targetName.c_str(), W_OK, AT_EACCESS) == 0) {
         folderError = error;
@@ -168,14 +168,14 @@ AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target, const st
     }
 }
 
-AtomicFileWriter::~AtomicFileWriter()
+FileReplacer::~FileReplacer()
 {
     Discard();
     if (folderFd >= 0)
         close(folderFd);
 }
 
-void AtomicFileWriter::Discard()
+void FileReplacer::Discard()
 {
     if (fd >= 0)
         close(fd);
@@ -185,7 +185,7 @@ void AtomicFileWriter::Discard()
     temporary.clear();
 }
 
-bool AtomicFileWriter::Write(const void* data, std::size_t count)
+bool FileReplacer::Write(const void* data, std::size_t count)
 {
     if (fd < 0 || failed)
         return false;
@@ -208,7 +208,7 @@ bool AtomicFileWriter::Write(const void* data, std::size_t count)
     return true;
 }
 
-bool AtomicFileWriter::Commit(bool replace)
+bool FileReplacer::Commit(bool replace)
 {
     if (fd < 0 || failed) {
         Discard();
@@ -242,7 +242,7 @@ bool AtomicFileWriter::Commit(bool replace)
             if (existingFd >= 0)
                 close(existingFd);
         }
-        if (!kept) {
+        if (!kept && road == Road::KeepTheFile) {
             const bool done = CommitInPlace();
             Discard();
             return done;
@@ -274,6 +274,7 @@ bool AtomicFileWriter::Commit(bool replace)
     if (linked)
         unlinkat(folderFd, temporary.c_str(), 0);
     temporary.clear();
+    leftAsItWas = false;
     // The new name is durable once its folder is; a failure here cannot undo the rename.
     if (const int dirFd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
         fsync(dirFd);
@@ -282,17 +283,32 @@ bool AtomicFileWriter::Commit(bool replace)
     return true;
 }
 
-bool AtomicFileWriter::CommitInPlace()
+bool FileReplacer::CommitInPlace()
 {
     // The new content is read back from where it waits, so it must be readable there.
     const int content =
         temporary.empty() ? dup(fd) : openat(folderFd, temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     const int target = openat(folderFd, targetName.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     bool done = false;
-    if (content < 0 || target < 0)
+    if (content < 0 || target < 0) {
         error = errno;
-    else
-        done = WriteIntoFile(target, content, length, scratch, error, inScratch);
+    } else {
+        // The record of the write names the file by its folder's path as the system now gives it.
+        std::error_code ec;
+        const auto folder = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(folderFd), ec);
+        InPlaceResult result;
+        if (ec || !folder.is_absolute()) {
+            result.error = ec ? ec.value() : ENOENT;
+        } else {
+            done = WriteIntoFile(target, content, length,
+                                 {folder / targetName, temporary.empty() ? std::filesystem::path() : folder / temporary},
+                                 result);
+        }
+        error = result.error;
+        oldNotKept = result.oldNotKept;
+        leftAsItWas = !done && result.leftAsItWas;
+        keptOld = result.keptOld;
+    }
     if (content >= 0)
         close(content);
     if (target >= 0)
@@ -303,7 +319,7 @@ bool AtomicFileWriter::CommitInPlace()
 
 bool WriteFileAtomically(const std::filesystem::path& target, const void* data, std::size_t count)
 {
-    AtomicFileWriter writer(target);
+    FileReplacer writer(target, {}, FileReplacer::Road::RenameOnly);
     return writer.Write(data, count) && writer.Commit();
 }
 

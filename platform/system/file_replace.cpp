@@ -1,6 +1,7 @@
 #include "platform/system/file_replace.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -11,12 +12,13 @@
 #include <vector>
 
 #include "platform/system/file_io.h"
+#include "platform/system/in_place_steps.h"
+#include "platform/system/old_content_keeper.h"
 
 namespace platform {
 namespace {
 
 constexpr int kLinkLimit = 40;
-constexpr std::size_t kCopyBlock = 1 << 20;
 
 std::string ProcPath(int fd)
 {
@@ -90,35 +92,15 @@ bool TakeAttributes(int fd, int existingFd)
     return true;
 }
 
-// Copies `count` bytes from the start of one file to the start of the other. False with the
-// errno in `error`, and `writing` telling whether the write side refused.
-bool CopyBytes(int from, int to, off_t count, int& error, bool& writing)
+// Whether a disk plainly lacks `bytes` more room, as the system counts it for this user; a
+// disk that cannot be asked counts as having room.
+bool PlainlyFull(int fd, off_t bytes)
 {
-    std::vector<unsigned char> block(static_cast<std::size_t>(std::min<off_t>(std::max<off_t>(count, 1), kCopyBlock)));
-    for (off_t at = 0; at < count;) {
-        const auto want = static_cast<std::size_t>(std::min<off_t>(count - at, static_cast<off_t>(block.size())));
-        const ssize_t got = pread(from, block.data(), want, at);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            error = got < 0 ? errno : EIO; // the file is shorter than it said
-            writing = false;
-            return false;
-        }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = pwrite(to, block.data() + done, static_cast<std::size_t>(got - done), at + done);
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0) {
-                error = put < 0 ? errno : ENOSPC;
-                writing = true;
-                return false;
-            }
-            done += put;
-        }
-        at += got;
-    }
-    return true;
+    struct statvfs space {};
+    if (bytes <= 0 || fstatvfs(fd, &space) != 0)
+        return false;
+    const auto blocks = geteuid() == 0 ? space.f_bfree : space.f_bavail;
+    return static_cast<unsigned long long>(blocks) * space.f_frsize < static_cast<unsigned long long>(bytes);
 }
 
 } // namespace
@@ -190,59 +172,68 @@ bool TakeFileAttributes(int fd, int existingFd, const struct stat& existing)
            (mine.st_mode & 07777) == (existing.st_mode & 07777);
 }
 
-bool WriteIntoFile(int targetFd, int contentFd, off_t count, const std::filesystem::path& scratch, int& error,
-                   bool& inScratch)
+bool WriteIntoFile(int targetFd, int contentFd, off_t count, const InPlaceNames& names, InPlaceResult& result)
 {
-    error = 0;
-    inScratch = false;
+    result = {};
     struct stat old {};
     if (fstat(targetFd, &old) != 0) {
-        error = errno;
+        result.error = errno;
         return false;
     }
-    bool writing = false;
-    const int kept = OpenScratchFile(scratch);
-    if (kept < 0 || !CopyBytes(targetFd, kept, old.st_size, error, writing)) {
-        if (kept < 0)
-            error = errno;
-        inScratch = kept < 0 || writing;
-        if (kept >= 0)
-            close(kept);
+    // A disk without the room refuses before anything is made or the file touched.
+    if (PlainlyFull(targetFd, count - old.st_size)) {
+        result.error = ENOSPC;
+        return false;
+    }
+    OldContentKeeper kept;
+    if (!kept.Keep(targetFd, old, names.target, contentFd, count, names.temporary, result.error)) {
+        result.oldNotKept = true;
         return false;
     }
     // The room reserved first where the file system can: a full disk then refuses before a
     // byte of the file is changed.
     if (count > old.st_size && fallocate(targetFd, FALLOC_FL_KEEP_SIZE, 0, count) != 0 &&
         (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
-        error = errno;
-        // What part of the room was reserved beyond the file's end goes again, and so does the
-        // write time the truncation sets.
-        if (ftruncate(targetFd, old.st_size) == 0) {
-            const timespec times[2] = {old.st_atim, old.st_mtim};
-            futimens(targetFd, times);
-        }
-        close(kept);
+        result.error = errno;
+        // Room reserved part way stays beyond the file's end until a truncation gives it back,
+        // which moves the write time; where none was, the file is left untouched.
+        struct stat now {};
+        if (fstat(targetFd, &now) == 0 && now.st_blocks != old.st_blocks && ftruncate(targetFd, old.st_size) == 0)
+            PutTimesBack(targetFd, old.st_atim, old.st_mtim);
+        kept.Drop();
         return false;
     }
-    bool written = CopyBytes(contentFd, targetFd, count, error, writing);
+    result.leftAsItWas = false;
+    bool writing = false;
+    bool written = CopyFileStart(contentFd, targetFd, count, InPlaceStep::Writing, result.error, writing);
     if (written && ftruncate(targetFd, count) != 0) {
-        error = errno;
+        result.error = errno;
         written = false;
     }
     if (written && fsync(targetFd) != 0) {
-        error = errno;
+        result.error = errno;
         written = false;
     }
-    if (!written) {
-        int restoreError = 0;
-        if (CopyBytes(kept, targetFd, old.st_size, restoreError, writing) && ftruncate(targetFd, old.st_size) == 0) {
-            const timespec times[2] = {old.st_atim, old.st_mtim};
-            futimens(targetFd, times);
-            fsync(targetFd);
-        }
+    if (written && (result.error = ReportInPlaceStep(InPlaceStep::Written, count)) != 0)
+        written = false;
+    if (written) {
+        kept.Drop();
+        return true;
     }
-    close(kept);
-    return written;
+    int restoreError = 0;
+    result.leftAsItWas =
+        CopyFileStart(kept.CopyFd(), targetFd, old.st_size, InPlaceStep::PuttingBack, restoreError, writing) &&
+        ftruncate(targetFd, old.st_size) == 0 && fsync(targetFd) == 0;
+    if (result.leftAsItWas) {
+        PutTimesBack(targetFd, old.st_atim, old.st_mtim);
+        fsync(targetFd);
+        kept.Drop();
+    } else {
+        // The file is torn and its old bytes are only in the copy: it stays, with its record,
+        // for the user and for the next start.
+        result.keptOld = kept.CopyPath();
+    }
+    return false;
 }
 
 } // namespace platform

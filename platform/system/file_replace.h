@@ -1,7 +1,7 @@
 // The steps by which a finished new content takes the place of an existing file while the file
 // stays what it was: the file a name's symbolic links lead to, its owner, group, mode and
 // extended attributes carried to the new file, and where that cannot be, the new bytes written
-// into the file itself with its old bytes kept aside until the new ones are down.
+// into the file itself with its old bytes kept aside, on disk, until the new ones are down.
 #pragma once
 
 #include <sys/stat.h>
@@ -25,13 +25,30 @@ int OpenScratchFile(const std::filesystem::path& folder);
 // a rename of the new file onto the old one's name keeps the file as it was.
 bool TakeFileAttributes(int fd, int existingFd, const struct stat& existing);
 
+// Where a write into a file stands on disk, for the record a later start finds it by.
+struct InPlaceNames {
+    std::filesystem::path target;    // the file's absolute path, every link followed
+    std::filesystem::path temporary; // the new content's own file beside it; empty: none
+};
+
+// How a write into a file ended when it failed.
+struct InPlaceResult {
+    int error = 0;           // the errno of the step that failed
+    bool oldNotKept = false; // the copy of the old bytes or its record could not be made (the file untouched)
+    bool leftAsItWas = true; // the file holds its old bytes and length (perhaps written and put back)
+    // Where the old bytes are when they could not be put back: the file is torn until they are.
+    std::filesystem::path keptOld;
+};
+
 // Writes the first `count` bytes of `contentFd` into the file open for reading and writing at
-// `targetFd`, from its start, and cuts the file to that length, flushed to disk. The old bytes
-// are copied first into a scratch file in `scratch`, and written back (with the old length and
-// write time) when any later step fails, so a failure leaves the file as it was. On failure
-// `error` holds the errno of the step that failed and `inScratch` whether that step was the
-// scratch copy (the target untouched then).
-bool WriteIntoFile(int targetFd, int contentFd, off_t count, const std::filesystem::path& scratch, int& error,
-                   bool& inScratch);
+// `targetFd`, from its start, and cuts the file to that length, flushed to disk. Before the
+// file's first byte changes, its old bytes are copied into the unfinished-writes folder with a
+// record of the write (old_content_keeper.h), and a write that cannot keep them there is
+// refused. Should a later step fail, the old bytes, length and (where the system lets this
+// user) write time are put back; the copy goes once the file is whole, new or old, and stays
+// for the next start (unfinished_write_recovery.h) when the process ends part way or the old
+// bytes cannot be put back. A disk that plainly lacks the room refuses before anything is
+// touched.
+bool WriteIntoFile(int targetFd, int contentFd, off_t count, const InPlaceNames& names, InPlaceResult& result);
 
 } // namespace platform

@@ -16,6 +16,7 @@
 #include "imagefile/photo_writer.h"
 #include "imagefile/write_failure.h"
 #include "platform/system/file_io.h"
+#include "platform/system/unfinished_write.h"
 #include "tests/imagefile/photo_test_support.h"
 #include "tests/support/other_user.h"
 #include "tests/support/photo_files.h"
@@ -130,6 +131,7 @@ TEST_F(WriteRefusal, ASaveTellsTheFileFromItsFolderAndItsPath)
         stat(c.target.c_str(), &old);
         const int result = AsNobody([&] {
             SetTempFolder(dir / "open" / "temp-of-nobody");
+            platform::SetUnfinishedWriteFolder(dir / "open" / "unfinished-of-nobody");
             CVCTRL::SAVE_OPTIONS options;
             options.container = GUID_ContainerFormatPng;
             options.embedThumbnail = false;
@@ -149,6 +151,9 @@ TEST_F(WriteRefusal, ASaveTellsTheFileFromItsFolderAndItsPath)
         EXPECT_EQ(std::distance(fs::directory_iterator(dir / "closed"), fs::directory_iterator()), 1)
             << "nothing is left beside the file";
         EXPECT_TRUE(fs::is_empty(dir / "open" / "temp-of-nobody")) << "nor in the temp folder";
+        EXPECT_FALSE(fs::exists(dir / "open" / "unfinished-of-nobody") &&
+                     !fs::is_empty(dir / "open" / "unfinished-of-nobody"))
+            << "nor a copy of the old bytes";
     }
 }
 

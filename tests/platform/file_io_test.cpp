@@ -17,13 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(AtomicFileWriter, TheTargetChangesOnlyAtCommit)
+TEST(FileReplacer, TheTargetChangesOnlyAtCommit)
 {
     testsupport::TempDir dir;
     const auto target = dir / "settings.xml";
     std::ofstream(target) << "old";
     {
-        platform::AtomicFileWriter writer(target);
+        platform::FileReplacer writer(target);
         ASSERT_TRUE(writer.IsOpen());
         ASSERT_TRUE(writer.Write("new", 3));
         EXPECT_EQ(ReadText(target), "old");
@@ -32,7 +32,7 @@ TEST(AtomicFileWriter, TheTargetChangesOnlyAtCommit)
     EXPECT_EQ(CountEntries(dir.path()), 1u);
 
     {
-        platform::AtomicFileWriter writer(target);
+        platform::FileReplacer writer(target);
         ASSERT_TRUE(writer.Write("new", 3));
         EXPECT_FALSE(writer.Commit(false)) << "an existing file is kept when replacing is not allowed";
     }
@@ -44,12 +44,12 @@ TEST(AtomicFileWriter, TheTargetChangesOnlyAtCommit)
     EXPECT_EQ(CountEntries(dir.path()), 1u);
 }
 
-TEST(AtomicFileWriter, AFolderThatRefusesTheTemporaryFileFailsCleanly)
+TEST(FileReplacer, AFolderThatRefusesTheTemporaryFileFailsCleanly)
 {
     testsupport::TempDir dir;
     EXPECT_FALSE(platform::WriteFileAtomically(dir / "missing" / "file", "x", 1));
     EXPECT_FALSE(platform::WriteFileAtomically(fs::path(), "x", 1));
-    platform::AtomicFileWriter writer(dir / "missing" / "file");
+    platform::FileReplacer writer(dir / "missing" / "file");
     EXPECT_FALSE(writer.IsOpen());
     EXPECT_FALSE(writer.Write("x", 1));
     EXPECT_FALSE(writer.Commit());
@@ -57,7 +57,7 @@ TEST(AtomicFileWriter, AFolderThatRefusesTheTemporaryFileFailsCleanly)
 
     // A target that is a folder: the rename at the end refuses.
     fs::create_directory(dir / "folder");
-    platform::AtomicFileWriter over(dir / "folder");
+    platform::FileReplacer over(dir / "folder");
     ASSERT_TRUE(over.Write("x", 1));
     EXPECT_EQ(over.ErrorNumber(), 0);
     EXPECT_FALSE(over.Commit());
@@ -82,7 +82,7 @@ std::vector<std::string> Names(const fs::path& folder)
     return names;
 }
 
-TEST(AtomicFileWriter, EveryNameTheFolderTakesIsWrittenAndNothingElseStays)
+TEST(FileReplacer, EveryNameTheFolderTakesIsWrittenAndNothingElseStays)
 {
     const struct {
         std::size_t bytes;
@@ -95,7 +95,7 @@ TEST(AtomicFileWriter, EveryNameTheFolderTakesIsWrittenAndNothingElseStays)
         testsupport::TempDir dir;
         const fs::path target = dir / name;
         {
-            platform::AtomicFileWriter writer(target);
+            platform::FileReplacer writer(target);
             ASSERT_TRUE(writer.IsOpen()) << writer.ErrorNumber();
             ASSERT_TRUE(writer.Write("new", 3));
             // The temporary name: the target's start, cut between characters, and a random part.
@@ -115,7 +115,7 @@ TEST(AtomicFileWriter, EveryNameTheFolderTakesIsWrittenAndNothingElseStays)
 
         // Failures at the end and on the way leave the file as it was and nothing beside it.
         {
-            platform::AtomicFileWriter writer(target);
+            platform::FileReplacer writer(target);
             ASSERT_TRUE(writer.Write("other", 5));
             EXPECT_FALSE(writer.Commit(false));
         }
@@ -128,12 +128,12 @@ TEST(AtomicFileWriter, EveryNameTheFolderTakesIsWrittenAndNothingElseStays)
     }
 }
 
-TEST(AtomicFileWriter, ANameLongerThanTheFolderTakesIsRefusedAsTooLong)
+TEST(FileReplacer, ANameLongerThanTheFolderTakesIsRefusedAsTooLong)
 {
     for (const auto& name :
          {LongName(256, "a"), LongName(256, "\u00e9"), LongName(257, "\u6f22"), LongName(600, "a")}) {
         testsupport::TempDir dir;
-        platform::AtomicFileWriter writer(dir / name);
+        platform::FileReplacer writer(dir / name);
         EXPECT_FALSE(writer.IsOpen());
         EXPECT_EQ(writer.ErrorNumber(), ENAMETOOLONG) << name.size() << " bytes";
         EXPECT_FALSE(writer.Commit());

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/unfinished_write.h"
 #include "tests/foundation/test_helpers.h"
 #include "tests/support/other_user.h"
 #include "tests/support/small_file_system.h"
@@ -85,13 +86,13 @@ constexpr int kWroteInPlace = 2;
 
 int Replace(const fs::path& target, const std::string& content)
 {
-    platform::AtomicFileWriter writer(target);
+    platform::FileReplacer writer(target);
     if (!writer.Write(content.data(), content.size()) || !writer.Commit())
         return kRefused;
     return writer.WroteInPlace() ? kWroteInPlace : 0;
 }
 
-TEST(AtomicFileWriter, AFileOfEveryKindStaysWhatItWasWithItsNewContent)
+TEST(FileReplacer, AFileOfEveryKindStaysWhatItWasWithItsNewContent)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "files of other owners are made by root only";
@@ -146,6 +147,8 @@ TEST(AtomicFileWriter, AFileOfEveryKindStaysWhatItWasWithItsNewContent)
         SCOPED_TRACE(c.what);
         testsupport::TempDir top;
         fs::permissions(top.path(), fs::perms::all); // the child as nobody reaches the folder inside
+        // Made by the writer, as the user it runs as.
+        platform::SetUnfinishedWriteFolder(top / "unfinished");
         const fs::path dir = top / "box";
         fs::create_directory(dir);
         c.prepare(dir);
@@ -165,8 +168,10 @@ TEST(AtomicFileWriter, AFileOfEveryKindStaysWhatItWasWithItsNewContent)
         EXPECT_EQ(Entries(dir), entries) << "a name changed kind or a file was left beside";
         if (c.inPlace) {
             EXPECT_EQ(InodeOf(file), inode) << "written in place, the file is the same file";
+            EXPECT_TRUE(fs::is_empty(top / "unfinished")) << "the old bytes' copy and record are gone";
         }
     }
+    platform::SetUnfinishedWriteFolder({});
 }
 
 // What the child on its own small disk found, as bits of its answer.
@@ -176,14 +181,17 @@ constexpr int kFilesLeft = 4;    // something beside the file or in the scratch 
 constexpr int kNotFilled = 8;    // the disk could not be filled
 constexpr int kNotRefused = 16;  // the write succeeded
 constexpr int kWrongError = 32;  // the error told is not the one expected
-constexpr int kWrongPlace = 64;  // the error was put on the scratch file, or not put there
+constexpr int kWrongPlace = 64;  // the error was put on the wrong step
+constexpr int kTouched = 128;    // a refusal before the first byte moved the change time, or the
+                                 // writer said the file was not left as it was
 
 // A replace that fails part way: the disk of the file is full, a file may grow no further (as a
-// full disk refuses a write in the middle), or the scratch folder is full. Every name keeps the
-// old bytes and its time, and nothing is left behind.
-TEST(AtomicFileWriter, AFailedReplaceLeavesTheFileWhole)
+// full disk refuses a write in the middle), or the folder of unfinished writes is full, so the
+// old bytes cannot be kept aside. Every name keeps the old bytes and its time, and nothing is
+// left behind; a refusal before the first byte leaves even the change time.
+TEST(FileReplacer, AFailedReplaceLeavesTheFileWhole)
 {
-    enum class Cause { DiskFull, SizeLimit, ScratchFull };
+    enum class Cause { DiskFull, SizeLimit, KeepingFull };
     const struct {
         const char* what;
         bool twoNames; // a rename could not keep the file: it is written in place
@@ -193,16 +201,17 @@ TEST(AtomicFileWriter, AFailedReplaceLeavesTheFileWhole)
         {"a rename onto a full disk", false, Cause::DiskFull, ENOSPC},
         {"in place onto a full disk", true, Cause::DiskFull, ENOSPC},
         {"in place, stopped part way", true, Cause::SizeLimit, EFBIG},
-        {"in place, the scratch folder full", true, Cause::ScratchFull, ENOSPC},
+        {"in place, the folder of unfinished writes full", true, Cause::KeepingFull, ENOSPC},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::TempDir top;
         const fs::path disk = top / "disk";
         const fs::path scratch = top / "scratch";
-        fs::create_directories(disk);
-        fs::create_directories(scratch);
-        const fs::path full = c.cause == Cause::ScratchFull ? scratch : disk;
+        const fs::path unfinished = top / "unfinished";
+        for (const fs::path& folder : {disk, scratch, unfinished})
+            fs::create_directories(folder);
+        const fs::path full = c.cause == Cause::KeepingFull ? unfinished : disk;
         const auto work = [&] {
             int findings = 0;
             WriteText(disk / "h1.jpg", kOld);
@@ -211,6 +220,8 @@ TEST(AtomicFileWriter, AFailedReplaceLeavesTheFileWhole)
             timespec old[2] = {{1600000000, 0}, {1600000000, 0}};
             utimensat(AT_FDCWD, (disk / "h1.jpg").c_str(), old, 0);
             const auto entries = Entries(disk);
+            platform::SetUnfinishedWriteFolder(unfinished);
+            struct stat before {};
             const auto stop = [&] {
                 if (c.cause == Cause::SizeLimit) {
                     std::signal(SIGXFSZ, SIG_IGN);
@@ -219,9 +230,10 @@ TEST(AtomicFileWriter, AFailedReplaceLeavesTheFileWhole)
                 } else if (!testsupport::FillFileSystem(full / "filler")) {
                     findings |= kNotFilled;
                 }
+                stat((disk / "h1.jpg").c_str(), &before);
             };
             {
-                platform::AtomicFileWriter writer(disk / "h1.jpg", scratch);
+                platform::FileReplacer writer(disk / "h1.jpg", scratch);
                 // A rename fails as its new file is written; a write in place once it begins.
                 if (!c.twoNames)
                     stop();
@@ -232,8 +244,10 @@ TEST(AtomicFileWriter, AFailedReplaceLeavesTheFileWhole)
                     findings |= kNotRefused;
                 if (writer.ErrorNumber() != c.error)
                     findings |= kWrongError;
-                if (writer.FailedInScratch() != (c.cause == Cause::ScratchFull))
+                if (writer.FailedInScratch() || writer.FailedKeepingOldContent() != (c.cause == Cause::KeepingFull))
                     findings |= kWrongPlace;
+                if (!writer.LeftFileAsItWas())
+                    findings |= kTouched;
             }
             fs::remove(full / "filler");
             for (const char* name : {"h1.jpg", "h2.jpg"})
@@ -243,7 +257,10 @@ TEST(AtomicFileWriter, AFailedReplaceLeavesTheFileWhole)
             stat((disk / "h1.jpg").c_str(), &info);
             if (info.st_mtim.tv_sec != old[1].tv_sec)
                 findings |= kTimeChanged;
-            if (Entries(disk) != entries || !fs::is_empty(scratch))
+            if (c.cause != Cause::SizeLimit &&
+                (info.st_ctim.tv_sec != before.st_ctim.tv_sec || info.st_ctim.tv_nsec != before.st_ctim.tv_nsec))
+                findings |= kTouched;
+            if (Entries(disk) != entries || !fs::is_empty(scratch) || !fs::is_empty(unfinished))
                 findings |= kFilesLeft;
             return findings;
         };

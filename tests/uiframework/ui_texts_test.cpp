@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,7 @@
 #include "imagefile/image_file.h"
 #include "imagefile/program_paths.h"
 #include "platform/shell/folders.h"
+#include "platform/system/unfinished_write.h"
 #include "platform/window/key_names.h"
 #include "tests/support/test_support.h"
 
@@ -188,6 +190,8 @@ TEST_F(InstalledTexts, EachResultCodeHasItsMessage)
         {ImageFile::ERR_FILE_READ_ONLY, "may not be changed"},
         {ImageFile::ERR_PATH_TOO_LONG, "path is too long"},
         {ImageFile::ERR_TEMP_FOLDER_FULL, "temporary folder is full"},
+        {ImageFile::ERR_OLD_CONTENT_NOT_KEPT, "must first be kept in"},
+        {ImageFile::ERR_FILE_NOT_PUT_BACK, "could not be put back"},
     };
     for (const auto& c : causes) {
         const std::string text = GetErrorText(c.code, false);
@@ -201,10 +205,48 @@ TEST_F(InstalledTexts, EachResultCodeHasItsMessage)
     EXPECT_NE(GetErrorText(ImageFile::ERR_TEMP_FOLDER_FULL, false).find("\"" + (temp / "program-temp").string() + "\""),
               std::string::npos);
     ImageFile::SetTempFolder({});
+    // So is the folder of the old contents kept aside, and a kept copy by its own name.
+    platform::SetUnfinishedWriteFolder(temp / "unfinished");
+    for (const ImageFile::ERR_CODE code : {ImageFile::ERR_OLD_CONTENT_NOT_KEPT, ImageFile::ERR_FILE_NOT_PUT_BACK})
+        EXPECT_NE(GetErrorText(code, false).find("\"" + (temp / "unfinished").string() + "\""), std::string::npos);
+    platform::SetUnfinishedWriteFolder({});
+    EXPECT_NE(GetNotPutBackText("/data/unfinished/0123-photo.jpg").find("\"/data/unfinished/0123-photo.jpg\""),
+              std::string::npos);
     // A block too big for a JPEG says why and what works instead.
     const std::string tooLarge = GetErrorText(ImageFile::ERR_METADATA_TOO_LARGE, false);
     for (const char* part : {"too big for a JPEG", "save options"})
         EXPECT_NE(tooLarge.find(part), std::string::npos) << part;
+}
+
+// One line for each save an ended run cut off, naming the file and, where the old content still
+// waits, where it is; nothing at all after a run that ended in order.
+TEST_F(InstalledTexts, TheStartTellsWhatBecameOfEachCutOffSave)
+{
+    using platform::UnfinishedWriteEnd;
+    EXPECT_EQ(GetUnfinishedWritesText({}), "");
+    const struct {
+        UnfinishedWriteEnd end;
+        const char* keptOld;
+        const char* says;
+    } cases[] = {
+        {UnfinishedWriteEnd::PutBack, "", "holds again what it held before"},
+        {UnfinishedWriteEnd::KeptNew, "", "keeps the new content"},
+        {UnfinishedWriteEnd::NotPutBack, "/data/unfinished/0123-a.jpg", "could not be put back"},
+        {UnfinishedWriteEnd::FileChanged, "/data/unfinished/kept-0123-a.jpg", "is gone or was replaced"},
+    };
+    std::vector<platform::UnfinishedWriteReport> all;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        all.push_back({"/photos/a.jpg", c.end, c.keptOld});
+        const std::string text = GetUnfinishedWritesText({all.back()});
+        EXPECT_EQ(text.rfind("When the program last ended, a save", 0), 0u) << text;
+        EXPECT_NE(text.find("\"/photos/a.jpg\" " + std::string(c.says)), std::string::npos) << text;
+        if (*c.keptOld) {
+            EXPECT_NE(text.find(std::string("\"") + c.keptOld + "\""), std::string::npos) << text;
+        }
+    }
+    const std::string text = GetUnfinishedWritesText(all);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text;
 }
 
 // What a metadata block too big for a JPEG leaves the user: TIFF, which keeps all of it, or the

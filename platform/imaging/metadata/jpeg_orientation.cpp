@@ -148,7 +148,7 @@ HRESULT AddJpegOrientation(const std::filesystem::path& path, std::uint16_t orie
                                          static_cast<std::uint8_t>(length)};
     segment.insert(segment.end(), std::begin(codecs::kJpegExifId), std::end(codecs::kJpegExifId));
     segment.insert(segment.end(), block.begin(), block.end());
-    AtomicFileWriter writer(path);
+    FileReplacer writer(path);
     const bool written = writer.IsOpen() && writer.Write(file.data(), replaceFrom) &&
                          writer.Write(segment.data(), segment.size()) &&
                          writer.Write(file.data() + replaceTo, file.size() - replaceTo) && writer.Commit();
