@@ -26,7 +26,7 @@ focus() {
 }
 
 use_data_folder
-printf '<settings><save_dont_ask_overwrite>1</save_dont_ask_overwrite></settings>\n' >"$MORVANE_DATA_DIR/settings.xml"
+printf '<settings><save_dont_ask_overwrite>1</save_dont_ask_overwrite><save_dont_ask_png_metadata_loss>1</save_dont_ask_png_metadata_loss></settings>\n' >"$MORVANE_DATA_DIR/settings.xml"
 before=$(md5sum <"$photo")
 unfinished=$MORVANE_DATA_DIR/unfinished-writes
 # The address sanitizer's runtime, where the program has it, must stay the first library loaded.
