@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/appkit/tooltip.h"
 #include "platform/window/control_paint.h"
 #include "platform/window/input.h"
 #include "platform/window/monitor.h"
@@ -21,24 +22,6 @@ constexpr int kPaddingX = 8;
 constexpr int kPaddingY = 5;
 constexpr int kMostTextWidth = 360;
 constexpr int kGap = 2;
-
-// The input that ends a notice: a press of any button, a key, a wheel turn.
-bool EndsNotice(UINT message)
-{
-    switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONDBLCLK:
-    case WM_XBUTTONDOWN:
-    case WM_MOUSEWHEEL:
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: return true;
-    default: return false;
-    }
-}
 
 } // namespace
 
@@ -95,7 +78,7 @@ void CEditBalloon::Hide()
 
 void CEditBalloon::OnInput(const Message& message, void* context)
 {
-    if (EndsNotice(message.message))
+    if (IsTipClosingInput(message.message))
         static_cast<CEditBalloon*>(context)->Hide();
 }
 

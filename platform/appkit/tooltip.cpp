@@ -36,8 +36,9 @@ RECT TopLevelRect(HWND window)
     return rect;
 }
 
-// The input that closes a tip: a press of any button, a key, a wheel turn.
-bool ClosesTip(UINT message)
+} // namespace
+
+bool IsTipClosingInput(UINT message)
 {
     switch (message) {
     case WM_LBUTTONDOWN:
@@ -53,8 +54,6 @@ bool ClosesTip(UINT message)
     default: return false;
     }
 }
-
-} // namespace
 
 CToolTipCtrl::~CToolTipCtrl()
 {
@@ -234,7 +233,7 @@ void CToolTipCtrl::Watch()
 void CToolTipCtrl::OnInput(const Message& message, void* context)
 {
     auto* self = static_cast<CToolTipCtrl*>(context);
-    if (ClosesTip(message.message) && self->m_hWnd && (self->waiting_ || !self->shown_.empty()))
+    if (IsTipClosingInput(message.message) && self->m_hWnd && (self->waiting_ || !self->shown_.empty()))
         self->Hide(true);
 }
 

@@ -34,6 +34,10 @@ struct NMTTDISPINFO {
     std::string text;
 };
 
+// Whether an input message anywhere in the program ends a tip or a notice shown like one: a
+// press of any button, a key, a wheel turn.
+bool IsTipClosingInput(UINT message);
+
 class CToolTipCtrl : public CWnd {
 public:
     // The time the pointer must rest over a tool before its tip shows.

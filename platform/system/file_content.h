@@ -5,12 +5,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace platform {
 
 struct FileContent {
     std::uint64_t size = 0;
-    std::uint64_t hash = 0; // of every byte, in order; not meant to stand against a forger
+    std::string hash; // the SHA-256 of every byte, in order
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     bool operator==(const FileContent&) const = default;

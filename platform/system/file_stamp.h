@@ -23,4 +23,8 @@ struct FileStamp {
 // file (a folder, a FIFO, a device), which is never opened: the call does not wait.
 bool GetFileStamp(const std::filesystem::path& path, FileStamp& stamp);
 
+// The regular file at `path` (links followed) open for reading, without waiting: anything else
+// (a folder, a FIFO, a device) is never opened. -1 when there is none such or it cannot be read.
+int OpenRegularFileForReading(const std::filesystem::path& path);
+
 } // namespace platform
