@@ -18,6 +18,7 @@
 #include "platform/appkit/dialog.h"
 #include "platform/window/session_signals.h"
 #include "tests/app/app_run_fixture.h"
+#include "tests/batch/pass_through_processor.h"
 #include "tests/support/photo_files.h"
 #include "uiframework/multi_task_progress_dlg.h"
 
@@ -29,7 +30,7 @@ using ImageProcess::ColorProfile::Profile;
 
 // Retouches nothing but converts as a processor must; the first photo it is handed raises the
 // signal and goes on only once the progress dialog has shown after the end.
-class EndingProcessor : public IBatchEditProcessor {
+class EndingProcessor : public PassThroughProcessor {
 public:
     explicit EndingProcessor(int signal) : signal(signal) {}
     bool ProcessImage(CImageDataInfo& image, ImageFile::IMAGE_FILE_DATA& data, bool sixteenBit,
@@ -39,34 +40,8 @@ public:
             raise(signal);
             WaitFor([this] { return progressAfterEnd.load(); });
         }
-        CImageDataInfo out;
-        if (!out.New(image.width, image.height, 3, sixteenBit ? 2 : 1) ||
-            !ImageProcess::ColorProfile::ConvertImageBetweenProfiles(
-                out, image, 0, 0, data.profile, outputProfile != nullptr ? *outputProfile : data.profile, nullptr,
-                nullptr))
-            return false;
-        image.Swap(out);
-        return true;
+        return Convert(image, data, sixteenBit, outputProfile, nullptr);
     }
-    bool ProcessImageWithRawState(CImageDataInfo&, ImageFile::IMAGE_FILE_DATA&, ImageProcess::RawDevelopState&, bool,
-                                  const Profile*, StepCallback, TileProgressCallback) override
-    {
-        return false;
-    }
-    bool FinishImage(CImageDataInfo&, ImageFile::IMAGE_FILE_DATA&, const std::string&, const Profile*, StepCallback,
-                     TileProgressCallback) override
-    {
-        return true;
-    }
-    std::int32_t GetProgressUnits(std::int32_t, std::int32_t) override { return 1; }
-    std::int32_t GetExtraProgressUnits(std::int32_t, std::int32_t) override { return 0; }
-    bool IsActive() override { return true; }
-    BatchPrepareResult Prepare(CImageDataInfo&, ImageFile::IMAGE_FILE_DATA&) override
-    {
-        return BatchPrepareResult::Ready;
-    }
-    bool UsesRawState() override { return false; }
-    void OnMetadataEditsChanged(const ImageFile::MetadataModifyItems*) override {}
 
     const int signal;
     std::atomic<int> processed{0};

@@ -15,6 +15,7 @@
 #include "imagefile/program_paths.h"
 #include "imageprocess/color_convert.h"
 #include "platform/imaging/codecs/jpeg_segments.h"
+#include "tests/batch/pass_through_processor.h"
 #include "tests/support/photo_files.h"
 #include "tests/support/test_support.h"
 
@@ -32,7 +33,7 @@ std::string Stem(const std::string& path)
 
 // Retouches nothing: converts the photo as a processor must leave it, reports its steps, and
 // answers Prepare and ProcessImage as told per photo name.
-class FakeProcessor : public IBatchEditProcessor {
+class FakeProcessor : public PassThroughProcessor {
 public:
     bool ProcessImage(CImageDataInfo& image, ImageFile::IMAGE_FILE_DATA& data, bool sixteenBit,
                       const Profile* outputProfile, StepCallback nextStep, TileProgressCallback stepProgress) override
@@ -42,31 +43,13 @@ public:
             return false;
         for (int i = 0; i < units; ++i)
             ReportStep(nextStep);
-        CImageDataInfo out;
-        if (!out.New(image.width, image.height, 3, sixteenBit ? 2 : 1) ||
-            !ImageProcess::ColorProfile::ConvertImageBetweenProfiles(
-                out, image, 0, 0, data.profile, outputProfile != nullptr ? *outputProfile : data.profile, nullptr,
-                stepProgress))
-            return false;
-        image.Swap(out);
-        return true;
-    }
-    bool ProcessImageWithRawState(CImageDataInfo&, ImageFile::IMAGE_FILE_DATA&, ImageProcess::RawDevelopState&, bool,
-                                  const Profile*, StepCallback, TileProgressCallback) override
-    {
-        return false;
-    }
-    bool FinishImage(CImageDataInfo&, ImageFile::IMAGE_FILE_DATA&, const std::string&, const Profile*, StepCallback,
-                     TileProgressCallback) override
-    {
-        return true;
+        return Convert(image, data, sixteenBit, outputProfile, stepProgress);
     }
     std::int32_t GetProgressUnits(std::int32_t width, std::int32_t height) override
     {
         unitSizes.emplace_back(width, height);
         return units;
     }
-    std::int32_t GetExtraProgressUnits(std::int32_t, std::int32_t) override { return 0; }
     bool IsActive() override { return active; }
     BatchPrepareResult Prepare(CImageDataInfo&, ImageFile::IMAGE_FILE_DATA& data) override
     {
@@ -76,8 +59,6 @@ public:
             return BatchPrepareResult::Unavailable;
         return BatchPrepareResult::Ready;
     }
-    bool UsesRawState() override { return false; }
-    void OnMetadataEditsChanged(const ImageFile::MetadataModifyItems*) override {}
 
     bool active = true;
     int units = 3;
